@@ -1,0 +1,16 @@
+// Files on Linux: stored paths may use '\' or '/', paths in memory are native.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// UTF-16 path to a native UTF-8 path; every '\' becomes '/'.
+std::string gNativePath(const char16_t* path);
+std::string gNativePath(const std::u16string& path);
+// fopen on a UTF-16 path; the descriptor is close-on-exec.
+FILE* gOpenFile(const char16_t* path, const char* mode);
+// Writes a file atomically: a temporary file in the same folder is written,
+// flushed and synced, then renamed over the target. On failure the old file
+// is left whole and the temporary file removed.
+bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n);

@@ -1,0 +1,166 @@
+#include "platform/heapkit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+void* _MAllocMemory(size_t bytes) {
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (!p) {
+        std::fputs("tessor: out of memory\n", stderr);
+        std::abort();
+    }
+    return p;
+}
+
+void* _MAllocMemory_MaybeRetNull(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+
+void* MReallocMemory(void* block, size_t bytes) {
+    void* p = std::realloc(block, bytes ? bytes : 1);
+    if (!p) {
+        std::fputs("tessor: out of memory\n", stderr);
+        std::abort();
+    }
+    return p;
+}
+
+void MFreeMemory(void* block) { std::free(block); }
+
+// ---------------------------------------------------------------------------
+
+struct CBlockPoolMem::Block {
+    Block* next;
+    size_t used;
+    // nodes follow
+};
+
+namespace {
+constexpr size_t kAlign = alignof(std::max_align_t);
+size_t RoundUp(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+}  // namespace
+
+CBlockPoolMem::CBlockPoolMem(size_t node_size, size_t nodes_per_block, int shrink_mode)
+    : node_size_(RoundUp(node_size < sizeof(void*) ? sizeof(void*) : node_size)),
+      per_block_(nodes_per_block ? nodes_per_block : 1),
+      shrink_(shrink_mode) {}
+
+CBlockPoolMem::~CBlockPoolMem() { FreeAll(); }
+
+void* CBlockPoolMem::TakeNode(bool may_fail) {
+    if (!free_) {
+        size_t header = RoundUp(sizeof(Block));
+        size_t bytes = header + node_size_ * per_block_;
+        auto* b = static_cast<Block*>(may_fail ? _MAllocMemory_MaybeRetNull(bytes) : _MAllocMemory(bytes));
+        if (!b) return nullptr;
+        b->next = blocks_;
+        b->used = 0;
+        blocks_ = b;
+        char* base = reinterpret_cast<char*>(b) + header;
+        for (size_t i = per_block_; i-- > 0;) {
+            void* node = base + i * node_size_;
+            *static_cast<void**>(node) = free_;
+            free_ = node;
+        }
+    }
+    void* node = free_;
+    free_ = *static_cast<void**>(node);
+    ++used_;
+    return node;
+}
+
+void* CBlockPoolMem::AllocBlock() { return TakeNode(false); }
+void* CBlockPoolMem::AllocBlockMaybeNull() { return TakeNode(true); }
+
+void CBlockPoolMem::FreeBlock(void* node) {
+    if (!node) return;
+    *static_cast<void**>(node) = free_;
+    free_ = node;
+    --used_;
+    if (shrink_ && used_ == 0) FreeAll();
+}
+
+void CBlockPoolMem::FreeAll() {
+    while (blocks_) {
+        Block* next = blocks_->next;
+        MFreeMemory(blocks_);
+        blocks_ = next;
+    }
+    free_ = nullptr;
+    used_ = 0;
+}
+
+void CBlockPoolMem::Xchg(CBlockPoolMem& other) {
+    std::swap(node_size_, other.node_size_);
+    std::swap(per_block_, other.per_block_);
+    std::swap(shrink_, other.shrink_);
+    std::swap(blocks_, other.blocks_);
+    std::swap(free_, other.free_);
+    std::swap(used_, other.used_);
+}
+
+size_t CBlockPoolMem::BlockCount() const {
+    size_t n = 0;
+    for (Block* b = blocks_; b; b = b->next) ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+struct PoolEntry {
+    char16_t* text;
+    size_t uses;
+};
+struct ConstTextPool {
+    std::mutex lock;
+    std::unordered_map<std::u16string_view, PoolEntry> by_text;
+    std::unordered_map<const char16_t*, std::u16string_view> by_pointer;
+};
+ConstTextPool& Pool() {
+    static ConstTextPool* pool = new ConstTextPool;  // lives as long as the process
+    return *pool;
+}
+}  // namespace
+
+const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length) {
+    if (!text || length < 0) length = 0;
+    std::u16string_view key(text ? text : u"", static_cast<size_t>(length));
+    ConstTextPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    auto it = pool.by_text.find(key);
+    if (it != pool.by_text.end()) {
+        ++it->second.uses;
+        return it->second.text;
+    }
+    auto* copy = static_cast<char16_t*>(_MAllocMemory((key.size() + 1) * sizeof(char16_t)));
+    if (!key.empty()) std::memcpy(copy, key.data(), key.size() * sizeof(char16_t));
+    copy[key.size()] = 0;
+    std::u16string_view stored(copy, key.size());
+    pool.by_text.emplace(stored, PoolEntry{copy, 1});
+    pool.by_pointer.emplace(copy, stored);
+    return copy;
+}
+
+void gRemoveFromConstTextPool(const char16_t* text) {
+    if (!text) return;
+    ConstTextPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    auto pit = pool.by_pointer.find(text);
+    if (pit == pool.by_pointer.end()) return;  // not a pooled text: nothing to do
+    auto it = pool.by_text.find(pit->second);
+    if (--it->second.uses == 0) {
+        char16_t* block = it->second.text;
+        pool.by_text.erase(it);
+        pool.by_pointer.erase(pit);
+        MFreeMemory(block);
+    }
+}
+
+size_t gConstTextPoolSize() {
+    ConstTextPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    return pool.by_text.size();
+}

@@ -1,0 +1,52 @@
+// The allocator layer every deliverable draws its heap blocks, node pools and
+// pooled constant texts from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Blocks. _MAllocMemory never answers null (it aborts when the process is out
+// of memory); _MAllocMemory_MaybeRetNull answers null instead, for sizes that
+// come from files or other processes.
+void* _MAllocMemory(size_t bytes);
+void* _MAllocMemory_MaybeRetNull(size_t bytes);
+void* MReallocMemory(void* block, size_t bytes);
+void MFreeMemory(void* block);
+
+// A pool of fixed-size nodes handed out from blocks of `nodes_per_block` nodes.
+class CBlockPoolMem {
+public:
+    // shrink_mode != 0: blocks whose nodes are all free again are returned at once.
+    CBlockPoolMem(size_t node_size, size_t nodes_per_block, int shrink_mode = 0);
+    ~CBlockPoolMem();
+    CBlockPoolMem(const CBlockPoolMem&) = delete;
+    CBlockPoolMem& operator=(const CBlockPoolMem&) = delete;
+
+    void* AllocBlock();          // never null
+    void* AllocBlockMaybeNull();  // null when memory is short
+    void FreeBlock(void* node);
+    void FreeAll();
+    void Xchg(CBlockPoolMem& other);
+
+    size_t NodeSize() const { return node_size_; }
+    size_t NodesPerBlock() const { return per_block_; }
+    size_t BlockCount() const;
+    size_t UsedNodes() const { return used_; }
+
+private:
+    struct Block;
+    void* TakeNode(bool may_fail);
+    size_t node_size_;
+    size_t per_block_;
+    int shrink_;
+    Block* blocks_ = nullptr;
+    void* free_ = nullptr;   // singly linked free nodes
+    size_t used_ = 0;
+};
+
+// Pooled constant texts: equal texts share one copy, counted by use.
+// The answer stays valid until the matching gRemoveFromConstTextPool.
+const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length);
+void gRemoveFromConstTextPool(const char16_t* text);
+// Number of distinct texts in the pool (for tests).
+size_t gConstTextPoolSize();

@@ -1,0 +1,347 @@
+#include "platform/wformat.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/wtext.h"
+
+namespace {
+
+struct Spec {
+    bool left = false, plus = false, space = false, alt = false, zero = false;
+    int width = 0;
+    int precision = -1;
+    enum { kDefault, kShort, kChar, kWide64, kNarrowText, kWideText } size = kDefault;
+    char conv = 0;
+};
+
+// Appends `n` units of `s` padded to the spec's width.
+template <typename C>
+void Pad(std::basic_string<C>& out, const Spec& sp, const C* s, size_t n, bool zero_ok = false) {
+    size_t w = sp.width > 0 ? size_t(sp.width) : 0;
+    if (n >= w) {
+        out.append(s, n);
+        return;
+    }
+    size_t fill = w - n;
+    if (sp.left) {
+        out.append(s, n);
+        out.append(fill, C(' '));
+    } else if (zero_ok && sp.zero) {
+        // zeros go after a sign or 0x prefix
+        size_t lead = 0;
+        if (n && (s[0] == C('-') || s[0] == C('+') || s[0] == C(' '))) lead = 1;
+        if (n >= lead + 2 && s[lead] == C('0') && (s[lead + 1] == C('x') || s[lead + 1] == C('X'))) lead += 2;
+        out.append(s, lead);
+        out.append(fill, C('0'));
+        out.append(s + lead, n - lead);
+    } else {
+        out.append(fill, C(' '));
+        out.append(s, n);
+    }
+}
+
+template <typename C>
+void AppendAscii(std::basic_string<C>& out, const Spec& sp, const char* s, size_t n, bool zero_ok) {
+    std::basic_string<C> tmp(s, s + n);
+    Pad(out, sp, tmp.data(), tmp.size(), zero_ok);
+}
+
+void FormatInteger(const Spec& sp, uint64_t mag, bool negative, char* buf, size_t& len) {
+    // digits
+    char digits[72];
+    size_t nd = 0;
+    unsigned base = 10;
+    const char* set = "0123456789abcdef";
+    if (sp.conv == 'x' || sp.conv == 'p') base = 16;
+    if (sp.conv == 'X') base = 16, set = "0123456789ABCDEF";
+    if (sp.conv == 'o') base = 8;
+    if (sp.conv == 'p') set = "0123456789ABCDEF";
+    while (mag) {
+        digits[nd++] = set[mag % base];
+        mag /= base;
+    }
+    int prec = sp.precision < 0 ? 1 : sp.precision;
+    while (nd < size_t(prec)) digits[nd++] = '0';
+    if (sp.alt && sp.conv == 'o' && (nd == 0 || digits[nd - 1] != '0')) digits[nd++] = '0';
+    len = 0;
+    if (negative) buf[len++] = '-';
+    else if ((sp.conv == 'd' || sp.conv == 'i') && sp.plus) buf[len++] = '+';
+    else if ((sp.conv == 'd' || sp.conv == 'i') && sp.space) buf[len++] = ' ';
+    if (sp.alt && (sp.conv == 'x' || sp.conv == 'X') && nd && !(nd == 1 && digits[0] == '0')) {
+        buf[len++] = '0';
+        buf[len++] = sp.conv;
+    }
+    while (nd) buf[len++] = digits[--nd];
+}
+
+template <typename C>
+int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
+    out.clear();
+    if (!fmt) return -1;
+    va_list args;
+    va_copy(args, args_in);
+    const bool wide_fmt = sizeof(C) == 2;
+    int result = 0;
+    for (const C* p = fmt; *p; ++p) {
+        if (*p != C('%')) {
+            out.push_back(*p);
+            continue;
+        }
+        ++p;
+        if (*p == C('%')) {
+            out.push_back(C('%'));
+            continue;
+        }
+        Spec sp;
+        for (;; ++p) {
+            if (*p == C('-')) sp.left = true;
+            else if (*p == C('+')) sp.plus = true;
+            else if (*p == C(' ')) sp.space = true;
+            else if (*p == C('#')) sp.alt = true;
+            else if (*p == C('0')) sp.zero = true;
+            else break;
+        }
+        if (*p == C('*')) {
+            sp.width = va_arg(args, int);
+            if (sp.width < 0) sp.left = true, sp.width = -sp.width;
+            ++p;
+        } else {
+            while (*p >= C('0') && *p <= C('9')) {
+                sp.width = sp.width * 10 + int(*p - C('0'));
+                if (sp.width > 1 << 20) { result = -1; break; }
+                ++p;
+            }
+        }
+        if (result < 0) break;
+        if (*p == C('.')) {
+            ++p;
+            sp.precision = 0;
+            if (*p == C('*')) {
+                sp.precision = va_arg(args, int);
+                if (sp.precision < 0) sp.precision = -1;
+                ++p;
+            } else {
+                while (*p >= C('0') && *p <= C('9')) {
+                    sp.precision = sp.precision * 10 + int(*p - C('0'));
+                    if (sp.precision > 1 << 20) { result = -1; break; }
+                    ++p;
+                }
+            }
+        }
+        if (result < 0) break;
+        // size
+        if (*p == C('h')) {
+            ++p;
+            if (*p == C('h')) ++p, sp.size = Spec::kChar;
+            else sp.size = Spec::kShort;
+            sp.size = (*p == C('s') || *p == C('c')) ? Spec::kNarrowText : sp.size;
+        } else if (*p == C('l')) {
+            ++p;
+            if (*p == C('l')) ++p, sp.size = Spec::kWide64;
+            else if (*p == C('s') || *p == C('c')) sp.size = Spec::kWideText;
+        } else if (*p == C('w')) {
+            ++p;
+            sp.size = Spec::kWideText;
+        } else if (*p == C('I')) {
+            ++p;
+            if (p[0] == C('6') && p[1] == C('4')) p += 2, sp.size = Spec::kWide64;
+            else if (p[0] == C('3') && p[1] == C('2')) p += 2;
+            else sp.size = Spec::kWide64;
+        } else if (*p == C('z') || *p == C('j') || *p == C('t')) {
+            ++p;
+            sp.size = Spec::kWide64;
+        } else if (*p == C('L')) {
+            ++p;
+        }
+        if (!*p) { result = -1; break; }
+        C c = *p;
+        sp.conv = char(c);
+        char buf[96];
+        size_t len = 0;
+        switch (c) {
+        case C('d'): case C('i'): {
+            int64_t v;
+            if (sp.size == Spec::kWide64) v = va_arg(args, long long);
+            else v = va_arg(args, int);
+            if (sp.size == Spec::kShort) v = int16_t(v);
+            if (sp.size == Spec::kChar) v = int8_t(v);
+            uint64_t mag = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+            if (sp.precision == 0 && v == 0) len = 0, FormatInteger(sp, 0, false, buf, len);
+            else FormatInteger(sp, mag, v < 0, buf, len);
+            if (sp.precision >= 0) sp.zero = false;
+            AppendAscii(out, sp, buf, len, true);
+            break;
+        }
+        case C('u'): case C('x'): case C('X'): case C('o'): {
+            uint64_t v;
+            if (sp.size == Spec::kWide64) v = va_arg(args, unsigned long long);
+            else v = va_arg(args, unsigned int);
+            if (sp.size == Spec::kShort) v = uint16_t(v);
+            if (sp.size == Spec::kChar) v = uint8_t(v);
+            FormatInteger(sp, v, false, buf, len);
+            if (sp.precision >= 0) sp.zero = false;
+            AppendAscii(out, sp, buf, len, true);
+            break;
+        }
+        case C('p'): {
+            uint64_t v = reinterpret_cast<uintptr_t>(va_arg(args, void*));
+            Spec ps = sp;
+            ps.precision = 16;
+            ps.alt = false;
+            FormatInteger(ps, v, false, buf, len);
+            AppendAscii(out, sp, buf, len, false);
+            break;
+        }
+        case C('f'): case C('F'): case C('e'): case C('E'): case C('g'): case C('G'): case C('a'): case C('A'): {
+            double v = va_arg(args, double);
+            char spec[32];
+            size_t k = 0;
+            spec[k++] = '%';
+            if (sp.left) spec[k++] = '-';
+            if (sp.plus) spec[k++] = '+';
+            if (sp.space) spec[k++] = ' ';
+            if (sp.alt) spec[k++] = '#';
+            if (sp.zero) spec[k++] = '0';
+            spec[k++] = '*';
+            spec[k++] = '.';
+            spec[k++] = '*';
+            spec[k++] = char(c);
+            spec[k] = 0;
+            int prec = sp.precision < 0 ? 6 : sp.precision;
+            int n = std::snprintf(nullptr, 0, spec, sp.width, prec, v);
+            if (n < 0) { result = -1; break; }
+            std::string tmp(size_t(n) + 1, '\0');
+            std::snprintf(tmp.data(), tmp.size(), spec, sp.width, prec, v);
+            tmp.resize(size_t(n));
+            out.append(tmp.begin(), tmp.end());
+            break;
+        }
+        case C('c'): case C('C'): {
+            bool narrow = (c == C('C')) == wide_fmt;
+            if (sp.size == Spec::kNarrowText) narrow = true;
+            if (sp.size == Spec::kWideText) narrow = false;
+            int v = va_arg(args, int);
+            C ch = narrow ? C(static_cast<unsigned char>(v)) : C(v);
+            if (!wide_fmt && !narrow) {
+                std::u16string w(1, char16_t(v));
+                std::string u8 = gUtf16ToUtf8(w);
+                Pad(out, sp, reinterpret_cast<const C*>(u8.data()), u8.size());
+            } else {
+                Pad(out, sp, &ch, 1);
+            }
+            break;
+        }
+        case C('s'): case C('S'): {
+            bool narrow = (c == C('S')) == wide_fmt;
+            if (sp.size == Spec::kNarrowText) narrow = true;
+            if (sp.size == Spec::kWideText) narrow = false;
+            std::basic_string<C> text;
+            if (narrow) {
+                const char* s = va_arg(args, const char*);
+                if (!s) s = "(null)";
+                size_t n = std::strlen(s);
+                if constexpr (sizeof(C) == 2) {
+                    std::u16string w = gUtf8ToUtf16(std::string_view(s, n));
+                    text.assign(w.begin(), w.end());
+                } else {
+                    text.assign(s, n);
+                }
+            } else {
+                const char16_t* s = va_arg(args, const char16_t*);
+                if (!s) s = u"(null)";
+                if constexpr (sizeof(C) == 2) {
+                    text.assign(reinterpret_cast<const C*>(s), gTextLen(s));
+                } else {
+                    size_t n = gTextLen(s);
+                    if (sp.precision >= 0 && size_t(sp.precision) < n) n = size_t(sp.precision);
+                    std::string u8 = gUtf16ToUtf8(std::u16string_view(s, n));
+                    text.assign(u8.begin(), u8.end());
+                    sp.precision = -1;
+                }
+            }
+            if (sp.precision >= 0 && size_t(sp.precision) < text.size()) text.resize(size_t(sp.precision));
+            Pad(out, sp, text.data(), text.size());
+            break;
+        }
+        default:
+            result = -1;  // %n and unknown conversions
+            break;
+        }
+        if (result < 0) break;
+        if (out.size() > (size_t(1) << 30)) { result = -1; break; }
+    }
+    va_end(args);
+    if (result < 0) {
+        out.clear();
+        return -1;
+    }
+    return int(out.size());
+}
+
+template <typename C>
+int ToArray(C* dst, size_t capacity, const C* fmt, va_list args) {
+    std::basic_string<C> out;
+    int n = Format(out, fmt, args);
+    if (capacity == 0 || !dst) return n;
+    if (n < 0) {
+        dst[0] = 0;
+        return -1;
+    }
+    size_t k = out.size() < capacity ? out.size() : capacity - 1;
+    std::memcpy(dst, out.data(), k * sizeof(C));
+    dst[k] = 0;
+    return n;
+}
+
+}  // namespace
+
+int gFormatWideV(std::u16string& out, const char16_t* fmt, va_list args) { return Format(out, fmt, args); }
+
+int gFormatWide(std::u16string& out, const char16_t* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int n = Format(out, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
+std::u16string gFormatWideText(const char16_t* fmt, ...) {
+    std::u16string out;
+    va_list ap;
+    va_start(ap, fmt);
+    Format(out, fmt, ap);
+    va_end(ap);
+    return out;
+}
+
+int gFormatNarrowV(std::string& out, const char* fmt, va_list args) { return Format(out, fmt, args); }
+
+int gFormatNarrow(std::string& out, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int n = Format(out, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
+int gFormatWideToArrayV(char16_t* dst, size_t capacity, const char16_t* fmt, va_list args) {
+    return ToArray(dst, capacity, fmt, args);
+}
+
+int gFormatWideToArray(char16_t* dst, size_t capacity, const char16_t* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int n = ToArray(dst, capacity, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
+int gFormatNarrowToArray(char* dst, size_t capacity, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int n = ToArray(dst, capacity, fmt, ap);
+    va_end(ap);
+    return n;
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "platform/heapkit.h"
+#include "platform/wformat.h"
+#include "platform/wtext.h"
+
+namespace {
+
+TEST(BlockPool, HandsOutDistinctNodesAndFreesAll) {
+    CBlockPoolMem pool(24, 64);
+    std::set<void*> seen;
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(seen.insert(pool.AllocBlock()).second);
+    EXPECT_EQ(pool.UsedNodes(), 200u);
+    EXPECT_EQ(pool.BlockCount(), 4u);
+    pool.FreeBlock(*seen.begin());
+    EXPECT_EQ(pool.UsedNodes(), 199u);
+    pool.FreeAll();
+    EXPECT_EQ(pool.BlockCount(), 0u);
+    CBlockPoolMem other(16, 8);
+    other.AllocBlock();
+    pool.Xchg(other);
+    EXPECT_EQ(pool.UsedNodes(), 1u);
+    EXPECT_EQ(other.UsedNodes(), 0u);
+}
+
+TEST(ConstTextPool, SharesEqualTextsUntilLastRemove) {
+    size_t before = gConstTextPoolSize();
+    const char16_t* a = gAddIntoConstTextPool(u"标识符x", 4);
+    const char16_t* b = gAddIntoConstTextPool(u"标识符xyz", 4);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(std::u16string(a), u"标识符x");
+    EXPECT_EQ(gConstTextPoolSize(), before + 1);
+    gRemoveFromConstTextPool(a);
+    EXPECT_EQ(gConstTextPoolSize(), before + 1);
+    gRemoveFromConstTextPool(b);
+    EXPECT_EQ(gConstTextPoolSize(), before);
+}
+
+struct FormatCase {
+    const char16_t* expected;
+    std::u16string actual;
+};
+
+TEST(WideFormat, WindowsConversions) {
+    const FormatCase cases[] = {
+        {u"42", gFormatWideText(u"%d", 42)},
+        {u"-7", gFormatWideText(u"%ld", -7)},
+        {u"  -7", gFormatWideText(u"%4d", -7)},
+        {u"-007", gFormatWideText(u"%04d", -7)},
+        {u"-2147483648", gFormatWideText(u"%d", int32_t(INT32_MIN))},
+        {u"-9223372036854775808", gFormatWideText(u"%I64d", (long long)INT64_MIN)},
+        {u"18446744073709551615", gFormatWideText(u"%I64u", (unsigned long long)UINT64_MAX)},
+        {u"FF", gFormatWideText(u"%X", 255)},
+        {u"0x00ff", gFormatWideText(u"%#06x", 255)},
+        {u"文本=中", gFormatWideText(u"%s=%c", u"文本", u'中')},
+        {u"utf8 ü", gFormatWideText(u"%S %hs", "utf8", "\xC3\xBC")},
+        {u"ab   |", gFormatWideText(u"%-5s|", u"ab")},
+        {u"ab", gFormatWideText(u"%.2s", u"abcdef")},
+        {u"1.5", gFormatWideText(u"%G", 1.5)},
+        {u"1E+20", gFormatWideText(u"%G", 1e20)},
+        {u"3.1415927", gFormatWideText(u"%.8G", 3.14159265358)},
+        {u"0.500", gFormatWideText(u"%.3f", 0.5)},
+        {u"100%", gFormatWideText(u"%d%%", 100)},
+        {u"(null)", gFormatWideText(u"%s", (const char16_t*)nullptr)},
+        {u"[  5]", gFormatWideText(u"[%*d]", 3, 5)},
+        {u"+5", gFormatWideText(u"%+d", 5)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
+}
+
+TEST(WideFormat, RefusesUnknownAndN) {
+    std::u16string out = u"x";
+    int n = 0;
+    EXPECT_EQ(gFormatWide(out, u"%n", &n), -1);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(gFormatWide(out, u"%q"), -1);
+    EXPECT_EQ(gFormatWide(out, u"abc%"), -1);
+}
+
+TEST(WideFormat, BoundedFormNeverWritesPastTheArray) {
+    char16_t buf[8];
+    for (auto& c : buf) c = u'#';
+    int n = gFormatWideToArray(buf, 5, u"%s", u"abcdefgh");
+    EXPECT_EQ(n, 8);
+    EXPECT_EQ(std::u16string(buf), u"abcd");
+    EXPECT_EQ(buf[5], u'#');
+    EXPECT_EQ(gFormatWideToArray(buf, 0, u"%d", 1), 1);
+    char small[4];
+    EXPECT_EQ(gFormatNarrowToArray(small, sizeof small, "%s-%d", "ab", 12), 5);
+    EXPECT_STREQ(small, "ab-");
+}
+
+TEST(NarrowFormat, WideTextInNarrowFormat) {
+    std::string out;
+    gFormatNarrow(out, "%s|%S|%ls", "a", u"中", u"b");
+    EXPECT_EQ(out, "a|\xE4\xB8\xAD|b");
+}
+
+struct Utf8Case {
+    std::string bytes;
+    std::u16string text;
+};
+
+TEST(Utf8, DecodeReplacesBadBytes) {
+    const Utf8Case cases[] = {
+        {"abc", u"abc"},
+        {"\xE4\xB8\xAD", u"中"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"a\xFFz", u"a\uFFFDz"},
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                     // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},           // surrogate
+        {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // 5-byte form
+        {"\xE4\xB8", u"\uFFFD"},                           // cut at the end
+    };
+    for (const auto& c : cases) EXPECT_EQ(gUtf8ToUtf16(c.bytes), c.text) << c.bytes;
+}
+
+TEST(Utf8, StreamDecoderCarriesSplitSequences) {
+    std::string all = "x\xE4\xB8\xAD\xF0\x9F\x98\x80y";
+    for (size_t cut = 0; cut <= all.size(); ++cut) {
+        CUtf8StreamDecoder d;
+        std::u16string out;
+        d.Feed(all.data(), cut, out);
+        d.Feed(all.data() + cut, all.size() - cut, out);
+        d.Finish(out);
+        EXPECT_EQ(out, u"x中\U0001F600y") << "cut at " << cut;
+    }
+}
+
+TEST(Utf8, RoundTrip) {
+    std::u16string t = u"中文 abc \U0001F600";
+    EXPECT_EQ(gUtf8ToUtf16(gUtf16ToUtf8(t)), t);
+    EXPECT_EQ(gUtf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+}  // namespace
