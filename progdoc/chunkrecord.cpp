@@ -1,0 +1,91 @@
+#include "progdoc/chunkrecord.h"
+
+#include <string>
+
+#include "foundation/diskfile.h"
+#include "foundation/stream.h"
+#include "platform/fileio.h"
+#include "platform/wtext.h"
+
+int32_t gChunkCheckWord(const void* data, int64_t length) { return int32_t(gXorWords(data, length)); }
+
+bool gWriteChunkBlock(CBaseOutputStream& stream, IObjectSerialize& object) {
+    stream.WriteUInt32(CHUNK_BLOCK_MAGIC);
+    if (!object.SaveRecords(stream)) return false;
+    CHUNK_RECORD_HEADER end = {CHUNK_RECORD_END, 1, 0, 0, 0};
+    return stream.WriteBytes(&end, sizeof end);
+}
+
+bool gWriteEmptyChunkBlock(CBaseOutputStream& stream) {
+    stream.WriteUInt32(CHUNK_BLOCK_MAGIC);
+    CHUNK_RECORD_HEADER end = {CHUNK_RECORD_END, 1, 0, 0, 0};
+    return stream.WriteBytes(&end, sizeof end);
+}
+
+bool gReadChunkBlock(CBaseInputStream& stream, IObjectSerialize& object, void* context) {
+    uint32_t magic = 0;
+    if (!stream.ReadUInt32(magic) || magic != CHUNK_BLOCK_MAGIC) return false;
+    CMemBuffer data;
+    for (;;) {
+        CHUNK_RECORD_HEADER header;
+        if (!stream.ReadExact(&header, sizeof header)) return false;
+        if (header.length < 0) return false;
+        if (header.id == CHUNK_RECORD_END) return true;
+        // The data must still be in the stream before anything is allocated for it.
+        if (!stream.CheckCount(header.length, 1)) return false;
+        data.Free();
+        if (header.length > 0) {
+            uint8_t* block = data.Alloc(header.length);
+            if (!stream.ReadExact(block, header.length)) return false;
+        }
+        bool understood = gChunkCheckWord(data.GetData(), data.GetLength()) == header.check &&
+                          object.LoadRecord(header.id, header.version, header.length ? data.GetData() : nullptr,
+                                            header.length, context);
+        if (!understood) {
+            if (!(header.flags & CHUNK_RECORD_SKIPPABLE)) return false;
+            stream.SetSkippedMark();
+        }
+    }
+}
+
+bool IObjectSerialize::Load(CBaseInputStream& stream, void* context) {
+    return gReadChunkBlock(stream, *this, context);
+}
+
+bool IObjectSerialize::Save(CBaseOutputStream& stream) { return gWriteChunkBlock(stream, *this); }
+
+bool CComObjectFS::Load(CBaseInputStream& stream, void* context) {
+    if (!IObjectSerialize::Load(stream, context)) return false;
+    uint32_t word = 0;
+    if (!stream.ReadUInt32(word)) return false;
+    flag_word_ = word;
+    return true;
+}
+
+bool CComObjectFS::Save(CBaseOutputStream& stream) {
+    if (!IObjectSerialize::Save(stream)) return false;
+    return stream.WriteUInt32(flag_word_);
+}
+
+bool gSaveObjectToFile(IObjectSerialize& object, const char16_t* path) {
+    // The whole form is made in memory first, so a failing writer never
+    // touches the file, and the file is then replaced in one step.
+    CMemBuffer bytes(1 << 16);
+    CMemoryOutputStream stream(bytes);
+    bool saved = object.Save(stream) && stream.Flush();
+    if (!saved) return false;
+    return gWriteFileAtomic(gNativePath(path), bytes.GetData(), size_t(bytes.GetLength()));
+}
+
+bool gLoadObjectFromFile(IObjectSerialize& object, const char16_t* path) {
+    CDiskFile file;
+    if (!file.Open(path, FILE_OPEN_READ)) return false;
+    // The context is the file's folder, with its trailing separator.
+    std::u16string folder(path);
+    size_t cut = folder.find_last_of(u"\\/");
+    folder.resize(cut == std::u16string::npos ? 0 : cut + 1);
+    CFileInputStream stream(&file, 4096);
+    bool loaded = object.Load(stream, const_cast<char16_t*>(folder.c_str()));
+    stream.Close();
+    return loaded;
+}

@@ -1,0 +1,297 @@
+#include "progdoc/elementgroupform.h"
+
+#include "foundation/stream.h"
+#include "platform/heapkit.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+constexpr uint32_t kContentKeySalt = 0x6B13F0A5u;
+constexpr uint32_t kAttributeKeySalt = 0x1D8B4E62u;
+// The fewest bytes an element of a list can take (type, id, empty chunk
+// block, the fixed fields of its content), so that a count can be checked
+// against the bytes left before anything is made for it.
+constexpr int64_t kMinElementBytes = 4 + 8 + 24 + 20 + 16 + 24 + 4 + 16;
+constexpr int64_t kMinAttributeBytes = 4 + 4 + 4;
+
+// The plain carrier of an element's content: its block is always empty.
+struct CPrgElementSerialize final : public IObjectSerialize {
+    explicit CPrgElementSerialize(CPrgElement* e) : element(e) {}
+    CPrgElement* element;
+};
+
+uint32_t ContentKey(int32_t attribute_count, int32_t decl_flags, int32_t subkind, uint32_t type_hash,
+                    uint32_t text_hash) {
+    uint32_t mixed = uint32_t(attribute_count) ^ uint32_t(decl_flags) ^ uint32_t(subkind);
+    return (mixed << 16) ^ type_hash ^ text_hash ^ kContentKeySalt;
+}
+
+template <typename Stream>
+void SkipKeystream(Stream& stream, int64_t n) {
+    if (RC4_STATE* state = stream.GetCipherState()) gRc4Skip(n, state);
+}
+
+// A buffer read from a stream must be a text: empty, or whole units ending in a 0 unit.
+bool IsTextForm(const CMemBuffer& buffer) {
+    int64_t n = buffer.GetLength();
+    if (n == 0) return true;
+    return n % 2 == 0 && reinterpret_cast<const char16_t*>(buffer.GetData())[n / 2 - 1] == 0;
+}
+
+// Reads a scrambled text into the pool; the empty text comes back as null.
+bool ReadPooledText(CBaseInputStream& stream, uint32_t& key, const char16_t*& out) {
+    out = nullptr;
+    const char16_t* pooled = nullptr;
+    if (!gReadXoredPooledText(pooled, stream, key)) return false;
+    if (pooled && !*pooled) {
+        gRemoveFromConstTextPool(pooled);
+        pooled = nullptr;
+    }
+    out = pooled;
+    return true;
+}
+
+// A stored hash must be the hash of the text read; anything else is a damaged body.
+bool CheckHash(CBaseInputStream& stream, const char16_t* text, uint32_t stored) {
+    if (gPrgTextHash(text ? text : u"") == stored) return true;
+    stream.SetError(STREAM_ERR_BAD_DATA);
+    return false;
+}
+
+bool ReadTextBuffer(CBaseInputStream& stream, CMemBuffer& buffer, uint32_t& key) {
+    if (!buffer.ReadXored(stream, key)) return false;
+    if (IsTextForm(buffer)) return true;
+    buffer.Free();
+    stream.SetError(STREAM_ERR_BAD_DATA);
+    return false;
+}
+
+bool ReadChildList(CBaseInputStream& stream, CPrgElement& element, int index, void* context, int depth) {
+    auto* group = new CPrgElementGroup(element.GetDocument(), &element);
+    element.SetChildGroup(index, group);
+    return gReadElementList(stream, *group, 0, context, depth + 1);
+}
+
+bool WriteChildList(CBaseOutputStream& stream, CPrgElement& element, int index, int depth) {
+    CPrgElementGroup* group = element.GetChildGroup(index);
+    int32_t present = (group && !group->IsEmpty()) ? 1 : 0;
+    if (!stream.WriteInt32(present)) return false;
+    return !present || gWriteElementList(stream, *group, 0, -1, depth + 1);
+}
+
+}  // namespace
+
+// --- group form ---
+
+bool gWriteElementGroup(CBaseOutputStream& stream, CPrgElementGroup& group) {
+    stream.WriteUInt32(ELEMENT_GROUP_MAGIC);
+    stream.WriteInt32(ELEMENT_GROUP_VERSION1);
+    stream.WriteInt32(ELEMENT_GROUP_VERSION2);
+    stream.WriteInt32(PRG_LANGUAGE_ID);
+    if (!group.CComObjectFS::Save(stream)) return false;
+    if (!stream.IsOk()) return false;
+    return gWriteElementList(stream, group);
+}
+
+bool gReadElementGroup(CBaseInputStream& stream, CPrgElementGroup& group, void* context) {
+    group.RemoveAll();
+    uint32_t magic = 0;
+    int32_t version1 = 0, version2 = 0, language = 0;
+    stream.ReadUInt32(magic);
+    stream.ReadInt32(version1);
+    stream.ReadInt32(version2);
+    stream.ReadInt32(language);
+    if (!stream.IsOk() || magic != ELEMENT_GROUP_MAGIC || uint32_t(version1) > 1 || uint32_t(version2) > 2 ||
+        language != PRG_LANGUAGE_ID)
+        return false;
+    if (!group.CComObjectFS::Load(stream, context)) return false;
+    return gReadElementList(stream, group, 0, context, 0);
+}
+
+// --- element lists ---
+
+bool gWriteElementList(CBaseOutputStream& stream, const CPrgElementGroup& group, int64_t start, int64_t count,
+                       int depth) {
+    if (depth > PRG_MAX_LIST_DEPTH) {
+        // Such a tree could not be read back: refuse to write it.
+        stream.SetError(STREAM_ERR_BAD_DATA);
+        return false;
+    }
+    int64_t total = group.GetCount();
+    if (start < 0) start = 0;
+    if (start > total) start = total;
+    if (count < 0 || count > total - start) count = total - start;
+    if (!stream.WriteInt32(int32_t(count))) return false;
+    for (int64_t i = start; i < start + count; ++i) {
+        CPrgElement* element = group.GetElementAt(i);
+        stream.WriteInt32(element->GetType());
+        stream.WriteUInt64(element->GetId());
+        if (!gWriteElementRecord(stream, *element, depth)) return false;
+    }
+    return stream.IsOk();
+}
+
+bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t index, void* context,
+                      int depth) {
+    if (depth > PRG_MAX_LIST_DEPTH) {
+        stream.SetError(STREAM_ERR_BAD_DATA);
+        return false;
+    }
+    int32_t count = 0;
+    if (!stream.ReadInt32(count) || count < 0) return false;
+    if (!stream.CheckCount(count, kMinElementBytes)) return false;
+    CPrgDocData* doc = group.GetOwnerDocument();
+    CMemBuffer collected(64 * int64_t(sizeof(void*)));
+    bool ok = true;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t type = 0;
+        uint64_t id = 0;
+        stream.ReadInt32(type);
+        stream.ReadUInt64(id);
+        if (!stream.IsOk() || uint32_t(type) >= uint32_t(PRG_TYPE_COUNT)) {
+            ok = false;
+            break;
+        }
+        if (id == 0 && doc) id = doc->TakeNextId();
+        auto* element = new CPrgElement(type, id, &group);
+        collected.AppendPointer(element);
+        if (!gReadElementRecord(stream, *element, context, depth)) {
+            ok = false;
+            break;
+        }
+    }
+    auto** elements = reinterpret_cast<CPrgElement**>(collected.GetData());
+    int64_t n = collected.GetItemCount();
+    if (!ok) {
+        for (int64_t i = 0; i < n; ++i) {
+            CPrgElementGroup::ForgetElementTree(elements[i], doc);
+            elements[i]->Release();
+        }
+        return false;
+    }
+    group.InsertElements(index, elements, n);
+    return true;
+}
+
+// --- element records ---
+
+bool gWriteElementRecord(CBaseOutputStream& stream, CPrgElement& element, int depth) {
+    if (!element.Save(stream)) return false;
+    if (!gWriteElementContent(stream, element, depth)) return false;
+    stream.WriteInt32(element.GetViewFlags());
+    stream.WriteBytes(element.GetViewBytes(), 16);
+    for (int index = 0; index < 2; ++index) {
+        if (index == 0 && element.GetType() == PRG_STATEMENT) continue;  // its tree is in the content
+        if (!WriteChildList(stream, element, index, depth)) return false;
+    }
+    return stream.IsOk();
+}
+
+bool gReadElementRecord(CBaseInputStream& stream, CPrgElement& element, void* context, int depth) {
+    if (!element.Load(stream, nullptr)) return false;
+    if (!gReadElementContent(stream, element, context, depth)) return false;
+    int32_t view_flags = 0;
+    stream.ReadInt32(view_flags);
+    stream.ReadExact(element.GetViewBytes(), 16);
+    if (!stream.IsOk()) return false;
+    element.SetViewFlags(view_flags);
+    for (int index = 0; index < 2; ++index) {
+        if (index == 0 && element.GetType() == PRG_STATEMENT) continue;
+        int32_t present = 0;
+        if (!stream.ReadInt32(present)) return false;
+        if (present && !ReadChildList(stream, element, index, context, depth)) return false;
+    }
+    if (element.GetAttributeCount() < 2) element.SetViewFlags(element.GetViewFlags() & ~PRG_VIEW_ATTRS_COLLAPSED);
+    if ((element.GetType() == PRG_CLASS || element.GetType() == PRG_METHOD) && element.GetChildCount(1) == 0)
+        element.SetViewFlags(element.GetViewFlags() & ~PRG_VIEW_FOLDED);
+    return stream.IsOk();
+}
+
+// --- content section ---
+
+bool gWriteElementContent(CBaseOutputStream& stream, CPrgElement& element, int depth) {
+    int64_t attribute_count = element.GetAttributeCount();
+    int32_t n = int32_t(attribute_count);
+    stream.WriteInt32(element.GetSubkind());
+    stream.WriteInt32(element.GetDeclFlags());
+    stream.WriteUInt32(element.GetTypeTextHash());
+    stream.WriteUInt32(element.GetTextHash());
+    stream.WriteInt32(n);
+    uint32_t key = ContentKey(n, element.GetDeclFlags(), element.GetSubkind(), element.GetTypeTextHash(),
+                              element.GetTextHash());
+    gWriteXoredPooledText(element.GetTypeText(), stream, key);
+    SkipKeystream(stream, (key & 31) + 7);
+    element.GetRemark().WriteXored(stream, key);
+    for (int64_t i = 0; i < attribute_count; ++i) {
+        PRG_ELEMENT_ATTR* attribute = element.GetAttributeAt(i);
+        uint32_t attribute_key = attribute->name_hash ^ kAttributeKeySalt;
+        stream.WriteUInt32(attribute->name_hash);
+        gWriteXoredPooledText(attribute->GetName(), stream, attribute_key);
+        SkipKeystream(stream, (attribute_key & 15) + 3);
+        attribute->value.WriteXored(stream, attribute_key);
+    }
+    gWriteXoredPooledText(element.GetText(), stream, key);
+    element.GetComment().WriteXored(stream, key);
+    if (!stream.IsOk()) return false;
+    if (element.GetType() == PRG_STATEMENT && !WriteChildList(stream, element, 0, depth)) return false;
+    CPrgElementSerialize carrier(&element);
+    return carrier.Save(stream);
+}
+
+bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* context, int depth) {
+    element.ClearContent();
+    int32_t subkind = 0, decl_flags = 0, n = 0;
+    uint32_t type_hash = 0, text_hash = 0;
+    stream.ReadInt32(subkind);
+    stream.ReadInt32(decl_flags);
+    stream.ReadUInt32(type_hash);
+    stream.ReadUInt32(text_hash);
+    stream.ReadInt32(n);
+    if (!stream.IsOk() || subkind < -1 || subkind > 4 || n < 0) return false;
+    if (!stream.CheckCount(n, kMinAttributeBytes)) return false;
+    element.SetSubkind(subkind);
+    element.SetDeclFlags(decl_flags);
+    uint32_t key = ContentKey(n, decl_flags, subkind, type_hash, text_hash);
+
+    const char16_t* text = nullptr;
+    if (!ReadPooledText(stream, key, text)) return false;
+    element.TakePooledTypeText(text);
+    if (!CheckHash(stream, text, type_hash)) return false;
+    SkipKeystream(stream, (key & 31) + 7);
+    if (!ReadTextBuffer(stream, element.GetRemark(), key)) return false;
+
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t name_hash = 0;
+        if (!stream.ReadUInt32(name_hash)) return false;
+        PRG_ELEMENT_ATTR* attribute = element.InsertAttribute(i);
+        uint32_t attribute_key = name_hash ^ kAttributeKeySalt;
+        if (!ReadPooledText(stream, attribute_key, attribute->name)) return false;
+        attribute->name_hash = gPrgTextHash(attribute->GetName());
+        if (!CheckHash(stream, attribute->name, name_hash)) return false;
+        SkipKeystream(stream, (attribute_key & 15) + 3);
+        if (!ReadTextBuffer(stream, attribute->value, attribute_key)) return false;
+    }
+
+    if (!ReadPooledText(stream, key, text)) return false;
+    element.TakePooledText(text);
+    if (!CheckHash(stream, text, text_hash)) return false;
+    if (!ReadTextBuffer(stream, element.GetComment(), key)) return false;
+
+    if (element.GetType() == PRG_STATEMENT) {
+        int32_t present = 0;
+        if (!stream.ReadInt32(present)) return false;
+        if (present && !ReadChildList(stream, element, 0, context, depth)) return false;
+    }
+    CPrgElementSerialize carrier(&element);
+    return carrier.Load(stream, context);
+}
+
+bool CPrgElement::CopyFrom(const CPrgElement& other) {
+    if (other.GetType() != type_ || &other == this) return &other == this;
+    CMemBuffer bytes;
+    CMemoryOutputStream out(bytes);
+    if (!gWriteElementContent(out, const_cast<CPrgElement&>(other)) || !out.Flush()) return false;
+    CMemoryInputStream in(bytes);
+    return gReadElementContent(in, *this, nullptr);
+}

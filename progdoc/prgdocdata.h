@@ -1,0 +1,102 @@
+// The in-memory content of one program document: the root element group
+// with all elements, the map from element id to element, the id counter and
+// the display-row count. Its serialiser reads and writes the program
+// document file form (prgdocfile.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/hashmap.h"
+#include "progdoc/chunkrecord.h"
+#include "progdoc/prgelement.h"
+#include "progdoc/prgelementgroup.h"
+
+// Content object of a document, asked for by its data id.
+class CComDocData : public CComObjectFS {
+public:
+    static const HASHED_NAME& ClassName() {
+        static const HASHED_NAME record = gMakeHashedName("CComDocData");
+        return record;
+    }
+    const HASHED_NAME& GetClassInfo() const override { return ClassName(); }
+    bool IsKindOf(const HASHED_NAME& name) const override {
+        return gIsSameName(name, ClassName()) || CComObjectFS::IsKindOf(name);
+    }
+
+    virtual const char16_t* GetDataId() const = 0;
+    virtual void ResetContent() = 0;
+    // Sets or clears bit 0 of the flag word; a changed word passes FilterFlags.
+    virtual void SetReadOnly(bool read_only);
+    virtual bool IsReadOnly() const { return (GetFlagWord() & 1) != 0; }
+};
+
+// Flag word bits of a program document.
+enum : uint32_t {
+    PRG_DOC_READ_ONLY = 0x1,
+    PRG_DOC_EXCLUDED = 0x4,  // walks over a document list may skip it
+};
+
+inline constexpr const char16_t* PRG_DOC_DATA_ID = u"zerin.prg_doc_data.mem.1";
+
+class CPrgDocData : public CComDocData {
+public:
+    static const HASHED_NAME& ClassName() {
+        static const HASHED_NAME record = gMakeHashedName("CPrgDocData");
+        return record;
+    }
+    const HASHED_NAME& GetClassInfo() const override { return ClassName(); }
+    bool IsKindOf(const HASHED_NAME& name) const override {
+        return gIsSameName(name, ClassName()) || CComDocData::IsKindOf(name);
+    }
+
+    // A new document holds a package (id 1) and a class (id 2), renumbered.
+    CPrgDocData();
+    ~CPrgDocData() override;
+
+    const char16_t* GetDataId() const override { return PRG_DOC_DATA_ID; }
+    // Removes every element; flag word, next id and row count become 0.
+    void ResetContent() override;
+
+    // The program document file form. A failed Load changes nothing.
+    bool Load(CBaseInputStream& stream, void* context) override;
+    bool Save(CBaseOutputStream& stream) override;
+
+    CPrgElementGroup& GetRootGroup() { return root_; }
+    const CPrgElementGroup& GetRootGroup() const { return root_; }
+    CPrgElement* GetPackageElement() const;
+
+    // The last id given; the next element gets next id + 1.
+    int64_t GetNextId() const { return next_id_; }
+    void SetNextId(int64_t next_id) { next_id_ = next_id; }
+    // Advances the counter and answers the new id (never 0: -1 wraps to 1).
+    uint64_t TakeNextId();
+    int64_t GetRowCount() const { return row_count_; }
+
+    // --- id map ---
+    CPrgElement* FindElementById(uint64_t id) const;
+    // Enters an element under its id (an id present is given to the new element).
+    void EnterElement(CPrgElement* element);
+    // Drops the id when it maps to this very element.
+    void DropElement(const CPrgElement* element);
+    int64_t GetIdMapCount() const;
+    bool IsDestroying() const { return destroying_; }
+
+    // Exchanges the whole content (flags, root elements, counters, id maps)
+    // with another document and re-points the root elements' owner.
+    void SwapContent(CPrgDocData& other);
+    // Gives every element its serial number and first display row.
+    void NumberRows();
+
+private:
+    CPrgElementGroup root_;
+    int64_t next_id_ = 0;
+    int64_t row_count_ = 0;
+    // Every element of the document, parse-tree sub-elements included.
+    CMPtrHashMap<CPrgElement> id_map_{HASH_BUCKETS_LARGE, 128};
+    bool destroying_ = false;
+};
+
+// Whether an element and everything below it stands where it may. With a
+// list (of CPrgElement*), every failing element is appended and the check
+// goes on; without one, the first failure ends it.
+bool gCheckElementTree(const CPrgElement* element, CMemBuffer* failures);

@@ -1,0 +1,146 @@
+#include "progdoc/prgdocfile.h"
+
+#include "foundation/stream.h"
+#include "progdoc/elementgroupform.h"
+#include "progdoc/prgdocdata.h"
+
+namespace {
+
+bool IsPermutation(const uint8_t* s) {
+    bool seen[256] = {};
+    for (int k = 0; k < 256; ++k) {
+        if (seen[s[k]]) return false;
+        seen[s[k]] = true;
+    }
+    return true;
+}
+
+// Counts the elements below a group and finds the largest id.
+void Survey(const CPrgElementGroup* group, int64_t& count, uint64_t& largest) {
+    if (!group) return;
+    for (int64_t i = 0; i < group->GetCount(); ++i) {
+        const CPrgElement* e = group->GetElementAt(i);
+        ++count;
+        if (e->GetId() > largest) largest = e->GetId();
+        Survey(e->GetChildGroup(0), count, largest);
+        Survey(e->GetChildGroup(1), count, largest);
+    }
+}
+
+// Reads the whole form into `doc` (an empty scratch document).
+bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
+    uint32_t magic = 0;
+    int32_t extension_count = 0, version = 0;
+    stream.ReadUInt32(magic);
+    stream.ReadInt32(extension_count);
+    stream.ReadInt32(version);
+    if (!stream.IsOk() || magic != PRG_DOC_MAGIC || extension_count < 0) return false;
+    if (version != PRG_DOC_VERSION) {
+        if (version == 1) stream.SetError(STREAM_ERR_BAD_DATA);
+        return false;
+    }
+    RC4_STATE state;
+    int32_t i = 0, j = 0, reserved = 0;
+    stream.ReadExact(state.s, 256);
+    stream.ReadInt32(i);
+    stream.ReadInt32(reserved);
+    stream.ReadInt32(j);
+    stream.ReadInt32(reserved);
+    if (!stream.IsOk()) return false;
+    if (!IsPermutation(state.s) || uint32_t(i) > 255 || uint32_t(j) > 255) {
+        stream.SetError(STREAM_ERR_BAD_DATA);
+        return false;
+    }
+    state.i = uint32_t(i);
+    state.j = uint32_t(j);
+    stream.SetCipherState(&state);
+
+    if (!stream.CheckCount(extension_count, 8)) return false;
+    for (int32_t k = 0; k < extension_count; ++k) {
+        int32_t kind = 0, length = 0;
+        stream.ReadInt32(kind);
+        stream.ReadInt32(length);
+        if (!stream.IsOk() || kind < 0 || length < 0) return false;
+        if (!stream.SkipBuffered(length)) return false;
+    }
+    int64_t next_id = 0;
+    if (!stream.ReadInt64(next_id)) return false;
+    doc.SetNextId(next_id);
+    CPrgElementGroup& root = doc.GetRootGroup();
+    if (!gReadElementGroup(stream, root, context)) return false;
+
+    if (root.IsEmpty() || root.GetElementAt(0)->GetType() != PRG_PACKAGE) return false;
+    for (int64_t k = 0; k < root.GetCount(); ++k)
+        if (!gCheckElementTree(root.GetElementAt(k), nullptr)) return false;
+
+    // Every id once: a later element with an id seen before would have taken
+    // the earlier one's place in the id map.
+    int64_t count = 0;
+    uint64_t largest = 0;
+    Survey(&root, count, largest);
+    if (count != doc.GetIdMapCount()) {
+        stream.SetError(STREAM_ERR_BAD_DATA);
+        return false;
+    }
+    // New elements must get ids above every id present.
+    if (uint64_t(doc.GetNextId()) < largest) doc.SetNextId(int64_t(largest));
+    return true;
+}
+
+}  // namespace
+
+bool gCheckElementTree(const CPrgElement* element, CMemBuffer* failures) {
+    bool ok = true;
+    if (!element->IsPlacementValid()) {
+        if (!failures) return false;
+        failures->AppendPointer(element);
+        ok = false;
+    }
+    for (int g = 0; g < 2; ++g) {
+        const CPrgElementGroup* group = element->GetChildGroup(g);
+        if (!group) continue;
+        for (int64_t i = 0; i < group->GetCount(); ++i) {
+            if (!gCheckElementTree(group->GetElementAt(i), failures)) {
+                if (!failures) return false;
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+bool CPrgDocData::Save(CBaseOutputStream& stream) {
+    stream.WriteUInt32(PRG_DOC_MAGIC);
+    stream.WriteInt32(0);
+    stream.WriteInt32(PRG_DOC_VERSION);
+    RC4_STATE state;
+    if (!gRc4NewRandomState(&state)) {
+        stream.SetError(STREAM_ERR_WRITE);
+        return false;
+    }
+    stream.WriteBytes(state.s, 256);
+    stream.WriteInt32(int32_t(state.i));
+    stream.WriteInt32(0);
+    stream.WriteInt32(int32_t(state.j));
+    stream.WriteInt32(0);
+    stream.SetCipherState(&state);
+    stream.WriteInt64(next_id_);
+    bool saved = stream.IsOk() && gWriteElementGroup(stream, root_);
+    stream.SetCipherState(nullptr);
+    return saved && stream.IsOk();
+}
+
+bool CPrgDocData::Load(CBaseInputStream& stream, void* context) {
+    // Read into a scratch document and take its content only on success, so
+    // that a failed load changes nothing.
+    CPrgDocData* scratch = new CPrgDocData;
+    scratch->ResetContent();
+    bool loaded = ReadDocument(stream, *scratch, context);
+    stream.SetCipherState(nullptr);
+    if (loaded) {
+        SwapContent(*scratch);
+        NumberRows();
+    }
+    scratch->Release();
+    return loaded;
+}

@@ -1,0 +1,123 @@
+#include "progdoc/prgelementgroup.h"
+
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+constexpr int64_t kPointer = static_cast<int64_t>(sizeof(void*));
+
+// Drops the ids of an element and everything below it from `doc` and frees
+// its child groups from the document.
+void ForgetElement(CPrgElement* element, CPrgDocData* doc) {
+    if (doc && !doc->IsDestroying()) doc->DropElement(element);
+    for (int i = 0; i < 2; ++i)
+        if (CPrgElementGroup* child = element->GetChildGroup(i)) child->ForgetDocument();
+}
+
+void AdoptElement(CPrgElement* element, CPrgDocData* doc) {
+    if (doc) doc->EnterElement(element);
+    for (int i = 0; i < 2; ++i)
+        if (CPrgElementGroup* child = element->GetChildGroup(i)) child->AdoptDocument(doc);
+}
+
+}  // namespace
+
+void CPrgElementGroup::ForgetElementTree(CPrgElement* element, CPrgDocData* doc) { ForgetElement(element, doc); }
+
+CPrgElementGroup::CPrgElementGroup(CPrgDocData* owner, CPrgElement* parent)
+    : owner_(owner), parent_(parent), elements_(256 * kPointer) {}
+
+CPrgElementGroup::~CPrgElementGroup() {
+    for (int64_t i = 0; i < GetCount(); ++i) GetElementAt(i)->Release();
+    elements_.Free();
+}
+
+int64_t CPrgElementGroup::IndexOfElement(const CPrgElement* element) const {
+    for (int64_t i = 0; i < GetCount(); ++i)
+        if (GetElementAt(i) == element) return i;
+    return -1;
+}
+
+int CPrgElementGroup::GetIndexInParent() const {
+    if (!parent_) return -1;
+    if (parent_->GetChildGroup(0) == this) return 0;
+    if (parent_->GetChildGroup(1) == this) return 1;
+    return -1;
+}
+
+CPrgElement* CPrgElementGroup::InsertNewElement(int32_t type, int64_t index) {
+    uint64_t id = owner_ ? owner_->TakeNextId() : 0;
+    CPrgElement* element = new CPrgElement(type, id, this);
+    if (index < 0 || index > GetCount()) index = GetCount();
+    elements_.InsertPointerAt(index, element);
+    if (owner_) owner_->EnterElement(element);
+    return element;
+}
+
+void CPrgElementGroup::InsertElements(int64_t index, CPrgElement* const* elements, int64_t count) {
+    if (count <= 0) return;
+    if (index < 0 || index > GetCount()) index = GetCount();
+    elements_.Insert(index * kPointer, elements, count * kPointer);
+    for (int64_t i = 0; i < count; ++i) {
+        CPrgElement* element = elements[i];
+        element->SetParentGroup(this);
+        if (owner_) owner_->EnterElement(element);
+        // Child groups that do not yet belong to this document join it.
+        for (int g = 0; g < 2; ++g) {
+            CPrgElementGroup* child = element->GetChildGroup(g);
+            if (child && child->GetOwnerDocument() != owner_) {
+                child->ForgetDocument();
+                child->AdoptDocument(owner_);
+            }
+        }
+    }
+}
+
+void CPrgElementGroup::RemoveElements(int64_t start, int64_t count) {
+    int64_t total = GetCount();
+    if (start < 0 || start >= total || count <= 0) return;
+    if (count > total - start) count = total - start;
+    bool keep_map = !owner_ || owner_->IsDestroying();
+    for (int64_t i = start; i < start + count; ++i) {
+        CPrgElement* element = GetElementAt(i);
+        if (!keep_map) ForgetElement(element, owner_);
+        // An element that someone else still holds no longer points here.
+        if (element->RefCount() > 1) element->SetParentGroup(nullptr);
+        element->Release();
+    }
+    elements_.Remove(start * kPointer, count * kPointer);
+}
+
+void CPrgElementGroup::MoveElements(int64_t start, int64_t count, CPrgElementGroup* target, int64_t index) {
+    int64_t total = GetCount();
+    if (!target || start < 0 || start >= total || count <= 0) return;
+    if (count > total - start) count = total - start;
+    CMemBuffer moving;
+    moving.Append(elements_.GetData() + start * kPointer, count * kPointer);
+    elements_.Remove(start * kPointer, count * kPointer);
+    auto** items = reinterpret_cast<CPrgElement**>(moving.GetData());
+    if (target->owner_ != owner_)
+        for (int64_t i = 0; i < count; ++i) ForgetElement(items[i], owner_);
+    target->InsertElements(index, items, count);
+}
+
+void CPrgElementGroup::ForgetDocument() {
+    if (!owner_) return;
+    for (int64_t i = 0; i < GetCount(); ++i) ForgetElement(GetElementAt(i), owner_);
+    owner_ = nullptr;
+}
+
+void CPrgElementGroup::AdoptDocument(CPrgDocData* owner) {
+    owner_ = owner;
+    for (int64_t i = 0; i < GetCount(); ++i) AdoptElement(GetElementAt(i), owner);
+}
+
+void CPrgElementGroup::RepointDocument(CPrgDocData* owner) {
+    owner_ = owner;
+    for (int64_t i = 0; i < GetCount(); ++i) {
+        CPrgElement* element = GetElementAt(i);
+        for (int g = 0; g < 2; ++g)
+            if (CPrgElementGroup* child = element->GetChildGroup(g)) child->RepointDocument(owner);
+    }
+}
