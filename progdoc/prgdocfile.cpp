@@ -61,6 +61,12 @@ bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
         stream.ReadInt32(kind);
         stream.ReadInt32(length);
         if (!stream.IsOk() || kind < 0 || length < 0) return false;
+        // A block longer than what is left cannot be skipped; say so before
+        // the keystream is run over it.
+        if (length > stream.GetBytesLeft()) {
+            stream.SetError(STREAM_ERR_SKIP);
+            return false;
+        }
         if (!stream.SkipBuffered(length)) return false;
     }
     int64_t next_id = 0;
