@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the IDE need, when missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
-      qt6-base-dev xvfb xauth fonts-wqy-microhei unicode-data)
+      qt6-base-dev xvfb xauth fonts-wqy-microhei unicode-data bzip2)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
