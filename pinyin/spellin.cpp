@@ -1,3 +1,12 @@
-#include <cstdint>
-// The pinyin plug-in's entry; its object arrives with the reading table.
-extern "C" __attribute__((visibility("default"))) void* GetComObject(int32_t* result) { return nullptr; }
+// The pinyin plug-in module: its one main object and the export that hands
+// it to the host.
+#include "pinyin/pyplugin.h"
+
+namespace {
+CICPYComLibPlugin g_plugin;
+}  // namespace
+
+TESSOR_PLUGIN_EXPORT CComObject* GetComObject(int32_t* result) {
+    if (result) *result = 1;
+    return &g_plugin;
+}
