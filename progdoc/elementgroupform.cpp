@@ -67,10 +67,11 @@ bool ReadTextBuffer(CBaseInputStream& stream, CMemBuffer& buffer, uint32_t& key)
     return false;
 }
 
-bool ReadChildList(CBaseInputStream& stream, CPrgElement& element, int index, void* context, int depth) {
+bool ReadChildList(CBaseInputStream& stream, CPrgElement& element, int index, void* context, int depth,
+                   uint32_t flags) {
     auto* group = new CPrgElementGroup(element.GetDocument(), &element);
     element.SetChildGroup(index, group);
-    return gReadElementList(stream, *group, 0, context, depth + 1);
+    return gReadElementList(stream, *group, 0, context, depth + 1, flags);
 }
 
 bool WriteChildList(CBaseOutputStream& stream, CPrgElement& element, int index, int depth) {
@@ -133,7 +134,7 @@ bool gWriteElementList(CBaseOutputStream& stream, const CPrgElementGroup& group,
 }
 
 bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t index, void* context,
-                      int depth) {
+                      int depth, uint32_t flags) {
     if (depth > PRG_MAX_LIST_DEPTH) {
         stream.SetError(STREAM_ERR_BAD_DATA);
         return false;
@@ -153,10 +154,10 @@ bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t
             ok = false;
             break;
         }
-        if (id == 0 && doc) id = doc->TakeNextId();
+        if (doc && (id == 0 || (flags & PRG_READ_FRESH_IDS))) id = doc->TakeNextId();
         auto* element = new CPrgElement(type, id, &group);
         collected.AppendPointer(element);
-        if (!gReadElementRecord(stream, *element, context, depth)) {
+        if (!gReadElementRecord(stream, *element, context, depth, flags)) {
             ok = false;
             break;
         }
@@ -188,9 +189,10 @@ bool gWriteElementRecord(CBaseOutputStream& stream, CPrgElement& element, int de
     return stream.IsOk();
 }
 
-bool gReadElementRecord(CBaseInputStream& stream, CPrgElement& element, void* context, int depth) {
+bool gReadElementRecord(CBaseInputStream& stream, CPrgElement& element, void* context, int depth,
+                        uint32_t flags) {
     if (!element.Load(stream, nullptr)) return false;
-    if (!gReadElementContent(stream, element, context, depth)) return false;
+    if (!gReadElementContent(stream, element, context, depth, flags)) return false;
     int32_t view_flags = 0;
     stream.ReadInt32(view_flags);
     stream.ReadExact(element.GetViewBytes(), 16);
@@ -200,7 +202,7 @@ bool gReadElementRecord(CBaseInputStream& stream, CPrgElement& element, void* co
         if (index == 0 && element.GetType() == PRG_STATEMENT) continue;
         int32_t present = 0;
         if (!stream.ReadInt32(present)) return false;
-        if (present && !ReadChildList(stream, element, index, context, depth)) return false;
+        if (present && !ReadChildList(stream, element, index, context, depth, flags)) return false;
     }
     if (element.GetAttributeCount() < 2) element.SetViewFlags(element.GetViewFlags() & ~PRG_VIEW_ATTRS_COLLAPSED);
     if ((element.GetType() == PRG_CLASS || element.GetType() == PRG_METHOD) && element.GetChildCount(1) == 0)
@@ -239,7 +241,8 @@ bool gWriteElementContent(CBaseOutputStream& stream, CPrgElement& element, int d
     return carrier.Save(stream);
 }
 
-bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* context, int depth) {
+bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* context, int depth,
+                         uint32_t flags) {
     element.ClearContent();
     int32_t subkind = 0, decl_flags = 0, n = 0;
     uint32_t type_hash = 0, text_hash = 0;
@@ -281,7 +284,7 @@ bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* c
     if (element.GetType() == PRG_STATEMENT) {
         int32_t present = 0;
         if (!stream.ReadInt32(present)) return false;
-        if (present && !ReadChildList(stream, element, 0, context, depth)) return false;
+        if (present && !ReadChildList(stream, element, 0, context, depth, flags)) return false;
     }
     CPrgElementSerialize carrier(&element);
     return carrier.Load(stream, context);
@@ -293,5 +296,6 @@ bool CPrgElement::CopyFrom(const CPrgElement& other) {
     CMemoryOutputStream out(bytes);
     if (!gWriteElementContent(out, const_cast<CPrgElement&>(other)) || !out.Flush()) return false;
     CMemoryInputStream in(bytes);
-    return gReadElementContent(in, *this, nullptr);
+    // The copied parse tree stands beside the original: it takes new ids.
+    return gReadElementContent(in, *this, nullptr, 0, PRG_READ_FRESH_IDS);
 }

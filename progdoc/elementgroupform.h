@@ -26,6 +26,13 @@ inline constexpr int32_t PRG_LANGUAGE_ID = 2052;
 // tree one more).
 inline constexpr int PRG_MAX_LIST_DEPTH = 1000;
 
+// Read flags.
+enum : uint32_t {
+    // Every element read into a document's group gets a new id from the
+    // document instead of its stored one (copies beside their originals).
+    PRG_READ_FRESH_IDS = 0x1,
+};
+
 // Full group form: magic, versions, language, chunk block, flag word, list.
 bool gWriteElementGroup(CBaseOutputStream& stream, CPrgElementGroup& group);
 // Empties the group first; on failure the group is left empty.
@@ -37,11 +44,13 @@ bool gWriteElementList(CBaseOutputStream& stream, const CPrgElementGroup& group,
 // Reads a list and inserts its elements at `index` (appends past the end).
 // On failure nothing is inserted.
 bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t index, void* context,
-                      int depth = 0);
+                      int depth = 0, uint32_t flags = 0);
 
 bool gWriteElementRecord(CBaseOutputStream& stream, CPrgElement& element, int depth = 0);
-bool gReadElementRecord(CBaseInputStream& stream, CPrgElement& element, void* context, int depth = 0);
+bool gReadElementRecord(CBaseInputStream& stream, CPrgElement& element, void* context, int depth = 0,
+                        uint32_t flags = 0);
 
 bool gWriteElementContent(CBaseOutputStream& stream, CPrgElement& element, int depth = 0);
 // Clears the element's content first.
-bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* context, int depth = 0);
+bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* context, int depth = 0,
+                         uint32_t flags = 0);

@@ -377,6 +377,21 @@ TEST(ElementGroupFormTest, CopyFromCopiesContent) {
     EXPECT_EQ(copy->GetSubkind(), 1);
     EXPECT_EQ(copy->GetChildGroup(1), nullptr);  // content only
     EXPECT_FALSE(copy->CopyFrom(*cls));          // another type
+
+    // A statement copied beside its original: the copied parse tree takes new
+    // ids, and the original's stay mapped to the original.
+    CPrgElement* statement = method->GetChildGroup(1)->GetElementAt(0);
+    CPrgElement* call = statement->GetChildGroup(0)->GetElementAt(0);
+    CPrgElement* twin = method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+    ASSERT_TRUE(twin->CopyFrom(*statement));
+    ASSERT_EQ(twin->GetChildCount(0), 1);
+    CPrgElement* twin_call = twin->GetChildGroup(0)->GetElementAt(0);
+    EXPECT_EQ(std::u16string(twin_call->GetText()), u">");
+    EXPECT_NE(twin_call->GetId(), call->GetId());
+    EXPECT_EQ(doc->FindElementById(call->GetId()), call);
+    EXPECT_EQ(doc->FindElementById(twin_call->GetId()), twin_call);
+    twin->RemoveFromParent();
+    EXPECT_EQ(doc->FindElementById(call->GetId()), call);
     doc->Release();
 }
 

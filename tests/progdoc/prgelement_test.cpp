@@ -234,3 +234,31 @@ TEST(PrgElementTest, StructureQueries) {
     s.statement->SetText(u"返回 (1)");
     EXPECT_TRUE(s.method->HasContentInBody());
 }
+
+namespace {
+int g_destroyed = 0;
+struct CountedElementData : CPrgElementCompilingData {
+    ~CountedElementData() override { ++g_destroyed; }
+};
+struct CountedAttrData : CAttrCompilingData {
+    ~CountedAttrData() override { ++g_destroyed; }
+};
+}  // namespace
+
+TEST(PrgElementTest, CompilingDataIsOwned) {
+    g_destroyed = 0;
+    {
+        SampleDoc s;
+        s.method->SetCompilingData(new CountedElementData);
+        s.method->SetCompilingData(new CountedElementData);  // the old record goes
+        EXPECT_EQ(g_destroyed, 1);
+        PRG_ELEMENT_ATTR* a = s.var1->InsertAttribute(0);
+        a->compile_data = new CountedAttrData;
+        s.var1->RemoveAttributes(0, 1);
+        EXPECT_EQ(g_destroyed, 2);
+        s.var2->InsertAttribute(0)->compile_data = new CountedAttrData;
+        s.statement->SetCompilingData(new CountedElementData);
+    }
+    // The document's end takes the method's, the statement's and the attribute's records.
+    EXPECT_EQ(g_destroyed, 5);
+}
