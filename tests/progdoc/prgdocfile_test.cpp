@@ -509,6 +509,16 @@ TEST_F(DocFileTest, RejectionTable) {
     EXPECT_TRUE(LoadFromBytes(target, good).first);
 }
 
+TEST_F(DocFileTest, NextIdIsRaisedAboveTheLargestId) {
+    Bytes file = SaveToBytes(*source);
+    XorPatch(file, 0, uint64_t(source->GetNextId()), 1, 8);  // the stored counter says 1
+    ASSERT_TRUE(LoadFromBytes(target, file).first);
+    EXPECT_EQ(target->GetNextId(), source->GetNextId());
+    CPrgElement* added = target->GetRootGroup().InsertNewElement(PRG_CLASS, -1);
+    EXPECT_EQ(target->FindElementById(added->GetId()), added);
+    EXPECT_EQ(target->GetIdMapCount(), source->GetIdMapCount() + 1);
+}
+
 TEST_F(DocFileTest, ExtensionBlocksAreSkipped) {
     ASSERT_TRUE(LoadFromBytes(target, SaveWithExtension(source, 5, 3, {0xAA, 0xBB, 0xCC})).first);
     ExpectSameDoc(source, target);
