@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/fileio.h"
 #include "platform/wformat.h"
@@ -96,8 +97,17 @@ uint8_t* CMemBuffer::Resize(int64_t n) {
     return data_;
 }
 
+bool CMemBuffer::Holds(const void* p) const {
+    auto* b = static_cast<const uint8_t*>(p);
+    return data_ && b >= data_ && b < data_ + capacity_;
+}
+
 uint8_t* CMemBuffer::Append(const void* src, int64_t n) {
     if (n <= 0) return data_;
+    if (Holds(src)) {  // the block may move: copy the bytes out first
+        std::vector<uint8_t> copy(static_cast<const uint8_t*>(src), static_cast<const uint8_t*>(src) + n);
+        return Append(copy.data(), n);
+    }
     Reserve(length_ + n);
     uint8_t* dst = data_ + length_;
     if (src) std::memcpy(dst, src, size_t(n));
@@ -122,6 +132,10 @@ uint8_t* CMemBuffer::AppendRepeated(const void* item, int64_t size, int64_t n) {
 uint8_t* CMemBuffer::Insert(int64_t offset, const void* src, int64_t n) {
     if (n <= 0) return data_;
     if (offset < 0 || offset >= length_) return Append(src, n);
+    if (Holds(src)) {  // the block may move and the tail moves: copy the bytes out first
+        std::vector<uint8_t> copy(static_cast<const uint8_t*>(src), static_cast<const uint8_t*>(src) + n);
+        return Insert(offset, copy.data(), n);
+    }
     Reserve(length_ + n);
     std::memmove(data_ + offset + n, data_ + offset, size_t(length_ - offset));
     if (src) std::memcpy(data_ + offset, src, size_t(n));
@@ -219,7 +233,7 @@ void CMemBuffer::SetTextN(const char16_t* t, int64_t n) {
 void CMemBuffer::InitWithChar(char16_t c) {
     char16_t t[2] = {c, 0};
     Free();
-    Append(t, 4);
+    if (c) Append(t, 4);  // a 0 unit would leave two terminators
 }
 
 void CMemBuffer::AppendTextN(const char16_t* t, int64_t n) {

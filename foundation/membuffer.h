@@ -117,6 +117,7 @@ public:
 
 private:
     void Reserve(int64_t n);  // makes room for n bytes in all
+    bool Holds(const void* p) const;  // p lies in this buffer's block
     uint8_t* data_ = nullptr;
     int64_t capacity_ = 0;
     int64_t length_ = 0;

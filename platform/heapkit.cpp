@@ -16,7 +16,17 @@ void* _MAllocMemory(size_t bytes) {
     return p;
 }
 
-void* _MAllocMemory_MaybeRetNull(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+namespace {
+size_t g_maybe_null_limit = 0;
+}  // namespace
+
+void gSetMaybeNullAllocLimit(size_t bytes) { __atomic_store_n(&g_maybe_null_limit, bytes, __ATOMIC_RELAXED); }
+
+void* _MAllocMemory_MaybeRetNull(size_t bytes) {
+    size_t limit = __atomic_load_n(&g_maybe_null_limit, __ATOMIC_RELAXED);
+    if (limit && bytes > limit) return nullptr;
+    return std::malloc(bytes ? bytes : 1);
+}
 
 void* MReallocMemory(void* block, size_t bytes) {
     void* p = std::realloc(block, bytes ? bytes : 1);

@@ -10,6 +10,10 @@
 // come from files or other processes.
 void* _MAllocMemory(size_t bytes);
 void* _MAllocMemory_MaybeRetNull(size_t bytes);
+// Makes _MAllocMemory_MaybeRetNull answer null for blocks larger than
+// `bytes` (0: no limit), so that tests can stand in for a machine short of
+// memory and catch readers that ask for more than their input backs.
+void gSetMaybeNullAllocLimit(size_t bytes);
 void* MReallocMemory(void* block, size_t bytes);
 void MFreeMemory(void* block);
 

@@ -1,0 +1,55 @@
+#include "foundation/diskfile.h"
+
+#include "platform/fileio.h"
+
+CDiskFile::~CDiskFile() { Close(); }
+
+int64_t CDiskFile::Read(void* buf, int64_t n) {
+    if (!file_ || n <= 0) return 0;
+    return int64_t(std::fread(buf, 1, size_t(n), file_));
+}
+
+bool CDiskFile::Write(const void* data, int64_t n) {
+    if (!file_) return false;
+    if (n <= 0) return n == 0;
+    return std::fwrite(data, 1, size_t(n), file_) == size_t(n);
+}
+
+bool CDiskFile::Close() {
+    if (!file_) return true;
+    bool ok = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok;
+}
+
+bool CDiskFile::Seek(int64_t offset, int origin) {
+    if (!file_) return false;
+    int whence = origin == FILE_SEEK_SET ? SEEK_SET : origin == FILE_SEEK_CUR ? SEEK_CUR : origin == FILE_SEEK_END ? SEEK_END : -1;
+    if (whence < 0) return false;
+    return fseeko(file_, off_t(offset), whence) == 0;
+}
+
+int64_t CDiskFile::Tell() {
+    if (!file_) return 0;
+    off_t pos = ftello(file_);
+    return pos < 0 ? 0 : int64_t(pos);
+}
+
+bool CDiskFile::IsEof() { return !file_ || std::feof(file_) != 0; }
+
+int64_t CDiskFile::GetSize() {
+    if (!file_) return 0;
+    off_t here = ftello(file_);
+    if (here < 0 || fseeko(file_, 0, SEEK_END) != 0) return 0;
+    off_t end = ftello(file_);
+    fseeko(file_, here, SEEK_SET);
+    return end < 0 ? 0 : int64_t(end);
+}
+
+bool CDiskFile::Open(const char16_t* path, int mode) {
+    Close();
+    const char* m = mode == FILE_OPEN_READ ? "rb" : mode == FILE_OPEN_WRITE ? "wb" : nullptr;
+    if (!m || !path) return false;
+    file_ = gOpenFile(path, m);
+    return file_ != nullptr;
+}

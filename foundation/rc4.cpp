@@ -1,0 +1,57 @@
+#include "foundation/rc4.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstring>
+
+void gRc4SetKey(RC4_STATE* state, const void* key, size_t n) {
+    const auto* k = static_cast<const uint8_t*>(key);
+    for (int x = 0; x < 256; ++x) state->s[x] = uint8_t(x);
+    uint8_t j = 0;
+    for (int x = 0; x < 256; ++x) {
+        j = uint8_t(j + state->s[x] + (n ? k[size_t(x) % n] : 0));
+        uint8_t t = state->s[x];
+        state->s[x] = state->s[j];
+        state->s[j] = t;
+    }
+    state->i = 0;
+    state->j = 0;
+}
+
+void gRc4Crypt(void* buf, int64_t n, RC4_STATE* state) {
+    if (n <= 0 || !state) return;
+    auto* p = static_cast<uint8_t*>(buf);
+    uint8_t* s = state->s;
+    uint8_t i = uint8_t(state->i);
+    uint8_t j = uint8_t(state->j);
+    for (int64_t k = 0; k < n; ++k) {
+        i = uint8_t(i + 1);
+        j = uint8_t(j + s[i]);
+        uint8_t t = s[i];
+        s[i] = s[j];
+        s[j] = t;
+        if (p) p[k] ^= s[uint8_t(s[i] + s[j])];
+    }
+    state->i = i;
+    state->j = j;
+}
+
+bool gRc4NewRandomState(RC4_STATE* state) {
+    uint8_t key[256];
+    size_t got = 0;
+    while (got < sizeof key) {
+        ssize_t r = getrandom(key + got, sizeof key - got, 0);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            std::memset(key, 0, sizeof key);
+            return false;
+        }
+        got += size_t(r);
+    }
+    gRc4SetKey(state, key, sizeof key);
+    // the key is not kept
+    std::memset(key, 0, sizeof key);
+    __asm__ __volatile__("" : : "r"(key) : "memory");
+    return true;
+}

@@ -1,0 +1,25 @@
+// The RC4 stream cipher under the streams' cipher layer.
+//
+// A state is 264 bytes: the permutation S, then i and j as 32-bit values.
+// That is also its stored form (little-endian).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct RC4_STATE {
+    uint8_t s[256];
+    uint32_t i;
+    uint32_t j;
+};
+static_assert(sizeof(RC4_STATE) == 264, "the stored form of an RC4 state is 264 bytes");
+
+// The key schedule over S = 0..255 with a key of n bytes (n >= 1); i = j = 0.
+void gRc4SetKey(RC4_STATE* state, const void* key, size_t n);
+// Runs the keystream n steps and XORs each byte of buf; a null buf only advances.
+void gRc4Crypt(void* buf, int64_t n, RC4_STATE* state);
+// Advances the keystream n bytes without output.
+inline void gRc4Skip(int64_t n, RC4_STATE* state) { gRc4Crypt(nullptr, n, state); }
+// A fresh state keyed with 256 bytes from the kernel's random source. The key
+// is not kept. False (state untouched) only when no random bytes could be had.
+bool gRc4NewRandomState(RC4_STATE* state);

@@ -1,0 +1,219 @@
+// Buffered byte streams over memory or a file, with a sticky error code and
+// an optional RC4 layer.
+//
+// A stream is good until its first failure; from then on every read or write
+// does nothing and answers failure, and the error code stays (the first
+// failure's code is kept). A reader runs a whole sequence of fields and tests
+// IsOk once at the end. While a cipher state is attached, every byte that
+// passes is enciphered (output) or deciphered (input).
+//
+// All integers are little-endian.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "foundation/membuffer.h"
+#include "foundation/rc4.h"
+
+static_assert(std::endian::native == std::endian::little, "the stored forms are little-endian");
+
+// Stream error codes.
+enum : int32_t {
+    STREAM_OK = 0,
+    STREAM_ERR_SHORT = -2,      // a read came up short; a count is negative or more than the bytes left
+    STREAM_ERR_WRITE = -3,      // a write of the block or a direct write failed
+    STREAM_ERR_SKIP = -4,       // a negative skip, or the source failed to skip
+    STREAM_ERR_NO_MEMORY = -5,  // a block for the data could not be allocated
+    STREAM_ERR_BAD_DATA = -6,   // data of a form that cannot be right
+};
+
+class CBaseFile;
+class CHashedText;
+
+class CBaseStream : public CCommonBaseWithDestroyer {
+public:
+    CBaseStream() = default;
+    CBaseStream(const CBaseStream&) = delete;
+    CBaseStream& operator=(const CBaseStream&) = delete;
+    ~CBaseStream() override = default;
+
+    // Ends the stream; answers Flush().
+    virtual bool Close();
+    // The base writes nothing: true while the stream is good.
+    virtual bool Flush() { return error_ == STREAM_OK; }
+
+    bool IsOk() const { return error_ == STREAM_OK; }
+    int32_t GetError() const { return error_; }
+    // Records a failure found by a reader or writer of a stored form; the
+    // first code stays.
+    void SetError(int32_t code) {
+        if (error_ == STREAM_OK) error_ = code;
+    }
+
+    // Attaches a copy of a cipher state (active from the next byte), or with
+    // null detaches and frees it.
+    void SetCipherState(const RC4_STATE* state);
+    bool IsCipherActive() const { return cipher_.GetLength() == int64_t(sizeof(RC4_STATE)); }
+    // The attached state (advancing as bytes pass), or null.
+    RC4_STATE* GetCipherState() const {
+        return IsCipherActive() ? reinterpret_cast<RC4_STATE*>(cipher_.GetData()) : nullptr;
+    }
+
+protected:
+    int32_t error_ = STREAM_OK;
+    CMemBuffer cipher_;
+};
+
+class CBaseInputStream : public CBaseStream {
+public:
+    // block_size 0: unbuffered.
+    explicit CBaseInputStream(int64_t block_size = 0) : block_size_(block_size > 0 ? block_size : 0) {}
+    ~CBaseInputStream() override;
+    bool Close() override;
+
+    // The source: bytes actually read; skip; whether it is at its end; how
+    // many bytes it still holds behind the read window.
+    virtual int64_t ReadRaw(void* dst, int64_t n) = 0;
+    virtual bool Skip(int64_t n) = 0;
+    virtual bool IsEnd() = 0;
+    virtual int64_t SourceBytesLeft() = 0;
+
+    // Up to n bytes (0 in error or for n < 1), not deciphered.
+    int64_t ReadBytes(void* dst, int64_t n);
+    // Exactly n bytes, deciphered; -2 when fewer came. Answers IsOk().
+    bool ReadExact(void* dst, int64_t n);
+    bool ReadInt32(int32_t& v) { return ReadExact(&v, 4); }
+    bool ReadUInt32(uint32_t& v) { return ReadExact(&v, 4); }
+    bool ReadInt64(int64_t& v) { return ReadExact(&v, 8); }
+    bool ReadUInt64(uint64_t& v) { return ReadExact(&v, 8); }
+    // int32 byte count, then the bytes, which replace the buffer's memory
+    // (count 0 empties it). On failure the buffer is unchanged.
+    bool ReadBuffer(CMemBuffer& buf);
+    // A text buffer (empty, or whole units ending in a 0 unit; else -6), then its int32 hash.
+    bool ReadHashedText(CHashedText& t);
+    // int32 count, then that many text buffers; an empty one becomes a null
+    // entry. On failure the array is unchanged.
+    bool ReadTextArray(CMemBuffer& arr);
+    // Skips n bytes (window first, then the source); the cipher's keystream
+    // advances with them. -4 for n < 0 or a failed skip.
+    bool SkipBuffered(int64_t n);
+
+    // Bytes left in the window and the source.
+    int64_t GetBytesLeft();
+    // True when count items of item_size bytes can still be in the stream;
+    // otherwise sets -2 (a negative count too) and answers false. Readers call
+    // it before allocating for a count they read.
+    bool CheckCount(int64_t count, int64_t item_size);
+    int64_t GetBytesTaken() const { return taken_; }
+
+    // Set by readers that dropped a record they could skip.
+    void SetSkippedMark() { skipped_ = true; }
+    bool HasSkippedMark() const { return skipped_; }
+
+private:
+    int64_t ReadSource(void* dst, int64_t n);
+    uint8_t* block_ = nullptr;
+    uint8_t* cursor_ = nullptr;
+    uint8_t* limit_ = nullptr;
+    int64_t block_size_;
+    int64_t taken_ = 0;  // bytes taken from the source
+    bool skipped_ = false;
+};
+
+class CBaseOutputStream : public CBaseStream {
+public:
+    // block_size 0: every write goes straight to WriteRaw.
+    explicit CBaseOutputStream(int64_t block_size = 0) : block_size_(block_size > 0 ? block_size : 0) {}
+    ~CBaseOutputStream() override;
+    // Writes the block's bytes; -3 when that fails.
+    bool Flush() override;
+    bool Close() override;
+    virtual bool WriteRaw(const void* src, int64_t n) = 0;
+
+    // Through the block, no enciphering.
+    bool WriteDirect(const void* src, int64_t n);
+    // Enciphered when the cipher is active.
+    bool WriteBytes(const void* src, int64_t n);
+    bool WriteInt32(int32_t v) { return WriteBytes(&v, 4); }
+    bool WriteUInt32(uint32_t v) { return WriteBytes(&v, 4); }
+    bool WriteInt64(int64_t v) { return WriteBytes(&v, 8); }
+    bool WriteUInt64(uint64_t v) { return WriteBytes(&v, 8); }
+    // int32 byte count, then the bytes.
+    bool WriteBuffer(const CMemBuffer& buf) { return WriteBuffer(buf.GetData(), buf.GetLength()); }
+    bool WriteBuffer(const void* data, int64_t n);
+    bool WriteHashedText(const CHashedText& t);
+    // int32 count, then each text as a buffer of its units and terminator
+    // (count 0 for a null or empty text).
+    bool WriteTextArray(const CMemBuffer& arr);
+
+protected:
+    void FreeBlocks();
+
+private:
+    uint8_t* block_ = nullptr;
+    uint8_t* cursor_ = nullptr;
+    uint8_t* limit_ = nullptr;
+    int64_t block_size_;
+    CMemBuffer scratch_{4096};  // enciphered copies
+};
+
+// Reads a caller's memory window [data, data + size), unbuffered.
+class CMemoryInputStream : public CBaseInputStream {
+public:
+    CMemoryInputStream(const void* data, int64_t size)
+        : current_(static_cast<const uint8_t*>(data)), end_(current_ + (data && size > 0 ? size : 0)) {}
+    explicit CMemoryInputStream(const CMemBuffer& buf) : CMemoryInputStream(buf.GetData(), buf.GetLength()) {}
+    int64_t ReadRaw(void* dst, int64_t n) override;
+    bool Skip(int64_t n) override;
+    bool IsEnd() override { return current_ >= end_; }
+    int64_t SourceBytesLeft() override { return end_ - current_; }
+
+private:
+    const uint8_t* current_;
+    const uint8_t* end_;
+};
+
+// Appends to a target buffer (unbuffered, so the target is always current).
+class CMemoryOutputStream : public CBaseOutputStream {
+public:
+    explicit CMemoryOutputStream(CMemBuffer& target) : target_(target) {}
+    bool WriteRaw(const void* src, int64_t n) override;
+    CMemBuffer& GetTarget() const { return target_; }
+
+private:
+    CMemBuffer& target_;
+};
+
+// Reads a file opened by the caller (mode 0). Close and the destructor close the file.
+class CFileInputStream : public CBaseInputStream {
+public:
+    explicit CFileInputStream(CBaseFile* file, int64_t block_size = 4096)
+        : CBaseInputStream(block_size), file_(file) {}
+    ~CFileInputStream() override;
+    bool Close() override;
+    int64_t ReadRaw(void* dst, int64_t n) override;
+    bool Skip(int64_t n) override;
+    bool IsEnd() override;
+    // File size minus the file position.
+    int64_t SourceBytesLeft() override;
+
+private:
+    CBaseFile* file_;
+    int64_t size_ = -1;  // taken once, on first need
+};
+
+// Writes a file opened by the caller (mode 1). Close and the destructor flush
+// the block before they close the file; Close answers false when the flush or
+// the close failed (error -3).
+class CFileOutputStream : public CBaseOutputStream {
+public:
+    explicit CFileOutputStream(CBaseFile* file, int64_t block_size = 4096)
+        : CBaseOutputStream(block_size), file_(file) {}
+    ~CFileOutputStream() override;
+    bool Close() override;
+    bool WriteRaw(const void* src, int64_t n) override;
+
+private:
+    CBaseFile* file_;
+};

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/diskfile.h"
+#include "foundation/rc4.h"
+#include "foundation/stream.h"
+#include "platform/wtext.h"
+#include "fake_file.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(const CMemBuffer& b) { return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetLength()); }
+
+std::vector<uint8_t> Pattern(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 31 + 7);
+    return v;
+}
+
+// --- error codes ---
+
+TEST(StreamErrors, ShortReadIsStickyAndLaterReadsGiveNothing) {
+    const uint8_t three[] = {1, 2, 3};
+    CMemoryInputStream r(three, 3);
+    int32_t v = 0;
+    EXPECT_FALSE(r.ReadInt32(v));
+    EXPECT_EQ(r.GetError(), STREAM_ERR_SHORT);
+    uint8_t b[4];
+    EXPECT_EQ(r.ReadBytes(b, 1), 0);
+    EXPECT_FALSE(r.ReadExact(b, 1));
+    EXPECT_FALSE(r.SkipBuffered(0));
+    EXPECT_FALSE(r.Flush());
+}
+
+TEST(StreamErrors, TheFirstFailureKeepsItsCode) {
+    const uint8_t odd_text[] = {3, 0, 0, 0, 'a', 0, 0, 1, 2, 3, 4};
+    CMemoryInputStream r(odd_text, sizeof odd_text);
+    CHashedText t;
+    EXPECT_FALSE(r.ReadHashedText(t));
+    EXPECT_EQ(r.GetError(), STREAM_ERR_BAD_DATA);
+    int32_t v;
+    EXPECT_FALSE(r.ReadInt32(v));
+    EXPECT_EQ(r.GetError(), STREAM_ERR_BAD_DATA);
+}
+
+TEST(StreamErrors, SkipErrors) {
+    const uint8_t data[] = {1, 2, 3, 4};
+    {
+        CMemoryInputStream r(data, 4);
+        EXPECT_FALSE(r.SkipBuffered(-1));
+        EXPECT_EQ(r.GetError(), STREAM_ERR_SKIP);
+    }
+    {
+        CMemoryInputStream r(data, 4);
+        EXPECT_TRUE(r.SkipBuffered(3));
+        EXPECT_FALSE(r.SkipBuffered(2));
+        EXPECT_EQ(r.GetError(), STREAM_ERR_SKIP);
+    }
+}
+
+TEST(StreamErrors, FailedWritesGiveMinus3) {
+    CFakeFile f;
+    f.fail_write = true;
+    {
+        CFileOutputStream w(&f);
+        EXPECT_TRUE(w.WriteInt32(7));  // still in the block
+        EXPECT_FALSE(w.Flush());
+        EXPECT_EQ(w.GetError(), STREAM_ERR_WRITE);
+        EXPECT_FALSE(w.WriteInt32(8));
+    }
+    CFakeFile g;
+    g.fail_write = true;
+    CFileOutputStream w(&g);
+    std::vector<uint8_t> big(10000);
+    EXPECT_FALSE(w.WriteBytes(big.data(), int64_t(big.size())));  // larger than the block: a direct write
+    EXPECT_EQ(w.GetError(), STREAM_ERR_WRITE);
+}
+
+TEST(StreamErrors, HugeCountsAreRefusedBeforeAllocating) {
+    const uint8_t huge[] = {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3};
+    CMemoryInputStream r(huge, sizeof huge);
+    CMemBuffer b;
+    b.SetText(u"keep");
+    EXPECT_FALSE(r.ReadBuffer(b));
+    EXPECT_EQ(r.GetError(), STREAM_ERR_SHORT);
+    EXPECT_EQ(gTextCmp(b.GetText(), u"keep"), 0);
+
+    const uint8_t negative[] = {0xFF, 0xFF, 0xFF, 0xFF};
+    CMemoryInputStream r2(negative, 4);
+    EXPECT_FALSE(r2.ReadBuffer(b));
+    EXPECT_EQ(r2.GetError(), STREAM_ERR_SHORT);
+
+    // a file stream counts what the file holds behind its position
+    CFakeFile f;
+    f.data = {0x00, 0x10, 0x00, 0x00};  // 4096
+    f.data.resize(4 + 4095);
+    CFileInputStream fr(&f);
+    EXPECT_FALSE(fr.ReadBuffer(b));
+    EXPECT_EQ(fr.GetError(), STREAM_ERR_SHORT);
+    f.data.push_back(9);
+    f.pos = 0;
+    f.open = true;
+    CFileInputStream fr2(&f);
+    EXPECT_TRUE(fr2.ReadBuffer(b));
+    EXPECT_EQ(b.GetLength(), 4096);
+}
+
+// --- buffers, texts and arrays ---
+
+TEST(Streams, EmptyBufferIsFourZeroBytes) {
+    CMemBuffer out;
+    CMemoryOutputStream w(out);
+    CMemBuffer empty;
+    ASSERT_TRUE(w.WriteBuffer(empty));
+    EXPECT_EQ(Bytes(out), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(Streams, TextsRoundTrip) {
+    CMemBuffer out;
+    CMemoryOutputStream w(out);
+    CHashedText name(u"名字");
+    CMemBlockArray arr;
+    arr.AppendTextCopy(u"one");
+    arr.AppendPointer(nullptr);
+    arr.AppendTextCopy(u"三");
+    w.WriteHashedText(name);
+    w.WriteTextArray(arr);
+    w.WriteInt64(-5);
+    ASSERT_TRUE(w.Close());
+
+    CMemoryInputStream r(out);
+    CHashedText name2;
+    CMemBlockArray arr2;
+    arr2.AppendTextCopy(u"old");
+    int64_t tail = 0;
+    ASSERT_TRUE(r.ReadHashedText(name2));
+    ASSERT_TRUE(r.ReadTextArray(arr2));
+    ASSERT_TRUE(r.ReadInt64(tail));
+    EXPECT_TRUE(name2.IsSame(name));
+    ASSERT_EQ(arr2.GetCount(), 3);
+    EXPECT_EQ(gTextCmp(arr2.GetTextAt(0), u"one"), 0);
+    EXPECT_EQ(arr2.GetPointerAt(1), nullptr);
+    EXPECT_EQ(gTextCmp(arr2.GetTextAt(2), u"三"), 0);
+    EXPECT_EQ(tail, -5);
+    EXPECT_TRUE(r.IsEnd());
+}
+
+TEST(Streams, TextArrayReaderRefusesTextsWithoutTerminator) {
+    const uint8_t data[] = {1, 0, 0, 0, 2, 0, 0, 0, 'a', 0};
+    CMemoryInputStream r(data, sizeof data);
+    CMemBlockArray arr;
+    arr.AppendTextCopy(u"kept");
+    EXPECT_FALSE(r.ReadTextArray(arr));
+    EXPECT_EQ(r.GetError(), STREAM_ERR_BAD_DATA);
+    ASSERT_EQ(arr.GetCount(), 1);
+    EXPECT_EQ(gTextCmp(arr.GetTextAt(0), u"kept"), 0);
+}
+
+// --- buffered file streams ---
+
+TEST(FileStreams, LongReadsGoAroundTheWindow) {
+    CFakeFile f;
+    f.data = Pattern(9000);
+    CFileInputStream r(&f);
+    std::vector<uint8_t> got(5000);
+    ASSERT_EQ(r.ReadBytes(got.data(), 5000), 5000);
+    // 4096 straight into the destination, then one block into the window for the other 904
+    EXPECT_EQ(f.reads, (std::vector<int64_t>{4096, 4096}));
+    std::vector<uint8_t> rest(4000);
+    EXPECT_EQ(r.ReadBytes(rest.data(), 4000), 4000);
+    got.insert(got.end(), rest.begin(), rest.end());
+    std::vector<uint8_t> last(100);
+    EXPECT_EQ(r.ReadBytes(last.data(), 100), 0);
+    EXPECT_EQ(got, Pattern(9000));
+    EXPECT_EQ(r.GetBytesTaken(), 9000);
+}
+
+TEST(FileStreams, SkipUsesTheWindowFirst) {
+    CFakeFile f;
+    f.data = Pattern(10000);
+    CFileInputStream r(&f);
+    uint8_t b[10];
+    ASSERT_TRUE(r.ReadExact(b, 10));
+    EXPECT_EQ(r.GetBytesLeft(), 9990);
+    ASSERT_TRUE(r.SkipBuffered(5000));
+    ASSERT_TRUE(r.ReadExact(b, 1));
+    EXPECT_EQ(b[0], Pattern(10000)[5010]);
+    EXPECT_EQ(r.GetBytesLeft(), 10000 - 5011);
+}
+
+TEST(FileStreams, OutputIsFlushedBeforeTheFileCloses) {
+    CFakeFile f;
+    {
+        CFileOutputStream w(&f);
+        w.WriteInt32(0x04030201);
+        EXPECT_TRUE(f.data.empty());  // still in the block
+        EXPECT_TRUE(w.Close());
+    }
+    EXPECT_EQ(f.data, (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_FALSE(f.open);
+
+    CFakeFile g;
+    {
+        CFileOutputStream w(&g);
+        w.WriteInt32(9);
+    }  // the destructor flushes too
+    EXPECT_EQ(g.data.size(), 4u);
+    EXPECT_FALSE(g.open);
+
+    CFakeFile h;
+    h.fail_close = true;
+    CFileOutputStream w(&h);
+    w.WriteInt32(9);
+    EXPECT_FALSE(w.Close());
+    EXPECT_EQ(w.GetError(), STREAM_ERR_WRITE);
+}
+
+TEST(FileStreams, AFailedFlushAtCloseIsReported) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    CDiskFile file;
+    ASSERT_TRUE(file.Open(u"/dev/full", FILE_OPEN_WRITE));
+    CFileOutputStream w(&file);
+    std::vector<uint8_t> data(100, 1);
+    EXPECT_TRUE(w.WriteBytes(data.data(), 100));  // in the block
+    EXPECT_FALSE(w.Close());
+    EXPECT_EQ(w.GetError(), STREAM_ERR_WRITE);
+}
+
+class DiskFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char t[] = "/tmp/tessor-stream-XXXXXX";
+        ASSERT_NE(mkdtemp(t), nullptr);
+        dir_ = t;
+    }
+    void TearDown() override {
+        std::remove((dir_ + "/a.bin").c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string dir_;
+};
+
+TEST_F(DiskFileTest, OpenModesAndPaths) {
+    CDiskFile f;
+    std::u16string fwd = gUtf8ToUtf16(dir_ + "/a.bin");
+    EXPECT_FALSE(f.Open(fwd.c_str(), 2));
+    EXPECT_NE(access((dir_ + "/a.bin").c_str(), F_OK), 0);  // nothing created
+    EXPECT_EQ(f.Read(nullptr, 5), 0);
+    EXPECT_TRUE(f.IsEof());
+    EXPECT_FALSE(f.Seek(0, FILE_SEEK_SET));
+
+    ASSERT_TRUE(f.Open(fwd.c_str(), FILE_OPEN_WRITE));
+    CFileOutputStream w(&f);
+    std::vector<uint8_t> data = Pattern(6000);
+    w.WriteBytes(data.data(), 6000);
+    w.WriteInt32(77);
+    ASSERT_TRUE(w.Close());
+
+    std::u16string back = fwd;
+    for (auto& c : back)
+        if (c == u'/') c = u'\\';
+    CDiskFile g;
+    ASSERT_TRUE(g.Open(back.c_str(), FILE_OPEN_READ));
+    EXPECT_TRUE(g.IsKindOf(CBaseFile::ClassName()));
+    EXPECT_TRUE(g.IsKindOf(gMakeHashedName("CDiskFile")));
+    EXPECT_EQ(g.GetSize(), 6004);
+    CFileInputStream r(&g);
+    std::vector<uint8_t> got(6000);
+    int32_t tail = 0;
+    ASSERT_TRUE(r.ReadExact(got.data(), 6000));
+    ASSERT_TRUE(r.ReadInt32(tail));
+    EXPECT_EQ(got, data);
+    EXPECT_EQ(tail, 77);
+    EXPECT_EQ(r.GetBytesLeft(), 0);
+    EXPECT_FALSE(r.ReadInt32(tail));
+    EXPECT_EQ(r.GetError(), STREAM_ERR_SHORT);
+    EXPECT_TRUE(r.IsEnd());
+}
+
+// --- RC4 ---
+
+std::string Hex(const std::vector<uint8_t>& v) {
+    static const char* d = "0123456789ABCDEF";
+    std::string s;
+    for (uint8_t b : v) {
+        s += d[b >> 4];
+        s += d[b & 15];
+    }
+    return s;
+}
+
+TEST(Rc4, PublishedVectors) {
+    const struct {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    } cases[] = {
+        {"Key", "Plaintext", "BBF316E8D940AF0AD3"},
+        {"Wiki", "pedia", "1021BF0420"},
+        {"Secret", "Attack at dawn", "45A01F645FC35B383552544B9BF5"},
+    };
+    for (const auto& c : cases) {
+        RC4_STATE s;
+        gRc4SetKey(&s, c.key, std::strlen(c.key));
+        std::vector<uint8_t> buf(c.plain, c.plain + std::strlen(c.plain));
+        gRc4Crypt(buf.data(), int64_t(buf.size()), &s);
+        EXPECT_EQ(Hex(buf), c.cipher) << c.key;
+    }
+}
+
+TEST(Rc4, StreamLayerEnciphersEveryByte) {
+    RC4_STATE s;
+    gRc4SetKey(&s, "Key", 3);
+    CMemBuffer out;
+    CMemoryOutputStream w(out);
+    w.SetCipherState(&s);
+    w.WriteBytes("Plain", 5);
+    w.WriteBytes("text", 4);
+    EXPECT_EQ(Hex(Bytes(out)), "BBF316E8D940AF0AD3");
+    w.SetCipherState(nullptr);
+    w.WriteBytes("!", 1);
+    EXPECT_EQ(out.GetData()[9], '!');
+}
+
+TEST(Rc4, SkippingKeepsTheKeystreamInStep) {
+    RC4_STATE s;
+    gRc4SetKey(&s, "skip", 4);
+    std::vector<uint8_t> plain = Pattern(7000);
+    CMemBuffer out;
+    CMemoryOutputStream w(out);
+    w.SetCipherState(&s);
+    w.WriteBytes(plain.data(), 7000);
+
+    for (int64_t skip : {0, 1, 100, 4094, 4095, 4096, 5000, 6998}) {
+        CFakeFile f;
+        f.data = Bytes(out);
+        CFileInputStream r(&f);
+        r.SetCipherState(&s);
+        uint8_t first = 0;
+        ASSERT_TRUE(r.ReadExact(&first, 1));
+        EXPECT_EQ(first, plain[0]);
+        ASSERT_TRUE(r.SkipBuffered(skip));
+        uint8_t next = 0;
+        ASSERT_TRUE(r.ReadExact(&next, 1)) << skip;
+        EXPECT_EQ(next, plain[size_t(1 + skip)]) << skip;
+    }
+}
+
+TEST(Rc4, NewRandomStatesArePermutationsAndDiffer) {
+    RC4_STATE a, b;
+    ASSERT_TRUE(gRc4NewRandomState(&a));
+    ASSERT_TRUE(gRc4NewRandomState(&b));
+    int seen[256] = {};
+    for (uint8_t x : a.s) ++seen[x];
+    for (int n : seen) EXPECT_EQ(n, 1);
+    EXPECT_EQ(a.i, 0u);
+    EXPECT_EQ(a.j, 0u);
+    EXPECT_NE(std::memcmp(a.s, b.s, 256), 0);
+}
+
+}  // namespace
