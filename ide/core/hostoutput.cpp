@@ -2,12 +2,10 @@
 
 #include <vector>
 
+#include "ide/core/messagetable.h"
 #include "platform/wtext.h"
 
 namespace {
-
-const char16_t kWarningPrefix[] = u"警告: ";
-const char16_t kErrorPrefix[] = u"错误: ";
 
 bool StartsWith(const std::u16string& text, const char16_t* prefix) {
     size_t n = gTextLen(prefix);
@@ -57,7 +55,7 @@ void CHostOutput::WriteMessage(void* document, const char16_t* location, int pag
         body.erase(0, 1);
     }
     if (kind == OUTPUT_KIND_WARNING || kind == OUTPUT_KIND_ERROR) {
-        const char16_t* prefix = kind == OUTPUT_KIND_WARNING ? kWarningPrefix : kErrorPrefix;
+        const char16_t* prefix = gGetIdeMessage(kind == OUTPUT_KIND_WARNING ? kMsgCaptionWarning : kMsgCaptionError);
         if (!StartsWith(body, prefix)) {
             size_t lf = body.find(u'\n');
             bool inner_line_feed = lf != std::u16string::npos && lf + 1 < body.size();
