@@ -15,6 +15,7 @@
 #include "progdoc/prgelementgroup.h"
 
 class CPrgDocData;
+struct BUILTIN_KEYWORD;
 
 // Element types, fixed at creation.
 enum : int32_t {
@@ -234,6 +235,9 @@ public:
     // Re-parses a statement from its line text; 0 or the parser's result
     // code (statement-line parser).
     int ParseStatementText(const char16_t* text);
+    // The built-in word whose name equals the main text (hash, then
+    // units); null when none.
+    const BUILTIN_KEYWORD* GetBuiltinKeyword() const;
 
 private:
     void SetPooled(const char16_t*& slot, uint32_t& hash, const char16_t* text, int64_t length);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class CPrgElement;
+
 // One operand record (32 bytes): a parameter of an operator, a statement or
 // a built-in function.
 struct BUILTIN_OPERAND {
@@ -183,7 +185,7 @@ struct ATTR_DESCRIPTOR {
     const char16_t* description;
     int32_t value_kind;  // literal class of the value, 0 when a class type is given
     const char16_t* class_type_name;  // "" unless the value is of a class type
-    const char16_t* edit_hint;
+    intptr_t edit_hint;  // how the editor edits the value (2: a file chosen with file_filter), 0 none
     const char16_t* choice_list;
     const char16_t* file_filter;
     intptr_t user_data;  // handed to the validator
@@ -202,3 +204,13 @@ bool gMatchBuiltinAttributeName(const ATTR_DESCRIPTOR& descriptor, const char16_
 bool gValidatePackageOrClass(int32_t element_type, int32_t subkind, int32_t role, intptr_t user_data);
 bool gValidateClassOrMemberVariable(int32_t element_type, int32_t subkind, int32_t role, intptr_t user_data);
 bool gValidateClassOrMethod(int32_t element_type, int32_t subkind, int32_t role, intptr_t user_data);
+
+// Whether a descriptor applies to an element: its validator (when it has
+// one) accepts the element's type, subkind and role, the element type
+// matches (-1 = any), and, when the descriptor names an entry of the class
+// name list, the element's "@输出名" value (unquoted, a leading "@" ignored)
+// equals that entry; a class is also looked for along its base classes as
+// the compile pre-processor resolved them. (Element-dependent: defined in
+// elementvocabulary.cpp, which the other functions here do not need.)
+bool gAttributeAppliesToElement(const ATTR_DESCRIPTOR& descriptor, const CPrgElement& element,
+                                const BUILTIN_NAME* class_names, int64_t class_name_count);

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "foundation/object.h"
+#include "progdoc/compilingdata.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
 
 namespace {
 
@@ -132,6 +135,41 @@ TEST(VocabularyTest, AttributeDescriptorNameMatch) {
     EXPECT_FALSE(gValidateClassOrMemberVariable(5, -1, 7, 0));
     EXPECT_TRUE(gValidatePackageOrClass(2, -1, 2, 0));
     EXPECT_FALSE(gValidateClassOrMethod(5, -1, 6, 0));
+}
+
+TEST(VocabularyTest, AttributeAppliesToElementAlongTheBaseChain) {
+    CPrgDocData* doc = new CPrgDocData();
+    CPrgElementGroup& root = doc->GetRootGroup();
+    CPrgElement* base = root.GetElementAt(1);
+    CPrgElement* derived = root.InsertNewElement(PRG_CLASS, 2);
+    CPrgElement* method = derived->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, 0);
+    CPrgElement* variable = derived->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, 0);
+    PRG_ELEMENT_ATTR* attr = base->InsertAttribute(0);
+    base->SetAttributeName(attr, u"@输出名");
+    base->SetAttributeValue(attr, u" \"@AndroidView\" ");
+    auto* data = new CPrgElementCompilingData();
+    data->base_class = base;
+    derived->SetCompilingData(data);
+
+    const BUILTIN_NAME classes[] = {{u"AndroidActivity", 15, gNameHash(u"AndroidActivity")},
+                                    {u"AndroidView", 11, gNameHash(u"AndroidView")}};
+    ATTR_DESCRIPTOR d = {};
+    d.validator = gValidateClassOrMethod;
+    d.element_type = -1;
+    d.name_list_index = -1;
+    EXPECT_TRUE(gAttributeAppliesToElement(d, *method, classes, 2));
+    EXPECT_FALSE(gAttributeAppliesToElement(d, *variable, classes, 2));
+    d.element_type = PRG_CLASS;
+    EXPECT_FALSE(gAttributeAppliesToElement(d, *method, classes, 2));
+    d.name_list_index = 1;
+    EXPECT_TRUE(gAttributeAppliesToElement(d, *base, classes, 2));
+    EXPECT_TRUE(gAttributeAppliesToElement(d, *derived, classes, 2));  // through its base class
+    EXPECT_FALSE(gAttributeAppliesToElement(d, *derived, classes, 1));  // no such entry
+    d.name_list_index = 0;
+    EXPECT_FALSE(gAttributeAppliesToElement(d, *derived, classes, 2));
+    data->base_class = derived;  // a broken program: the walk still ends
+    EXPECT_FALSE(gAttributeAppliesToElement(d, *derived, classes, 2));
+    doc->Release();
 }
 
 }  // namespace
