@@ -41,8 +41,8 @@ std::u16string DumpStatement(const CPrgElement& e) {
 // A free statement for parsing into, released with its group.
 class ScratchStatement {
 public:
-    ScratchStatement() : group_(new CPrgElementGroup(nullptr, nullptr)) {
-        statement_ = group_->InsertNewElement(PRG_STATEMENT, 0);
+    explicit ScratchStatement(int32_t type = PRG_STATEMENT) : group_(new CPrgElementGroup(nullptr, nullptr)) {
+        statement_ = group_->InsertNewElement(type, 0);
     }
     ~ScratchStatement() { group_->Release(); }
     CPrgElement& Get() { return *statement_; }
@@ -57,9 +57,13 @@ struct ParseCase {
     bool argument_mode;
     int result;
     const char16_t* tree;  // for result 0
+    int32_t type = PRG_STATEMENT;  // the element parsed into
 };
 
 const ParseCase kCases[] = {
+    // Only statements parse.
+    {u"a = 1", false, 13, nullptr, PRG_CLASS},
+    {u"a = 1", false, 13, nullptr, PRG_COMMENT},
     // Raw target-language lines.
     {u"@ raw (( \"line", false, 0, u"@ raw (( \"line"},
     {u"   @x", false, 0, u"@x"},
@@ -179,7 +183,7 @@ const ParseCase kCases[] = {
 TEST(StatementParserTest, Table) {
     for (const ParseCase& c : kCases) {
         SCOPED_TRACE(U8(c.text));
-        ScratchStatement s;
+        ScratchStatement s(c.type);
         int result = gParseStatementInto(s.Get(), c.text, c.argument_mode);
         ASSERT_EQ(result, c.result);
         if (result == 0) {
