@@ -4,9 +4,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include <locale.h>
+
 #include "platform/wtext.h"
 
 namespace {
+
+// snprintf reads the decimal point from the thread's locale, and a Qt
+// application switches the process to the user's locale at start-up; the
+// floating conversions therefore run in a C locale of their own.
+locale_t CLocale() {
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return loc;
+}
+
+struct ScopedCLocale {
+    locale_t old = uselocale(CLocale());
+    ~ScopedCLocale() { uselocale(old); }
+};
 
 struct Spec {
     bool left = false, plus = false, space = false, alt = false, zero = false;
@@ -210,6 +225,7 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
             spec[k++] = char(c);
             spec[k] = 0;
             int prec = sp.precision < 0 ? 6 : sp.precision;
+            ScopedCLocale c_locale;
             int n = std::snprintf(nullptr, 0, spec, sp.width, prec, v);
             if (n < 0) { result = -1; break; }
             std::string tmp(size_t(n) + 1, '\0');

@@ -1,0 +1,361 @@
+#include "foundation/consolerunner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/pathutil.h"
+#include "foundation/textutil.h"
+#include "platform/fileio.h"
+
+extern char** environ;
+
+namespace {
+constexpr int64_t kMaxTextBytes = 65535;
+constexpr size_t kChunk = 1020;
+constexpr int kReadsPerDrain = 256;
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Keeps the text from the first line start at which at most 65535 bytes
+// remain; a text without such a line start is emptied.
+void DropOldestLines(CMemBuffer& text) {
+    int64_t n = text.GetTextLength();
+    if (n * 2 <= kMaxTextBytes) return;
+    const char16_t* t = text.GetText();
+    int64_t keep_from = -1;
+    for (int64_t i = 0; i < n; ++i) {
+        if (t[i] == u'\n' && (n - (i + 1)) * 2 <= kMaxTextBytes) {
+            keep_from = i + 1;
+            break;
+        }
+    }
+    if (keep_from < 0 || keep_from >= n) {
+        text.Free();
+        return;
+    }
+    std::u16string rest(t + keep_from, size_t(n - keep_from));
+    text.SetTextN(rest.data(), int64_t(rest.size()));
+}
+
+// The argument vector in the native encoding.
+struct ArgVector {
+    std::vector<std::string> items;
+    std::vector<char*> pointers;
+    bool Build(const char16_t* command_line) {
+        std::vector<std::u16string> argv;
+        if (gSplitCommandLine(command_line, argv) == 0 || argv[0].empty()) return false;
+        for (const std::u16string& a : argv) items.push_back(gUtf16ToUtf8(a));
+        for (std::string& s : items) pointers.push_back(s.data());
+        pointers.push_back(nullptr);
+        return true;
+    }
+};
+
+// A relative program path with a directory part would be looked up from
+// the tool's new working directory; it is meant from the caller's.
+void MakeProgramAbsolute(std::string& program) {
+    if (program.empty() || program[0] == '/' || program.find('/') == std::string::npos) return;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) program = std::string(cwd) + "/" + program;
+}
+
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    bool ok = true;
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    void Check(int r) {
+        if (r != 0) ok = false;
+    }
+    // Signals back to their defaults and none blocked, whatever this process
+    // does with them.
+    void CleanSignals(short extra_flags) {
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2}) sigaddset(&defaults, s);
+        Check(posix_spawnattr_setsigmask(&attr, &none));
+        Check(posix_spawnattr_setsigdefault(&attr, &defaults));
+        Check(posix_spawnattr_setflags(&attr, short(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra_flags)));
+    }
+};
+
+// Is any process of the group still alive (not yet a zombie)?
+bool GroupHasLiveMembers(pid_t pgid) {
+    DIR* d = opendir("/proc");
+    if (!d) return false;
+    bool alive = false;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+        char stat[512];
+        std::string path = std::string("/proc/") + e->d_name + "/stat";
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ssize_t n = read(fd, stat, sizeof stat - 1);
+        close(fd);
+        if (n <= 0) continue;
+        stat[n] = 0;
+        const char* p = strrchr(stat, ')');
+        char state = 0;
+        int ppid = 0, pgrp = 0;
+        if (!p || std::sscanf(p + 1, " %c %d %d", &state, &ppid, &pgrp) != 3) continue;
+        if (pgrp == pgid && state != 'Z' && state != 'X') {
+            alive = true;
+            break;
+        }
+    }
+    closedir(d);
+    return alive;
+}
+
+// Ends the tool and everything in its process group, and waits (bounded)
+// until they are gone.
+void EndProcessGroup(pid_t pid) {
+    kill(-pid, SIGKILL);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    for (int i = 0; i < 400 && GroupHasLiveMembers(pid); ++i) {
+        kill(-pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+struct Capture {
+    int fd = -1;       // read end, -1 when closed or not captured
+    int write_fd = -1;  // the child's end until it has been handed over
+    CUtf8StreamDecoder decoder;
+    CMemBuffer text;
+    bool captured = false;
+
+    ~Capture() {
+        if (fd >= 0) close(fd);
+        if (write_fd >= 0) close(write_fd);
+    }
+    bool Open() {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) return false;
+        fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
+        fd = p[0];
+        write_fd = p[1];
+        captured = true;
+        return true;
+    }
+    void Drain() {
+        if (fd < 0) return;
+        bool at_end = false;
+        if (!gDrainPipe(fd, decoder, text, nullptr, &at_end) || at_end) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    void Finish() {
+        std::u16string rest;
+        decoder.Finish(rest);
+        if (!rest.empty()) text.AppendTextN(rest.data(), int64_t(rest.size()));
+    }
+};
+}  // namespace
+
+bool gDrainPipe(int fd, CUtf8StreamDecoder& decoder, CMemBuffer& text, int64_t* out_added, bool* at_end) {
+    DropOldestLines(text);
+    if (at_end) *at_end = false;
+    int64_t added = 0;
+    bool ok = true;
+    char chunk[kChunk];
+    std::u16string decoded;
+    for (int reads = 0; reads < kReadsPerDrain; ++reads) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            decoded.clear();
+            decoder.Feed(chunk, size_t(n), decoded);
+            text.AppendTextN(decoded.data(), int64_t(decoded.size()));
+            added += n;
+            continue;
+        }
+        if (n == 0) {
+            if (at_end) *at_end = true;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            ok = false;
+        }
+        break;
+    }
+    // also after the read, so that a fast writer cannot grow the text past the limit
+    DropOldestLines(text);
+    if (out_added) *out_added = added;
+    return ok;
+}
+
+int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_directory, int encoding,
+                       CMemBuffer* out_text, CMemBuffer* err_text, bool remove_blank_lines, int32_t* exit_code,
+                       const CONSOLE_PROGRESS* progress) {
+    (void)encoding;  // both encodings are UTF-8 here
+    if (exit_code) *exit_code = -1;
+    if (out_text) out_text->Free();
+    if (err_text) err_text->Free();
+    ArgVector args;
+    if (gIsEmptyText(command_line) || !args.Build(command_line)) return -1;
+    MakeProgramAbsolute(args.items[0]);
+    args.pointers[0] = args.items[0].data();
+
+    std::string directory;
+    if (current_directory) {
+        CMemBuffer dir;
+        if (*current_directory) dir.SetText(current_directory);
+        else gGetCommandLineProgramDir(command_line, dir);
+        directory = gNativePath(dir.GetText());
+    }
+
+    Capture out, err;
+    if ((out_text && !out.Open()) || (err_text && !err.Open())) return -1;
+
+    SpawnSetup setup;
+    setup.Check(posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0));
+    if (out.captured) setup.Check(posix_spawn_file_actions_adddup2(&setup.actions, out.write_fd, 1));
+    else setup.Check(posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0));
+    if (err.captured) setup.Check(posix_spawn_file_actions_adddup2(&setup.actions, err.write_fd, 2));
+    else setup.Check(posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0));
+    setup.Check(posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3));
+    if (!directory.empty()) setup.Check(posix_spawn_file_actions_addchdir_np(&setup.actions, directory.c_str()));
+    setup.Check(posix_spawnattr_setpgroup(&setup.attr, 0));
+    setup.CleanSignals(POSIX_SPAWN_SETPGROUP);
+    if (!setup.ok) return -1;
+
+    pid_t pid;
+    if (posix_spawnp(&pid, args.pointers[0], &setup.actions, &setup.attr, args.pointers.data(), environ) != 0)
+        return -1;
+    for (Capture* c : {&out, &err}) {
+        if (c->write_fd >= 0) close(c->write_fd);
+        c->write_fd = -1;
+    }
+
+    const bool has_callback = progress && progress->callback;
+    CONSOLE_PROGRESS_INFO info{};
+    info.command_line = command_line;
+    info.out_text = out.captured ? &out.text : nullptr;
+    info.err_text = err.captured ? &err.text : nullptr;
+    if (has_callback) {
+        info.user1 = progress->user1;
+        info.user2 = progress->user2;
+    }
+    const int64_t start = NowMs();
+    int64_t last_call = start;
+    bool running = true;
+    int status = 0;
+    bool status_read = false;
+    int answer = kConsoleGoOn;
+
+    for (;;) {
+        pollfd fds[2];
+        nfds_t nfds = 0;
+        for (Capture* c : {&out, &err})
+            if (c->fd >= 0) fds[nfds++] = pollfd{c->fd, POLLIN, 0};
+        if (nfds) {
+            while (poll(fds, nfds, 100) < 0 && errno == EINTR) {
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        out.Drain();
+        err.Drain();
+        if (running) {
+            pid_t r;
+            while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+            }
+            if (r == pid) {
+                running = false;
+                status_read = true;
+            } else if (r < 0) {
+                running = false;  // reaped elsewhere: the status is lost
+            }
+        }
+        if (!running) {
+            // what the tool wrote before it ended is in the pipes now
+            out.Drain();
+            err.Drain();
+            break;
+        }
+        int64_t now = NowMs();
+        if (has_callback && now - last_call >= progress->interval_ms) {
+            info.elapsed_ms = int32_t(now - start);
+            answer = progress->callback(info);
+            last_call = NowMs();
+            if (answer == kConsoleStop || answer == kConsoleAbandon) break;
+        }
+    }
+
+    if (running) {
+        EndProcessGroup(pid);
+        status_read = false;  // a stopped tool reports failure
+    }
+    out.Finish();
+    err.Finish();
+    if (has_callback && answer == kConsoleGoOn) {
+        info.elapsed_ms = int32_t(NowMs() - start);
+        info.finished = 1;
+        progress->callback(info);
+    }
+
+    if (out_text && out_text == err_text) {
+        out_text->SetText(out.text.GetText());
+        if (!err.text.IsTextEmpty()) {
+            if (!out_text->IsTextEmpty()) out_text->AppendNewLine();
+            out_text->AppendText(err.text.GetText());
+        }
+    } else {
+        if (out_text) out_text->Swap(out.text);
+        if (err_text) err_text->Swap(err.text);
+    }
+    if (remove_blank_lines) {
+        if (out_text) out_text->RemoveBlankLines();
+        if (err_text && err_text != out_text) err_text->RemoveBlankLines();
+    }
+    if (exit_code && status_read && WIFEXITED(status)) *exit_code = WEXITSTATUS(status);
+    return answer == kConsoleAbandon ? -2 : 0;
+}
+
+int gStartProgram(const char16_t* command_line) {
+    ArgVector args;
+    if (gIsEmptyText(command_line) || !args.Build(command_line)) return 0;
+    SpawnSetup setup;
+    setup.Check(posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0));
+    setup.Check(posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3));
+    setup.CleanSignals(POSIX_SPAWN_SETSID);
+    if (!setup.ok) return 0;
+    pid_t pid;
+    if (posix_spawnp(&pid, args.pointers[0], &setup.actions, &setup.attr, args.pointers.data(), environ) != 0)
+        return 0;
+    // nobody waits for the program; this thread reaps it when it ends
+    std::thread([pid] {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return 1;
+}

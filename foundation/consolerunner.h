@@ -1,0 +1,76 @@
+// Running console tools with their output captured as text.
+//
+// A command line is split into its arguments by the inverse of the quoting
+// that gBuildCommandLine and gAppendQuotedArgument write (pathutil.h), and
+// the program is started directly, never through a shell: ';', '|', '$(...)'
+// and the like in the command text are plain argument text. The tool gets
+// /dev/null as standard input and the two capture pipes (or /dev/null) as
+// standard output and error; no other descriptor of this process reaches it.
+// It runs in a process group of its own, and stopping the tool stops the
+// whole group.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/membuffer.h"
+#include "platform/wtext.h"
+
+// What the progress callback sees. The buffers hold the texts collected so
+// far (null for a stream that is not captured) and may be read.
+struct CONSOLE_PROGRESS_INFO {
+    int32_t elapsed_ms;   // since the start
+    int32_t finished;     // 0 while running, 1 on the final call
+    const char16_t* command_line;
+    const CMemBuffer* out_text;
+    const CMemBuffer* err_text;
+    intptr_t user1;
+    intptr_t user2;
+};
+
+enum : int { kConsoleGoOn = 0, kConsoleStop = 1, kConsoleAbandon = 2 };
+
+using ConsoleProgressProc = int (*)(const CONSOLE_PROGRESS_INFO& info);
+
+// The caller's progress record; a null callback counts as none.
+struct CONSOLE_PROGRESS {
+    ConsoleProgressProc callback;
+    int32_t interval_ms;  // at least this long between two calls
+    intptr_t user1;
+    intptr_t user2;
+};
+
+// Output encodings. The user's multibyte encoding is UTF-8 on Linux, so both
+// decode UTF-8: a character split between two reads is completed by the next
+// read, and bytes that are not UTF-8 become U+FFFD.
+enum : int { kConsoleMultiByte = 0, kConsoleUtf8 = 1 };
+
+// Runs a command line to its end, polling the pipes every 100 ms.
+//
+// out_text and err_text receive standard output and error (either may be
+// null: not captured). They may be the same buffer: it then holds the output,
+// "\r\n" when there was any output, and the error text. A null directory
+// keeps the caller's; "" takes the directory of the program.
+//
+// *exit_code is -1 at entry and at the end the tool's exit status; it stays
+// -1 when the status cannot be read, when the tool died by a signal, and
+// when the run was stopped or abandoned (a stopped tool has not succeeded).
+//
+// The callback may answer kConsoleStop (leave; the tool and its process
+// group are ended; result 0) or kConsoleAbandon (the same with result -2).
+// Answers 0 when the tool ran to its end or was stopped, -1 when it could
+// not be started (empty command line, no pipe, no process), -2 when
+// abandoned.
+int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_directory, int encoding,
+                       CMemBuffer* out_text, CMemBuffer* err_text, bool remove_blank_lines, int32_t* exit_code,
+                       const CONSOLE_PROGRESS* progress);
+
+// Starts a program without waiting for it (in a session of its own, standard
+// input /dev/null). 1 when started, 0 for an empty command line or a failed
+// start.
+int gStartProgram(const char16_t* command_line);
+
+// Appends what the non-blocking pipe holds now to a text buffer (which keeps
+// a terminator). A text longer than 65535 bytes loses its oldest whole lines,
+// before and after the read. *at_end is set when the writer has closed the pipe. Answers false
+// when reading failed.
+bool gDrainPipe(int fd, CUtf8StreamDecoder& decoder, CMemBuffer& text, int64_t* out_added, bool* at_end);

@@ -1,0 +1,554 @@
+#include "foundation/pathutil.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/textutil.h"
+#include "platform/fileio.h"
+#include "platform/wtext.h"
+
+namespace {
+using std::u16string;
+
+u16string Text(const char16_t* t) { return t ? u16string(t) : u16string(); }
+
+const char16_t* Put(CMemBuffer& buf, const u16string& s) {
+    buf.SetTextN(s.data(), int64_t(s.size()));
+    return buf.GetText();
+}
+
+bool IsDriveRoot(const u16string& s) {
+    return s.size() >= 3 && gIsAsciiLetter(s[0]) && s[1] == u':' && gIsPathSeparator(s[2]);
+}
+
+bool IsAbsolute(const u16string& s) { return (!s.empty() && gIsPathSeparator(s[0])) || IsDriveRoot(s); }
+
+// Root prefix ("/", "C:/" or "") and the segments after it.
+u16string SplitSegments(const u16string& s, std::vector<u16string>& segs) {
+    u16string root;
+    size_t i = 0;
+    if (IsDriveRoot(s)) {
+        root = s.substr(0, 2) + u"/";
+        i = 3;
+    } else if (!s.empty() && gIsPathSeparator(s[0])) {
+        root.push_back(u'/');
+        i = 1;
+    }
+    while (i < s.size()) {
+        size_t j = i;
+        while (j < s.size() && !gIsPathSeparator(s[j])) ++j;
+        if (j > i) segs.push_back(s.substr(i, j - i));
+        i = j + 1;
+    }
+    return root;
+}
+
+std::string Native(const char16_t* path) { return gNativePath(path); }
+
+std::string StripTrailingSeparators(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+u16string FromNative(const char* s) { return gUtf8ToUtf16(s); }
+
+// --- safe deletion --------------------------------------------------------
+
+std::string RealPath(const std::string& p) {
+    char* r = realpath(p.c_str(), nullptr);
+    if (!r) return std::string();
+    std::string s(r);
+    free(r);
+    return s;
+}
+
+bool HoldsOrIs(const std::string& dir, const std::string& home) {
+    if (home.empty()) return false;
+    if (dir == "/" || dir == home) return true;
+    return home.size() > dir.size() && home.compare(0, dir.size(), dir) == 0 && home[dir.size()] == '/';
+}
+
+bool IsProtectedNative(const std::string& path) {
+    if (path.empty()) return true;
+    std::string real = RealPath(path);
+    if (real.empty()) {
+        // a path that does not resolve cannot be the home folder, but its text can still name "/"
+        return StripTrailingSeparators(path) == "/";
+    }
+    if (real == "/") return true;
+    const char* env_home = getenv("HOME");
+    if (env_home && *env_home && HoldsOrIs(real, RealPath(env_home))) return true;
+    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && HoldsOrIs(real, RealPath(pw->pw_dir))) return true;
+    return false;
+}
+
+// Sorted names of a directory stream (without "." and "..").
+bool ReadNames(int dirfd, std::vector<std::string>& names) {
+    int fd = dup(dirfd);
+    if (fd < 0) return false;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return false;
+    }
+    errno = 0;
+    while (dirent* e = readdir(d)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+        names.push_back(e->d_name);
+    }
+    bool ok = errno == 0;
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return ok;
+}
+
+int OpenDirNoFollow(int at, const char* name) {
+    return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool DeleteContents(int dirfd, int mode) {
+    std::vector<std::string> names;
+    if (!ReadNames(dirfd, names)) return false;
+    for (const std::string& n : names) {
+        struct stat st;
+        if (fstatat(dirfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISDIR(st.st_mode)) {
+            int sub = OpenDirNoFollow(dirfd, n.c_str());
+            if (sub < 0) return false;
+            bool ok = DeleteContents(sub, mode);
+            close(sub);
+            if (!ok) return false;
+            if (mode != 1 && unlinkat(dirfd, n.c_str(), AT_REMOVEDIR) != 0) return false;
+        } else if (unlinkat(dirfd, n.c_str(), 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- copying --------------------------------------------------------------
+
+bool CopyFileAt(int sfd_dir, int dfd_dir, const char* name, mode_t mode) {
+    int in = openat(sfd_dir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return false;
+    int out = openat(dfd_dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    bool ok = true;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = read(in, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(out, chunk + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    close(in);
+    if (close(out) != 0) ok = false;
+    return ok;
+}
+
+bool CopyLinkAt(int sfd_dir, int dfd_dir, const char* name) {
+    char target[PATH_MAX + 1];
+    ssize_t n = readlinkat(sfd_dir, name, target, PATH_MAX);
+    if (n < 0) return false;
+    target[n] = 0;
+    unlinkat(dfd_dir, name, 0);  // a previous copy of the link
+    return symlinkat(target, dfd_dir, name) == 0;
+}
+
+bool CopyTree(int sdir, int ddir, const char16_t* pattern, bool recursive) {
+    std::vector<std::string> names;
+    if (!ReadNames(sdir, names)) return false;
+    for (const std::string& n : names) {
+        struct stat st;
+        if (fstatat(sdir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISDIR(st.st_mode)) {
+            if (!recursive) continue;
+            if (mkdirat(ddir, n.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            int s = OpenDirNoFollow(sdir, n.c_str());
+            int d = OpenDirNoFollow(ddir, n.c_str());
+            bool ok = s >= 0 && d >= 0 && CopyTree(s, d, pattern, recursive);
+            if (s >= 0) close(s);
+            if (d >= 0) close(d);
+            if (!ok) return false;
+            continue;
+        }
+        if (!gMatchWildcard(pattern, FromNative(n.c_str()).c_str())) continue;
+        bool ok = S_ISLNK(st.st_mode) ? CopyLinkAt(sdir, ddir, n.c_str()) : CopyFileAt(sdir, ddir, n.c_str(), st.st_mode);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// --- collecting -----------------------------------------------------------
+
+int64_t Collect(const std::string& native_dir, const u16string& dir, bool recursive, FileFilterProc filter, void* user,
+                size_t cut, CMemBuffer& arr) {
+    int fd = open(native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::vector<std::string> names;
+    ReadNames(fd, names);
+    int64_t added = 0;
+    for (const std::string& n : names) {
+        struct stat st;
+        if (fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        u16string name = FromNative(n.c_str());
+        u16string full = dir + name;
+        if (S_ISDIR(st.st_mode)) {
+            if (recursive) added += Collect(native_dir + "/" + n, full + u"/", recursive, filter, user, cut, arr);
+            continue;
+        }
+        if (filter && !filter(full.c_str(), name.c_str(), user)) continue;
+        arr.AppendTextCopy(full.c_str() + std::min(cut, full.size()));
+        ++added;
+    }
+    close(fd);
+    return added;
+}
+
+bool EndsWithNoCase(const char16_t* name, const u16string& tail) {
+    size_t n = gTextLen(name);
+    return n >= tail.size() && gTextICmp(name + n - tail.size(), tail.c_str()) == 0;
+}
+
+bool ExtensionFilter(const char16_t*, const char16_t* name, void* user) {
+    return EndsWithNoCase(name, *static_cast<const u16string*>(user));
+}
+
+bool NameFilter(const char16_t*, const char16_t* name, void* user) {
+    return gTextICmp(name, static_cast<const u16string*>(user)->c_str()) == 0;
+}
+
+bool MatchFrom(const char16_t* p, const char16_t* n) {
+    for (; *p; ++p, ++n) {
+        if (*p == u'*') {
+            while (*p == u'*') ++p;
+            if (!*p) return true;
+            for (; *n; ++n)
+                if (MatchFrom(p, n)) return true;
+            return false;
+        }
+        if (!*n) return false;
+        if (*p != u'?' && gAsciiLower(*p) != gAsciiLower(*n)) return false;
+    }
+    return !*n;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Path texts
+
+const char16_t* gGetDirectoryPart(const char16_t* path, CMemBuffer& buf) {
+    u16string s = Text(path);
+    size_t k = s.size();
+    while (k > 0 && !gIsPathSeparator(s[k - 1])) --k;
+    return Put(buf, s.substr(0, k));
+}
+
+const char16_t* gGetFileExtension(const char16_t* path) {
+    if (!path) return nullptr;
+    const char16_t* name = path;
+    for (const char16_t* p = path; *p; ++p)
+        if (gIsPathSeparator(*p)) name = p + 1;
+    size_t n = gTextLen(name);
+    if (n >= 6 && gTextICmp(name + n - 6, u".9.png") == 0) return name + n - 6;
+    const char16_t* dot = nullptr;
+    for (const char16_t* p = name; *p; ++p)
+        if (*p == u'.') dot = p;
+    return dot;
+}
+
+const char16_t* gCombinePath(const char16_t* base, const char16_t* rel, CMemBuffer& buf) {
+    u16string r = Text(rel);
+    if (IsAbsolute(r)) return Put(buf, r);
+    u16string b = Text(base);
+    std::vector<u16string> segs, out;
+    u16string root = SplitSegments(b.empty() || r.empty() ? b + r : b + u"/" + r, segs);
+    for (const u16string& s : segs) {
+        if (s == u".") continue;
+        if (s == u"..") {
+            if (out.empty()) {
+                buf.Free();
+                return nullptr;
+            }
+            out.pop_back();
+            continue;
+        }
+        out.push_back(s);
+    }
+    u16string result = root;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (i) result += u'/';
+        result += out[i];
+    }
+    const u16string& last = r.empty() ? b : r;
+    if (!out.empty() && !last.empty() && gIsPathSeparator(last.back())) result += u'/';
+    return Put(buf, result);
+}
+
+const char16_t* gMakeRelativeFilePath(const char16_t* path, const char16_t* base, CMemBuffer& buf) {
+    u16string p = Text(path), b = Text(base);
+    bool has_sep = std::any_of(p.begin(), p.end(), gIsPathSeparator);
+    if (b.empty() || !has_sep || IsAbsolute(p) != IsAbsolute(b)) return Put(buf, p);
+    std::vector<u16string> ps, bs;
+    auto clean = [](std::vector<u16string>& v) { std::erase(v, u16string(u".")); };
+    u16string proot = SplitSegments(p, ps), broot = SplitSegments(b, bs);
+    if (proot != broot) return Put(buf, p);
+    clean(ps);
+    clean(bs);
+    size_t common = 0;
+    while (common < ps.size() && common < bs.size() && ps[common] == bs[common]) ++common;
+    if (common == ps.size()) return Put(buf, p);  // the path is the base itself or above it
+    u16string result;
+    for (size_t i = common; i < bs.size(); ++i) result += u"../";
+    for (size_t i = common; i < ps.size(); ++i) {
+        if (i > common) result += u'/';
+        result += ps[i];
+    }
+    if (gIsPathSeparator(p.back())) result += u'/';
+    return Put(buf, result);
+}
+
+// ---------------------------------------------------------------------------
+// Command lines
+
+void gAppendQuotedArgument(CMemBuffer& buf, const char16_t* arg) {
+    u16string a = Text(arg);
+    u16string out;
+    if (!buf.IsTextEmpty()) out += u' ';
+    bool plain = !a.empty() && a.find_first_of(u" \t\n\v\r\"") == u16string::npos;
+    if (plain) {
+        out += a;
+    } else {
+        out += u'"';
+        size_t slashes = 0;
+        for (char16_t c : a) {
+            if (c == u'\\') {
+                ++slashes;
+                continue;
+            }
+            // backslashes before a quote are doubled, and the quote escaped
+            out.append(c == u'"' ? slashes * 2 + 1 : slashes, u'\\');
+            slashes = 0;
+            out += c;
+        }
+        out.append(slashes * 2, u'\\');  // before the closing quote
+        out += u'"';
+    }
+    buf.AppendTextN(out.data(), int64_t(out.size()));
+}
+
+const char16_t* gBuildCommandLine(const char16_t* program, const char16_t* args, CMemBuffer& buf) {
+    buf.Free();
+    gAppendQuotedArgument(buf, program);
+    if (!gIsEmptyText(args)) {
+        buf.AppendChar(u' ');
+        buf.AppendText(args);
+    }
+    return buf.GetText();
+}
+
+size_t gSplitCommandLine(const char16_t* cmd, std::vector<std::u16string>& argv) {
+    argv.clear();
+    const char16_t* p = cmd ? cmd : u"";
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v'; };
+    for (;;) {
+        while (blank(*p)) ++p;
+        if (!*p) break;
+        u16string arg;
+        bool quoted = false;
+        for (; *p && (quoted || !blank(*p)); ++p) {
+            if (*p == u'\\') {
+                size_t slashes = 0;
+                while (*p == u'\\') ++slashes, ++p;
+                if (*p == u'"') {
+                    arg.append(slashes / 2, u'\\');
+                    if (slashes % 2) {
+                        arg += u'"';
+                        continue;
+                    }
+                    --p;  // the quote is handled below as a quote
+                } else {
+                    arg.append(slashes, u'\\');
+                    --p;
+                }
+                continue;
+            }
+            if (*p == u'"') {
+                if (quoted && p[1] == u'"') {
+                    arg += u'"';  // "" inside quotes is one quote
+                    ++p;
+                } else {
+                    quoted = !quoted;
+                }
+                continue;
+            }
+            arg += *p;
+        }
+        argv.push_back(std::move(arg));
+    }
+    return argv.size();
+}
+
+const char16_t* gGetCommandLineProgramDir(const char16_t* cmd, CMemBuffer& buf) {
+    std::vector<u16string> argv;
+    if (gSplitCommandLine(cmd, argv) == 0) {
+        buf.Free();
+        return buf.GetText();
+    }
+    return gGetDirectoryPart(argv[0].c_str(), buf);
+}
+
+// ---------------------------------------------------------------------------
+// Files and directories
+
+bool gPathExists(const char16_t* path) {
+    std::string p = StripTrailingSeparators(Native(path));
+    struct stat st;
+    return !p.empty() && stat(p.c_str(), &st) == 0;
+}
+
+bool gCreateDirectoryPath(const char16_t* path) {
+    std::string p = StripTrailingSeparators(Native(path));
+    if (p.empty()) return false;
+    struct stat st;
+    if (stat(p.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (mkdir(p.c_str(), 0777) == 0) return true;
+    if (errno == ENOENT) {
+        size_t slash = p.find_last_of('/');
+        if (slash == std::string::npos || slash == 0) return false;
+        std::u16string parent = gUtf8ToUtf16(p.substr(0, slash));
+        if (!gCreateDirectoryPath(parent.c_str())) return false;
+        if (mkdir(p.c_str(), 0777) == 0) return true;
+    }
+    // another process may have made it meanwhile
+    return errno == EEXIST && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool gIsProtectedDirectory(const char16_t* dir) { return IsProtectedNative(Native(dir)); }
+
+int gDeleteDirectoryTree(const char16_t* dir, int mode) {
+    if (mode < 0 || mode > 2) return 0;
+    std::string p = StripTrailingSeparators(Native(dir));
+    if (IsProtectedNative(p)) return 0;
+    int fd = OpenDirNoFollow(AT_FDCWD, p.c_str());
+    if (fd < 0) return 0;
+    bool ok = DeleteContents(fd, mode);
+    close(fd);
+    if (ok && mode == 0) ok = rmdir(p.c_str()) == 0;
+    return ok ? 1 : 0;
+}
+
+int gEmptyDirectory(const char16_t* dir) {
+    std::string p = Native(dir);
+    if (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (IsProtectedNative(p)) return 0;
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) return errno == ENOENT ? 1 : 0;
+    return gDeleteDirectoryTree(gUtf8ToUtf16(p).c_str(), 2);
+}
+
+bool gIsDirectoryEmpty(const char16_t* dir) {
+    std::string p = Native(dir);
+    if (p.empty()) return false;
+    DIR* d = opendir(p.c_str());
+    if (!d) return errno == ENOENT;
+    bool empty = true;
+    errno = 0;
+    while (dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) {
+            empty = false;
+            break;
+        }
+    }
+    if (errno != 0) empty = false;
+    closedir(d);
+    return empty;
+}
+
+bool gMatchWildcard(const char16_t* pattern, const char16_t* name) {
+    if (!pattern || !name) return false;
+    if (MatchFrom(pattern, name)) return true;
+    // "x.*" also matches "x" (the Windows reading of a missing extension)
+    size_t n = gTextLen(pattern);
+    if (n >= 2 && pattern[n - 2] == u'.' && pattern[n - 1] == u'*') {
+        u16string shorter(pattern, n - 2);
+        return MatchFrom(shorter.c_str(), name);
+    }
+    return false;
+}
+
+int gCopyDirectory(const char16_t* src, const char16_t* dst, const char16_t* pattern, bool recursive) {
+    int s = OpenDirNoFollow(AT_FDCWD, StripTrailingSeparators(Native(src)).c_str());
+    if (s < 0) return 0;
+    int d = OpenDirNoFollow(AT_FDCWD, StripTrailingSeparators(Native(dst)).c_str());
+    bool ok = d >= 0 && CopyTree(s, d, pattern ? pattern : u"*", recursive);
+    close(s);
+    if (d >= 0) close(d);
+    return ok ? 1 : 0;
+}
+
+int gCopyDirectoryContents(const char16_t* src, const char16_t* dst) { return gCopyDirectory(src, dst, u"*.*", true); }
+
+int64_t gListDirectoryEntries(const char16_t* dir, const char16_t* pattern, bool dirs, CMemBuffer& arr) {
+    arr.FreeTextArray();
+    std::string p = StripTrailingSeparators(Native(dir));
+    int fd = p.empty() ? -1 : open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::vector<std::string> names;
+    ReadNames(fd, names);
+    for (const std::string& n : names) {
+        struct stat st;
+        if (fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode) != dirs) continue;
+        u16string name = FromNative(n.c_str());
+        if (gMatchWildcard(pattern ? pattern : u"*", name.c_str())) arr.AppendTextCopy(name.c_str());
+    }
+    close(fd);
+    return arr.GetItemCount();
+}
+
+int64_t gCollectFiles(const char16_t* dir, bool recursive, FileFilterProc filter, void* user, int64_t cut,
+                      CMemBuffer& arr) {
+    u16string d = Text(dir);
+    if (d.empty()) return 0;
+    while (d.size() > 1 && gIsPathSeparator(d.back())) d.pop_back();
+    if (d != u"/") d += u'/';
+    size_t k = std::min(size_t(cut < 0 ? 0 : cut), d.size());
+    return Collect(Native(d.c_str()), d, recursive, filter, user, k, arr);
+}
+
+int64_t gCollectFilesByExtension(const char16_t* dir, const char16_t* ext, bool recursive, int64_t cut,
+                                 CMemBuffer& arr) {
+    u16string e = Text(ext);
+    if (e.empty() || e[0] != u'.') e.insert(e.begin(), u'.');
+    return gCollectFiles(dir, recursive, ExtensionFilter, &e, cut, arr);
+}
+
+int64_t gCollectFilesByName(const char16_t* dir, const char16_t* name, bool recursive, int64_t cut, CMemBuffer& arr) {
+    u16string n = Text(name);
+    return gCollectFiles(dir, recursive, NameFilter, &n, cut, arr);
+}

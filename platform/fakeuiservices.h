@@ -1,0 +1,97 @@
+// User-interface services for tests: everything is recorded, message boxes
+// are answered from a queue, and no window ever opens.
+//
+//   CFakeUiServices ui;               // installs itself, restores on destruction
+//   ui.answers.push_back(MessageBoxAnswer::kYes);
+//   ... code under test ...
+//   EXPECT_EQ(ui.boxes[0].caption, u"询问: ");
+#pragma once
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/uiservices.h"
+
+class CFakeUiServices : public IUiServices {
+public:
+    struct Box {
+        void* owner;
+        std::u16string text;
+        std::u16string caption;
+        MessageBoxKind kind;
+    };
+    struct Move {
+        void* window;
+        UI_RECT rect;
+    };
+
+    CFakeUiServices() { previous_ = gSetUiServices(this); }
+    ~CFakeUiServices() override { gSetUiServices(previous_ == this ? nullptr : previous_); }
+    CFakeUiServices(const CFakeUiServices&) = delete;
+    CFakeUiServices& operator=(const CFakeUiServices&) = delete;
+
+    bool SetClipboardText(const std::u16string& text) override {
+        if (clipboard_fails) return false;
+        clipboard = text;
+        return true;
+    }
+    bool GetClipboardText(std::u16string& text) override {
+        if (clipboard_fails) return false;
+        text = clipboard;
+        return true;
+    }
+    bool GetMonitorRect(void* window, UI_RECT& rect) override {
+        auto it = monitors.find(window);
+        if (it == monitors.end()) return false;
+        rect = it->second;
+        return true;
+    }
+    UI_RECT GetPrimaryScreenRect() override { return primary; }
+    void* GetParentWindow(void* window) override {
+        auto it = parents.find(window);
+        return it == parents.end() ? nullptr : it->second;
+    }
+    void MoveWindow(void* window, const UI_RECT& rect) override { moves.push_back({window, rect}); }
+    MessageBoxAnswer ShowMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
+                                    MessageBoxKind kind) override {
+        boxes.push_back({owner, text, caption, kind});
+        if (answers.empty()) return kind == MessageBoxKind::kQuestion ? MessageBoxAnswer::kNo : MessageBoxAnswer::kOk;
+        MessageBoxAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    bool IsKeyDown(int32_t virtual_key) override { return keys_down.count(virtual_key) != 0; }
+    IOffscreenBuffer* CreateOffscreenBuffer() override { return gCreateMemoryOffscreenBuffer(); }
+
+    // What the code under test did, and what the fake answers.
+    bool clipboard_fails = false;
+    std::u16string clipboard;
+    std::map<void*, UI_RECT> monitors;
+    std::map<void*, void*> parents;
+    UI_RECT primary{0, 0, 1280, 800};
+    std::vector<Move> moves;
+    std::vector<Box> boxes;
+    std::deque<MessageBoxAnswer> answers;  // then No for questions, Ok otherwise
+    std::set<int32_t> keys_down;
+
+private:
+    IUiServices* previous_;
+};
+
+// A log text control that keeps its text as one string.
+class CFakeLogEditControl : public ILogEditControl {
+public:
+    void AppendAtEnd(const std::u16string& t) override { text += t; }
+    void RemoveLeadingLines(int64_t n) override {
+        size_t pos = 0;
+        for (; n > 0 && pos < text.size(); --n) {
+            size_t lf = text.find(u'\n', pos);
+            pos = lf == std::u16string::npos ? text.size() : lf + 1;
+        }
+        text.erase(0, pos);
+    }
+    std::u16string text;
+};

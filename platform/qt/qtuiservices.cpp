@@ -1,0 +1,113 @@
+#include "platform/qt/qtuiservices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+QString ToQString(const std::u16string& s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+
+UI_RECT ToRect(const QRect& r) { return UI_RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+class CQtOffscreenBuffer final : public IOffscreenBuffer {
+public:
+    void* EnsureSize(int32_t cx, int32_t cy) override {
+        if (cx < 1 || cy < 1) return nullptr;
+        if (pixmap_.isNull() || cx > pixmap_.width() || cy > pixmap_.height()) {
+            QPixmap grown(std::max(cx, pixmap_.isNull() ? 0 : pixmap_.width()),
+                          std::max(cy, pixmap_.isNull() ? 0 : pixmap_.height()));
+            if (grown.isNull()) return nullptr;
+            grown.fill(Qt::white);
+            pixmap_ = grown;
+        }
+        return &pixmap_;
+    }
+    void ReleaseBitmap() override { pixmap_ = QPixmap(); }
+    int32_t GetWidth() const override { return pixmap_.isNull() ? 0 : pixmap_.width(); }
+    int32_t GetHeight() const override { return pixmap_.isNull() ? 0 : pixmap_.height(); }
+
+private:
+    QPixmap pixmap_;
+};
+
+}  // namespace
+
+bool CQtUiServices::SetClipboardText(const std::u16string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    clipboard->setText(ToQString(text));
+    return true;
+}
+
+bool CQtUiServices::GetClipboardText(std::u16string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    QString t = clipboard->text();
+    text.assign(reinterpret_cast<const char16_t*>(t.utf16()), size_t(t.size()));
+    return true;
+}
+
+bool CQtUiServices::GetMonitorRect(void* window, UI_RECT& rect) {
+    auto* w = static_cast<QWidget*>(window);
+    if (!w) return false;
+    QScreen* screen = QGuiApplication::screenAt(w->frameGeometry().center());
+    if (!screen) screen = w->screen();
+    if (!screen) return false;
+    rect = ToRect(screen->geometry());
+    return true;
+}
+
+UI_RECT CQtUiServices::GetPrimaryScreenRect() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? ToRect(screen->geometry()) : UI_RECT{};
+}
+
+void* CQtUiServices::GetParentWindow(void* window) {
+    auto* w = static_cast<QWidget*>(window);
+    return w ? w->parentWidget() : nullptr;
+}
+
+void CQtUiServices::MoveWindow(void* window, const UI_RECT& rect) {
+    auto* w = static_cast<QWidget*>(window);
+    if (!w) return;
+    w->resize(rect.Width(), rect.Height());
+    w->move(rect.left, rect.top);
+}
+
+MessageBoxAnswer CQtUiServices::ShowMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
+                                               MessageBoxKind kind) {
+    QMessageBox box(static_cast<QWidget*>(owner));
+    box.setWindowTitle(ToQString(caption));
+    box.setText(ToQString(text));
+    switch (kind) {
+    case MessageBoxKind::kError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageBoxKind::kInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageBoxKind::kQuestion:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? MessageBoxAnswer::kYes : MessageBoxAnswer::kNo;
+    }
+    box.exec();
+    return MessageBoxAnswer::kOk;
+}
+
+bool CQtUiServices::IsKeyDown(int32_t virtual_key) {
+    Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    switch (virtual_key) {
+    case kVkShift: return held.testFlag(Qt::ShiftModifier);
+    case kVkControl: return held.testFlag(Qt::ControlModifier);
+    case kVkMenu: return held.testFlag(Qt::AltModifier);
+    }
+    return false;  // Qt tells the state of the modifiers only
+}
+
+IOffscreenBuffer* CQtUiServices::CreateOffscreenBuffer() { return new CQtOffscreenBuffer; }

@@ -1,0 +1,19 @@
+// The user-interface services on Qt 6 Widgets. Windows are QWidget*; an
+// off-screen buffer's paint device is a QPixmap*.
+#pragma once
+
+#include "platform/uiservices.h"
+
+class CQtUiServices : public IUiServices {
+public:
+    bool SetClipboardText(const std::u16string& text) override;
+    bool GetClipboardText(std::u16string& text) override;
+    bool GetMonitorRect(void* window, UI_RECT& rect) override;
+    UI_RECT GetPrimaryScreenRect() override;
+    void* GetParentWindow(void* window) override;
+    void MoveWindow(void* window, const UI_RECT& rect) override;
+    MessageBoxAnswer ShowMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
+                                    MessageBoxKind kind) override;
+    bool IsKeyDown(int32_t virtual_key) override;
+    IOffscreenBuffer* CreateOffscreenBuffer() override;
+};

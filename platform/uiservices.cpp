@@ -1,0 +1,88 @@
+#include "platform/uiservices.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "platform/wtext.h"
+
+namespace {
+
+// A surface of 32-bit pixels in memory.
+class CMemoryOffscreenBuffer final : public IOffscreenBuffer {
+public:
+    void* EnsureSize(int32_t cx, int32_t cy) override {
+        if (cx < 1 || cy < 1) return nullptr;
+        if (cx > width_ || cy > height_ || pixels_.empty()) {
+            width_ = std::max(cx, width_);
+            height_ = std::max(cy, height_);
+            pixels_.assign(size_t(width_) * size_t(height_), 0);
+        }
+        return pixels_.data();
+    }
+    void ReleaseBitmap() override {
+        pixels_.clear();
+        pixels_.shrink_to_fit();
+        width_ = height_ = 0;
+    }
+    int32_t GetWidth() const override { return width_; }
+    int32_t GetHeight() const override { return height_; }
+
+private:
+    std::vector<uint32_t> pixels_;
+    int32_t width_ = 0, height_ = 0;
+};
+
+// Without a user interface: a clipboard inside the process, no monitors,
+// message boxes on standard error answered "No", no key held down.
+class CHeadlessUiServices final : public IUiServices {
+public:
+    bool SetClipboardText(const std::u16string& text) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        clipboard_ = text;
+        return true;
+    }
+    bool GetClipboardText(std::u16string& text) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text = clipboard_;
+        return true;
+    }
+    bool GetMonitorRect(void*, UI_RECT&) override { return false; }
+    UI_RECT GetPrimaryScreenRect() override { return UI_RECT{}; }
+    void* GetParentWindow(void*) override { return nullptr; }
+    void MoveWindow(void*, const UI_RECT&) override {}
+    MessageBoxAnswer ShowMessageBox(void*, const std::u16string& text, const std::u16string& caption,
+                                    MessageBoxKind kind) override {
+        std::fprintf(stderr, "%s %s\n", gUtf16ToUtf8(caption).c_str(), gUtf16ToUtf8(text).c_str());
+        return kind == MessageBoxKind::kQuestion ? MessageBoxAnswer::kNo : MessageBoxAnswer::kOk;
+    }
+    bool IsKeyDown(int32_t) override { return false; }
+    IOffscreenBuffer* CreateOffscreenBuffer() override { return gCreateMemoryOffscreenBuffer(); }
+
+private:
+    std::mutex mutex_;
+    std::u16string clipboard_;
+};
+
+CHeadlessUiServices& Headless() {
+    static CHeadlessUiServices headless;
+    return headless;
+}
+
+std::atomic<IUiServices*> g_services{nullptr};
+
+}  // namespace
+
+IOffscreenBuffer* gCreateMemoryOffscreenBuffer() { return new CMemoryOffscreenBuffer; }
+
+IUiServices* gGetUiServices() {
+    IUiServices* s = g_services.load(std::memory_order_acquire);
+    return s ? s : &Headless();
+}
+
+IUiServices* gSetUiServices(IUiServices* services) {
+    IUiServices* old = g_services.exchange(services, std::memory_order_acq_rel);
+    return old ? old : &Headless();
+}

@@ -1,0 +1,304 @@
+// The console runner on real processes: tests/tools/console_tool.cpp is the
+// tool it starts (built beside this test program).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/consolerunner.h"
+#include "foundation/pathutil.h"
+#include "platform/wtext.h"
+
+namespace {
+
+using std::u16string;
+
+std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
+u16string Wide(const std::string& s) { return gUtf8ToUtf16(s); }
+
+std::string ToolPath() {
+    char self[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir(self, n > 0 ? size_t(n) : 0);
+    return dir.substr(0, dir.rfind('/') + 1) + "tessor_console_tool";
+}
+
+// The command line that runs the tool with the given arguments.
+u16string Tool(const std::vector<u16string>& args, const std::string& program = ToolPath()) {
+    CMemBuffer list, cmd;
+    for (const u16string& a : args) gAppendQuotedArgument(list, a.c_str());
+    return gBuildCommandLine(Wide(program).c_str(), list.GetText(), cmd);
+}
+
+// Gone: no such process, or only its exit status is left.
+bool Gone(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return true;
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
+}
+
+class ConsoleRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct stat st;
+        ASSERT_EQ(stat(ToolPath().c_str(), &st), 0) << "missing " << ToolPath();
+        char tmpl[] = "/tmp/tessor-runner-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        scratch_ = tmpl;
+    }
+    void TearDown() override {
+        std::string cmd = "rm -rf '" + scratch_ + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string scratch_;
+};
+
+TEST_F(ConsoleRunnerTest, ExitCodesOfToolsThatEndByThemselves) {
+    const struct {
+        std::vector<u16string> args;
+        int32_t exit_code;
+    } cases[] = {
+        {{u"exit", u"0"}, 0},
+        {{u"exit", u"3"}, 3},
+        {{u"exit", u"255"}, 255},
+        {{u"kill"}, -1},  // death by a signal is no success
+    };
+    for (const auto& c : cases) {
+        CMemBuffer out, err;
+        out.SetText(u"stale");
+        int32_t code = 1234;
+        u16string cmd = Tool(c.args);
+        EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, &err, false, &code, nullptr), 0)
+            << Utf8(cmd.c_str());
+        EXPECT_EQ(code, c.exit_code) << Utf8(cmd.c_str());
+        EXPECT_TRUE(out.IsTextEmpty());
+        EXPECT_TRUE(err.IsTextEmpty());
+    }
+}
+
+TEST_F(ConsoleRunnerTest, ToolsThatCannotStartReportMinusOne) {
+    const char16_t* cases[] = {u"", u"   ", u"/no/such/program arg", u"\"\""};
+    for (const char16_t* cmd : cases) {
+        int32_t code = 1234;
+        CMemBuffer out;
+        EXPECT_EQ(gRunConsoleCommand(cmd, nullptr, kConsoleUtf8, &out, nullptr, false, &code, nullptr), -1) << Utf8(cmd);
+        EXPECT_EQ(code, -1);
+    }
+    int32_t code = 0;
+    u16string cmd = Tool({u"exit", u"0"});
+    EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), Wide(scratch_ + "/missing").c_str(), 0, nullptr, nullptr, false, &code,
+                                 nullptr),
+              -1);
+    EXPECT_EQ(code, -1);
+}
+
+TEST_F(ConsoleRunnerTest, SeparateAndMergedOutput) {
+    const struct {
+        const char16_t *out, *err;
+        bool merged, remove_blank;
+        const char16_t *expected_out, *expected_err;
+    } cases[] = {
+        {u"out", u"err", false, false, u"out", u"err"},
+        {u"out", u"err", true, false, u"out\r\nerr", nullptr},
+        {u"", u"err", true, false, u"err", nullptr},
+        {u"out", u"", true, false, u"out", nullptr},
+        {u"a\n\n  \nb\n", u"\n\ne\n", false, true, u"a\nb\n", u"e\n"},
+        {u"输出\n", u"错误", false, false, u"输出\n", u"错误"},
+    };
+    for (const auto& c : cases) {
+        CMemBuffer out, err;
+        int32_t code = -5;
+        u16string cmd = Tool({u"print", c.out, c.err});
+        CMemBuffer* err_buf = c.merged ? &out : &err;
+        EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, err_buf, c.remove_blank, &code, nullptr),
+                  0);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(u16string(out.GetText()), c.expected_out) << Utf8(cmd.c_str());
+        if (c.expected_err) {
+            EXPECT_EQ(u16string(err.GetText()), c.expected_err) << Utf8(cmd.c_str());
+        }
+    }
+    // only one stream captured; the other goes nowhere
+    CMemBuffer err;
+    u16string cmd = Tool({u"print", u"out", u"err"});
+    EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, nullptr, &err, false, nullptr, nullptr), 0);
+    EXPECT_EQ(u16string(err.GetText()), u"err");
+}
+
+TEST_F(ConsoleRunnerTest, ArgumentsReachTheToolWholeAndNoShellRuns) {
+    // a copy of the tool under a path with blanks and quotes
+    std::string dir = scratch_ + "/dir with space/it's \"q\"";
+    ASSERT_TRUE(gCreateDirectoryPath(Wide(dir).c_str()));
+    std::string program = dir + "/the tool";
+    std::string copy = "cp '" + ToolPath() + "' '" + scratch_ + "/dir with space/it'\\''s \"q\"/the tool'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+    std::string marker = scratch_ + "/marker";
+    u16string m = Wide(marker);
+    std::vector<u16string> args = {u"args", u"a b",          u"x\"y",        u";",
+                                   u"|",    u"$(touch " + m + u")", u"`touch " + m + u"`", u"&&",
+                                   u"touch", m,              u"",            u"trailing\\"};
+    CMemBuffer out;
+    int32_t code = -5;
+    u16string cmd = Tool(args, program);
+    ASSERT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, &code, nullptr), 0);
+    EXPECT_EQ(code, 0);
+    u16string expected;
+    for (size_t i = 1; i < args.size(); ++i) expected += u"[" + args[i] + u"]\n";
+    EXPECT_EQ(u16string(out.GetText()), expected);
+
+    // a hand-written command text full of shell syntax
+    u16string text = Tool({u"args"}) + u" one; touch " + m + u" | cat $(touch " + m + u") > " + m + u" && touch " + m;
+    ASSERT_EQ(gRunConsoleCommand(text.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, &code, nullptr), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(u16string(out.GetText()), u"[one;]\n[touch]\n[" + m + u"]\n[|]\n[cat]\n[$(touch]\n[" + m + u")]\n[>]\n[" +
+                                            m + u"]\n[&&]\n[touch]\n[" + m + u"]\n");
+    struct stat st;
+    EXPECT_NE(stat(marker.c_str(), &st), 0) << "a shell ran";
+}
+
+TEST_F(ConsoleRunnerTest, StandardInputIsNullAndNoOtherDescriptorLeaks) {
+    int leaky = open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
+    ASSERT_GE(leaky, 0);
+    CMemBuffer out;
+    int32_t code = -5;
+    u16string cmd = Tool({u"fds"});
+    EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, &out, false, &code, nullptr), 0);
+    close(leaky);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(u16string(out.GetText()), u"stdin /dev/null read 0\n");
+}
+
+TEST_F(ConsoleRunnerTest, WorkingDirectory) {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string tool_dir = ToolPath().substr(0, ToolPath().rfind('/'));
+    const struct {
+        const char16_t* dir;
+        std::string expected;
+    } cases[] = {
+        {nullptr, cwd},
+        {u"", tool_dir},
+    };
+    u16string cmd = Tool({u"pwd"});
+    for (const auto& c : cases) {
+        CMemBuffer out;
+        EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), c.dir, kConsoleUtf8, &out, nullptr, false, nullptr, nullptr), 0);
+        EXPECT_EQ(Utf8(out.GetText()), c.expected + "\n");
+    }
+    CMemBuffer out;
+    u16string scratch = Wide(scratch_);
+    EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), scratch.c_str(), kConsoleUtf8, &out, nullptr, false, nullptr, nullptr), 0);
+    EXPECT_EQ(u16string(out.GetText()), scratch + u"\n");
+}
+
+TEST_F(ConsoleRunnerTest, Utf8SplitBetweenReadsIsKeptAndBadBytesAreReplaced) {
+    CMemBuffer out;
+    u16string cmd = Tool({u"split"});
+    for (int encoding : {kConsoleUtf8, kConsoleMultiByte}) {
+        EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, encoding, &out, nullptr, false, nullptr, nullptr), 0);
+        EXPECT_EQ(u16string(out.GetText()), u16string(1019, u'a') + u"中|\uFFFD|\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD|");
+    }
+}
+
+TEST_F(ConsoleRunnerTest, LongOutputKeepsItsLastLines) {
+    CMemBuffer out;
+    u16string cmd = Tool({u"lines", u"8000"});  // 88000 units
+    EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, nullptr, nullptr), 0);
+    u16string text = out.GetText();
+    EXPECT_LE(text.size() * 2, 65535u);
+    EXPECT_EQ(text.find(u"line 00000"), u16string::npos);
+    ASSERT_GE(text.size(), 11u);
+    EXPECT_EQ(text.substr(text.size() - 11), u"line 07999\n");
+    EXPECT_EQ(text.substr(0, 5), u"line ");  // whole lines only
+}
+
+struct Watch {
+    int calls = 0;
+    int finished_calls = 0;
+    int answer_when_ready = kConsoleGoOn;
+    bool saw_user_values = true;
+    long child = 0, grandchild = 0;
+};
+
+int WatchProgress(const CONSOLE_PROGRESS_INFO& info) {
+    auto* w = reinterpret_cast<Watch*>(info.user1);
+    w->saw_user_values = w->saw_user_values && info.user2 == 77 && info.command_line;
+    if (info.finished) {
+        ++w->finished_calls;
+        return kConsoleGoOn;
+    }
+    ++w->calls;
+    std::string out = info.out_text ? Utf8(info.out_text->GetText()) : std::string();
+    size_t g = out.find("grandchild ");
+    if (g == std::string::npos || out.find('\n', g) == std::string::npos) return kConsoleGoOn;
+    w->child = std::atol(out.c_str() + out.find("child ") + 6);
+    w->grandchild = std::atol(out.c_str() + g + 11);
+    return w->answer_when_ready;
+}
+
+TEST_F(ConsoleRunnerTest, StoppedOrAbandonedToolsAreGoneWithTheirChildren) {
+    const struct {
+        int answer, result;
+    } cases[] = {
+        {kConsoleStop, 0},
+        {kConsoleAbandon, -2},
+    };
+    for (const auto& c : cases) {
+        Watch w;
+        w.answer_when_ready = c.answer;
+        CONSOLE_PROGRESS progress{WatchProgress, 0, reinterpret_cast<intptr_t>(&w), 77};
+        CMemBuffer out;
+        int32_t code = 1234;
+        u16string cmd = Tool({u"hang"});
+        EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, &code, &progress),
+                  c.result);
+        EXPECT_EQ(code, -1);  // a stopped tool has not succeeded
+        ASSERT_GT(w.child, 0);
+        ASSERT_GT(w.grandchild, 0);
+        EXPECT_TRUE(Gone(w.child));
+        EXPECT_TRUE(Gone(w.grandchild)) << "orphan " << w.grandchild;
+        EXPECT_EQ(w.finished_calls, 0);
+        EXPECT_TRUE(w.saw_user_values);
+        EXPECT_NE(Utf8(out.GetText()).find("grandchild"), std::string::npos);
+    }
+}
+
+TEST_F(ConsoleRunnerTest, FinalCallbackAfterANaturalEnd) {
+    Watch w;
+    CONSOLE_PROGRESS progress{WatchProgress, 0, reinterpret_cast<intptr_t>(&w), 77};
+    int32_t code = -5;
+    u16string cmd = Tool({u"exit", u"3"});
+    EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, nullptr, nullptr, false, &code, &progress), 0);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(w.finished_calls, 1);
+    EXPECT_TRUE(w.saw_user_values);
+    // a record without a callback counts as none
+    CONSOLE_PROGRESS empty{nullptr, 0, 0, 0};
+    EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, nullptr, nullptr, false, &code, &empty), 0);
+    EXPECT_EQ(code, 3);
+}
+
+TEST_F(ConsoleRunnerTest, StartProgramDoesNotWait) {
+    EXPECT_EQ(gStartProgram(u""), 0);
+    EXPECT_EQ(gStartProgram(u"/no/such/program"), 0);
+    std::string marker = scratch_ + "/started";
+    ASSERT_EQ(gStartProgram(Tool({u"touch", Wide(marker)}).c_str()), 1);
+    // the program runs on its own; wait (bounded) until it has done its work
+    struct stat st;
+    for (int i = 0; i < 1000 && stat(marker.c_str(), &st) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(stat(marker.c_str(), &st), 0);
+}
+
+}  // namespace

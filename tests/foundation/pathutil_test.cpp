@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/pathutil.h"
+#include "platform/wtext.h"
+
+namespace {
+
+using std::u16string;
+
+std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
+u16string Wide(const std::string& s) { return gUtf8ToUtf16(s); }
+
+std::vector<u16string> Items(const CMemBuffer& arr) {
+    std::vector<u16string> out;
+    for (int64_t i = 0; i < arr.GetItemCount(); ++i) out.push_back(arr.GetTextAt(i));
+    return out;
+}
+
+TEST(PathText, DirectoryPartAndExtension) {
+    const struct {
+        const char16_t *path, *dir, *ext;
+    } cases[] = {
+        {u"/a/b/c.txt", u"/a/b/", u".txt"},  {u"c.txt", u"", u".txt"},       {u"a\\b\\c", u"a\\b\\", nullptr},
+        {u"x/icon.9.png", u"x/", u".9.png"}, {u"ICON.9.PNG", u"", u".9.PNG"}, {u"a.tar.gz", u"", u".gz"},
+        {u"dir.d/file", u"dir.d/", nullptr}, {u"/", u"/", nullptr},          {u"", u"", nullptr},
+    };
+    for (const auto& c : cases) {
+        CMemBuffer buf;
+        EXPECT_EQ(u16string(gGetDirectoryPart(c.path, buf)), c.dir) << Utf8(c.path);
+        const char16_t* ext = gGetFileExtension(c.path);
+        if (c.ext) {
+            EXPECT_EQ(u16string(ext ? ext : u"(null)"), c.ext) << Utf8(c.path);
+        } else {
+            EXPECT_EQ(ext, nullptr) << Utf8(c.path);
+        }
+    }
+}
+
+TEST(PathText, CombineFoldsDotsAndRefusesToClimbAboveTheRoot) {
+    const struct {
+        const char16_t *base, *rel, *expected;  // null: refused
+    } cases[] = {
+        {u"/a/b", u"../c", u"/a/c"},
+        {u"/a/b/", u"./c/./d", u"/a/b/c/d"},
+        {u"/a/b", u"../x/", u"/a/x/"},
+        {u"/a", u"..", u"/"},
+        {u"/a", u"../../c", nullptr},
+        {u"/", u"..", nullptr},
+        {u"a/b", u"../../x", u"x"},
+        {u"a/b", u"../../../x", nullptr},
+        {u"a/b", u"../x", u"a/x"},
+        {u"", u"x/../y", u"y"},
+        {u"", u"../y", nullptr},
+        {u"/a/b", u"/abs/x", u"/abs/x"},
+        {u"/a/b", u"\\abs\\x", u"\\abs\\x"},
+        {u"/a/b", u"C:\\x", u"C:\\x"},
+        {u"C:\\a\\b", u"..\\c", u"C:/a/c"},
+        {u"C:\\a", u"..\\..\\c", nullptr},
+        {u"/a/b", u"", u"/a/b"},
+        {u"/work\\proj", u"src\\main.qprg", u"/work/proj/src/main.qprg"},
+    };
+    for (const auto& c : cases) {
+        CMemBuffer buf;
+        buf.SetText(u"stale");
+        const char16_t* r = gCombinePath(c.base, c.rel, buf);
+        if (c.expected) {
+            EXPECT_EQ(u16string(r ? r : u"(null)"), c.expected) << Utf8(c.base) << " + " << Utf8(c.rel);
+        } else {
+            EXPECT_EQ(r, nullptr) << Utf8(c.base) << " + " << Utf8(c.rel);
+            EXPECT_TRUE(buf.IsTextEmpty());
+        }
+    }
+}
+
+TEST(PathText, RelativePaths) {
+    const struct {
+        const char16_t *path, *base, *expected;
+    } cases[] = {
+        {u"/p/q/r.txt", u"/p/", u"q/r.txt"},   {u"/p/x/r.txt", u"/p/q", u"../x/r.txt"},
+        {u"/p/q/", u"/p", u"q/"},              {u"r.txt", u"/p", u"r.txt"},
+        {u"/p/r", u"", u"/p/r"},               {u"a/b", u"/p", u"a/b"},
+        {u"a/b/c", u"a", u"b/c"},              {u"\\p\\q\\r", u"/p", u"q/r"},
+        {u"/x/y", u"/a/b", u"../../x/y"},
+    };
+    for (const auto& c : cases) {
+        CMemBuffer buf;
+        EXPECT_EQ(u16string(gMakeRelativeFilePath(c.path, c.base, buf)), c.expected) << Utf8(c.path);
+    }
+}
+
+TEST(CommandLine, QuotingIsExactlyInvertedBySplitting) {
+    const std::vector<std::vector<u16string>> vectors = {
+        {u"/bin/tool", u"plain", u"-x"},
+        {u"/tmp/a b/it's \"q\"/tool", u"x y"},
+        {u"tool", u"", u"after empty"},
+        {u"back\\slash\\", u"tail\\\\", u"\\\"", u"a b\\"},
+        {u"quote\"in", u"\"", u"\"\""},
+        {u"中文 路径/程序", u"参数;|$(rm -rf x)`y`&"},
+        {u"tab\there", u"new\nline"},
+    };
+    for (const auto& argv : vectors) {
+        CMemBuffer line;
+        for (const u16string& a : argv) gAppendQuotedArgument(line, a.c_str());
+        std::vector<u16string> back;
+        EXPECT_EQ(gSplitCommandLine(line.GetText(), back), argv.size()) << Utf8(line.GetText());
+        EXPECT_EQ(back, argv) << Utf8(line.GetText());
+        // the same through the program + argument-text form
+        CMemBuffer args, cmd;
+        for (size_t i = 1; i < argv.size(); ++i) gAppendQuotedArgument(args, argv[i].c_str());
+        gBuildCommandLine(argv[0].c_str(), args.GetText(), cmd);
+        EXPECT_EQ(gSplitCommandLine(cmd.GetText(), back), argv.size());
+        EXPECT_EQ(back, argv) << Utf8(cmd.GetText());
+    }
+    CMemBuffer cmd;
+    EXPECT_EQ(u16string(gBuildCommandLine(u"/a b/p", u"-x y", cmd)), u"\"/a b/p\" -x y");
+    EXPECT_EQ(u16string(gBuildCommandLine(u"/ab/p", u"", cmd)), u"/ab/p");
+    const struct {
+        const char16_t* line;
+        std::vector<u16string> argv;
+    } hand[] = {
+        {u"a \"b c\" d\"\"e", {u"a", u"b c", u"de"}},
+        {u"\"a\"\"b\"", {u"a\"b"}},
+        {u"  \t", {}},
+        {u"x\\y \\\\\"z\"", {u"x\\y", u"\\z"}},
+        {u"\"open end", {u"open end"}},
+    };
+    for (const auto& c : hand) {
+        std::vector<u16string> back;
+        gSplitCommandLine(c.line, back);
+        EXPECT_EQ(back, c.argv) << Utf8(c.line);
+    }
+    EXPECT_EQ(u16string(gGetCommandLineProgramDir(u"\"/opt/my tools/bin/aapt\" package", cmd)), u"/opt/my tools/bin/");
+    EXPECT_EQ(u16string(gGetCommandLineProgramDir(u"aapt x", cmd)), u"");
+    EXPECT_EQ(u16string(gGetCommandLineProgramDir(u"", cmd)), u"");
+}
+
+TEST(Wildcards, MatchLikeTheFileListing) {
+    const struct {
+        const char16_t *pattern, *name;
+        bool ok;
+    } cases[] = {
+        {u"*.java", u"A.JAVA", true}, {u"*.java", u"a.javax", false}, {u"*.*", u"noext", true},
+        {u"*.*", u"a.b", true},       {u"?.txt", u"c.txt", true},     {u"?.txt", u"cc.txt", false},
+        {u"*", u"", true},            {u"a*b*c", u"aXbYc", true},     {u"a*b*c", u"aXbY", false},
+        {u"x.*", u"x", true},         {u"R.java", u"r.java", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gMatchWildcard(c.pattern, c.name), c.ok) << Utf8(c.pattern) << " " << Utf8(c.name);
+}
+
+// A scratch folder with a home folder of its own, so that nothing outside it
+// can be touched.
+class DirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tessor-pathutil-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        const char* home = getenv("HOME");
+        if (home) old_home_ = home;
+        had_home_ = home != nullptr;
+        Mkdir("home");
+        setenv("HOME", (root_ + "/home").c_str(), 1);
+    }
+    void TearDown() override {
+        if (had_home_) setenv("HOME", old_home_.c_str(), 1);
+        else unsetenv("HOME");
+        std::string cmd = "rm -rf '" + root_ + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string P(const std::string& rel) const { return root_ + "/" + rel; }
+    u16string W(const std::string& rel) const { return Wide(P(rel)); }
+    void Mkdir(const std::string& rel) { ASSERT_EQ(mkdir(P(rel).c_str(), 0755), 0) << rel; }
+    void Touch(const std::string& rel, const std::string& text = "x") { std::ofstream(P(rel)) << text; }
+    bool Exists(const std::string& rel) const {
+        struct stat st;
+        return lstat(P(rel).c_str(), &st) == 0;
+    }
+    // top/f1, top/sub/f2, top/sub/deeper/f3, top/link -> outside (holding keep)
+    void MakeTree() {
+        Mkdir("top");
+        Mkdir("top/sub");
+        Mkdir("top/sub/deeper");
+        Mkdir("outside");
+        Touch("top/f1");
+        Touch("top/sub/f2");
+        Touch("top/sub/deeper/f3");
+        Touch("outside/keep");
+        ASSERT_EQ(symlink(P("outside").c_str(), P("top/link").c_str()), 0);
+    }
+    std::string root_, old_home_;
+    bool had_home_ = false;
+};
+
+TEST_F(DirectoryTest, CreateDirectoryPathMakesParentsButNotOverAFile) {
+    EXPECT_TRUE(gCreateDirectoryPath(W("a/b/c/").c_str()));
+    EXPECT_TRUE(Exists("a/b/c"));
+    EXPECT_TRUE(gCreateDirectoryPath(W("a/b").c_str()));  // already there
+    Touch("file");
+    EXPECT_FALSE(gCreateDirectoryPath(W("file").c_str()));
+    EXPECT_FALSE(gCreateDirectoryPath(W("file/sub").c_str()));
+    EXPECT_FALSE(gCreateDirectoryPath(u""));
+    EXPECT_TRUE(gPathExists(W("a/b/").c_str()));
+    EXPECT_TRUE(gPathExists(W("file").c_str()));
+    EXPECT_FALSE(gPathExists(W("nothing").c_str()));
+    EXPECT_FALSE(gPathExists(u""));
+}
+
+TEST_F(DirectoryTest, DeleteModesNeverFollowLinks) {
+    const struct {
+        int mode;
+        bool top, sub, deeper, files;
+    } cases[] = {
+        {1, true, true, true, false},
+        {2, true, false, false, false},
+        {0, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        MakeTree();
+        EXPECT_EQ(gDeleteDirectoryTree(W("top").c_str(), c.mode), 1) << c.mode;
+        EXPECT_EQ(Exists("top"), c.top) << c.mode;
+        EXPECT_EQ(Exists("top/sub"), c.sub) << c.mode;
+        EXPECT_EQ(Exists("top/sub/deeper"), c.deeper) << c.mode;
+        EXPECT_FALSE(Exists("top/f1"));
+        EXPECT_FALSE(Exists("top/sub/deeper/f3"));
+        EXPECT_FALSE(Exists("top/link"));   // the link itself goes ...
+        EXPECT_TRUE(Exists("outside/keep"));  // ... but not what it points at
+        std::string cmd = "rm -rf '" + P("top") + "' '" + P("outside") + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    // a top path that is itself a link is refused
+    MakeTree();
+    ASSERT_EQ(symlink(P("outside").c_str(), P("alias").c_str()), 0);
+    EXPECT_EQ(gDeleteDirectoryTree(W("alias").c_str(), 2), 0);
+    EXPECT_EQ(gEmptyDirectory(W("alias").c_str()), 0);
+    EXPECT_TRUE(Exists("outside/keep"));
+    EXPECT_EQ(gDeleteDirectoryTree(W("missing").c_str(), 0), 0);
+    EXPECT_EQ(gDeleteDirectoryTree(W("top").c_str(), 3), 0);
+}
+
+TEST_F(DirectoryTest, EmptyDirectoryRefusesRootHomeAndEmptyPaths) {
+    MakeTree();
+    Touch("home/precious");
+    EXPECT_EQ(gEmptyDirectory(W("top/").c_str()), 1);
+    EXPECT_TRUE(Exists("top"));
+    EXPECT_TRUE(gIsDirectoryEmpty(W("top").c_str()));
+    EXPECT_TRUE(Exists("outside/keep"));
+    EXPECT_EQ(gEmptyDirectory(W("missing").c_str()), 1);
+    Touch("plain");
+    EXPECT_EQ(gEmptyDirectory(W("plain").c_str()), 0);
+    // the home folder, a folder that holds it, and the texts of "/" and ""
+    EXPECT_EQ(gEmptyDirectory(W("home").c_str()), 0);
+    EXPECT_EQ(gEmptyDirectory(W("home/").c_str()), 0);
+    EXPECT_EQ(gDeleteDirectoryTree(W("home/../home").c_str(), 2), 0);
+    EXPECT_EQ(gDeleteDirectoryTree(Wide(root_).c_str(), 2), 0);
+    EXPECT_TRUE(Exists("home/precious"));
+    EXPECT_EQ(gEmptyDirectory(u""), 0);
+    EXPECT_TRUE(gIsProtectedDirectory(u"/"));
+    EXPECT_TRUE(gIsProtectedDirectory(u"//"));
+    EXPECT_TRUE(gIsProtectedDirectory(u"\\"));
+    EXPECT_TRUE(gIsProtectedDirectory(u""));
+    EXPECT_TRUE(gIsProtectedDirectory(W("home").c_str()));
+    EXPECT_FALSE(gIsProtectedDirectory(W("top").c_str()));
+    EXPECT_FALSE(gIsProtectedDirectory(W("home/sub").c_str()));
+}
+
+TEST_F(DirectoryTest, DirectoryEmptiness) {
+    Mkdir("empty");
+    Touch("file");
+    EXPECT_TRUE(gIsDirectoryEmpty(W("empty").c_str()));
+    EXPECT_TRUE(gIsDirectoryEmpty(W("missing").c_str()));
+    EXPECT_FALSE(gIsDirectoryEmpty(Wide(root_).c_str()));
+    EXPECT_FALSE(gIsDirectoryEmpty(u""));
+    EXPECT_FALSE(gIsDirectoryEmpty(W("file").c_str()));  // cannot be listed
+}
+
+TEST_F(DirectoryTest, ListingAndCollecting) {
+    Mkdir("d");
+    Mkdir("d/sub");
+    Mkdir("d/sub.java");
+    Touch("d/a.java");
+    Touch("d/B.JAVA");
+    Touch("d/c.txt");
+    Touch("d/x");
+    Touch("d/sub/d.java");
+    Touch("d/sub.java/e.java");
+    Mkdir("elsewhere");
+    Touch("elsewhere/f.java");
+    ASSERT_EQ(symlink(P("elsewhere").c_str(), P("d/linked").c_str()), 0);
+
+    CMemBlockArray arr;
+    const struct {
+        const char16_t* pattern;
+        bool dirs;
+        std::vector<u16string> names;
+    } lists[] = {
+        {u"*.java", false, {u"B.JAVA", u"a.java"}},
+        {u"*", true, {u"sub", u"sub.java"}},
+        {u"*.*", false, {u"B.JAVA", u"a.java", u"c.txt", u"linked", u"x"}},
+        {u"?.txt", false, {u"c.txt"}},
+        {u"*.java", true, {u"sub.java"}},
+    };
+    for (const auto& c : lists) {
+        EXPECT_EQ(gListDirectoryEntries(W("d").c_str(), c.pattern, c.dirs, arr), int64_t(c.names.size()));
+        EXPECT_EQ(Items(arr), c.names) << Utf8(c.pattern);
+    }
+    EXPECT_EQ(gListDirectoryEntries(W("missing").c_str(), u"*", false, arr), 0);
+
+    const int64_t cut = int64_t(P("d/").size());
+    CMemBlockArray files;
+    EXPECT_EQ(gCollectFilesByExtension(W("d").c_str(), u"java", true, cut, files), 4);
+    EXPECT_EQ(Items(files), (std::vector<u16string>{u"B.JAVA", u"a.java", u"sub/d.java", u"sub.java/e.java"}));
+    files.FreeTextArray();
+    EXPECT_EQ(gCollectFilesByExtension(W("d/").c_str(), u".java", false, 100000, files), 2);
+    EXPECT_EQ(Items(files), (std::vector<u16string>{u"B.JAVA", u"a.java"}));
+    files.FreeTextArray();
+    EXPECT_EQ(gCollectFilesByName(W("d").c_str(), u"D.JAVA", true, 0, files), 1);
+    EXPECT_EQ(Items(files), std::vector<u16string>{W("d/sub/d.java")});
+    files.FreeTextArray();
+    auto only_x = [](const char16_t*, const char16_t* name, void* user) {
+        ++*static_cast<int*>(user);
+        return u16string(name) == u"x";
+    };
+    int seen = 0;
+    EXPECT_EQ(gCollectFiles(W("d").c_str(), true, only_x, &seen, cut, files), 1);
+    EXPECT_EQ(Items(files), std::vector<u16string>{u"x"});
+    EXPECT_EQ(seen, 7);  // every file, the link as a file, nothing behind it
+}
+
+TEST_F(DirectoryTest, CopyingKeepsLinksAsLinks) {
+    MakeTree();
+    Touch("top/a.java", "java");
+    Mkdir("copy");
+    EXPECT_EQ(gCopyDirectoryContents(W("top").c_str(), W("copy").c_str()), 1);
+    for (const char* f : {"copy/f1", "copy/a.java", "copy/sub/f2", "copy/sub/deeper/f3"}) EXPECT_TRUE(Exists(f)) << f;
+    struct stat st;
+    ASSERT_EQ(lstat(P("copy/link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::ifstream in(P("copy/a.java"));
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "java");
+
+    Mkdir("javas");
+    EXPECT_EQ(gCopyDirectory(W("top").c_str(), W("javas").c_str(), u"*.java", false), 1);
+    CMemBlockArray arr;
+    EXPECT_EQ(gListDirectoryEntries(W("javas").c_str(), u"*", false, arr), 1);
+    EXPECT_EQ(gListDirectoryEntries(W("javas").c_str(), u"*", true, arr), 0);
+    EXPECT_EQ(gCopyDirectory(W("top").c_str(), W("no-such-target").c_str(), u"*", true), 0);
+}
+
+}  // namespace
