@@ -1,0 +1,412 @@
+#include "foundation/textproptable.h"
+
+#include <bit>
+#include <cstring>
+
+#include "foundation/numutil.h"
+#include "foundation/textutil.h"
+#include "platform/wtext.h"
+
+static_assert(std::endian::native == std::endian::little, "the file form is UTF-16 little-endian");
+
+namespace {
+// Blocks and function calls nested deeper than this are refused as a syntax
+// error, so that no text can exhaust the stack.
+constexpr int kMaxNesting = 100;
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Blanks (every unit <= 32) and ';' comments up to the next LF.
+const char16_t* SkipGap(const char16_t* p, const char16_t* end) {
+    while (p < end) {
+        if (*p <= 32) {
+            ++p;
+        } else if (*p == u';') {
+            while (p < end && *p != u'\n') ++p;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+// After an opening quote: just after the closing one, or null when the text
+// ends first. With `out`, appends the text with its two escapes resolved.
+const char16_t* SkipQuoted(const char16_t* p, const char16_t* end, CMemBuffer* out) {
+    const char16_t* run = p;
+    while (p < end) {
+        if (*p == u'"') {
+            if (out) out->AppendTextN(run, p - run);
+            return p + 1;
+        }
+        if (*p == u'\\' && p + 1 < end && (p[1] == u'"' || p[1] == u'\\')) {
+            if (out) out->AppendTextN(run, p - run);
+            run = p + 1;  // the escaped unit starts the next run
+            p += 2;
+            continue;
+        }
+        ++p;
+    }
+    return nullptr;
+}
+
+bool IsText(const char16_t* begin, const char16_t* end, const char16_t* text) {
+    size_t n = gTextLen(text);
+    return size_t(end - begin) == n && std::memcmp(begin, text, n * 2) == 0;
+}
+
+class CTextFormReader {
+public:
+    CTextFormReader(CTextPropertyTable* table, char16_t prefix_char) : table_(table), prefix_char_(prefix_char) {}
+
+    bool ParseBlock(const char16_t* p, const char16_t* end, const CMemBuffer& prefix, int depth);
+
+private:
+    int ParseKeyValue(const char16_t*& p, const char16_t* end, const CMemBuffer& prefix, int depth);
+    bool ParseValue(const char16_t*& p, const char16_t* end, const CMemBuffer& prefix, CMemBuffer& out, int depth);
+    bool ParseTerm(const char16_t*& p, const char16_t* end, const CMemBuffer& prefix, CMemBuffer& out, int depth);
+    bool CallFunction(const char16_t* name, int64_t length, const CMemBlockArray& args, CMemBuffer& out);
+    const char16_t* LookupReference(const char16_t* name, int64_t length, const CMemBuffer& prefix);
+    // A name with an optional prefix character in front; null when none.
+    const char16_t* SkipPrefixedName(const char16_t* p, const char16_t* end) const {
+        if (prefix_char_ && p < end && *p == prefix_char_) ++p;
+        return gSkipDottedName(p, end);
+    }
+
+    CTextPropertyTable* table_;
+    char16_t prefix_char_;
+};
+
+bool CTextFormReader::ParseBlock(const char16_t* p, const char16_t* end, const CMemBuffer& prefix, int depth) {
+    if (depth > kMaxNesting) return false;
+    for (;;) {
+        p = SkipGap(p, end);
+        if (p >= end) return true;
+        if (*p == u',') {
+            ++p;
+            continue;
+        }
+        int r = ParseKeyValue(p, end, prefix, depth);
+        if (r < 0) return false;
+        if (r == 0) return true;
+    }
+}
+
+// 1 = an entry was read, 0 = the text ended, -1 = syntax error.
+int CTextFormReader::ParseKeyValue(const char16_t*& p, const char16_t* end, const CMemBuffer& prefix, int depth) {
+    p = SkipGap(p, end);
+    if (p >= end) return 0;
+    CMemBuffer value;
+    if (*p == u'=') {
+        // an entry without a key: its value is read and dropped
+        ++p;
+        return ParseValue(p, end, prefix, value, depth) ? 1 : -1;
+    }
+    const char16_t* key = p;
+    bool leading_dot = *p == u'.';
+    const char16_t* key_end = SkipPrefixedName(leading_dot ? p + 1 : p, end);
+    if (!key_end) return -1;
+    if (leading_dot && !IsText(key, key_end, u".Condition")) return -1;
+    p = SkipGap(key_end, end);
+    if (p < end && *p == u'=') {
+        ++p;
+        if (!ParseValue(p, end, prefix, value, depth)) return -1;
+    }
+
+    const char16_t* brace = SkipGap(p, end);
+    bool has_block = brace < end && *brace == u'{';
+    const char16_t* block_end = brace + 1;
+    if (has_block && !gFindBlockEnd(block_end, end)) return -1;
+
+    if (leading_dot) {
+        // ".Condition": the block is read with the same prefix when the value is true
+        if (!has_block) return -1;
+        bool yes = false;
+        gParseBoolText(value.GetText(), yes);
+        if (yes && !ParseBlock(brace + 1, block_end, prefix, depth + 1)) return -1;
+        p = block_end + 1;
+        return 1;
+    }
+
+    CMemBuffer full_key(prefix);
+    full_key.AppendTextN(key, key_end - key);
+    table_->Add(full_key.GetText(), value.GetText());
+    if (has_block) {
+        full_key.AppendChar(u'.');
+        if (!ParseBlock(brace + 1, block_end, full_key, depth + 1)) return -1;
+        p = block_end + 1;
+    }
+    return 1;
+}
+
+// Terms joined by '+'.
+bool CTextFormReader::ParseValue(const char16_t*& p, const char16_t* end, const CMemBuffer& prefix, CMemBuffer& out,
+                                 int depth) {
+    if (depth > kMaxNesting) return false;
+    out.Free();
+    for (;;) {
+        p = SkipGap(p, end);
+        if (p >= end) return false;
+        if (!ParseTerm(p, end, prefix, out, depth)) return false;
+        const char16_t* next = SkipGap(p, end);
+        if (next >= end || *next != u'+') return true;
+        p = next + 1;
+    }
+}
+
+bool CTextFormReader::ParseTerm(const char16_t*& p, const char16_t* end, const CMemBuffer& prefix, CMemBuffer& out,
+                                int depth) {
+    char16_t c = *p;
+    if (c == u'"') {
+        const char16_t* after = SkipQuoted(p + 1, end, &out);
+        if (!after) return false;
+        p = after;
+        return true;
+    }
+    if (c == u'+' || c == u'-' || c == u'.' || IsDigit(c)) {
+        // a number, taken as written: sign, digits, and '.' with digits behind
+        const char16_t* q = p;
+        if (*q == u'+' || *q == u'-') ++q;
+        if (q >= end || !IsDigit(*q)) return false;
+        while (q < end && IsDigit(*q)) ++q;
+        if (q < end && *q == u'.') {
+            ++q;
+            if (q >= end || !IsDigit(*q)) return false;
+            while (q < end && IsDigit(*q)) ++q;
+        }
+        out.AppendTextN(p, q - p);
+        p = q;
+        return true;
+    }
+    if (c == u'#') {
+        const char16_t* name = p + 1;
+        const char16_t* name_end = SkipPrefixedName(name, end);
+        if (!name_end) return false;
+        const char16_t* found = LookupReference(name, name_end - name, prefix);
+        if (!found) return false;
+        out.AppendText(found);
+        p = name_end;
+        return true;
+    }
+    const char16_t* name_end = SkipPrefixedName(p, end);
+    if (!name_end) return false;
+    const char16_t* open = SkipGap(name_end, end);
+    if (open >= end || *open != u'(') {
+        // a bare word
+        out.AppendTextN(p, name_end - p);
+        p = name_end;
+        return true;
+    }
+    // a function call
+    CMemBlockArray args;
+    const char16_t* q = SkipGap(open + 1, end);
+    if (q < end && *q == u')') {
+        ++q;
+    } else {
+        CMemBuffer arg;
+        for (;;) {
+            if (!ParseValue(q, end, prefix, arg, depth + 1)) return false;
+            args.AppendTextCopy(arg.GetText());
+            q = SkipGap(q, end);
+            if (q >= end) return false;
+            if (*q == u')') {
+                ++q;
+                break;
+            }
+            if (*q != u',') return false;
+            ++q;
+        }
+    }
+    if (!CallFunction(p, name_end - p, args, out)) return false;
+    p = q;
+    return true;
+}
+
+bool CTextFormReader::CallFunction(const char16_t* name, int64_t length, const CMemBlockArray& args, CMemBuffer& out) {
+    uint32_t hash = gNameHash(name, length);
+    int64_t argc = args.GetCount();
+    const PROPTABLE_FUNCTION* tables[2] = {table_->GetFunctionTable(), gGetBuiltinPropTableFunctions()};
+    for (const PROPTABLE_FUNCTION* f : tables) {
+        for (; f && f->callback; ++f) {
+            if (f->name_hash != hash || f->name_length != length ||
+                std::memcmp(f->name, name, size_t(length) * 2) != 0)
+                continue;
+            bool fits = f->arg_count >= 0 ? argc == f->arg_count : argc >= -int64_t(f->arg_count);
+            if (!fits) continue;
+            CMemBuffer result;
+            f->callback(table_, args, result);
+            out.AppendText(result.GetText());
+            return true;
+        }
+    }
+    return false;
+}
+
+// A name without '.' inside a block is looked for under the block's prefix
+// first, from the innermost block outward, then as it is, then along the
+// parent chain.
+const char16_t* CTextFormReader::LookupReference(const char16_t* name, int64_t length, const CMemBuffer& prefix) {
+    CMemBuffer key;
+    key.SetTextN(name, length);
+    CTableStore* store = table_->GetStore();
+    bool dotted = false;
+    for (int64_t i = 0; i < length; ++i)
+        if (name[i] == u'.') dotted = true;
+    int64_t prefix_len = prefix.GetTextLength();
+    if (prefix_len > 0 && !dotted) {
+        const char16_t* pre = prefix.GetText();
+        CMemBuffer candidate;
+        for (int64_t cut = prefix_len; cut > 0; --cut) {
+            if (pre[cut - 1] != u'.') continue;
+            candidate.SetTextN(pre, cut);
+            candidate.AppendText(key.GetText());
+            int64_t i = store->FindLastKey(candidate.GetText());
+            if (i >= 0) return store->GetValueAt(i);
+        }
+    }
+    int64_t i = store->FindLastKey(key.GetText());
+    if (i >= 0) return store->GetValueAt(i);
+    return gLookupInTableChain(table_->GetParent(), key.GetText());
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+int gFindBlockEnd(const char16_t*& p, const char16_t* end) {
+    int64_t open = 1;
+    for (const char16_t* q = p; q < end;) {
+        char16_t c = *q;
+        if (c == u'"') {
+            q = SkipQuoted(q + 1, end, nullptr);
+            if (!q) return 0;
+            continue;
+        }
+        if (c == u';') {
+            while (q < end && *q != u'\n') ++q;
+            continue;
+        }
+        if (c == u'{') {
+            ++open;
+        } else if (c == u'}' && --open == 0) {
+            p = q;
+            return 1;
+        }
+        ++q;
+    }
+    return 0;
+}
+
+int gParseBoolText(const char16_t* text, bool& out) {
+    if (!text || !*text || gTextCmp(text, u"1") == 0 || gTextCmp(text, u"true") == 0 || gTextCmp(text, u"真") == 0) {
+        out = true;
+        return 1;
+    }
+    out = false;
+    return gTextCmp(text, u"0") == 0 || gTextCmp(text, u"false") == 0 || gTextCmp(text, u"假") == 0 ? 1 : 0;
+}
+
+const char16_t* gLookupInTableChain(const CTextPropertyTable* table, const char16_t* key) {
+    if (!key || !*key) return nullptr;
+    for (; table; table = table->GetParent()) {
+        int64_t i = table->GetStore()->FindLastKey(key);
+        if (i >= 0) return table->GetStore()->GetValueAt(i);
+    }
+    return nullptr;
+}
+
+const char16_t* CTextPropertyTable::GetText(const char16_t* key, const char16_t* default_value) const {
+    const char16_t* v = gLookupInTableChain(this, key);
+    return v ? v : default_value;
+}
+
+int32_t CTextPropertyTable::GetInt(const char16_t* key, int32_t default_value) const {
+    const char16_t* v = gLookupInTableChain(this, key);
+    return v ? gTextToInt32(v) : default_value;
+}
+
+bool CTextPropertyTable::GetBool(const char16_t* key) const {
+    const char16_t* v = gLookupInTableChain(this, key);
+    bool yes = false;
+    if (v) gParseBoolText(v, yes);
+    return yes;
+}
+
+void CTextPropertyTable::SetInt64(const char16_t* key, int64_t value) {
+    char16_t digits[kInt64TextUnits];
+    store_->Add(key, gInt64ToText(value, digits));
+}
+
+int CTextPropertyTable::ParseText(CTextPropertyTable* table, const char16_t* begin, const char16_t* end,
+                                  const char16_t* prefix, char16_t prefix_char) {
+    if (!table) return 0;
+    if (!begin || end <= begin) return 1;
+    CMemBuffer pre;
+    pre.SetText(prefix);
+    CTextFormReader reader(table, prefix_char);
+    return reader.ParseBlock(begin, end, pre, 0) ? 1 : 0;
+}
+
+int CTextPropertyTable::LoadFromText(const char16_t* begin, const char16_t* end, char16_t prefix_char) {
+    // read into a fresh store of the same kind; keep the old one until the read succeeded
+    CTableStore* old = store_;
+    store_ = gNewTableStore(old->GetStoreKind());
+    if (!store_) {
+        store_ = old;
+        return 0;
+    }
+    int r = ParseText(this, begin, end, u"", prefix_char);
+    if (r) {
+        delete old;
+    } else {
+        delete store_;
+        store_ = old;
+    }
+    return r;
+}
+
+int CTextPropertyTable::LoadFromFile(const char16_t* path, char16_t prefix_char) {
+    CMemBuffer bytes;
+    if (bytes.LoadFile(path) < 0) return 0;
+    int64_t units = bytes.GetLength() / 2;
+    const char16_t* begin = reinterpret_cast<const char16_t*>(bytes.GetData());
+    const char16_t* end = begin + units;
+    if (begin < end && *begin == 0xFEFF) ++begin;
+    return LoadFromText(begin, end, prefix_char);
+}
+
+bool CTextPropertyTable::SaveToFile(const char16_t* path) const {
+    CMemBuffer text;
+    store_->WriteText(text, 0, store_->GetCount(), u"", 0);
+    int64_t units = text.GetTextLength();
+    if (units == 0) return gWriteWholeFile(path, nullptr, 0);
+    CMemBuffer bytes;
+    const uint8_t bom[2] = {0xFF, 0xFE};
+    bytes.Append(bom, 2);
+    bytes.Append(text.GetText(), units * 2);
+    return gWriteWholeFile(path, bytes.GetData(), bytes.GetLength());
+}
+
+// ---------------------------------------------------------------------------
+// Kinds
+
+bool CUniqueTextPropertyTable::RemoveKey(const char16_t* key) {
+    int64_t i = GetStore()->FindKey(key);
+    if (i < 0) return false;
+    GetStore()->RemoveAt(i);
+    return true;
+}
+
+namespace {
+bool RemoveEveryRow(CTableStore* store, const char16_t* key) {
+    bool removed = false;
+    for (int64_t i = store->FindLastKey(key); i >= 0; i = store->FindLastKey(key)) {
+        store->RemoveAt(i);
+        removed = true;
+    }
+    return removed;
+}
+}  // namespace
+
+bool CNotSortedTextPropertyTable::RemoveKey(const char16_t* key) { return RemoveEveryRow(GetStore(), key); }
+
+bool CSortedTextPropertyTable::RemoveKey(const char16_t* key) { return RemoveEveryRow(GetStore(), key); }

@@ -1,0 +1,501 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/textproptable.h"
+#include "platform/wtext.h"
+
+namespace {
+
+std::string U8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
+std::u16string U16(const std::string& s) { return gUtf8ToUtf16(s); }
+
+// The rows of a table as "key=value" lines in store order.
+std::string Rows(const CTextPropertyTable& t) {
+    std::string out;
+    for (int64_t i = 0; i < t.GetCount(); ++i) {
+        if (i) out += '\n';
+        out += U8(t.GetKeyAt(i)) + "=" + U8(t.GetValueAt(i));
+    }
+    return out;
+}
+
+int Parse(CTextPropertyTable& t, const std::string& text, char16_t prefix_char = 0) {
+    std::u16string w = U16(text);
+    return CTextPropertyTable::ParseText(&t, w.data(), w.data() + w.size(), u"", prefix_char);
+}
+
+std::string Write(const CTextPropertyTable& t) {
+    CMemBuffer out;
+    t.GetStore()->WriteText(out, 0, t.GetCount(), u"", 0);
+    return U8(out.GetText());
+}
+
+// --- the reader ---------------------------------------------------------------
+
+struct ReadCase {
+    const char* text;
+    const char* rows;  // null: a syntax error
+};
+
+const ReadCase kReadCases[] = {
+    // keys, blocks and key prefixes
+    {"k", "k="},
+    {"k = v", "k=v"},
+    {"a.b.c = x", "a.b.c=x"},
+    {"a = 1 { b = 2 }", "a=1\na.b=2"},
+    {"a { b = 2 }", "a=\na.b=2"},
+    {"a { b { c = 1 } d = 2 } e", "a=\na.b=\na.b.c=1\na.d=2\ne="},
+    {"a = 1, b = 2,", "a=1\nb=2"},
+    {"= 5\nk = 1", "k=1"},
+    {"; only a comment", ""},
+    {"", ""},
+    {"k = 1 ; comment\n; another { \nj = 2", "k=1\nj=2"},
+    {"a { ; a brace in a comment }\n b = 1 }", "a=\na.b=1"},
+    {"a { b = \"}\" }", "a=\na.b=}"},
+    // quoting and escapes
+    {R"(k = "say \"hi\" \\ \x")", R"(k=say "hi" \ \x)"},
+    {"k = \"\"", "k="},
+    {"k = \"two\r\nlines\"", "k=two\r\nlines"},
+    {"k = \"中文;{}\"", "k=中文;{}"},
+    // numbers and bare words
+    {"k = -1.5", "k=-1.5"},
+    {"k = +3", "k=+3"},
+    {"k = 007", "k=007"},
+    {"k = 中文名", "k=中文名"},
+    {"k = a.b", "k=a.b"},
+    // + joins
+    {"k = \"x y\" + 12 + xyz", "k=x y12xyz"},
+    {"k = 1 +\n 2", "k=12"},
+    // references
+    {"b = 1\nc { d = #b }", "b=1\nc=\nc.d=1"},
+    {"x = outer\na { x = mid\n b { y = #x } }", "x=outer\na=\na.x=mid\na.b=\na.b.y=mid"},
+    {"x = outer\na { b { y = #x } }", "x=outer\na=\na.b=\na.b.y=outer"},
+    {"a { x = 1 }\nk = #a.x", "a=\na.x=1\nk=1"},
+    {"x = 1\nx = 2\nk = #x", "x=1\nx=2\nk=2"},
+    {"s = \"a+b\"\nk = #s + #s", "s=a+b\nk=a+ba+b"},
+    // function calls
+    {"k = nAdd(1, 2)", "k=3"},
+    {"k = nAdd(nMul(2, 3), 1, -10)", "k=-3"},
+    {"k = \"n\" + nAdd(1,1) + x", "k=n2x"},
+    {"k = tEqual ( \"A\" , a )", "k=true"},
+    {"n = 5\nk = nGreater(#n, 4)", "n=5\nk=true"},
+    // conditions
+    {".Condition = 0 { a = 1 }\nb = 2", "b=2"},
+    {".Condition = \"\" { a = 1 }", "a=1"},
+    {".Condition { a = 1 }", "a=1"},
+    {".Condition = nGreater(2, 1) { a = 1 }", "a=1"},
+    {".Condition = maybe { a = 1 }", ""},
+    {"g { .Condition = 1 { a = 1 } }", "g=\ng.a=1"},
+    {"v = 1\n.Condition = IsTrue(#v) { on = yes }", "v=1\non=yes"},
+    // syntax errors
+    {".Other { a = 1 }", nullptr},
+    {".Condition = 1\na = 1", nullptr},
+    {".Condition = 1 { a = 1", nullptr},
+    {"a { b = 1", nullptr},
+    {"}", nullptr},
+    {"{ a }", nullptr},
+    {"k = ", nullptr},
+    {"k = \"open", nullptr},
+    {"k = .5", nullptr},
+    {"k = 1.", nullptr},
+    {"k = -x", nullptr},
+    {"k = ;comment", nullptr},
+    {"a.b. = 1", nullptr},
+    {"a..b = 1", nullptr},
+    {"1a = 1", nullptr},
+    {"k = #nowhere", nullptr},
+    {"k = #", nullptr},
+    {"k = nope(1)", nullptr},
+    {"k = nGreater(1)", nullptr},
+    {"k = nAdd(1)", nullptr},
+    {"k = IsTrue()", nullptr},
+    {"k = nAdd(1,)", nullptr},
+    {"k = nAdd(1, 2", nullptr},
+    {"k = nAdd(1 2)", nullptr},
+    {"k = @v", nullptr},
+};
+
+TEST(TextPropertyReader, ReadsTheTextForm) {
+    for (const auto& c : kReadCases) {
+        SCOPED_TRACE(c.text);
+        CNotSortedTextPropertyTable t;
+        int r = Parse(t, c.text);
+        if (!c.rows) {
+            EXPECT_EQ(r, 0);
+            continue;
+        }
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(Rows(t), c.rows);
+    }
+}
+
+TEST(TextPropertyReader, RowsBeforeASyntaxErrorStayWithParseText) {
+    CNotSortedTextPropertyTable t;
+    EXPECT_EQ(Parse(t, "a = 1\nb = #missing\nc = 3"), 0);
+    EXPECT_EQ(Rows(t), "a=1");
+}
+
+TEST(TextPropertyReader, PrefixCharacterStaysPartOfNames) {
+    static const PROPTABLE_FUNCTION own[] = {
+        {u"@twice", 6, gNameHash(u"@twice", 6), 1,
+         [](CTextPropertyTable*, const CMemBlockArray& a, CMemBuffer& r) {
+             r.SetText(a.GetTextAt(0));
+             r.AppendText(a.GetTextAt(0));
+         }},
+        // a table's own entry is found before the built-in one of the same name
+        {u"nAdd", 4, gNameHash(u"nAdd", 4), -2,
+         [](CTextPropertyTable*, const CMemBlockArray&, CMemBuffer& r) { r.SetText(u"own"); }},
+        {nullptr, 0, 0, 0, nullptr},
+    };
+    CNotSortedTextPropertyTable t;
+    t.SetFunctionTable(own);
+    EXPECT_EQ(Parse(t, "@k = @v\nj = #@k + @twice(ab) + nAdd(1, 2)", u'@'), 1);
+    EXPECT_EQ(Rows(t), "@k=@v\nj=@vababown");
+    CNotSortedTextPropertyTable plain;
+    EXPECT_EQ(Parse(plain, "@k = 1"), 0);
+}
+
+TEST(TextPropertyReader, ReferencesAndLookupsFollowTheParentChain) {
+    CUniqueTextPropertyTable grand, parent, child;
+    parent.SetParent(&grand);
+    child.SetParent(&parent);
+    ASSERT_EQ(Parse(grand, "g = from_grand\nshared = grand"), 1);
+    ASSERT_EQ(Parse(parent, "p = from_parent\nshared = parent"), 1);
+    ASSERT_EQ(Parse(child, "k = #g + #p + #shared\nn = 42\nb = 真"), 1);
+    EXPECT_EQ(U8(child.GetText(u"k")), "from_grandfrom_parentparent");
+    EXPECT_EQ(U8(child.GetText(u"g")), "from_grand");
+    EXPECT_EQ(U8(child.GetText(u"absent", u"dflt")), "dflt");
+    EXPECT_EQ(U8(child.GetText(u"", u"dflt")), "dflt");
+    EXPECT_EQ(child.GetInt(u"n", 7), 42);
+    EXPECT_EQ(child.GetInt(u"absent", 7), 7);
+    EXPECT_TRUE(child.GetBool(u"b"));
+    EXPECT_FALSE(child.GetBool(u"absent"));
+    EXPECT_EQ(gLookupInTableChain(&child, u"nowhere"), nullptr);
+    EXPECT_EQ(gLookupInTableChain(&child, nullptr), nullptr);
+    EXPECT_EQ(U8(gLookupInTableChain(&child, u"shared")), "parent");
+
+    child.SetInt64(u"big", INT64_MIN);
+    child.SetInt64(u"zero", 0);
+    EXPECT_EQ(U8(child.GetText(u"big")), "-9223372036854775808");
+    EXPECT_EQ(U8(child.GetText(u"zero")), "0");
+}
+
+TEST(TextPropertyReader, FindBlockEndSkipsQuotesAndComments) {
+    struct Case {
+        const char* text;  // after the opening brace
+        int at;            // index of the closing brace, -1 for none
+    } cases[] = {
+        {"a }", 2},
+        {"{ } }", 4},
+        {"\"}\" }", 4},
+        {R"("\"}" })", 6},
+        {R"("\\" })", 5},
+        {"; } in a comment\n}", 17},
+        {"\"; not a comment\" }", 18},
+        {"{ }", -1},
+        {"\"}", -1},
+        {"; }", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::u16string w = U16(c.text);
+        const char16_t* p = w.data();
+        int found = gFindBlockEnd(p, w.data() + w.size());
+        EXPECT_EQ(found, c.at >= 0 ? 1 : 0);
+        EXPECT_EQ(p - w.data(), c.at >= 0 ? c.at : 0);
+    }
+}
+
+TEST(TextPropertyReader, ParseBoolText) {
+    struct Case {
+        const char16_t* text;
+        bool value;
+        int known;
+    } cases[] = {
+        {u"1", true, 1},     {u"true", true, 1},   {u"真", true, 1},  {u"", true, 1},
+        {nullptr, true, 1},  {u"0", false, 1},     {u"false", false, 1}, {u"假", false, 1},
+        {u"TRUE", false, 0}, {u"yes", false, 0},   {u" 1", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(c.text));
+        bool out = !c.value;
+        EXPECT_EQ(gParseBoolText(c.text, out), c.known);
+        EXPECT_EQ(out, c.value);
+    }
+}
+
+TEST(TextPropertyReader, NestingIsBounded) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "a{";
+    deep += std::string(5000, '}');
+    CNotSortedTextPropertyTable t;
+    EXPECT_EQ(Parse(t, deep), 0);
+    std::string calls = "k = ";
+    for (int i = 0; i < 5000; ++i) calls += "IsTrue(";
+    calls += "1" + std::string(5000, ')');
+    CNotSortedTextPropertyTable u;
+    EXPECT_EQ(Parse(u, calls), 0);
+}
+
+// Any text is read or refused; nothing is read outside it.
+TEST(TextPropertyReader, SurvivesArbitraryText) {
+    const char16_t alphabet[] = u"ab1.;{}\"\\#+-=(),@ \n中.Condition";
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 3000; ++round) {
+        size_t n = next() % 48;
+        std::u16string text;
+        for (size_t i = 0; i < n; ++i) text += alphabet[(next() >> 8) % (std::size(alphabet) - 1)];
+        // a copy of exactly n units, so that reading past the end is caught
+        std::vector<char16_t> exact(text.begin(), text.end());
+        CNotSortedTextPropertyTable t;
+        CTextPropertyTable::ParseText(&t, exact.data(), exact.data() + exact.size(), u"", u'@');
+        const char16_t* p = exact.data();
+        gFindBlockEnd(p, exact.data() + exact.size());
+    }
+}
+
+// --- the writer ---------------------------------------------------------------
+
+struct WriteCase {
+    std::vector<std::pair<const char*, const char*>> rows;
+    const char* text;
+};
+
+TEST(TextPropertyWriter, WritesTheCanonicalLayout) {
+    const WriteCase cases[] = {
+        {{{"k", "v"}}, "k = v\r\n"},
+        {{{"k", ""}}, "k\r\n"},
+        {{{"a.b", "1"}, {"a.c", "two words"}}, "\r\na\r\n{\r\n    b = 1\r\n    c = \"two words\"\r\n}\r\n"},
+        {{{"a", "1"}, {"a.b", "2"}}, "\r\na = 1\r\n{\r\n    b = 2\r\n}\r\n"},
+        {{{"a.b", "1"}, {"a.c", "2"}, {"z", "3"}},
+         "\r\na\r\n{\r\n    b = 1\r\n    c = 2\r\n}\r\n\r\nz = 3\r\n"},
+        {{{"x.y.w", "2"}, {"x.y.z", "1"}},
+         "\r\nx\r\n{\r\n    y\r\n    {\r\n        w = 2\r\n        z = 1\r\n    }\r\n}\r\n"},
+        {{{"a.b", "1"}, {"c", "2"}}, "a.b = 1\r\nc = 2\r\n"},
+        {{{"k", R"(say "hi" \)"}}, R"(k = "say \"hi\" \\")" "\r\n"},
+        {{{"k", "中文"}}, "k = 中文\r\n"},
+        {{{"k", "-2.25"}}, "k = -2.25\r\n"},
+        {{{"k", ".5"}}, "k = \".5\"\r\n"},
+        {{{"k", "1."}}, "k = \"1.\"\r\n"},
+        {{{"k", "-.5"}}, "k = \"-.5\"\r\n"},
+        {{{"k", "1E+20"}}, "k = \"1E+20\"\r\n"},
+        {{{"k", "a.b"}}, "k = \"a.b\"\r\n"},
+        {{{"k", "_x"}}, "k = \"_x\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CUniqueTextPropertyTable t;
+        for (const auto& [k, v] : c.rows) t.Add(U16(k).c_str(), U16(v).c_str());
+        EXPECT_EQ(Write(t), c.text);
+    }
+}
+
+TEST(TextPropertyWriter, LongNamesAreQuoted) {
+    CUniqueTextPropertyTable t;
+    std::u16string name64(64, u'n'), name65(65, u'n');
+    t.Add(u"a", name64.c_str());
+    t.Add(u"b", name65.c_str());
+    EXPECT_EQ(Write(t), "a = " + std::string(64, 'n') + "\r\nb = \"" + std::string(65, 'n') + "\"\r\n");
+}
+
+// Every value survives a write and a read, and writing again gives the same text.
+TEST(TextPropertyWriter, RoundTripIsExactAndCanonical) {
+    const char* values[] = {"",      "a",        "1",         "-1.5",      ".5",       "1.",     "+7",
+                            "a b",   "\"",       "\\",        "x\\\"y\\",  "line\r\nnext", "中文", "{",
+                            "}",     ";not",     "#ref",      "nAdd(1,2)", "a+b",      "+",      "=",
+                            "a,b",   "@at",      "tab\there", "0x10",      "1e5",      " pad ",  "\\\\\""};
+    CUniqueTextPropertyTable src;
+    int n = 0;
+    const char* keys[] = {"top", "grp.k", "grp.sub.k", "grp.sub.j", "grp", "z.y.x.w", "中.文", "t_1"};
+    for (const char* key : keys)
+        for (const char* v : values) {
+            std::string k = std::string(key) + "." + "v" + std::to_string(n++);
+            src.Add(U16(k).c_str(), U16(v).c_str());
+        }
+    for (const char* key : keys) src.Add(U16(key).c_str(), u"own value");
+    std::string text = Write(src);
+    CUniqueTextPropertyTable back;
+    ASSERT_EQ(Parse(back, text), 1) << text;
+    // every row comes back; a block written for rows that share a first
+    // segment reads back with an empty row for that segment as well
+    for (int64_t i = 0; i < src.GetCount(); ++i) {
+        int64_t at = back.FindKey(src.GetKeyAt(i));
+        ASSERT_GE(at, 0) << U8(src.GetKeyAt(i));
+        EXPECT_EQ(U8(back.GetValueAt(at)), U8(src.GetValueAt(i))) << U8(src.GetKeyAt(i));
+    }
+    std::vector<std::string> heads;
+    for (int64_t i = 0; i < back.GetCount(); ++i)
+        if (src.FindKey(back.GetKeyAt(i)) < 0) heads.push_back(U8(back.GetKeyAt(i)) + "=" + U8(back.GetValueAt(i)));
+    EXPECT_EQ(heads, (std::vector<std::string>{"grp.sub=", "z=", "z.y=", "z.y.x=", "中="}));
+    EXPECT_EQ(Write(back), text);
+}
+
+TEST(TextPropertyWriter, NonCanonicalTextIsWrittenCanonically) {
+    const char* text =
+        "; settings\n"
+        "b.y=2 , b.x = \"1\"\n"
+        "a { c { d = \"x\" + y } }\n"
+        "top = abc\n";
+    CUniqueTextPropertyTable t;
+    ASSERT_EQ(Parse(t, text), 1);
+    std::string canonical = Write(t);
+    EXPECT_EQ(canonical,
+              "\r\na\r\n{\r\n    c\r\n    {\r\n        d = xy\r\n    }\r\n}\r\n"
+              "\r\nb\r\n{\r\n    x = 1\r\n    y = 2\r\n}\r\n"
+              "\r\ntop = abc\r\n");
+    CUniqueTextPropertyTable again;
+    ASSERT_EQ(Parse(again, canonical), 1);
+    EXPECT_EQ(Write(again), canonical);
+}
+
+TEST(TextPropertyWriter, DeepGroupsStayReadable) {
+    CUniqueTextPropertyTable t;
+    std::string key = "k";
+    for (int i = 0; i < 200; ++i) key += ".k";
+    t.Add(U16(key + ".a").c_str(), u"1");
+    t.Add(U16(key + ".b").c_str(), u"2");
+    std::string text = Write(t);
+    CUniqueTextPropertyTable back;
+    ASSERT_EQ(Parse(back, text), 1);
+    EXPECT_EQ(U8(back.GetText(U16(key + ".a").c_str())), "1");
+    EXPECT_EQ(U8(back.GetText(U16(key + ".b").c_str())), "2");
+    EXPECT_EQ(Write(back), text);
+}
+
+// --- the file form --------------------------------------------------------------
+
+class TablePropertyFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/textproptable_XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::u16string Path(const char* name) const { return U16(dir_ + "/" + name); }
+    std::string Bytes(const char* name) const {
+        std::ifstream f(dir_ + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    void Put(const char* name, const std::string& bytes) const {
+        std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+    }
+    static std::string Utf16le(const std::u16string& s) {
+        std::string out;
+        for (char16_t c : s) {
+            out += char(c & 0xFF);
+            out += char(c >> 8);
+        }
+        return out;
+    }
+    std::string dir_;
+};
+
+TEST_F(TablePropertyFile, OneRowIsExactlyTheseBytes) {
+    CUniqueTextPropertyTable t;
+    t.Add(u"k", u"v");
+    ASSERT_TRUE(t.SaveToFile(Path("one.cfg_w").c_str()));
+    const unsigned char expected[] = {0xFF, 0xFE, 0x6B, 0x00, 0x20, 0x00, 0x3D, 0x00,
+                                      0x20, 0x00, 0x76, 0x00, 0x0D, 0x00, 0x0A, 0x00};
+    EXPECT_EQ(Bytes("one.cfg_w"), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+}
+
+TEST_F(TablePropertyFile, SavesAndLoadsBack) {
+    CUniqueTextPropertyTable t;
+    t.Add(u"global.color.text", u"#000000");
+    t.Add(u"global.name", u"中文 \"名\"");
+    t.Add(u"history.app_look", u"215");
+    ASSERT_TRUE(t.SaveToFile(Path("t.cfg_w").c_str()));
+    CUniqueTextPropertyTable back;
+    back.Add(u"stale", u"row");
+    EXPECT_EQ(back.LoadFromFile(Path("t.cfg_w").c_str()), 1);
+    // the block written for the two global rows reads back with a row of its own
+    EXPECT_EQ(Rows(back), "global=\n" + Rows(t));
+
+    CUniqueTextPropertyTable empty;
+    ASSERT_TRUE(empty.SaveToFile(Path("t.cfg_w").c_str()));
+    EXPECT_EQ(Bytes("t.cfg_w"), "");
+    EXPECT_EQ(back.LoadFromFile(Path("t.cfg_w").c_str()), 1);
+    EXPECT_EQ(back.GetCount(), 0);
+}
+
+TEST_F(TablePropertyFile, ReadsWithAndWithoutTheByteOrderMark) {
+    for (bool bom : {true, false}) {
+        SCOPED_TRACE(bom);
+        Put("in.cfg_w", (bom ? std::string("\xFF\xFE") : std::string()) + Utf16le(u"a = 1\r\nb { c = 中 }\r\n"));
+        CNotSortedTextPropertyTable t;
+        EXPECT_EQ(t.LoadFromFile(Path("in.cfg_w").c_str()), 1);
+        EXPECT_EQ(Rows(t), "a=1\nb=\nb.c=中");
+    }
+}
+
+TEST_F(TablePropertyFile, FailedLoadLeavesTheTableUnchanged) {
+    struct Case {
+        const char* name;
+        const char* file;  // null: no file at all
+        std::u16string content;
+    } cases[] = {
+        {"missing file", nullptr, u""},
+        {"syntax error after good rows", "bad.cfg_w", u"\xFEFF" u"a = 1\r\nb = #nowhere\r\n"},
+        {"unclosed block", "bad.cfg_w", u"\xFEFF" u"a { b = 1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file) Put(c.file, Utf16le(c.content));
+        CUniqueTextPropertyTable t;
+        t.Add(u"keep", u"me");
+        EXPECT_EQ(t.LoadFromFile(Path(c.file ? c.file : "none.cfg_w").c_str()), 0);
+        EXPECT_EQ(Rows(t), "keep=me");
+        t.Add(u"still", u"sorted");
+        EXPECT_EQ(Rows(t), "keep=me\nstill=sorted");
+    }
+}
+
+TEST_F(TablePropertyFile, FailedSaveLeavesTheOldFileWhole) {
+    CUniqueTextPropertyTable t;
+    t.Add(u"k", u"v");
+    EXPECT_FALSE(t.SaveToFile(Path("no/such/folder/x.cfg_w").c_str()));
+    Put("old.cfg_w", "old bytes");
+    std::filesystem::create_directory(dir_ + "/old.cfg_w.d");
+    // a folder where the file should be cannot be replaced
+    EXPECT_FALSE(t.SaveToFile(Path("old.cfg_w.d").c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/old.cfg_w.d"));
+    EXPECT_EQ(Bytes("old.cfg_w"), "old bytes");
+    // and nothing is left behind in the folder
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir_)) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
+}
+
+// --- table kinds ----------------------------------------------------------------
+
+TEST(TextPropertyTableKinds, RemoveKeyRemovesTheRowsOfTheKey) {
+    CUniqueTextPropertyTable unique;
+    CNotSortedTextPropertyTable not_sorted;
+    CSortedTextPropertyTable sorted;
+    for (CTextPropertyTable* t : {static_cast<CTextPropertyTable*>(&unique), static_cast<CTextPropertyTable*>(&not_sorted),
+                                  static_cast<CTextPropertyTable*>(&sorted)}) {
+        ASSERT_EQ(Parse(*t, "b = 1\na = 2\nb = 3\nc = 4"), 1);
+        EXPECT_TRUE(t->RemoveKey(u"b"));
+        EXPECT_FALSE(t->RemoveKey(u"b"));
+        EXPECT_FALSE(t->RemoveKey(u"zz"));
+    }
+    EXPECT_EQ(Rows(unique), "a=2\nc=4");
+    EXPECT_EQ(Rows(not_sorted), "a=2\nc=4");
+    EXPECT_EQ(Rows(sorted), "a=2\nc=4");
+}
+
+}  // namespace
