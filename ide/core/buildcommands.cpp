@@ -1,0 +1,335 @@
+#include "ide/core/buildcommands.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
+
+#include "foundation/pathutil.h"
+#include "foundation/settinggroup.h"
+#include "ide/core/idecommandids.h"
+#include "ide/core/messagebox.h"
+#include "ide/core/messagetable.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/solutionpaths.h"
+#include "platform/fileio.h"
+
+namespace {
+
+// Whether something stands at a path, without following a final link.
+bool Exists(const std::u16string& path, bool* is_link = nullptr) {
+    std::string native = gNativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    struct stat st;
+    if (lstat(native.c_str(), &st) != 0) return false;
+    if (is_link) *is_link = S_ISLNK(st.st_mode);
+    return true;
+}
+
+bool FileExists(const char16_t* path) {
+    if (!path || !path[0]) return false;
+    struct stat st;
+    return stat(gNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Working folders
+
+const char16_t* gBuildConfigurationName(int32_t configuration) {
+    return configuration == BUILD_CONFIG_DEBUG ? u"debug" : u"release";
+}
+
+bool gGetProjectWorkFolders(const CQProject& project, int32_t configuration, PROJECT_WORK_FOLDERS& folders) {
+    folders = PROJECT_WORK_FOLDERS{};
+    std::u16string data = project.GetIntermediateFolder();
+    if (data.empty()) return false;
+    std::u16string config = gBuildConfigurationName(configuration);
+    folders.data = data;
+    folders.intermediate = data + u"_int/" + config + u"/";
+    std::u16string base = data + config + u"/";
+    folders.compiler = base + u"compiler/";
+    folders.debuger = base + u"debuger/";
+    folders.project = base + u"project/";
+    folders.linker = base + u"linker/";
+    return true;
+}
+
+bool gIsOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder) {
+    if (solution_folder.size() < 2 || solution_folder[0] != u'/' || solution_folder.back() != u'/') return false;
+    if (folder.empty() || folder[0] != u'/' || folder.find(u'\\') != std::u16string::npos) return false;
+    if (!gIsPathBelowFolder(folder, solution_folder)) return false;
+    // Every part below the solution's folder: a plain name, never a link.
+    size_t begin = solution_folder.size();
+    while (begin < folder.size()) {
+        size_t end = folder.find(u'/', begin);
+        if (end == std::u16string::npos) end = folder.size();
+        std::u16string part = folder.substr(begin, end - begin);
+        if (part.empty() || part == u"." || part == u"..") return false;
+        bool is_link = false;
+        if (!Exists(folder.substr(0, end), &is_link)) break;  // nothing further exists
+        if (is_link) return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
+bool gRemoveOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder) {
+    if (!gIsOwnWorkFolder(solution_folder, folder)) return false;
+    if (!Exists(folder)) return true;
+    return gDeleteDirectoryTree(folder.c_str(), 0) == 1;
+}
+
+void CBuildCompileInfo::Publish() {
+    file_path_pointers.clear();
+    for (const std::u16string& path : file_paths) file_path_pointers.push_back(path.c_str());
+    request.file_count = int64_t(file_paths.size());
+    request.file_paths = file_path_pointers.empty() ? nullptr : file_path_pointers.data();
+    request.settings = &settings;
+    request.project_name = project_name.c_str();
+    request.project_folder = project_folder.c_str();
+    request.solution_folder = solution_folder.c_str();
+    request.reserved_folder = u"";
+    request.plugin_data_folder = plugin_folder.c_str();
+    request.object_folder = folders.intermediate.c_str();
+    request.library_object_folder = folders.compiler.c_str();
+    request.debug_info_folder = folders.debuger.c_str();
+    request.target_project_folder = folders.project.c_str();
+    request.output_folder = folders.linker.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void CBuildCommands::Write(int page, int number, ...) {
+    va_list args;
+    va_start(args, number);
+    std::u16string text = gFormatIdeMessageV(number, args);
+    va_end(args);
+    host_.GetBuildOutput().OutputMessage(nullptr, u"", page, gGetIdeMessageKind(number), text.c_str(), -1, 0);
+}
+
+void CBuildCommands::StartBuild() {
+    host_.ClearOutputPage(OUTPUT_PAGE_GENERAL);
+    host_.GetBuildOutput().ResetCounters();
+    host_.ShowOutputPage(OUTPUT_PAGE_GENERAL);
+}
+
+bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, CBuildCompileInfo* info,
+                                  CCompileResultInfoObject* result, int32_t configuration) {
+    if (!project) return false;
+    CQSolution* solution = project->GetSolution();
+    const std::u16string name = project->GetName();
+    auto report = [&](int number, auto... args) {
+        if (!quiet) Write(OUTPUT_PAGE_GENERAL, number, args...);
+    };
+
+    // 1. Save everything, then describe the project.
+    if (!host_.SaveAllBeforeBuild(project)) return false;
+    PROJECT_WORK_FOLDERS folders;
+    if (!solution || !gGetProjectWorkFolders(*project, configuration, folders)) {
+        report(195, name.c_str());
+        return false;
+    }
+    const PROJECT_TYPE* type = project->GetProjectType();
+    const PROJECT_TYPE_SUPPORTER* supporter = type ? host_.FindProjectTypeSupporter(type) : nullptr;
+    std::u16string plugin_folder = supporter ? host_.GetPluginModuleFolder(supporter->plugin) : std::u16string();
+    if (plugin_folder.empty()) {
+        report(196, name.c_str());
+        return false;
+    }
+    CBuildCompileInfo* own = info ? nullptr : new CBuildCompileInfo;
+    CBuildCompileInfo& ci = info ? *info : *own;
+    struct Releaser {
+        CBuildCompileInfo* p;
+        ~Releaser() {
+            if (p) p->Release();
+        }
+    } release_own{own};
+
+    std::vector<CQDocFile*> files;
+    project->CollectCompileFiles(type, files);
+    ci.file_paths.clear();
+    for (CQDocFile* doc : files) ci.file_paths.push_back(doc->GetPath());
+    ci.defaults.RemoveAll();
+    if (type->settings_template) type->settings_template->SaveToTable(u"", ci.defaults, false);
+    ci.settings.GetStore()->CopyFrom(*project->GetSettings().GetStore());
+    ci.settings.SetParent(&ci.defaults);
+    ci.project_name = gBaseNameOfPath(project->GetProjectFile());
+    ci.project_folder = project->GetProjectFolder();
+    ci.solution_folder = solution->GetFolder();
+    ci.plugin_folder = plugin_folder;
+    ci.folders = folders;
+    ci.request.project_type = type;
+    ci.request.release = configuration == BUILD_CONFIG_DEBUG ? 0 : 1;
+    ci.request.short_names = host_.GetNameConfuse() ? 1 : 0;
+    ci.request.filter_tree = project;
+    ci.request.rebuild = rebuild ? 1 : 0;
+    ci.request.quiet = quiet ? 1 : 0;
+    ci.Publish();
+
+    // 2. Empty the target project and the linker output.
+    std::u16string solution_folder = solution->GetFolder();
+    for (const std::u16string* folder : {&folders.project, &folders.linker}) {
+        if (!gRemoveOwnWorkFolder(solution_folder, *folder)) {
+            report(198, name.c_str(), folder->c_str());
+            return false;
+        }
+    }
+    // 3. Create the five working folders.
+    for (const std::u16string* folder :
+         {&folders.intermediate, &folders.compiler, &folders.debuger, &folders.project, &folders.linker}) {
+        if (!gIsOwnWorkFolder(solution_folder, *folder) || !gCreateDirectoryPath(folder->c_str()) ||
+            !gIsOwnWorkFolder(solution_folder, *folder)) {
+            report(197, name.c_str(), folder->c_str());
+            return false;
+        }
+    }
+    // 4. The compiler of the project's type.
+    IComProjectCompiler* compiler = supporter->compiler;
+    if (!compiler) {
+        report(199, type->id ? type->id : u"", name.c_str());
+        return false;
+    }
+    // 5. A fresh result record.
+    if (result) result->Reset();
+    // 6. Compile.
+    if (!compiler->CompileProject(&ci, result)) return false;
+    if (result && !FileExists(result->result.result_path)) {
+        report(202);
+        return false;
+    }
+    return true;
+}
+
+bool CBuildCommands::BuildSolution(bool rebuild) {
+    CQSolution* solution = host_.GetBuildSolution();
+    if (!solution) return false;
+    StartBuild();
+    Write(OUTPUT_PAGE_GENERAL, 82, solution->GetName().c_str());
+    std::vector<CQProject*> order;
+    gGetSolutionBuildOrder(*solution, order);
+    int32_t succeeded = 0;
+    for (CQProject* project : order) {
+        Write(OUTPUT_PAGE_GENERAL, 88, project->GetName().c_str());
+        if (BuildProject(project, rebuild, false, nullptr, nullptr, BUILD_CONFIG_RELEASE)) ++succeeded;
+    }
+    CHostOutput& output = host_.GetBuildOutput();
+    int32_t total = int32_t(order.size());
+    Write(OUTPUT_PAGE_GENERAL, 83, solution->GetName().c_str(), total, succeeded, total - succeeded,
+          output.GetWarningCount(), output.GetErrorCount());
+    return succeeded == total;
+}
+
+bool CBuildCommands::BuildActiveProject(bool rebuild) {
+    CQProject* project = host_.GetActiveProject();
+    if (!project) return false;
+    StartBuild();
+    Write(OUTPUT_PAGE_GENERAL, 88, project->GetName().c_str());
+    bool ok = BuildProject(project, rebuild, false, nullptr, nullptr, BUILD_CONFIG_RELEASE);
+    CHostOutput& output = host_.GetBuildOutput();
+    if (ok) Write(OUTPUT_PAGE_GENERAL, 89, project->GetName().c_str(), output.GetWarningCount());
+    else
+        Write(OUTPUT_PAGE_GENERAL, 90, project->GetName().c_str(), output.GetWarningCount(), output.GetErrorCount());
+    return ok;
+}
+
+bool CBuildCommands::CleanSolution() {
+    CQSolution* solution = host_.GetBuildSolution();
+    if (!solution) return false;
+    std::u16string folder = solution->GetIntermediateRoot();
+    if (folder.empty()) {
+        Write(OUTPUT_PAGE_GENERAL, 191, solution->GetName().c_str());
+        return false;
+    }
+    if (Exists(folder)) {
+        if (!gAskYesNoDefaultNo(84, solution->GetName().c_str(), folder.c_str())) return false;
+        if (!gRemoveOwnWorkFolder(solution->GetFolder(), folder)) {
+            Write(OUTPUT_PAGE_GENERAL, 193, solution->GetName().c_str());
+            return false;
+        }
+    }
+    Write(OUTPUT_PAGE_GENERAL, 86, solution->GetName().c_str());
+    return true;
+}
+
+bool CBuildCommands::BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) {
+    if (!project) return false;
+    const std::u16string name = project->GetName();
+    const PROJECT_TYPE* type = project->GetProjectType();
+    const PROJECT_TYPE_SUPPORTER* supporter = type ? host_.FindProjectTypeSupporter(type) : nullptr;
+    IComProjectDebuger* debugger = supporter ? supporter->debugger : nullptr;
+    if (!debugger) {
+        if (!(mode & BUILD_MODE_QUIET))
+            Write(OUTPUT_PAGE_GENERAL, 200, type && type->id ? type->id : u"", name.c_str());
+        return false;
+    }
+
+    StartBuild();
+    Write(OUTPUT_PAGE_GENERAL, 88, name.c_str());
+    auto* info = new CBuildCompileInfo;
+    CCompileResultInfoObject* own_result = result ? nullptr : new CCompileResultInfoObject;
+    CCompileResultInfoObject* record = result ? result : own_result;
+    bool built = BuildProject(project, (mode & BUILD_MODE_REBUILD) != 0, false, info, record, BUILD_CONFIG_DEBUG);
+    CHostOutput& output = host_.GetBuildOutput();
+    if (built) Write(OUTPUT_PAGE_GENERAL, 89, name.c_str(), output.GetWarningCount());
+    else Write(OUTPUT_PAGE_GENERAL, 90, name.c_str(), output.GetWarningCount(), output.GetErrorCount());
+
+    bool started = false;
+    if (built) {
+        host_.ClearOutputPage(OUTPUT_PAGE_DEBUG);
+        host_.ShowOutputPage(OUTPUT_PAGE_DEBUG);
+        Write(OUTPUT_PAGE_DEBUG, 98, name.c_str(), record->result.result_path);
+        started = debugger->StartDebug(info, record);
+        if (started) {
+            debug_target_ = name;
+            debug_debugger_ = debugger;
+        } else {
+            Write(OUTPUT_PAGE_DEBUG, 99, name.c_str());
+        }
+    }
+    info->Release();
+    if (own_result) own_result->Release();
+    return started;
+}
+
+bool CBuildCommands::RunCommand(uint32_t command) {
+    switch (command) {
+    case ID_BUILD_ALL:
+        BuildSolution(false);
+        return true;
+    case ID_REBUILD_ALL:
+        BuildSolution(true);
+        return true;
+    case ID_BUILD_PROJECT:
+        BuildActiveProject(false);
+        return true;
+    case ID_REBUILD_PROJECT:
+        BuildActiveProject(true);
+        return true;
+    case ID_CLEAN:
+        CleanSolution();
+        return true;
+    case ID_BUILD_AND_DEBUG: {
+        CQSolution* solution = host_.GetBuildSolution();
+        BuildAndDebugProject(solution ? solution->GetActiveOrFirstProject() : nullptr, 0, nullptr);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CBuildCommands::StopDebugging() {
+    IComProjectDebuger* debugger = debug_debugger_;
+    debug_target_.clear();
+    debug_debugger_ = nullptr;
+    if (debugger) debugger->StopDebug();
+}
+
+void CBuildCommands::OnProjectRemoved(CQProject* project) {
+    if (project && !debug_target_.empty() && project->GetName() == debug_target_) StopDebugging();
+}

@@ -1,0 +1,141 @@
+// The build, clean and run commands. The IDE compiles nothing itself: for
+// each project it prepares a compile-information object and the project's
+// working folders and hands them, on the calling (UI) thread, to the
+// compiler of the project's type; a run hands the built result to that
+// type's debugger.
+//
+// Working folders. A project's data lives below the solution's intermediate
+// root, in one place that Clean removes whole:
+//   <solution folder>/_int/<project file's base name>/          (the project's data folder)
+//       _int/<configuration>/                                      intermediate (compile cache)
+//       <configuration>/compiler/, debuger/, project/, linker/     the other four
+// with the configurations "debug" (0) and "release" (1). A build empties
+// only folders of this layout: absolute paths strictly below the solution's
+// folder, reached without any symbolic link.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/textproptable.h"
+#include "ide/core/hostoutput.h"
+#include "ide/core/pluginhost.h"
+
+class CQProject;
+class CQSolution;
+
+enum : int32_t { BUILD_CONFIG_DEBUG = 0, BUILD_CONFIG_RELEASE = 1 };
+
+// BuildAndDebugProject modes.
+enum : int32_t { BUILD_MODE_REBUILD = 1, BUILD_MODE_QUIET = 2 };
+
+// The working folders of a project in one configuration, each with a
+// trailing '/'.
+struct PROJECT_WORK_FOLDERS {
+    std::u16string data;           // the project's data folder (all configurations)
+    std::u16string intermediate;   // compile cache of the project's documents
+    std::u16string compiler;       // compile cache of other documents
+    std::u16string debuger;        // debug information
+    std::u16string project;        // the generated target project
+    std::u16string linker;         // the built result
+};
+
+// The name of a configuration ("debug" or "release").
+const char16_t* gBuildConfigurationName(int32_t configuration);
+// The one place that derives the working folders; false while the project
+// or its solution has no path.
+bool gGetProjectWorkFolders(const CQProject& project, int32_t configuration, PROJECT_WORK_FOLDERS& folders);
+// A folder that a build may empty or create: absolute, without "." or ".."
+// segments, strictly below the solution's folder (given with its trailing
+// '/'), and no existing part of it below that folder is a symbolic link.
+bool gIsOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder);
+// Removes an own working folder with everything in it (links inside are
+// removed as links, never followed). A folder that does not exist counts as
+// done; a folder that is not an own working folder is refused.
+bool gRemoveOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder);
+
+// What the compiler is given about one project; owns the texts the request
+// points at.
+class CBuildCompileInfo : public CProjectCompileInfoObject {
+public:
+    std::vector<std::u16string> file_paths;
+    std::vector<const char16_t*> file_path_pointers;
+    CUniqueTextPropertyTable settings;   // the project's options
+    CUniqueTextPropertyTable defaults;   // the project type's defaults, the parent of `settings`
+    std::u16string project_name;
+    std::u16string project_folder;
+    std::u16string solution_folder;
+    std::u16string plugin_folder;
+    PROJECT_WORK_FOLDERS folders;
+    // Points the request's texts at the members.
+    void Publish();
+};
+
+// What the commands need of the application.
+class IBuildHost {
+public:
+    virtual CQSolution* GetBuildSolution() = 0;
+    // The compiler, debugger and plug-in of a project type; null when no
+    // loaded plug-in offers the type.
+    virtual const PROJECT_TYPE_SUPPORTER* FindProjectTypeSupporter(const PROJECT_TYPE* type) = 0;
+    // The folder of a plug-in's module with its trailing '/'; empty when unknown.
+    virtual std::u16string GetPluginModuleFolder(CComObject* plugin) = 0;
+    virtual CHostOutput& GetBuildOutput() = 0;
+    // Empties a page of the output pane and repaints it.
+    virtual void ClearOutputPage(int page) = 0;
+    // Shows the output pane with a page in front.
+    virtual void ShowOutputPage(int page) = 0;
+    // Lets the project's open documents finish their pending edits, then
+    // saves the solution and every modified document as the save-all
+    // command does; false ends the build.
+    virtual bool SaveAllBeforeBuild(CQProject* project) = 0;
+    // The global name-obfuscation setting ("compile.name_confuse").
+    virtual bool GetNameConfuse() = 0;
+    // The project of the active document view, else the solution's active
+    // project, else its first one.
+    virtual CQProject* GetActiveProject() = 0;
+
+protected:
+    ~IBuildHost() = default;
+};
+
+class CBuildCommands {
+public:
+    explicit CBuildCommands(IBuildHost& host) : host_(host) {}
+    CBuildCommands(const CBuildCommands&) = delete;
+    CBuildCommands& operator=(const CBuildCommands&) = delete;
+
+    // Builds one project in a configuration. `info` (or a new one) is
+    // filled; with `result` the compiler must name an existing built file.
+    // Messages of the preparation appear only when not quiet.
+    bool BuildProject(CQProject* project, bool rebuild, bool quiet, CBuildCompileInfo* info,
+                      CCompileResultInfoObject* result, int32_t configuration = BUILD_CONFIG_RELEASE);
+    // Every project in build order ("release"); true when all succeeded.
+    bool BuildSolution(bool rebuild);
+    // Build or rebuild the active project ("release") with its lines.
+    bool BuildActiveProject(bool rebuild);
+    // Removes the solution's intermediate folder after asking.
+    bool CleanSolution();
+    // Builds a project ("debug") and hands the result to its type's
+    // debugger (BUILD_MODE_* bits).
+    bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result);
+    // The build commands of the IDE's command table (32898, 32900, 32901,
+    // 32902, 32904, 32905); false for any other command.
+    bool RunCommand(uint32_t command);
+
+    // The name of the project being debugged; empty when none.
+    const std::u16string& GetDebugTarget() const { return debug_target_; }
+    // Clears the debug target and tells its debugger to stop.
+    void StopDebugging();
+    // A project leaves the solution: stops debugging it.
+    void OnProjectRemoved(CQProject* project);
+
+private:
+    void StartBuild();
+    void Write(int page, int number, ...);
+
+    IBuildHost& host_;
+    std::u16string debug_target_;
+    IComProjectDebuger* debug_debugger_ = nullptr;
+};

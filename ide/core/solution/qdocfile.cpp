@@ -1,0 +1,79 @@
+#include "ide/core/solution/qdocfile.h"
+
+#include "foundation/textproptable.h"
+#include "ide/core/solution/qfilter.h"
+#include "ide/core/solution/qincomdoc.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/solutionpaths.h"
+
+CQDocFile::~CQDocFile() { ReleaseOpenDocument(); }
+
+void CQDocFile::ReleaseOpenDocument() {
+    if (open_doc_) open_doc_->Release();
+    open_doc_ = nullptr;
+}
+
+bool CQDocFile::IsProjectFileType() const {
+    CQProject* project = parent_ ? parent_->GetProject() : nullptr;
+    const PROJECT_TYPE* type = project ? project->GetProjectType() : nullptr;
+    return type && gExtensionPatternAccepts(type->doc_extension, path_);
+}
+
+void CQDocFile::SetFileName(const std::u16string& path) {
+    if (path != path_) ReleaseOpenDocument();
+    path_ = path;
+    CQinComDoc* doc = nullptr;
+    CQSolution* solution = parent_ ? parent_->GetSolution() : nullptr;
+    CQinComDocTable* table = solution && solution->GetHost() ? solution->GetHost()->GetOpenDocTable() : nullptr;
+    if (table && IsProjectFileType()) {
+        CMemBuffer ignored;
+        doc = table->FindOrOpen(path_.c_str(), ignored);
+    }
+    ReleaseOpenDocument();
+    open_doc_ = doc;
+}
+
+std::u16string CQDocFile::MakeStoredPath(const std::u16string& path, const std::u16string& project_folder,
+                                         const std::u16string& program_folder) {
+    bool project_below_program = !project_folder.empty() &&
+                                 (project_folder == program_folder || gIsPathBelowFolder(project_folder, program_folder));
+    if (gIsPathBelowFolder(path, program_folder) && !project_below_program)
+        return u"*" + gToStoredSeparators(path.substr(program_folder.size()));
+    if (!project_folder.empty()) return gMakeStoredRelativePath(path, project_folder);
+    return gToStoredSeparators(path);
+}
+
+bool CQDocFile::Save(const std::u16string& prefix, CTextPropertyTable& table, CMemBuffer& error) const {
+    CQProject* project = parent_ ? parent_->GetProject() : nullptr;
+    CQSolution* solution = parent_ ? parent_->GetSolution() : nullptr;
+    std::u16string project_folder = project ? project->GetProjectFolder() : std::u16string();
+    std::u16string program_folder = solution ? solution->GetProgramFolder() : std::u16string();
+    table.Add(gJoinKey(prefix, u"file_name").c_str(), MakeStoredPath(path_, project_folder, program_folder).c_str());
+    const_cast<CQDocFileSetting&>(settings_).SaveToTable(prefix.c_str(), table, true);
+    return true;
+}
+
+bool CQDocFile::Load(const std::u16string& prefix, const CTextPropertyTable& table, CMemBuffer& error) {
+    std::u16string stored = table.GetText(gJoinKey(prefix, u"file_name").c_str());
+    if (stored.empty()) return false;
+    std::u16string path;
+    if (stored[0] == u'*') {
+        CQSolution* solution = parent_ ? parent_->GetSolution() : nullptr;
+        std::u16string program_folder = solution ? solution->GetProgramFolder() : std::u16string();
+        std::u16string rest = stored.substr(1);
+        while (!rest.empty() && (rest[0] == u'\\' || rest[0] == u'/')) rest.erase(0, 1);
+        if (program_folder.empty() || rest.empty()) return false;
+        path = gMakeAbsoluteSolutionPath(rest.c_str(), program_folder.c_str());
+    } else if (gIsAbsoluteStoredPath(stored.c_str())) {
+        path = gMakeAbsoluteSolutionPath(stored.c_str());
+    } else {
+        CQProject* project = parent_ ? parent_->GetProject() : nullptr;
+        if (!project || project->GetProjectFile().empty()) return false;
+        path = gMakeAbsoluteSolutionPath(stored.c_str(), project->GetProjectFolder().c_str());
+    }
+    if (path.empty()) return false;
+    SetFileName(path);
+    settings_.LoadFromTable(prefix.c_str(), table);
+    return true;
+}

@@ -1,0 +1,61 @@
+// One document file of the solution tree: its absolute path, its settings
+// group, and the opened plug-in document while the project's type works
+// with the file.
+#pragma once
+
+#include <string>
+
+#include "foundation/membuffer.h"
+#include "ide/core/solution/solutionsettings.h"
+
+class CQFilter;
+class CQinComDoc;
+class CQSolution;
+class CTextPropertyTable;
+
+class CQDocFile : public CCommonBaseWithDestroyer {
+public:
+    explicit CQDocFile(CQFilter* parent) : parent_(parent) {}
+    ~CQDocFile() override;
+    CQDocFile(const CQDocFile&) = delete;
+    CQDocFile& operator=(const CQDocFile&) = delete;
+
+    CQFilter* GetParent() const { return parent_; }
+    void SetParent(CQFilter* parent) { parent_ = parent; }
+    const std::u16string& GetPath() const { return path_; }
+    CQDocFileSetting& GetSettings() { return settings_; }
+    const CQDocFileSetting& GetSettings() const { return settings_; }
+    CQinComDoc* GetOpenDocument() const { return open_doc_; }
+
+    // Stores the path (absolute, native). When the owning project's type
+    // accepts the file's extension, the document is opened through the
+    // solution's open-document table and held; otherwise none is held.
+    void SetFileName(const std::u16string& path);
+    // Whether the owning project's type accepts the file's extension.
+    bool IsProjectFileType() const;
+
+    // Rows under the prefix: "file_name" (stored form of the path) and the
+    // settings group's changed items.
+    bool Save(const std::u16string& prefix, CTextPropertyTable& table, CMemBuffer& error) const;
+    bool Load(const std::u16string& prefix, const CTextPropertyTable& table, CMemBuffer& error);
+
+    // A file that the IDE only reads: a document-group item that lies
+    // outside the solution's folder. The IDE never writes, renames or
+    // deletes such a file.
+    bool IsReadOnlyLink() const { return read_only_link_; }
+    void SetReadOnlyLink(bool on) { read_only_link_ = on; }
+
+    // The stored "file_name" of a path for a project folder (with its
+    // trailing '/', or empty) and the IDE's program folder (the same).
+    static std::u16string MakeStoredPath(const std::u16string& path, const std::u16string& project_folder,
+                                         const std::u16string& program_folder);
+
+private:
+    void ReleaseOpenDocument();
+
+    CQFilter* parent_;
+    std::u16string path_;
+    CQDocFileSetting settings_;
+    CQinComDoc* open_doc_ = nullptr;
+    bool read_only_link_ = false;
+};

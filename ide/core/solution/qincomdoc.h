@@ -1,0 +1,99 @@
+// Opened plug-in documents.
+//
+// Every document file the IDE works with is opened through the document
+// manager whose document types list the file's extension. A CQinComDoc holds
+// one such file: its path and the plug-in's document. The application keeps
+// them in one table so that a file opened from several places (the solution
+// tree, a view, a build) is one object, and drops those that only the table
+// still holds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/membuffer.h"
+#include "ide/core/documentcontract.h"
+#include "ide/core/hostoutput.h"
+#include "ide/core/plugincontract.h"
+
+class CQinComDoc : public CCommonRefBase {
+public:
+    // A path with a '\' or '/' separator; the text is kept as given.
+    explicit CQinComDoc(const std::u16string& path);
+    ~CQinComDoc() override;
+
+    // Makes sure the document is loaded and current: a document shown in a
+    // view is never reloaded; one whose file changed (size or last-write
+    // time) is loaded again; a missing file drops it. Messages go to `error`.
+    bool Refresh(const std::vector<IComQDocManager*>& managers, CMemBuffer& error);
+
+    const std::u16string& GetPath() const { return path_; }
+    uint32_t GetPathHash() const { return path_hash_; }
+    CComQDocument* GetDocument() const { return document_; }
+    int64_t GetViewCount() const { return view_count_; }
+    void AddView() { ++view_count_; }
+    void RemoveView() {
+        if (view_count_ > 0) --view_count_;
+    }
+
+    // The hash of a path: h = h * 5 + unit with 'a'-'z' taken in upper case,
+    // stored as (h | 1) & 0x7FFFFFFF. Equal paths have equal hashes; paths
+    // are then compared exactly.
+    static uint32_t HashPath(const std::u16string& path);
+
+private:
+    void ReleaseDocument();
+
+    std::u16string path_;
+    uint32_t path_hash_;
+    CComQDocument* document_ = nullptr;
+    int64_t view_count_ = 0;
+    uint32_t file_size_ = 0;
+    int64_t write_time_ = 0;  // nanoseconds since the epoch
+};
+
+class CQinComDocTable : public IOutputDocumentLookup {
+public:
+    static constexpr int64_t kPurgeIntervalMs = 15000;
+
+    CQinComDocTable() = default;
+    ~CQinComDocTable() { ReleaseAll(); }
+    CQinComDocTable(const CQinComDocTable&) = delete;
+    CQinComDocTable& operator=(const CQinComDocTable&) = delete;
+
+    // The document managers in load order (the plug-in host's list, which
+    // outlives the table).
+    void SetDocManagers(const std::vector<IComQDocManager*>* managers) { managers_ = managers; }
+    // The clock of the purge in milliseconds (a steady clock by default).
+    void SetTickSource(std::function<int64_t()> ticks) { ticks_ = std::move(ticks); }
+
+    // The document of a path, opened and loaded when needed, with one
+    // reference for the caller; null (and the reason in `error`) when the
+    // file cannot be opened. A relative path is taken against the current
+    // directory.
+    CQinComDoc* FindOrOpen(const char16_t* path, CMemBuffer& error);
+    // The table's document of a path, or null; adds no reference.
+    CQinComDoc* Find(const std::u16string& path) const;
+    // At most once per kPurgeIntervalMs: releases the documents that only
+    // the table holds.
+    void Purge();
+    // Releases every document and leaves the table empty.
+    void ReleaseAll();
+
+    int64_t GetCount() const { return int64_t(docs_.size()); }
+    CQinComDoc* GetAt(int64_t i) const { return docs_[size_t(i)]; }
+
+    // IOutputDocumentLookup: the path of the open document whose plug-in
+    // document (or CQinComDoc) is `object`.
+    const char16_t* GetOpenDocumentPath(void* object) override;
+
+private:
+    int64_t Now() const;
+
+    const std::vector<IComQDocManager*>* managers_ = nullptr;
+    std::function<int64_t()> ticks_;
+    std::vector<CQinComDoc*> docs_;
+    int64_t next_purge_ = 0;
+};

@@ -1,0 +1,229 @@
+#include "ide/core/solution/qproject.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+
+#include "foundation/textutil.h"
+#include "ide/core/messagetable.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/solutionpaths.h"
+#include "platform/fileio.h"
+
+namespace {
+
+std::u16string JoinNames(const std::vector<std::u16string>& names) {
+    std::u16string joined;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) joined += u',';
+        joined += names[i];
+    }
+    return joined;
+}
+
+std::vector<std::u16string> SplitNames(const std::u16string& text) {
+    std::vector<std::u16string> names;
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        size_t end = text.find(u',', begin);
+        if (end == std::u16string::npos) end = text.size();
+        std::u16string name = text.substr(begin, end - begin);
+        while (!name.empty() && name.front() <= u' ') name.erase(0, 1);
+        while (!name.empty() && name.back() <= u' ') name.pop_back();
+        if (!name.empty()) names.push_back(name);
+        begin = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+bool gIsReadOnlyFile(const std::u16string& path) {
+    struct stat st;
+    if (stat(gNativePath(path).c_str(), &st) != 0) return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+CQProject::CQProject(CQFilter* parent, CQSolution* solution) : CQFilter(parent) { solution_ = solution; }
+
+CQProject::~CQProject() = default;
+
+void CQProject::SetProjectFile(const std::u16string& path) { project_file_ = gMakeAbsoluteSolutionPath(path.c_str()); }
+
+std::u16string CQProject::GetProjectFolder() const { return gFolderOfPath(project_file_); }
+
+// ---------------------------------------------------------------------------
+// Project file
+
+bool CQProject::WriteProjectFile(CMemBuffer& error) const {
+    if (project_file_.empty()) return false;
+    if (gIsReadOnlyFile(project_file_)) {
+        gAppendErrorLine(error, gFormatIdeMessage(167, project_file_.c_str()));
+        return false;
+    }
+    CUniqueTextPropertyTable table;
+    table.SetInt64(u"doc_format_version", kDocFormatVersion);
+    table.Add(u"project_identifier", type_ && type_->id ? type_->id : u"");
+    table.GetStore()->AddAllWithPrefix(u"settings", *settings_.GetStore());
+    if (!SaveFilter(u"root_filter", table, GetProjectFolder(), error)) return false;
+    return table.SaveToFile(project_file_.c_str());
+}
+
+bool CQProject::ReadProjectFile(const std::u16string& path, const std::u16string& base_folder, CMemBuffer& error) {
+    std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
+    if (full.empty()) return false;
+    CSortedTextPropertyTable table;
+    if (!table.LoadFromFile(full.c_str())) return false;
+    if (table.GetInt(u"doc_format_version", 0) != kDocFormatVersion) return false;
+    std::u16string id = table.GetText(u"project_identifier");
+    CQSolution* solution = GetSolution();
+    const PROJECT_TYPE* type =
+        solution && solution->GetHost() && !id.empty() ? solution->GetHost()->FindProjectType(id.c_str()) : nullptr;
+    if (!type) {
+        gAppendErrorLine(error, gFormatIdeMessage(134, full.c_str(), id.c_str()));
+        return false;
+    }
+    project_file_ = full;
+    type_ = type;
+    settings_.RemoveAll();
+    settings_.GetStore()->AddGroup(u"settings", *table.GetStore());
+    std::u16string base = base_folder.empty() && solution ? solution->GetFolder() : base_folder;
+    return LoadFilter(u"root_filter", table, solution, base, error);
+}
+
+std::u16string CQProject::ReadProjectNameFromFile(const std::u16string& path) {
+    CSortedTextPropertyTable table;
+    if (path.empty() || !table.LoadFromFile(gMakeAbsoluteSolutionPath(path.c_str()).c_str())) return u"";
+    std::u16string name = table.GetText(u"root_filter.name");
+    return gIsValidName(name.c_str()) ? name : std::u16string();
+}
+
+// ---------------------------------------------------------------------------
+// Solution entry
+
+void CQProject::SaveEntry(const std::u16string& prefix, CTextPropertyTable& table) const {
+    CQSolution* solution = GetSolution();
+    std::u16string folder = solution ? solution->GetFolder() : std::u16string();
+    table.Add(gJoinKey(prefix, u"project_file_name").c_str(), gMakeStoredRelativePath(project_file_, folder).c_str());
+    table.SetInt64(gJoinKey(prefix, u"build_order").c_str(), build_order_);
+    table.Add(gJoinKey(prefix, u"projects_dependent").c_str(), JoinNames(dependencies_).c_str());
+    table.Add(gJoinKey(prefix, u"type").c_str(), u"project");
+}
+
+bool CQProject::Save(const std::u16string& prefix, CTextPropertyTable& table, const std::u16string& base_folder,
+                     CMemBuffer& error) const {
+    SaveEntry(prefix, table);
+    if (!WriteProjectFile(error)) {
+        gAppendErrorLine(error, gFormatIdeMessage(133, project_file_.c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool CQProject::Load(const std::u16string& prefix, const CTextPropertyTable& table, CQSolution* solution,
+                     const std::u16string& base_folder, CMemBuffer& error) {
+    if (solution) solution_ = solution;
+    std::u16string stored = table.GetText(gJoinKey(prefix, u"project_file_name").c_str());
+    std::u16string folder = !base_folder.empty() ? base_folder : solution ? solution->GetFolder() : std::u16string();
+    std::u16string path = stored.empty() ? std::u16string() : gMakeAbsoluteSolutionPath(stored.c_str(), folder.c_str());
+    build_order_ = table.GetInt(gJoinKey(prefix, u"build_order").c_str(), 0);
+    dependencies_ = SplitNames(table.GetText(gJoinKey(prefix, u"projects_dependent").c_str()));
+    if (path.empty() || !ReadProjectFile(path, base_folder, error)) {
+        gAppendErrorLine(error, gFormatIdeMessage(132, path.empty() ? stored.c_str() : path.c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool CQDummyProject::Save(const std::u16string& prefix, CTextPropertyTable& table, const std::u16string& base_folder,
+                          CMemBuffer& error) const {
+    SaveEntry(prefix, table);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Notices
+
+void CQProject::OnProjectNameChanged(CQProject* project, const std::u16string& new_name) {
+    if (project != this)
+        for (std::u16string& name : dependencies_)
+            if (name == project->GetName()) name = new_name;
+    CQFilter::OnProjectNameChanged(project, new_name);
+}
+
+void CQProject::OnProjectRemoved(CQProject* project) {
+    if (project != this) std::erase(dependencies_, project->GetName());
+    CQFilter::OnProjectRemoved(project);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+std::u16string CQProject::GetIntermediateFolder() const {
+    CQSolution* solution = GetSolution();
+    std::u16string root = solution ? solution->GetIntermediateRoot() : std::u16string();
+    std::u16string base = gBaseNameOfPath(project_file_);
+    if (root.empty() || project_file_.empty() || base.empty()) return u"";
+    return root + base + u"/";
+}
+
+void CQProject::CollectCompileFiles(const PROJECT_TYPE* type, std::vector<CQDocFile*>& files) const {
+    std::vector<CQDocFile*> docs;
+    CollectDocFiles(docs);
+    for (CQDocFile* doc : docs)
+        if (doc->GetSettings().GetNeedCompile() && type && gExtensionPatternAccepts(type->doc_extension, doc->GetPath()))
+            files.push_back(doc);
+}
+
+int CProjectBuildOrderArray::Compare(CQProject* const* a, CQProject* const* b) const {
+    int32_t x = (*a)->GetBuildOrder(), y = (*b)->GetBuildOrder();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+namespace {
+
+struct BuildOrderWalk {
+    const CQSolution& solution;
+    std::set<CQProject*> in_progress;
+    std::set<CQProject*> done;
+    std::vector<CQProject*>& output;
+
+    void Visit(CQProject* project) {
+        if (done.count(project)) return;
+        CProjectBuildOrderArray dependencies;
+        for (const std::u16string& name : project->GetDependencies()) {
+            CQFilter* found = solution.GetRoot().FindFilterByName(name, CQFilter::TYPE_PROJECT, project);
+            if (found) dependencies.Insert(static_cast<CQProject*>(found), true);
+        }
+        for (int64_t i = 0; i < dependencies.GetCount(); ++i) {
+            CQProject* dependency = dependencies[i];
+            if (in_progress.count(dependency)) continue;  // a cycle is cut here
+            in_progress.insert(dependency);
+            Visit(dependency);
+        }
+        in_progress.erase(project);
+        if (!done.count(project)) {
+            done.insert(project);
+            output.push_back(project);
+        }
+    }
+};
+
+}  // namespace
+
+void gGetSolutionBuildOrder(const CQSolution& solution, std::vector<CQProject*>& order) {
+    order.clear();
+    std::vector<CQProject*> projects;
+    solution.CollectProjects(projects);
+    CProjectBuildOrderArray sorted;
+    for (CQProject* project : projects) sorted.Insert(project, true);
+    BuildOrderWalk walk{solution, {}, {}, order};
+    for (int64_t i = 0; i < sorted.GetCount(); ++i) {
+        CQProject* project = sorted[i];
+        if (walk.in_progress.count(project)) continue;
+        walk.in_progress.insert(project);
+        walk.Visit(project);
+    }
+}

@@ -1,0 +1,103 @@
+// Projects: filters of type project that own a project file (".qprj"),
+// belong to a project type of a project plug-in and carry a build order and
+// the names of the projects they depend on.
+//
+// In the solution file a project is an entry of four rows under its prefix
+// ("project_file_name" relative to the solution's folder, "build_order",
+// "projects_dependent", "type"); its own tree and settings live in its
+// project file ("doc_format_version", "project_identifier", the "settings"
+// sub-table and "root_filter").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/sortarray.h"
+#include "foundation/textproptable.h"
+#include "ide/core/solution/qfilter.h"
+
+class CQProject : public CQFilter {
+public:
+    static constexpr int32_t kDocFormatVersion = 1;
+
+    CQProject(CQFilter* parent, CQSolution* solution);
+    ~CQProject() override;
+
+    int GetType() const override { return TYPE_PROJECT; }
+    // The solution entry: reads the four rows, then the project file.
+    bool Load(const std::u16string& prefix, const CTextPropertyTable& table, CQSolution* solution,
+              const std::u16string& base_folder, CMemBuffer& error) override;
+    // Writes the solution entry, then the project file.
+    bool Save(const std::u16string& prefix, CTextPropertyTable& table, const std::u16string& base_folder,
+              CMemBuffer& error) const override;
+    void OnProjectNameChanged(CQProject* project, const std::u16string& new_name) override;
+    void OnProjectRemoved(CQProject* project) override;
+
+    // The absolute project file path; a relative one is made absolute
+    // against the current directory.
+    const std::u16string& GetProjectFile() const { return project_file_; }
+    void SetProjectFile(const std::u16string& path);
+    // The folder of the project file with its trailing '/'.
+    std::u16string GetProjectFolder() const;
+    const PROJECT_TYPE* GetProjectType() const { return type_; }
+    void SetProjectType(const PROJECT_TYPE* type) { type_ = type; }
+    // The project type's options (unique keys).
+    CUniqueTextPropertyTable& GetSettings() { return settings_; }
+    const CUniqueTextPropertyTable& GetSettings() const { return settings_; }
+    int32_t GetBuildOrder() const { return build_order_; }
+    void SetBuildOrder(int32_t order) { build_order_ = order; }
+    const std::vector<std::u16string>& GetDependencies() const { return dependencies_; }
+    void SetDependencies(std::vector<std::u16string> names) { dependencies_ = std::move(names); }
+
+    // The project file: a read-only target is refused; the save is atomic.
+    bool WriteProjectFile(CMemBuffer& error) const;
+    // Reads a project file into this project; `base_folder` empty means the
+    // solution's folder. Nothing of the project changes when it fails.
+    bool ReadProjectFile(const std::u16string& path, const std::u16string& base_folder, CMemBuffer& error);
+    // "root_filter.name" of a project file when it follows the name rule,
+    // else "".
+    static std::u16string ReadProjectNameFromFile(const std::u16string& path);
+
+    // The project's folder below the solution's intermediate root:
+    // <solution folder>/_int/<project file's base name>/; empty while the
+    // project or the solution has no path.
+    std::u16string GetIntermediateFolder() const;
+    // The document files whose "need_compile" is set and whose extension the
+    // project type accepts, depth-first.
+    void CollectCompileFiles(const PROJECT_TYPE* type, std::vector<CQDocFile*>& files) const;
+
+protected:
+    // The four rows of the solution entry.
+    void SaveEntry(const std::u16string& prefix, CTextPropertyTable& table) const;
+
+    std::u16string project_file_;
+    const PROJECT_TYPE* type_ = nullptr;
+    CUniqueTextPropertyTable settings_;
+    int32_t build_order_ = 0;
+    std::vector<std::u16string> dependencies_;
+};
+
+// A project entry whose project file is not loaded: its save writes only the
+// solution entry.
+class CQDummyProject : public CQProject {
+public:
+    using CQProject::CQProject;
+    bool Save(const std::u16string& prefix, CTextPropertyTable& table, const std::u16string& base_folder,
+              CMemBuffer& error) const override;
+};
+
+// Projects sorted by build order, ascending.
+class CProjectBuildOrderArray : public CSortArray<CQProject*> {
+public:
+    int Compare(CQProject* const* a, CQProject* const* b) const override;
+};
+
+// The projects of a solution in build order: every project after the
+// projects it depends on; a dependency cycle is cut where the walk meets a
+// project in progress, so each project comes exactly once.
+void gGetSolutionBuildOrder(const CQSolution& solution, std::vector<CQProject*>& order);
+
+// The two stored file forms that are refused: a target that exists and
+// carries no write permission at all is read-only.
+bool gIsReadOnlyFile(const std::u16string& path);

@@ -1,0 +1,160 @@
+#include "ide/core/solution/qsolution.h"
+
+#include "foundation/textproptable.h"
+#include "foundation/textutil.h"
+#include "ide/core/messagebox.h"
+#include "ide/core/messagetable.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/solutionpaths.h"
+
+CQSolution::CQSolution(ISolutionHost* host)
+    : host_(host), settings_(new CQSolutionSetting(this)), root_(nullptr, u"root") {
+    root_.SetSolution(this);
+}
+
+CQSolution::~CQSolution() {
+    root_.RemoveAll();
+    settings_->Destroy();
+}
+
+std::u16string CQSolution::GetProgramFolder() const { return host_ ? host_->GetProgramFolder() : std::u16string(); }
+
+void CQSolution::SetPath(const std::u16string& path) { path_ = gMakeAbsoluteSolutionPath(path.c_str()); }
+
+std::u16string CQSolution::GetFolder() const { return gFolderOfPath(path_); }
+
+std::u16string CQSolution::GetIntermediateRoot() const {
+    std::u16string folder = GetFolder();
+    return folder.empty() ? folder : folder + u"_int/";
+}
+
+void CQSolution::Clear() {
+    modified_ = false;
+    path_.clear();
+    name_.clear();
+    settings_->Destroy();
+    settings_ = new CQSolutionSetting(this);
+    root_.SetCollapsed(false);
+    root_.RemoveAll();
+}
+
+bool CQSolution::CreateNew(const std::u16string& name, const std::u16string& path, CMemBuffer& error) {
+    if (!gIsValidName(name.c_str())) {
+        gAppendErrorLine(error, gInvalidNameMessage(name));
+        return false;
+    }
+    if (path.empty()) return false;
+    Clear();
+    name_ = name;
+    SetPath(path);
+    modified_ = true;
+    return WriteSolutionFile(path_, nullptr, error);
+}
+
+bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextPropertyTable* history, CMemBuffer& error) {
+    std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
+    if (full.empty()) return false;
+    if (gIsReadOnlyFile(full)) {
+        gAppendErrorLine(error, gFormatIdeMessage(167, full.c_str()));
+        return false;
+    }
+    CUniqueTextPropertyTable table;
+    table.SetInt64(u"doc_format_version", kDocFormatVersion);
+    table.Add(u"name", name_.c_str());
+    settings_->SaveToTable(u"property", table, true);
+    if (history) table.GetStore()->AddAllWithPrefix(u"history", *history->GetStore());
+    if (!root_.Save(u"root_filter", table, gFolderOfPath(full), error)) return false;
+    return table.SaveToFile(full.c_str());
+}
+
+bool CQSolution::Save(const CTextPropertyTable* history, CMemBuffer& error) {
+    if (path_.empty()) return false;
+    if (!WriteSolutionFile(path_, history, error)) return false;
+    modified_ = false;
+    return true;
+}
+
+bool CQSolution::WriteOnClose(int answer, bool already_saved, const CTextPropertyTable* history, CMemBuffer& error) {
+    if (answer == MESSAGE_BOX_NO || answer == MESSAGE_BOX_CANCEL) return true;  // the user said: do not save
+    if (already_saved || !IsOpen()) return true;
+    return Save(history, error);
+}
+
+bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable* history, CMemBuffer& error) {
+    if (path.empty()) return false;
+    std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
+    if (full.empty()) return false;
+    CSortedTextPropertyTable table;
+    if (!table.LoadFromFile(full.c_str())) return false;
+    if (table.GetInt(u"doc_format_version", 0) != kDocFormatVersion) return false;
+    std::u16string name = table.GetText(u"name");
+    if (!gIsValidName(name.c_str())) return false;
+
+    CQFilter loaded(nullptr, u"未知");
+    loaded.SetSolution(this);
+    if (!loaded.Load(u"root_filter", table, this, gFolderOfPath(full), error)) return false;
+
+    Clear();
+    path_ = full;
+    root_.SwapContents(loaded);
+    name_ = name;
+    settings_->LoadFromTable(u"property", table);
+    ResolveActiveProject();
+    if (history) {
+        history->RemoveAll();
+        history->GetStore()->AddGroup(u"history", *table.GetStore());
+    }
+    modified_ = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Projects
+
+CQProject* CQSolution::FindProjectByName(const std::u16string& name) const {
+    if (name.empty()) return nullptr;
+    return static_cast<CQProject*>(root_.FindFilterByName(name, CQFilter::TYPE_PROJECT));
+}
+
+CQProject* CQSolution::GetActiveProject() const { return FindProjectByName(settings_->GetActiveProjectName()); }
+
+CQProject* CQSolution::GetActiveOrFirstProject() const {
+    CQProject* project = GetActiveProject();
+    return project ? project : root_.FindFirstProject();
+}
+
+void CQSolution::ResolveActiveProject() {
+    if (GetActiveProject()) return;
+    CQProject* first = root_.FindFirstProject();
+    settings_->SetActiveProjectName(first ? first->GetName() : std::u16string());
+}
+
+bool CQSolution::SetActiveProject(CQProject* project) {
+    std::u16string name = project ? project->GetName() : std::u16string();
+    if (settings_->GetActiveProjectName() == name) return false;
+    settings_->SetActiveProjectName(name);
+    modified_ = true;
+    return true;
+}
+
+void CQSolution::RenameProject(CQProject* project, const std::u16string& new_name) {
+    if (!project) return;
+    if (settings_->GetActiveProjectName() == project->GetName()) settings_->SetActiveProjectName(new_name);
+    root_.OnProjectNameChanged(project, new_name);
+    project->SetName(new_name);
+    modified_ = true;
+}
+
+void CQSolution::RemoveProject(CQProject* project) {
+    if (!project) return;
+    if (settings_->GetActiveProjectName() == project->GetName()) settings_->SetActiveProjectName(u"");
+    root_.OnProjectRemoved(project);
+    modified_ = true;
+}
+
+CQDocFile* CQSolution::FindDocFile(const std::u16string& path) const {
+    CQProject* first = GetActiveOrFirstProject();
+    if (first)
+        if (CQDocFile* doc = first->FindDocFileInTree(path)) return doc;
+    return root_.FindDocFileInTree(path);
+}

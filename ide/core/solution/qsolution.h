@@ -1,0 +1,112 @@
+// The solution: a named tree of filters and projects stored in a solution
+// file (".qsln") with one settings group and, when the caller supplies it,
+// the workspace state under "history".
+//
+// Solution file rows: "doc_format_version" (1), "name", the settings group
+// under "property" (so the active project is
+// "property.settings.active_project_name"), the "history" sub-table and the
+// root filter under "root_filter".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/membuffer.h"
+#include "ide/core/plugincontract.h"
+#include "ide/core/solution/qfilter.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/solutionsettings.h"
+
+class CQinComDocTable;
+class CTextPropertyTable;
+
+// What the solution model needs of the application.
+class ISolutionHost {
+public:
+    // The IDE's program folder with its trailing '/'; stored paths that
+    // begin with "*" lie below it.
+    virtual std::u16string GetProgramFolder() = 0;
+    // The loaded project type whose id satisfies `id`, or null.
+    virtual const PROJECT_TYPE* FindProjectType(const char16_t* id) = 0;
+    // The table of opened plug-in documents; null: document files hold none.
+    virtual CQinComDocTable* GetOpenDocTable() = 0;
+
+protected:
+    ~ISolutionHost() = default;
+};
+
+class CQSolution : public CCommonBase {
+public:
+    static constexpr int32_t kDocFormatVersion = 1;
+
+    explicit CQSolution(ISolutionHost* host = nullptr);
+    ~CQSolution();
+    CQSolution(const CQSolution&) = delete;
+    CQSolution& operator=(const CQSolution&) = delete;
+
+    ISolutionHost* GetHost() const { return host_; }
+    std::u16string GetProgramFolder() const;
+
+    bool IsModified() const { return modified_; }
+    void SetModified(bool modified = true) { modified_ = modified; }
+    const std::u16string& GetPath() const { return path_; }
+    // Made absolute against the current directory.
+    void SetPath(const std::u16string& path);
+    const std::u16string& GetName() const { return name_; }
+    void SetName(const std::u16string& name) { name_ = name; }
+    bool IsOpen() const { return !path_.empty() && !name_.empty(); }
+    CQSolutionSetting& GetSettings() { return *settings_; }
+    CQFilter& GetRoot() { return root_; }
+    const CQFilter& GetRoot() const { return root_; }
+    // The folder of the solution file with its trailing '/'; empty without a path.
+    std::u16string GetFolder() const;
+    // The folder + "_int/"; empty while the solution has no path.
+    std::u16string GetIntermediateRoot() const;
+
+    // Closed state: no path or name, fresh settings, an empty root.
+    void Clear();
+    // A new solution written to `path` at once.
+    bool CreateNew(const std::u16string& name, const std::u16string& path, CMemBuffer& error);
+    // Writes the solution file (and every project file) to a path; a
+    // read-only target is refused; the old file stays whole on failure.
+    bool WriteSolutionFile(const std::u16string& path, const CTextPropertyTable* history, CMemBuffer& error);
+    // Writes to the solution's own path and clears the modified flag.
+    bool Save(const CTextPropertyTable* history, CMemBuffer& error);
+    // Reads a solution file. A failed read leaves the open solution as it
+    // was. The "history" sub-table goes to the receiver when one is given.
+    bool ReadSolutionFile(const std::u16string& path, CTextPropertyTable* history, CMemBuffer& error);
+    // The write of closing after the save question: MESSAGE_BOX_NO writes
+    // nothing at all; otherwise (Yes, or 0 when nothing was asked) the
+    // solution is written with the workspace state unless it was saved
+    // already. Answers whether the file is as it should be.
+    bool WriteOnClose(int answer, bool already_saved, const CTextPropertyTable* history, CMemBuffer& error);
+
+    // --- projects ---
+    void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
+    CQProject* FindProjectByName(const std::u16string& name) const;
+    // The project that "active_project_name" names, or null.
+    CQProject* GetActiveProject() const;
+    // That project, else the first project (depth-first), else null.
+    CQProject* GetActiveOrFirstProject() const;
+    // False when it was the active one already.
+    bool SetActiveProject(CQProject* project);
+    // The active project follows a rename; every other project's
+    // dependencies follow too. The project then carries the new name.
+    void RenameProject(CQProject* project, const std::u16string& new_name);
+    // The active project is cleared when it is this one; every other project
+    // drops it from its dependencies. The caller takes it out of the tree.
+    void RemoveProject(CQProject* project);
+    // The document file of a path: the active (or first) project first,
+    // then the whole tree.
+    CQDocFile* FindDocFile(const std::u16string& path) const;
+
+private:
+    void ResolveActiveProject();
+
+    ISolutionHost* host_;
+    bool modified_ = false;
+    std::u16string path_;
+    std::u16string name_;
+    CQSolutionSetting* settings_;
+    CQFilter root_;
+};

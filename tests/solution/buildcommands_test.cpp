@@ -1,0 +1,408 @@
+// Build, clean and run: the numbered output lines, the working folders and
+// what a build may delete.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "ide/core/buildcommands.h"
+#include "ide/core/idecommandids.h"
+#include "ide/core/messagebox.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qsolution.h"
+#include "solutiontest.h"
+
+using namespace solution_test;
+
+namespace {
+
+// Records what reaches the output pane, page by page.
+class CRecordingSink : public IOutputSink {
+public:
+    void AppendOutputLine(int page, const char16_t* text, void*, int64_t, intptr_t) override {
+        lines[page].push_back(N(text));
+    }
+    void Beep() override {}
+    std::map<int, std::vector<std::string>> lines;
+};
+
+// Answers the clean question and counts the boxes.
+class CAnsweringBoxes : public IMessageBoxService {
+public:
+    CAnsweringBoxes() { previous_ = gSetMessageBoxService(this); }
+    ~CAnsweringBoxes() { gSetMessageBoxService(previous_); }
+    int ShowMessageBox(const MESSAGE_BOX_REQUEST& request) override {
+        texts.push_back(N(request.text));
+        default_answers.push_back(request.default_answer);
+        return answer;
+    }
+    void Beep(MessageBoxKind) override {}
+    int answer = MESSAGE_BOX_NO;
+    std::vector<std::string> texts;
+    std::vector<int> default_answers;
+
+private:
+    IMessageBoxService* previous_;
+};
+
+// What a compiler saw of one request (the texts live only during the call).
+struct SEEN_REQUEST {
+    const PROJECT_TYPE* type;
+    int32_t release;
+    int64_t rebuild, short_names, quiet;
+    std::string solution_folder, project_folder, plugin_folder;
+    std::string object_folder, library_object_folder, debug_info_folder, target_project_folder, output_folder;
+};
+
+// A project type's compiler and debugger in this process. A project fails
+// when its name is listed; a successful build with a result record leaves
+// "<name>.apk" in the output folder.
+class CFakeProjectPlugin : public CComObject, public IComProjectCompiler, public IComProjectDebuger {
+public:
+    explicit CFakeProjectPlugin(CHostOutput& output) : output_(output) {}
+    bool CompileProject(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) override {
+        const COMPILE_REQUEST& r = info->request;
+        std::u16string name = r.project_name;
+        compiled.push_back(N(name));
+        requests.push_back({r.project_type, r.release, r.rebuild, r.short_names, r.quiet, N(r.solution_folder),
+                            N(r.project_folder), N(r.plugin_data_folder), N(r.object_folder),
+                            N(r.library_object_folder), N(r.debug_info_folder), N(r.target_project_folder),
+                            N(r.output_folder)});
+        if (failing.count(N(name))) {
+            output_.OutputMessage(nullptr, u"", 0, 3, (name + u" broke").c_str(), -1, 0);
+            return false;
+        }
+        if (result && !leave_no_result) {
+            std::u16string apk = std::u16string(r.output_folder) + name + u".apk";
+            Touch(N(apk));
+            std::copy(apk.begin(), apk.end(), result->result.result_path);
+        }
+        return true;
+    }
+    bool StartDebug(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) override {
+        started.push_back(N(result->result.result_path));
+        return start_ok;
+    }
+    int32_t GetDebugState() override { return 0; }
+    void StopDebug() override { ++stops; }
+    void SetDebugListener(IDebugListener*) override {}
+    IDebugListener* GetDebugListener() override { return nullptr; }
+
+    std::set<std::string> failing;
+    bool leave_no_result = false;
+    bool start_ok = true;
+    std::vector<std::string> compiled;
+    std::vector<SEEN_REQUEST> requests;
+    std::vector<std::string> started;
+    int stops = 0;
+
+private:
+    CHostOutput& output_;
+};
+
+class CFakeBuildHost : public IBuildHost {
+public:
+    CQSolution* GetBuildSolution() override { return solution; }
+    const PROJECT_TYPE_SUPPORTER* FindProjectTypeSupporter(const PROJECT_TYPE* type) override {
+        return type == supporter.type ? &supporter : nullptr;
+    }
+    std::u16string GetPluginModuleFolder(CComObject* plugin) override { return plugin ? module_folder : u""; }
+    CHostOutput& GetBuildOutput() override { return output; }
+    void ClearOutputPage(int page) override {
+        sink.lines[page].clear();
+        events.push_back("clear " + std::to_string(page));
+    }
+    void ShowOutputPage(int page) override { events.push_back("show " + std::to_string(page)); }
+    bool SaveAllBeforeBuild(CQProject*) override {
+        ++saves;
+        return save_ok;
+    }
+    bool GetNameConfuse() override { return true; }
+    CQProject* GetActiveProject() override { return solution ? solution->GetActiveOrFirstProject() : nullptr; }
+
+    CQSolution* solution = nullptr;
+    PROJECT_TYPE_SUPPORTER supporter;
+    std::u16string module_folder;
+    CHostOutput output;
+    CRecordingSink sink;
+    std::vector<std::string> events;
+    int saves = 0;
+    bool save_ok = true;
+};
+
+// sln/S.qsln with projects A, B and C (build orders 1..3; B depends on C
+// unless told otherwise) and the fake plug-in behind their type.
+struct BuildWorld {
+    BuildWorld() : solution_host(dir.UPath("program/")), solution(&solution_host), plugin(host.output) {
+        std::filesystem::create_directories(dir.Path("sln"));
+        CMemBuffer error;
+        EXPECT_TRUE(solution.CreateNew(u"S", dir.UPath("sln/S.qsln"), error));
+        host.solution = &solution;
+        host.output.SetSink(&host.sink);
+        host.supporter.type = FakeProjectType();
+        host.supporter.plugin = &plugin;
+        host.supporter.compiler = &plugin;
+        host.supporter.debugger = &plugin;
+        host.module_folder = dir.UPath("program/plugins/");
+    }
+    CQProject* Add(const char* name, int32_t order) {
+        std::string folder = std::string("sln/") + name;
+        std::filesystem::create_directories(dir.Path(folder));
+        CMemBuffer error;
+        CQProject* p = solution.GetRoot().CreateProject(&solution, FakeProjectType(), U(name),
+                                                        dir.UPath(folder + "/" + name + ".qprj"), error);
+        p->SetBuildOrder(order);
+        return p;
+    }
+    std::vector<std::string> Page(int page) { return host.sink.lines[page]; }
+
+    CTempDir dir;
+    CFakeSolutionHost solution_host;
+    CQSolution solution;
+    CFakeBuildHost host;
+    CFakeProjectPlugin plugin;
+    CBuildCommands commands{host};
+};
+
+}  // namespace
+
+TEST(BuildCommands, BuildAllGivesTheNumberedLinesInBuildOrder) {
+    BuildWorld w;
+    w.Add("C", 3);
+    w.Add("A", 1);
+    w.Add("B", 2);
+    w.plugin.failing = {"B"};
+    w.host.sink.lines[0] = {"old text"};
+
+    EXPECT_FALSE(w.commands.BuildSolution(false));
+    EXPECT_EQ(w.plugin.compiled, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(w.Page(0), (std::vector<std::string>{
+                             "--- 开始编译当前解决方案\"S\"中的所有项目:",
+                             "--- 开始编译项目\"A\":",
+                             "--- 开始编译项目\"B\":",
+                             "错误: B broke",
+                             "--- 开始编译项目\"C\":",
+                             "--- 解决方案\"S\"编译完毕. 共编译了 3 个项目,其中成功 2 个,失败 1 个. "
+                             "编译过程中共遇到了 0 个警告, 1 个错误.",
+                         }));
+    EXPECT_EQ(w.host.events, (std::vector<std::string>{"clear 0", "show 0"}));
+    EXPECT_EQ(w.host.saves, 3);
+
+    // What the compiler was told.
+    const SEEN_REQUEST& r = w.plugin.requests[0];
+    EXPECT_EQ(r.type, FakeProjectType());
+    EXPECT_EQ(r.release, 1);
+    EXPECT_EQ(r.rebuild, 0);
+    EXPECT_EQ(r.short_names, 1);
+    EXPECT_EQ(r.quiet, 0);
+    EXPECT_EQ(r.solution_folder, w.dir.Path("sln/"));
+    EXPECT_EQ(r.project_folder, w.dir.Path("sln/A/"));
+    EXPECT_EQ(r.plugin_folder, w.dir.Path("program/plugins/"));
+    EXPECT_EQ(r.object_folder, w.dir.Path("sln/_int/A/_int/release/"));
+    EXPECT_EQ(r.library_object_folder, w.dir.Path("sln/_int/A/release/compiler/"));
+    EXPECT_EQ(r.debug_info_folder, w.dir.Path("sln/_int/A/release/debuger/"));
+    EXPECT_EQ(r.target_project_folder, w.dir.Path("sln/_int/A/release/project/"));
+    EXPECT_EQ(r.output_folder, w.dir.Path("sln/_int/A/release/linker/"));
+    for (const char* folder : {"_int/release", "release/compiler", "release/debuger", "release/project", "release/linker"})
+        EXPECT_TRUE(std::filesystem::is_directory(w.dir.Path(std::string("sln/_int/A/") + folder))) << folder;
+}
+
+TEST(BuildCommands, DependenciesAreBuiltFirstAndCyclesOnce) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    CQProject* b = w.Add("B", 2);
+    w.Add("C", 3);
+    a->SetDependencies({u"B"});
+    b->SetDependencies({u"A", u"C"});
+    EXPECT_TRUE(w.commands.BuildSolution(true));
+    EXPECT_EQ(w.plugin.compiled, (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(w.plugin.requests[0].rebuild, 1);
+    EXPECT_EQ(w.Page(0).back(),
+              "--- 解决方案\"S\"编译完毕. 共编译了 3 个项目,其中成功 3 个,失败 0 个. 编译过程中共遇到了 0 个警告, 0 个错误.");
+}
+
+TEST(BuildCommands, BuildAndRebuildTheActiveProject) {
+    BuildWorld w;
+    w.Add("A", 1);
+    EXPECT_TRUE(w.commands.RunCommand(ID_BUILD_PROJECT));
+    EXPECT_EQ(w.Page(0), (std::vector<std::string>{"--- 开始编译项目\"A\":",
+                                                   "--- 项目\"A\"编译并连接成功. 编译过程中共遇到了 0 个警告."}));
+    EXPECT_EQ(w.plugin.requests.back().rebuild, 0);
+    w.plugin.failing = {"A"};
+    EXPECT_TRUE(w.commands.RunCommand(ID_REBUILD_PROJECT));
+    EXPECT_EQ(w.plugin.requests.back().rebuild, 1);
+    EXPECT_EQ(w.Page(0), (std::vector<std::string>{
+                             "--- 开始编译项目\"A\":", "错误: A broke",
+                             "--- 项目\"A\"编译或连接失败. 编译过程中共遇到了 0 个警告, 1 个错误."}));
+    EXPECT_FALSE(w.commands.RunCommand(ID_FILE_OPEN));
+}
+
+TEST(BuildCommands, TheCompilerSeesTheProjectsDocumentsAndSettings) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    CMemBuffer error;
+    for (const char* rel : {"sln/A/Main.qpg", "sln/A/Skip.qpg", "sln/A/icon.png"})
+        ASSERT_NE(a->AddDocFileByName(w.dir.UPath(rel), error), nullptr);
+    a->FindDocFileByPath(w.dir.UPath("sln/A/Skip.qpg"))->GetSettings().SetNeedCompile(false);
+    a->GetSettings().Add(u"project.res_dir", u"res");
+
+    CBuildCompileInfo* info = new CBuildCompileInfo;
+    EXPECT_TRUE(w.commands.BuildProject(a, false, true, info, nullptr));
+    ASSERT_EQ(info->request.file_count, 1);
+    EXPECT_EQ(N(info->request.file_paths[0]), w.dir.Path("sln/A/Main.qpg"));
+    EXPECT_EQ(std::u16string(info->request.settings->GetText(u"project.res_dir")), u"res");
+    EXPECT_EQ(std::u16string(info->request.project_name), u"A");
+    EXPECT_EQ(info->request.quiet, 1);
+    EXPECT_EQ(info->request.filter_tree, a);
+    info->Release();
+}
+
+TEST(BuildCommands, PreparationFailuresAreReported) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+
+    // No result file although one was asked for.
+    w.plugin.leave_no_result = true;
+    auto* result = new CCompileResultInfoObject;
+    EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, result));
+    EXPECT_EQ(w.Page(0).back(), "错误: 连接器未输出其连接结果文件");
+    w.plugin.leave_no_result = false;
+    EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, result));
+    EXPECT_EQ(N(result->result.result_path), w.dir.Path("sln/_int/A/release/linker/A.apk"));
+    result->Release();
+
+    // A quiet build reports nothing.
+    w.host.sink.lines.clear();
+    w.host.supporter.compiler = nullptr;
+    EXPECT_FALSE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    EXPECT_TRUE(w.Page(0).empty());
+    EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    EXPECT_EQ(w.Page(0).back(), "错误: 未找到类型为\"test.project.fake.1\"的项目\"A\"所对应的编译器");
+
+    w.host.module_folder.clear();
+    EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    EXPECT_EQ(w.Page(0).back(), "错误: 获取项目\"A\"的项目插件数据文件目录失败");
+
+    w.host.save_ok = false;
+    w.host.sink.lines.clear();
+    EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    EXPECT_TRUE(w.Page(0).empty());  // the save reported its own failure
+}
+
+TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    std::string base = w.dir.Path("sln/_int/A/release/");
+    Touch(base + "linker/stale.apk");
+    Touch(base + "project/src/Old.java");
+    Touch(base + "compiler/cache.bin");
+    Touch(w.dir.Path("outside/keep.txt"));
+    std::filesystem::create_directory_symlink(w.dir.Path("outside"), base + "linker/link");
+
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(base + "linker/stale.apk"));
+    EXPECT_FALSE(std::filesystem::exists(base + "project/src"));
+    EXPECT_TRUE(std::filesystem::exists(base + "compiler/cache.bin"));  // the cache stays
+    EXPECT_TRUE(std::filesystem::exists(w.dir.Path("outside/keep.txt")));  // a link inside is not followed
+
+    // A working folder reached through a link is refused, not emptied.
+    std::filesystem::remove_all(w.dir.Path("sln/_int"));
+    Touch(w.dir.Path("elsewhere/release/linker/keep.apk"));
+    std::filesystem::create_directories(w.dir.Path("sln/_int"));
+    std::filesystem::create_directory_symlink(w.dir.Path("elsewhere"), w.dir.Path("sln/_int/A"));
+    EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    EXPECT_EQ(w.Page(0).back(), "错误: 删除编译项目\"A\"时的数据目录\"" + base +
+                                    "project/\"失败,请关闭使用了该目录或该目录内文件的程序后再试.");
+    EXPECT_TRUE(std::filesystem::exists(w.dir.Path("elsewhere/release/linker/keep.apk")));
+    EXPECT_TRUE(w.plugin.compiled.size() == 2);
+}
+
+TEST(BuildCommands, OwnWorkFolderRule) {
+    CTempDir dir;
+    std::u16string sln = dir.UPath("sln/");
+    std::filesystem::create_directories(dir.Path("sln/_int"));
+    Touch(dir.Path("outside/tmp/keep.txt"));
+    std::filesystem::create_directory_symlink(dir.Path("outside"), dir.Path("sln/root"));
+    const struct {
+        std::u16string folder;
+        bool own;
+    } cases[] = {
+        {dir.UPath("sln/_int/A/release/linker/"), true},
+        {dir.UPath("sln/_int/"), true},
+        {dir.UPath("sln/"), false},                     // the solution folder itself
+        {dir.UPath("other/"), false},                   // not below it
+        {dir.UPath("sln/_int/../../other/"), false},    // climbs out
+        {dir.UPath("sln/./_int/"), false},
+        {dir.UPath("sln/root/tmp/"), false},            // through a link
+        {u"", false},
+        {u"sln/_int/", false},                          // relative
+    };
+    for (const auto& c : cases) EXPECT_EQ(gIsOwnWorkFolder(sln, c.folder), c.own) << N(c.folder);
+    EXPECT_FALSE(gIsOwnWorkFolder(u"", dir.UPath("sln/_int/")));
+    EXPECT_FALSE(gRemoveOwnWorkFolder(sln, dir.UPath("sln/root/")));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("outside/tmp/keep.txt")));
+}
+
+TEST(BuildCommands, CleanAsksOnlyWhenThereIsSomethingToClean) {
+    BuildWorld w;
+    CAnsweringBoxes boxes;
+    // Nothing to clean: no question, the success line at once.
+    EXPECT_TRUE(w.commands.RunCommand(ID_CLEAN));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"--- 解决方案\"S\"清理成功"});
+
+    Touch(w.dir.Path("sln/_int/A/release/linker/A.apk"));
+    w.host.sink.lines.clear();
+    boxes.answer = MESSAGE_BOX_NO;
+    EXPECT_FALSE(w.commands.CleanSolution());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.default_answers[0], MESSAGE_BOX_NO);
+    EXPECT_EQ(boxes.texts[0], "即将删除当前解决方案\"S\"的编译中间数据存放目录\"" + w.dir.Path("sln/_int/") +
+                                  "\"及其所有子目录内的所有文件,请问是否继续?");
+    EXPECT_TRUE(std::filesystem::exists(w.dir.Path("sln/_int/A/release/linker/A.apk")));
+    EXPECT_TRUE(w.Page(0).empty());
+
+    boxes.answer = MESSAGE_BOX_YES;
+    EXPECT_TRUE(w.commands.CleanSolution());
+    EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/_int")));
+    EXPECT_TRUE(std::filesystem::exists(w.dir.Path("sln/S.qsln")));
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"--- 解决方案\"S\"清理成功"});
+
+    CQSolution unsaved(&w.solution_host);
+    unsaved.SetName(u"New");
+    w.host.solution = &unsaved;
+    EXPECT_FALSE(w.commands.CleanSolution());
+    EXPECT_EQ(w.Page(0).back(), "错误: 当前解决方案\"New\"尚未被存盘");
+    EXPECT_EQ(boxes.texts.size(), 2u);
+}
+
+TEST(BuildCommands, BuildAndDebugStartsTheResult) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    CQProject* b = w.Add("B", 2);
+    w.solution.SetActiveProject(b);
+    EXPECT_TRUE(w.commands.RunCommand(ID_BUILD_AND_DEBUG));
+    std::string apk = w.dir.Path("sln/_int/B/debug/linker/B.apk");
+    EXPECT_EQ(w.plugin.started, std::vector<std::string>{apk});
+    EXPECT_EQ(w.plugin.requests.back().release, 0);
+    EXPECT_EQ(w.Page(0), (std::vector<std::string>{"--- 开始编译项目\"B\":",
+                                                   "--- 项目\"B\"编译并连接成功. 编译过程中共遇到了 0 个警告."}));
+    EXPECT_EQ(w.Page(1), std::vector<std::string>{"--- 开始调试当前项目\"B\"编译后的结果文件\"" + apk + "\""});
+    EXPECT_EQ(w.commands.GetDebugTarget(), u"B");
+
+    w.commands.OnProjectRemoved(a);  // not the target
+    EXPECT_EQ(w.plugin.stops, 0);
+    w.commands.OnProjectRemoved(b);
+    EXPECT_EQ(w.plugin.stops, 1);
+    EXPECT_EQ(w.commands.GetDebugTarget(), u"");
+
+    w.plugin.start_ok = false;
+    EXPECT_FALSE(w.commands.BuildAndDebugProject(a, 0, nullptr));
+    EXPECT_EQ(w.Page(1).back(), "项目\"A\"启动调试失败或者被用户中止");
+    EXPECT_EQ(w.commands.GetDebugTarget(), u"");
+
+    w.host.supporter.debugger = nullptr;
+    EXPECT_FALSE(w.commands.BuildAndDebugProject(a, 0, nullptr));
+    EXPECT_EQ(w.Page(0).back(), "错误: 未找到类型为\"test.project.fake.1\"的项目\"A\"所对应的调试器");
+}

@@ -1,0 +1,331 @@
+// The solution and project files: the stored form byte for byte, reading
+// back, and the files the readers refuse.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/textproptable.h"
+#include "foundation/textutil.h"
+#include "ide/core/messagebox.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qsolution.h"
+#include "solutiontest.h"
+
+using namespace solution_test;
+
+namespace {
+
+// Builds the model behind the golden files:
+//   sln/Demo.qsln: project App (build order 1, active) and filter Group
+//   holding project Lib (build order 2, depends on App);
+//   App: documents below its folder, one below the program folder, one not
+//   compiled, a collapsed sub-filter "界面" and one project option.
+class GoldenSolution {
+public:
+    GoldenSolution() : host(dir.UPath("program/")), solution(&host) {
+        std::filesystem::create_directories(dir.Path("program/lib"));
+        std::filesystem::create_directories(dir.Path("sln/App"));
+        std::filesystem::create_directories(dir.Path("sln/Lib"));
+    }
+
+    void Build() {
+        CMemBuffer error;
+        ASSERT_TRUE(solution.CreateNew(u"Demo", dir.UPath("sln/Demo.qsln"), error)) << N(error.GetText());
+        CQFilter& root = solution.GetRoot();
+        // Inserted out of stored order on purpose.
+        group = root.AddChildFilter(u"Group");
+        ASSERT_NE(group, nullptr);
+        app = root.CreateProject(&solution, FakeProjectType(), u"App", dir.UPath("sln/App/App.qprj"), error);
+        ASSERT_NE(app, nullptr) << N(error.GetText());
+        app->SetBuildOrder(1);
+        app->GetSettings().Add(u"project.res_dir", u"res dir");
+        for (const char* rel : {"sln/App/src/Main.qpg", "sln/App/res/b.qpg", "program/lib/Base.qpg", "sln/App/a.QPG"})
+            ASSERT_NE(app->AddDocFileByName(dir.UPath(rel), error), nullptr) << rel << N(error.GetText());
+        app->FindDocFileByPath(dir.UPath("sln/App/res/b.qpg"))->GetSettings().SetNeedCompile(false);
+        CQFilter* ui = app->AddChildFilter(u"界面");
+        ASSERT_NE(ui, nullptr);
+        ui->SetCollapsed(true);
+        ASSERT_NE(ui->AddDocFileByName(dir.UPath("sln/App/ui/Form.qpg"), error), nullptr);
+        lib = group->CreateProject(&solution, FakeProjectType(), u"Lib", dir.UPath("sln/Lib/Lib.qprj"), error);
+        ASSERT_NE(lib, nullptr);
+        lib->SetBuildOrder(2);
+        lib->SetDependencies({u"App"});
+        solution.SetActiveProject(app);
+        ASSERT_TRUE(solution.Save(nullptr, error)) << N(error.GetText());
+    }
+
+    CTempDir dir;
+    CFakeSolutionHost host;
+    CQSolution solution;
+    CQFilter* group = nullptr;
+    CQProject* app = nullptr;
+    CQProject* lib = nullptr;
+};
+
+std::string Golden(const char* name) { return ReadBytes(std::string(SOLUTION_FIXTURES) + "golden/" + name); }
+
+// A solution file around one project entry, in the stored text form.
+std::string SolutionText(const std::string& name, const std::string& version, const std::string& active,
+                         const std::string& child_type = "project") {
+    std::string text = "doc_format_version = " + version + "\nname = \"" + name + "\"\n";
+    if (!active.empty()) text += "property.settings.active_project_name = " + active + "\n";
+    text += "root_filter.child_filter.num_child_filters = 1\n"
+            "root_filter.child_filter.filter1.project_file_name = \"P\\\\P.qprj\"\n"
+            "root_filter.child_filter.filter1.name = Plain\n"
+            "root_filter.child_filter.filter1.type = " + child_type + "\n"
+            "root_filter.name = root\n";
+    return text;
+}
+
+std::string ProjectText(const std::string& name, const std::string& version = "1") {
+    return "doc_format_version = " + version +
+           "\nproject_identifier = \"test.project.fake.1\"\n"
+           "root_filter.name = " + name + "\nroot_filter.type = project\n";
+}
+
+}  // namespace
+
+TEST(SolutionFile, WritesTheStoredFormByteForByte) {
+    GoldenSolution g;
+    g.Build();
+    // The texts first, so that a difference reads well; then the bytes.
+    for (const char* name : {"Demo.qsln", "App.qprj", "Lib.qprj"}) {
+        std::string rel = std::string("sln/") + (name[0] == 'D' ? "" : std::string(name, 3) + "/") + name;
+        EXPECT_EQ(StoredText(g.dir.Path(rel)), StoredText(std::string(SOLUTION_FIXTURES) + "golden/" + name));
+    }
+    EXPECT_EQ(ReadBytes(g.dir.Path("sln/Demo.qsln")), Golden("Demo.qsln"));
+    EXPECT_EQ(ReadBytes(g.dir.Path("sln/App/App.qprj")), Golden("App.qprj"));
+    EXPECT_EQ(ReadBytes(g.dir.Path("sln/Lib/Lib.qprj")), Golden("Lib.qprj"));
+    EXPECT_FALSE(g.solution.IsModified());
+}
+
+TEST(SolutionFile, ReadsTheGoldenFilesBackEqual) {
+    CTempDir dir;
+    WriteBytes(dir.Path("sln/Demo.qsln"), Golden("Demo.qsln"));
+    WriteBytes(dir.Path("sln/App/App.qprj"), Golden("App.qprj"));
+    WriteBytes(dir.Path("sln/Lib/Lib.qprj"), Golden("Lib.qprj"));
+    CFakeSolutionHost host(dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    ASSERT_TRUE(solution.ReadSolutionFile(dir.UPath("sln/Demo.qsln"), nullptr, error)) << N(error.GetText());
+
+    EXPECT_EQ(solution.GetName(), u"Demo");
+    EXPECT_FALSE(solution.IsModified());
+    CQProject* app = solution.FindProjectByName(u"App");
+    CQProject* lib = solution.FindProjectByName(u"Lib");
+    ASSERT_NE(app, nullptr);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(solution.GetActiveProject(), app);
+    EXPECT_EQ(app->GetProjectType(), FakeProjectType());
+    EXPECT_EQ(app->GetBuildOrder(), 1);
+    EXPECT_EQ(lib->GetBuildOrder(), 2);
+    EXPECT_EQ(lib->GetDependencies(), std::vector<std::u16string>{u"App"});
+    EXPECT_EQ(lib->GetParent()->GetName(), u"Group");
+    EXPECT_EQ(std::u16string(app->GetSettings().GetText(u"project.res_dir")), u"res dir");
+    ASSERT_EQ(app->GetDocFileCount(), 4);
+    EXPECT_EQ(app->GetDocFile(0)->GetPath(), dir.UPath("program/lib/Base.qpg"));
+    EXPECT_EQ(app->GetDocFile(1)->GetPath(), dir.UPath("sln/App/a.QPG"));
+    EXPECT_EQ(app->GetDocFile(2)->GetPath(), dir.UPath("sln/App/res/b.qpg"));
+    EXPECT_FALSE(app->GetDocFile(2)->GetSettings().GetNeedCompile());
+    EXPECT_TRUE(app->GetDocFile(3)->GetSettings().GetNeedCompile());
+    ASSERT_EQ(app->GetChildCount(), 1);
+    EXPECT_EQ(app->GetChild(0)->GetName(), u"界面");
+    EXPECT_TRUE(app->GetChild(0)->IsCollapsed());
+    EXPECT_EQ(app->GetChild(0)->GetDocFile(0)->GetPath(), dir.UPath("sln/App/ui/Form.qpg"));
+
+    // Written again, every file is the same.
+    ASSERT_TRUE(solution.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ReadBytes(dir.Path("sln/Demo.qsln")), Golden("Demo.qsln"));
+    EXPECT_EQ(ReadBytes(dir.Path("sln/App/App.qprj")), Golden("App.qprj"));
+    EXPECT_EQ(ReadBytes(dir.Path("sln/Lib/Lib.qprj")), Golden("Lib.qprj"));
+}
+
+TEST(SolutionFile, RefusesFilesTheReaderDoesNotKnow) {
+    struct Case {
+        const char* what;
+        std::string solution;
+        std::string project;
+    };
+    const Case cases[] = {
+        {"solution version 2", SolutionText("Demo", "2", ""), ProjectText("P")},
+        {"solution version missing", "name = Demo\nroot_filter.name = root\n", ProjectText("P")},
+        {"solution name starts with a digit", SolutionText("1Demo", "1", ""), ProjectText("P")},
+        {"project version 0", SolutionText("Demo", "1", ""), ProjectText("P", "0")},
+        {"project version 2", SolutionText("Demo", "1", ""), ProjectText("P", "2")},
+        {"project name starts with '_'", SolutionText("Demo", "1", ""), ProjectText("_P")},
+        {"child type library", SolutionText("Demo", "1", "", "library"), ProjectText("P")},
+    };
+    for (const Case& c : cases) {
+        CTempDir dir;
+        WriteTableFile(dir.Path("Good.qsln"), SolutionText("Good", "1", ""));
+        WriteTableFile(dir.Path("P/P.qprj"), ProjectText("P"));
+        CFakeSolutionHost host(dir.UPath("program/"));
+        CQSolution solution(&host);
+        CMemBuffer error;
+        ASSERT_TRUE(solution.ReadSolutionFile(dir.UPath("Good.qsln"), nullptr, error)) << N(error.GetText());
+
+        WriteTableFile(dir.Path("Bad.qsln"), c.solution);
+        WriteTableFile(dir.Path("P/P.qprj"), c.project);
+        EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Bad.qsln"), nullptr, error)) << c.what;
+        // The open solution is untouched.
+        EXPECT_EQ(solution.GetName(), u"Good") << c.what;
+        EXPECT_EQ(solution.GetPath(), dir.UPath("Good.qsln")) << c.what;
+        EXPECT_NE(solution.FindProjectByName(u"P"), nullptr) << c.what;
+    }
+}
+
+TEST(SolutionFile, UnknownProjectTypeIsReported) {
+    CTempDir dir;
+    WriteTableFile(dir.Path("Demo.qsln"), SolutionText("Demo", "1", ""));
+    WriteTableFile(dir.Path("P/P.qprj"), "doc_format_version = 1\nproject_identifier = \"other.kind.1\"\n"
+                                         "root_filter.name = P\nroot_filter.type = project\n");
+    CFakeSolutionHost host(dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
+    std::string text = N(error.GetText());
+    EXPECT_NE(text.find("时未找到其项目标识符\"other.kind.1\"的支持插件"), std::string::npos) << text;
+    EXPECT_NE(text.find("载入项目文件\"" + dir.Path("P/P.qprj") + "\"失败"), std::string::npos) << text;
+}
+
+TEST(SolutionFile, ActiveProjectFallsBackToTheFirstProject) {
+    struct Case {
+        const char* active;
+        bool with_project;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"P", true, u"P"},
+        {"Removed", true, u"P"},  // names no project: the first one
+        {"", true, u"P"},
+        {"Removed", false, u""},  // no project at all: cleared
+    };
+    for (const Case& c : cases) {
+        CTempDir dir;
+        std::string text = c.with_project ? SolutionText("Demo", "1", c.active)
+                                          : "doc_format_version = 1\nname = Demo\n"
+                                            "property.settings.active_project_name = " + std::string(c.active) +
+                                                "\nroot_filter.name = root\n";
+        WriteTableFile(dir.Path("Demo.qsln"), text);
+        WriteTableFile(dir.Path("P/P.qprj"), ProjectText("P"));
+        CFakeSolutionHost host(dir.UPath("program/"));
+        CQSolution solution(&host);
+        CMemBuffer error;
+        ASSERT_TRUE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error)) << c.active;
+        EXPECT_EQ(solution.GetSettings().GetActiveProjectName(), c.expected) << c.active;
+    }
+}
+
+TEST(SolutionFile, HistoryIsWrittenOnlyWhenSupplied) {
+    CTempDir dir;
+    CFakeSolutionHost host(dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    ASSERT_TRUE(solution.CreateNew(u"Demo", dir.UPath("Demo.qsln"), error));
+    EXPECT_EQ(StoredText(dir.Path("Demo.qsln")).find("history"), std::string::npos);
+
+    CUniqueTextPropertyTable history;
+    history.Add(u"opened_files.num_files", u"1");
+    history.Add(u"opened_files.file1.name", u"a b.qpg");
+    ASSERT_TRUE(solution.Save(&history, error));
+    EXPECT_NE(StoredText(dir.Path("Demo.qsln")).find("history\r\n{\r\n    opened_files"), std::string::npos)
+        << StoredText(dir.Path("Demo.qsln"));
+
+    CQSolution reread(&host);
+    CUniqueTextPropertyTable received;
+    ASSERT_TRUE(reread.ReadSolutionFile(dir.UPath("Demo.qsln"), &received, error));
+    EXPECT_EQ(std::u16string(received.GetText(u"opened_files.file1.name")), u"a b.qpg");
+    EXPECT_EQ(std::u16string(received.GetText(u"opened_files.num_files")), u"1");
+}
+
+TEST(SolutionFile, ReadOnlyTargetIsRefusedAndKeptWhole) {
+    GoldenSolution g;
+    g.Build();
+    std::string path = g.dir.Path("sln/Demo.qsln");
+    std::string before = ReadBytes(path);
+    chmod(path.c_str(), 0444);
+    g.solution.SetName(u"Changed");
+    g.solution.SetModified();
+    CMemBuffer error;
+    EXPECT_FALSE(g.solution.Save(nullptr, error));
+    EXPECT_EQ(N(error.GetText()), "欲保存到的文件\"" + path + "\"为只读状态,请取消该文件的只读状态或者保存到另外的文件.");
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(g.solution.IsModified());
+
+    // A read-only project file fails the solution's save the same way.
+    chmod(path.c_str(), 0644);
+    std::string project = g.dir.Path("sln/App/App.qprj");
+    chmod(project.c_str(), 0444);
+    error.Free();
+    EXPECT_FALSE(g.solution.Save(nullptr, error));
+    EXPECT_NE(N(error.GetText()).find("保存项目文件\"" + project + "\"失败"), std::string::npos);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST(SolutionFile, AnsweringNoOnCloseWritesNothing) {
+    GoldenSolution g;
+    g.Build();
+    std::string path = g.dir.Path("sln/Demo.qsln");
+    std::string before = ReadBytes(path);
+    g.solution.SetName(u"Changed");
+    g.solution.SetModified();
+    CMemBuffer error;
+    EXPECT_TRUE(g.solution.WriteOnClose(MESSAGE_BOX_NO, false, nullptr, error));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(g.solution.WriteOnClose(MESSAGE_BOX_YES, true, nullptr, error));  // saved already
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(g.solution.WriteOnClose(MESSAGE_BOX_YES, false, nullptr, error));
+    EXPECT_NE(ReadBytes(path), before);
+    EXPECT_NE(StoredText(path).find("name = Changed"), std::string::npos);
+}
+
+TEST(SolutionFile, StoredPathsAcceptBothSeparators) {
+    CTempDir dir;
+    WriteTableFile(dir.Path("Demo.qsln"),
+                   "doc_format_version = 1\nname = Demo\nroot_filter.name = root\n"
+                   "root_filter.child_filter.num_child_filters = 1\n"
+                   "root_filter.child_filter.filter1.project_file_name = \"sub/P/P.qprj\"\n"
+                   "root_filter.child_filter.filter1.type = project\n");
+    WriteTableFile(dir.Path("sub/P/P.qprj"),
+                   "doc_format_version = 1\nproject_identifier = \"test.project.fake.1\"\n"
+                   "root_filter.name = P\nroot_filter.files.num_files = 3\n"
+                   "root_filter.files.file1.file_name = \"src\\\\a.qpg\"\n"
+                   "root_filter.files.file2.file_name = \"src/b.qpg\"\n"
+                   "root_filter.files.file3.file_name = \"..\\\\..\\\\shared/c.qpg\"\n");
+    CFakeSolutionHost host(dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    ASSERT_TRUE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error)) << N(error.GetText());
+    CQProject* p = solution.FindProjectByName(u"P");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetProjectFile(), dir.UPath("sub/P/P.qprj"));
+    ASSERT_EQ(p->GetDocFileCount(), 3);
+    EXPECT_EQ(p->GetDocFile(0)->GetPath(), dir.UPath("sub/P/src/a.qpg"));
+    EXPECT_EQ(p->GetDocFile(1)->GetPath(), dir.UPath("sub/P/src/b.qpg"));
+    EXPECT_EQ(p->GetDocFile(2)->GetPath(), dir.UPath("shared/c.qpg"));
+}
+
+TEST(SolutionFile, CountsAboveTheLimitsFailTheLoad) {
+    struct Case {
+        const char* rows;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"files.num_files = 65536\n", false},
+        {"child_filter.num_child_filters = 256\n", false},
+        {"files.num_files = -1\n", false},
+        {"child_filter.num_child_filters = 0\n", true},
+    };
+    for (const Case& c : cases) {
+        CTempDir dir;
+        CFakeSolutionHost host(dir.UPath("program/"));
+        CQSolution solution(&host);
+        CSortedTextPropertyTable table;
+        std::u16string text = U(std::string("name = F\n") + c.rows);
+        ASSERT_EQ(table.LoadFromText(text.data(), text.data() + text.size()), 1);
+        CQFilter filter(nullptr, u"未知");
+        filter.SetSolution(&solution);
+        CMemBuffer error;
+        EXPECT_EQ(filter.Load(u"", table, &solution, u"", error), c.loads) << c.rows;
+    }
+}
