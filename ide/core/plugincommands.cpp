@@ -1,5 +1,6 @@
 #include "ide/core/plugincommands.h"
 
+#include "foundation/uiutil.h"
 #include "ide/core/plugincommandids.h"
 
 namespace {
@@ -131,7 +132,7 @@ void CPluginCommands::MergePluginMenus(std::vector<MENU_NODE>& menu_bar, bool do
                 if (!taken) {
                     taken_keys.push_back(key);
                     key_kept = true;
-                    if (gHotkeyKeyName(key & HOTKEY_KEY_MASK)) accelerators.Add(key, command);
+                    if (gIsNamedHotkey(key)) accelerators.Add(key, command);
                 }
             }
 

@@ -1,9 +1,11 @@
-#include <QApplication>
-#include <QTimer>
+#include "ide/ui/tessorqtapp.h"
+#include "platform/qt/qtuiservices.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    // The main frame arrives with the user interface; until then start and leave cleanly.
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    CTessorQtApp app(argc, argv);
+    CQtUiServices ui_services;
+    IUiServices* previous = gSetUiServices(&ui_services);
+    int code = app.Run();
+    gSetUiServices(previous);
+    return code;
 }

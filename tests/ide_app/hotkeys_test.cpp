@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr uint32_t kCtrl = 0x2000, kAlt = 0x4000, kShift = 0x8000;
+
 TEST(PluginCommandIds, BlocksOfTwoHundredPerProcessor) {
     EXPECT_EQ(gMakePluginCommandId(0, 0), 16584u);
     EXPECT_EQ(gMakePluginCommandId(0, 2), 16586u);
@@ -44,59 +46,36 @@ TEST(HotkeyText, ModifiersInCtrlShiftAltOrder) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {'K' | HOTKEY_CTRL | HOTKEY_SHIFT | HOTKEY_ALT, u"Ctrl+Shift+Alt+K"},
-        {0x74 | HOTKEY_CTRL | HOTKEY_SHIFT, u"Ctrl+Shift+F5"},
-        {'1' | HOTKEY_ALT, u"Alt+1"},
-        {0x72 | HOTKEY_SHIFT, u"Shift+F3"},
+        {'K' | kCtrl | kShift | kAlt, u"Ctrl+Shift+Alt+K"},
+        {0x74 | kCtrl | kShift, u"Ctrl+Shift+F5"},
+        {'1' | kAlt, u"Alt+1"},
+        {0x72 | kShift, u"Shift+F3"},
         {0x2E, u"Del"},
-        {0xDC | HOTKEY_CTRL, u"Ctrl+\\"},
+        {0xDC | kCtrl, u"Ctrl+\\"},
         {0x7F, u"F16"},
         {0x80, u""},  // F17 has no name
         {0x60, u""},  // pad keys are named through their main keys only
     };
-    for (const Case& c : cases) EXPECT_EQ(gHotkeyText(c.code), c.text) << c.code;
-}
-
-TEST(HotkeyCodes, KeyPresses) {
-    struct Case {
-        uint32_t key;
-        bool ctrl, alt, shift;
-        uint32_t code;
-    };
-    const Case cases[] = {
-        {'S', true, false, false, 'S' | HOTKEY_CTRL},
-        {0x61, true, false, false, '1' | HOTKEY_CTRL},  // pad 1
-        {VKEY_SUBTRACT, false, false, false, VKEY_OEM_MINUS},
-        {VKEY_DECIMAL, false, false, false, VKEY_OEM_PERIOD},
-        {VKEY_DIVIDE, false, true, false, VKEY_OEM_2 | HOTKEY_ALT},
-        {VKEY_CONTROL, true, false, false, VKEY_CONTROL},  // Ctrl alone
-        {VKEY_SHIFT, true, false, true, VKEY_SHIFT | HOTKEY_CTRL},
-        {VKEY_MENU, false, true, false, VKEY_MENU},
-        {0x80, true, false, false, 0},  // F17: no name, no hot key
-        {0x5B, false, false, false, 0},  // the Windows key
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(gHotkeyFromKeyPress(c.key, c.ctrl, c.alt, c.shift), c.code) << c.key;
-
-    int named = 0;
-    for (uint32_t k = 0; k < 256; ++k) named += gHotkeyKeyName(k) != nullptr;
-    EXPECT_EQ(named, 89);
+    for (const Case& c : cases) {
+        EXPECT_EQ(gHotkeyText(c.code), c.text) << c.code;
+        EXPECT_EQ(gIsNamedHotkey(c.code), c.text[0] != 0) << c.code;
+    }
 }
 
 TEST(IdeHotkeys, TableAndAccelerators) {
     int count = 0;
     gIdeHotkeys(&count);
     EXPECT_EQ(count, 24);
-    EXPECT_EQ(gFindIdeHotkeyCommand('S' | HOTKEY_CTRL), ID_FILE_SAVE);
-    EXPECT_EQ(gFindIdeHotkeyCommand('S' | HOTKEY_CTRL | HOTKEY_SHIFT), ID_SAVE_ALL);
+    EXPECT_EQ(gFindIdeHotkeyCommand('S' | kCtrl), ID_FILE_SAVE);
+    EXPECT_EQ(gFindIdeHotkeyCommand('S' | kCtrl | kShift), ID_SAVE_ALL);
     EXPECT_EQ(gFindIdeHotkeyCommand(0x74), ID_BUILD_AND_DEBUG);
-    EXPECT_EQ(gFindIdeHotkeyCommand(0x76 | HOTKEY_ALT), ID_PROJECT_PROPERTIES);
-    EXPECT_EQ(gFindIdeHotkeyCommand('1' | HOTKEY_ALT), ID_VIEW_OUTPUT);
-    EXPECT_EQ(gFindIdeHotkeyCommand('Q' | HOTKEY_CTRL), 0u);
+    EXPECT_EQ(gFindIdeHotkeyCommand(0x76 | kAlt), ID_PROJECT_PROPERTIES);
+    EXPECT_EQ(gFindIdeHotkeyCommand('1' | kAlt), ID_VIEW_OUTPUT);
+    EXPECT_EQ(gFindIdeHotkeyCommand('Q' | kCtrl), 0u);
 
     CAcceleratorList list;
-    EXPECT_TRUE(list.Add(0x75 | HOTKEY_CTRL, 16584));
-    EXPECT_FALSE(list.Add(0x75 | HOTKEY_CTRL, 16585));  // same key
+    EXPECT_TRUE(list.Add(0x75 | kCtrl, 16584));
+    EXPECT_FALSE(list.Add(0x75 | kCtrl, 16585));  // same key
     EXPECT_FALSE(list.Add('K', 16584));                  // same command
     list.AddIdeHotkeys();
     EXPECT_EQ(list.GetEntries().size(), 25u);

@@ -7,14 +7,16 @@
 
 namespace {
 
-constexpr uint32_t kCtrlF5 = 0x74 | HOTKEY_CTRL;
-constexpr uint32_t kCtrlS = 'S' | HOTKEY_CTRL;
+constexpr uint32_t kCtrl = 0x2000, kAlt = 0x4000, kShift = 0x8000;
+
+constexpr uint32_t kCtrlF5 = 0x74 | kCtrl;
+constexpr uint32_t kCtrlS = 'S' | kCtrl;
 
 class PluginCommandsTest : public ::testing::Test {
 protected:
     PluginCommandsTest()
         : first({gFunction(10, u"编译", 1, 0, kCtrlF5), gFunction(11, u"运行", 1 | 4, 0, kCtrlS),
-                 gFunction(12, u"文档功能", 1 | 8, 2, 'K' | HOTKEY_ALT)}),
+                 gFunction(12, u"文档功能", 1 | 8, 2, 'K' | kAlt)}),
           second({gFunction(20, u"设计", 1, 7, kCtrlF5)}) {
         commands.SetProcessors({&first, &second});
     }
@@ -49,10 +51,10 @@ TEST_F(PluginCommandsTest, TwoProcessorsOwnTheirBlocks) {
 
 TEST_F(PluginCommandsTest, HotkeyLookupFindsTheFirstAndNeverShadowsIdeKeys) {
     EXPECT_EQ(commands.FindCommandIdByHotkey(kCtrlF5), 16584u);  // first processor wins
-    EXPECT_EQ(commands.FindCommandIdByHotkey('K' | HOTKEY_ALT), 16586u);
+    EXPECT_EQ(commands.FindCommandIdByHotkey('K' | kAlt), 16586u);
     EXPECT_EQ(commands.FindCommandIdByHotkey(kCtrlS), ID_FILE_SAVE);  // the IDE keeps Ctrl+S
     EXPECT_EQ(commands.FindCommandIdByHotkey(0x74), ID_BUILD_AND_DEBUG);
-    EXPECT_EQ(commands.FindCommandIdByHotkey('Q' | HOTKEY_CTRL), 0u);
+    EXPECT_EQ(commands.FindCommandIdByHotkey('Q' | kCtrl), 0u);
     EXPECT_EQ(commands.FindCommandIdByHotkey(0), 0u);
 }
 
@@ -139,7 +141,7 @@ TEST_F(PluginCommandsTest, MergeInDocumentMode) {
     ASSERT_EQ(entries.size(), 2u + 24u);
     EXPECT_EQ(entries[0].code, kCtrlF5);
     EXPECT_EQ(entries[0].command, 16584u);
-    EXPECT_EQ(entries[1].code, 'K' | HOTKEY_ALT);
+    EXPECT_EQ(entries[1].code, 'K' | kAlt);
     EXPECT_EQ(entries[2].command, ID_NEW_PROJECT);
 }
 

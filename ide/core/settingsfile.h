@@ -1,0 +1,19 @@
+// Settings files: the IDE's "tessor.cfg_w" and one ".cfg_w" file per plug-in.
+//
+// A settings file is a text property table with unique keys. Every group of
+// the owner's list writes the items that differ from its defaults under
+// "<group id>.<key>" and reads them back from there. A file that would hold
+// no row is removed, so a user who never changed a setting has none.
+#pragma once
+
+#include "ide/core/plugincontract.h"
+
+// Reads the file into the groups of the list (in list order). A missing or
+// unreadable file leaves every group as it is; answers whether it was read.
+bool gLoadSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups);
+// Writes the groups' changed items to the file (atomically), or removes the
+// file when there is nothing to write. False when the write or the removal
+// failed; the old file then stays whole.
+bool gSaveSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups);
+// Both in one, as the plug-in host calls it.
+bool gLoadOrSaveSettingsFile(bool load, const char16_t* path, const SETTING_GROUP_ENTRY* groups);

@@ -1,0 +1,41 @@
+// The workspace state of a solution: which documents were open, where each
+// viewer stood, which one was active and in which project each was opened.
+// It is kept in the solution file's history table under "opened_files.".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CTextPropertyTable;
+
+struct WORKSPACE_DOCUMENT {
+    std::u16string path;
+    int64_t position = 0;      // the viewer's position value (opaque to the IDE)
+    bool active = false;       // the document of the active view
+    std::u16string project;    // the project it was opened in; empty for none
+};
+
+// Adds the rows of the open documents, in window order, to a table:
+// "opened_files.file<n>.name", ".pos", ".active" (active document only),
+// ".inside_project" (only with a project), and "opened_files.num_files"
+// when at least one document is open.
+void gWriteWorkspaceState(CTextPropertyTable& table, const std::vector<WORKSPACE_DOCUMENT>& documents);
+
+// What restoring needs of the IDE.
+class IWorkspaceOpener {
+public:
+    // Opens a document quietly, in the named project (null: none, or the
+    // project no longer exists); answers a handle, or null when it did not open.
+    virtual void* OpenWorkspaceDocument(const char16_t* path, const char16_t* project_name) = 0;
+    virtual void MoveWorkspaceDocument(void* document, int64_t position) = 0;
+    virtual void ActivateWorkspaceDocument(void* document) = 0;
+
+protected:
+    ~IWorkspaceOpener() = default;
+};
+
+// Opens the documents the table lists, in order; entries with an empty name
+// or a document that does not open are skipped. The last opened entry marked
+// active is activated. Answers the number of documents opened.
+int64_t gRestoreWorkspaceState(const CTextPropertyTable& table, IWorkspaceOpener& opener);

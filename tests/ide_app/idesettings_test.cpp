@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "foundation/textproptable.h"
+#include "ide/core/idesettings.h"
+#include "ide/core/settingsfile.h"
+#include "ide/core/workspacestate.h"
+#include "testhome.h"
+
+namespace {
+
+std::u16string Text(const char16_t* t) { return t ? t : u""; }
+
+// An input-method plug-in as the global group sees it: the plug-in object
+// answers its library record.
+class CFakeInputMethodPlugin : public CComObject, public IComLibInfo, public IComInputMethod {
+public:
+    CFakeInputMethodPlugin(const char16_t* name, const char16_t* version) {
+        info_ = LIB_INFO{u"test.im.1", version, 0, 0x804, 1, name, u"", u"", 0, 0};
+    }
+    void* QueryInterface(const HASHED_NAME& name) override { return gAnswerInterface<IComLibInfo>(this, name); }
+    const SETTING_GROUP_ENTRY* GetSettingGroups() override { return nullptr; }
+    void OnBeforeSaveSettings() override {}
+    bool Initialize(const char16_t*, IComPluginOwner*) override { return true; }
+    void OnAllPluginsLoaded() override {}
+    int32_t CreatePluginPanes(void*, PLUGIN_PANE_ENTRY*) override { return 0; }
+    void OnIdle() override {}
+    const LIB_INFO* GetLibInfo() override { return &info_; }
+    void Reserved() override {}
+    CComObject* GetPluginObject() override { return this; }
+    bool CreateComparator(CInputMethodComparator** comparator) override {
+        *comparator = nullptr;
+        return false;
+    }
+
+private:
+    LIB_INFO info_;
+};
+
+TEST(IdeSettings, GroupsIdentityAndDefaults) {
+    CQDGlobalSetting global;
+    CQDHistorySetting history;
+    EXPECT_EQ(Text(global.GetGroupId()), u"global");
+    EXPECT_EQ(Text(global.GetDisplayName()), u"全局");
+    EXPECT_EQ(Text(history.GetGroupId()), u"history");
+    EXPECT_EQ(Text(history.GetDisplayName()), u"历史");
+    EXPECT_TRUE(global.IsKindOf(CQDGlobalSetting::ClassName()));
+    EXPECT_TRUE(global.IsKindOf(CEditingPropTable::ClassName()));
+    EXPECT_FALSE(global.IsKindOf(CQDHistorySetting::ClassName()));
+    EXPECT_TRUE(gIsSameName(history.GetClassInfo(), gMakeHashedName("CQDHistorySetting")));
+
+    // With only_changed, defaults write nothing; without it, every item.
+    CUniqueTextPropertyTable all;
+    global.SaveToTable(u"", all, false);
+    history.SaveToTable(u"", all, false);
+    EXPECT_EQ(all.GetCount(), 9 + 15);
+    struct Row {
+        const char16_t* key;
+        const char16_t* value;
+    };
+    const Row rows[] = {
+        {u"global.color.text", u"#000000"},      {u"global.color.back", u"#FFFFFF"},
+        {u"global.color.tip_back", u"#E1FFFF"},  {u"global.color.tip_border", u"#B4B4B4"},
+        {u"global.color.tip_high_light", u"#008000"}, {u"global.color.tip_low_light", u"#606060"},
+        {u"global.normal.input_method", u""},    {u"global.compile.name_confuse", u"false"},
+        {u"history.app_look", u"215"},           {u"history.find.case_match", u"true"},
+        {u"history.find.word_match", u"true"},   {u"history.find.output_result_wnd2", u"false"},
+        {u"history.setting_window.width", u"900"}, {u"history.setting_window.height", u"640"},
+        {u"history.setting_window.prop_grid_left_col_width", u"40"}, {u"history.last_new_project_dir", u""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(Text(all.GetText(r.key, u"?")), r.value) << (const char*)r.key;
+
+    CUniqueTextPropertyTable changed;
+    global.SaveToTable(u"", changed, true);
+    history.SaveToTable(u"", changed, true);
+    EXPECT_EQ(changed.GetCount(), 0);
+}
+
+TEST(IdeSettings, ColourChangesRefreshOnlyWhenTheValueChanges) {
+    CQDGlobalSetting global;
+    std::vector<bool> refreshes;
+    global.SetColorsChangedHandler([&](bool background) { refreshes.push_back(background); });
+    CUniqueTextPropertyTable table;
+    table.Add(u"global.color.text", u"#000000");  // the current value
+    table.Add(u"global.color.tip_back", u"#123456");
+    global.LoadFromTable(u"", table);
+    EXPECT_TRUE(refreshes.empty());
+    EXPECT_EQ(global.GetTipBackColor(), 0x123456u);
+
+    table.SetValue(u"global.color.text", u"#102030");
+    table.Add(u"global.color.back", u"eeeeee");
+    global.LoadFromTable(u"", table);
+    EXPECT_EQ(refreshes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(global.GetTextColor(), 0x102030u);
+    EXPECT_EQ(global.GetBackColor(), 0xEEEEEEu);
+
+    // A clone holds the defaults and tells no one about its changes.
+    CEditingPropTable* clone = global.Clone();
+    EXPECT_EQ(static_cast<CQDGlobalSetting*>(clone)->GetTextColor(), 0u);
+    static_cast<CQDGlobalSetting*>(clone)->SetColor(1, 0x10);
+    EXPECT_EQ(refreshes.size(), 2u);
+    clone->Destroy();
+}
+
+TEST(IdeSettings, InputMethodChoicesAndResolution) {
+    CFakeInputMethodPlugin pinyin(u"首全拼输入法", u"1.0");
+    CFakeInputMethodPlugin other(u"Other", u"2.1");
+    std::vector<IComInputMethod*> loaded = {&pinyin, &other};
+    CQDGlobalSetting global;
+    global.SetInputMethods(&loaded);
+
+    CMemBlockArray choices;
+    EXPECT_EQ(global.FillInputMethodChoices(choices), 2);
+    EXPECT_EQ(Text(choices.GetTextAt(0)), u"首全拼输入法 1.0");
+    EXPECT_EQ(Text(choices.GetTextAt(1)), u"Other 2.1");
+
+    struct Case {
+        const char16_t* name;
+        IComInputMethod* resolved;
+    };
+    const Case cases[] = {
+        {u"Other 2.1", &other},
+        {u"首全拼输入法 1.0", &pinyin},
+        {u"Other 2.2", nullptr},  // no such plug-in: the first one will be used
+        {u"O", nullptr},          // shorter than two characters
+        {u"", nullptr},
+    };
+    for (const Case& c : cases) {
+        global.SetInputMethodName(c.name);
+        EXPECT_EQ(global.GetResolvedInputMethod(), c.resolved) << (const char*)c.name;
+    }
+
+    // Through a settings row as well.
+    CUniqueTextPropertyTable table;
+    table.Add(u"global.normal.input_method", u"Other 2.1");
+    global.LoadFromTable(u"", table);
+    EXPECT_EQ(global.GetResolvedInputMethod(), &other);
+    // A clone offers the same choices but starts unresolved.
+    CEditingPropTable* clone = global.Clone();
+    EXPECT_EQ(static_cast<CQDGlobalSetting*>(clone)->FillInputMethodChoices(choices), 2);
+    EXPECT_EQ(static_cast<CQDGlobalSetting*>(clone)->GetResolvedInputMethod(), nullptr);
+    clone->Destroy();
+}
+
+TEST(SettingsFile, WritesChangedValuesAtomicallyAndRemovesAnEmptyFile) {
+    CTestHome home;
+    std::u16string path = gUtf8ToUtf16(home.Home() + "/x.cfg_w");
+    CQDGlobalSetting global;
+    CQDHistorySetting history;
+    SETTING_GROUP_ENTRY groups[] = {{0, &global}, {1, &history}, {0, nullptr}};
+
+    EXPECT_FALSE(gLoadSettingsFile(path.c_str(), groups));  // missing: defaults stay
+    history.find_history_dirs.SetText(u"/a;\"/b\"");
+    ASSERT_TRUE(gSaveSettingsFile(path.c_str(), groups));
+
+    CQDHistorySetting read_back;
+    SETTING_GROUP_ENTRY read_groups[] = {{1, &read_back}, {0, nullptr}};
+    ASSERT_TRUE(gLoadSettingsFile(path.c_str(), read_groups));
+    EXPECT_EQ(Text(read_back.find_history_dirs.GetText()), u"/a;\"/b\"");
+    // No temporary file is left beside it.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(home.Home())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+
+    history.find_history_dirs.Free();
+    ASSERT_TRUE(gSaveSettingsFile(path.c_str(), groups));
+    EXPECT_FALSE(std::filesystem::exists(gUtf16ToUtf8(path)));
+    EXPECT_TRUE(gSaveSettingsFile(path.c_str(), groups));  // nothing to remove is fine
+}
+
+TEST(SettingsFile, ADamagedFileChangesNothing) {
+    CTestHome home;
+    std::string native = home.Home() + "/bad.cfg_w";
+    {
+        // "history.app_look = 1" and then an unterminated quote.
+        std::u16string text = u"\uFEFFhistory.app_look = 1\r\nhistory.find.history.dirs = \"open";
+        FILE* f = std::fopen(native.c_str(), "wb");
+        std::fwrite(text.data(), 2, text.size(), f);
+        std::fclose(f);
+    }
+    CQDHistorySetting history;
+    SETTING_GROUP_ENTRY groups[] = {{1, &history}, {0, nullptr}};
+    EXPECT_FALSE(gLoadSettingsFile(gUtf8ToUtf16(native).c_str(), groups));
+    EXPECT_EQ(history.app_look, 215);
+}
+
+// --- workspace state ---
+
+class CRecordingOpener : public IWorkspaceOpener {
+public:
+    void* OpenWorkspaceDocument(const char16_t* path, const char16_t* project) override {
+        std::u16string p = path;
+        opened.push_back(p + u"|" + (project ? project : u"-"));
+        if (p.find(u"missing") != p.npos) return nullptr;
+        handles.push_back(p);
+        return &handles.back();
+    }
+    void MoveWorkspaceDocument(void* document, int64_t position) override {
+        moves.push_back(*static_cast<std::u16string*>(document) + u"@" + gUtf8ToUtf16(std::to_string(position)));
+    }
+    void ActivateWorkspaceDocument(void* document) override { active = *static_cast<std::u16string*>(document); }
+
+    std::vector<std::u16string> opened;
+    std::vector<std::u16string> moves;
+    std::deque<std::u16string> handles;
+    std::u16string active;
+};
+
+TEST(WorkspaceState, WrittenRowsAndRestore) {
+    CUniqueTextPropertyTable table;
+    gWriteWorkspaceState(table, {{u"/p/a.q", 12, false, u"项目一"}, {u"/p/b.q", 0, true, u""}});
+    struct Row {
+        const char16_t* key;
+        const char16_t* value;
+    };
+    const Row rows[] = {
+        {u"opened_files.num_files", u"2"},          {u"opened_files.file1.name", u"/p/a.q"},
+        {u"opened_files.file1.pos", u"12"},         {u"opened_files.file1.inside_project", u"项目一"},
+        {u"opened_files.file2.name", u"/p/b.q"},    {u"opened_files.file2.pos", u"0"},
+        {u"opened_files.file2.active", u"true"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(Text(table.GetText(r.key, u"?")), r.value) << (const char*)r.key;
+    EXPECT_EQ(table.GetCount(), 7);
+    EXPECT_LT(table.FindKey(u"opened_files.file1.active"), 0);
+    EXPECT_LT(table.FindKey(u"opened_files.file2.inside_project"), 0);
+
+    CUniqueTextPropertyTable empty;
+    gWriteWorkspaceState(empty, {});
+    EXPECT_EQ(empty.GetCount(), 0);
+
+    CRecordingOpener opener;
+    EXPECT_EQ(gRestoreWorkspaceState(table, opener), 2);
+    EXPECT_EQ(opener.opened, (std::vector<std::u16string>{u"/p/a.q|项目一", u"/p/b.q|-"}));
+    EXPECT_EQ(opener.moves, (std::vector<std::u16string>{u"/p/a.q@12", u"/p/b.q@0"}));
+    EXPECT_EQ(opener.active, u"/p/b.q");
+}
+
+TEST(WorkspaceState, RestoreSkipsEmptyAndFailedEntriesAndActivatesTheLastMarked) {
+    CUniqueTextPropertyTable table;
+    std::u16string text = u"opened_files { num_files = 4\n"
+                          " file1 { name = \"/x/1.q\" active = true }\n"
+                          " file2 { name = \"\" active = true }\n"
+                          " file3 { name = \"/x/3.q\" active = true pos = 5 }\n"
+                          " file4 { name = \"/x/missing.q\" active = true } }";
+    ASSERT_EQ(table.LoadFromText(text.data(), text.data() + text.size()), 1);
+    CRecordingOpener opener;
+    EXPECT_EQ(gRestoreWorkspaceState(table, opener), 2);
+    EXPECT_EQ(opener.opened, (std::vector<std::u16string>{u"/x/1.q|-", u"/x/3.q|-", u"/x/missing.q|-"}));
+    EXPECT_EQ(opener.moves, (std::vector<std::u16string>{u"/x/3.q@5"}));
+    EXPECT_EQ(opener.active, u"/x/3.q");
+
+    // A damaged count cannot run past the rows of the table.
+    CUniqueTextPropertyTable huge;
+    huge.Add(u"opened_files.num_files", u"2000000000");
+    huge.Add(u"opened_files.file1.name", u"/x/1.q");
+    CRecordingOpener opener2;
+    EXPECT_EQ(gRestoreWorkspaceState(huge, opener2), 1);
+}
+
+}  // namespace
