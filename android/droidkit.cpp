@@ -1,3 +1,12 @@
-#include <cstdint>
-// The Android plug-in's entry; its object arrives with the Android subsystems.
-extern "C" __attribute__((visibility("default"))) void* GetComObject(int32_t* result) { return nullptr; }
+// The Android plug-in module: its one main object and the export that hands
+// it to the host.
+#include "android/build/paplugin.h"
+
+namespace {
+CPAComLibPlugin g_plugin;
+}  // namespace
+
+TESSOR_PLUGIN_EXPORT CComObject* GetComObject(int32_t* result) {
+    if (result) *result = 1;
+    return &g_plugin;
+}

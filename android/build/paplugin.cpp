@@ -1,0 +1,215 @@
+#include "android/build/paplugin.h"
+
+#include "android/build/panames.h"
+#include "android/build/toolpaths.h"
+#include "foundation/consolerunner.h"
+#include "foundation/pathutil.h"
+#include "foundation/uiutil.h"
+#include "platform/wtext.h"
+
+namespace {
+
+const LIB_INFO kLibInfo = {
+    kAndroidPluginId,
+    u"1.0",
+    0,
+    0x804,
+    1,
+    u"安卓项目管理器",
+    u"处理安卓项目的创建/编译/连接/调试等工作",
+    kPinyinPluginId,
+    0,
+    0,
+};
+
+// {id, flags, caption, description, menu, sub-menu, icon, hot key}.
+const FUNCTION_ENTRY kFunctions[] = {
+    {PA_FUNCTION_QUALIFIER_BUILDER, 5, u"安卓修饰符建立器(&Q)",
+     u"打开安卓修饰符建立器以获取符合指定要求的安卓修饰符文本", 7, u"", -1, 0},
+    {PA_FUNCTION_DEVICE_MONITOR, 1, u"安卓设备监视器(&W)", u"启动安卓设备监视器以获得安卓设备的当前状态", 7, u"",
+     -1, 0},
+    {PA_FUNCTION_LAYOUT_DESIGNER, 0, u"安卓界面布局设计器(&U)",
+     u"打开安卓布局设计器设计当前安卓窗口类的用户界面布局", 1, u"", -1, 0},
+    {PA_FUNCTION_LAYOUT_PREVIEW, 0, u"运行预览当前界面布局...(&P)",
+     u"编译并运行当前项目,以在设备上预览当前安卓窗口类的用户界面布局实际效果.", 1, u"", -1, 0},
+    {0, 0, u"", u"", 0, u"", -1, 0},
+};
+
+const FUNCTION_SET kFunctionSet = {kFunctions, 0, u"", 0};
+
+constexpr const char16_t* kCompilerNotReady = u"安卓项目的编译功能尚未提供,无法编译项目.";
+constexpr const char16_t* kMonitorStartFailed = u"执行工具软件\"%s\"失败";
+
+// root + tool when that file exists, else "".
+void ToolPath(const CMemBuffer& root, const char16_t* tool, CMemBuffer& out) {
+    out.SetText(root.GetText());
+    out.AppendText(tool);
+    if (!gPathExists(out.GetText())) out.Free();
+}
+
+}  // namespace
+
+CPAComLibPlugin::CPAComLibPlugin()
+    : setting_groups_{{kSettingGroupGlobal, &global_}, {kSettingGroupHistory, &history_}, {0, nullptr}} {
+    project_types_[0] = PROJECT_TYPE{
+        kAndroidProjectTypeId,
+        u"1.0",
+        0,
+        u"移动平台/安卓平台/空白安卓项目",
+        u"建立默认的空白安卓项目",
+        u"q",
+        2002,
+        &project_,
+        u"安卓基本类.qgrp",
+        &gGetAndroidTargetLanguage(),
+        PROJECT_DATA_RECORD{kProjectDataFormatId, &gGetAndroidProjectData()},
+    };
+    project_types_[1] = PROJECT_TYPE{u"", u"", 0, u"", u"", u"", 0, nullptr, u"", nullptr, {u"", nullptr}};
+    global_.SetToolPathListener(&CPAComLibPlugin::OnToolPathChanged, this);
+}
+
+CPAComLibPlugin::~CPAComLibPlugin() { global_.SetToolPathListener(nullptr, nullptr); }
+
+void* CPAComLibPlugin::QueryInterface(const HASHED_NAME& name) {
+    if (void* p = gAnswerInterface<IComLibLoadAndUnLoad>(this, name)) return p;
+    if (void* p = gAnswerInterface<IComVersion>(this, name)) return p;
+    if (void* p = gAnswerInterface<IComLibInfo>(this, name)) return p;
+    if (void* p = gAnswerInterface<IComProjectCompiler>(this, name)) return p;
+    if (void* p = gAnswerInterface<IComProjectDebuger>(&debuger_, name)) return p;
+    if (void* p = gAnswerInterface<IComProjectManager>(this, name)) return p;
+    if (void* p = gAnswerInterface<IComFunctionProcessor>(this, name)) return p;
+    return nullptr;
+}
+
+bool CPAComLibPlugin::CheckHostVersion(int32_t version, int32_t language_id, int32_t kind) {
+    return version <= kHostVersion && language_id == kHostLanguageId && kind == kHostKind;
+}
+
+bool CPAComLibPlugin::Initialize(const char16_t* folder, IComPluginOwner* owner) {
+    owner_ = owner;
+    folder_.SetText(folder);
+    return true;
+}
+
+void CPAComLibPlugin::OnAllPluginsLoaded() {
+    started_ = true;
+    FindToolPaths();
+    if (!owner_) return;
+
+    if (CComObject* editor = owner_->FindPluginById(kEditorPluginId)) {
+        editor_ = gQueryInterface<IComNEPluginPublic>(editor);
+        if (editor_) {
+            const NE_VIEWER_COMMAND commands[] = {
+                {nullptr, PA_FUNCTION_LAYOUT_DESIGNER, u""},
+                {nullptr, PA_FUNCTION_LAYOUT_PREVIEW, u""},
+                {nullptr, 0, u""},
+            };
+            editor_->AddViewerCommands(commands, static_cast<IComFunctionProcessor*>(this));
+        }
+    }
+    if (CComObject* pinyin = owner_->FindPluginById(kPinyinPluginId)) pinyin_ = gQueryInterface<IComPYHelper>(pinyin);
+}
+
+void CPAComLibPlugin::UnloadLib() {
+    debuger_.EndDebugging();
+    if (editor_) editor_->ResetViewerCommands();
+    editor_ = nullptr;
+    pinyin_ = nullptr;
+    started_ = false;
+    jdk_root_.Free();
+    sdk_root_.Free();
+    adb_path_.Free();
+    monitor_path_.Free();
+}
+
+void CPAComLibPlugin::OnIdle() {
+    switch (debuger_.GetDebugState()) {
+    case PA_DEBUG_EXCEPTION:
+        debuger_.ShowExceptionPosition();
+        break;
+    case PA_DEBUG_ENDED:
+        debuger_.EndDebugging();
+        break;
+    default:
+        break;
+    }
+}
+
+const LIB_INFO* CPAComLibPlugin::GetLibInfo() { return &kLibInfo; }
+
+const FUNCTION_SET* CPAComLibPlugin::GetFunctionSet() { return &kFunctionSet; }
+
+bool CPAComLibPlugin::CompileProject(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) {
+    ReportError(kCompilerNotReady);
+    return false;
+}
+
+bool CPAComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
+    bool available = false;
+    switch (id) {
+    case PA_FUNCTION_QUALIFIER_BUILDER:
+        available = true;  // the qualifier builder dialog comes with the designer
+        break;
+    case PA_FUNCTION_LAYOUT_DESIGNER:
+    case PA_FUNCTION_LAYOUT_PREVIEW:
+        available = false;  // the layout designer is not part of this build yet
+        break;
+    case PA_FUNCTION_DEVICE_MONITOR:
+        available = !monitor_path_.IsTextEmpty();
+        if (!state && available) RunDeviceMonitor();
+        break;
+    default:
+        return false;
+    }
+    if (state) state->flags = available ? uint64_t(0) : uint64_t(kFunctionStateDisabled);
+    return true;
+}
+
+void CPAComLibPlugin::RunDeviceMonitor() {
+    CMemBuffer command;
+    gBuildCommandLine(monitor_path_.GetText(), u"", command);
+    if (!gStartProgram(command.GetText()))
+        gErrorBox(owner_ ? owner_->GetMainWindow() : nullptr, kMonitorStartFailed, monitor_path_.GetText());
+}
+
+const char16_t* CPAComLibPlugin::MakeAsciiName(const char16_t* name, CMemBuffer& out) const {
+    if (!name) name = u"";
+    if (!pinyin_) {
+        out.SetText(name);
+    } else {
+        out.Free();
+        const int32_t mode = gTextLen(name) > 19 ? 3 : 2;
+        for (const char16_t* p = name; *p; ++p) {
+            if (*p < 128) out.AppendChar(*p);
+            else if (!pinyin_->GetCharPinyin(*p, &out, mode) && *p <= 255) out.AppendChar(*p);
+        }
+    }
+    if (out.IsTextEmpty()) out.SetText(u"UnknownName");
+    return out.GetText();
+}
+
+void CPAComLibPlugin::FindToolPaths() {
+    if (!started_) return;
+    TOOL_ROOT_QUERY jdk = gJdkRootQuery();
+    jdk.configured = global_.GetJavaSdkPath();
+    jdk.plugin_folder = folder_.GetText();
+    gFindToolRoot(jdk, jdk_root_);
+
+    TOOL_ROOT_QUERY sdk = gAndroidSdkRootQuery();
+    sdk.configured = global_.GetAndroidSdkPath();
+    sdk.plugin_folder = folder_.GetText();
+    gFindToolRoot(sdk, sdk_root_);
+
+    adb_path_.Free();
+    monitor_path_.Free();
+    if (!sdk_root_.IsTextEmpty()) {
+        ToolPath(sdk_root_, kAdbToolPath, adb_path_);
+        ToolPath(sdk_root_, kDeviceMonitorToolPath, monitor_path_);
+    }
+}
+
+void CPAComLibPlugin::OnToolPathChanged(void* self) { static_cast<CPAComLibPlugin*>(self)->FindToolPaths(); }
+
+void CPAComLibPlugin::ReportError(const char16_t* text) const {
+    if (owner_) owner_->OutputMessage(nullptr, u"", 0, 3, text, -1, 0);
+}

@@ -1,0 +1,171 @@
+// CCompilePreprocessor::Run: the fixed order of the pre-processor's passes.
+// Errors never end the sequence; every pass runs, each check reports what it
+// finds, and the result is read from the sink's error count at the end, so
+// that one compile lists every error of the project.
+#include "android/precompile/compilecontext.h"
+#include "android/precompile/debuginfo.h"
+#include "android/precompile/prepasses.h"
+#include "foundation/sortarray.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgdoclist.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+// Hooks of the passes whose checks come with later work.
+void NoLoop(CCompilePreprocessor&) {}
+int NoWalk(void*, CPrgElement*, CPrgElementCompilingData*, intptr_t, intptr_t) { return PRG_WALK_CONTINUE; }
+int NoClassCheck(CCompilePreprocessor&, CPrgElement*, CPrgElementCompilingData*, CUniqueStringArray&, CMemBuffer&) {
+    return PRG_WALK_CONTINUE;
+}
+bool NoCacheWrite(CCompilePreprocessor&, PRG_DOC_ENTRY&) { return true; }
+
+// Two top bits 10: an attribute that served the checks only.
+constexpr uint32_t kCompileTimeAttributeMask = 0xC0000000u;
+constexpr uint32_t kCompileTimeAttributeBits = 0x80000000u;
+
+bool IsRestored(const PRG_DOC_ENTRY& entry) { return entry.doc && (entry.doc->GetFlagWord() & PRG_DOC_EXCLUDED); }
+
+void CheckClassDefinitions(CCompilePreprocessor& context) {
+    CUniqueStringArray class_names(256 * 8);
+    CMemBuffer class_elements(256 * 8);
+    CPrgDocList* documents = context.documents;
+    for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {
+        PRG_DOC_ENTRY* entry = documents->GetAt(d);
+        if (!entry->doc || (context.walker.skip_restored && IsRestored(*entry))) continue;
+        CPrgElementGroup& root = entry->doc->GetRootGroup();
+        for (int64_t i = 0; i < root.GetCount();) {
+            CPrgElement* element = root.GetElementAt(i);
+            if (element->GetType() != PRG_CLASS) {
+                ++i;
+                continue;
+            }
+            int answer = context.passes.class_definition(context, element, element->GetCompilingData(), class_names,
+                                                         class_elements);
+            if (answer == PRG_WALK_STOP) return;
+            if (answer == PRG_WALK_SKIP) root.RemoveElements(i, 1);
+            else ++i;
+        }
+    }
+}
+
+void WriteCompileCaches(CCompilePreprocessor& context) {
+    CPrgDocList* documents = context.documents;
+    for (int64_t d = 0; documents && d < documents->GetCount(); ++d)
+        context.passes.write_compile_cache(context, *documents->GetAt(d));
+}
+
+}  // namespace
+
+const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
+    static const PREPROCESS_PASSES passes = {
+        .read_compile_cache = NoLoop,
+        .check_package_names = NoLoop,
+        .member_declarations = NoWalk,
+        .class_definition = NoClassCheck,
+        .member_types = NoWalk,
+        .base_classes = NoWalk,
+        .member_attributes = NoWalk,
+        .method_overrides = NoWalk,
+        .object_restrictions = NoWalk,
+        .statement_lines = NoWalk,
+        .top_level_inline_code = NoWalk,
+        .reference_marking = NoWalk,
+        .methods = NoWalk,
+        .write_compile_cache = NoCacheWrite,
+        .remove_unused_library_classes = NoLoop,
+        .start_up = NoWalk,
+        .constant_class_types = gApplyConstantClassType,
+        .rename_class_init_cleanup = NoWalk,
+        .output_names = NoLoop,
+        .compile_time_attributes = gRemoveCompileTimeAttributes,
+        .prune_empty_documents = gPruneEmptyDocuments,
+    };
+    return passes;
+}
+
+int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_up) {
+    walker.documents = documents;
+    walker.context = this;
+    walker.skip_restored = false;
+
+    // 1. Run counters and the generated names of an earlier run.
+    loop_variable_counter = 1;
+    flow_walk_stamp = 1;
+    names.ResetToReserved();
+
+    // 2. Incremental compiling: documents with a valid cache are restored
+    // (flag value 4) and the checking passes leave them alone.
+    if (!full_rebuild) {
+        passes.read_compile_cache(*this);
+        walker.skip_restored = true;
+    }
+
+    // 3. Checking passes.
+    passes.check_package_names(*this);
+    walker.Walk(-1, PRG_WALK_ALLOW_REMOVE | PRG_WALK_PARSE_TREES, passes.member_declarations);
+    CheckClassDefinitions(*this);
+    walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.member_types);
+    walker.Walk(PRG_CLASS, 0, passes.base_classes);
+    walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.member_attributes);
+    walker.Walk(PRG_CLASS, 0, passes.method_overrides);
+    walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.object_restrictions);
+    walker.Walk(PRG_STATEMENT, 0, passes.statement_lines);
+    walker.Walk(PRG_COMMENT, PRG_WALK_ALLOW_REMOVE, passes.top_level_inline_code);
+    walker.Walk(-1, PRG_WALK_PARSE_TREES, passes.reference_marking);
+    walker.Walk(PRG_METHOD, 0, passes.methods);
+    WriteCompileCaches(*this);
+
+    // 4. From here on every document takes part, restored ones included.
+    walker.skip_restored = false;
+
+    // 5. to 10.
+    passes.remove_unused_library_classes(*this);
+    walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.start_up, reinterpret_cast<intptr_t>(start_up));
+    walker.Walk(-1, PRG_WALK_PARSE_TREES, passes.constant_class_types);
+    walker.Walk(PRG_CLASS, 0, passes.rename_class_init_cleanup);
+    passes.output_names(*this);
+    walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.compile_time_attributes);
+    passes.prune_empty_documents(*this);
+
+    // 11.
+    return GetErrorCount() <= 0 ? 1 : 0;
+}
+
+int gApplyConstantClassType(void*, CPrgElement*, CPrgElementCompilingData* data, intptr_t, intptr_t) {
+    if (!data || !data->class_type) return PRG_WALK_CONTINUE;
+    const CPrgElementCompilingData* class_data = data->class_type->GetCompilingData();
+    if (!class_data || class_data->const_class_type < 0) return PRG_WALK_CONTINUE;
+    data->constant_class = data->class_type;
+    data->basic_type = class_data->const_class_type;
+    data->class_type = nullptr;
+    return PRG_WALK_CONTINUE;
+}
+
+int gRemoveCompileTimeAttributes(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t, intptr_t) {
+    for (int64_t i = element->GetAttributeCount() - 1; i >= 0; --i) {
+        const PRG_ELEMENT_ATTR* attribute = element->GetAttributeAt(i);
+        if (attribute->compile_data &&
+            (attribute->compile_data->descriptor_id & kCompileTimeAttributeMask) == kCompileTimeAttributeBits)
+            element->RemoveAttributes(i, 1);
+    }
+    return PRG_WALK_CONTINUE;
+}
+
+void gPruneEmptyDocuments(CCompilePreprocessor& context) {
+    CPrgDocList* documents = context.documents;
+    if (!documents) return;
+    for (int64_t d = documents->GetCount() - 1; d >= 0; --d) {
+        CPrgDocData* doc = documents->GetAt(d)->doc;
+        bool keep = false;
+        if (doc) {
+            const CPrgElementGroup& root = doc->GetRootGroup();
+            for (int64_t i = 0; i < root.GetCount() && !keep; ++i) {
+                const CPrgElement* element = root.GetElementAt(i);
+                keep = element->GetType() == PRG_CLASS ||
+                       (element->GetType() == PRG_COMMENT && element->GetText()[0] == u'@');
+            }
+        }
+        if (!keep) documents->RemoveAt(d);
+    }
+}

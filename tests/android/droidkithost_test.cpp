@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "android/build/paplugin.h"
+#include "fakeowner.h"
+#include "foundation/pathutil.h"
+#include "ide/core/pluginhost.h"
+#include "platform/wtext.h"
+#include "pinyin/pyhelper.h"
+
+namespace {
+
+// The built modules in a private plug-ins folder, loaded by the IDE's host.
+class DroidkitHostTest : public ::testing::Test {
+protected:
+    DroidkitHostTest() {
+        char pattern[] = "/tmp/tessor-droidkit-XXXXXX";
+        folder_ = mkdtemp(pattern);
+    }
+    ~DroidkitHostTest() override { gDeleteDirectoryTree(gUtf8ToUtf16(folder_).c_str(), 0); }
+
+    void Install(const char* module, const char* name) {
+        std::string target = folder_ + "/" + name;
+        std::ifstream in(module, std::ios::binary);
+        ASSERT_TRUE(in) << module;
+        std::ofstream out(target, std::ios::binary);
+        out << in.rdbuf();
+        out.close();
+        chmod(target.c_str(), 0755);
+    }
+
+    void Load(CPluginHost& host) {
+        owner_.find = [&host](const char16_t* id) { return host.FindPluginById(id); };
+        host.SetHostObjects(nullptr, &owner_, nullptr);
+        host.SetFolders(gUtf8ToUtf16(folder_).c_str(), gUtf8ToUtf16(folder_ + "/settings").c_str());
+        host.LoadAllPlugins(text_, true);
+    }
+
+    std::string folder_;
+    CFakeOwner owner_;
+    CMemBuffer text_;
+};
+
+TEST_F(DroidkitHostTest, AcceptedAndBoundToThePinyinPlugin) {
+    Install(DROIDKIT_MODULE, "droidkit.qmx");
+    Install(SPELLIN_MODULE, "spellin.qmx");
+    CPluginHost host;
+    Load(host);
+    ASSERT_EQ(host.GetPluginCount(), 2) << gUtf16ToUtf8(text_.GetText());
+    CComObject* droidkit = host.FindPluginById(u"zerin.plugin.mobile.android.1");
+    ASSERT_NE(droidkit, nullptr);
+    ASSERT_EQ(host.GetProjectTypes().size(), 1u);
+    EXPECT_EQ(std::u16string(host.GetProjectTypes()[0].type->id), u"zerin.qproject.mobile.android.1");
+    EXPECT_NE(host.GetProjectTypes()[0].compiler, nullptr);
+    EXPECT_NE(host.GetProjectTypes()[0].debugger, nullptr);
+    EXPECT_EQ(host.GetFunctionProcessors().size(), 1u);
+
+    // The module's main object is the Android plug-in object (same class,
+    // same build), bound to the pinyin module's helper.
+    ASSERT_TRUE(droidkit->IsKindOf(CPAComLibPlugin::ClassName()));
+    auto* plugin = static_cast<CPAComLibPlugin*>(droidkit);
+    auto* pinyin = gQueryInterface<IComPYHelper>(host.FindPluginById(u"zerin.plugin.im.cn.pinyin.1"));
+    ASSERT_NE(pinyin, nullptr);
+    EXPECT_EQ(plugin->GetPinyinHelper(), pinyin);
+    CMemBuffer name;
+    EXPECT_EQ(std::u16string(plugin->MakeAsciiName(u"中文", name)), u"ZhongWen");
+    EXPECT_EQ(std::u16string(plugin->MakeAsciiName(u"窗口_2", name)), u"ChuangKou_2");
+    host.UnloadAllPlugins();
+}
+
+TEST_F(DroidkitHostTest, RefusedWithoutThePinyinPlugin) {
+    Install(DROIDKIT_MODULE, "droidkit.qmx");
+    CPluginHost host;
+    Load(host);
+    EXPECT_EQ(host.GetPluginCount(), 0);
+    EXPECT_NE(gUtf16ToUtf8(text_.GetText()).find("zerin.plugin.im.cn.pinyin.1"), std::string::npos);
+    host.UnloadAllPlugins();
+}
+
+}  // namespace

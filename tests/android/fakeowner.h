@@ -1,0 +1,62 @@
+// A host stand-in for the Android plug-in's tests: plug-in lookup from a
+// list (or from a plug-in host), and the output lines it is given.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/textutil.h"
+#include "ide/core/hostinterfaces.h"
+#include "platform/wtext.h"
+
+class CFakeOwner : public IComPluginOwner {
+public:
+    struct Line {
+        int32_t kind;
+        std::u16string text;
+    };
+
+    intptr_t NotifyReserved0() override { return 0; }
+    intptr_t NotifyReserved1() override { return 0; }
+    void GetHostVersion(int32_t* version, int32_t* language_id, int32_t* kind, const char16_t** label) override {
+        if (version) *version = kHostVersion;
+        if (language_id) *language_id = kHostLanguageId;
+        if (kind) *kind = kHostKind;
+        if (label) *label = u"test";
+    }
+    CComObject* FindPluginById(const char16_t* id) override {
+        if (find) return find(id);
+        for (auto& [plugin_id, object] : plugins)
+            if (gVersionedNameSatisfies(plugin_id.c_str(), id)) return object;
+        return nullptr;
+    }
+    int64_t GetPluginCount() override { return int64_t(plugins.size()); }
+    CComObject* GetPlugin(int64_t index) override {
+        return index >= 0 && index < GetPluginCount() ? plugins[size_t(index)].second : nullptr;
+    }
+    void OutputMessage(void*, const char16_t*, int32_t, int32_t kind, const char16_t* text, int64_t,
+                       intptr_t) override {
+        lines.push_back({kind, text ? text : u""});
+    }
+    void UpdateOutputWindow(int32_t) override {}
+    uint32_t GetColor(int32_t) override { return 0; }
+    void* GetMainWindow() override { return nullptr; }
+    int32_t GetDefaultFont(HOST_FONT*) override { return 0; }
+    CInputMethodComparator* GetInputMethodComparator(CInputMethodComparator**) override { return nullptr; }
+    uint32_t GetTipWindowMessage() override { return 0; }
+    const char16_t* GetPathText(int32_t, char16_t* buffer, CComObject*) override {
+        if (buffer) buffer[0] = 0;
+        return buffer;
+    }
+    CComObject* GetActiveViewer() override { return nullptr; }
+    bool CreateProjectInstanceInfo(const char16_t*, CComObject** info) override {
+        if (info) *info = nullptr;
+        return false;
+    }
+    CComObject* FindProjectByName(const char16_t*) override { return nullptr; }
+
+    std::vector<std::pair<std::u16string, CComObject*>> plugins;
+    std::function<CComObject*(const char16_t*)> find;  // replaces the list when set
+    std::vector<Line> lines;
+};

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "android/build/pasettings.h"
+#include "android/build/previewsize.h"
+#include "foundation/propvalue.h"
+#include "platform/fakeuiservices.h"
+#include "platform/wtext.h"
+
+namespace {
+
+const SETTING_ITEM* FindItem(const CEditingPropTable& group, const char16_t* key) {
+    CMemBuffer tables;
+    group.GetItemTable(tables);
+    for (int64_t t = 0; t < tables.GetItemCount(); ++t) {
+        auto* items = static_cast<const SETTING_ITEM*>(tables.GetPointerAt(t));
+        for (; items && items->key; ++items)
+            if (std::u16string(items->key) == key) return items;
+    }
+    return nullptr;
+}
+
+int64_t CountItems(const CEditingPropTable& group) {
+    CMemBuffer tables;
+    group.GetItemTable(tables);
+    int64_t n = 0;
+    for (int64_t t = 0; t < tables.GetItemCount(); ++t)
+        for (auto* items = static_cast<const SETTING_ITEM*>(tables.GetPointerAt(t)); items && items->key; ++items) {
+            EXPECT_EQ(items->key_hash, gNameHash(items->key));
+            ++n;
+        }
+    return n;
+}
+
+std::u16string GetText(CEditingPropTable& group, const char16_t* key) {
+    const SETTING_ITEM* item = FindItem(group, key);
+    PROPERTY_VALUE value = gEmptyPropertyValue();
+    item->getter(&group, value);
+    char16_t buf[kPropertyTextUnits];
+    std::u16string text = gPropertyValueToText(value, buf);
+    value.Free();
+    return text;
+}
+
+void SetText(CEditingPropTable& group, const char16_t* key, const char16_t* text) {
+    PROPERTY_VALUE value = gEmptyPropertyValue();
+    gPropertyValueSetTextCopy(value, text);
+    FindItem(group, key)->setter(&group, value);
+    value.Free();
+}
+
+void SetInt(CEditingPropTable& group, const char16_t* key, int32_t n) {
+    PROPERTY_VALUE value = gEmptyPropertyValue();
+    value.SetInt(n);
+    FindItem(group, key)->setter(&group, value);
+}
+
+TEST(PaSettingsTest, GroupsAndTheirRows) {
+    CPAGlobalSetting global;
+    CPAHistorySetting history;
+    CPAProjectTemplateSetting project;
+    EXPECT_EQ(std::u16string(global.GetGroupId()), u"global");
+    EXPECT_EQ(std::u16string(global.GetDisplayName()), u"全局");
+    EXPECT_EQ(std::u16string(history.GetGroupId()), u"history");
+    EXPECT_EQ(std::u16string(history.GetDisplayName()), u"历史");
+    EXPECT_EQ(std::u16string(project.GetGroupId()), u"project");
+    EXPECT_EQ(std::u16string(project.GetDisplayName()), u"项目");
+    EXPECT_EQ(CountItems(global), 10);
+    EXPECT_EQ(CountItems(history), 12);
+    EXPECT_EQ(CountItems(project), 10);
+    EXPECT_TRUE(global.IsKindOf(gMakeHashedName("CPAGlobalSetting")));
+    EXPECT_TRUE(history.IsKindOf(gMakeHashedName("CEditingPropTable")));
+    EXPECT_FALSE(project.IsKindOf(gMakeHashedName("CPAGlobalSetting")));
+
+    struct Row {
+        CEditingPropTable* group;
+        const char16_t* key;
+        int32_t kind;
+        int32_t editor;
+        const char16_t* category;
+        std::u16string value;
+    } rows[] = {
+        {&global, u"java_sdk_path", SETTING_KIND_TEXT, 9, u"编译", u""},
+        {&global, u"android_sdk_path", SETTING_KIND_TEXT, 9, u"", u""},
+        {&global, u"out_compiling_detail_msg", SETTING_KIND_BOOL, 0, u"", u"0"},
+        {&global, u"translate_java_error", SETTING_KIND_BOOL, 0, u"", u"1"},
+        {&global, u"install_apk_wait_seconds", SETTING_KIND_INT, 0, u"调试", u"0"},
+        {&global, u"user_layout_preview_sizes", SETTING_KIND_TEXT, 0, u"其它", u""},
+        {&global, u"clip_child_control", SETTING_KIND_BOOL, 0, u"", u"0"},
+        {&history, u"last_choose_device", SETTING_KIND_TEXT, 0, u"通常", u""},
+        {&history, u"ui_designer.left_plane_width", SETTING_KIND_INT, 0, u"", u"200"},
+        {&history, u"ui_designer.grid_left_col_width_scale", SETTING_KIND_INT, 0, u"", u"50"},
+        {&history, u"layout_preview.device_auto_choose", SETTING_KIND_BOOL, 0, u"", u"1"},
+        {&history, u"layout_preview.preview_dynamic_attribute", SETTING_KIND_BOOL, 0, u"", u"1"},
+        {&project, u"app_caption", SETTING_KIND_TEXT, 0, u"程序", u""},
+        {&project, u"app_ver_number", SETTING_KIND_INT, 0, u"", u"1"},
+        {&project, u"icon_file_name", SETTING_KIND_TEXT, 8, u"", u""},
+        {&project, u"res_dir", SETTING_KIND_TEXT, 10, u"", u""},
+        {&project, u"jdk_ver_while_compile", SETTING_KIND_TEXT, 6, u"编译", u""},
+        {&project, u"out_apk_file_pure_name", SETTING_KIND_TEXT, 0, u"", u""},
+    };
+    for (const Row& row : rows) {
+        const SETTING_ITEM* item = FindItem(*row.group, row.key);
+        ASSERT_NE(item, nullptr) << gUtf16ToUtf8(row.key);
+        EXPECT_EQ(item->value_kind, row.kind) << gUtf16ToUtf8(row.key);
+        EXPECT_EQ(item->editor_kind, row.editor) << gUtf16ToUtf8(row.key);
+        EXPECT_EQ(std::u16string(item->category ? item->category : u""), row.category) << gUtf16ToUtf8(row.key);
+        EXPECT_EQ(GetText(*row.group, row.key), row.value) << gUtf16ToUtf8(row.key);
+    }
+    EXPECT_EQ(std::u16string(FindItem(project, u"icon_file_name")->list_text), u"PNG文件(*.png)|*.png|");
+    const char16_t* list = FindItem(project, u"adk_ver_while_compile")->list_text;
+    int count = 0;
+    for (const char16_t* p = list; *p; p += gTextLen(p) + 1) ++count;
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(std::u16string(list), u"17 (4.2.2版)");
+}
+
+TEST(PaSettingsTest, Setters) {
+    CPAProjectTemplateSetting project;
+    SetInt(project, u"app_ver_number", -5);
+    EXPECT_EQ(project.app_ver_number, 0);
+    SetInt(project, u"app_ver_number", 12);
+    EXPECT_EQ(project.app_ver_number, 12);
+    SetInt(project, u"out_apk_file_pure_name", 42);  // a number stored as text
+    EXPECT_EQ(std::u16string(project.out_apk_file_pure_name.GetText()), u"42");
+    PROPERTY_VALUE block = gEmptyPropertyValue();
+    block.type = PROPERTY_TYPE_BLOCK;
+    block.block = nullptr;
+    FindItem(project, u"out_apk_file_pure_name")->setter(&project, block);  // no text form: empty
+    EXPECT_TRUE(project.out_apk_file_pure_name.IsTextEmpty());
+
+    CPAGlobalSetting global;
+    SetText(global, u"translate_java_error", u"0");
+    EXPECT_FALSE(global.translate_java_error);
+    SetText(global, u"install_apk_wait_seconds", u"30");
+    EXPECT_EQ(global.install_apk_wait_seconds, 30);
+
+    // A clone holds the defaults.
+    CEditingPropTable* clone = global.Clone();
+    EXPECT_TRUE(static_cast<CPAGlobalSetting*>(clone)->translate_java_error);
+    EXPECT_TRUE(clone->IsKindOf(CPAGlobalSetting::ClassName()));
+    clone->Destroy();
+}
+
+int g_tool_path_changes = 0;
+void CountChange(void*) { ++g_tool_path_changes; }
+
+TEST(PaSettingsTest, ToolFolderChangesTellTheListenerOnlyWhenTheyChange) {
+    CPAGlobalSetting global;
+    global.SetToolPathListener(CountChange, nullptr);
+    g_tool_path_changes = 0;
+    SetText(global, u"java_sdk_path", u"");
+    EXPECT_EQ(g_tool_path_changes, 0);
+    SetText(global, u"java_sdk_path", u"/opt/jdk");
+    EXPECT_EQ(g_tool_path_changes, 1);
+    SetText(global, u"java_sdk_path", u"/opt/jdk");
+    EXPECT_EQ(g_tool_path_changes, 1);
+    SetText(global, u"android_sdk_path", u"/opt/sdk");
+    SetText(global, u"java_sdk_path", u"");  // back to searching is a change too
+    EXPECT_EQ(g_tool_path_changes, 3);
+    EXPECT_EQ(GetText(global, u"java_sdk_path"), u"");
+    EXPECT_EQ(GetText(global, u"android_sdk_path"), u"/opt/sdk");
+
+    CEditingPropTable* clone = global.Clone();  // the dialog's copies tell nobody
+    SetText(*clone, u"java_sdk_path", u"/elsewhere");
+    EXPECT_EQ(g_tool_path_changes, 3);
+    clone->Destroy();
+}
+
+TEST(PaSettingsTest, DesignerSizeFollowsTheScreen) {
+    CFakeUiServices fake;
+    IUiServices* before = gSetUiServices(&fake);
+    fake.primary = UI_RECT{0, 0, 1366, 768};
+    CPAHistorySetting small;
+    EXPECT_EQ(small.ui_designer_width, 1280);
+    EXPECT_EQ(small.ui_designer_height, 748);
+    fake.primary = UI_RECT{0, 0, 1000, 700};
+    CPAHistorySetting smaller;
+    EXPECT_EQ(smaller.ui_designer_width, 980);
+    EXPECT_EQ(smaller.ui_designer_height, 680);
+    fake.primary = UI_RECT{};  // no screen known: the largest default
+    CPAHistorySetting unknown;
+    EXPECT_EQ(unknown.ui_designer_width, 1280);
+    EXPECT_EQ(unknown.ui_designer_height, 800);
+    gSetUiServices(before);
+}
+
+// --- preview sizes ---
+
+std::u16string RoundTrip(const char16_t* text) {
+    CPreviewSizeList list;
+    gPreviewSizesFromText(text, list);
+    CMemBuffer out;
+    return gPreviewSizesToText(list, out);
+}
+
+TEST(PreviewSizeTest, TextForm) {
+    struct Case {
+        const char16_t* text;
+        std::u16string expected;
+    } cases[] = {
+        {u"Pad|801|1280|Tiny|241|320", u"Pad|801|1280|Tiny|241|320"},
+        {u"A|100|100|B|32|20001|C|x|50", u"A|100|100"},
+        {u"A||100|100", u"A|100|100"},
+        {u" A | 100 | 0x64 |B|100", u"A|100|100"},          // trimmed, hexadecimal, incomplete triple
+        {u"P|801|1280|Q|801|1280", u"Q|801|1280"},          // the later of equal sizes stays
+        {u"Phone|480|800|Mine|800|480", u"Mine|800|480"},   // a built-in size never stays
+        {u"Min|32|32|Max|20000|20000|Low|31|100", u"Min|32|32|Max|20000|20000"},
+        {u"", u""},
+        {u"|||", u""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RoundTrip(c.text), c.expected) << gUtf16ToUtf8(c.text);
+}
+
+TEST(PreviewSizeTest, NamesAreCutTo64Characters) {
+    std::u16string name(70, u'名');
+    CPreviewSizeList list;
+    gPreviewSizesFromText((name + u"|300|400").c_str(), list);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(std::u16string(list.GetAt(0).name), name.substr(0, 64));
+}
+
+TEST(PreviewSizeTest, TheSettingRowUsesTheTextForm) {
+    CPAGlobalSetting global;
+    SetText(global, u"user_layout_preview_sizes", u"Pad|801|1280|bad|1|1");
+    ASSERT_EQ(global.user_layout_preview_sizes.GetCount(), 1);
+    EXPECT_EQ(global.user_layout_preview_sizes.GetAt(0).width, 801);
+    // Invalid records already in the list are left out of the text.
+    global.user_layout_preview_sizes.Append(gMakePreviewSize(u"a|b", 300, 300));
+    global.user_layout_preview_sizes.Append(gMakePreviewSize(u"", 300, 300));
+    EXPECT_EQ(GetText(global, u"user_layout_preview_sizes"), u"Pad|801|1280");
+    gRemoveRedundantPreviewSizes(global.user_layout_preview_sizes);
+    EXPECT_EQ(global.user_layout_preview_sizes.GetCount(), 1);
+}
+
+TEST(PreviewSizeTest, BuiltinSizes) {
+    const LAYOUT_PREVIEW_SIZE* sizes = gGetBuiltinPreviewSizes();
+    EXPECT_EQ(std::u16string(sizes[0].name), u"手机1");
+    EXPECT_EQ(sizes[1].width, 480);
+    EXPECT_EQ(sizes[1].height, 800);
+    EXPECT_EQ(std::u16string(sizes[8].name), u"10英寸平板");
+    for (int i = 0; i < kBuiltinPreviewSizeCount; ++i) EXPECT_TRUE(gIsValidPreviewSize(sizes[i]));
+}
+
+}  // namespace
