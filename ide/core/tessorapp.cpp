@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "foundation/pathutil.h"
+#include "foundation/textutil.h"
 #include "ide/core/hotkeys.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
@@ -30,14 +31,38 @@ CTessorApp::CTessorApp(IAppShell* shell) : shell_(shell) {
     plugins_.SetSettingsFileHandler([](bool load, const std::u16string& path, const SETTING_GROUP_ENTRY* groups) {
         return gLoadOrSaveSettingsFile(load, path.c_str(), groups);
     });
+    open_docs_.SetDocManagers(&plugins_.GetDocManagers());
+    output_.SetDocumentLookup(&open_docs_);
     plugins_.SetBitmapMeasurer([this](const CComFileLoader& module, int64_t id, int32_t& width, int32_t& height) {
         return shell_ && shell_->MeasurePluginBitmap(module, id, width, height);
     });
 }
 
 CTessorApp::~CTessorApp() {
-    // The plug-ins go before the groups and services they were handed.
+    // The plug-ins' documents go before the plug-ins, and the plug-ins go
+    // before the groups and services they were handed.
+    solution_.Clear();
+    open_docs_.ReleaseAll();
     plugins_.UnloadAllPlugins();
+}
+
+const PROJECT_TYPE* CTessorApp::CSolutionHost::FindProjectType(const char16_t* id) {
+    for (const PROJECT_TYPE_SUPPORTER& supporter : app_->plugins_.GetProjectTypes())
+        if (supporter.type && gVersionedNameSatisfies(supporter.type->id, id)) return supporter.type;
+    return nullptr;
+}
+
+CQProject* CTessorApp::GetActiveProject() {
+    if (!solution_.IsOpen()) return nullptr;
+    if (CQProject* project = shell_->GetActiveDocumentProject()) return project;
+    return solution_.GetActiveOrFirstProject();
+}
+
+bool CTessorApp::SolutionHasProjects() {
+    if (!solution_.IsOpen()) return false;
+    std::vector<CQProject*> projects;
+    solution_.CollectProjects(projects);
+    return !projects.empty();
 }
 
 int64_t CTessorApp::GetTickCount() const {
@@ -122,13 +147,11 @@ void CTessorApp::ReportStartup(CMemBuffer& text) {
     }
 }
 
-bool CTessorApp::OpenDocumentFile(const char16_t* path) {
-    // Solutions and documents arrive with the solution model.
-    return false;
-}
+bool CTessorApp::OpenDocumentFile(const char16_t* path) { return shell_->OpenDocumentFile(path); }
 
 bool CTessorApp::OnIdle(int64_t count) {
     if (count >= 1) return false;
+    open_docs_.Purge();
     int64_t now = GetTickCount();
     if (kDebugDrainIntervalMs != 0 && now >= next_drain_tick_) {
         next_drain_tick_ = now + kDebugDrainIntervalMs;
@@ -143,6 +166,8 @@ int CTessorApp::ExitInstance() {
     if (!plugin_settings_folder_.empty()) plugins_.LoadOrSavePluginSettings(false);
     SaveIdeConfig();
     if (!user_data_folder_.empty()) shell_->SaveWindowState();
+    solution_.Clear();
+    open_docs_.ReleaseAll();
     plugins_.UnloadAllPlugins();
     return 0;
 }

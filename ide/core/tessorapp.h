@@ -19,6 +19,8 @@
 #include "ide/core/inputmethodcomparator.h"
 #include "ide/core/plugincommands.h"
 #include "ide/core/pluginhost.h"
+#include "ide/core/solution/qincomdoc.h"
+#include "ide/core/solution/qsolution.h"
 
 // The user data folder below the documents folder.
 inline constexpr char16_t kUserDataSubfolder[] = u"Tessor/2/简体中文/测试版";
@@ -68,6 +70,13 @@ public:
     virtual bool ForgetProgressStatusText() { return false; }
     // Shows the idle prompt in the status line.
     virtual void ShowIdleStatusText() {}
+    // Opens a solution, project or document file in the main window; false
+    // when it did not open.
+    virtual bool OpenDocumentFile(const char16_t* path) { return false; }
+    // Whether a document shown in a window has unsaved changes.
+    virtual bool IsAnyDocumentModified() { return false; }
+    // The project of the active document window, or null.
+    virtual CQProject* GetActiveDocumentProject() { return nullptr; }
 
 protected:
     ~IAppShell() = default;
@@ -122,6 +131,13 @@ public:
     CPluginCommands& GetPluginCommands() { return commands_; }
     CQDGlobalSetting& GetGlobalSetting() { return global_; }
     CQDHistorySetting& GetHistorySetting() { return history_; }
+    // The open solution (closed: no path or name) and the opened plug-in
+    // documents.
+    CQSolution& GetSolution() { return solution_; }
+    CQinComDocTable& GetOpenDocTable() { return open_docs_; }
+    // The project of the active document window, else the solution's active
+    // project, else its first one; null while no solution is open.
+    CQProject* GetActiveProject();
     bool IsShiftHeld() const { return shift_held_; }
     const std::u16string& GetProgramFolder() const { return program_folder_; }
     const std::u16string& GetUserDataFolder() const { return user_data_folder_; }
@@ -180,10 +196,10 @@ public:
     bool BuildAndRunProject(const PROJECT_TYPE* type, int32_t mode, CCompileResultInfoObject* result) override;
 
     // --- IIdeCommandTarget ---
-    bool IsSolutionOpen() override { return false; }
-    bool HasActiveProject() override { return false; }
-    bool SolutionHasProjects() override { return false; }
-    bool IsAnyDocumentModified() override { return false; }
+    bool IsSolutionOpen() override { return solution_.IsOpen(); }
+    bool HasActiveProject() override { return GetActiveProject() != nullptr; }
+    bool SolutionHasProjects() override;
+    bool IsAnyDocumentModified() override { return shell_->IsAnyDocumentModified(); }
     bool RunIdeCommand(uint32_t command) override;
 
 protected:
@@ -193,6 +209,18 @@ protected:
     void ReportStartup(CMemBuffer& text);
 
 private:
+    // What the solution model asks of the application.
+    class CSolutionHost : public ISolutionHost {
+    public:
+        explicit CSolutionHost(CTessorApp* app) : app_(app) {}
+        std::u16string GetProgramFolder() override { return app_->program_folder_; }
+        const PROJECT_TYPE* FindProjectType(const char16_t* id) override;
+        CQinComDocTable* GetOpenDocTable() override { return &app_->open_docs_; }
+
+    private:
+        CTessorApp* app_;
+    };
+
     IAppShell* shell_;
     CQDGlobalSetting global_;
     CQDHistorySetting history_;
@@ -206,6 +234,9 @@ private:
     CPluginCommands commands_;
     CDefaultInputMethodComparator default_comparator_;
     CHostOutput output_;
+    CQinComDocTable open_docs_;
+    CSolutionHost solution_host_{this};
+    CQSolution solution_{&solution_host_};
     int64_t next_drain_tick_ = 0;
     bool ctrl_just_pressed_ = false;
 };

@@ -3,11 +3,20 @@
 #include <QAbstractEventDispatcher>
 #include <QFontInfo>
 #include <QImage>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <cstdio>
 
+#include "ide/core/idecommandids.h"
+#include "ide/core/viewercontract.h"
+#include "ide/ui/desktopservices.h"
+#include "ide/ui/documentopener.h"
+#include "ide/ui/mainframe.h"
+#include "ide/ui/outputwnd.h"
 #include "ide/ui/qtmessagebox.h"
+#include "ide/ui/statebar.h"
+#include "ide/ui/tessordoc.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -41,6 +50,7 @@ CTessorQtApp::CTessorQtApp(int& argc, char** argv) : QApplication(argc, argv), c
 }
 
 CTessorQtApp::~CTessorQtApp() {
+    frame_.reset();
     if (running_) core_.ExitInstance();
 }
 
@@ -63,6 +73,9 @@ int CTessorQtApp::Run() {
         if (exit_after_start_ || !GetMainWindow()) QTimer::singleShot(0, this, &QCoreApplication::quit);
         exec();
         wake_timer_.stop();
+        // The document windows and the plug-ins' windows go before the
+        // plug-ins do.
+        frame_.reset();
         QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                             &CTessorQtApp::OnAboutToBlock);
     }
@@ -105,3 +118,114 @@ int32_t CTessorQtApp::GetDefaultFont(HOST_FONT* font) {
     face.copy(font->face_name, face.size());
     return int32_t(sizeof(HOST_FONT));
 }
+
+// --- the main window ---
+
+bool CTessorQtApp::CreateMainWindow() {
+    frame_ = std::make_unique<CMainFrame>(core_, core_.GetSolution(), core_.GetOpenDocTable());
+    if (!frame_->Create()) {
+        frame_.reset();
+        return false;
+    }
+    // Output goes to the output pane unless someone else listens already.
+    if (core_.GetOutput().GetSink() == &console_sink_) core_.GetOutput().SetSink(frame_->GetOutputPane());
+    frame_->Opener().stop_debugging = [this] { build_.StopDebugging(); };
+    return true;
+}
+
+void CTessorQtApp::ShowMainWindow() {
+    if (!frame_) return;
+    // Without a window manager "maximised" means nothing: the window takes
+    // the screen's room itself.
+    if (QScreen* screen = frame_->screen()) frame_->setGeometry(screen->availableGeometry());
+    frame_->showMaximized();
+}
+
+void CTessorQtApp::ShowOutputPane() {
+    if (frame_) frame_->ShowOutputPane();
+}
+
+void* CTessorQtApp::GetMainWindow() { return frame_.get(); }
+
+IStateBar* CTessorQtApp::GetStatusBar() { return frame_ ? frame_->GetStatusBar() : nullptr; }
+
+CComObject* CTessorQtApp::GetActiveViewer() { return frame_ ? frame_->GetActiveViewer() : nullptr; }
+
+void CTessorQtApp::OnColorsChanged(bool) {
+    if (frame_) frame_->ApplyColorSettings();
+}
+
+bool CTessorQtApp::RunIdeCommand(uint32_t command) {
+    if (!frame_) return false;
+    CDocumentOpener& opener = frame_->Opener();
+    switch (command) {
+        case ID_FILE_OPEN: opener.OnFileOpen(); return true;
+        case ID_OPEN_PROJECT_OR_SOLUTION: opener.OnOpenSolution(); return true;
+        case ID_CLOSE_SOLUTION: return opener.CloseSolution();
+        case ID_SAVE_ALL: return opener.SaveAll();
+        case ID_EDIT_FIND:
+        case ID_EDIT_REPLACE: {
+            CMemBuffer text;
+            if (CComQDocViewer* viewer = frame_->GetActiveViewer()) viewer->GetTextAtCaret(text);
+            frame_->ShowFindReplaceBar(command == ID_EDIT_REPLACE, text.IsTextEmpty() ? nullptr : text.GetText());
+            return true;
+        }
+        case ID_HELP:
+            return gGetDesktopServices()->OpenUrl(gFileUrl(core_.GetProgramFolder() + u"doc/index.html"));
+        default: return build_.RunCommand(command);
+    }
+}
+
+bool CTessorQtApp::ActivatePreviousDocumentWindow() { return frame_ && frame_->ActivatePreviousDocumentWindow(); }
+
+void CTessorQtApp::ActivateNextDocumentWindow() {
+    if (frame_) frame_->ActivateNextDocumentWindow();
+}
+
+bool CTessorQtApp::ForgetProgressStatusText() { return frame_ && frame_->GetStatusBar()->ForgetSavedText(); }
+
+void CTessorQtApp::ShowIdleStatusText() {
+    if (frame_) frame_->GetStatusBar()->SetPromptText(u"就绪");
+}
+
+bool CTessorQtApp::OpenDocumentFile(const char16_t* path) {
+    return frame_ && frame_->Opener().OpenDocumentFile(path, true);
+}
+
+bool CTessorQtApp::IsAnyDocumentModified() { return frame_ && frame_->Opener().IsAnyDocumentModified(); }
+
+CQProject* CTessorQtApp::GetActiveDocumentProject() {
+    CTessorDoc* doc = frame_ ? frame_->GetActiveDocument() : nullptr;
+    return doc ? doc->GetProject() : nullptr;
+}
+
+// --- IBuildHost ---
+
+CQSolution* CTessorQtApp::GetBuildSolution() { return &core_.GetSolution(); }
+
+const PROJECT_TYPE_SUPPORTER* CTessorQtApp::FindProjectTypeSupporter(const PROJECT_TYPE* type) {
+    for (const PROJECT_TYPE_SUPPORTER& supporter : core_.GetPluginHost().GetProjectTypes())
+        if (supporter.type == type) return &supporter;
+    return nullptr;
+}
+
+std::u16string CTessorQtApp::GetPluginModuleFolder(CComObject* plugin) {
+    return core_.GetPluginHost().GetPluginModuleFolder(plugin);
+}
+
+void CTessorQtApp::ClearOutputPage(int page) {
+    if (!frame_) return;
+    COutputWnd* output = frame_->GetOutputPane();
+    output->ClearPage(output->GetTargetPage(page));
+}
+
+void CTessorQtApp::ShowOutputPage(int page) {
+    if (!frame_) return;
+    COutputWnd* output = frame_->GetOutputPane();
+    frame_->ShowOutputPane();
+    output->ActivatePage(output->GetTargetPage(page));
+}
+
+bool CTessorQtApp::SaveAllBeforeBuild(CQProject*) { return !frame_ || frame_->Opener().SaveAll(); }
+
+bool CTessorQtApp::GetNameConfuse() { return core_.GetGlobalSetting().GetNameConfuse(); }

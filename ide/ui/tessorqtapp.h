@@ -9,10 +9,14 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ide/core/buildcommands.h"
 #include "ide/core/tessorapp.h"
+
+class CMainFrame;
 
 class CConsoleOutputSink : public IOutputSink {
 public:
@@ -20,7 +24,7 @@ public:
     void Beep() override;
 };
 
-class CTessorQtApp : public QApplication, public IAppShell {
+class CTessorQtApp : public QApplication, public IAppShell, public IBuildHost {
 public:
     // The switch that ends the IDE as soon as it has started.
     static constexpr char kExitAfterStartSwitch[] = "--exit-after-start";
@@ -31,6 +35,8 @@ public:
     // Start-up, the event loop, exit; answers the exit code.
     int Run();
     CTessorApp& Core() { return core_; }
+    // The main window while the IDE runs, else null.
+    CMainFrame* GetFrame() const { return frame_.get(); }
     // The command-line arguments handed to the core (without the program
     // name, Qt's own options and our switch).
     const std::vector<std::u16string>& GetArguments() const { return args_; }
@@ -42,6 +48,32 @@ public:
     bool MeasurePluginBitmap(const CComFileLoader& module, int64_t bitmap_id, int32_t& width,
                              int32_t& height) override;
     int32_t GetDefaultFont(HOST_FONT* font) override;
+    bool CreateMainWindow() override;
+    void ShowMainWindow() override;
+    void ShowOutputPane() override;
+    void* GetMainWindow() override;
+    IStateBar* GetStatusBar() override;
+    CComObject* GetActiveViewer() override;
+    void OnColorsChanged(bool background) override;
+    bool RunIdeCommand(uint32_t command) override;
+    bool ActivatePreviousDocumentWindow() override;
+    void ActivateNextDocumentWindow() override;
+    bool ForgetProgressStatusText() override;
+    void ShowIdleStatusText() override;
+    bool OpenDocumentFile(const char16_t* path) override;
+    bool IsAnyDocumentModified() override;
+    CQProject* GetActiveDocumentProject() override;
+
+    // IBuildHost
+    CQSolution* GetBuildSolution() override;
+    const PROJECT_TYPE_SUPPORTER* FindProjectTypeSupporter(const PROJECT_TYPE* type) override;
+    std::u16string GetPluginModuleFolder(CComObject* plugin) override;
+    CHostOutput& GetBuildOutput() override { return core_.GetOutput(); }
+    void ClearOutputPage(int page) override;
+    void ShowOutputPage(int page) override;
+    bool SaveAllBeforeBuild(CQProject* project) override;
+    bool GetNameConfuse() override;
+    CQProject* GetActiveProject() override { return core_.GetActiveProject(); }
 
 private:
     void OnAboutToBlock();
@@ -52,4 +84,6 @@ private:
     bool exit_after_start_ = false;
     bool running_ = false;
     QTimer wake_timer_;
+    CBuildCommands build_{*this};
+    std::unique_ptr<CMainFrame> frame_;
 };

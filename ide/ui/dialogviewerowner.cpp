@@ -1,0 +1,29 @@
+#include "ide/ui/dialogviewerowner.h"
+
+#include "ide/core/solution/qproject.h"
+
+void CComDialogViewerOwner::GetScrollRange(int32_t, int32_t* minimum, int32_t* maximum) {
+    if (minimum) *minimum = 0;
+    if (maximum) *maximum = 0;
+}
+
+void* CComDialogViewerOwner::GetSharedMemoryDC(int32_t width, int32_t height) {
+    return surface_ ? surface_(surface_context_, width, height) : nullptr;
+}
+
+bool CComDialogViewerOwner::CreateTipListWindow(void*, CComTipListWindow** window) {
+    if (window) *window = nullptr;
+    return false;
+}
+
+bool CComDialogViewerOwner::CreateTipLabelWindow(void*, CComTipLabelWindow** window) {
+    if (window) *window = nullptr;
+    return false;
+}
+
+bool CComDialogViewerOwner::CreateProjectInstanceInfo(CComObject** info) {
+    if (info) *info = nullptr;
+    return false;
+}
+
+const PROJECT_TYPE* CComDialogViewerOwner::GetProject() { return project_ ? project_->GetProjectType() : nullptr; }

@@ -1,0 +1,425 @@
+#include "ide/ui/documentopener.h"
+
+#include <QMdiArea>
+
+#include "foundation/membuffer.h"
+#include "foundation/pathutil.h"
+#include "foundation/textproptable.h"
+#include "foundation/textutil.h"
+#include "ide/core/messagebox.h"
+#include "ide/core/messagetable.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qincomdoc.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/solutionpaths.h"
+#include "ide/core/tessorapp.h"
+#include "ide/core/viewercontract.h"
+#include "ide/ui/childframe.h"
+#include "ide/ui/desktopservices.h"
+#include "ide/ui/dialogviewerowner.h"
+#include "ide/ui/doctemplate.h"
+#include "ide/ui/mainframe.h"
+#include "ide/ui/pickerservice.h"
+#include "ide/ui/propertieswnd.h"
+#include "ide/ui/qtext.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/ui/tessorview.h"
+#include "platform/wtext.h"
+
+namespace {
+
+bool HasExtension(const std::u16string& path, const char16_t* ext) {
+    return gTextICmp(gExtensionOfPath(path).c_str(), ext) == 0;
+}
+
+bool IsEndOfDocTypes(const DOC_TYPE& type) {
+    auto empty = [](const char16_t* t) { return !t || !*t; };
+    return empty(type.id) && empty(type.version) && empty(type.category) && empty(type.extension);
+}
+
+// Folder without its trailing '/', as the history keeps folders.
+std::u16string FolderOf(const std::u16string& path) {
+    std::u16string folder = gFolderOfPath(path);
+    if (folder.size() > 1 && folder.back() == u'/') folder.pop_back();
+    return folder;
+}
+
+void* SharedSurface(void* frame, int32_t width, int32_t height) {
+    return static_cast<CMainFrame*>(frame)->GetSharedMemoryDC(width, height);
+}
+
+}  // namespace
+
+// --- solutions and projects ---
+
+bool CDocumentOpener::OpenDocumentFile(const char16_t* path, bool add_to_recent) {
+    std::u16string p = path ? path : u"";
+    if (HasExtension(p, u"qsln") || HasExtension(p, u"qprj")) return OpenSolutionOrProject(path, add_to_recent);
+    return OpenDocumentWithPlugin(nullptr, path, false, nullptr, true, false) != nullptr;
+}
+
+bool CDocumentOpener::OpenSolutionOrProject(const char16_t* path, bool add_to_recent) {
+    std::u16string p = path ? path : u"";
+    if (HasExtension(p, u"qsln")) return OpenSolution(path, add_to_recent);
+    if (!HasExtension(p, u"qprj")) {
+        gShowErrorMessage(166, p.c_str(), gExtensionOfPath(p).c_str());
+        return false;
+    }
+    std::u16string full = gMakeAbsoluteSolutionPath(p.c_str());
+    if (full.empty() || !gPathExists(full.c_str())) {
+        gShowErrorMessage(168, p.c_str());
+        return false;
+    }
+    return OpenProjectAlone(full, add_to_recent);
+}
+
+// A project cannot be opened alone: offer a solution of the same name
+// beside it that holds it.
+bool CDocumentOpener::OpenProjectAlone(const std::u16string& path, bool add_to_recent) {
+    std::u16string name = gBaseNameOfPath(path);
+    if (!gIsValidName(name.c_str())) name = u"package";
+    std::u16string solution_path = gFolderOfPath(path) + name + u".qsln";
+    if (!gAskYesNoDefaultNo(58, path.c_str(), solution_path.c_str())) return false;
+    if (!gConfirmOverwrite(solution_path.c_str())) return false;
+    if (!CloseSolution()) return false;
+
+    CQSolution& solution = frame_->Solution();
+    CMemBuffer error;
+    bool made = solution.CreateNew(name, solution_path, error);
+    if (made) {
+        auto* project = new CQProject(nullptr, &solution);
+        if (project->ReadProjectFile(path, gFolderOfPath(solution_path), error) &&
+            solution.GetRoot().AdoptChildFilter(project)) {
+            made = solution.Save(nullptr, error);
+        } else {
+            delete project;
+            made = false;
+        }
+    }
+    if (!made) {
+        solution.Clear();
+        if (error.IsTextEmpty()) gShowErrorMessage(142, name.c_str(), solution_path.c_str());
+        else gShowErrorMessage(143, name.c_str(), solution_path.c_str(), error.GetText());
+        frame_->MarkSolutionChanged();
+        return false;
+    }
+    solution.Clear();
+    return OpenSolution(solution_path.c_str(), add_to_recent);
+}
+
+bool CDocumentOpener::OpenSolution(const char16_t* path, bool add_to_recent) {
+    if (!path || !*path) return false;
+    std::u16string full = gMakeAbsoluteSolutionPath(path);
+    if (full.empty()) return false;
+    CQSolution& solution = frame_->Solution();
+    if (solution.IsOpen() && solution.GetPath() == full) return true;
+    if (!gPathExists(full.c_str())) {
+        gShowErrorMessage(168, full.c_str());
+        return false;
+    }
+    if (open_elsewhere && open_elsewhere(full)) return true;
+    if (!CloseSolution()) return true;
+
+    CUniqueTextPropertyTable history;
+    CMemBuffer error;
+    if (!solution.ReadSolutionFile(full, &history, error)) {
+        if (error.IsTextEmpty()) gShowErrorMessage(148, full.c_str());
+        else gShowErrorMessage(149, full.c_str(), error.GetText());
+        frame_->MarkSolutionChanged();
+        return false;
+    }
+    frame_->MarkSolutionChanged();
+    int64_t opened = gRestoreWorkspaceState(history, *this);
+    if (add_to_recent && add_recent) add_recent(full);
+    if (opened > 0) frame_->PostRecalcLayout();
+    return true;
+}
+
+// --- documents ---
+
+CComObject* CDocumentOpener::FindClaimingPlugin(const std::u16string& path) const {
+    std::u16string ext = gExtensionOfPath(path);
+    if (ext.empty()) return nullptr;
+    for (IComQDocManager* manager : frame_->Core().GetPluginHost().GetDocManagers()) {
+        const DOC_TYPE* types = manager->GetDocumentTypes();
+        for (const DOC_TYPE* t = types; t && !IsEndOfDocTypes(*t); ++t) {
+            if (t->extension && gTextICmp(t->extension, ext.c_str()) == 0) {
+                CComObject* plugin = manager->GetPluginObject();
+                return plugin ? plugin : reinterpret_cast<CComObject*>(manager);
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CDocumentOpener::ShowInStatusBar(const std::u16string& text) { frame_->Core().SetStatusText(text.c_str()); }
+
+CTessorDoc* CDocumentOpener::OpenDocumentWithPlugin(CQProject* project, const char16_t* path_text, bool quiet,
+                                                    bool* already_open, bool relayout, bool allow_desktop) {
+    if (already_open) *already_open = false;
+    if (!path_text || !*path_text) {
+        if (!quiet) gShowErrorMessage(151);
+        return nullptr;
+    }
+    std::u16string path = gMakeAbsoluteSolutionPath(path_text);
+    if (path.empty()) path = path_text;
+    if (project && !project->FindDocFileInTree(path)) project = nullptr;
+
+    auto report_other_project = [&](CTessorDoc* doc) {
+        if (!project || doc->GetProject() == project) return;
+        if (doc->GetProject())
+            ShowInStatusBar(gFormatIdeMessage(113, project->GetName().c_str(), path.c_str(),
+                                              doc->GetProject()->GetName().c_str()));
+        else
+            ShowInStatusBar(gFormatIdeMessage(114, project->GetName().c_str(), path.c_str()));
+    };
+
+    if (CTessorDoc* open = FindOpenDocument(path)) {
+        if (already_open) *already_open = true;
+        report_other_project(open);
+        open->Activate();
+        return open;
+    }
+
+    CComObject* plugin = FindClaimingPlugin(path);
+    if (!plugin) {
+        if (allow_desktop) {
+            if (!gGetDesktopServices()->OpenUrl(gFileUrl(path)) && !quiet) gShowErrorMessage(190, path.c_str());
+        } else if (!quiet) {
+            gShowErrorMessage(115, gExtensionOfPath(path).c_str());
+        }
+        return nullptr;
+    }
+
+    CMemBuffer error;
+    CQinComDoc* comdoc = frame_->OpenDocs().FindOrOpen(path.c_str(), error);
+    if (!comdoc) {
+        if (!quiet) {
+            if (error.IsTextEmpty()) gShowErrorMessage(156, path.c_str());
+            else gShowErrorText(error.GetText());
+        }
+        return nullptr;
+    }
+    struct LocalRef {
+        CQinComDoc* doc;
+        ~LocalRef() { doc->Release(); }
+    } local{comdoc};
+
+    if (CTessorDoc* open = FindDocumentByComDoc(comdoc)) {
+        if (already_open) *already_open = true;
+        report_other_project(open);
+        open->Activate();
+        return open;
+    }
+    CQSolution& solution = frame_->Solution();
+    if (!project && solution.IsOpen()) {
+        if (CQDocFile* file = solution.FindDocFile(path)) project = file->GetParent() ? file->GetParent()->GetProject() : nullptr;
+    }
+
+    CComQDocument* document = comdoc->GetDocument();
+    if (document && document->GetViewerKind() == kViewerKindDialog) {
+        CComDialogViewerOwner owner(project, comdoc, &SharedSurface, frame_);
+        document->RunViewerDialog(frame_, &owner);
+        return nullptr;
+    }
+
+    CMyMultiDocTemplate& documents = frame_->Documents();
+    CTessorDoc* doc = documents.CreateNewDocument();
+    doc->Attach(comdoc, project, plugin);
+    CChildFrame* child = documents.CreateNewFrame(doc);
+    if (!child) {
+        if (!quiet) gShowErrorMessage(155);
+        doc->Close();
+        return nullptr;
+    }
+    if (!child->GetView()->CreateViewer()) {
+        if (!quiet) gShowErrorMessage(156, path.c_str());
+        doc->Close();
+        return nullptr;
+    }
+    child->showMaximized();
+    frame_->GetMdiArea()->setActiveSubWindow(child);
+    doc->UpdateTitle();
+    if (relayout) frame_->PostRecalcLayout();
+    return doc;
+}
+
+CTessorDoc* CDocumentOpener::FindOpenDocument(const std::u16string& path) const {
+    for (CTessorDoc* doc : frame_->Documents().GetDocuments())
+        if (doc->GetComDoc() && doc->GetPath() == path) return doc;
+    return nullptr;
+}
+
+CTessorDoc* CDocumentOpener::FindDocumentByComDoc(const void* object) const {
+    if (!object) return nullptr;
+    for (CTessorDoc* doc : frame_->Documents().GetDocuments())
+        if (doc->GetComDoc() == object || (doc->GetDocument() && doc->GetDocument() == object)) return doc;
+    return nullptr;
+}
+
+bool CDocumentOpener::IsAnyDocumentModified() const {
+    for (CTessorDoc* doc : frame_->Documents().GetDocuments())
+        if (doc->IsModified()) return true;
+    return false;
+}
+
+CQProject* CDocumentOpener::GetActiveProject() const {
+    CQSolution& solution = frame_->Solution();
+    if (!solution.IsOpen()) return nullptr;
+    if (CTessorDoc* doc = frame_->GetActiveDocument())
+        if (doc->GetProject()) return doc->GetProject();
+    return solution.GetActiveOrFirstProject();
+}
+
+// --- closing ---
+
+bool CDocumentOpener::CloseSolution() {
+    CQSolution& solution = frame_->Solution();
+    int answer = 0;
+    bool solution_saved = false;
+    if (solution.IsModified() || IsAnyDocumentModified()) {
+        answer = gAskYesNoCancel(36);
+        if (answer == MESSAGE_BOX_CANCEL) return false;
+    }
+    if (answer == MESSAGE_BOX_YES) {
+        if (solution.IsModified() && solution.IsOpen()) {
+            solution_saved = SaveWorkspaceState(false);
+            if (!solution_saved && !gAskYesNoDefaultNo(37, solution.GetName().c_str())) return false;
+        }
+        for (CTessorDoc* doc : frame_->Documents().GetDocuments()) {
+            if (!doc->IsModified()) continue;
+            if (!doc->SaveForClose()) return false;
+        }
+    }
+    if (solution.IsOpen()) {
+        CUniqueTextPropertyTable workspace;
+        BuildWorkspaceState(workspace);
+        CMemBuffer error;
+        solution.WriteOnClose(answer, solution_saved, &workspace, error);
+    }
+    std::vector<CTessorDoc*> docs = frame_->Documents().GetDocuments();
+    for (CTessorDoc* doc : docs) doc->Close();
+    if (stop_debugging) stop_debugging();
+    solution.Clear();
+    if (CPropertiesWnd* properties = frame_->GetPropertiesPane()) properties->Clear();
+    frame_->MarkSolutionChanged();
+    return true;
+}
+
+void CDocumentOpener::CloseDocumentsExcept(CTessorDoc* kept, bool forced) {
+    std::vector<CTessorDoc*> docs = frame_->Documents().GetDocuments();
+    for (CTessorDoc* doc : docs) {
+        if (doc == kept) continue;
+        if (!forced && doc->IsModified()) {
+            int answer = gAskYesNoCancel(50, doc->GetPath().c_str());
+            if (answer == MESSAGE_BOX_CANCEL) continue;
+            if (answer == MESSAGE_BOX_YES && !doc->SaveForClose()) continue;
+        }
+        doc->Close();
+    }
+}
+
+// --- saving ---
+
+void CDocumentOpener::BuildWorkspaceState(CUniqueTextPropertyTable& table) const {
+    std::vector<WORKSPACE_DOCUMENT> list;
+    CTessorDoc* active = frame_->GetActiveDocument();
+    for (CTessorDoc* doc : frame_->Documents().GetDocuments()) {
+        WORKSPACE_DOCUMENT entry;
+        entry.path = doc->GetPath();
+        entry.position = doc->GetPosition();
+        entry.active = doc == active;
+        if (doc->GetProject()) entry.project = doc->GetProject()->GetName();
+        list.push_back(std::move(entry));
+    }
+    gWriteWorkspaceState(table, list);
+}
+
+bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
+    CQSolution& solution = frame_->Solution();
+    if (!solution.IsOpen()) return false;
+    CUniqueTextPropertyTable workspace;
+    BuildWorkspaceState(workspace);
+    CMemBuffer error;
+    if (!solution.Save(&workspace, error)) {
+        if (error.IsTextEmpty()) gShowErrorMessage(146, solution.GetName().c_str(), solution.GetPath().c_str());
+        else gShowErrorMessage(147, solution.GetName().c_str(), solution.GetPath().c_str(), error.GetText());
+        return false;
+    }
+    if (add_to_recent && add_recent) add_recent(solution.GetPath());
+    return true;
+}
+
+bool CDocumentOpener::SaveAll() {
+    bool all = true;
+    if (frame_->Solution().IsOpen()) all = SaveWorkspaceState(false);
+    for (CTessorDoc* doc : frame_->Documents().GetDocuments())
+        if (doc->IsModified() && !doc->SaveToFile(doc->GetPath(), false)) all = false;
+    return all;
+}
+
+// --- file dialogs and drops ---
+
+std::u16string CDocumentOpener::BuildDocumentFilter() const {
+    std::u16string entries;
+    std::u16string all;
+    for (IComQDocManager* manager : frame_->Core().GetPluginHost().GetDocManagers()) {
+        for (const DOC_TYPE* t = manager->GetDocumentTypes(); t && !IsEndOfDocTypes(*t); ++t) {
+            if (!t->extension || !*t->extension) continue;
+            std::u16string ext = t->extension;
+            entries += std::u16string(t->display_name ? t->display_name : u"") + u" (*." + ext + u")|*." + ext + u"|";
+            if (!all.empty()) all += u";";
+            all += u"*." + ext;
+        }
+    }
+    std::u16string filter;
+    if (!all.empty()) filter += std::u16string(gGetIdeMessage(94)) + u"|" + all + u"|";
+    filter += entries;
+    filter += gGetIdeMessage(55);
+    filter += u"|";
+    return filter;
+}
+
+void CDocumentOpener::OnFileOpen() {
+    CQDHistorySetting& history = frame_->Core().GetHistorySetting();
+    std::vector<std::u16string> files;
+    if (!gGetPickerService()->PickOpenFiles(frame_, u"", BuildDocumentFilter(),
+                                            history.last_doc_file_open_dir.GetText(), true, files))
+        return;
+    if (files.empty()) return;
+    history.last_doc_file_open_dir.SetText(FolderOf(files.front()).c_str());
+    for (const std::u16string& file : files) {
+        if (HasExtension(file, u"qsln") || HasExtension(file, u"qprj")) OpenSolutionOrProject(file.c_str(), true);
+        else OpenDocumentWithPlugin(nullptr, file.c_str(), false, nullptr, true, true);
+    }
+}
+
+void CDocumentOpener::OnOpenSolution() {
+    CQDHistorySetting& history = frame_->Core().GetHistorySetting();
+    std::vector<std::u16string> files;
+    if (!gGetPickerService()->PickOpenFiles(frame_, u"", gGetIdeMessage(56),
+                                            history.last_sln_prj_file_open_dir.GetText(), false, files) ||
+        files.empty())
+        return;
+    history.last_sln_prj_file_open_dir.SetText(FolderOf(files.front()).c_str());
+    OpenSolutionOrProject(files.front().c_str(), true);
+}
+
+void CDocumentOpener::OpenDroppedFiles(const std::vector<std::u16string>& paths) {
+    for (const std::u16string& path : paths) OpenDocumentFile(path.c_str(), true);
+}
+
+// --- workspace restore ---
+
+void* CDocumentOpener::OpenWorkspaceDocument(const char16_t* path, const char16_t* project_name) {
+    CQProject* project = nullptr;
+    if (project_name && *project_name) project = frame_->Solution().FindProjectByName(project_name);
+    return OpenDocumentWithPlugin(project, path, true, nullptr, false, false);
+}
+
+void CDocumentOpener::MoveWorkspaceDocument(void* document, int64_t position) {
+    static_cast<CTessorDoc*>(document)->GoToPosition(position);
+}
+
+void CDocumentOpener::ActivateWorkspaceDocument(void* document) { static_cast<CTessorDoc*>(document)->Activate(); }

@@ -1,0 +1,93 @@
+// Every way of opening a file ends here: the open-file and open-solution
+// commands, the command line, dropped files, output-line jumps and the
+// workspace restore. Solutions and projects open as the solution; any other
+// file goes to the document plug-in whose document type claims its
+// extension and is shown in a document window, or, for viewers of the
+// dialog kind, as a dialog.
+//
+// A file that no plug-in claims is handed to the desktop's default program
+// only when the user picked it in the open-file dialog; files named on the
+// command line, dropped, read from a solution or clicked in the output pane
+// never are.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ide/core/workspacestate.h"
+
+class CComObject;
+class CMainFrame;
+class CQProject;
+class CTessorDoc;
+class CUniqueTextPropertyTable;
+
+class CDocumentOpener : public IWorkspaceOpener {
+public:
+    explicit CDocumentOpener(CMainFrame* frame) : frame_(frame) {}
+
+    // Hooks of other parts of the IDE (each may stay empty).
+    // A solution path to remember in the recent list.
+    std::function<void(const std::u16string& path)> add_recent;
+    // Another IDE process has the solution open: true when that was dealt
+    // with (switched there, or the user cancelled), so nothing opens here.
+    std::function<bool(const std::u16string& path)> open_elsewhere;
+    // Stops debugging the solution's project.
+    std::function<void()> stop_debugging;
+
+    // A solution, project or document file.
+    bool OpenDocumentFile(const char16_t* path, bool add_to_recent = true);
+    // A ".qsln" or ".qprj" file.
+    bool OpenSolutionOrProject(const char16_t* path, bool add_to_recent);
+    bool OpenSolution(const char16_t* path, bool add_to_recent);
+    // Opens (or finds) a document file in a project (null: none). Quiet
+    // callers get no message boxes. `already_open` (may be null) tells
+    // whether it was open. `allow_desktop`: a file no plug-in claims goes to
+    // the desktop's program. Null when it did not open in a window (also
+    // for a dialog-kind viewer).
+    CTessorDoc* OpenDocumentWithPlugin(CQProject* project, const char16_t* path, bool quiet, bool* already_open,
+                                       bool relayout, bool allow_desktop);
+    CTessorDoc* FindOpenDocument(const std::u16string& path) const;
+    // The document window whose plug-in document (or opened document) is
+    // `object`.
+    CTessorDoc* FindDocumentByComDoc(const void* object) const;
+
+    // Asks about unsaved changes, saves as answered and closes the solution
+    // and every document. False when the user cancelled.
+    bool CloseSolution();
+    // Closes every document but `kept`; unless forced, a modified one asks
+    // (Cancel keeps it open and goes on with the next).
+    void CloseDocumentsExcept(CTessorDoc* kept, bool forced);
+    // The project of the active document, else the solution's active
+    // project, else its first; null while no solution is open.
+    CQProject* GetActiveProject() const;
+    bool IsAnyDocumentModified() const;
+    // The workspace state of the open documents.
+    void BuildWorkspaceState(CUniqueTextPropertyTable& table) const;
+    // Saves the solution with its workspace state.
+    bool SaveWorkspaceState(bool add_to_recent);
+    // The save-all command: the solution, then every modified document.
+    bool SaveAll();
+
+    // The commands of the file dialogs.
+    void OnFileOpen();
+    void OnOpenSolution();
+    // Files dropped on the main window.
+    void OpenDroppedFiles(const std::vector<std::u16string>& paths);
+    // The open-file filter over every document type.
+    std::u16string BuildDocumentFilter() const;
+
+    // IWorkspaceOpener
+    void* OpenWorkspaceDocument(const char16_t* path, const char16_t* project_name) override;
+    void MoveWorkspaceDocument(void* document, int64_t position) override;
+    void ActivateWorkspaceDocument(void* document) override;
+
+private:
+    bool OpenProjectAlone(const std::u16string& path, bool add_to_recent);
+    CComObject* FindClaimingPlugin(const std::u16string& path) const;
+    void ShowInStatusBar(const std::u16string& text);
+
+    CMainFrame* frame_;
+};

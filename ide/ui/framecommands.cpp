@@ -1,0 +1,439 @@
+// The main frame's command routing, menus, key filter and idle update.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "foundation/uiutil.h"
+#include "ide/core/hotkeys.h"
+#include "ide/core/idecommandids.h"
+#include "ide/core/messagetable.h"
+#include "ide/core/plugincommandids.h"
+#include "ide/core/plugincommands.h"
+#include "ide/core/tessorapp.h"
+#include "ide/core/viewercontract.h"
+#include "ide/ui/childframe.h"
+#include "ide/ui/doctemplate.h"
+#include "ide/ui/documentopener.h"
+#include "ide/ui/finddialog.h"
+#include "ide/ui/framemenu.h"
+#include "ide/ui/mainframe.h"
+#include "ide/ui/outputwnd.h"
+#include "ide/ui/propertieswnd.h"
+#include "ide/ui/qtext.h"
+#include "ide/ui/solutionview.h"
+#include "ide/ui/statebar.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/ui/tessorview.h"
+#include "platform/qt/qtkeymap.h"
+#include "platform/wformat.h"
+
+namespace {
+
+constexpr char kCommandProperty[] = "tessorCommand";
+constexpr uint32_t kVkF10 = 0x79;
+
+uint32_t CommandOf(const QAction* action) {
+    QVariant v = action->property(kCommandProperty);
+    return v.isValid() ? v.toUInt() : 0;
+}
+
+// The hot-key code of a key press: the pad's digits and signs count as the
+// main keys; 0 for a key without a name.
+uint32_t HotkeyOfEvent(const QKeyEvent* event) {
+    uint32_t code = gKeyCodeFromKeyEvent(event);
+    uint32_t vk = code & kHotKeyKeyMask;
+    if (vk >= 0x60 && vk <= 0x69) vk = '0' + (vk - 0x60);
+    else if (vk == 0x6D) vk = 0xBD;
+    else if (vk == 0x6E) vk = 0xBE;
+    else if (vk == 0x6F) vk = 0xBF;
+    const char16_t* name = gGetKeyName(int32_t(vk));
+    if (!name || !*name) return 0;
+    return (code & ~kHotKeyKeyMask) | vk;
+}
+
+bool IsStandardEditCommand(uint32_t command) {
+    for (const STANDARD_EDIT_COMMAND& c : kStandardEditCommands)
+        if (uint32_t(c.command_id) == command) return true;
+    return false;
+}
+
+CTessorView* ViewOf(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* view = dynamic_cast<CTessorView*>(w)) return view;
+    return nullptr;
+}
+
+}  // namespace
+
+// --- routing ---
+
+bool CMainFrame::RouteFrameTable(uint32_t command, FUNCTION_STATE* state) {
+    if (gIsPluginCommandRange(command)) return false;
+    QWidget* pane = nullptr;
+    switch (command) {
+        case ID_VIEW_SOLUTION:
+        case ID_VIEW_FIND_REPLACE:
+        case ID_VIEW_PROPERTIES:
+        case ID_VIEW_OUTPUT: pane = GetPane(command); break;
+        default: return false;
+    }
+    if (state) state->flags |= IsPaneVisible(pane) ? kFunctionStateChecked : kFunctionStateUnchecked;
+    else TogglePane(pane);
+    return true;
+}
+
+bool CMainFrame::RouteFrameCommands(uint32_t command, FUNCTION_STATE* state) {
+    if (command >= ID_VIEW_LOOK_FIRST && command <= ID_VIEW_LOOK_LAST) {
+        if (state) state->flags |= command == look_ ? kFunctionStateChecked : kFunctionStateUnchecked;
+        else ApplyLook(command);
+        return true;
+    }
+    if (command >= ID_PLUGIN_BAR_FIRST && command <= ID_PLUGIN_BAR_LAST) {
+        size_t index = command - ID_PLUGIN_BAR_FIRST;
+        QWidget* bar = index < plugin_bars_.size() ? plugin_bars_[index] : nullptr;
+        if (state) {
+            if (!bar) state->flags |= kFunctionStateDisabled;
+            else state->flags |= IsPaneVisible(bar) ? kFunctionStateChecked : kFunctionStateUnchecked;
+        } else if (bar) {
+            TogglePane(bar);
+        }
+        return true;
+    }
+    switch (command) {
+        case ID_VIEW_TOOLBAR:
+        case ID_VIEW_STATUS_BAR: {
+            QWidget* bar = GetPane(command);
+            if (state) state->flags |= IsPaneVisible(bar) ? kFunctionStateChecked : kFunctionStateUnchecked;
+            else TogglePane(bar);
+            return true;
+        }
+        case ID_WINDOW_CLOSE_ALL:
+        case ID_WINDOW_CLOSE_OTHERS:
+            if (state) {
+                if (template_->GetDocumentCount() == 0) state->flags |= kFunctionStateDisabled;
+            } else {
+                opener_->CloseDocumentsExcept(command == ID_WINDOW_CLOSE_OTHERS ? GetActiveDocument() : nullptr,
+                                              false);
+            }
+            return true;
+        case ID_WINDOW_MANAGER:
+            if (!state) RunWindowManager();
+            return true;
+        case ID_APP_EXIT:
+            if (!state) close();
+            return true;
+        default: return false;
+    }
+}
+
+bool CMainFrame::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
+    if (command == 0) return false;
+    if (RouteFrameTable(command, state)) return true;
+    if (CTessorView* view = GetActiveView())
+        if (view->RouteCommand(command, state)) return true;
+    if (CTessorDoc* doc = GetActiveDocument())
+        if (doc->RouteCommand(command, state)) return true;
+    if (RouteFrameCommands(command, state)) return true;
+    if (state) {
+        FUNCTION_STATE core_state{};
+        if (!core_.QueryCommandState(command, core_state)) return false;
+        state->flags |= core_state.flags;
+        if (core_state.text[0]) std::copy(std::begin(core_state.text), std::end(core_state.text), state->text);
+        return true;
+    }
+    return core_.RunCommand(command);
+}
+
+bool CMainFrame::ExecuteCommand(uint32_t command) {
+    FUNCTION_STATE state{};
+    if (!RouteCommand(command, &state)) return false;
+    if (state.flags & kFunctionStateDisabled) return true;
+    RouteCommand(command, nullptr);
+    return true;
+}
+
+// --- keys ---
+
+bool CMainFrame::FilterKey(uint32_t code, QWidget* focus) {
+    uint32_t key = code & kHotKeyKeyMask;
+    // The notification step: Ctrl alone, Ctrl+Tab, ESC.
+    if (code == VKEY_CONTROL || code == kHotkeyCtrlTab || code == VKEY_ESCAPE) {
+        if (core_.OnHotkey(code)) return true;
+        if (code != VKEY_ESCAPE) return code != VKEY_CONTROL;
+    }
+    if (CTessorView* view = ViewOf(focus))
+        if (view->TranslateKey(code)) return true;
+    uint32_t command = core_.FindCommandIdByHotkey(code);
+    if (command != 0 && RouteFrameTable(command, nullptr)) return true;
+    // The edit keys (Ctrl+C, Del, ...) belong to the focused control outside
+    // the document views: a tree or an edit handles them itself.
+    if (command != 0 && !(IsStandardEditCommand(command) && focus && focus != this && !ViewOf(focus)))
+        if (ExecuteCommand(command)) return true;
+    // F10 never opens the menu.
+    return key == kVkF10;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || !isActiveWindow()) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus ? widget != focus : widget != this) return false;  // each key once, at its target
+    auto* key_event = static_cast<QKeyEvent*>(event);
+    uint32_t raw = gKeyCodeFromKeyEvent(key_event);
+    if (type == QEvent::KeyRelease) return (raw & kHotKeyKeyMask) == kVkF10;
+    uint32_t code = HotkeyOfEvent(key_event);
+    if (code == 0) return (raw & kHotKeyKeyMask) == kVkF10;
+    return FilterKey(code, focus);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        if (status_) {
+            QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+            status_->SetPromptText(tip.isEmpty() ? std::u16string(u"就绪") : gFromQString(tip));
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+// --- menus ---
+
+QString CMainFrame::CommandPrompt(uint32_t command) const {
+    if (command == ID_WINDOW_MANAGER) return gToQString(gGetIdeMessage(40));
+    if (command >= ID_PLUGIN_BAR_FIRST && command <= ID_PLUGIN_BAR_LAST) return gToQString(gGetIdeMessage(41));
+    if (gIsPluginCommandRange(command))
+        if (const FUNCTION_ENTRY* entry = core_.GetPluginCommands().FindEntry(command))
+            if (entry->description && *entry->description) return gToQString(entry->description);
+    return QString();
+}
+
+QAction* CMainFrame::MakeCommandAction(QObject* parent, const std::u16string& text, uint32_t command) {
+    auto* action = new QAction(gToQString(text), parent);
+    action->setProperty(kCommandProperty, command);
+    action->setStatusTip(CommandPrompt(command));
+    for (const auto& [id, icon] : command_icons_)
+        if (id == command) action->setIcon(icon);
+    QObject::connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
+    return action;
+}
+
+void CMainFrame::BuildMenus() {
+    CAcceleratorList frame_keys;
+    CAcceleratorList document_keys;
+    frame_menu_ = gIdeMenuBar();
+    document_menu_ = gIdeMenuBar();
+    core_.GetPluginCommands().MergePluginMenus(frame_menu_, false, frame_keys);
+    core_.GetPluginCommands().MergePluginMenus(document_menu_, true, document_keys);
+    menus_built_ = true;
+    ShowMenuBar(false);
+}
+
+void CMainFrame::FillMenu(QMenu* menu, const std::vector<MENU_NODE>& items) {
+    for (const MENU_NODE& node : items) {
+        if (node.IsSeparator()) {
+            menu->addSeparator();
+        } else if (node.IsPopup()) {
+            QMenu* sub = menu->addMenu(gToQString(node.text));
+            FillMenu(sub, node.items);
+            QObject::connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenuStates(sub); });
+        } else {
+            menu->addAction(MakeCommandAction(menu, node.text, node.command));
+        }
+    }
+}
+
+void CMainFrame::ShowMenuBar(bool document_mode) {
+    document_menu_shown_ = document_mode;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    for (const MENU_NODE& top : GetMenu(document_mode)) {
+        QMenu* menu = bar->addMenu(gToQString(top.text));
+        FillMenu(menu, top.items);
+        QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
+    }
+}
+
+void CMainFrame::UpdateActionState(QAction* action) {
+    uint32_t command = CommandOf(action);
+    if (command == 0) return;
+    FUNCTION_STATE state{};
+    bool known = RouteCommand(command, &state);
+    bool enabled = known && !(state.flags & kFunctionStateDisabled);
+    if (action->isEnabled() != enabled) action->setEnabled(enabled);
+    if (state.flags & (kFunctionStateChecked | kFunctionStateUnchecked)) {
+        action->setCheckable(true);
+        bool checked = (state.flags & kFunctionStateChecked) != 0;
+        if (action->isChecked() != checked) action->setChecked(checked);
+    }
+    if (state.text[0]) action->setText(gToQString(state.text));
+}
+
+void CMainFrame::UpdateMenuStates(QMenu* menu) {
+    bool has_bar_list = false;
+    for (QAction* action : menu->actions()) {
+        uint32_t command = CommandOf(action);
+        if (command >= ID_PLUGIN_BAR_FIRST && command <= ID_PLUGIN_BAR_LAST) has_bar_list = true;
+    }
+    if (has_bar_list) FillPluginBarMenu(menu);
+    for (QAction* action : menu->actions())
+        if (!action->menu()) UpdateActionState(action);
+}
+
+void CMainFrame::FillPluginBarMenu(QMenu* menu) {
+    QAction* at = nullptr;
+    for (QAction* action : menu->actions()) {
+        uint32_t command = CommandOf(action);
+        if (command < ID_PLUGIN_BAR_FIRST || command > ID_PLUGIN_BAR_LAST) continue;
+        if (!at) {
+            QList<QAction*> all = menu->actions();
+            qsizetype i = all.indexOf(action);
+            at = i + 1 < all.size() ? all[i + 1] : nullptr;
+            // the item after the old list stays as the insertion point
+            while (at && CommandOf(at) >= ID_PLUGIN_BAR_FIRST && CommandOf(at) <= ID_PLUGIN_BAR_LAST) {
+                qsizetype j = all.indexOf(at);
+                at = j + 1 < all.size() ? all[j + 1] : nullptr;
+            }
+        }
+        menu->removeAction(action);
+        action->deleteLater();
+    }
+    for (size_t i = 0; i < plugin_bars_.size(); ++i) {
+        std::u16string caption = gFromQString(plugin_bars_[i]->windowTitle());
+        QAction* action = MakeCommandAction(menu, PluginBarMenuText(int(i), caption), ID_PLUGIN_BAR_FIRST + i);
+        menu->insertAction(at, action);
+    }
+}
+
+void CMainFrame::ShowPopupMenu(const std::vector<MENU_NODE>& items, const QPoint& screen_point) {
+    QMenu menu(this);
+    FillMenu(&menu, items);
+    UpdateMenuStates(&menu);
+    menu.exec(screen_point);
+}
+
+void CMainFrame::ShowPaneMenu(const QPoint& screen_point) {
+    std::vector<MENU_NODE> items = {
+        MENU_NODE::Command(u"工具条(&T)", ID_VIEW_TOOLBAR),
+        MENU_NODE::Command(u"状态栏(&B)", ID_VIEW_STATUS_BAR),
+        MENU_NODE::Separator(),
+        MENU_NODE::Command(gGetIdeMessage(5), ID_VIEW_SOLUTION),
+        MENU_NODE::Command(gGetIdeMessage(7), ID_VIEW_FIND_REPLACE),
+        MENU_NODE::Command(gGetIdeMessage(8), ID_VIEW_PROPERTIES),
+        MENU_NODE::Command(gGetIdeMessage(6), ID_VIEW_OUTPUT),
+    };
+    if (!plugin_bars_.empty()) {
+        items.push_back(MENU_NODE::Separator());
+        items.push_back(MENU_NODE::Command(u"", ID_PLUGIN_BAR_FIRST));
+    }
+    ShowPopupMenu(items, screen_point);
+}
+
+void CMainFrame::ShowTabMenu(const QPoint& tab_bar_point) {
+    auto* tabs = qobject_cast<QTabBar*>(sender());
+    if (!tabs) tabs = mdi_->findChild<QTabBar*>();
+    if (!tabs) return;
+    int index = tabs->tabAt(tab_bar_point);
+    if (index < 0) return;
+    QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+    if (index < windows.size()) mdi_->setActiveSubWindow(windows[index]);
+    ShowPopupMenu(gDocumentTabMenu(), tabs->mapToGlobal(tab_bar_point));
+}
+
+// The window manager: the open document windows, to activate or close.
+void CMainFrame::RunWindowManager() {
+    QDialog dialog(this);
+    dialog.setWindowTitle(gToQString(gGetIdeMessage(40)));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    layout->addWidget(list);
+    const std::vector<CTessorDoc*>& docs = template_->GetDocuments();
+    for (CTessorDoc* doc : docs) list->addItem(gToQString(doc->BuildTitle()));
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* activate = buttons->addButton(QStringLiteral("激活(&A)"), QDialogButtonBox::AcceptRole);
+    QPushButton* close_window = buttons->addButton(QStringLiteral("关闭窗口(&C)"), QDialogButtonBox::ActionRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(activate, &QAbstractButton::clicked, &dialog, [&] {
+        int row = list->currentRow();
+        if (row >= 0 && size_t(row) < docs.size()) docs[size_t(row)]->Activate();
+        dialog.accept();
+    });
+    QObject::connect(close_window, &QAbstractButton::clicked, &dialog, [&] {
+        int row = list->currentRow();
+        if (row < 0 || size_t(row) >= docs.size()) return;
+        if (docs[size_t(row)]->CloseWithSavePrompt(false)) delete list->takeItem(row);
+    });
+    dialog.exec();
+}
+
+// --- idle ---
+
+void CMainFrame::UpdateStatusPanes() {
+    CComQDocViewer* viewer = GetActiveViewer();
+    int64_t line = viewer ? viewer->GetCurrentLine() : 0;
+    int64_t column = viewer ? viewer->GetCurrentColumn() : 0;
+    std::u16string text;
+    if (line >= 1) gFormatWide(text, gGetIdeMessage(14), int32_t(line));
+    else text = gGetIdeMessage(16);
+    status_->SetPaneText(CMStateBar::kPaneLine, text);
+    if (column >= 1) gFormatWide(text, gGetIdeMessage(15), int32_t(column));
+    else text = gGetIdeMessage(17);
+    status_->SetPaneText(CMStateBar::kPaneColumn, text);
+
+    IComInputMethod* method = core_.GetGlobalSetting().GetResolvedInputMethod();
+    const std::vector<IComInputMethod*>& methods = core_.GetPluginHost().GetInputMethods();
+    if (!method && !methods.empty()) method = methods.front();
+    std::u16string name = gGetIdeMessage(80);
+    if (method) {
+        IComLibInfo* info = gQueryInterface<IComLibInfo>(method->GetPluginObject());
+        const LIB_INFO* lib = info ? info->GetLibInfo() : nullptr;
+        if (lib && lib->display_name) name = lib->display_name;
+    }
+    status_->SetPaneText(CMStateBar::kPaneInputMethod, name);
+}
+
+void CMainFrame::OnIdleUpdate() {
+    if (in_idle_ || !status_) return;
+    in_idle_ = true;
+    template_->FreeRemovedDocuments();
+    if (solution_pane_->TakeRefreshNeeded() || solution_just_changed_) {
+        solution_just_changed_ = false;
+        solution_pane_->RefreshTree();
+    }
+    if (properties_->TakeRefreshNeeded()) properties_->Refresh();
+    CTessorDoc* doc = GetActiveDocument();
+    void* active_object = doc ? static_cast<void*>(doc->GetDocument()) : nullptr;
+    if (active_object != last_active_object_) {
+        find_bar_->GetDialog()->FillContentTypes();
+        find_bar_->GetDialog()->UpdatePass();
+        last_active_object_ = active_object;
+    }
+    for (CTessorDoc* open : template_->GetDocuments()) open->UpdateTitle();
+    UpdateFrameTitle(false);
+    properties_->ValidateShownData();
+
+    bool document_mode = template_->GetDocumentCount() > 0;
+    if (document_mode != document_menu_shown_) ShowMenuBar(document_mode);
+    UpdateStatusPanes();
+    for (QAction* action : standard_bar_->actions()) UpdateActionState(action);
+    for (QWidget* bar : plugin_bars_)
+        if (auto* tool_bar = dynamic_cast<QToolBar*>(bar))
+            for (QAction* action : tool_bar->actions()) UpdateActionState(action);
+    in_idle_ = false;
+}

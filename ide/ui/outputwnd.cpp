@@ -1,0 +1,109 @@
+#include "ide/ui/outputwnd.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTabWidget>
+
+#include "ide/core/messagebox.h"
+#include "ide/core/messagetable.h"
+#include "ide/ui/qtext.h"
+
+COutputWnd::COutputWnd(IControlColorProvider* colors, QWidget* parent) : QDockWidget(parent) {
+    setObjectName(QStringLiteral("pane%1").arg(kPaneId));
+    setWindowTitle(gToQString(gGetIdeMessage(6)));
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("outputTabs"));
+    tabs_->setTabPosition(QTabWidget::South);
+    tabs_->setDocumentMode(true);
+    tabs_->setTabsClosable(false);
+    for (int i = 0; i < kFixedPageCount; ++i) {
+        pages_[i] = new CTessorOuputEdit(colors, tabs_);
+        pages_[i]->setObjectName(QStringLiteral("output%1").arg(kFirstPageControlId + i, 0, 16));
+        tabs_->addTab(pages_[i], gToQString(gGetIdeMessage(9 + i)));
+    }
+    setWidget(tabs_);
+    ApplyFont();
+}
+
+COutputWnd::~COutputWnd() {
+    // The plug-ins' pages are theirs: taken out, not destroyed.
+    for (QPointer<QWidget>& page : plugin_pages_) {
+        if (!page) continue;
+        int index = tabs_->indexOf(page);
+        if (index >= 0) tabs_->removeTab(index);
+        page->hide();
+        page->setParent(nullptr);
+    }
+}
+
+void COutputWnd::SetLineListener(LineListener listener) {
+    for (int i = 0; i < kFixedPageCount; ++i) {
+        if (!listener) {
+            pages_[i]->SetDoubleClickListener(nullptr);
+            continue;
+        }
+        pages_[i]->SetDoubleClickListener(
+            [listener, i](const OUTPUT_LINE_RECORD& record, const std::u16string& text) { listener(i, record, text); });
+    }
+}
+
+bool COutputWnd::AddOutputPage(QWidget* window, const std::u16string& caption) {
+    if (!window) return false;
+    plugin_pages_.emplace_back(window);
+    window->setFont(QApplication::font());
+    tabs_->addTab(window, gToQString(caption));
+    window->show();
+    return true;
+}
+
+void COutputWnd::ApplyFont() {
+    QFont font = QApplication::font();
+    for (CTessorOuputEdit* page : pages_) page->setFont(font);
+    for (QPointer<QWidget>& page : plugin_pages_)
+        if (page) page->setFont(font);
+}
+
+void COutputWnd::Repaint() {
+    for (CTessorOuputEdit* page : pages_) page->RefreshColors();
+    for (QPointer<QWidget>& page : plugin_pages_)
+        if (page) page->update();
+}
+
+void COutputWnd::changeEvent(QEvent* event) {
+    QDockWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationFontChange) ApplyFont();
+}
+
+CTessorOuputEdit* COutputWnd::GetPage(int index) const {
+    return index >= 0 && index < kFixedPageCount ? pages_[index] : nullptr;
+}
+
+void COutputWnd::ActivatePage(int index) {
+    if (index >= 0 && index < tabs_->count()) tabs_->setCurrentIndex(index);
+}
+
+void COutputWnd::ClearPage(int index) {
+    if (CTessorOuputEdit* page = GetPage(index)) {
+        page->GetLog().Clear();
+        page->repaint();
+    }
+}
+
+int COutputWnd::GetPageCount() const { return tabs_->count(); }
+
+std::u16string COutputWnd::GetPageCaption(int index) const { return gFromQString(tabs_->tabText(index)); }
+
+int COutputWnd::GetTargetPage(int page) const {
+    if (page == OUTPUT_PAGE_DEBUG) return 1;
+    if (page == OUTPUT_PAGE_FIND_RESULTS) return result_wnd2_ && result_wnd2_() ? 3 : 2;
+    return 0;
+}
+
+void COutputWnd::AppendOutputLine(int page, const char16_t* text, void* document, int64_t position, intptr_t) {
+    OUTPUT_LINE_RECORD record{position, document};
+    pages_[GetTargetPage(page)]->AppendLine(&record, text);
+}
+
+void COutputWnd::Beep() { gMessageBeep(MessageBoxKind::Information); }
+
+void COutputWnd::UpdateOutputPage(int page) { pages_[GetTargetPage(page)]->repaint(); }

@@ -1,0 +1,203 @@
+#include "ide/ui/tessordoc.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMdiArea>
+
+#include "ide/core/messagebox.h"
+#include "ide/core/messagetable.h"
+#include "ide/core/solution/qincomdoc.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/solutionpaths.h"
+#include "ide/core/tessorapp.h"
+#include "ide/core/viewercontract.h"
+#include "ide/ui/childframe.h"
+#include "ide/ui/desktopservices.h"
+#include "ide/ui/doctemplate.h"
+#include "ide/ui/documentopener.h"
+#include "ide/ui/mainframe.h"
+#include "ide/ui/qtext.h"
+#include "ide/ui/tessorview.h"
+
+CTessorDoc::CTessorDoc(CMainFrame* frame) : frame_(frame) {}
+
+CTessorDoc::~CTessorDoc() { Detach(); }
+
+void CTessorDoc::Attach(CQinComDoc* doc, CQProject* project, CComObject* plugin) {
+    Detach();
+    doc_ = doc;
+    if (doc_) {
+        doc_->AddRef();
+        doc_->AddView();
+    }
+    project_ = project;
+    plugin_ = plugin;
+}
+
+void CTessorDoc::Detach() {
+    if (doc_) {
+        doc_->RemoveView();
+        doc_->Release();
+        doc_ = nullptr;
+    }
+    project_ = nullptr;
+}
+
+CComQDocument* CTessorDoc::GetDocument() const { return doc_ ? doc_->GetDocument() : nullptr; }
+
+const std::u16string& CTessorDoc::GetPath() const {
+    static const std::u16string kNone;
+    return doc_ ? doc_->GetPath() : kNone;
+}
+
+CTessorView* CTessorDoc::GetView() const { return child_ ? child_->GetView() : nullptr; }
+
+CComQDocViewer* CTessorDoc::GetViewer() const {
+    CTessorView* view = GetView();
+    return view ? view->GetViewer() : nullptr;
+}
+
+bool CTessorDoc::IsModified() const {
+    CComQDocument* document = GetDocument();
+    return document && document->IsModified();
+}
+
+bool CTessorDoc::IsReadOnly() const {
+    CComQDocument* document = GetDocument();
+    return document && document->IsReadOnly();
+}
+
+std::u16string CTessorDoc::BuildTitle() const {
+    std::u16string title = gFileNameOfPath(GetPath());
+    if (IsModified()) title += u"*";
+    if (IsReadOnly()) title += gGetIdeMessage(79);
+    return title;
+}
+
+void CTessorDoc::UpdateTitle() {
+    if (!child_) return;
+    QString title = gToQString(BuildTitle());
+    if (child_->windowTitle() != title) child_->setWindowTitle(title);
+}
+
+bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
+    if (path.empty()) {
+        if (!quiet) gShowErrorMessage(151);
+        return false;
+    }
+    if (gIsReadOnlyFile(path)) {
+        if (!quiet) gShowErrorMessage(167, path.c_str());
+        return false;
+    }
+    CComQDocument* document = GetDocument();
+    if (!document || !document->SaveDocument(path.c_str())) {
+        if (!quiet) gShowErrorMessage(152, path.c_str());
+        return false;
+    }
+    UpdateTitle();
+    return true;
+}
+
+bool CTessorDoc::SaveForClose() {
+    if (SaveToFile(GetPath(), false)) return true;
+    return gAskYesNoDefaultNo(51, GetPath().c_str());
+}
+
+bool CTessorDoc::CloseWithSavePrompt(bool force) {
+    if (closing_) return true;
+    if (!force && IsModified()) {
+        int answer = gAskYesNoCancel(50, GetPath().c_str());
+        if (answer == MESSAGE_BOX_CANCEL) return false;
+        if (answer == MESSAGE_BOX_YES && !SaveToFile(GetPath(), false) &&
+            !gAskYesNoDefaultNo(51, GetPath().c_str()))
+            return false;
+    }
+    Close();
+    return true;
+}
+
+void CTessorDoc::Close(bool destroy_window_now) {
+    if (closing_) return;
+    closing_ = true;
+    if (CTessorView* view = GetView()) view->DetachViewer();
+    Detach();
+    QWidget* window = child_;
+    if (child_) {
+        child_->AllowClose();
+        if (QMdiArea* area = child_->mdiArea()) area->removeSubWindow(child_);
+        child_ = nullptr;
+        if (destroy_window_now) {
+            delete window;
+            window = nullptr;
+        }
+    }
+    frame_->Documents().RemoveDocument(this, window);
+}
+
+void CTessorDoc::Activate() {
+    if (child_ && child_->mdiArea()) child_->mdiArea()->setActiveSubWindow(child_);
+}
+
+int64_t CTessorDoc::GetPosition() const {
+    CComQDocViewer* viewer = GetViewer();
+    return viewer ? viewer->GetCurrentPosition() : 0;
+}
+
+bool CTessorDoc::GoToPosition(int64_t position) {
+    CComQDocViewer* viewer = GetViewer();
+    if (!viewer || !viewer->GoToPosition(position)) return false;
+    Activate();
+    if (CTessorView* view = GetView()) view->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool CTessorDoc::SaveAs() {
+    std::u16string path = GetPath();
+    CQDHistorySetting& history = frame_->Core().GetHistorySetting();
+    if (!history.last_doc_file_save_as_dir.IsTextEmpty())
+        path = std::u16string(history.last_doc_file_save_as_dir.GetText()) + u"/" + gFileNameOfPath(GetPath());
+    if (!gGetDesktopServices()->PickSaveFile(frame_, frame_->Opener().BuildDocumentFilter(), path)) return false;
+    std::u16string folder = gFolderOfPath(path);
+    if (folder.size() > 1) folder.pop_back();
+    history.last_doc_file_save_as_dir.SetText(folder.c_str());
+    if (path == GetPath()) return SaveToFile(path, false);
+    if (CTessorDoc* other = frame_->Opener().FindOpenDocument(path)) {
+        if (!other->CloseWithSavePrompt(false)) return false;
+    }
+    if (!SaveToFile(path, false)) return false;
+    frame_->Opener().OpenDocumentWithPlugin(project_, path.c_str(), false, nullptr, true, false);
+    return true;
+}
+
+bool CTessorDoc::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
+    switch (command) {
+        case 57603:  // save
+            if (!state) SaveToFile(GetPath(), false);
+            return true;
+        case ID_FILE_SAVE_AS:
+            if (!state) SaveAs();
+            return true;
+        case 57602:  // close
+            if (!state) CloseWithSavePrompt(false);
+            return true;
+        case ID_DOC_COPY_FULL_PATH:
+            if (!state) QGuiApplication::clipboard()->setText(gToQString(GetPath()));
+            return true;
+        case ID_DOC_OPEN_CONTAINING_FOLDER:
+            if (!state) {
+                std::u16string folder = gFolderOfPath(GetPath());
+                if (!folder.empty()) gGetDesktopServices()->OpenUrl(gFileUrl(folder));
+            }
+            return true;
+        case ID_DOC_READ_ONLY:
+            if (state) {
+                state->flags |= IsReadOnly() ? kFunctionStateChecked : kFunctionStateUnchecked;
+            } else if (CComQDocument* document = GetDocument()) {
+                document->SetReadOnly(!document->IsReadOnly());
+                UpdateTitle();
+            }
+            return true;
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,91 @@
+// An open document file in a tabbed document window: the MDI document
+// (CTessorDoc), which holds the opened plug-in document and the project it
+// was opened in, and its one view (CTessorView, tessorview.h) inside a child
+// frame (CChildFrame, childframe.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ide/core/plugincontract.h"
+
+class CComQDocument;
+class CComQDocViewer;
+class CChildFrame;
+class CMainFrame;
+class CQinComDoc;
+class CQProject;
+class CTessorView;
+
+// Commands of the document window.
+enum : uint32_t {
+    ID_FILE_SAVE_AS = 57604,
+    ID_DOC_COPY_FULL_PATH = 32821,
+    ID_DOC_OPEN_CONTAINING_FOLDER = 32822,
+    ID_DOC_READ_ONLY = 32823,
+};
+
+class CTessorDoc {
+public:
+    explicit CTessorDoc(CMainFrame* frame);
+    ~CTessorDoc();
+    CTessorDoc(const CTessorDoc&) = delete;
+    CTessorDoc& operator=(const CTessorDoc&) = delete;
+
+    // Takes the opened document (its view count and a reference) and the
+    // project (null for none) and the plug-in object that owns its type.
+    void Attach(CQinComDoc* doc, CQProject* project, CComObject* plugin);
+    CQinComDoc* GetComDoc() const { return doc_; }
+    CComQDocument* GetDocument() const;
+    CQProject* GetProject() const { return project_; }
+    void SetProject(CQProject* project) { project_ = project; }
+    CComObject* GetPlugin() const { return plugin_; }
+    const std::u16string& GetPath() const;
+    void SetFrame(CChildFrame* frame) { child_ = frame; }
+    CChildFrame* GetFrame() const { return child_; }
+    CTessorView* GetView() const;
+    CComQDocViewer* GetViewer() const;
+
+    // The file name, "*" when the data reports a change, "(只读)" when it
+    // is read-only.
+    std::u16string BuildTitle() const;
+    // Sets the window's title when it differs.
+    void UpdateTitle();
+    bool IsModified() const;
+    bool IsReadOnly() const;
+
+    // Writes the document data to a file; reports failures unless quiet.
+    bool SaveToFile(const std::u16string& path, bool quiet);
+    // Asks about unsaved changes (unless forced), then closes the document
+    // and its window. False when the user cancelled.
+    bool CloseWithSavePrompt(bool force);
+    // Saves a modified document for a close of several windows: a
+    // read-only target or a failed write asks whether to go on without
+    // saving. False: keep the document open.
+    bool SaveForClose();
+    // Closes without asking: the plug-in document and the project are
+    // dropped, the viewer is closed and the window goes (at once, or when
+    // the event loop next runs, since the close may come from the window's
+    // own event).
+    void Close(bool destroy_window_now = false);
+
+    void Activate();
+    int64_t GetPosition() const;
+    bool GoToPosition(int64_t position);
+
+    // The document's commands (save, save as, close, copy the path, open
+    // the folder, read-only). With a state record only the state is given.
+    // True when the command is the document's.
+    bool RouteCommand(uint32_t command, FUNCTION_STATE* state);
+
+private:
+    bool SaveAs();
+    void Detach();
+
+    CMainFrame* frame_;
+    CChildFrame* child_ = nullptr;
+    CQinComDoc* doc_ = nullptr;
+    CQProject* project_ = nullptr;
+    CComObject* plugin_ = nullptr;
+    bool closing_ = false;
+};

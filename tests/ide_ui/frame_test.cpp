@@ -1,0 +1,185 @@
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "ide/core/hotkeys.h"
+#include "ide/core/idecommandids.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/ui/documentopener.h"
+#include "ide/ui/outputwnd.h"
+#include "ide/ui/solutionview.h"
+#include "ide/ui/statebar.h"
+#include "ide/ui/tessordoc.h"
+#include "uitest.h"
+
+namespace ui_test {
+namespace {
+
+using FrameTest = CUiIdeTest;
+
+std::u16string Title(QWidget* w) { return gFromQString(w->windowTitle()); }
+
+TEST_F(FrameTest, StartsWithoutPluginsOrSolution) {
+    Start(false);
+    EXPECT_EQ(Title(frame_), u"青岚平台");
+    EXPECT_EQ(frame_->GetMdiArea()->viewMode(), QMdiArea::TabbedView);
+
+    struct {
+        uint32_t id;
+        const char16_t* caption;
+        Qt::DockWidgetArea area;
+    } const panes[] = {
+        {133, u"解决方案", Qt::LeftDockWidgetArea},
+        {149, u"查找/替换", Qt::LeftDockWidgetArea},
+        {150, u"属性", Qt::LeftDockWidgetArea},
+        {132, u"输出", Qt::BottomDockWidgetArea},
+    };
+    for (const auto& p : panes) {
+        auto* dock = qobject_cast<QDockWidget*>(frame_->GetPane(p.id));
+        ASSERT_NE(dock, nullptr) << p.id;
+        EXPECT_EQ(Title(dock), p.caption);
+        EXPECT_EQ(frame_->dockWidgetArea(dock), p.area) << p.id;
+    }
+    // One tab group: solution, properties and find/replace, the solution in front.
+    auto* solution = qobject_cast<QDockWidget*>(frame_->GetPane(133));
+    QList<QDockWidget*> group = frame_->tabifiedDockWidgets(solution);
+    EXPECT_EQ(group.size(), 2);
+    EXPECT_TRUE(group.contains(qobject_cast<QDockWidget*>(frame_->GetPane(149))));
+    EXPECT_TRUE(group.contains(qobject_cast<QDockWidget*>(frame_->GetPane(150))));
+    EXPECT_TRUE(frame_->tabifiedDockWidgets(qobject_cast<QDockWidget*>(frame_->GetPane(132))).isEmpty());
+    frame_->show();
+    Settle();
+    QTabBar* group_tabs = nullptr;
+    for (QTabBar* tabs : frame_->findChildren<QTabBar*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("属性")) group_tabs = tabs;
+    ASSERT_NE(group_tabs, nullptr);
+    EXPECT_EQ(group_tabs->count(), 3);
+    EXPECT_EQ(gFromQString(group_tabs->tabText(group_tabs->currentIndex())), u"解决方案");
+
+    EXPECT_EQ(Title(frame_->GetStandardToolBar()), u"标准");
+    EXPECT_EQ(frame_->toolBarArea(frame_->GetStandardToolBar()), Qt::TopToolBarArea);
+    EXPECT_FALSE(frame_->GetStandardToolBar()->actions().isEmpty());
+
+    COutputWnd* output = frame_->GetOutputPane();
+    ASSERT_EQ(output->GetPageCount(), 4);
+    const char16_t* pages[] = {u"通常", u"调试", u"查找结果 1", u"查找结果 2"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(output->GetPageCaption(i), pages[i]);
+    EXPECT_EQ(output->GetTabs()->tabPosition(), QTabWidget::South);
+
+    frame_->OnIdleUpdate();
+    CMStateBar* status = frame_->GetStatusBar();
+    EXPECT_EQ(status->GetPaneText(CMStateBar::kPaneLine), u"行: 无");
+    EXPECT_EQ(status->GetPaneText(CMStateBar::kPaneColumn), u"列: 无");
+    EXPECT_EQ(status->GetPaneText(CMStateBar::kPaneInputMethod), u"默认程序输入法");
+
+    QTreeWidget* tree = frame_->GetSolutionPane()->GetTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(gFromQString(tree->topLevelItem(0)->text(0)), u"未打开解决方案");
+
+    // The start-up notice is the first thing on the general page.
+    QString general = output->GetPage(0)->toPlainText();
+    EXPECT_TRUE(general.startsWith(QStringLiteral("警告: 本软件版本仅用作内部测试使用"))) << general.toStdString();
+
+    // Without a document the menu bar holds the menus shown without one.
+    std::vector<std::u16string> menus;
+    for (QAction* a : frame_->menuBar()->actions()) menus.push_back(gFromQString(a->text()));
+    EXPECT_EQ(menus, (std::vector<std::u16string>{u"文件(&F)", u"视图(&V)", u"项目(&P)", u"工具(&T)", u"帮助(&H)"}));
+}
+
+TEST_F(FrameTest, PaneCommandsReportAndToggle) {
+    Start(false);
+    frame_->show();
+    Settle();
+    for (uint32_t id : {133u, 149u, 150u, 132u}) {
+        QWidget* pane = frame_->GetPane(id);
+        FUNCTION_STATE state{};
+        ASSERT_TRUE(frame_->RouteCommand(id, &state));
+        EXPECT_EQ(state.flags, kFunctionStateChecked) << id;
+        ASSERT_TRUE(frame_->RouteCommand(id, nullptr));
+        EXPECT_TRUE(pane->isHidden()) << id;
+        state = FUNCTION_STATE{};
+        frame_->RouteCommand(id, &state);
+        EXPECT_EQ(state.flags, kFunctionStateUnchecked) << id;
+        frame_->RouteCommand(id, nullptr);
+        EXPECT_FALSE(pane->isHidden()) << id;
+    }
+    // Alt+1 is the output pane's key: the frame takes it before anyone else.
+    EXPECT_TRUE(frame_->FilterKey(0x4000 | '1', frame_));
+    EXPECT_TRUE(frame_->GetOutputPane()->isHidden());
+    // An id past the plug-in bars does nothing.
+    FUNCTION_STATE state{};
+    EXPECT_TRUE(frame_->RouteCommand(1059, &state));
+    EXPECT_EQ(state.flags, kFunctionStateDisabled);
+    EXPECT_TRUE(frame_->RouteCommand(1059, nullptr));
+}
+
+TEST_F(FrameTest, F10NeverReachesTheMenu) {
+    Start(false);
+    EXPECT_TRUE(frame_->FilterKey(0x79, frame_));
+    EXPECT_TRUE(frame_->FilterKey(0x79 | 0x8000, frame_));
+    EXPECT_FALSE(frame_->FilterKey('Q', frame_));
+}
+
+TEST_F(FrameTest, PluginBarMenuTexts) {
+    EXPECT_EQ(CMainFrame::PluginBarMenuText(0, u"甲"), u"甲(&1)");
+    EXPECT_EQ(CMainFrame::PluginBarMenuText(8, u"甲"), u"甲(&9)");
+    EXPECT_EQ(CMainFrame::PluginBarMenuText(9, u"甲"), u"甲(1&0)");
+    EXPECT_EQ(CMainFrame::PluginBarMenuText(10, u"甲"), u"甲");
+    EXPECT_EQ(CMainFrame::PluginBarMenuText(11, u"甲"), u"甲");
+}
+
+TEST_F(FrameTest, LooksAreRadioItemsAndStored) {
+    Start(false);
+    EXPECT_EQ(frame_->GetLook(), 215u);  // the stored default
+    ASSERT_TRUE(frame_->ExecuteCommand(216));
+    EXPECT_EQ(app_->Core().GetHistorySetting().app_look, 216);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
+    for (uint32_t look : {216u, 207u}) {
+        FUNCTION_STATE state{};
+        frame_->RouteCommand(look, &state);
+        EXPECT_EQ(state.flags, look == 216 ? kFunctionStateChecked : kFunctionStateUnchecked);
+    }
+}
+
+TEST_F(FrameTest, CaptionNamesSolutionProjectAndDocument) {
+    Start(true);
+    CQSolution& solution = app_->Core().GetSolution();
+    CMemBuffer error;
+    ASSERT_TRUE(solution.CreateNew(u"demo", U16(work_ + "demo.qsln"), error));
+    frame_->MarkSolutionChanged();
+
+    solution.SetModified(false);
+    frame_->UpdateFrameTitle(false);
+    EXPECT_EQ(Title(frame_), u"[demo] - 青岚平台");
+    solution.SetModified(true);
+    frame_->UpdateFrameTitle(false);
+    EXPECT_EQ(Title(frame_), u"[demo*] - 青岚平台");
+
+    CTessorDoc* doc = frame_->Opener().OpenDocumentWithPlugin(nullptr, WorkFile("main.udoc").c_str(), false,
+                                                              nullptr, true, false);
+    ASSERT_NE(doc, nullptr);
+    frame_->UpdateFrameTitle(false);
+    EXPECT_EQ(Title(frame_), u"[demo*/无/main.udoc] - 青岚平台");
+
+    auto* project = new CQProject(nullptr, &solution);
+    project->SetName(u"app");
+    ASSERT_TRUE(solution.GetRoot().AdoptChildFilter(project));
+    doc->SetProject(project);
+    solution.SetModified(false);
+    frame_->UpdateFrameTitle(true);
+    EXPECT_EQ(Title(frame_), u"[demo/app/main.udoc] - 青岚平台");
+
+    doc->Close();
+    solution.Clear();
+    frame_->MarkSolutionChanged();
+    EXPECT_EQ(Title(frame_), u"青岚平台");
+}
+
+}  // namespace
+}  // namespace ui_test

@@ -1,0 +1,35 @@
+// Starts the IDE as tessor does, waits until the main window has been shown
+// and painted, saves a picture of the screen to the file named by
+// TESSOR_SCREENSHOT and leaves. Arguments are the IDE's own. For review
+// under a virtual display:
+//   TESSOR_SCREENSHOT=/tmp/ide.png xvfb-run -a -s "-screen 0 1280x800x24" build/bin/ide_ui_screenshot
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ide/ui/tessorqtapp.h"
+#include "platform/qt/qtuiservices.h"
+
+int main(int argc, char** argv) {
+    const char* target = std::getenv("TESSOR_SCREENSHOT");
+    if (!target || !*target) {
+        std::fprintf(stderr, "TESSOR_SCREENSHOT names no file\n");
+        return 2;
+    }
+    CTessorQtApp app(argc, argv);
+    CQtUiServices ui_services;
+    IUiServices* previous = gSetUiServices(&ui_services);
+    bool saved = false;
+    QTimer::singleShot(2000, &app, [&] {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) saved = screen->grabWindow(0).save(QString::fromUtf8(target));
+        QCoreApplication::quit();
+    });
+    int code = app.Run();
+    gSetUiServices(previous);
+    if (!saved) std::fprintf(stderr, "no picture saved\n");
+    return saved ? code : 1;
+}

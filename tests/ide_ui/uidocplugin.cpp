@@ -1,0 +1,235 @@
+// A document plug-in for the user-interface tests: documents of the
+// extension "udoc" (plain text files), a viewer window that records the
+// commands and scroll moves it receives, two functions (one for the tool
+// bar, one for documents) and, as the environment variable UIDOC_PANES asks,
+// windows for the main frame ("mixed" or "eleven").
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ide/core/hostinterfaces.h"
+#include "ide/core/viewercontract.h"
+#include "platform/wtext.h"
+#include "uiprobe.h"
+
+namespace {
+
+UI_PROBE_STATE g_state;
+std::vector<QPointer<QWidget>> g_panes;
+
+const LIB_INFO kLibInfo = {u"test.ui.doc.1", u"1.0", 0, 0x804, 1, u"UiDoc", u"界面测试插件", u"", 0, 0};
+
+const DOC_TYPE kDocTypes[] = {
+    {u"test.ui.doc.type.1", u"1.0", 1, u"测试", u"udoc", 0, 1, u"测试文档", u"", 0},
+    {u"", u"", 0, u"", u"", 0, 0, u"", u"", 0},
+};
+
+const FUNCTION_ENTRY kFunctions[] = {
+    {11, kFunctionInMainMenu | kFunctionToolBarButton, u"测试命令", u"测试命令的说明", 7, u"", 0, 0},
+    {12, kFunctionInMainMenu | kFunctionDocument, u"文档命令", u"", 1, u"", 1, 0},
+    {0, 0, u"", u"", 0, u"", -1, 0},
+};
+const FUNCTION_SET kFunctionSet = {kFunctions, 1, u"测试工具条", 0};
+
+class CUiDocument;
+
+class CUiViewer : public CComQDocViewer {
+public:
+    CUiViewer(CUiDocument* document, QWidget* parent, IComViewerOwner* owner)
+        : document_(document), window_(new QWidget(parent)), owner_(owner) {
+        ++g_state.viewers_alive;
+        window_->setObjectName(QStringLiteral("uidocViewer"));
+        owner_->SetScrollRange(SCROLL_BAR_VERT, 0, 100, true);
+        owner_->SetScrollPos(SCROLL_BAR_VERT, 10, true);
+    }
+    ~CUiViewer() override {
+        delete window_.data();
+        --g_state.viewers_alive;
+    }
+    void Close(intptr_t) override { Release(); }
+    void* GetWindowHandle() override { return window_.data(); }
+    CComQDocument* GetDocument() override;
+    bool HasSelection() override { return false; }
+    IComViewerOwner* GetViewerOwner() override { return owner_; }
+    int64_t GetCurrentLine() override { return 3; }
+    bool GoToPosition(int64_t position) override {
+        position_ = position;
+        return position > 0;
+    }
+    int64_t GetCurrentPosition() override { return position_; }
+    bool GetTextAtCaret(CMemBuffer& text) override {
+        text.SetText(u"甲乙");
+        return true;
+    }
+    bool RunCommand(int64_t id, FUNCTION_STATE* state) override;
+    int64_t GetCurrentColumn() override { return 0; }
+    void OnOwnerScroll(int32_t bar, int32_t code, int32_t position) override {
+        g_state.scrolls.push_back({bar, code, position});
+        // Lines and thumb moves are followed; pages are not.
+        int32_t now = owner_->GetScrollPos(bar);
+        if (code == SCROLL_LINE_DOWN) owner_->SetScrollPos(bar, now + 1, true);
+        if (code == SCROLL_LINE_UP) owner_->SetScrollPos(bar, now - 1, true);
+        if (code == SCROLL_THUMB_TRACK || code == SCROLL_THUMB_POSITION) owner_->SetScrollPos(bar, position, true);
+        if (code == SCROLL_BOTTOM) owner_->SetScrollPos(bar, 100, true);
+    }
+
+private:
+    CUiDocument* document_;
+    QPointer<QWidget> window_;
+    IComViewerOwner* owner_;
+    int64_t position_ = 0;
+};
+
+std::vector<CUiDocument*> g_documents;
+
+class CUiDocument : public CComQDocument {
+public:
+    CUiDocument() {
+        ++g_state.documents_alive;
+        g_documents.push_back(this);
+    }
+    ~CUiDocument() override {
+        --g_state.documents_alive;
+        for (size_t i = 0; i < g_documents.size(); ++i)
+            if (g_documents[i] == this) g_documents.erase(g_documents.begin() + long(i));
+    }
+    CComObject* GetDocData(const char16_t*) override { return this; }
+    bool HasViewer() override { return true; }
+    bool LoadDocument(const char16_t* path) override {
+        FILE* f = std::fopen(gUtf16ToUtf8(path).c_str(), "rb");
+        if (!f) return false;
+        std::fclose(f);
+        modified = false;
+        return true;
+    }
+    bool SaveDocument(const char16_t* path) override {
+        FILE* f = std::fopen(gUtf16ToUtf8(path).c_str(), "wb");
+        if (!f) return false;
+        std::fputs("saved", f);
+        std::fclose(f);
+        modified = false;
+        ++g_state.saves;
+        return true;
+    }
+    bool IsModified() override { return modified; }
+    CComQDocViewer* CreateViewer(void* parent, IComViewerOwner* owner) override {
+        return new CUiViewer(this, static_cast<QWidget*>(parent), owner);
+    }
+    bool IsReadOnly() override { return read_only; }
+    void SetReadOnly(bool value) override { read_only = value; }
+
+    bool modified = false;
+    bool read_only = false;
+};
+
+CComQDocument* CUiViewer::GetDocument() { return document_; }
+
+bool CUiViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
+    g_state.commands.push_back({id, state ? 1 : 0});
+    if (id < 0 || id == 12) {
+        if (!state && id == kEditPaste) document_->modified = true;
+        return true;
+    }
+    return false;
+}
+
+class CUiPlugin : public CComObject,
+                  public IComLibLoadAndUnLoad,
+                  public IComVersion,
+                  public IComLibInfo,
+                  public IComQDocManager,
+                  public IComFunctionProcessor,
+                  public ITestUiProbe {
+public:
+    void* QueryInterface(const HASHED_NAME& name) override {
+        if (void* p = gAnswerInterface<IComLibLoadAndUnLoad>(this, name)) return p;
+        if (void* p = gAnswerInterface<IComVersion>(this, name)) return p;
+        if (void* p = gAnswerInterface<IComLibInfo>(this, name)) return p;
+        if (void* p = gAnswerInterface<IComQDocManager>(this, name)) return p;
+        if (void* p = gAnswerInterface<IComFunctionProcessor>(this, name)) return p;
+        if (void* p = gAnswerInterface<ITestUiProbe>(this, name)) return p;
+        return nullptr;
+    }
+
+    bool LoadLib(IInterfaceQuerier*) override { return true; }
+    // The windows the host left to the plug-in (its output pages) go.
+    void UnloadLib() override {
+        for (QPointer<QWidget>& w : g_panes) delete w.data();
+        g_panes.clear();
+    }
+    void BeforeFreeLib() override {}
+
+    bool CheckHostVersion(int32_t version, int32_t language_id, int32_t kind) override {
+        return version == 2 && language_id == 2052 && kind == 1;
+    }
+
+    const SETTING_GROUP_ENTRY* GetSettingGroups() override { return nullptr; }
+    void OnBeforeSaveSettings() override {}
+    bool Initialize(const char16_t*, IComPluginOwner* owner) override { return owner != nullptr; }
+    void OnAllPluginsLoaded() override {}
+    int32_t CreatePluginPanes(void* frame, PLUGIN_PANE_ENTRY* entries) override {
+        const char* mode = std::getenv("UIDOC_PANES");
+        if (!mode) return 0;
+        auto* parent = static_cast<QWidget*>(frame);
+        auto make = [&](int64_t kind, int64_t icon, const char16_t* caption) {
+            auto* w = new QWidget(parent);
+            g_panes.emplace_back(w);
+            return PLUGIN_PANE_ENTRY{kind, icon, caption, w};
+        };
+        if (std::strcmp(mode, "eleven") == 0) {
+            for (int i = 0; i < kMaxPluginPanes; ++i) entries[i] = make(0, 2, u"多余窗口");
+            return kMaxPluginPanes + 1;
+        }
+        if (std::strcmp(mode, "mixed") == 0) {
+            entries[0] = make(0, 2, u"测试窗口");
+            entries[1] = make(0, 0, u"无图标窗口");
+            entries[2] = make(1, 0, u"测试页");
+            entries[3] = make(5, 2, u"未知种类");
+            entries[4] = make(0, 2, u"");
+            return 5;
+        }
+        return 0;
+    }
+    void OnIdle() override {}
+    const LIB_INFO* GetLibInfo() override { return &kLibInfo; }
+    void Reserved() override {}
+
+    CComObject* GetPluginObject() override { return this; }
+    const DOC_TYPE* GetDocumentTypes() override { return kDocTypes; }
+    int32_t CreateDocument(const char16_t* extension, CComObject** document) override {
+        if (gTextICmp(extension, u"udoc") != 0) return 1;
+        *document = new CUiDocument;
+        return 0;
+    }
+
+    const FUNCTION_SET* GetFunctionSet() override { return &kFunctionSet; }
+    bool ProcessFunction(int64_t id, FUNCTION_STATE* state) override {
+        if (id != 11) return false;
+        if (!state) ++g_state.functions_run;
+        return true;
+    }
+
+    UI_PROBE_STATE* GetState() override { return &g_state; }
+    int GetLivePaneWindows() override {
+        int alive = 0;
+        for (const QPointer<QWidget>& w : g_panes) alive += w ? 1 : 0;
+        return alive;
+    }
+    void SetDocumentsModified(bool modified) override {
+        for (CUiDocument* d : g_documents) d->modified = modified;
+    }
+};
+
+CUiPlugin g_plugin;
+
+}  // namespace
+
+TESSOR_PLUGIN_EXPORT CComObject* GetComObject(int32_t* result) {
+    *result = 1;
+    return &g_plugin;
+}
