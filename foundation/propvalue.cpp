@@ -33,10 +33,12 @@ int32_t DoubleToInt(double d) {
 void PROPERTY_VALUE::Free() {
     switch (type) {
     case PROPERTY_TYPE_WTEXT:
-        if (wtext && wtext != gEmptyPropertyWText) MFreeMemory(wtext);
+        // An empty text is never a heap copy (gDupText gives null for ""), so
+        // any empty text is taken for the shared one: also another module's.
+        if (wtext && wtext[0] != 0) MFreeMemory(wtext);
         break;
     case PROPERTY_TYPE_TEXT:
-        if (text && text != gEmptyPropertyText) MFreeMemory(text);
+        if (text && text[0] != 0) MFreeMemory(text);
         break;
     case PROPERTY_TYPE_BLOCK:
         if (block) MFreeMemory(block);

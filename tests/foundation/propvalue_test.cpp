@@ -96,6 +96,22 @@ TEST(PropertyValue, TextFormIsBoundedAndLongWideTextIsWhole) {
     EXPECT_EQ(std::u16string(gPropertyValueToText(text.v, buf)), long_text);
 }
 
+TEST(PropertyValue, AnotherModulesEmptyTextIsNeverFreed) {
+    // A plug-in links its own copy of the library, so its shared empty text
+    // lies at another address; freeing the value must still leave it alone.
+    static char16_t other_module_empty[1] = {0};
+    static char other_module_narrow_empty[1] = {0};
+    Value x;
+    x.v.type = PROPERTY_TYPE_WTEXT;
+    x.v.wtext = other_module_empty;
+    x.v.Free();
+    EXPECT_EQ(x.v.type, PROPERTY_TYPE_NONE);
+    x.v.type = PROPERTY_TYPE_TEXT;
+    x.v.text = other_module_narrow_empty;
+    x.v.Free();
+    EXPECT_EQ(x.v.type, PROPERTY_TYPE_NONE);
+}
+
 TEST(PropertyValue, SettingAgainFreesTheOldPayloadAndEmptyTextIsShared) {
     Value x;
     gPropertyValueSetTextCopy(x.v, u"first");
