@@ -223,6 +223,13 @@ bool CSolutionInstanceServer::Start(const std::string& folder, SolutionQuery is_
         close(fd);
         return false;
     }
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        close(fd);
+        return false;
+    }
+    socket_dev_ = st.st_dev;
+    socket_ino_ = st.st_ino;
     listen_fd_ = fd;
     socket_path_ = path;
     is_open_ = std::move(is_open);
@@ -234,7 +241,11 @@ void CSolutionInstanceServer::Stop() {
     if (listen_fd_ < 0) return;
     close(listen_fd_);
     listen_fd_ = -1;
-    unlink(socket_path_.c_str());
+    // Only this server's own socket file goes (another server of this
+    // process may have taken the name since).
+    struct stat st;
+    if (lstat(socket_path_.c_str(), &st) == 0 && st.st_dev == socket_dev_ && st.st_ino == socket_ino_)
+        unlink(socket_path_.c_str());
     socket_path_.clear();
 }
 

@@ -54,7 +54,8 @@ public:
     // Removes the sockets of processes that no longer run, then listens on
     // "<folder>/<pid>.sock". False when the socket cannot be made.
     bool Start(const std::string& folder, SolutionQuery is_open, ActivateRequest activate);
-    // Closes the socket and removes its file.
+    // Closes the socket and removes its file (when it is still this
+    // server's).
     void Stop();
     bool IsListening() const { return listen_fd_ >= 0; }
     // The listening descriptor (non-blocking), for the event loop to watch;
@@ -71,6 +72,8 @@ private:
 
     int listen_fd_ = -1;
     std::string socket_path_;
+    dev_t socket_dev_ = 0;
+    ino_t socket_ino_ = 0;
     SolutionQuery is_open_;
     ActivateRequest activate_;
 };

@@ -37,6 +37,7 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/finddialog.h"
 #include "ide/ui/framemenu.h"
+#include "ide/ui/instancewatcher.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/pluginbars.h"
 #include "ide/ui/propertieswnd.h"
@@ -77,10 +78,15 @@ CMainFrame::CMainFrame(CTessorApp& core, CQSolution& solution, CQinComDocTable& 
     template_ = std::make_unique<CMyMultiDocTemplate>(this);
     opener_ = std::make_unique<CDocumentOpener>(this);
     solution_host_ = std::make_unique<CFrameSolutionHost>(this);
+    // One IDE per solution: ask the others before opening one, answer them.
+    opener_->open_elsewhere = gSwitchToInstanceWithSolution;
+    instance_watcher_ = std::make_unique<CSolutionInstanceWatcher>();
+    instance_watcher_->StartForWindow(this, &solution_);
     setWindowTitle(ApplicationTitle());
 }
 
 CMainFrame::~CMainFrame() {
+    instance_watcher_.reset();
     if (idle_connection_) QObject::disconnect(idle_connection_);
     qApp->removeEventFilter(this);
     if (core_.GetOutput().GetSink() == static_cast<IOutputSink*>(output_)) core_.GetOutput().SetSink(nullptr);

@@ -39,6 +39,7 @@ class COutputWnd;
 class CPropertiesWnd;
 class CQinComDocTable;
 class CQSolution;
+class CSolutionInstanceWatcher;
 class CSolutionView;
 class CTessorApp;
 class CTessorDoc;
@@ -202,6 +203,8 @@ private:
     std::unique_ptr<CMyMultiDocTemplate> template_;
     std::unique_ptr<CDocumentOpener> opener_;
     std::unique_ptr<CFrameSolutionHost> solution_host_;
+    // Answers other IDE processes whether this one has their solution open.
+    std::unique_ptr<CSolutionInstanceWatcher> instance_watcher_;
     QMdiArea* mdi_ = nullptr;
     QToolBar* standard_bar_ = nullptr;
     CMStateBar* status_ = nullptr;

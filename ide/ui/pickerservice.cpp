@@ -2,53 +2,17 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QFontDialog>
 #include <QStringList>
 
-#include <cstdlib>
-
+#include "ide/ui/desktopservices.h"
+#include "ide/ui/fonttext.h"
 
 namespace {
 
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
-// "description|patterns|...||" as a Qt name filter list.
-QString QtFilter(const std::u16string& stored) {
-    QStringList parts = Q(stored).split(u'|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString desc = parts[i].trimmed();
-        QString patterns = parts[i + 1].trimmed();
-        if (desc.isEmpty() && patterns.isEmpty()) break;
-        QString globs = patterns.split(u';', Qt::SkipEmptyParts).join(u' ');
-        // Qt reads the patterns from the parentheses of a filter.
-        filters << (desc.contains(u'(') ? desc : desc + QStringLiteral(" (") + globs + QStringLiteral(")"));
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
-// The font of a font text "face, points, bold, italic" (missing items keep
-// the default font's values), and the text of a font.
-QFont FontOfText(const std::u16string& text) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    QStringList items = Q(text).split(u',');
-    for (QString& item : items) item = item.trimmed();
-    if (items.size() > 0 && !items[0].isEmpty()) font.setFamily(items[0]);
-    if (items.size() > 1 && std::abs(items[1].toInt()) > 0) font.setPointSize(std::abs(items[1].toInt()));
-    if (items.size() > 2) font.setBold(items[2] == u"1");
-    if (items.size() > 3) font.setItalic(items[3] == u"1");
-    return font;
-}
-
-std::u16string TextOfFont(const QFont& font) {
-    QString face = font.family();
-    QString text = face.contains(u',') ? QString() : face;
-    text += QStringLiteral(", ") + QString::number(font.pointSize() > 0 ? font.pointSize() : 0);
-    text += font.weight() >= QFont::Bold ? QStringLiteral(", 1") : QStringLiteral(", 0");
-    text += font.italic() ? QStringLiteral(", 1") : QStringLiteral(", 0");
-    return text.toStdU16String();
-}
+QString QtFilter(const std::u16string& stored) { return Q(gQtFileFilter(stored)); }
 
 class CQtPickerService : public IPickerService {
 public:
@@ -83,9 +47,11 @@ public:
         bool ok = false;
         QFontDialog::FontDialogOptions options;
         if (fixed_pitch_only) options |= QFontDialog::MonospacedFonts;
-        QFont font = QFontDialog::getFont(&ok, FontOfText(font_text), owner, QString(), options);
+        HOST_FONT start{};
+        gFontTextToLogFont(font_text.c_str(), nullptr, start);
+        QFont font = QFontDialog::getFont(&ok, gQFontFromHostFont(start), owner, QString(), options);
         if (!ok) return false;
-        chosen = TextOfFont(font);
+        chosen = gLogFontToFontText(gHostFontFromQFont(font));
         return true;
     }
 };

@@ -11,6 +11,7 @@
 #include "ide/core/messagetable.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/ui/qtext.h"
 #include "platform/wformat.h"
 
 // ---------------------------------------------------------------------------
@@ -44,7 +45,7 @@ void CPropGridWndData::OnPropertyChanged(const char16_t* key) {
 
 CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QDockWidget(parent) {
     setObjectName(QStringLiteral("pane%1").arg(kPaneId));
-    setWindowTitle(QString::fromUtf16(gGetIdeMessage(8)));
+    setWindowTitle(gToQString(gGetIdeMessage(8)));
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
@@ -115,9 +116,8 @@ void CPropertiesWnd::UpdateObjectCaption() { caption_->setText(QString::fromStdU
 void CPropertiesWnd::ApplyColors(uint32_t text, uint32_t back) {
     grid_->SetColors(back, text);
     QPalette pal = caption_->palette();
-    auto color = [](uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
-    pal.setColor(QPalette::Base, color(back));
-    pal.setColor(QPalette::Text, color(text));
+    pal.setColor(QPalette::Base, gColorFromRef(back));
+    pal.setColor(QPalette::Text, gColorFromRef(text));
     caption_->setPalette(pal);
     update();
 }

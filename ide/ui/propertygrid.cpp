@@ -20,6 +20,7 @@
 #include "ide/core/messagetable.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/ui/pickerservice.h"
+#include "ide/ui/qtext.h"
 #include "platform/wformat.h"
 
 namespace {
@@ -33,8 +34,6 @@ constexpr int32_t kMaxChoices = 4096;
 
 bool IsEmptyType(const PROPERTY_VALUE& v) { return v.type == PROPERTY_TYPE_NONE; }
 bool IsKnownType(const PROPERTY_VALUE& v) { return v.type >= PROPERTY_TYPE_INT && v.type <= PROPERTY_TYPE_TEXT; }
-
-QColor ToQColor(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 // The texts of a list text: each ended by a zero, the list by an empty text.
 void SplitListText(const char16_t* list, std::vector<std::u16string>& out) {
@@ -245,7 +244,7 @@ bool CColorProp::SetValue(const PROPERTY_VALUE& value) {
         setIcon(1, QIcon());
     } else {
         QPixmap swatch(14, 14);
-        swatch.fill(ToQColor(color_));
+        swatch.fill(gColorFromRef(color_));
         QPainter painter(&swatch);
         painter.setPen(Qt::black);
         painter.drawRect(0, 0, 13, 13);
@@ -830,8 +829,8 @@ void CPropGrid::RunPropertyButton(CGridProperty* property, CPropEditorWidget* ed
 }
 
 void CPropGrid::ApplyGroupBackground() {
-    QColor back = ToQColor(has_base_color_ ? gScaleColor(base_color_, 0.75) : kDefaultGroupBack);
-    QColor text = has_base_color_ ? ToQColor(text_color_) : QColor();
+    QColor back = gColorFromRef(has_base_color_ ? gScaleColor(base_color_, 0.75) : kDefaultGroupBack);
+    QColor text = has_base_color_ ? gColorFromRef(text_color_) : QColor();
     for (CGridGroup* group : GetGroups()) {
         for (int c = 0; c < 2; ++c) {
             group->setBackground(c, back);
@@ -848,15 +847,15 @@ void CColorPropGrid::SetColors(uint32_t base, uint32_t text) {
     base_color_ = base;
     text_color_ = text;
     QPalette pal = tree_->palette();
-    pal.setColor(QPalette::Base, ToQColor(base));
-    pal.setColor(QPalette::Window, ToQColor(base));
-    pal.setColor(QPalette::Text, ToQColor(text));
-    pal.setColor(QPalette::WindowText, ToQColor(text));
-    pal.setColor(QPalette::Mid, ToQColor(gScaleColor(base, 0.6)));
+    pal.setColor(QPalette::Base, gColorFromRef(base));
+    pal.setColor(QPalette::Window, gColorFromRef(base));
+    pal.setColor(QPalette::Text, gColorFromRef(text));
+    pal.setColor(QPalette::WindowText, gColorFromRef(text));
+    pal.setColor(QPalette::Mid, gColorFromRef(gScaleColor(base, 0.6)));
     tree_->setPalette(pal);
     QPalette desc = description_->palette();
-    desc.setColor(QPalette::Window, ToQColor(gScaleColor(base, 0.85)));
-    desc.setColor(QPalette::WindowText, ToQColor(text));
+    desc.setColor(QPalette::Window, gColorFromRef(gScaleColor(base, 0.85)));
+    desc.setColor(QPalette::WindowText, gColorFromRef(text));
     description_->setPalette(desc);
     ApplyGroupBackground();
     update();

@@ -31,11 +31,13 @@
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/ui/pickerservice.h"
 #include "ide/ui/propertieswnd.h"
+#include "ide/ui/qtext.h"
 #include "platform/fileio.h"
+#include "platform/qt/qtkeymap.h"
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+QString Q(const std::u16string& s) { return gToQString(s); }
 
 constexpr char16_t kNewFilterPrefix[] = u"未命名";
 constexpr uint32_t kCtrl = 0x2000, kAlt = 0x4000;
@@ -58,29 +60,6 @@ const SOLUTION_PANE_COMMAND kCommands[] = {
     {ID_SLN_OPEN_FOLDER, u"打开所在的文件夹(&F)", 0},
     {0, nullptr, 0},
 };
-
-QColor ColorOf(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-
-// The hot-key code of the keys the pane knows: the virtual key plus 0x2000
-// Ctrl, 0x4000 Alt and 0x8000 Shift; 0 for other keys.
-uint32_t HotkeyOfEvent(const QKeyEvent* event) {
-    int key = event->key();
-    uint32_t vk = 0;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        vk = kVkReturn;
-    else if (key == Qt::Key_Delete)
-        vk = kVkDelete;
-    else if (key == Qt::Key_F2)
-        vk = kVkF2;
-    else if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        vk = uint32_t(key);
-    if (!vk) return 0;
-    Qt::KeyboardModifiers mods = event->modifiers();
-    if (mods & Qt::ControlModifier) vk |= kCtrl;
-    if (mods & Qt::AltModifier) vk |= kAlt;
-    if (mods & Qt::ShiftModifier) vk |= 0x8000;
-    return vk;
-}
 
 // The extension after the last '.' of a file name ("" without one).
 std::u16string ExtensionAfterLastDot(const std::u16string& name) {
@@ -242,7 +221,7 @@ void CSolutionTreeCtrl::DropOn(QTreeWidgetItem* item, bool copy) {
 
 void CSolutionTreeCtrl::keyPressEvent(QKeyEvent* event) {
     if (!IsEditingLabel() && !IsDragging()) {
-        uint32_t command = CSolutionView::FindCommandByHotkey(HotkeyOfEvent(event));
+        uint32_t command = CSolutionView::FindCommandByHotkey(gKeyCodeFromKeyEvent(event));
         if (command) {
             view_->RunCommand(command);
             event->accept();
@@ -271,7 +250,7 @@ void CSolutionTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
 
 CSolutionView::CSolutionView(QWidget* parent) : QDockWidget(parent) {
     setObjectName(QStringLiteral("pane%1").arg(kPaneId));
-    setWindowTitle(QString::fromUtf16(gGetIdeMessage(5)));
+    setWindowTitle(gToQString(gGetIdeMessage(5)));
     tree_ = new CSolutionTreeCtrl(this, this);
     tree_->setObjectName(QStringLiteral("solutionTree"));
     tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -449,8 +428,8 @@ void CSolutionView::OnSolutionChanged() {
 
 void CSolutionView::ApplyColors(uint32_t text, uint32_t back) {
     QPalette pal = tree_->palette();
-    pal.setColor(QPalette::Base, ColorOf(back));
-    pal.setColor(QPalette::Text, ColorOf(text));
+    pal.setColor(QPalette::Base, gColorFromRef(back));
+    pal.setColor(QPalette::Text, gColorFromRef(text));
     tree_->setPalette(pal);
     tree_->viewport()->update();
 }

@@ -173,8 +173,15 @@ TEST_F(InstanceTest, OwnSocketStaleSocketsAndBadRequests) {
     }
     EXPECT_TRUE(gFindInstanceWithSolution(folder_, path, nullptr));
 
+    // A second server of this process takes the name; the first one's stop
+    // leaves the second's socket alone.
+    std::string own_socket = folder_ + "/" + std::to_string(getpid()) + ".sock";
+    CSolutionInstanceServer second;
+    ASSERT_TRUE(second.Start(folder_, [](const std::u16string&) { return true; }, nullptr));
     own.Stop();
-    EXPECT_FALSE(std::filesystem::exists(folder_ + "/" + std::to_string(getpid()) + ".sock"));
+    EXPECT_TRUE(std::filesystem::exists(own_socket));
+    second.Stop();
+    EXPECT_FALSE(std::filesystem::exists(own_socket));
 }
 
 }  // namespace
