@@ -129,7 +129,8 @@ void gErrorBox(void* owner, const char16_t* fmt, ...) {
     va_start(ap, fmt);
     std::u16string text = FormatArgs(fmt, ap);
     va_end(ap);
-    gGetUiServices()->ShowMessageBox(owner, text, u"错误", MessageBoxKind::kError);
+    gGetUiServices()->ShowMessageBox(
+        {owner, MessageBoxKind::Error, MessageBoxButtons::Ok, MESSAGE_BOX_OK, u"错误", text.c_str()});
 }
 
 void gInfoBox(void* owner, const char16_t* fmt, ...) {
@@ -137,7 +138,8 @@ void gInfoBox(void* owner, const char16_t* fmt, ...) {
     va_start(ap, fmt);
     std::u16string text = FormatArgs(fmt, ap);
     va_end(ap);
-    gGetUiServices()->ShowMessageBox(owner, text, u"信息", MessageBoxKind::kInformation);
+    gGetUiServices()->ShowMessageBox(
+        {owner, MessageBoxKind::Information, MessageBoxButtons::Ok, MESSAGE_BOX_OK, u"信息", text.c_str()});
 }
 
 bool gAskYesNo(void* owner, const char16_t* fmt, ...) {
@@ -145,8 +147,9 @@ bool gAskYesNo(void* owner, const char16_t* fmt, ...) {
     va_start(ap, fmt);
     std::u16string text = FormatArgs(fmt, ap);
     va_end(ap);
-    return gGetUiServices()->ShowMessageBox(owner, text, u"询问: ", MessageBoxKind::kQuestion) ==
-           MessageBoxAnswer::kYes;
+    return gGetUiServices()->ShowMessageBox(
+               {owner, MessageBoxKind::Question, MessageBoxButtons::YesNo, MESSAGE_BOX_NO, u"询问: ", text.c_str()}) ==
+           MESSAGE_BOX_YES;
 }
 
 const char16_t* gGetKeyName(int32_t virtual_key) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/hostuiservices.h"
 #include "foundation/membuffer.h"
 #include "pinyin/pinyindata.h"
 #include "pinyin/pycomparator.h"
@@ -30,6 +31,11 @@ void* CICPYComLibPlugin::QueryInterface(const HASHED_NAME& name) {
     if (void* p = gAnswerInterface<IComInputMethod>(this, name)) return p;
     if (void* p = gAnswerInterface<IComPYHelper>(this, name)) return p;
     return nullptr;
+}
+
+bool CICPYComLibPlugin::LoadLib(IInterfaceQuerier* host) {
+    gUseHostUiServices(host);
+    return LoadPinyinTable();
 }
 
 bool CICPYComLibPlugin::CheckHostVersion(int32_t version, int32_t language_id, int32_t kind) {

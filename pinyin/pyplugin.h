@@ -20,8 +20,9 @@ public:
 
     void* QueryInterface(const HASHED_NAME& name) override;
 
-    // IComLibLoadAndUnLoad: LoadLib loads the built-in reading table.
-    bool LoadLib(IInterfaceQuerier* host) override { return LoadPinyinTable(); }
+    // IComLibLoadAndUnLoad: LoadLib installs the host's user-interface
+    // services into this module and loads the built-in reading table.
+    bool LoadLib(IInterfaceQuerier* host) override;
     void UnloadLib() override {}
     void BeforeFreeLib() override {}
 

@@ -2,7 +2,7 @@
 // are answered from a queue, and no window ever opens.
 //
 //   CFakeUiServices ui;               // installs itself, restores on destruction
-//   ui.answers.push_back(MessageBoxAnswer::kYes);
+//   ui.answers.push_back(MESSAGE_BOX_YES);
 //   ... code under test ...
 //   EXPECT_EQ(ui.boxes[0].caption, u"询问: ");
 #pragma once
@@ -22,6 +22,8 @@ public:
         std::u16string text;
         std::u16string caption;
         MessageBoxKind kind;
+        MessageBoxButtons buttons;
+        int default_answer;
     };
     struct Move {
         void* window;
@@ -55,14 +57,15 @@ public:
         return it == parents.end() ? nullptr : it->second;
     }
     void MoveWindow(void* window, const UI_RECT& rect) override { moves.push_back({window, rect}); }
-    MessageBoxAnswer ShowMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
-                                    MessageBoxKind kind) override {
-        boxes.push_back({owner, text, caption, kind});
-        if (answers.empty()) return kind == MessageBoxKind::kQuestion ? MessageBoxAnswer::kNo : MessageBoxAnswer::kOk;
-        MessageBoxAnswer a = answers.front();
+    int ShowMessageBox(const MESSAGE_BOX_REQUEST& r) override {
+        boxes.push_back({r.owner, r.text ? r.text : u"", r.caption ? r.caption : u"", r.kind, r.buttons,
+                         r.default_answer});
+        if (answers.empty()) return gUnattendedMessageBoxAnswer(r.buttons);
+        int a = answers.front();
         answers.pop_front();
         return a;
     }
+    void Beep(MessageBoxKind kind) override { beeps.push_back(kind); }
     bool IsKeyDown(int32_t virtual_key) override { return keys_down.count(virtual_key) != 0; }
     IOffscreenBuffer* CreateOffscreenBuffer() override { return gCreateMemoryOffscreenBuffer(); }
 
@@ -74,7 +77,8 @@ public:
     UI_RECT primary{0, 0, 1280, 800};
     std::vector<Move> moves;
     std::vector<Box> boxes;
-    std::deque<MessageBoxAnswer> answers;  // then No for questions, Ok otherwise
+    std::deque<int> answers;  // MESSAGE_BOX_*; then OK, No or Cancel by the buttons
+    std::vector<MessageBoxKind> beeps;
     std::set<int32_t> keys_down;
 
 private:

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/wtext.h"
@@ -36,7 +37,8 @@ private:
 };
 
 // Without a user interface: a clipboard inside the process, no monitors,
-// message boxes on standard error answered "No", no key held down.
+// message boxes on standard error answered without waiting, no beep, no key
+// held down.
 class CHeadlessUiServices final : public IUiServices {
 public:
     bool SetClipboardText(const std::u16string& text) override {
@@ -53,11 +55,8 @@ public:
     UI_RECT GetPrimaryScreenRect() override { return UI_RECT{}; }
     void* GetParentWindow(void*) override { return nullptr; }
     void MoveWindow(void*, const UI_RECT&) override {}
-    MessageBoxAnswer ShowMessageBox(void*, const std::u16string& text, const std::u16string& caption,
-                                    MessageBoxKind kind) override {
-        std::fprintf(stderr, "%s %s\n", gUtf16ToUtf8(caption).c_str(), gUtf16ToUtf8(text).c_str());
-        return kind == MessageBoxKind::kQuestion ? MessageBoxAnswer::kNo : MessageBoxAnswer::kOk;
-    }
+    int ShowMessageBox(const MESSAGE_BOX_REQUEST& request) override { return gShowMessageBoxUnattended(request); }
+    void Beep(MessageBoxKind) override {}
     bool IsKeyDown(int32_t) override { return false; }
     IOffscreenBuffer* CreateOffscreenBuffer() override { return gCreateMemoryOffscreenBuffer(); }
 
@@ -74,6 +73,23 @@ CHeadlessUiServices& Headless() {
 std::atomic<IUiServices*> g_services{nullptr};
 
 }  // namespace
+
+int gUnattendedMessageBoxAnswer(MessageBoxButtons buttons) {
+    switch (buttons) {
+    case MessageBoxButtons::YesNo: return MESSAGE_BOX_NO;
+    case MessageBoxButtons::YesNoCancel: return MESSAGE_BOX_CANCEL;
+    default: return MESSAGE_BOX_OK;
+    }
+}
+
+int gShowMessageBoxUnattended(const MESSAGE_BOX_REQUEST& request) {
+    std::string caption = gUtf16ToUtf8(request.caption ? request.caption : u"");
+    std::string text = gUtf16ToUtf8(request.text ? request.text : u"");
+    // Captions such as "错误: " end in their own separator.
+    const char* separator = caption.empty() || caption.back() == ' ' ? "" : " ";
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), separator, text.c_str());
+    return gUnattendedMessageBoxAnswer(request.buttons);
+}
 
 IOffscreenBuffer* gCreateMemoryOffscreenBuffer() { return new CMemoryOffscreenBuffer; }
 

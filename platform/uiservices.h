@@ -1,12 +1,17 @@
 // User-interface services that the libraries without a user interface call:
-// the clipboard, monitors and window placement, message boxes, the key
-// state, off-screen painting buffers and log text controls.
+// the clipboard, monitors and window placement, message boxes and the beep,
+// the key state, off-screen painting buffers and log text controls.
 //
 // The libraries talk to the one installed IUiServices. The IDE installs the
 // Qt implementation (platform/qt); tests install CFakeUiServices
 // (platform/fakeuiservices.h), which records message boxes and answers them
 // without any window. When nothing is installed, a headless stand-in writes
-// message boxes to standard error and answers "No".
+// message boxes to standard error and answers the choice that changes
+// nothing (OK, No or Cancel).
+//
+// Each module (the IDE and every plug-in) links its own copy of this layer;
+// a plug-in passes its calls on to the IDE's services once it has installed
+// them (gUseHostUiServices in foundation/hostuiservices.h).
 //
 // Windows are opaque pointers here (a QWidget* in the Qt implementation).
 #pragma once
@@ -21,8 +26,40 @@ struct UI_RECT {
     bool operator==(const UI_RECT&) const = default;
 };
 
-enum class MessageBoxKind { kError, kInformation, kQuestion };
-enum class MessageBoxAnswer { kOk, kYes, kNo };
+// The kind of a message box: its icon, its caption's kind and its beep.
+enum class MessageBoxKind : int { Question, Error, Warning, Information };
+enum class MessageBoxButtons : int { Ok, YesNo, YesNoCancel };
+// Answers, numbered as the desktop's message boxes number them.
+enum : int { MESSAGE_BOX_OK = 1, MESSAGE_BOX_CANCEL = 2, MESSAGE_BOX_YES = 6, MESSAGE_BOX_NO = 7 };
+
+struct MESSAGE_BOX_REQUEST {
+    void* owner;                 // the owning window (QWidget*), or null for the desktop
+    MessageBoxKind kind;         // icon and beep
+    MessageBoxButtons buttons;
+    int default_answer;          // the default button's answer
+    const char16_t* caption;
+    const char16_t* text;
+};
+
+// Modal message boxes and the beep, a part of the user-interface services
+// below. The IDE's message boxes (ide/core/messagebox.h) are shown through
+// them unless a service of its own is installed there.
+class IMessageBoxService {
+public:
+    // Shows a modal box and answers the button chosen (MESSAGE_BOX_*).
+    virtual int ShowMessageBox(const MESSAGE_BOX_REQUEST& request) = 0;
+    // The beep of a kind of message.
+    virtual void Beep(MessageBoxKind kind) = 0;
+
+protected:
+    ~IMessageBoxService() = default;
+};
+
+// The answer of a box that nobody can see: the choice that changes nothing
+// (OK, No or Cancel by the buttons).
+int gUnattendedMessageBoxAnswer(MessageBoxButtons buttons);
+// Writes the box to standard error and answers as above.
+int gShowMessageBoxUnattended(const MESSAGE_BOX_REQUEST& request);
 
 // Virtual-key codes of the modifier keys, as the key state is asked for them.
 constexpr int32_t kVkShift = 0x10;
@@ -53,7 +90,7 @@ public:
     virtual void RemoveLeadingLines(int64_t n) = 0;
 };
 
-class IUiServices {
+class IUiServices : public IMessageBoxService {
 public:
     virtual ~IUiServices() = default;
     // false when the clipboard cannot be opened
@@ -64,9 +101,8 @@ public:
     virtual UI_RECT GetPrimaryScreenRect() = 0;
     virtual void* GetParentWindow(void* window) = 0;
     virtual void MoveWindow(void* window, const UI_RECT& rect) = 0;
-    // A modal message box; owner null stands for the desktop.
-    virtual MessageBoxAnswer ShowMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
-                                            MessageBoxKind kind) = 0;
+    // (IMessageBoxService: ShowMessageBox and Beep; an owner null stands
+    // for the desktop.)
     // Whether a key (a virtual-key code) is held down now.
     virtual bool IsKeyDown(int32_t virtual_key) = 0;
     // A new off-screen buffer, owned by the caller.

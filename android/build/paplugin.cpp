@@ -3,6 +3,7 @@
 #include "android/build/panames.h"
 #include "android/build/toolpaths.h"
 #include "foundation/consolerunner.h"
+#include "foundation/hostuiservices.h"
 #include "foundation/pathutil.h"
 #include "foundation/uiutil.h"
 #include "platform/wtext.h"
@@ -83,6 +84,11 @@ void* CPAComLibPlugin::QueryInterface(const HASHED_NAME& name) {
 
 bool CPAComLibPlugin::CheckHostVersion(int32_t version, int32_t language_id, int32_t kind) {
     return version <= kHostVersion && language_id == kHostLanguageId && kind == kHostKind;
+}
+
+bool CPAComLibPlugin::LoadLib(IInterfaceQuerier* host) {
+    gUseHostUiServices(host);
+    return true;
 }
 
 bool CPAComLibPlugin::Initialize(const char16_t* folder, IComPluginOwner* owner) {

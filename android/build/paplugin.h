@@ -45,8 +45,9 @@ public:
 
     void* QueryInterface(const HASHED_NAME& name) override;
 
-    // IComLibLoadAndUnLoad
-    bool LoadLib(IInterfaceQuerier* host) override { return true; }
+    // IComLibLoadAndUnLoad: LoadLib installs the host's user-interface
+    // services into this module.
+    bool LoadLib(IInterfaceQuerier* host) override;
     void UnloadLib() override;
     void BeforeFreeLib() override {}
 

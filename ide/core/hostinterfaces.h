@@ -1,8 +1,10 @@
 // The interfaces through which plug-ins use the IDE.
 //
 // The application hands IComPluginOwner to every plug-in's Initialize, its
-// IInterfaceQuerier to LoadLib (it answers "IComPluginOwner.1" and
-// "IComIDEMisc.1"), IDebugListener to every project debugger, and
+// IInterfaceQuerier to LoadLib (it answers "IComPluginOwner.1",
+// "IComIDEMisc.1" and "IComUIServices.1", the IDE's user-interface services
+// that every plug-in installs with gUseHostUiServices from
+// foundation/hostuiservices.h), IDebugListener to every project debugger, and
 // IControlColorProvider to the controls that draw in the IDE's colours.
 // Operations are declared in slot order. Like the plug-in contract, this
 // header is included by the plug-ins and depends on foundation/ only.
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 
+#include "foundation/hostuiservices.h"
 #include "foundation/membuffer.h"
 #include "foundation/object.h"
 #include "ide/core/plugincontract.h"

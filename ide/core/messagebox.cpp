@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "ide/core/messagetable.h"
@@ -12,31 +11,16 @@
 
 namespace {
 
-// Without a user interface nothing can be asked: the box is written to
-// standard error and answered with the choice that changes nothing.
-class CHeadlessMessageBoxes : public IMessageBoxService {
-public:
-    int ShowMessageBox(const MESSAGE_BOX_REQUEST& request) override {
-        std::string caption = gUtf16ToUtf8(request.caption ? request.caption : u"");
-        std::string text = gUtf16ToUtf8(request.text ? request.text : u"");
-        std::fprintf(stderr, "%s%s\n", caption.c_str(), text.c_str());
-        switch (request.buttons) {
-        case MessageBoxButtons::YesNo: return MESSAGE_BOX_NO;
-        case MessageBoxButtons::YesNoCancel: return MESSAGE_BOX_CANCEL;
-        default: return MESSAGE_BOX_OK;
-        }
-    }
-    void Beep(MessageBoxKind) override {}
-};
-
-CHeadlessMessageBoxes g_headless;
-IMessageBoxService* g_service = &g_headless;
+IMessageBoxService* g_service = nullptr;
 void* g_owner = nullptr;
 
+IMessageBoxService* Service() { return g_service ? g_service : gGetUiServices(); }
+
 int Show(MessageBoxKind kind, MessageBoxButtons buttons, int default_answer, std::u16string text) {
-    if (gTakeBeepMark(text)) g_service->Beep(kind);
+    IMessageBoxService* service = Service();
+    if (gTakeBeepMark(text)) service->Beep(kind);
     MESSAGE_BOX_REQUEST request{g_owner, kind, buttons, default_answer, gMessageBoxCaption(kind), text.c_str()};
-    return g_service->ShowMessageBox(request);
+    return service->ShowMessageBox(request);
 }
 
 int ShowV(MessageBoxKind kind, MessageBoxButtons buttons, int default_answer, int number, va_list args) {
@@ -46,12 +30,12 @@ int ShowV(MessageBoxKind kind, MessageBoxButtons buttons, int default_answer, in
 }  // namespace
 
 IMessageBoxService* gSetMessageBoxService(IMessageBoxService* service) {
-    IMessageBoxService* old = g_service == &g_headless ? nullptr : g_service;
-    g_service = service ? service : &g_headless;
+    IMessageBoxService* old = g_service;
+    g_service = service;
     return old;
 }
 
-IMessageBoxService* gGetMessageBoxService() { return g_service; }
+IMessageBoxService* gGetMessageBoxService() { return Service(); }
 void gSetMessageBoxOwner(void* main_window) { g_owner = main_window; }
 void* gGetMessageBoxOwner() { return g_owner; }
 
@@ -64,7 +48,7 @@ const char16_t* gMessageBoxCaption(MessageBoxKind kind) {
     }
 }
 
-void gMessageBeep(MessageBoxKind kind) { g_service->Beep(kind); }
+void gMessageBeep(MessageBoxKind kind) { Service()->Beep(kind); }
 
 bool gAskYesNo(int number, ...) {
     va_list args;

@@ -1,6 +1,8 @@
 // The IDE's message boxes: question, error, warning and information boxes
-// built from entries of the message table, shown through a replaceable
-// service so that tests answer them and never wait on a window.
+// built from entries of the message table. They are shown through the
+// installed user-interface services (platform/uiservices.h, which also
+// define the kinds, buttons and answers), or through a service of their own
+// that tests install to answer them without a window.
 //
 // Boxes are owned by the main window (gSetMessageBoxOwner), or by the
 // desktop while there is none (owner null). A text that begins with the beep
@@ -9,34 +11,12 @@
 
 #include <cstdint>
 
-enum class MessageBoxKind : int { Question, Error, Warning, Information };
-enum class MessageBoxButtons : int { Ok, YesNo, YesNoCancel };
-// Answers, numbered as the desktop's message boxes number them.
-enum : int { MESSAGE_BOX_OK = 1, MESSAGE_BOX_CANCEL = 2, MESSAGE_BOX_YES = 6, MESSAGE_BOX_NO = 7 };
+#include "platform/uiservices.h"
 
-struct MESSAGE_BOX_REQUEST {
-    void* owner;                 // the main window (QWidget*), or null for the desktop
-    MessageBoxKind kind;         // icon and caption
-    MessageBoxButtons buttons;
-    int default_answer;          // the default button's answer
-    const char16_t* caption;
-    const char16_t* text;
-};
-
-class IMessageBoxService {
-public:
-    // Shows a modal box and answers the button chosen.
-    virtual int ShowMessageBox(const MESSAGE_BOX_REQUEST& request) = 0;
-    // The beep of a kind of message.
-    virtual void Beep(MessageBoxKind kind) = 0;
-
-protected:
-    ~IMessageBoxService() = default;
-};
-
-// Installs the service (null: the headless default, which writes the box to
-// standard error and answers OK, No or Cancel without waiting). Answers the
-// one installed before.
+// Installs a service of the IDE's boxes (null: the user-interface services
+// installed at the time of each box; without those, the headless stand-in
+// writes the box to standard error and answers OK, No or Cancel without
+// waiting). Answers the one installed before (null for none).
 IMessageBoxService* gSetMessageBoxService(IMessageBoxService* service);
 IMessageBoxService* gGetMessageBoxService();
 // The window that owns the boxes; null while there is no main window.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "foundation/hostuiservices.h"
 #include "foundation/pathutil.h"
 #include "foundation/textutil.h"
 #include "ide/core/hotkeys.h"
@@ -314,6 +315,7 @@ void CTessorApp::EndProgress() {
 void* CTessorApp::QueryInterface(const HASHED_NAME& name) {
     if (void* p = gAnswerInterface<IComPluginOwner>(this, name)) return p;
     if (void* p = gAnswerInterface<IComIDEMisc>(this, name)) return p;
+    if (void* p = gAnswerInterface<IComUIServices>(gGetUiServicesForPlugins(), name)) return p;
     return nullptr;
 }
 

@@ -175,7 +175,8 @@ public:
     void StepProgress(int32_t position) override;
     void EndProgress() override;
 
-    // --- IInterfaceQuerier: "IComPluginOwner.1" and "IComIDEMisc.1" ---
+    // --- IInterfaceQuerier: "IComPluginOwner.1", "IComIDEMisc.1" and
+    // "IComUIServices.1" (foundation/hostuiservices.h) ---
     void* QueryInterface(const HASHED_NAME& name) override;
 
     // --- IComSettingGroup: the "global" and "history" groups ---

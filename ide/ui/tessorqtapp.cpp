@@ -14,7 +14,6 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/outputwnd.h"
-#include "ide/ui/qtmessagebox.h"
 #include "ide/ui/statebar.h"
 #include "ide/ui/tessordoc.h"
 #include "platform/wtext.h"
@@ -55,12 +54,8 @@ CTessorQtApp::~CTessorQtApp() {
 }
 
 int CTessorQtApp::Run() {
-    // Headless runs have no one to answer a box: the default service prints it.
-    CQtMessageBoxService boxes;
-    IMessageBoxService* previous = nullptr;
-    bool own_boxes = platformName() != QLatin1String("offscreen") && platformName() != QLatin1String("minimal");
-    if (own_boxes) previous = gSetMessageBoxService(&boxes);
-
+    // Message boxes go through the user-interface services that the
+    // program installed (the Qt ones print them on headless platforms).
     running_ = true;
     bool started = core_.InitInstance(args_);
     int code = 1;
@@ -81,7 +76,6 @@ int CTessorQtApp::Run() {
     }
     code = core_.ExitInstance();
     running_ = false;
-    if (own_boxes) gSetMessageBoxService(previous);
     return started ? code : 1;
 }
 

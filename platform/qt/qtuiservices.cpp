@@ -7,9 +7,22 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <vector>
+
 namespace {
 
 QString ToQString(const std::u16string& s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+QString ToQString(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
+
+QMessageBox::Icon IconOf(MessageBoxKind kind) {
+    switch (kind) {
+    case MessageBoxKind::Question: return QMessageBox::Question;
+    case MessageBoxKind::Error: return QMessageBox::Critical;
+    case MessageBoxKind::Warning: return QMessageBox::Warning;
+    case MessageBoxKind::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
 
 UI_RECT ToRect(const QRect& r) { return UI_RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
@@ -78,27 +91,38 @@ void CQtUiServices::MoveWindow(void* window, const UI_RECT& rect) {
     w->move(rect.left, rect.top);
 }
 
-MessageBoxAnswer CQtUiServices::ShowMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
-                                               MessageBoxKind kind) {
-    QMessageBox box(static_cast<QWidget*>(owner));
-    box.setWindowTitle(ToQString(caption));
-    box.setText(ToQString(text));
-    switch (kind) {
-    case MessageBoxKind::kError:
-        box.setIcon(QMessageBox::Critical);
+int CQtUiServices::ShowMessageBox(const MESSAGE_BOX_REQUEST& request) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return gShowMessageBoxUnattended(request);
+    QMessageBox box(IconOf(request.kind), ToQString(request.caption), ToQString(request.text), QMessageBox::NoButton,
+                    static_cast<QWidget*>(request.owner));
+    struct Button {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    std::vector<Button> buttons;
+    switch (request.buttons) {
+    case MessageBoxButtons::YesNo: buttons = {{QMessageBox::Yes, MESSAGE_BOX_YES}, {QMessageBox::No, MESSAGE_BOX_NO}}; break;
+    case MessageBoxButtons::YesNoCancel:
+        buttons = {{QMessageBox::Yes, MESSAGE_BOX_YES},
+                   {QMessageBox::No, MESSAGE_BOX_NO},
+                   {QMessageBox::Cancel, MESSAGE_BOX_CANCEL}};
         break;
-    case MessageBoxKind::kInformation:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case MessageBoxKind::kQuestion:
-        box.setIcon(QMessageBox::Question);
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes ? MessageBoxAnswer::kYes : MessageBoxAnswer::kNo;
+    default: buttons = {{QMessageBox::Ok, MESSAGE_BOX_OK}}; break;
     }
-    box.exec();
-    return MessageBoxAnswer::kOk;
+    for (const Button& b : buttons) {
+        box.addButton(b.button);
+        if (b.answer == request.default_answer) box.setDefaultButton(b.button);
+    }
+    int chosen = box.exec();
+    for (const Button& b : buttons)
+        if (chosen == b.button) return b.answer;
+    // Closed without a button: the last one (Cancel, No or OK) answers.
+    return buttons.back().answer;
 }
+
+void CQtUiServices::Beep(MessageBoxKind) { QApplication::beep(); }
 
 bool CQtUiServices::IsKeyDown(int32_t virtual_key) {
     Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();

@@ -12,8 +12,10 @@ public:
     UI_RECT GetPrimaryScreenRect() override;
     void* GetParentWindow(void* window) override;
     void MoveWindow(void* window, const UI_RECT& rect) override;
-    MessageBoxAnswer ShowMessageBox(void* owner, const std::u16string& text, const std::u16string& caption,
-                                    MessageBoxKind kind) override;
+    // Without a screen (the offscreen and minimal platforms) nobody can
+    // answer: the box is written to standard error and answered at once.
+    int ShowMessageBox(const MESSAGE_BOX_REQUEST& request) override;
+    void Beep(MessageBoxKind kind) override;
     bool IsKeyDown(int32_t virtual_key) override;
     IOffscreenBuffer* CreateOffscreenBuffer() override;
 };

@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "android/build/paplugin.h"
 #include "fakeowner.h"
+#include "foundation/hostuiservices.h"
 #include "foundation/pathutil.h"
 #include "ide/core/pluginhost.h"
+#include "platform/fakeuiservices.h"
 #include "platform/wtext.h"
 #include "pinyin/pyhelper.h"
 
@@ -34,9 +37,9 @@ protected:
         chmod(target.c_str(), 0755);
     }
 
-    void Load(CPluginHost& host) {
+    void Load(CPluginHost& host, IInterfaceQuerier* querier = nullptr) {
         owner_.find = [&host](const char16_t* id) { return host.FindPluginById(id); };
-        host.SetHostObjects(nullptr, &owner_, nullptr);
+        host.SetHostObjects(querier, &owner_, nullptr);
         host.SetFolders(gUtf8ToUtf16(folder_).c_str(), gUtf8ToUtf16(folder_ + "/settings").c_str());
         host.LoadAllPlugins(text_, true);
     }
@@ -70,6 +73,39 @@ TEST_F(DroidkitHostTest, AcceptedAndBoundToThePinyinPlugin) {
     CMemBuffer name;
     EXPECT_EQ(std::u16string(plugin->MakeAsciiName(u"中文", name)), u"ZhongWen");
     EXPECT_EQ(std::u16string(plugin->MakeAsciiName(u"窗口_2", name)), u"ChuangKou_2");
+    host.UnloadAllPlugins();
+}
+
+// The host's querier as the IDE's answers the user-interface services.
+class CUiServicesQuerier : public IInterfaceQuerier {
+public:
+    void* QueryInterface(const HASHED_NAME& name) override {
+        return gAnswerInterface<IComUIServices>(gGetUiServicesForPlugins(), name);
+    }
+};
+
+// A message box raised inside the module reaches the host's services: the
+// device monitor beside the plug-in cannot be started (not executable).
+TEST_F(DroidkitHostTest, MessageBoxesReachTheHostsServices) {
+    Install(DROIDKIT_MODULE, "droidkit.qmx");
+    Install(SPELLIN_MODULE, "spellin.qmx");
+    std::string sdk = folder_ + "/sdk/android/";
+    std::filesystem::create_directories(sdk + "platform-tools");
+    std::filesystem::create_directories(sdk + "tools");
+    std::ofstream(sdk + "platform-tools/adb") << "";
+    std::ofstream(sdk + "tools/monitor") << "not a program";
+    chmod((sdk + "tools/monitor").c_str(), 0644);
+
+    CFakeUiServices ui;
+    CUiServicesQuerier querier;
+    CPluginHost host;
+    Load(host, &querier);
+    ASSERT_EQ(host.GetPluginCount(), 2) << gUtf16ToUtf8(text_.GetText());
+    IComFunctionProcessor* processor = host.GetFunctionProcessors()[0];
+    EXPECT_TRUE(processor->ProcessFunction(PA_FUNCTION_DEVICE_MONITOR, nullptr));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(gUtf16ToUtf8(ui.boxes[0].text), "执行工具软件\"" + sdk + "tools/monitor\"失败");
     host.UnloadAllPlugins();
 }
 

@@ -16,19 +16,22 @@ TEST(MessageBoxes, FormatAndCaptionAndAnswers) {
     int owner = 0;
     gErrorBox(&owner, u"无法打开\"%s\" (%d)", u"a.txt", 5);
     gInfoBox(nullptr, u"完成");
-    ui.answers.push_back(MessageBoxAnswer::kYes);
+    ui.answers.push_back(MESSAGE_BOX_YES);
     EXPECT_TRUE(gAskYesNo(nullptr, u"删除%s?", u"x"));
     EXPECT_FALSE(gAskYesNo(nullptr, u"again?"));  // the fake's default answer is No
     ASSERT_EQ(ui.boxes.size(), 4u);
     EXPECT_EQ(ui.boxes[0].owner, &owner);
     EXPECT_EQ(ui.boxes[0].text, u"无法打开\"a.txt\" (5)");
     EXPECT_EQ(ui.boxes[0].caption, u"错误");
-    EXPECT_EQ(ui.boxes[0].kind, MessageBoxKind::kError);
+    EXPECT_EQ(ui.boxes[0].kind, MessageBoxKind::Error);
     EXPECT_EQ(ui.boxes[1].caption, u"信息");
-    EXPECT_EQ(ui.boxes[1].kind, MessageBoxKind::kInformation);
+    EXPECT_EQ(ui.boxes[1].kind, MessageBoxKind::Information);
     EXPECT_EQ(ui.boxes[2].text, u"删除x?");
     EXPECT_EQ(ui.boxes[2].caption, u"询问: ");
-    EXPECT_EQ(ui.boxes[2].kind, MessageBoxKind::kQuestion);
+    EXPECT_EQ(ui.boxes[2].kind, MessageBoxKind::Question);
+    EXPECT_EQ(ui.boxes[2].buttons, MessageBoxButtons::YesNo);
+    EXPECT_EQ(ui.boxes[2].default_answer, MESSAGE_BOX_NO);
+    EXPECT_EQ(ui.boxes[0].buttons, MessageBoxButtons::Ok);
 }
 
 TEST(MessageBoxes, WithoutInstalledServicesNothingWaits) {

@@ -3,6 +3,7 @@
 //   APP_ID, APP_NAME   library record texts
 #include "appprobe.h"
 #include "foundation/settinggroup.h"
+#include "foundation/uiutil.h"
 #include "ide/core/hostinterfaces.h"
 
 namespace {
@@ -44,6 +45,7 @@ private:
 };
 
 class CAppPlugin : public CComObject,
+                   public IComLibLoadAndUnLoad,
                    public IComVersion,
                    public IComLibInfo,
                    public IComFunctionProcessor,
@@ -54,12 +56,20 @@ public:
         groups_[1] = {0, nullptr};
     }
     void* QueryInterface(const HASHED_NAME& name) override {
+        if (void* p = gAnswerInterface<IComLibLoadAndUnLoad>(this, name)) return p;
         if (void* p = gAnswerInterface<IComVersion>(this, name)) return p;
         if (void* p = gAnswerInterface<IComLibInfo>(this, name)) return p;
         if (void* p = gAnswerInterface<IComFunctionProcessor>(this, name)) return p;
         if (void* p = gAnswerInterface<ITestAppProbe>(this, name)) return p;
         return nullptr;
     }
+
+    bool LoadLib(IInterfaceQuerier* host) override {
+        gUseHostUiServices(host);
+        return true;
+    }
+    void UnloadLib() override {}
+    void BeforeFreeLib() override {}
 
     bool CheckHostVersion(int32_t version, int32_t language_id, int32_t kind) override {
         return version == 2 && language_id == 2052 && kind == 1;
@@ -90,6 +100,8 @@ public:
     int64_t GetLastFunction() override { return last_function_; }
     int32_t GetSettingValue() override { return setting_.value; }
     void SetSettingValue(int32_t value) override { setting_.value = value; }
+    bool AskYesNo(const char16_t* text) override { return gAskYesNo(nullptr, u"%s", text); }
+    bool CopyText(const char16_t* text) override { return gCopyTextToClipboard(text); }
 
 private:
     CAppPluginSetting setting_;

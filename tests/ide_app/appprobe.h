@@ -17,6 +17,9 @@ public:
     // The plug-in's settings value (default 7).
     virtual int32_t GetSettingValue() = 0;
     virtual void SetSettingValue(int32_t value) = 0;
+    // A question box and the clipboard, used inside the plug-in's module.
+    virtual bool AskYesNo(const char16_t* text) = 0;
+    virtual bool CopyText(const char16_t* text) = 0;
 
 protected:
     ~ITestAppProbe() = default;

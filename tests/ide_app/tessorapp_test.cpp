@@ -9,6 +9,7 @@
 #include "ide/core/idecommandids.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/tessorapp.h"
+#include "platform/fakeuiservices.h"
 #include "outputsink_recorder.h"
 #include "testhome.h"
 
@@ -356,6 +357,38 @@ TEST_F(TessorAppTest, IdleDrainsTheDebuggerQueueAndCallsPlugins) {
     EXPECT_EQ(sink.Texts(OUTPUT_PAGE_DEBUG).size(), 100u);
     app->OutputMessage(nullptr, u"", OUTPUT_PAGE_GENERAL, OUTPUT_KIND_PLAIN, u"msg", -1, 0);
     EXPECT_EQ(sink.Texts(OUTPUT_PAGE_DEBUG).back(), u"later");
+    app->ExitInstance();
+}
+
+// Each plug-in module has its own copy of the user-interface layer; the
+// host's services reach it through LoadLib, also after the host swaps them.
+TEST_F(TessorAppTest, PluginMessageBoxesAndClipboardAreTheHosts) {
+    CFakeUiServices ui;
+    auto app = Start();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(gQueryInterface<IComUIServices>(static_cast<IInterfaceQuerier*>(app.get())),
+              gGetUiServicesForPlugins());
+    ITestAppProbe* first = Probe(*app, 0);
+    ITestAppProbe* second = Probe(*app, 1);
+    ui.answers = {MESSAGE_BOX_YES};
+    EXPECT_TRUE(first->AskYesNo(u"继续?"));
+    EXPECT_FALSE(second->AskYesNo(u"再来?"));  // the fake's own answer: No
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text, u"继续?");
+    EXPECT_EQ(ui.boxes[0].caption, u"询问: ");
+    EXPECT_EQ(ui.boxes[1].text, u"再来?");
+    EXPECT_TRUE(first->CopyText(u"复制的文字"));
+    EXPECT_EQ(ui.clipboard, u"复制的文字");
+    ui.clipboard_fails = true;
+    EXPECT_FALSE(second->CopyText(u"x"));
+    {
+        CFakeUiServices later;
+        later.answers = {MESSAGE_BOX_YES};
+        EXPECT_TRUE(second->AskYesNo(u"后来的?"));
+        ASSERT_EQ(later.boxes.size(), 1u);
+        EXPECT_EQ(later.boxes[0].text, u"后来的?");
+    }
+    EXPECT_EQ(ui.boxes.size(), 2u);
     app->ExitInstance();
 }
 

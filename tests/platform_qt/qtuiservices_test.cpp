@@ -1,5 +1,6 @@
 // The Qt services on the offscreen platform. Message boxes are not shown
-// here: tests answer them through CFakeUiServices.
+// there: nobody could answer them (other tests answer them through
+// CFakeUiServices).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -33,6 +34,23 @@ protected:
     IUiServices* previous_ = nullptr;
 };
 QApplication* QtServicesTest::app_ = nullptr;
+
+// A box on a platform without a screen is answered at once, with the
+// choice that changes nothing.
+TEST_F(QtServicesTest, MessageBoxesWithoutAScreenAnswerAtOnce) {
+    const struct {
+        MessageBoxButtons buttons;
+        int answer;
+    } cases[] = {
+        {MessageBoxButtons::Ok, MESSAGE_BOX_OK},
+        {MessageBoxButtons::YesNo, MESSAGE_BOX_NO},
+        {MessageBoxButtons::YesNoCancel, MESSAGE_BOX_CANCEL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(services_.ShowMessageBox({nullptr, MessageBoxKind::Question, c.buttons, MESSAGE_BOX_YES, u"询问: ", u"?"}),
+                  c.answer);
+    EXPECT_FALSE(gAskYesNo(nullptr, u"删除?"));
+}
 
 TEST_F(QtServicesTest, ClipboardRoundTrip) {
     ASSERT_TRUE(gCopyTextToClipboard(u"剪贴板 text"));

@@ -10,6 +10,7 @@
 #include "ide/core/hostoutput.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
+#include "platform/fakeuiservices.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -201,6 +202,26 @@ TEST_F(MessageBoxes, ConfirmOverwriteAsksOnlyForAnExistingFile) {
     EXPECT_EQ(U8(boxes_.shown[0].text), U8(u"文件\"" + path + u"\"已经存在,请问是否将其覆盖?"));
     unlink(file.c_str());
     rmdir(folder);
+}
+
+// Without a service of their own, the IDE's boxes and beeps go to the
+// user-interface services installed at the time of the box.
+TEST(MessageBoxesThroughUiServices, ShownByTheInstalledServices) {
+    gSetMessageBoxService(nullptr);
+    CFakeUiServices ui;
+    ui.answers = {MESSAGE_BOX_YES, MESSAGE_BOX_NO};
+    EXPECT_TRUE(gAskYesNo(38, u"/x/y"));
+    EXPECT_EQ(gAskYesNoCancel(50, u"a.q"), MESSAGE_BOX_NO);
+    gShowErrorText(u"\x07" u"出错了");
+    ASSERT_EQ(ui.boxes.size(), 3u);
+    EXPECT_EQ(ui.boxes[0].caption, u"询问: ");
+    EXPECT_EQ(ui.boxes[0].default_answer, MESSAGE_BOX_YES);
+    EXPECT_EQ(ui.boxes[1].buttons, MessageBoxButtons::YesNoCancel);
+    EXPECT_EQ(ui.boxes[2].kind, MessageBoxKind::Error);
+    EXPECT_EQ(ui.boxes[2].caption, u"错误: ");
+    EXPECT_EQ(ui.boxes[2].text, u"出错了");
+    EXPECT_EQ(ui.beeps, std::vector<MessageBoxKind>{MessageBoxKind::Error});
+    EXPECT_EQ(gGetMessageBoxService(), &ui);
 }
 
 TEST(MessageBoxesHeadless, AnswerTheChoiceThatChangesNothing) {

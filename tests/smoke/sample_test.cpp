@@ -1,0 +1,192 @@
+// The bundled sample solution: its stored files are what the model's writers
+// write, and the IDE with its real plug-ins opens a copy of it without a
+// message box or an error line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/consolerunner.h"
+#include "foundation/pathutil.h"
+#include "ide/core/hostoutput.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/ui/mainframe.h"
+#include "ide/ui/tessorqtapp.h"
+#include "platform/fakeuiservices.h"
+#include "platform/wtext.h"
+#include "progdoc/chunkrecord.h"
+#include "progdoc/prgdocdata.h"
+#include "samplewriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string U16(const std::string& s) { return gUtf8ToUtf16(s); }
+std::string U8(const std::u16string& s) { return gUtf16ToUtf8(s); }
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The words of the message boxes' captions and of the output's error and
+// warning lines.
+bool HasComplaint(const std::string& text) {
+    return text.find("错误") != std::string::npos || text.find("警告") != std::string::npos ||
+           text.find("失败") != std::string::npos;
+}
+
+// A temporary folder with a HOME inside and a copy of the sample.
+class SampleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessor-sample-XXXXXX";
+        root_ = mkdtemp(pattern);
+        chmod(root_.c_str(), 0755);
+        home_ = root_ + "/home";
+        fs::create_directories(home_);
+        chmod(home_.c_str(), 0700);
+        Keep("HOME", home_);
+        Keep("XDG_RUNTIME_DIR", home_);
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : kept_) {
+            if (value.first) setenv(name.c_str(), value.second.c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    // A copy of the bundled sample; answers its solution file.
+    std::string CopySample() {
+        std::string copy = root_ + "/示例/";
+        fs::copy(SAMPLE_FOLDER, copy, fs::copy_options::recursive);
+        return copy + U8(kSampleSolutionFile);
+    }
+
+    std::string root_, home_;
+
+private:
+    // Sets an environment variable for the test and keeps its old value.
+    void Keep(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        kept_.push_back({name, {old != nullptr, old ? old : ""}});
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> kept_;
+};
+
+TEST_F(SampleTest, StoredFilesAreWhatTheWritersWrite) {
+    std::string written = root_ + "/written/";
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(written), error)) << U8(error.GetText());
+    for (const char16_t* file : {kSampleSolutionFile, kSampleProjectFile}) {
+        std::string stored = ReadBytes(SAMPLE_FOLDER + U8(file));
+        ASSERT_GT(stored.size(), 2u) << U8(file);
+        EXPECT_EQ(stored.substr(0, 2), "\xFF\xFE") << U8(file);
+        EXPECT_EQ(stored, ReadBytes(written + U8(file))) << U8(file) << " differs: write it again with make_sample";
+    }
+    // A program document starts with a fresh cipher state each time it is
+    // written: compare what it holds.
+    for (const std::string& folder : {std::string(SAMPLE_FOLDER), written}) {
+        auto* doc = new CPrgDocData;
+        ASSERT_TRUE(gLoadObjectFromFile(*doc, U16(folder + U8(kSampleDocumentFile)).c_str())) << folder;
+        ASSERT_EQ(doc->GetRootGroup().GetCount(), 2);
+        EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(0)->GetText()), u"你好安卓");
+        EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(1)->GetText()), u"主窗口");
+        EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(1)->GetCommentText()), u"程序启动时显示的窗口");
+        doc->Release();
+    }
+}
+
+// Output lines as they reach the output pane.
+class COutputLines : public IOutputSink {
+public:
+    void AppendOutputLine(int page, const char16_t* text, void*, int64_t, intptr_t) override {
+        lines.push_back(U8(text ? text : u""));
+    }
+    void Beep() override {}
+    std::vector<std::string> lines;
+};
+
+// The Qt application with its program folder where tessor and its plug-ins
+// were built.
+class CSampleApp : public CTessorQtApp {
+public:
+    using CTessorQtApp::CTessorQtApp;
+    std::u16string GetProgramFolder() override { return U16(fs::path(TESSOR_PROGRAM).parent_path().string() + "/"); }
+};
+
+// Starts the IDE headless on the arguments, with the plug-ins beside tessor;
+// `check` looks at the main window's solution before the IDE ends. Answers
+// the output pane's lines.
+template <typename Check>
+std::vector<std::string> RunIde(std::vector<std::string> args, Check check) {
+    COutputLines output;
+    args.insert(args.begin(), "tessor");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = int(args.size());
+    CSampleApp app(argc, argv.data());
+    app.Core().GetOutput().SetSink(&output);
+    bool started = app.Core().InitInstance(app.GetArguments());
+    EXPECT_TRUE(started);
+    if (started && app.GetFrame()) check(app.GetFrame()->Solution());
+    if (started) app.Core().ExitInstance();
+    return output.lines;
+}
+
+TEST_F(SampleTest, TheIdeOpensItWithItsPlugins) {
+    std::string solution_file = CopySample();
+    CFakeUiServices ui;
+    std::vector<std::string> baseline = RunIde({}, [](CQSolution& solution) { EXPECT_FALSE(solution.IsOpen()); });
+    ASSERT_FALSE(baseline.empty());
+    std::vector<std::string> lines = RunIde({solution_file}, [&](CQSolution& solution) {
+        ASSERT_TRUE(solution.IsOpen());
+        EXPECT_EQ(solution.GetName(), u"示例");
+        CQProject* project = solution.GetActiveProject();
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->GetName(), u"你好安卓");
+        ASSERT_NE(project->GetProjectType(), nullptr);
+        EXPECT_EQ(std::u16string(project->GetProjectType()->id), u"zerin.qproject.mobile.android.1");
+        ASSERT_EQ(project->GetChildCount(), 1);
+        CQFilter* sources = project->GetChild(0);
+        EXPECT_EQ(sources->GetName(), u"源代码");
+        ASSERT_EQ(sources->GetDocFileCount(), 1);
+        EXPECT_EQ(U8(sources->GetDocFile(0)->GetPath()),
+                  fs::path(solution_file).parent_path().string() + "/你好安卓/主窗口.q");
+    });
+    // Opening the sample adds no line to what every start writes, and asks
+    // nothing.
+    EXPECT_EQ(lines, baseline);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+}
+
+// The program itself, as scripts/run.sh starts it, on a headless screen.
+TEST_F(SampleTest, TessorStartsOnItAndLeaves) {
+    std::string solution_file = CopySample();
+    CMemBuffer args, command;
+    gAppendQuotedArgument(args, U16(solution_file).c_str());
+    gAppendQuotedArgument(args, u"--exit-after-start");
+    gBuildCommandLine(U16(TESSOR_PROGRAM).c_str(), args.GetText(), command);
+    CMemBuffer out, err;
+    int32_t code = -1;
+    ASSERT_EQ(gRunConsoleCommand(command.GetText(), nullptr, kConsoleUtf8, &out, &err, false, &code, nullptr), 0);
+    EXPECT_EQ(code, 0) << U8(err.GetText());
+    EXPECT_FALSE(HasComplaint(U8(out.GetText()))) << U8(out.GetText());
+    EXPECT_FALSE(HasComplaint(U8(err.GetText()))) << U8(err.GetText());
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// The bundled sample solution, written through the solution model's and the
+// program document's own writers:
+//
+//   <folder>/示例.qsln                    the solution, project 你好安卓 active
+//   <folder>/你好安卓/你好安卓.qprj         an Android project
+//   <folder>/你好安卓/主窗口.q              its program document, in the filter 源代码
+//
+// resources/samples/示例/ holds what it writes (make_sample.cpp writes it
+// again).
+#pragma once
+
+#include <string>
+
+#include "foundation/membuffer.h"
+
+inline constexpr const char16_t* kSampleSolutionFile = u"示例.qsln";
+inline constexpr const char16_t* kSampleProjectFile = u"你好安卓/你好安卓.qprj";
+inline constexpr const char16_t* kSampleDocumentFile = u"你好安卓/主窗口.q";
+
+// Writes the sample into a folder (made when missing; `folder` ends with
+// '/'); false with the reason in `error`.
+bool gWriteSampleSolution(const std::u16string& folder, CMemBuffer& error);
