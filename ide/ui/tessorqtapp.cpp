@@ -12,6 +12,7 @@
 #include "ide/core/viewercontract.h"
 #include "ide/ui/desktopservices.h"
 #include "ide/ui/documentopener.h"
+#include "ide/ui/filetyperegistration.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/statebar.h"
@@ -80,6 +81,10 @@ int CTessorQtApp::Run() {
 }
 
 void CTessorQtApp::OnAboutToBlock() { core_.OnIdle(0); }
+
+void CTessorQtApp::RegisterFileTypes() {
+    gRegisterDesktopFileTypes(QCoreApplication::applicationFilePath().toStdU16String(), core_.GetPluginHost());
+}
 
 bool CTessorQtApp::IsShiftHeld() { return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0; }
 

@@ -43,6 +43,7 @@ public:
 
     // IAppShell
     bool IsShiftHeld() override;
+    void RegisterFileTypes() override;
     std::u16string GetProgramFolder() override;
     bool GetDocumentsFolder(std::u16string& folder) override;
     bool MeasurePluginBitmap(const CComFileLoader& module, int64_t bitmap_id, int32_t& width,
