@@ -23,7 +23,7 @@ struct ScopedCLocale {
     ~ScopedCLocale() { uselocale(old); }
 };
 
-struct Spec {
+struct ConvSpec {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -31,9 +31,9 @@ struct Spec {
     char conv = 0;
 };
 
-// Appends `n` units of `s` padded to the spec's width.
+// Appends `n` units of `s` padded to the conversion's width.
 template <typename C>
-void Pad(std::basic_string<C>& out, const Spec& sp, const C* s, size_t n, bool zero_ok = false) {
+void Pad(std::basic_string<C>& out, const ConvSpec& sp, const C* s, size_t n, bool zero_ok = false) {
     size_t w = sp.width > 0 ? size_t(sp.width) : 0;
     if (n >= w) {
         out.append(s, n);
@@ -58,12 +58,12 @@ void Pad(std::basic_string<C>& out, const Spec& sp, const C* s, size_t n, bool z
 }
 
 template <typename C>
-void AppendAscii(std::basic_string<C>& out, const Spec& sp, const char* s, size_t n, bool zero_ok) {
+void AppendAscii(std::basic_string<C>& out, const ConvSpec& sp, const char* s, size_t n, bool zero_ok) {
     std::basic_string<C> tmp(s, s + n);
     Pad(out, sp, tmp.data(), tmp.size(), zero_ok);
 }
 
-void FormatInteger(const Spec& sp, uint64_t mag, bool negative, char* buf, size_t& len) {
+void FormatInteger(const ConvSpec& sp, uint64_t mag, bool negative, char* buf, size_t& len) {
     // digits
     char digits[72];
     size_t nd = 0;
@@ -109,7 +109,7 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
             out.push_back(C('%'));
             continue;
         }
-        Spec sp;
+        ConvSpec sp;
         for (;; ++p) {
             if (*p == C('-')) sp.left = true;
             else if (*p == C('+')) sp.plus = true;
@@ -149,24 +149,24 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         // size
         if (*p == C('h')) {
             ++p;
-            if (*p == C('h')) ++p, sp.size = Spec::kChar;
-            else sp.size = Spec::kShort;
-            sp.size = (*p == C('s') || *p == C('c')) ? Spec::kNarrowText : sp.size;
+            if (*p == C('h')) ++p, sp.size = ConvSpec::kChar;
+            else sp.size = ConvSpec::kShort;
+            sp.size = (*p == C('s') || *p == C('c')) ? ConvSpec::kNarrowText : sp.size;
         } else if (*p == C('l')) {
             ++p;
-            if (*p == C('l')) ++p, sp.size = Spec::kWide64;
-            else if (*p == C('s') || *p == C('c')) sp.size = Spec::kWideText;
+            if (*p == C('l')) ++p, sp.size = ConvSpec::kWide64;
+            else if (*p == C('s') || *p == C('c')) sp.size = ConvSpec::kWideText;
         } else if (*p == C('w')) {
             ++p;
-            sp.size = Spec::kWideText;
+            sp.size = ConvSpec::kWideText;
         } else if (*p == C('I')) {
             ++p;
-            if (p[0] == C('6') && p[1] == C('4')) p += 2, sp.size = Spec::kWide64;
+            if (p[0] == C('6') && p[1] == C('4')) p += 2, sp.size = ConvSpec::kWide64;
             else if (p[0] == C('3') && p[1] == C('2')) p += 2;
-            else sp.size = Spec::kWide64;
+            else sp.size = ConvSpec::kWide64;
         } else if (*p == C('z') || *p == C('j') || *p == C('t')) {
             ++p;
-            sp.size = Spec::kWide64;
+            sp.size = ConvSpec::kWide64;
         } else if (*p == C('L')) {
             ++p;
         }
@@ -178,10 +178,10 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         switch (c) {
         case C('d'): case C('i'): {
             int64_t v;
-            if (sp.size == Spec::kWide64) v = va_arg(args, long long);
+            if (sp.size == ConvSpec::kWide64) v = va_arg(args, long long);
             else v = va_arg(args, int);
-            if (sp.size == Spec::kShort) v = int16_t(v);
-            if (sp.size == Spec::kChar) v = int8_t(v);
+            if (sp.size == ConvSpec::kShort) v = int16_t(v);
+            if (sp.size == ConvSpec::kChar) v = int8_t(v);
             uint64_t mag = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
             if (sp.precision == 0 && v == 0) len = 0, FormatInteger(sp, 0, false, buf, len);
             else FormatInteger(sp, mag, v < 0, buf, len);
@@ -191,10 +191,10 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         }
         case C('u'): case C('x'): case C('X'): case C('o'): {
             uint64_t v;
-            if (sp.size == Spec::kWide64) v = va_arg(args, unsigned long long);
+            if (sp.size == ConvSpec::kWide64) v = va_arg(args, unsigned long long);
             else v = va_arg(args, unsigned int);
-            if (sp.size == Spec::kShort) v = uint16_t(v);
-            if (sp.size == Spec::kChar) v = uint8_t(v);
+            if (sp.size == ConvSpec::kShort) v = uint16_t(v);
+            if (sp.size == ConvSpec::kChar) v = uint8_t(v);
             FormatInteger(sp, v, false, buf, len);
             if (sp.precision >= 0) sp.zero = false;
             AppendAscii(out, sp, buf, len, true);
@@ -202,7 +202,7 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         }
         case C('p'): {
             uint64_t v = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-            Spec ps = sp;
+            ConvSpec ps = sp;
             ps.precision = 16;
             ps.alt = false;
             FormatInteger(ps, v, false, buf, len);
@@ -211,33 +211,33 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         }
         case C('f'): case C('F'): case C('e'): case C('E'): case C('g'): case C('G'): case C('a'): case C('A'): {
             double v = va_arg(args, double);
-            char spec[32];
+            char fmtbuf[32];
             size_t k = 0;
-            spec[k++] = '%';
-            if (sp.left) spec[k++] = '-';
-            if (sp.plus) spec[k++] = '+';
-            if (sp.space) spec[k++] = ' ';
-            if (sp.alt) spec[k++] = '#';
-            if (sp.zero) spec[k++] = '0';
-            spec[k++] = '*';
-            spec[k++] = '.';
-            spec[k++] = '*';
-            spec[k++] = char(c);
-            spec[k] = 0;
+            fmtbuf[k++] = '%';
+            if (sp.left) fmtbuf[k++] = '-';
+            if (sp.plus) fmtbuf[k++] = '+';
+            if (sp.space) fmtbuf[k++] = ' ';
+            if (sp.alt) fmtbuf[k++] = '#';
+            if (sp.zero) fmtbuf[k++] = '0';
+            fmtbuf[k++] = '*';
+            fmtbuf[k++] = '.';
+            fmtbuf[k++] = '*';
+            fmtbuf[k++] = char(c);
+            fmtbuf[k] = 0;
             int prec = sp.precision < 0 ? 6 : sp.precision;
             ScopedCLocale c_locale;
-            int n = std::snprintf(nullptr, 0, spec, sp.width, prec, v);
+            int n = std::snprintf(nullptr, 0, fmtbuf, sp.width, prec, v);
             if (n < 0) { result = -1; break; }
             std::string tmp(size_t(n) + 1, '\0');
-            std::snprintf(tmp.data(), tmp.size(), spec, sp.width, prec, v);
+            std::snprintf(tmp.data(), tmp.size(), fmtbuf, sp.width, prec, v);
             tmp.resize(size_t(n));
             out.append(tmp.begin(), tmp.end());
             break;
         }
         case C('c'): case C('C'): {
             bool narrow = (c == C('C')) == wide_fmt;
-            if (sp.size == Spec::kNarrowText) narrow = true;
-            if (sp.size == Spec::kWideText) narrow = false;
+            if (sp.size == ConvSpec::kNarrowText) narrow = true;
+            if (sp.size == ConvSpec::kWideText) narrow = false;
             int v = va_arg(args, int);
             C ch = narrow ? C(static_cast<unsigned char>(v)) : C(v);
             if (!wide_fmt && !narrow) {
@@ -251,8 +251,8 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         }
         case C('s'): case C('S'): {
             bool narrow = (c == C('S')) == wide_fmt;
-            if (sp.size == Spec::kNarrowText) narrow = true;
-            if (sp.size == Spec::kWideText) narrow = false;
+            if (sp.size == ConvSpec::kNarrowText) narrow = true;
+            if (sp.size == ConvSpec::kWideText) narrow = false;
             std::basic_string<C> text;
             if (narrow) {
                 const char* s = va_arg(args, const char*);
