@@ -71,6 +71,27 @@ struct SETTING_ITEM {
     const char16_t* list_text = nullptr;    // pick-list choices, each ended by 0, the list by ""; or a file filter
 };
 
+// One row of an item table; the key's hash is filled in.
+inline SETTING_ITEM gMakeSettingItem(const char16_t* key, const char16_t* caption, const char16_t* description,
+                                     int32_t value_kind, int32_t editor_kind, SettingGetter getter,
+                                     SettingSetter setter, const char16_t* category = nullptr,
+                                     SettingChoiceListProvider choice_list = nullptr,
+                                     const char16_t* list_text = nullptr) {
+    SETTING_ITEM item{};
+    item.key = key;
+    item.key_hash = key ? gNameHash(key) : 0;
+    item.caption = caption;
+    item.description = description;
+    item.value_kind = value_kind;
+    item.editor_kind = editor_kind;
+    item.getter = getter;
+    item.setter = setter;
+    item.category = category;
+    item.choice_list = choice_list;
+    item.list_text = list_text;
+    return item;
+}
+
 class CEditingPropTable : public CCommonBaseWithDestroyer {
 public:
     // Copies both texts (null or "" leave them empty).

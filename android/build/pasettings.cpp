@@ -85,18 +85,7 @@ void SetAppVerNumber(CEditingPropTable* group, const PROPERTY_VALUE& value) {
 SETTING_ITEM Row(const char16_t* key, const char16_t* caption, int32_t kind, int32_t editor, SettingGetter getter,
                  SettingSetter setter, const char16_t* category, const char16_t* description,
                  const char16_t* list_text = nullptr) {
-    SETTING_ITEM item{};
-    item.key = key;
-    item.key_hash = gNameHash(key);
-    item.caption = caption;
-    item.description = description;
-    item.value_kind = kind;
-    item.editor_kind = editor;
-    item.getter = getter;
-    item.setter = setter;
-    item.category = category;
-    item.list_text = list_text;
-    return item;
+    return gMakeSettingItem(key, caption, description, kind, editor, getter, setter, category, nullptr, list_text);
 }
 
 constexpr int32_t kText = SETTING_KIND_TEXT;

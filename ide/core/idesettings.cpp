@@ -43,18 +43,7 @@ void SetText(CEditingPropTable* g, const PROPERTY_VALUE& v) {
 SETTING_ITEM Item(const char16_t* key, const char16_t* caption, const char16_t* description, int32_t kind,
                   int32_t editor, SettingGetter getter, SettingSetter setter, const char16_t* category,
                   SettingChoiceListProvider choices = nullptr) {
-    SETTING_ITEM item{};
-    item.key = key;
-    item.key_hash = key ? gNameHash(key) : 0;
-    item.caption = caption;
-    item.description = description;
-    item.value_kind = kind;
-    item.editor_kind = editor;
-    item.getter = getter;
-    item.setter = setter;
-    item.choice_list = choices;
-    item.category = category;
-    return item;
+    return gMakeSettingItem(key, caption, description, kind, editor, getter, setter, category, choices);
 }
 
 SETTING_ITEM EndItem() { return SETTING_ITEM{}; }

@@ -9,18 +9,7 @@ namespace {
 SETTING_ITEM Item(const char16_t* key, const char16_t* caption, const char16_t* description, int32_t kind,
                   int32_t editor, SettingGetter getter, SettingSetter setter,
                   SettingChoiceListProvider choices = nullptr) {
-    SETTING_ITEM item{};
-    item.key = key;
-    item.key_hash = gNameHash(key);
-    item.caption = caption;
-    item.description = description;
-    item.value_kind = kind;
-    item.editor_kind = editor;
-    item.getter = getter;
-    item.setter = setter;
-    item.choice_list = choices;
-    item.category = u"通常";
-    return item;
+    return gMakeSettingItem(key, caption, description, kind, editor, getter, setter, u"通常", choices);
 }
 
 }  // namespace
