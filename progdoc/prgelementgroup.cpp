@@ -29,7 +29,12 @@ CPrgElementGroup::CPrgElementGroup(CPrgDocData* owner, CPrgElement* parent)
     : owner_(owner), parent_(parent), elements_(256 * kPointer) {}
 
 CPrgElementGroup::~CPrgElementGroup() {
-    for (int64_t i = 0; i < GetCount(); ++i) GetElementAt(i)->Release();
+    for (int64_t i = 0; i < GetCount(); ++i) {
+        CPrgElement* element = GetElementAt(i);
+        // An element that someone else still holds must not point at this group.
+        if (element->RefCount() > 1 && element->GetParentGroup() == this) element->SetParentGroup(nullptr);
+        element->Release();
+    }
     elements_.Free();
 }
 

@@ -262,3 +262,17 @@ TEST(PrgElementTest, CompilingDataIsOwned) {
     // The document's end takes the method's, the statement's and the attribute's records.
     EXPECT_EQ(g_destroyed, 5);
 }
+
+TEST(PrgElementTest, HeldElementForgetsItsDestroyedGroup) {
+    SampleDoc s;
+    s.method->AddRef();
+    // Removing the class destroys the class and its member group; the method
+    // lives on because it is held here.
+    s.doc->GetRootGroup().RemoveElements(1, 1);
+    ASSERT_EQ(s.method->GetParentGroup(), nullptr);
+    EXPECT_EQ(s.method->GetParentElement(), nullptr);
+    EXPECT_EQ(s.method->GetDocument(), nullptr);
+    EXPECT_EQ(s.param->GetParentElement(), s.method);
+    EXPECT_EQ(s.param->GetDocument(), nullptr);
+    s.method->Release();
+}
