@@ -64,13 +64,14 @@ bool gIsOwnWorkFolder(const std::u16string& solution_folder, const std::u16strin
     if (!gIsPathBelowFolder(folder, solution_folder)) return false;
     // Every part below the solution's folder: a plain name, never a link.
     size_t begin = solution_folder.size();
+    bool exists = true;
     while (begin < folder.size()) {
         size_t end = folder.find(u'/', begin);
         if (end == std::u16string::npos) end = folder.size();
         std::u16string part = folder.substr(begin, end - begin);
         if (part.empty() || part == u"." || part == u"..") return false;
         bool is_link = false;
-        if (!Exists(folder.substr(0, end), &is_link)) break;  // nothing further exists
+        if (exists) exists = Exists(folder.substr(0, end), &is_link);  // nothing further exists once one is missing
         if (is_link) return false;
         begin = end + 1;
     }

@@ -333,6 +333,7 @@ TEST(BuildCommands, OwnWorkFolderRule) {
         {dir.UPath("sln/"), false},                     // the solution folder itself
         {dir.UPath("other/"), false},                   // not below it
         {dir.UPath("sln/_int/../../other/"), false},    // climbs out
+        {dir.UPath("sln/_int/new/../../../other/"), false},  // climbs out past a part not made yet
         {dir.UPath("sln/./_int/"), false},
         {dir.UPath("sln/root/tmp/"), false},            // through a link
         {u"", false},
