@@ -63,10 +63,11 @@ void AppendAscii(std::basic_string<C>& out, const ConvSpec& sp, const char* s, s
     Pad(out, sp, tmp.data(), tmp.size(), zero_ok);
 }
 
-void FormatInteger(const ConvSpec& sp, uint64_t mag, bool negative, char* buf, size_t& len) {
-    // digits
-    char digits[72];
-    size_t nd = 0;
+// The precision can ask for any number of leading zeros, so the digits are
+// gathered in a growing text rather than a fixed array.
+void FormatInteger(const ConvSpec& sp, uint64_t mag, bool negative, std::string& buf) {
+    // digits, lowest first
+    std::string digits;
     unsigned base = 10;
     const char* set = "0123456789abcdef";
     if (sp.conv == 'x' || sp.conv == 'p') base = 16;
@@ -74,21 +75,21 @@ void FormatInteger(const ConvSpec& sp, uint64_t mag, bool negative, char* buf, s
     if (sp.conv == 'o') base = 8;
     if (sp.conv == 'p') set = "0123456789ABCDEF";
     while (mag) {
-        digits[nd++] = set[mag % base];
+        digits.push_back(set[mag % base]);
         mag /= base;
     }
     int prec = sp.precision < 0 ? 1 : sp.precision;
-    while (nd < size_t(prec)) digits[nd++] = '0';
-    if (sp.alt && sp.conv == 'o' && (nd == 0 || digits[nd - 1] != '0')) digits[nd++] = '0';
-    len = 0;
-    if (negative) buf[len++] = '-';
-    else if ((sp.conv == 'd' || sp.conv == 'i') && sp.plus) buf[len++] = '+';
-    else if ((sp.conv == 'd' || sp.conv == 'i') && sp.space) buf[len++] = ' ';
-    if (sp.alt && (sp.conv == 'x' || sp.conv == 'X') && nd && !(nd == 1 && digits[0] == '0')) {
-        buf[len++] = '0';
-        buf[len++] = sp.conv;
+    if (digits.size() < size_t(prec)) digits.append(size_t(prec) - digits.size(), '0');
+    if (sp.alt && sp.conv == 'o' && (digits.empty() || digits.back() != '0')) digits.push_back('0');
+    buf.clear();
+    if (negative) buf.push_back('-');
+    else if ((sp.conv == 'd' || sp.conv == 'i') && sp.plus) buf.push_back('+');
+    else if ((sp.conv == 'd' || sp.conv == 'i') && sp.space) buf.push_back(' ');
+    if (sp.alt && (sp.conv == 'x' || sp.conv == 'X') && !digits.empty() && !(digits.size() == 1 && digits[0] == '0')) {
+        buf.push_back('0');
+        buf.push_back(sp.conv);
     }
-    while (nd) buf[len++] = digits[--nd];
+    buf.append(digits.rbegin(), digits.rend());
 }
 
 template <typename C>
@@ -173,8 +174,7 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         if (!*p) { result = -1; break; }
         C c = *p;
         sp.conv = char(c);
-        char buf[96];
-        size_t len = 0;
+        std::string buf;
         switch (c) {
         case C('d'): case C('i'): {
             int64_t v;
@@ -183,10 +183,10 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
             if (sp.size == ConvSpec::kShort) v = int16_t(v);
             if (sp.size == ConvSpec::kChar) v = int8_t(v);
             uint64_t mag = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
-            if (sp.precision == 0 && v == 0) len = 0, FormatInteger(sp, 0, false, buf, len);
-            else FormatInteger(sp, mag, v < 0, buf, len);
+            if (sp.precision == 0 && v == 0) FormatInteger(sp, 0, false, buf);
+            else FormatInteger(sp, mag, v < 0, buf);
             if (sp.precision >= 0) sp.zero = false;
-            AppendAscii(out, sp, buf, len, true);
+            AppendAscii(out, sp, buf.data(), buf.size(), true);
             break;
         }
         case C('u'): case C('x'): case C('X'): case C('o'): {
@@ -195,9 +195,9 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
             else v = va_arg(args, unsigned int);
             if (sp.size == ConvSpec::kShort) v = uint16_t(v);
             if (sp.size == ConvSpec::kChar) v = uint8_t(v);
-            FormatInteger(sp, v, false, buf, len);
+            FormatInteger(sp, v, false, buf);
             if (sp.precision >= 0) sp.zero = false;
-            AppendAscii(out, sp, buf, len, true);
+            AppendAscii(out, sp, buf.data(), buf.size(), true);
             break;
         }
         case C('p'): {
@@ -205,8 +205,8 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
             ConvSpec ps = sp;
             ps.precision = 16;
             ps.alt = false;
-            FormatInteger(ps, v, false, buf, len);
-            AppendAscii(out, sp, buf, len, false);
+            FormatInteger(ps, v, false, buf);
+            AppendAscii(out, sp, buf.data(), buf.size(), false);
             break;
         }
         case C('f'): case C('F'): case C('e'): case C('E'): case C('g'): case C('G'): case C('a'): case C('A'): {

@@ -45,6 +45,8 @@ struct FormatCase {
 };
 
 TEST(WideFormat, WindowsConversions) {
+    // a precision longer than any number's own digits
+    const std::u16string many_zeros = std::u16string(299, u'0') + u"7";
     const FormatCase cases[] = {
         {u"42", gFormatWideText(u"%d", 42)},
         {u"-7", gFormatWideText(u"%ld", -7)},
@@ -67,6 +69,7 @@ TEST(WideFormat, WindowsConversions) {
         {u"(null)", gFormatWideText(u"%s", (const char16_t*)nullptr)},
         {u"[  5]", gFormatWideText(u"[%*d]", 3, 5)},
         {u"+5", gFormatWideText(u"%+d", 5)},
+        {many_zeros.c_str(), gFormatWideText(u"%.300d", 7)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
