@@ -71,6 +71,34 @@ struct SETTING_ITEM {
     const char16_t* list_text = nullptr;    // pick-list choices, each ended by 0, the list by ""; or a file filter
 };
 
+// Getter and setter callbacks of plain members of a group class G: one
+// instantiation per member. A setter changes the member only when the value
+// differs.
+template <class G, int32_t G::*M>
+void gGetSettingInt(CEditingPropTable* g, PROPERTY_VALUE& v) {
+    v.SetInt(static_cast<G*>(g)->*M);
+}
+template <class G, int32_t G::*M>
+void gSetSettingInt(CEditingPropTable* g, const PROPERTY_VALUE& v) {
+    int32_t& member = static_cast<G*>(g)->*M;
+    int32_t n = gPropertyValueToInt(v);
+    if (member != n) member = n;
+}
+template <class G, bool G::*M>
+void gGetSettingBool(CEditingPropTable* g, PROPERTY_VALUE& v) {
+    v.SetBool(static_cast<G*>(g)->*M);
+}
+template <class G, bool G::*M>
+void gSetSettingBool(CEditingPropTable* g, const PROPERTY_VALUE& v) {
+    bool& member = static_cast<G*>(g)->*M;
+    bool on = gPropertyValueToBool(v);
+    if (member != on) member = on;
+}
+template <class G, CMemBuffer G::*M>
+void gGetSettingText(CEditingPropTable* g, PROPERTY_VALUE& v) {
+    gPropertyValueSetTextCopy(v, (static_cast<G*>(g)->*M).GetText());
+}
+
 // One row of an item table; the key's hash is filled in.
 inline SETTING_ITEM gMakeSettingItem(const char16_t* key, const char16_t* caption, const char16_t* description,
                                      int32_t value_kind, int32_t editor_kind, SettingGetter getter,

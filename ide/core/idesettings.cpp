@@ -9,29 +9,6 @@ G* As(CEditingPropTable* g) {
     return static_cast<G*>(g);
 }
 
-// Getters and setters of plain members (no side effects).
-template <class G, int32_t G::*M>
-void GetInt(CEditingPropTable* g, PROPERTY_VALUE& v) {
-    v.SetInt(As<G>(g)->*M);
-}
-template <class G, int32_t G::*M>
-void SetInt(CEditingPropTable* g, const PROPERTY_VALUE& v) {
-    int32_t n = gPropertyValueToInt(v);
-    if (As<G>(g)->*M != n) As<G>(g)->*M = n;
-}
-template <class G, bool G::*M>
-void GetBool(CEditingPropTable* g, PROPERTY_VALUE& v) {
-    v.SetBool(As<G>(g)->*M);
-}
-template <class G, bool G::*M>
-void SetBool(CEditingPropTable* g, const PROPERTY_VALUE& v) {
-    bool b = gPropertyValueToBool(v);
-    if (As<G>(g)->*M != b) As<G>(g)->*M = b;
-}
-template <class G, CMemBuffer G::*M>
-void GetText(CEditingPropTable* g, PROPERTY_VALUE& v) {
-    gPropertyValueSetTextCopy(v, (As<G>(g)->*M).GetText());
-}
 template <class G, CMemBuffer G::*M>
 void SetText(CEditingPropTable* g, const PROPERTY_VALUE& v) {
     char16_t buf[kPropertyTextUnits];
@@ -102,7 +79,7 @@ struct GlobalItems {
                  u"系统开发环境所使用的当前程序输入法名称,为空表示使用系统所载入的第一个输入法.", SETTING_KIND_TEXT,
                  kSettingEditorDropDownList, GetInputMethod, SetInputMethod, kGeneral, InputMethodChoices),
             Item(u"compile.name_confuse", u"名称混淆", u"指定编译项目时是否进行名称混淆", SETTING_KIND_BOOL,
-                 SETTING_EDITOR_PLAIN, GetBool<G, &G::name_confuse_>, SetBool<G, &G::name_confuse_>, kCompile),
+                 SETTING_EDITOR_PLAIN, gGetSettingBool<G, &G::name_confuse_>, gSetSettingBool<G, &G::name_confuse_>, kCompile),
             EndItem(),
         };
         return table;
@@ -179,41 +156,41 @@ using H = CQDHistorySetting;
 
 const SETTING_ITEM* HistoryTable() {
     static const SETTING_ITEM table[] = {
-        Item(u"app_look", u"程序外观", u"", SETTING_KIND_INT, SETTING_EDITOR_PLAIN, GetInt<H, &H::app_look>,
-             SetInt<H, &H::app_look>, kGeneral),
+        Item(u"app_look", u"程序外观", u"", SETTING_KIND_INT, SETTING_EDITOR_PLAIN, gGetSettingInt<H, &H::app_look>,
+             gSetSettingInt<H, &H::app_look>, kGeneral),
         Item(u"find.history.finding", u"历史查找文本列表", u"", SETTING_KIND_TEXT, SETTING_EDITOR_PLAIN,
-             GetText<H, &H::find_history_finding>, SetText<H, &H::find_history_finding>, u""),
+             gGetSettingText<H, &H::find_history_finding>, SetText<H, &H::find_history_finding>, u""),
         Item(u"find.history.replacing", u"历史替换文本列表", u"", SETTING_KIND_TEXT, SETTING_EDITOR_PLAIN,
-             GetText<H, &H::find_history_replacing>, SetText<H, &H::find_history_replacing>, u""),
+             gGetSettingText<H, &H::find_history_replacing>, SetText<H, &H::find_history_replacing>, u""),
         Item(u"find.history.dirs", u"历史目录列表", u"", SETTING_KIND_TEXT, SETTING_EDITOR_PLAIN,
-             GetText<H, &H::find_history_dirs>, SetText<H, &H::find_history_dirs>, u""),
+             gGetSettingText<H, &H::find_history_dirs>, SetText<H, &H::find_history_dirs>, u""),
         Item(u"find.case_match", u"大小写匹配", u"", SETTING_KIND_BOOL, SETTING_EDITOR_PLAIN,
-             GetBool<H, &H::find_case_match>, SetBool<H, &H::find_case_match>, u""),
+             gGetSettingBool<H, &H::find_case_match>, gSetSettingBool<H, &H::find_case_match>, u""),
         Item(u"find.word_match", u"全字匹配", u"", SETTING_KIND_BOOL, SETTING_EDITOR_PLAIN,
-             GetBool<H, &H::find_word_match>, SetBool<H, &H::find_word_match>, u""),
+             gGetSettingBool<H, &H::find_word_match>, gSetSettingBool<H, &H::find_word_match>, u""),
         Item(u"find.output_result_wnd2", u"输出到结果窗口2", u"", SETTING_KIND_BOOL, SETTING_EDITOR_PLAIN,
-             GetBool<H, &H::find_output_result_wnd2>, SetBool<H, &H::find_output_result_wnd2>, u""),
+             gGetSettingBool<H, &H::find_output_result_wnd2>, gSetSettingBool<H, &H::find_output_result_wnd2>, u""),
         Item(u"last_new_project_dir", u"新建项目所处位置", u"", SETTING_KIND_TEXT, SETTING_EDITOR_PLAIN,
-             GetText<H, &H::last_new_project_dir>, SetText<H, &H::last_new_project_dir>, u""),
+             gGetSettingText<H, &H::last_new_project_dir>, SetText<H, &H::last_new_project_dir>, u""),
         Item(u"last_new_doc_file_dir", u"新建文档所处位置", u"", SETTING_KIND_TEXT, SETTING_EDITOR_PLAIN,
-             GetText<H, &H::last_new_doc_file_dir>, SetText<H, &H::last_new_doc_file_dir>, u""),
+             gGetSettingText<H, &H::last_new_doc_file_dir>, SetText<H, &H::last_new_doc_file_dir>, u""),
         Item(u"last_doc_file_open_dir", u"最近打开文档所处位置", u"", SETTING_KIND_TEXT, SETTING_EDITOR_PLAIN,
-             GetText<H, &H::last_doc_file_open_dir>, SetText<H, &H::last_doc_file_open_dir>, u""),
+             gGetSettingText<H, &H::last_doc_file_open_dir>, SetText<H, &H::last_doc_file_open_dir>, u""),
         Item(u"last_sln_prj_file_open_dir", u"最近打开项目或解决方案所处位置", u"", SETTING_KIND_TEXT,
-             SETTING_EDITOR_PLAIN, GetText<H, &H::last_sln_prj_file_open_dir>,
+             SETTING_EDITOR_PLAIN, gGetSettingText<H, &H::last_sln_prj_file_open_dir>,
              SetText<H, &H::last_sln_prj_file_open_dir>, u""),
         Item(u"last_doc_file_save_as_dir", u"最近保存到文档所处位置", u"", SETTING_KIND_TEXT, SETTING_EDITOR_PLAIN,
-             GetText<H, &H::last_doc_file_save_as_dir>, SetText<H, &H::last_doc_file_save_as_dir>, u""),
+             gGetSettingText<H, &H::last_doc_file_save_as_dir>, SetText<H, &H::last_doc_file_save_as_dir>, u""),
         Item(u"setting_window.width", u"属性设置窗口宽度", u"属性设置窗口的宽度,单位像素. 为0表示该窗口处于最大化状态.",
-             SETTING_KIND_INT, SETTING_EDITOR_PLAIN, GetInt<H, &H::setting_window_width>,
-             SetInt<H, &H::setting_window_width>, u""),
+             SETTING_KIND_INT, SETTING_EDITOR_PLAIN, gGetSettingInt<H, &H::setting_window_width>,
+             gSetSettingInt<H, &H::setting_window_width>, u""),
         Item(u"setting_window.height", u"属性设置窗口高度", u"属性设置窗口的高度,单位像素. 当宽度为0时本属性被忽略.",
-             SETTING_KIND_INT, SETTING_EDITOR_PLAIN, GetInt<H, &H::setting_window_height>,
-             SetInt<H, &H::setting_window_height>, u""),
+             SETTING_KIND_INT, SETTING_EDITOR_PLAIN, gGetSettingInt<H, &H::setting_window_height>,
+             gSetSettingInt<H, &H::setting_window_height>, u""),
         Item(u"setting_window.prop_grid_left_col_width", u"属性表格左列宽度百分比",
              u"属性设置窗口中属性设置表格的左列占整个表格宽度的百分比", SETTING_KIND_INT, SETTING_EDITOR_PLAIN,
-             GetInt<H, &H::setting_window_prop_grid_left_col_width>,
-             SetInt<H, &H::setting_window_prop_grid_left_col_width>, u""),
+             gGetSettingInt<H, &H::setting_window_prop_grid_left_col_width>,
+             gSetSettingInt<H, &H::setting_window_prop_grid_left_col_width>, u""),
         EndItem(),
     };
     return table;
