@@ -79,6 +79,7 @@ void* CPAComLibPlugin::QueryInterface(const HASHED_NAME& name) {
     if (void* p = gAnswerInterface<IComProjectDebuger>(&debuger_, name)) return p;
     if (void* p = gAnswerInterface<IComProjectManager>(this, name)) return p;
     if (void* p = gAnswerInterface<IComFunctionProcessor>(this, name)) return p;
+    if (void* p = gAnswerInterface<IComWinControlHelperGroup>(this, name)) return p;
     return nullptr;
 }
 
@@ -100,7 +101,10 @@ bool CPAComLibPlugin::Initialize(const char16_t* folder, IComPluginOwner* owner)
 void CPAComLibPlugin::OnAllPluginsLoaded() {
     started_ = true;
     FindToolPaths();
-    if (!owner_) return;
+    if (!owner_) {
+        CollectControlHelpers();
+        return;
+    }
 
     if (CComObject* editor = owner_->FindPluginById(kEditorPluginId)) {
         editor_ = gQueryInterface<IComNEPluginPublic>(editor);
@@ -114,6 +118,21 @@ void CPAComLibPlugin::OnAllPluginsLoaded() {
         }
     }
     if (CComObject* pinyin = owner_->FindPluginById(kPinyinPluginId)) pinyin_ = gQueryInterface<IComPYHelper>(pinyin);
+    CollectControlHelpers();
+}
+
+void CPAComLibPlugin::CollectControlHelpers() {
+    auto collect = [this](IInterfaceQuerier* plugin) {
+        registry_.RegisterControlHelperGroup(gQueryInterface<IComWinControlHelperGroup>(plugin));
+        registry_.RegisterControlHelper(gQueryInterface<IComWinControlHelper>(plugin));
+    };
+    collect(static_cast<CComObject*>(this));
+    if (!owner_) return;
+    const int64_t count = owner_->GetPluginCount();
+    for (int64_t i = 0; i < count; ++i) {
+        CComObject* plugin = owner_->GetPlugin(i);
+        if (plugin && plugin != this) collect(plugin);
+    }
 }
 
 void CPAComLibPlugin::UnloadLib() {
@@ -121,6 +140,7 @@ void CPAComLibPlugin::UnloadLib() {
     if (editor_) editor_->ResetViewerCommands();
     editor_ = nullptr;
     pinyin_ = nullptr;
+    registry_.Clear();  // other plug-ins' helpers may go before this module
     started_ = false;
     jdk_root_.Free();
     sdk_root_.Free();

@@ -9,6 +9,8 @@
 
 #include "android/build/padebuger.h"
 #include "android/build/pasettings.h"
+#include "android/designer/helperregistry.h"
+#include "android/designer/widgethelpers.h"
 #include "editor/nepluginpublic.h"
 #include "foundation/membuffer.h"
 #include "ide/core/hostinterfaces.h"
@@ -34,7 +36,8 @@ class CPAComLibPlugin : public CComObject,
                         public IComLibInfo,
                         public IComProjectManager,
                         public IComProjectCompiler,
-                        public IComFunctionProcessor {
+                        public IComFunctionProcessor,
+                        public IComWinControlHelperGroup {
     DECLARE_CLASS_INFO(CPAComLibPlugin, CComObject)
 
 public:
@@ -75,6 +78,17 @@ public:
     const FUNCTION_SET* GetFunctionSet() override;
     bool ProcessFunction(int64_t id, FUNCTION_STATE* state) override;
 
+    // IComWinControlHelperGroup: the five widget helpers of this plug-in
+    // (View, ViewGroup, TextView, LinearLayout, FrameLayout).
+    int64_t GetHelperCount() override { return helpers_.GetHelperCount(); }
+    IComWinControlHelper* GetHelper(int64_t index) override { return helpers_.GetHelper(index); }
+
+    // The control-helper registry, filled when all plug-ins are loaded.
+    void RegisterControlHelper(IComWinControlHelper* helper) { registry_.RegisterControlHelper(helper); }
+    void RegisterControlHelperGroup(IComWinControlHelperGroup* group) { registry_.RegisterControlHelperGroup(group); }
+    const CControlHelperRegistry& GetControlHelperRegistry() const { return registry_; }
+    CWidgetHelperSet& GetWidgetHelpers() { return helpers_; }
+
     // The ASCII form of a name for generated code: characters below 128
     // stay, others become their pinyin (capitalised; the first piece only in
     // names longer than 19 characters) or are dropped, except characters up
@@ -104,6 +118,8 @@ public:
 
 private:
     static void OnToolPathChanged(void* self);
+    // Registers the helpers of this plug-in and of every other loaded one.
+    void CollectControlHelpers();
     void RunDeviceMonitor();
 
     // The settings groups come first: they are made before everything else
@@ -124,4 +140,6 @@ private:
     IComNEPluginPublic* editor_ = nullptr;
     IComPYHelper* pinyin_ = nullptr;
     CPADebuger debuger_{this};
+    CWidgetHelperSet helpers_;
+    CControlHelperRegistry registry_;
 };
