@@ -15,6 +15,7 @@
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
+#include "progdoc/literals.h"
 #include "progdoc/prgelement.h"
 #include "progdoc/vocabulary.h"
 
@@ -82,15 +83,14 @@ bool Contains(const std::vector<CPrgElement*>& list, const CPrgElement* element)
     return false;
 }
 
-// The user's "@输出名" value of an element, trimmed; "" without one.
-const char16_t* UserOutputName(const CPrgElement* element, int64_t* index, CMemBuffer& out) {
+// The user's "@输出名" value of an element, trimmed and unquoted; "" without one.
+const char16_t* UserOutputName(const CPrgElement* element, CMemBuffer& out) {
     const BUILTIN_NAME& attr = gGetFixedNames().output_name_attr;
     out.Free();
-    const PRG_ELEMENT_ATTR* attribute = element->FindAttribute(attr.name, attr.hash, index);
+    const PRG_ELEMENT_ATTR* attribute = element->FindAttribute(attr.name, attr.hash);
     if (!attribute) return out.GetText();
-    out.SetText(attribute->GetValue());
-    out.TrimLeft();
-    out.TrimRight();
+    CMemBuffer unquoted;
+    out.SetText(gUnquoteTextLiteral(attribute->GetValue(), unquoted));
     return out.GetText();
 }
 
@@ -132,7 +132,7 @@ int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_
     CPrgElementCompilingData* data = EnsureData(element);
     if (!data->output_name.IsTextEmpty()) return PRG_WALK_CONTINUE;
     CMemBuffer value;
-    if (UserOutputName(element, nullptr, value)[0] == 0) return PRG_WALK_CONTINUE;
+    if (UserOutputName(element, value)[0] == 0) return PRG_WALK_CONTINUE;
 
     if (IsReservedOutputName(context->names, value.GetText())) {
         gReportPreprocessMessage(context, element, 163, value.GetText());
@@ -154,7 +154,7 @@ int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_
     }
     for (CPrgElement* other : run.related) {
         CMemBuffer other_value;
-        if (UserOutputName(other, nullptr, other_value)[0] != 0 && gTextCmp(other_value.GetText(), value.GetText()) != 0) {
+        if (UserOutputName(other, other_value)[0] != 0 && gTextCmp(other_value.GetText(), value.GetText()) != 0) {
             gReportPreprocessMessage(context, element, 159, value.GetText(), other_value.GetText());
             gReportPreprocessMessage(context, other, 160, other->GetText());
         }

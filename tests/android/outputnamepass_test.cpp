@@ -249,7 +249,7 @@ TEST_F(OutputNamePassTest, SameNamedPackagesShareOneName) {
     CPrgDocData* b = NewDoc(u"com.x", u"/p/b.prg");
     CPrgDocData* c = NewDoc(u"com.y", u"/p/c.prg");
     SetUserName(a->GetPackageElement(), u"com.app");
-    SetUserName(b->GetPackageElement(), u"com.app");
+    SetUserName(b->GetPackageElement(), u" \"com.app\" ");  // a quoted value is the same name
     AssignNames();
     EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(Out(a->GetPackageElement()), u"com.app");
