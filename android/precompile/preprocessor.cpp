@@ -72,10 +72,10 @@ const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
         .methods = NoWalk,
         .write_compile_cache = NoCacheWrite,
         .remove_unused_library_classes = NoLoop,
-        .start_up = NoWalk,
+        .start_up = gCheckStartUp,
         .constant_class_types = gApplyConstantClassType,
         .rename_class_init_cleanup = gRenameClassInitCleanup,
-        .output_names = NoLoop,
+        .output_names = gAssignOutputNames,
         .compile_time_attributes = gRemoveCompileTimeAttributes,
         .prune_empty_documents = gPruneEmptyDocuments,
     };
@@ -86,6 +86,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     walker.documents = documents;
     walker.context = this;
     walker.skip_restored = false;
+    this->start_up = start_up;
 
     // 1. Run counters and the generated names of an earlier run.
     loop_variable_counter = 1;
@@ -127,6 +128,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     passes.prune_empty_documents(*this);
 
     // 11.
+    this->start_up = nullptr;
     return GetErrorCount() <= 0 ? 1 : 0;
 }
 
