@@ -103,7 +103,7 @@ TEST_F(SampleTest, StoredFilesAreWhatTheWritersWrite) {
         auto* doc = new CPrgDocData;
         ASSERT_TRUE(gLoadObjectFromFile(*doc, U16(folder + U8(kSampleDocumentFile)).c_str())) << folder;
         ASSERT_EQ(doc->GetRootGroup().GetCount(), 2);
-        EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(0)->GetText()), u"你好安卓");
+        EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(0)->GetText()), u"com.example.hello");
         EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(1)->GetText()), u"主窗口");
         EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(1)->GetCommentText()), u"程序启动时显示的窗口");
         doc->Release();
