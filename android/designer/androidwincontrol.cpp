@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "android/build/pamessages.h"
 #include "android/designer/controlhelper.h"
 #include "android/designer/wincontrolsetting.h"
 #include "foundation/stream.h"
@@ -43,6 +44,10 @@ bool IsWrittenRef(uint64_t v) {
 constexpr int64_t kMinControlBytes = 4 + 4 + 4 + 8 + 8 + 8 + 4 + 4 + 4;
 
 }  // namespace
+
+const char16_t* gDefaultLayoutLabel() { return gGetBuildMessageText(4); }
+
+const char16_t* gDefaultControlName() { return gGetBuildMessageText(5); }
 
 CAndroidWinControl::~CAndroidWinControl() {
     children.DestroyAll();
@@ -153,7 +158,7 @@ CWinControlSetting* CAndroidWinControl::GetParentClassSetting() const {
 }
 
 const char16_t* CAndroidWinControl::GetLayoutLabel() const {
-    if (!layout || layout->qualifier.IsTextEmpty()) return kDefaultLayoutLabel;
+    if (!layout || layout->qualifier.IsTextEmpty()) return gDefaultLayoutLabel();
     return layout->qualifier.GetText();
 }
 
@@ -212,7 +217,7 @@ const char16_t* CAndroidWinControl::MakeUniqueName(const char16_t* base, int64_t
     if (!base) base = u"";
     if (length < 0) length = int64_t(gTextLen(base));
     out.SetTextN(base, length);
-    if (!gIsProgramName(out.GetText())) out.SetText(u"组件");
+    if (!gIsProgramName(out.GetText())) out.SetText(gDefaultControlName());
     int64_t largest = -1;
     ScanNames(this, out.GetText(), out.GetTextLength(), largest);
     if (largest >= 0) out.AppendInt64(largest + 1 < 1 ? 1 : largest + 1);

@@ -19,8 +19,10 @@ class CWinControlDesignAttr;
 class CWinControlSetting;
 class IMessageOuter;
 
-// Label of the layout without qualifier.
-inline constexpr const char16_t* kDefaultLayoutLabel = u"<默认布局>";
+// Label of the layout without qualifier ("<默认布局>") and the base of a
+// control name that is no program name ("组件"), from the message table.
+const char16_t* gDefaultLayoutLabel();
+const char16_t* gDefaultControlName();
 // Nesting that the stream reader accepts.
 inline constexpr int32_t kMaxControlStreamDepth = 256;
 

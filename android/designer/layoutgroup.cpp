@@ -19,7 +19,7 @@ constexpr const char16_t* kLayoutAttrName = u"@安卓.窗口.布局";
 constexpr int64_t kLayoutAttrLength = 9;
 
 const char16_t* LabelOf(const char16_t* qualifier) {
-    return (!qualifier || !*qualifier) ? kDefaultLayoutLabel : qualifier;
+    return (!qualifier || !*qualifier) ? gDefaultLayoutLabel() : qualifier;
 }
 
 // Fills a control's table from a variant text; a text that does not parse

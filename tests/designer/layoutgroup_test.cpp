@@ -60,7 +60,7 @@ TEST_F(LayoutGroupTest, WindowWithoutLayoutGetsOneEmptyDefaultLayout) {
     EXPECT_EQ(root->class_setting, list_);
     EXPECT_EQ(root->root_parent_class, frame_);
     EXPECT_EQ(root->layout, root);
-    EXPECT_EQ(std::u16string(root->GetLayoutLabel()), kDefaultLayoutLabel);
+    EXPECT_EQ(std::u16string(root->GetLayoutLabel()), u"<默认布局>");
     EXPECT_TRUE(sink_.messages.empty());
 }
 
@@ -92,7 +92,7 @@ TEST_F(LayoutGroupTest, ParentLinksIdsAndVariants) {
     CAndroidWinLayout* land = group_.GetLayout(1);
     EXPECT_EQ(std::u16string(land->qualifier.GetText()), u"land");
     EXPECT_EQ(def->id, 1);
-    const char16_t* label = kDefaultLayoutLabel;
+    const char16_t* label = u"<默认布局>";
 
     // The later control with id 2 loses it; the child naming 2 goes to the
     // earlier one.
@@ -139,10 +139,10 @@ TEST_F(LayoutGroupTest, BadTextsAndValuesAreReportedAndDropped) {
     CPrgElement* bad = pool_.Add(PRG_VARIABLE, u"坏", {{u"@安卓.窗口.布局.sideways", u""}, {kLayout, u"\"text = \\\"Hi\\\"\""}});
     ASSERT_TRUE(Load(window, {{ok, button_}, {bad, button_}}));
     CAndroidWinLayout* def = group_.GetLayout(0);
-    EXPECT_TRUE(sink_.Has(window, Message(180, kDefaultLayoutLabel, u"orientation", u"sideways")));
+    EXPECT_TRUE(sink_.Has(window, Message(180, u"<默认布局>", u"orientation", u"sideways")));
     EXPECT_EQ(def->attrs.GetCount(), 0);
     CAndroidWinControl* ok_control = def->FindByElement(ok);
-    EXPECT_TRUE(sink_.Has(ok, Message(181, kDefaultLayoutLabel, u"colour")));
+    EXPECT_TRUE(sink_.Has(ok, Message(181, u"<默认布局>", u"colour")));
     EXPECT_EQ(std::u16string(ok_control->GetAttrValue(u"text")), u"Go");
     EXPECT_EQ(std::u16string(ok_control->GetAttrValue(u"layout_weight")), u"2");
     EXPECT_EQ(ok_control->attrs.FindKey(u"old_flag"), -1);  // discarded silently
@@ -158,7 +158,7 @@ TEST_F(LayoutGroupTest, BadTextsAndValuesAreReportedAndDropped) {
 TEST_F(LayoutGroupTest, TextThatDoesNotParseIsReported) {
     CPrgElement* window = pool_.Add(PRG_CLASS, u"主窗口", {{kLayout, u"a = {"}});
     ASSERT_TRUE(Load(window, {}));
-    EXPECT_TRUE(sink_.Has(window, Message(179, kDefaultLayoutLabel, u"a = {")));
+    EXPECT_TRUE(sink_.Has(window, Message(179, u"<默认布局>", u"a = {")));
     EXPECT_EQ(group_.GetLayout(0)->attrs.GetCount(), 0);
 }
 
