@@ -87,8 +87,12 @@ bool IsPrefixNumber(const char16_t* part, const char16_t* prefix, bool dp_allowe
     return dp_allowed && p[0] == u'd' && p[1] == u'p' && !p[2];
 }
 
+bool IsUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
+
+// 'r' and a two-letter region code, which is written in capitals ("rUS"):
+// "rus" is no region.
 bool IsRegion(const char16_t* part) {
-    return part && part[0] == u'r' && gIsAsciiLetter(part[1]) && gIsAsciiLetter(part[2]) && !part[3];
+    return part && part[0] == u'r' && IsUpper(part[1]) && IsUpper(part[2]) && !part[3];
 }
 
 }  // namespace
