@@ -112,6 +112,8 @@ TEST_F(LayoutGroupTest, ParentLinksIdsAndVariants) {
     // A variant the window class lacks.
     EXPECT_TRUE(sink_.Has(lost, Message(69, u"主窗口", u"port")));
     EXPECT_EQ(sink_.messages.size(), 5u);
+    for (const RecordedMessage& m : sink_.messages)  // 69 warns, the others are errors
+        EXPECT_EQ(m.kind, m.text == Message(69, u"主窗口", u"port") ? MESSAGE_KIND_WARNING : MESSAGE_KIND_ERROR);
     // Keys of the tree are gone from the tables.
     EXPECT_EQ(panel_control->attrs.FindKey(u"ctrl_id"), -1);
     EXPECT_EQ(def->FindByElement(ok)->attrs.FindKey(u"parent_id"), -1);
