@@ -316,7 +316,7 @@ TEST_F(LayoutGroupTest, ControlIdsFollowMembersAcrossVariants) {
 
 TEST_F(LayoutGroupTest, UniqueNames) {
     CAndroidWinLayout root;
-    for (const char16_t* n : {u"Button", u"Button7", u"Button7a", u"Text3"}) {
+    for (const char16_t* n : {u"Button", u"Button7", u"Button7a", u"Text3", u"Big99999999999999999999999"}) {
         auto* c = new CAndroidWinControl;
         c->name.SetHashedText(n);
         root.AddChild(c);
@@ -326,6 +326,8 @@ TEST_F(LayoutGroupTest, UniqueNames) {
     EXPECT_EQ(std::u16string(root.MakeUniqueName(u"Label", -1, out)), u"Label");
     EXPECT_EQ(std::u16string(root.MakeUniqueName(u"Text3xyz", 4, out)), u"Text4");
     EXPECT_EQ(std::u16string(root.MakeUniqueName(u"3d", -1, out)), u"组件");
+    // A number past 64 bits saturates instead of wrapping.
+    EXPECT_EQ(std::u16string(root.MakeUniqueName(u"Big", -1, out)), u"Big9223372036854775807");
     CAndroidWinControl* plain = root.GetChild(0);
     EXPECT_EQ(root.FindByName(u"Button", gNameHash(u"Button"), nullptr), plain);
     EXPECT_EQ(root.FindByName(u"Button", gNameHash(u"Button"), plain), nullptr);

@@ -195,6 +195,16 @@ TEST_F(WidgetHelperTest, PaddingMarginsAndPlacement) {
 
     designer_.LayoutControl(&dc_, c, UI_RECT{10, 10, 12, 11});
     EXPECT_EQ(c->rect, (UI_RECT{10, 10, 14, 14}));
+
+    // Numbers that are no pixel counts read safely.
+    CAndroidWinControl* odd = Add(&root_, view_, {{u"paddingRight", u"nan"}, {u"paddingBottom", u"-inf"},
+                                                  {u"minWidth", u"1e300"}, {u"minHeight", u"inf"}});
+    designer_.GetPadding(odd, p);
+    EXPECT_EQ(p.right, 1);
+    EXPECT_EQ(p.bottom, 1);
+    designer_.MeasureControl(&dc_, odd, Unspecified(), Unspecified());
+    EXPECT_EQ(odd->measured_width, INT32_MAX);
+    EXPECT_EQ(odd->measured_height, INT32_MAX);
 }
 
 TEST_F(WidgetHelperTest, LayoutSizeOutputAndGravity) {
