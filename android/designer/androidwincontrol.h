@@ -36,7 +36,13 @@ public:
     // Copies name, element, class setting, id, identity and attributes into
     // `target`, whose layout becomes `layout`; with `deep` the children too.
     CAndroidWinControl* CopyTo(CAndroidWinControl* target, bool deep, CAndroidWinLayout* layout) const;
-    // The in-memory stream form (read back only in the writing process).
+    // The in-memory stream form, read back only in the writing process
+    // (undo snapshots, the designer's clipboard): name byte count with its
+    // terminator (i32), the UTF-16 name, name hash (i32), id (i32), identity
+    // (u64), element and class-setting references (8 bytes each), the
+    // attribute store, child count (i32), then each child the same way. The
+    // reader refuses references this process never wrote, negative or
+    // impossible counts and nesting deeper than kMaxControlStreamDepth.
     bool WriteTo(CBaseOutputStream& stream) const;
     bool ReadFrom(CBaseInputStream& stream, CAndroidWinLayout* layout);
 
