@@ -335,19 +335,37 @@ TEST_F(PaCompilerTest, WarningsAndInformationCountAsTheyShould) {
 }
 
 TEST_F(PaCompilerTest, ADebugBuildSavesItsDebugInformation) {
-    SetFiles({WriteDocument("a.q", u"com.a")});
+    SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("b.q", u"com.b")});
+    const std::u16string dbg = debug_folder_ + u"项目.dbg";
+    auto* loaded = new CPrgGroupDebugInfoObject(u"");
     {
         CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
         EXPECT_EQ(compiler.CompileProject(), 1);
-        ASSERT_NE(compiler.GetStartUp().debug_info, nullptr);
-        EXPECT_EQ(std::u16string(compiler.GetStartUp().debug_info->GetProjectFolder()), project_folder_);
+        const CPrgGroupDebugInfoObject* built = compiler.GetStartUp().debug_info;
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(std::u16string(built->GetProjectFolder()), project_folder_);
+        ASSERT_TRUE(fs::exists(U8(dbg)));
+
+        // What was saved loads back equal.
+        ASSERT_TRUE(loaded->LoadGroupDebugInfo(dbg.c_str()));
+        EXPECT_GT(built->GetDocumentCount(), 0);
+        ASSERT_EQ(loaded->GetDocumentCount(), built->GetDocumentCount());
+        for (int64_t i = 0; i < built->GetDocumentCount(); ++i) {
+            const CPrgDebugInfo* a = built->GetDocumentAt(i);
+            const CPrgDebugInfo* b = loaded->GetDocumentAt(i);
+            EXPECT_EQ(std::u16string(b->GetDocumentName().GetText()), std::u16string(a->GetDocumentName().GetText()));
+            EXPECT_EQ(b->GetNameCount(), a->GetNameCount());
+            const CMemBuffer& names = a->GetNameBuffer();
+            const CMemBuffer& loaded_names = b->GetNameBuffer();
+            ASSERT_EQ(loaded_names.GetLength(), names.GetLength());
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(loaded_names.GetData()),
+                                     size_t(loaded_names.GetLength()) / 2),
+                      std::u16string(reinterpret_cast<const char16_t*>(names.GetData()), size_t(names.GetLength()) / 2));
+        }
+        EXPECT_EQ(loaded->GetResultFileCount(), built->GetResultFileCount());
     }
-    EXPECT_TRUE(owner_.lines.empty());
-    const std::u16string dbg = debug_folder_ + u"项目.dbg";
-    ASSERT_TRUE(fs::exists(U8(dbg)));
-    auto* loaded = new CPrgGroupDebugInfoObject(u"");
-    EXPECT_TRUE(gLoadObjectFromFile(*loaded, dbg.c_str()));
     loaded->Release();
+    EXPECT_TRUE(owner_.lines.empty());
 
     // A release build writes none.
     fs::remove(U8(dbg));
