@@ -257,6 +257,20 @@ TEST_F(PaCompilerTest, NoProgramDocumentBuildsNothing) {
     EXPECT_FALSE(fs::exists(folder_ + "debug/项目.dbg"));
 }
 
+// The pre-processor's own checks report through the compiler.
+TEST_F(PaCompilerTest, APackageWithoutADotIsReportedAtTheDocumentsFirstRow) {
+    std::u16string path = WriteDocument("a.q", u"abc");
+    SetFiles({path, WriteDocument("b.q", u"com.b")});
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    EXPECT_EQ(compiler.CompileProject(), 0);
+    ASSERT_EQ(owner_.lines.size(), 1u);
+    EXPECT_EQ(owner_.lines[0].text, u"无效的包名称\"abc\",必须为有效的全名称且中间至少包括一个句点分隔符.");
+    EXPECT_EQ(owner_.lines[0].kind, 3);
+    EXPECT_EQ(owner_.lines[0].location, path);
+    EXPECT_EQ(owner_.lines[0].position, 1);
+    EXPECT_FALSE(fs::exists(folder_ + "debug/项目.dbg"));
+}
+
 TEST_F(PaCompilerTest, TooManyErrorsAreReportedOnceAtTheEnd) {
     SetFiles({WriteDocument("a.q", u"com.a")});
     for (int count : {99, 100, 150}) {
@@ -279,6 +293,7 @@ TEST_F(PaCompilerTest, TooManyErrorsAreReportedOnceAtTheEnd) {
 TEST_F(PaCompilerTest, TheSameTextOnTheSameElementIsShownOnceInARow) {
     std::u16string path = WriteDocument("a.q", u"com.a");
     SetFiles({path});
+    info_->request.release = 1;
     Reports reports{2};
     CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
     compiler.SetPreprocessorHook(InstallReporter, &reports);
