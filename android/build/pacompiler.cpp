@@ -193,6 +193,6 @@ void CPACompiler::SaveDebugInfo() {
     path.SetText(request_.debug_info_folder ? request_.debug_info_folder : u"");
     path.AppendText(request_.project_name ? request_.project_name : u"");
     path.AppendText(u".dbg");
-    if (!start_up_.debug_info || !gSaveObjectToFile(*start_up_.debug_info, path.GetText()))
+    if (!start_up_.debug_info || !start_up_.debug_info->SaveGroupDebugInfo(path.GetText()))
         gReportBuildMessage(&sink_, nullptr, PAMSG_DEBUG_INFO_SAVE_FAILED, path.GetText());
 }

@@ -130,6 +130,84 @@ void InstallReporter(CCompilePreprocessor& preprocessor, void* reports) {
     preprocessor.passes.check_package_names = ReportErrors;
 }
 
+// What the pre-processor is given.
+struct Seen {
+    PREPROCESS_REQUEST request;
+    int64_t documents = 0;
+    int cache_reads = 0;
+};
+Seen* g_seen = nullptr;
+void CountCacheRead(CCompilePreprocessor&) { ++g_seen->cache_reads; }
+void Capture(CCompilePreprocessor& preprocessor, void* seen) {
+    g_seen = static_cast<Seen*>(seen);
+    g_seen->request = preprocessor.request;
+    g_seen->documents = preprocessor.documents->GetCount();
+    preprocessor.passes.read_compile_cache = CountCacheRead;
+}
+
+TEST_F(PaCompilerTest, ThePreprocessorGetsTheRequestsSettings) {
+    SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("b.q", u"com.b")});
+    const std::u16string names[] = {u"/s/", u"/r/", u"/plugin/", u"/obj/", u"/lib/", u"/prj/", u"/out/"};
+    COMPILE_REQUEST& r = info_->request;
+    r.solution_folder = names[0].c_str();
+    r.reserved_folder = names[1].c_str();
+    r.plugin_data_folder = names[2].c_str();
+    r.object_folder = names[3].c_str();
+    r.library_object_folder = names[4].c_str();
+    r.target_project_folder = names[5].c_str();
+    r.output_folder = names[6].c_str();
+    struct Case {
+        int32_t release;
+        int64_t short_names;
+        int64_t rebuild;
+        const char16_t* preview;
+    } cases[] = {{0, 0, 0, nullptr}, {1, 1, 1, u"预览窗口"}};
+    for (const Case& c : cases) {
+        r.release = c.release;
+        r.short_names = c.short_names;
+        r.rebuild = c.rebuild;
+        Seen seen;
+        CPACompiler compiler(&plugin_, info_, c.preview, nullptr);
+        compiler.SetPreprocessorHook(Capture, &seen);
+        EXPECT_EQ(compiler.CompileProject(), 1);
+        const PREPROCESS_REQUEST& p = seen.request;
+        EXPECT_EQ(seen.documents, 2);
+        EXPECT_EQ(std::u16string(p.project_type_id), u"zerin.qproject.mobile.android.1");
+        EXPECT_EQ(p.target_language, plugin_.GetProjectTypes()[0].target_language);
+        EXPECT_EQ(p.message_sink, static_cast<IMessageOuter*>(&compiler));
+        EXPECT_EQ(p.debug_build, c.release ? 0 : 1);
+        EXPECT_EQ(p.short_names != nullptr, c.short_names != 0);
+        EXPECT_EQ(std::u16string(p.start_class_name), c.preview ? c.preview : u"");
+        EXPECT_EQ(seen.cache_reads, c.rebuild ? 0 : 1);
+        const PROJECT_DATA_TABLES* tables = plugin_.GetProjectTypes()[0].project_data.tables;
+        EXPECT_EQ(compiler.GetProjectData(), tables);
+        EXPECT_EQ(p.attribute_descriptors, tables->attributes);
+        EXPECT_EQ(p.builtin_class_count, tables->builtin_class_count);
+        EXPECT_EQ(p.builtin_classes, tables->builtin_classes);
+        EXPECT_EQ(std::u16string(p.project_folder), project_folder_);
+        EXPECT_EQ(std::u16string(p.reserved_folder1), names[0]);
+        EXPECT_EQ(std::u16string(p.reserved_folder2), names[1]);
+        EXPECT_EQ(std::u16string(p.plugin_data_folder), names[2]);
+        EXPECT_EQ(std::u16string(p.object_folder), names[3]);
+        EXPECT_EQ(std::u16string(p.library_object_folder), names[4]);
+        EXPECT_EQ(std::u16string(p.debug_info_folder), debug_folder_);
+        EXPECT_EQ(std::u16string(p.target_project_folder), names[5]);
+        EXPECT_EQ(std::u16string(p.output_folder), names[6]);
+        // No "res" beside the plug-in here.
+        EXPECT_EQ(std::u16string(compiler.GetPluginResourceFolder()), u"");
+    }
+}
+
+TEST_F(PaCompilerTest, ThePluginsResourceFolderWhenItIsThere) {
+    SetFiles({WriteDocument("a.q", u"com.a")});
+    fs::create_directories(folder_ + "plugin/res");
+    const std::u16string plugin = U16(folder_ + "plugin/");
+    info_->request.plugin_data_folder = plugin.c_str();
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    EXPECT_EQ(compiler.CompileProject(), 1);
+    EXPECT_EQ(std::u16string(compiler.GetPluginResourceFolder()), plugin + u"res/");
+}
+
 TEST_F(PaCompilerTest, AMissingFileEndsTheLoading) {
     std::u16string a = WriteDocument("a.q", u"com.a");
     std::u16string missing = U16(folder_ + "没有.q");
@@ -179,6 +257,20 @@ TEST_F(PaCompilerTest, NoProgramDocumentBuildsNothing) {
     EXPECT_FALSE(fs::exists(folder_ + "debug/项目.dbg"));
 }
 
+// The pre-processor's own checks report through the compiler.
+TEST_F(PaCompilerTest, APackageWithoutADotIsReportedAtTheDocumentsFirstRow) {
+    std::u16string path = WriteDocument("a.q", u"abc");
+    SetFiles({path, WriteDocument("b.q", u"com.b")});
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    EXPECT_EQ(compiler.CompileProject(), 0);
+    ASSERT_EQ(owner_.lines.size(), 1u);
+    EXPECT_EQ(owner_.lines[0].text, u"无效的包名称\"abc\",必须为有效的全名称且中间至少包括一个句点分隔符.");
+    EXPECT_EQ(owner_.lines[0].kind, 3);
+    EXPECT_EQ(owner_.lines[0].location, path);
+    EXPECT_EQ(owner_.lines[0].position, 1);
+    EXPECT_FALSE(fs::exists(folder_ + "debug/项目.dbg"));
+}
+
 TEST_F(PaCompilerTest, TooManyErrorsAreReportedOnceAtTheEnd) {
     SetFiles({WriteDocument("a.q", u"com.a")});
     for (int count : {99, 100, 150}) {
@@ -201,6 +293,7 @@ TEST_F(PaCompilerTest, TooManyErrorsAreReportedOnceAtTheEnd) {
 TEST_F(PaCompilerTest, TheSameTextOnTheSameElementIsShownOnceInARow) {
     std::u16string path = WriteDocument("a.q", u"com.a");
     SetFiles({path});
+    info_->request.release = 1;
     Reports reports{2};
     CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
     compiler.SetPreprocessorHook(InstallReporter, &reports);
@@ -257,19 +350,37 @@ TEST_F(PaCompilerTest, WarningsAndInformationCountAsTheyShould) {
 }
 
 TEST_F(PaCompilerTest, ADebugBuildSavesItsDebugInformation) {
-    SetFiles({WriteDocument("a.q", u"com.a")});
+    SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("b.q", u"com.b")});
+    const std::u16string dbg = debug_folder_ + u"项目.dbg";
+    auto* loaded = new CPrgGroupDebugInfoObject(u"");
     {
         CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
         EXPECT_EQ(compiler.CompileProject(), 1);
-        ASSERT_NE(compiler.GetStartUp().debug_info, nullptr);
-        EXPECT_EQ(std::u16string(compiler.GetStartUp().debug_info->GetProjectFolder()), project_folder_);
+        const CPrgGroupDebugInfoObject* built = compiler.GetStartUp().debug_info;
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(std::u16string(built->GetProjectFolder()), project_folder_);
+        ASSERT_TRUE(fs::exists(U8(dbg)));
+
+        // What was saved loads back equal.
+        ASSERT_TRUE(loaded->LoadGroupDebugInfo(dbg.c_str()));
+        EXPECT_GT(built->GetDocumentCount(), 0);
+        ASSERT_EQ(loaded->GetDocumentCount(), built->GetDocumentCount());
+        for (int64_t i = 0; i < built->GetDocumentCount(); ++i) {
+            const CPrgDebugInfo* a = built->GetDocumentAt(i);
+            const CPrgDebugInfo* b = loaded->GetDocumentAt(i);
+            EXPECT_EQ(std::u16string(b->GetDocumentName().GetText()), std::u16string(a->GetDocumentName().GetText()));
+            EXPECT_EQ(b->GetNameCount(), a->GetNameCount());
+            const CMemBuffer& names = a->GetNameBuffer();
+            const CMemBuffer& loaded_names = b->GetNameBuffer();
+            ASSERT_EQ(loaded_names.GetLength(), names.GetLength());
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(loaded_names.GetData()),
+                                     size_t(loaded_names.GetLength()) / 2),
+                      std::u16string(reinterpret_cast<const char16_t*>(names.GetData()), size_t(names.GetLength()) / 2));
+        }
+        EXPECT_EQ(loaded->GetResultFileCount(), built->GetResultFileCount());
     }
-    EXPECT_TRUE(owner_.lines.empty());
-    const std::u16string dbg = debug_folder_ + u"项目.dbg";
-    ASSERT_TRUE(fs::exists(U8(dbg)));
-    auto* loaded = new CPrgGroupDebugInfoObject(u"");
-    EXPECT_TRUE(gLoadObjectFromFile(*loaded, dbg.c_str()));
     loaded->Release();
+    EXPECT_TRUE(owner_.lines.empty());
 
     // A release build writes none.
     fs::remove(U8(dbg));

@@ -5,6 +5,7 @@
 #include "android/build/javavocab.h"
 #include "android/build/pamessages.h"
 #include "platform/wtext.h"
+#include "progdoc/prgdocdata.h"
 #include "progdoc/vocabulary.h"
 #include "testsink.h"
 
@@ -81,7 +82,8 @@ TEST(BuildMessagesTest, KindsAtTheBorders) {
 TEST(BuildMessagesTest, TextsAndArguments) {
     CRecordingSink sink;
     IMessageOuter* holder = &sink;
-    auto* element = reinterpret_cast<CPrgElement*>(&sink);  // only passed on
+    auto* doc = new CPrgDocData;
+    CPrgElement* element = doc->GetPackageElement();
     gReportBuildMessage(&holder, element, 79, u"/p/a.q");
     gReportBuildMessage(&holder, nullptr, 8, u"javac", 12, 300);
     gReportBuildMessage(&holder, nullptr, 77);
@@ -95,6 +97,7 @@ TEST(BuildMessagesTest, TextsAndArguments) {
     EXPECT_EQ(sink.messages[3].text, u"无效的包输出名称\"abc\",必须为有效的全名称且中间至少包括一个句点分隔符.");
     EXPECT_EQ(sink.messages[4].text, u"所指定的布局预览尺寸\"480 x 800\"已经存在");
     EXPECT_EQ(sink.messages[4].element, nullptr);
+    doc->Release();
 
     // Texts read directly: the control characters and backslashes are the
     // text's own.
