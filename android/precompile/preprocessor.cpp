@@ -73,7 +73,7 @@ const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
         .reference_marking = NoWalk,
         .methods = NoWalk,
         .write_compile_cache = NoCacheWrite,
-        .remove_unused_library_classes = NoLoop,
+        .remove_unused_library_classes = gRemoveUnusedLibraryClasses,
         .start_up = gCheckStartUp,
         .constant_class_types = gApplyConstantClassType,
         .rename_class_init_cleanup = NoWalk,
@@ -165,7 +165,7 @@ void gPruneEmptyDocuments(CCompilePreprocessor& context) {
             for (int64_t i = 0; i < root.GetCount() && !keep; ++i) {
                 const CPrgElement* element = root.GetElementAt(i);
                 keep = element->GetType() == PRG_CLASS ||
-                       (element->GetType() == PRG_COMMENT && element->GetText()[0] == u'@');
+                       (element->GetType() == PRG_COMMENT && element->IsRawTextLine());
             }
         }
         if (!keep) documents->RemoveAt(d);

@@ -342,7 +342,8 @@ TEST(PreprocessPassesTest, DocumentsWithNothingToGenerateAreDropped) {
     add(package_only, u"package-only");
     auto* inline_line = new CPrgDocData;
     inline_line->GetRootGroup().RemoveElements(1, 1);
-    AddRoot(inline_line, PRG_COMMENT, u"@import x;");
+    // The model keeps a top-level line's text in its comment field.
+    AddRoot(inline_line, PRG_COMMENT, u"")->SetRawText(u"import x;");
     add(inline_line, u"inline-line");
     auto* comment = new CPrgDocData;
     comment->GetRootGroup().RemoveElements(1, 1);
