@@ -126,6 +126,13 @@ struct OutputNameRun {
 
 OutputNameRun& RunOf(intptr_t arg) { return *reinterpret_cast<OutputNameRun*>(arg); }
 
+// Names of an earlier run (a record restored from a compile cache) are no
+// names of this one: every run names all declarations afresh.
+int ForgetName(void*, CPrgElement*, CPrgElementCompilingData* data, intptr_t, intptr_t) {
+    if (data) data->output_name.Free();
+    return PRG_WALK_CONTINUE;
+}
+
 int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t arg1, intptr_t) {
     OutputNameRun& run = RunOf(arg1);
     CCompilePreprocessor* context = run.context;
@@ -289,6 +296,7 @@ void gAssignOutputNames(CCompilePreprocessor& context) {
     OutputNameRun run;
     run.context = &context;
     intptr_t arg = reinterpret_cast<intptr_t>(&run);
+    context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, ForgetName);
     context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, TakeUserName, arg);
     context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, GenerateName, arg);
     context.walker.Walk(-1, PRG_WALK_PARSE_TREES, WriteFinalTexts);

@@ -170,6 +170,15 @@ TEST_F(OutputNamePassTest, GeneratedNamesCountUpPerBase) {
     EXPECT_EQ(std::u16string(info->GetDocumentName().GetText()), u"*a.prg");
     EXPECT_EQ(info->FindOutputName(u"rg_ZhongWen1"), second->GetId());
     EXPECT_EQ(std::u16string(info->GetOutputName(parameter->GetId())), u"rg_Yi");
+
+    // A second run (as over records restored from a cache) names everything
+    // the same way again.
+    context.names.ResetToReserved();
+    AssignNames();
+    EXPECT_EQ(Out(first), u"rg_ZhongWen");
+    EXPECT_EQ(Out(second), u"rg_ZhongWen1");
+    EXPECT_EQ(holder.debug_info->GetDocumentAt(0)->FindOutputName(u"rg_ZhongWen1"), second->GetId());
+    EXPECT_EQ(holder.debug_info->GetDocumentAt(0)->GetNameCount(), 5);
 }
 
 class ShortNamePassTest : public PassFixture {
