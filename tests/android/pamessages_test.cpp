@@ -81,7 +81,8 @@ TEST(BuildMessagesTest, KindsAtTheBorders) {
 TEST(BuildMessagesTest, TextsAndArguments) {
     CRecordingSink sink;
     IMessageOuter* holder = &sink;
-    auto* element = reinterpret_cast<CPrgElement*>(&sink);  // only passed on
+    CPrgElementGroup group(nullptr, nullptr);  // a free group holds the element
+    CPrgElement* element = group.InsertNewElement(PRG_CLASS, 0);
     gReportBuildMessage(&holder, element, 79, u"/p/a.q");
     gReportBuildMessage(&holder, nullptr, 8, u"javac", 12, 300);
     gReportBuildMessage(&holder, nullptr, 77);
