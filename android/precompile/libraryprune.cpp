@@ -30,9 +30,9 @@ void AddClassesOf(const CMemBuffer& list, ClassSet& set, const CPrgElement* leav
 
 void CollectOne(const CPrgElement* element, ClassSet& set, const CPrgElement* leave_out) {
     if (const CPrgElementCompilingData* data = element->GetCompilingData()) {
-        const CPrgElement* singles[] = {data->class_type,         data->constant_class,   data->base_class,
-                                        data->class_init,         data->class_cleanup,    data->event_definition,
-                                        data->assigned_variable,  data->referenced_element, data->output_name_class};
+        const CPrgElement* singles[] = {data->class_type,        data->constant_class,     data->base_class,
+                                        data->class_init,        data->class_cleanup,      data->event_definition,
+                                        data->assigned_variable, data->referenced_element, data->output_name_class};
         for (const CPrgElement* target : singles) AddClassOf(target, set, leave_out);
         AddClassesOf(data->referenced, set, leave_out);
         AddClassesOf(data->inline_references, set, leave_out);

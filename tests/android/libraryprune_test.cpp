@@ -97,8 +97,8 @@ TEST_F(LibraryPruneTest, OnlyUsedLibraryClassesStay) {
     Data(Add(self_only, 1, PRG_VARIABLE, u"自己"))->class_type = self_only;
 
     gRemoveUnusedLibraryClasses(context);
-    EXPECT_EQ(ClassesLeft(), (std::vector<std::u16string>{u"应用", u"有用", u"属性中用", u"依赖类", u"有用的基类",
-                                                          u"方法中用"}));
+    EXPECT_EQ(ClassesLeft(),
+              (std::vector<std::u16string>{u"应用", u"有用", u"属性中用", u"依赖类", u"有用的基类", u"方法中用"}));
     EXPECT_EQ(project->GetFlagWord() & PRG_DOC_LIBRARY, 0u);
     EXPECT_EQ(library->GetFlagWord() & PRG_DOC_LIBRARY, PRG_DOC_LIBRARY);
     EXPECT_EQ(other_library->GetFlagWord() & PRG_DOC_LIBRARY, PRG_DOC_LIBRARY);

@@ -53,7 +53,8 @@ TEST(OutputNameRunTest, UserNames) {
         program.Add(u"package a.b\nclass public 甲\n  attr @输出名 = Same");
         program.Add(u"package c.d\nclass public 乙\n  attr @输出名 = Same");
         EXPECT_EQ(program.Run(), 0);
-        EXPECT_EQ(program.Reports(), (std::vector<std::string>{Report(u"乙", 161, u"Same"), Report(u"甲", 162, u"甲")}));
+        EXPECT_EQ(program.Reports(),
+                  (std::vector<std::string>{Report(u"乙", 161, u"Same"), Report(u"甲", 162, u"甲")}));
         EXPECT_EQ(Out(program, u"甲"), u"Same");
         EXPECT_EQ(Out(program, u"乙"), u"rg_A乙");
     }
@@ -86,8 +87,8 @@ TEST(OutputNameRunTest, StartUpClassAndMethod) {
             u"  method public 整数 启动方法(整数 参数)\n"
             u"  method public 文本型 启动方法\n");
         EXPECT_EQ(program.Run(), 0);
-        EXPECT_EQ(program.Reports(), (std::vector<std::string>{Report(u"启动类", 9), Report(u"启动方法", 155),
-                                                               Report(u"启动方法", 155)}));
+        EXPECT_EQ(program.Reports(),
+                  (std::vector<std::string>{Report(u"启动类", 9), Report(u"启动方法", 155), Report(u"启动方法", 155)}));
         EXPECT_EQ(program.holder.start_method, nullptr);
         EXPECT_TRUE(program.Find(u"启动类")->GetDeclFlags() & PRG_DECL_PUBLIC);
     }
