@@ -45,8 +45,7 @@ CPrgElement* CDebugDocIndex::FindElement(const char16_t* document_name, uint32_t
     return nullptr;
 }
 
-CPrgElement* CDebugDocIndex::FindElementAtLine(const char16_t* package, const char16_t* file_name,
-                                               int64_t line) const {
+CPrgElement* CDebugDocIndex::FindElementAtLine(const char16_t* package, const char16_t* file_name, int64_t line) const {
     if (!debug_info_) return nullptr;
     const CResultSourceFileDebugInfo* file = debug_info_->FindResultFileDebugInfo(package, file_name);
     if (!file) return nullptr;

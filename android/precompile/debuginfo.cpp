@@ -375,9 +375,13 @@ bool CPrgGroupDebugInfoObject::Load(CBaseInputStream& stream, void* context) {
     return true;
 }
 
-bool CPrgGroupDebugInfoObject::SaveGroupDebugInfo(const char16_t* path) { return gSaveObjectToFile(*this, path); }
+bool CPrgGroupDebugInfoObject::SaveGroupDebugInfo(const char16_t* path) {
+    return gSaveObjectToFile(*this, path);
+}
 
-bool CPrgGroupDebugInfoObject::LoadGroupDebugInfo(const char16_t* path) { return gLoadObjectFromFile(*this, path); }
+bool CPrgGroupDebugInfoObject::LoadGroupDebugInfo(const char16_t* path) {
+    return gLoadObjectFromFile(*this, path);
+}
 
 void gCreateGroupDebugInfo(START_UP_HOLDER& holder, const char16_t* project_folder) {
     holder.start_class = nullptr;

@@ -13,9 +13,9 @@
 #include "android/precompile/prepasses.h"
 #include "foundation/sortarray.h"
 #include "platform/wtext.h"
+#include "progdoc/literals.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
-#include "progdoc/literals.h"
 #include "progdoc/prgelement.h"
 #include "progdoc/vocabulary.h"
 
@@ -40,7 +40,9 @@ const char16_t* OutputNameOf(const CPrgElement* element) {
     return data ? data->output_name.GetText() : u"";
 }
 
-void SetOutputName(CPrgElement* element, const char16_t* name) { EnsureData(element)->output_name.SetText(name); }
+void SetOutputName(CPrgElement* element, const char16_t* name) {
+    EnsureData(element)->output_name.SetText(name);
+}
 
 bool SameName(const CPrgElement* a, const CPrgElement* b) {
     return a->GetTextHash() == b->GetTextHash() && gTextCmp(a->GetText(), b->GetText()) == 0;
@@ -124,7 +126,16 @@ struct OutputNameRun {
     std::vector<CPrgElement*> related;
 };
 
-OutputNameRun& RunOf(intptr_t arg) { return *reinterpret_cast<OutputNameRun*>(arg); }
+OutputNameRun& RunOf(intptr_t arg) {
+    return *reinterpret_cast<OutputNameRun*>(arg);
+}
+
+// Names of an earlier run (a record restored from a compile cache) are no
+// names of this one: every run names all declarations afresh.
+int ForgetName(void*, CPrgElement*, CPrgElementCompilingData* data, intptr_t, intptr_t) {
+    if (data) data->output_name.Free();
+    return PRG_WALK_CONTINUE;
+}
 
 int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t arg1, intptr_t) {
     OutputNameRun& run = RunOf(arg1);
@@ -289,6 +300,7 @@ void gAssignOutputNames(CCompilePreprocessor& context) {
     OutputNameRun run;
     run.context = &context;
     intptr_t arg = reinterpret_cast<intptr_t>(&run);
+    context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, ForgetName);
     context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, TakeUserName, arg);
     context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, GenerateName, arg);
     context.walker.Walk(-1, PRG_WALK_PARSE_TREES, WriteFinalTexts);

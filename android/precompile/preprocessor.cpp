@@ -71,7 +71,7 @@ const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
         .reference_marking = NoWalk,
         .methods = NoWalk,
         .write_compile_cache = NoCacheWrite,
-        .remove_unused_library_classes = NoLoop,
+        .remove_unused_library_classes = gRemoveUnusedLibraryClasses,
         .start_up = gCheckStartUp,
         .constant_class_types = gApplyConstantClassType,
         .rename_class_init_cleanup = gRenameClassInitCleanup,

@@ -31,7 +31,8 @@ bool MatchesClassName(const CPrgElement* element, const char16_t* wanted) {
 
 bool ReturnsPlainInteger(const CPrgElement* method) {
     if (const CPrgElementCompilingData* data = method->GetCompilingData()) {
-        if (data->basic_type >= 0 || data->class_type) return data->basic_type == kBuiltinInt && data->dimension_count == 0;
+        if (data->basic_type >= 0 || data->class_type)
+            return data->basic_type == kBuiltinInt && data->dimension_count == 0;
     }
     // Not resolved: the declared type text.
     CMemBuffer type;
@@ -42,8 +43,7 @@ bool ReturnsPlainInteger(const CPrgElement* method) {
     return keyword && gTextCmp(type.GetText(), keyword->name) == 0;
 }
 
-void Record(CCompilePreprocessor* context, CPrgElement*& slot, CPrgElement* element, int32_t again,
-            int32_t earlier) {
+void Record(CCompilePreprocessor* context, CPrgElement*& slot, CPrgElement* element, int32_t again, int32_t earlier) {
     if (slot) {
         gReportPreprocessMessage(context, element, again);
         gReportPreprocessMessage(context, slot, earlier);

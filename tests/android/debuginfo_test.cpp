@@ -45,8 +45,8 @@ void Fill(CPrgGroupDebugInfoObject& info) {
     a->SetOutputName(3, u"rg_fangfa");
     CPrgDebugInfo* b = info.GetDocumentDebugInfo(u"/lib/乙.prg");
     b->SetOutputName(9, u"Lib");
-    CResultSourceFileDebugInfo* file = info.GetResultFileDebugInfo(u"com.demo", u"/out/src/com/demo/rg_JiaLei.java",
-                                                                  u"/home/u/proj/src/甲.prg");
+    CResultSourceFileDebugInfo* file =
+        info.GetResultFileDebugInfo(u"com.demo", u"/out/src/com/demo/rg_JiaLei.java", u"/home/u/proj/src/甲.prg");
     const uint64_t lines[] = {1, 2, 2, 3};
     file->AppendLines(lines, 4);
     info.GetResultFileDebugInfo(u"lib", u"Lib.java", u"/lib/乙.prg")->AppendLine(9);
@@ -95,7 +95,7 @@ TEST(DebugInfoTest, DocumentNames) {
 
 TEST(DebugInfoTest, CaseInsensitiveHash) {
     EXPECT_EQ(gDebugNameHashNoCase(u""), 0u);
-    EXPECT_EQ(gDebugNameHashNoCase(u"a"), 65u);                 // 'A' | 1
+    EXPECT_EQ(gDebugNameHashNoCase(u"a"), 65u);  // 'A' | 1
     EXPECT_EQ(gDebugNameHashNoCase(u"ab"), (65u * 5 + 66) | 1);
     EXPECT_EQ(gDebugNameHashNoCase(u"*Src/A.prg"), gDebugNameHashNoCase(u"*src/a.PRG"));
     EXPECT_NE(gDebugNameHashNoCase(u"*src/a.prg"), gDebugNameHashNoCase(u"*src/b.prg"));
@@ -338,18 +338,37 @@ TEST(DebugInfoTest, DamagedFormsAreRefused) {
         {"one document too many", [](Form& f) { f.documents = 2; }},
         {"document name hash", [](Form& f) { f.name_hash = 12345; }},
         {"document name not ended", [](Form& f) { f.name = u"*a.prg"; }},
-        {"name buffer of an odd length", [](Form& f) { f.names = u"x"; f.names_count = 3; }},
+        {"name buffer of an odd length",
+         [](Form& f) {
+             f.names = u"x";
+             f.names_count = 3;
+         }},
         {"name buffer count past the end", [](Form& f) { f.names_count = 0x7FFFFFF0; }},
         {"negative name buffer count", [](Form& f) { f.names_count = -4; }},
         {"name buffer not ended", [](Form& f) { f.names = u"xy"; }},
         {"element node size", [](Form& f) { f.element_node = 24; }},
         {"output-name node size", [](Form& f) { f.outname_node = 20; }},
-        {"no buckets", [](Form& f) { f.element_buckets = 0; f.element_chains = {}; }},
+        {"no buckets",
+         [](Form& f) {
+             f.element_buckets = 0;
+             f.element_chains = {};
+         }},
         {"negative bucket count", [](Form& f) { f.outname_buckets = 0x80000000u; }},
         {"negative element count", [](Form& f) { f.element_count = 0xFFFFFFFFu; }},
-        {"negative chain", [](Form& f) { f.element_buckets = 2; f.element_chains = {2, -1}; }},
-        {"chains that do not add up", [](Form& f) { f.outname_count = 2; f.outname_chains = {2}; }},
-        {"chain lengths of another bucket count", [](Form& f) { f.element_chains = {1, 0}; }},
+        {"negative chain",
+         [](Form& f) {
+             f.element_buckets = 2;
+             f.element_chains = {2, -1};
+         }},
+        {"chains that do not add up",
+         [](Form& f) {
+             f.outname_count = 2;
+             f.outname_chains = {2};
+         }},
+        {"chain lengths of another bucket count",
+         [](Form& f) {
+             f.element_chains = {1, 0};
+         }},
         {"element offset past the names", [](Form& f) { f.element_offset = 4; }},
         {"negative element offset", [](Form& f) { f.element_offset = -2; }},
         {"odd element offset", [](Form& f) { f.element_offset = 1; }},

@@ -25,8 +25,8 @@ public:
         static const struct {
             const char16_t* from;
             const char16_t* to;
-        } table[] = {{u"中文", u"ZhongWen"}, {u"甲", u"Jia"}, {u"乙", u"Yi"}, {u"画", u"Hua"}, {u"基类", u"JiLei"},
-                     {u"子类", u"ZiLei"}, {u"量", u"Liang"}};
+        } table[] = {{u"中文", u"ZhongWen"}, {u"甲", u"Jia"},     {u"乙", u"Yi"},   {u"画", u"Hua"},
+                     {u"基类", u"JiLei"},    {u"子类", u"ZiLei"}, {u"量", u"Liang"}};
         for (const auto& entry : table)
             if (gTextCmp(name, entry.from) == 0) {
                 out.SetText(entry.to);
@@ -38,7 +38,7 @@ public:
 };
 
 const BUILTIN_NAME kKeywords[] = {{u"class", 5, 0}, {u"int", 3, 0}, {u"", 0, 0}};
-const BUILTIN_NAME kBasicTypes[] = {{u"byte", 4, 0}, {u"short", 5, 0}, {u"char", 4, 0},    {u"int", 3, 0},
+const BUILTIN_NAME kBasicTypes[] = {{u"byte", 4, 0}, {u"short", 5, 0},  {u"char", 4, 0},    {u"int", 3, 0},
                                     {u"long", 4, 0}, {u"double", 6, 0}, {u"boolean", 7, 0}, {u"", 0, 0}};
 const TARGET_LANGUAGE_DESC kTarget = {kKeywords, kBasicTypes, nullptr, 0, nullptr, 0};
 
@@ -59,7 +59,9 @@ void SetUserName(CPrgElement* element, const char16_t* value) {
     element->SetAttributeValue(attribute, value);
 }
 
-bool HasUserName(const CPrgElement* element) { return element->FindAttribute(u"@输出名") != nullptr; }
+bool HasUserName(const CPrgElement* element) {
+    return element->FindAttribute(u"@输出名") != nullptr;
+}
 
 std::u16string Out(const CPrgElement* element) {
     const CPrgElementCompilingData* data = element->GetCompilingData();
@@ -170,6 +172,15 @@ TEST_F(OutputNamePassTest, GeneratedNamesCountUpPerBase) {
     EXPECT_EQ(std::u16string(info->GetDocumentName().GetText()), u"*a.prg");
     EXPECT_EQ(info->FindOutputName(u"rg_ZhongWen1"), second->GetId());
     EXPECT_EQ(std::u16string(info->GetOutputName(parameter->GetId())), u"rg_Yi");
+
+    // A second run (as over records restored from a cache) names everything
+    // the same way again.
+    context.names.ResetToReserved();
+    AssignNames();
+    EXPECT_EQ(Out(first), u"rg_ZhongWen");
+    EXPECT_EQ(Out(second), u"rg_ZhongWen1");
+    EXPECT_EQ(holder.debug_info->GetDocumentAt(0)->FindOutputName(u"rg_ZhongWen1"), second->GetId());
+    EXPECT_EQ(holder.debug_info->GetDocumentAt(0)->GetNameCount(), 5);
 }
 
 class ShortNamePassTest : public PassFixture {
@@ -213,8 +224,8 @@ TEST_F(OutputNamePassTest, ReservedUserNames) {
         const char16_t* value;
         bool refused;
     } cases[] = {
-        {u"class", true},       {u"int", true},        {u"com.int.app", true}, {u"com.class", true},
-        {u"class1", false},     {u"com.demo", false},  {u"Klass", false},
+        {u"class", true},   {u"int", true},       {u"com.int.app", true}, {u"com.class", true},
+        {u"class1", false}, {u"com.demo", false}, {u"Klass", false},
     };
     for (const Case& c : cases) {
         sink.messages.clear();
