@@ -10,6 +10,7 @@
 //   jarsigner ... -signedjar F ...   F
 //   zipalign -f 4 IN OUT             OUT
 //   java -version / javac -version   a version line of JDK 17
+// TESSOR_RECORD_TWO_R makes aapt write a second R.java.
 // TESSOR_RECORD_FAIL=NAME makes the tool of that name print an error and
 // exit with 1.
 #include <cstdio>
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
             mkdir((next + "/com").c_str(), 0755);
             mkdir((next + "/com/example").c_str(), 0755);
             Touch(next + "/com/example/R.java");
+            if (std::getenv("TESSOR_RECORD_TWO_R")) Touch(next + "/R.java");
         }
         if ((name == "aapt" && a == "-F") || (name == "jarsigner" && a == "-signedjar")) Touch(next);
         if (a.rfind("--output=", 0) == 0) Touch(a.substr(9));
