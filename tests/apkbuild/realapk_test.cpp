@@ -1,8 +1,8 @@
 // One real build of a small generated project on the tools of the SDK folder
 // beside the plug-in (laid out by the build from Debian's packages) and the
-// installed JDK. The slow tools run once for the whole test program: the
-// suite builds a debug APK and a project with a Java error, then each test
-// looks at the results.
+// installed JDK. The slow tools run at most once per test program: the APK
+// and the project with a Java error are each built on first use (CTest runs
+// every test in a process of its own).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -51,24 +51,32 @@ protected:
         CMemBuffer error;
         toolchain_ok_ = CheckToolchain(toolchain_, input, &error);
         toolchain_error_ = Utf8(error.GetText());
-        if (!toolchain_ok_) return;
-
+        apk_ = farm_->root + "/输出/示例.apk";
+    }
+    static const BuildResult& Good() {
+        if (good_built_) return good_;
+        good_built_ = true;
         // the project lies in a folder with a blank and Chinese characters
         std::string project = farm_->root + "/示例 工程";
         std::string copy = "cp -r '" APK_FIXTURE_DIR "' '" + project + "'";
-        if (std::system(copy.c_str()) != 0) return;
-        apk_ = farm_->root + "/输出/示例.apk";
+        if (std::system(copy.c_str()) != 0) return good_;
         CToolFarm::MakeDirs(farm_->root + "/输出");
         good_ = Build(project, 1);
-
-        // the same project with an error in a user's method
+        return good_;
+    }
+    static const BuildResult& Broken() {
+        if (broken_built_) return broken_;
+        broken_built_ = true;
+        // the project with an error in a user's method
         std::string broken = farm_->root + "/broken";
         std::string copy2 = "cp -r '" APK_FIXTURE_DIR "' '" + broken + "'";
-        if (std::system(copy2.c_str()) != 0) return;
+        if (std::system(copy2.c_str()) != 0) return broken_;
         CToolFarm::Write(broken + "/src/com/example/demo/ShuJu.java",
                          "package com.example.demo;\n\npublic class ShuJu {\n    public static int rg_add(int a, int b) {\n"
                          "        return a + undefinedName;\n    }\n}\n");
+        CToolFarm::MakeDirs(farm_->root + "/输出");
         broken_ = Build(broken, 0, farm_->root + "/输出/broken.apk");
+        return broken_;
     }
     static void TearDownTestSuite() {
         delete farm_;
@@ -96,6 +104,7 @@ protected:
     static std::string toolchain_error_;
     static std::string apk_;
     static BuildResult good_, broken_;
+    static bool good_built_, broken_built_;
 };
 
 CToolFarm* RealApkTest::farm_ = nullptr;
@@ -105,6 +114,7 @@ int RealApkTest::toolchain_ok_ = 0;
 std::string RealApkTest::toolchain_error_;
 std::string RealApkTest::apk_;
 BuildResult RealApkTest::good_, RealApkTest::broken_;
+bool RealApkTest::good_built_ = false, RealApkTest::broken_built_ = false;
 
 TEST_F(RealApkTest, ToolchainOfTheSdkFolderBesideThePlugin) {
     EXPECT_EQ(toolchain_.api_level, 23);
@@ -113,7 +123,8 @@ TEST_F(RealApkTest, ToolchainOfTheSdkFolderBesideThePlugin) {
 }
 
 TEST_F(RealApkTest, SignedAlignedApkWithTheGeneratedClasses) {
-    ASSERT_EQ(good_.ok, 1) << good_.log;
+    const BuildResult& good = Good();
+    ASSERT_EQ(good.ok, 1) << good.log;
     std::u16string apk = gUtf8ToUtf16(apk_);
     std::string out;
     EXPECT_EQ(RunTool({gUtf8ToUtf16(std::string(kDebianTools) + "zipalign"), u"-c", u"4", apk}, &out), 0) << out;
@@ -131,11 +142,12 @@ TEST_F(RealApkTest, SignedAlignedApkWithTheGeneratedClasses) {
 }
 
 TEST_F(RealApkTest, JavacErrorsStartAtTheOffset) {
-    EXPECT_EQ(broken_.ok, 0);
-    ASSERT_GE(broken_.javac_offset, 0) << broken_.log;
+    const BuildResult& broken = Broken();
+    EXPECT_EQ(broken.ok, 0);
+    ASSERT_GE(broken.javac_offset, 0) << broken.log;
     // JDK 17 first warns that Java 7 is obsolete; the error lines follow
-    EXPECT_NE(broken_.log.find("\nsrc/com/example/demo/ShuJu.java:5: error: cannot find symbol\n"), std::string::npos)
-        << broken_.log;
+    EXPECT_NE(broken.log.find("\nsrc/com/example/demo/ShuJu.java:5: error: cannot find symbol\n"), std::string::npos)
+        << broken.log;
 }
 
 }  // namespace
