@@ -1,5 +1,7 @@
 #include "android/build/paplugin.h"
 
+#include "android/build/pacompiler.h"
+#include "android/build/pamessages.h"
 #include "android/build/panames.h"
 #include "android/build/toolpaths.h"
 #include "foundation/consolerunner.h"
@@ -38,8 +40,6 @@ const FUNCTION_ENTRY kFunctions[] = {
 
 const FUNCTION_SET kFunctionSet = {kFunctions, 0, u"", 0};
 
-constexpr const char16_t* kCompilerNotReady = u"安卓项目的编译功能尚未提供,无法编译项目.";
-constexpr const char16_t* kMonitorStartFailed = u"执行工具软件\"%s\"失败";
 
 // root + tool when that file exists, else "".
 void ToolPath(const CMemBuffer& root, const char16_t* tool, CMemBuffer& out) {
@@ -146,8 +146,12 @@ const LIB_INFO* CPAComLibPlugin::GetLibInfo() { return &kLibInfo; }
 const FUNCTION_SET* CPAComLibPlugin::GetFunctionSet() { return &kFunctionSet; }
 
 bool CPAComLibPlugin::CompileProject(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) {
-    ReportError(kCompilerNotReady);
-    return false;
+    if (!info) return false;
+    // The layout preview names the window class to build; there is no
+    // preview request yet.
+    const char16_t* preview_class = nullptr;
+    CPACompiler compiler(this, info, preview_class, result);
+    return compiler.CompileProject() == 1;
 }
 
 bool CPAComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
@@ -175,7 +179,8 @@ void CPAComLibPlugin::RunDeviceMonitor() {
     CMemBuffer command;
     gBuildCommandLine(monitor_path_.GetText(), u"", command);
     if (!gStartProgram(command.GetText()))
-        gErrorBox(owner_ ? owner_->GetMainWindow() : nullptr, kMonitorStartFailed, monitor_path_.GetText());
+        gErrorBox(owner_ ? owner_->GetMainWindow() : nullptr, gGetBuildMessageText(PAMSG_TOOL_START_FAILED),
+                  monitor_path_.GetText());
 }
 
 const char16_t* CPAComLibPlugin::MakeAsciiName(const char16_t* name, CMemBuffer& out) const {

@@ -62,6 +62,14 @@ int gApplyConstantClassType(void* context, CPrgElement* element, CPrgElementComp
 // the two top bits 10), last first.
 int gRemoveCompileTimeAttributes(void* context, CPrgElement* element, CPrgElementCompilingData* data,
                                  intptr_t arg1, intptr_t arg2);
+// The start-up pass (arg1: the START_UP_HOLDER): the start-up class and
+// its start-up method.
+int gCheckStartUp(void* context, CPrgElement* element, CPrgElementCompilingData* data, intptr_t arg1,
+                  intptr_t arg2);
+// The output names of every declaration (user-given, then generated), the
+// final texts of inline code and class-name expressions, and the names in
+// the run's debug information.
+void gAssignOutputNames(CCompilePreprocessor& context);
 // From the last document to the first, drops documents whose root group
 // holds neither a class nor a top-level line beginning with "@".
 void gPruneEmptyDocuments(CCompilePreprocessor& context);
