@@ -31,10 +31,7 @@ void Touch(const std::string& path, const char* text = "x") {
 int main(int argc, char** argv) {
     std::string name = argv[0];
     name = name.substr(name.rfind('/') + 1);
-    if (argc == 2 && std::strcmp(argv[1], "-version") == 0) {
-        std::fputs("Picked up nothing\nopenjdk version \"17.0.15\" 2025-04-15\n", stderr);
-        return 0;
-    }
+    const bool version = argc == 2 && std::strcmp(argv[1], "-version") == 0;
     if (const char* file = std::getenv("TESSOR_RECORD_FILE")) {
         if (FILE* f = std::fopen(file, "a")) {
             std::fprintf(f, "%s\n", name.c_str());
@@ -43,6 +40,10 @@ int main(int argc, char** argv) {
                 if (const char* value = std::getenv(v)) std::fprintf(f, "  env %s=%s\n", v, value);
             std::fclose(f);
         }
+    }
+    if (version) {
+        std::fputs("Picked up nothing\nopenjdk version \"17.0.15\" 2025-04-15\n", stderr);
+        return 0;
     }
     const char* fail = std::getenv("TESSOR_RECORD_FAIL");
     if (fail && name == fail) {
