@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "android/build/keypasswords.h"
 #include "android/build/pamessages.h"
+#include "android/build/pasettings.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/messageouter.h"
 #include "android/precompile/targetlanguage.h"
@@ -83,6 +85,14 @@ APK_SIGNING_SETTINGS gDefaultSigningSettings() {
     return APK_SIGNING_SETTINGS{kDefaultDebugKeystore, kDefaultDebugKeyAlias, kDefaultReleaseKeystore,
                                 kDefaultReleaseKeyAlias, kDefaultKeyPassword,  kDefaultKeyPassword,
                                 kDefaultDigestAlgorithm, kDefaultSignatureAlgorithm};
+}
+
+APK_SIGNING_SETTINGS gSigningSettingsOf(const CPAGlobalSetting& g, bool release, std::u16string& password) {
+    password = gGetKeyPassword(release ? KEY_PASSWORD_RELEASE : KEY_PASSWORD_DEBUG);
+    return APK_SIGNING_SETTINGS{g.debug_keystore.GetText(),        g.debug_key_alias.GetText(),
+                                g.release_keystore.GetText(),      g.release_key_alias.GetText(),
+                                password.c_str(),                  password.c_str(),
+                                g.sign_digest_algorithm.GetText(), g.sign_signature_algorithm.GetText()};
 }
 
 bool gCheckSdkPaths(const APK_STEP_CONTEXT& c) {

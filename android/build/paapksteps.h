@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "android/build/apkbuilder.h"
 #include "android/build/toolchain.h"
@@ -38,6 +39,11 @@ inline constexpr const char16_t* kDefaultReleaseKeystore = u"keys/qrelease.keyst
 inline constexpr const char16_t* kDefaultReleaseKeyAlias = u"qandroidreleasekey";
 inline constexpr const char16_t* kDefaultKeyPassword = u"quarnel";
 APK_SIGNING_SETTINGS gDefaultSigningSettings();
+class CPAGlobalSetting;
+// The signing settings of the plug-in's global group for a debug or release
+// build; `password` receives that keystore's password (from the user's
+// password file) and must outlive the result.
+APK_SIGNING_SETTINGS gSigningSettingsOf(const CPAGlobalSetting& global, bool release, std::u16string& password);
 
 // Everything the steps read and write, filled by the compiler driver.
 struct APK_STEP_CONTEXT {
