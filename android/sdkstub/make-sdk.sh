@@ -82,4 +82,5 @@ make_key() {
 }
 make_key qdebug.keystore qandroiddebugkey "Tessor Debug"
 make_key qrelease.keystore qandroidreleasekey "Tessor Release"
-touch "$work/sdk.stamp"
+# kept files count as made now, for the build's dependency check
+touch "$tools/lib/dx.jar" "$plugin_dir/keys/qdebug.keystore" "$plugin_dir/keys/qrelease.keystore" "$work/sdk.stamp"
