@@ -54,7 +54,9 @@ void RunBuild(benchmark::State& state, const std::string& jdk, const std::string
     TOOLCHAIN_INPUT input{jdk16.c_str(), u"", jar.c_str(), u"", work.c_str()};
     CMemBuffer error;
     if (!CheckToolchain(toolchain, input, &error)) {
-        state.SkipWithError(gUtf16ToUtf8(error.GetText()).c_str());
+        static std::string message;
+        message = gUtf16ToUtf8(error.GetText());
+        state.SkipWithError(message.c_str());
         return;
     }
     std::u16string root = gUtf8ToUtf16(scratch.root + "/project");
@@ -65,7 +67,9 @@ void RunBuild(benchmark::State& state, const std::string& jdk, const std::string
     for (auto _ : state) {
         CMemBuffer log;
         if (!BuildApk(toolchain, params, &log, nullptr, false, nullptr)) {
-            state.SkipWithError(gUtf16ToUtf8(log.GetText()).c_str());
+            static std::string message;
+            message = gUtf16ToUtf8(log.GetText());
+            state.SkipWithError(message.c_str());
             break;
         }
     }
