@@ -46,7 +46,11 @@ protected:
         farm_ = new CToolFarm;
         std::string sdk = std::string(PLUGIN_DIR) + "sdk/android";
         jar_ = gUtf8ToUtf16(sdk + "/platforms/android-23/android.jar");
-        std::u16string jdk = gUtf8ToUtf16(kJdk), work = gUtf8ToUtf16(farm_->work);
+        // a work folder with a blank and Chinese characters: javac's source
+        // list then holds a quoted R.java path with both
+        const std::string work_dir = farm_->root + "/工作 目录";
+        CToolFarm::MakeDirs(work_dir);
+        std::u16string jdk = gUtf8ToUtf16(kJdk), work = gUtf8ToUtf16(work_dir);
         TOOLCHAIN_INPUT input{jdk.c_str(), u"", jar_.c_str(), u"", work.c_str()};
         CMemBuffer error;
         toolchain_ok_ = CheckToolchain(toolchain_, input, &error);
