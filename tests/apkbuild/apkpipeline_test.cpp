@@ -128,9 +128,11 @@ TEST_F(ApkPipelineTest, FailingStepsStopThePipeline) {
         EXPECT_EQ(text.substr(0, c.log.size()), c.log);
         EXPECT_NE(text.find("Main.java:3: error: failing as asked"), std::string::npos);
         std::string record = TakeRecord();
-        // the failing tool was the last one started
-        EXPECT_NE(record.rfind(std::string("\n") + c.last_tool + "\n"), std::string::npos);
-        EXPECT_EQ(record.find("jarsigner") == std::string::npos, std::string(c.tool) == "javac") << record;
+        // the failing tool was the last one started: only its arguments follow it
+        size_t last = record.rfind(std::string("\n") + c.last_tool + "\n");
+        ASSERT_NE(last, std::string::npos);
+        for (size_t at = record.find('\n', last + 1); at + 1 < record.size(); at = record.find('\n', at + 1))
+            EXPECT_EQ(record.compare(at + 1, 2, "  "), 0) << record.substr(at + 1);
         if (std::string(c.tool) == "javac") {
             ASSERT_GE(offset, 0);
             ASSERT_LT(offset, log.GetTextLength());
