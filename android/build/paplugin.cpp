@@ -233,6 +233,9 @@ void CPAComLibPlugin::FindToolPaths() {
 
     adb_path_.Free();
     monitor_path_.Free();
+    // new roots: the next build checks its toolchain again
+    ResetToolchain(toolchain_);
+    toolchain_inputs_.Clear();
     if (!sdk_root_.IsTextEmpty()) {
         ToolPath(sdk_root_, kAdbToolPath, adb_path_);
         ToolPath(sdk_root_, kDeviceMonitorToolPath, monitor_path_);

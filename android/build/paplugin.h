@@ -9,6 +9,7 @@
 
 #include "android/build/padebuger.h"
 #include "android/build/pasettings.h"
+#include "android/build/toolchain.h"
 #include "android/designer/helperregistry.h"
 #include "android/designer/widgethelpers.h"
 #include "editor/nepluginpublic.h"
@@ -112,6 +113,11 @@ public:
     CPAHistorySetting& GetHistorySetting() { return history_; }
     CPAProjectTemplateSetting& GetProjectSetting() { return project_; }
     CPADebuger& GetDebuger() { return debuger_; }
+    // The toolchain of the APK builds and the inputs it was last checked
+    // with; both outlive builds, so that an unchanged toolchain is not
+    // checked again.
+    TOOLCHAIN& GetToolchain() { return toolchain_; }
+    CToolchainInputCopy& GetToolchainInputs() { return toolchain_inputs_; }
 
     // Writes an error line to the host's output pane (nothing without a host).
     void ReportError(const char16_t* text) const;
@@ -139,6 +145,8 @@ private:
     CMemBuffer monitor_path_;
     IComNEPluginPublic* editor_ = nullptr;
     IComPYHelper* pinyin_ = nullptr;
+    TOOLCHAIN toolchain_;
+    CToolchainInputCopy toolchain_inputs_;
     CPADebuger debuger_{this};
     CWidgetHelperSet helpers_;
     CControlHelperRegistry registry_;
