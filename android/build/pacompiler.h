@@ -92,6 +92,11 @@ private:
     CMemBuffer last_text_;
     bool has_last_ = false;
     START_UP_HOLDER start_up_{};
+    // What generation found, for the APK steps.
+    bool generated_ = false;
+    int64_t min_api_level_ = 1;
+    CMemBuffer app_package_;
+    CMemBuffer start_class_name_;
     PreprocessorHook preprocessor_hook_ = nullptr;
     void* preprocessor_hook_user_ = nullptr;
 };
