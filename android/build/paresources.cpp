@@ -228,6 +228,14 @@ bool CPAOutputGenerator::CollectResources(CPrgElement* element, const char16_t* 
         }
         base_name = base.GetText();
         qualifier_text = qualifier.BuildText(built);
+        if (file_kind == 1 && qualifier_text.empty()) {
+            // A library in a folder named by an ABI is that ABI's.
+            CAndroidQualifier folder_abi(QUALIFIER_MODE_ABI);
+            CMemBuffer folder_rejected, folder_built;
+            const std::u16string folder_name = LastFolderName(FolderPart(path));
+            if (!folder_abi.Parse(folder_name.c_str(), folder_rejected)[0] && !folder_abi.IsEmpty())
+                qualifier_text = folder_abi.BuildText(folder_built);
+        }
     }
     if (file_kind == 0 && !gIsValidName(base_name.c_str())) {
         Report(element, 90, display_name, file, base_name.c_str());
