@@ -160,7 +160,7 @@ protected:
         in.plugin_resource_folder = icon_folder_.c_str();
         in.start_class = FindClass(u"启动类");
         in.package = in.start_class ? in.start_class->GetPackageElement() : nullptr;
-        in.debug_info = nullptr;
+        in.debug_info = debug_info_;
         in.helpers = helpers_.GetHelpers();
         in.helper_count = helpers_.GetHelperCount();
         in.clock = clock_;
@@ -218,6 +218,7 @@ protected:
     bool release_ = true;
     bool plugin_res_ = true;
     int64_t (*clock_)() = nullptr;
+    CPrgGroupDebugInfoObject* debug_info_ = nullptr;  // not owned
     int64_t min_api_ = 0;
     std::vector<std::u16string> permissions_;
 };
