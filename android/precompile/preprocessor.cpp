@@ -6,6 +6,7 @@
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/declchecks.h"
 #include "android/precompile/prepasses.h"
+#include "android/precompile/stmtchecks.h"
 #include "foundation/sortarray.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
@@ -66,7 +67,7 @@ const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
         .member_attributes = NoWalk,
         .method_overrides = NoWalk,
         .object_restrictions = NoWalk,
-        .statement_lines = NoWalk,
+        .statement_lines = gCheckStatementLine,
         .top_level_inline_code = NoWalk,
         .reference_marking = NoWalk,
         .methods = NoWalk,
