@@ -28,11 +28,18 @@ struct LineCase {
     std::vector<std::string> reports;
 };
 
-void RunLineCases(const std::vector<LineCase>& cases) {
+// Arrays, a derived class, the class initialisation.
+std::u16string WithObjects(const std::u16string& line) {
+    return u"package a.b\nclass public A\n  var 整数 x\n  var 逻辑型 b\n  var 文本型 s\n  var 整数[3] arr\n"
+           u"  var B other\n  var A peer\n  method 类初始化\n  method g\n    " +
+           line + u"\nclass public B : A";
+}
+
+void RunLineCases(const std::vector<LineCase>& cases, std::u16string (*outline)(const std::u16string&) = WithLine) {
     for (const LineCase& c : cases) {
         SCOPED_TRACE(U8(c.line));
         TestProgram program;
-        program.Add(WithLine(c.line));
+        program.Add(outline(c.line));
         const int answer = program.Run();
         EXPECT_EQ(program.Tree(u"A/g/#0"), c.tree);
         EXPECT_EQ(program.Reports(), c.reports);
@@ -96,6 +103,35 @@ TEST(StatementChecksTest, StatementsAndCommands) {
         {u"x = 返回(1)", "[]", {Report(u"返回", 132, u"返回")}},
         {u"x = 1.5", "=[x 1.5]", {Report(u"1.5", 178, u"小数", u"整数")}},  // an error, the line stays
     });
+}
+
+TEST(StatementChecksTest, ObjectsAndArrays) {
+    RunLineCases(
+        {
+            {u"x = arr[1]", "=[x $取数组成员[arr 1]]", {}},
+            {u"x = arr[3]", "[]", {Report(u"3", 109, u"arr", 0, 3, 2)}},
+            {u"x = arr[-1]", "[]", {Report(u"-1", 108, u"arr", 0, u"-1")}},
+            {u"x = arr[b]", "[]", {Report(u"b", 108, u"arr", 0, u"b")}},
+            {u"x = arr[1][2]", "[]", {Report(u"$取数组成员", 107, u"arr", 1, 2)}},
+            {u"b = other 属于 A", "=[b 属于[other A]]", {}},
+            {u"b = x 属于 A", "[]", {Report(u"属于", 125, u"整数")}},
+            {u"other = 本对象", "[]", {Report(u"本对象", 92, u"a.b.A", u"a.b.B")}},
+            {u"本对象.x = 1", "=[.[本对象 x] 1]", {}},
+            {u"x = 父对象.x", "[]", {Report(u"父对象", 103, u"A")}},
+            {u"类初始化()", "[]", {Report(u"类初始化", 102)}},
+            {u"x = peer.arr[1]", "=[x $取数组成员[.[peer arr] 1]]", {}},
+            {u"x = other.arr[1]", "[]", {Report(u"arr", 114, u"arr")}},  // private members are not inherited
+            {u"x = arr.x", "[]", {Report(u"arr", 121, u"arr")}},
+        },
+        WithObjects);
+
+    // A class named through period operators becomes one name leaf.
+    TestProgram p;
+    p.Add(WithObjects(u"s = 取类输出名(a.b.B)"));
+    EXPECT_EQ(p.Run(), 1);
+    EXPECT_EQ(p.Tree(u"A/g/#0"), "=[s \"$DummyClassOutName\"]");
+    EXPECT_EQ(p.Data(u"A/g/#0/%1")->output_name_class, p.Find(u"B"));
+    EXPECT_EQ(p.Data(u"A/g/#0/%1")->basic_type, kBuiltinText);
 }
 
 TEST(StatementChecksTest, ReturnsAndUnreachableLines) {
