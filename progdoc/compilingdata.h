@@ -86,6 +86,14 @@ public:
     // The id of the attribute's descriptor; -1 (all bits set) for a property
     // of a class. Built-in compile-time attributes have the two top bits 10.
     uint32_t descriptor_id = 0xFFFFFFFFu;
+    // The value's basic type (-1 for a class type).
+    int32_t value_type = -1;
+    // For a property of a class: the property member it sets.
+    CPrgElement* property_member = nullptr;
+    // The constant class of a class-typed value.
+    CPrgElement* value_class = nullptr;
+    // The constant the value names, when it names one.
+    CPrgElement* constant = nullptr;
 };
 
 inline void CPrgElementCompilingData::Reset() {

@@ -5,6 +5,7 @@
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/declchecks.h"
+#include "android/precompile/methodchecks.h"
 #include "android/precompile/prepasses.h"
 #include "android/precompile/stmtchecks.h"
 #include "foundation/sortarray.h"
@@ -64,13 +65,13 @@ const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
         .class_definition = gCheckClassDefinition,
         .member_types = gCheckMemberTypes,
         .base_classes = gCheckBaseClassCycle,
-        .member_attributes = NoWalk,
-        .method_overrides = NoWalk,
-        .object_restrictions = NoWalk,
+        .member_attributes = gCheckMemberAttributes,
+        .method_overrides = gCheckMethodOverrides,
+        .object_restrictions = gCheckObjectRestrictions,
         .statement_lines = gCheckStatementLine,
-        .top_level_inline_code = NoWalk,
-        .reference_marking = NoWalk,
-        .methods = NoWalk,
+        .top_level_inline_code = gCheckTopLevelInlineCode,
+        .reference_marking = gMarkReferences,
+        .methods = gCheckEventReceiver,
         .write_compile_cache = NoCacheWrite,
         .remove_unused_library_classes = NoLoop,
         .start_up = NoWalk,

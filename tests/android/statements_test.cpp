@@ -141,7 +141,8 @@ TEST(StatementChecksTest, ReturnsAndUnreachableLines) {
           u"    返回(3)\n    如果(真)\n      x = 1\n    x = 2");
     EXPECT_EQ(p.Run(), 0);
     EXPECT_EQ(p.Reports(),
-              std::vector<std::string>{"返回: 方法\"f\"的返回值数据类型被定义为\"整数\",但是\"返回\"语句没有提供对应的数据."});
+              (std::vector<std::string>{"返回: 方法\"f\"的返回值数据类型被定义为\"整数\",但是\"返回\"语句没有提供对应的数据.",
+                                        Report(u"f", 142, u"f")}));
     EXPECT_EQ(p.Tree(u"A/r/#0/#1"), "[]");
     EXPECT_EQ(p.Tree(u"A/r/#2"), "返回[3]");
     for (const char16_t* path : {u"A/r/#3", u"A/r/#4"}) {
@@ -223,6 +224,7 @@ TEST(StatementChecksTest, Names) {
                                        Report(u"C", 120, 1, u"C"),
                                        Report(u"C", 120, 2, u"C"),
                                        Report(u"Y", 114, u"Y"),  // C is no static member of Y
+                                       Report(u"X", 6, u"X"),    // used only by the rejected line
                                    }));
     EXPECT_EQ(ambiguous.Tree(u"A/g/#1"), "[]");
     EXPECT_EQ(ambiguous.sink.messages[1].element, ambiguous.Find(u"X/C"));
