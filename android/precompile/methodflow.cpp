@@ -267,9 +267,10 @@ bool IsUnusedLocal(const CPrgElement* e) {
 void RemoveUnusedIn(CCompilePreprocessor& context, CPrgElement* owner) {
     CPrgElementGroup* body = owner->GetChildGroup(1);
     if (!body) return;
+    for (int64_t i = 0; i < body->GetCount(); ++i)
+        if (body->GetElementAt(i)->GetType() == PRG_STATEMENT) RemoveUnusedIn(context, body->GetElementAt(i));
     for (int64_t i = 0; i < body->GetCount();) {
         CPrgElement* e = body->GetElementAt(i);
-        if (e->GetType() == PRG_STATEMENT) RemoveUnusedIn(context, e);
         if (IsUnusedLocal(e)) {
             if (e->GetType() == PRG_VARIABLE) gReportPreprocessMessage(&context, e, 6, e->GetText());
             body->RemoveElements(i, 1);
