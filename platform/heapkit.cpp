@@ -129,9 +129,26 @@ struct ConstTextPool {
     std::unordered_map<std::u16string_view, PoolEntry> by_text;
     std::unordered_map<const char16_t*, std::u16string_view> by_pointer;
 };
+// Each module (the program and every plug-in) has a pool of its own. It
+// stays while its module is loaded and texts may still be pooled; when the
+// module ends (the program exits or a plug-in is unloaded) an empty pool is
+// freed, so that unloading a plug-in leaves nothing behind. A pool asked for
+// after that (by an object that ends even later) is kept for good.
+ConstTextPool* g_pool = nullptr;  // constant-initialised: never destroyed
+struct PoolReleaser {
+    ~PoolReleaser() {
+        if (g_pool && g_pool->by_text.empty()) {
+            delete g_pool;
+            g_pool = nullptr;
+        }
+    }
+};
 ConstTextPool& Pool() {
-    static ConstTextPool* pool = new ConstTextPool;  // lives as long as the process
-    return *pool;
+    static PoolReleaser releaser;
+    static ConstTextPool* const first = g_pool = new ConstTextPool;
+    (void)first;
+    if (!g_pool) g_pool = new ConstTextPool;
+    return *g_pool;
 }
 }  // namespace
 

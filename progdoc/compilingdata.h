@@ -88,12 +88,12 @@ public:
     uint32_t descriptor_id = 0xFFFFFFFFu;
     // The value's basic type (-1 for a class type).
     int32_t value_type = -1;
-    // For a property of a class: the property member it sets.
+    // What the accepted value refers to (null when nothing): the property
+    // member a property attribute sets, the class of a class-typed value and
+    // the constant the value names.
     CPrgElement* property_member = nullptr;
-    // The constant class of a class-typed value.
     CPrgElement* value_class = nullptr;
-    // The constant the value names, when it names one.
-    CPrgElement* constant = nullptr;
+    CPrgElement* value_constant = nullptr;
 };
 
 inline void CPrgElementCompilingData::Reset() {

@@ -94,7 +94,7 @@ private:
         attribute->value_type = value.value_type;
         attribute->property_member = value.property;
         attribute->value_class = value.value_class;
-        attribute->constant = value.constant;
+        attribute->value_constant = value.constant;
         record->compile_data = attribute;
         return true;
     }

@@ -297,7 +297,7 @@ int gMarkReferences(void*, CPrgElement* element, CPrgElementCompilingData* data,
         if (!attribute) continue;
         Mark(attribute->property_member);
         Mark(attribute->value_class);
-        Mark(attribute->constant);
+        Mark(attribute->value_constant);
     }
     return PRG_WALK_CONTINUE;
 }

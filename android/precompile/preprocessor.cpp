@@ -17,7 +17,6 @@ namespace {
 
 // Hooks of the passes whose checks come with later work.
 void NoLoop(CCompilePreprocessor&) {}
-int NoWalk(void*, CPrgElement*, CPrgElementCompilingData*, intptr_t, intptr_t) { return PRG_WALK_CONTINUE; }
 bool NoCacheWrite(CCompilePreprocessor&, PRG_DOC_ENTRY&) { return true; }
 
 // Two top bits 10: an attribute that served the checks only.
@@ -73,11 +72,11 @@ const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
         .reference_marking = gMarkReferences,
         .methods = gCheckEventReceiver,
         .write_compile_cache = NoCacheWrite,
-        .remove_unused_library_classes = NoLoop,
-        .start_up = NoWalk,
+        .remove_unused_library_classes = gRemoveUnusedLibraryClasses,
+        .start_up = gCheckStartUp,
         .constant_class_types = gApplyConstantClassType,
         .rename_class_init_cleanup = gRenameClassInitCleanup,
-        .output_names = NoLoop,
+        .output_names = gAssignOutputNames,
         .compile_time_attributes = gRemoveCompileTimeAttributes,
         .prune_empty_documents = gPruneEmptyDocuments,
     };
@@ -88,6 +87,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     walker.documents = documents;
     walker.context = this;
     walker.skip_restored = false;
+    this->start_up = start_up;
 
     // 1. Run counters and the generated names of an earlier run.
     loop_variable_counter = 1;
@@ -129,6 +129,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     passes.prune_empty_documents(*this);
 
     // 11.
+    this->start_up = nullptr;
     return GetErrorCount() <= 0 ? 1 : 0;
 }
 

@@ -35,6 +35,8 @@ void RunCases(const std::vector<Case>& cases) {
         // the run; the cases look at them.
         program.context.passes.compile_time_attributes = [](void*, CPrgElement*, CPrgElementCompilingData*,
                                                             intptr_t, intptr_t) { return int(PRG_WALK_CONTINUE); };
+        // Output names would replace the placeholders of inline code.
+        program.context.passes.output_names = [](CCompilePreprocessor&) {};
         if (c.prepare) c.prepare(program);
         const int answer = program.Run();
         EXPECT_EQ(program.Reports(), c.reports);
@@ -113,7 +115,7 @@ TEST(AttributeChecksTest, Table) {
              EXPECT_TRUE(p.Data(u"A")->flags & PRG_CDATA_NO_STATIC_VARS);
              EXPECT_TRUE(p.Data(u"A")->flags & PRG_CDATA_NO_VALUE_VARS);
              EXPECT_EQ(Attribute(p, u"A", 1), "@禁止创建对象=真");
-             EXPECT_EQ(p.Find(u"A")->GetAttributeAt(1)->compile_data->constant, p.Find(u"A/开"));
+             EXPECT_EQ(p.Find(u"A")->GetAttributeAt(1)->compile_data->value_constant, p.Find(u"A/开"));
          }},
         {"unknown, misplaced and empty attributes",
          {u"package a.b\nclass A\n  attr @名称 = 1\n  attr @属性变量 = 真\n  attr @附加文本 =\n  attr 1x = 2\n"

@@ -128,6 +128,7 @@ TEST(StatementChecksTest, ObjectsAndArrays) {
     // A class named through period operators becomes one name leaf.
     TestProgram p;
     p.Add(WithObjects(u"s = 取类输出名(a.b.B)"));
+    p.context.passes.output_names = [](CCompilePreprocessor&) {};  // keeps the placeholder text
     EXPECT_EQ(p.Run(), 1);
     EXPECT_EQ(p.Tree(u"A/g/#0"), "=[s \"$DummyClassOutName\"]");
     EXPECT_EQ(p.Data(u"A/g/#0/%1")->output_name_class, p.Find(u"B"));
