@@ -128,6 +128,10 @@ TEST(AttributeChecksTest, Table) {
              parameter->SetAttributeName(parameter->InsertAttribute(0), u"@输出名");
              parameter->SetAttributeValue(parameter->GetAttributeAt(0), u"pp");
          }},
+        {"class restrictions",
+         {u"package a.b\nclass public K\n  attr @禁止静态 = 真\nclass public L\n  attr @禁止创建对象 = 真\nclass public M : K\n"
+          u"class A\n  var public static M s\n  var L v\n  var ref L r\n  var public K pk\n    attr @属性变量 = 真"},
+         {Report(u"s", 99, u"K"), Report(u"v", 100, u"L"), Report(u"pk", 169, u"K")}},
         {"properties of a class",
          {u"package a.b\nclass public P\n  var public 整数 宽\n    attr @属性变量 = 真\n  var public 整数 深\n"
           u"class A\n  var P p\n    attr 宽 = 5\n    attr 高 = 1\n  var 整数 n\n    attr 宽 = 1"},
