@@ -179,6 +179,14 @@ TEST(MethodOverridesTest, Table) {
              EXPECT_EQ(p.sink.messages[4].element, p.Find(u"A/f"));
              EXPECT_EQ(p.sink.messages[5].element, p.Find(u"B/f"));
          }},
+        {"a base class of the same simple name",
+         {u"package x.y\nclass public A\n  var public 整数 n", u"package a.b\nclass A : x.y.A"},
+         {Report(u"A", 61, u"A"), Report(u"A", 62, u"A")},
+         [](TestProgram& p) {
+             CPrgElement* derived = p.documents.GetAt(1)->doc->GetRootGroup().GetElementAt(1);
+             EXPECT_EQ(p.sink.messages[0].element, derived);
+             EXPECT_EQ(derived->GetCompilingData()->base_class, nullptr);
+         }},
         {"locals hide nothing; sibling blocks may reuse names",
          {u"package a.b\nclass A\n  var 逻辑型 b\n  method g(整数 x)\n    判断循环(b)\n      var 整数 x\n      x = 1\n"
           u"    如果(b)\n      var 整数 y\n      y = 1\n    另如\n      var 整数 y\n      y = 2"},
