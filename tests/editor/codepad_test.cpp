@@ -13,6 +13,7 @@
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
+#include "fakehostowner.h"
 #include "fakeviewerowner.h"
 #include "foundation/pathutil.h"
 #include "platform/wtext.h"
@@ -336,6 +337,47 @@ TEST_F(CodepadDocumentTest, TextAtCaretAndScrolling) {
     EXPECT_TRUE(viewer->HasSelection());
     EXPECT_FALSE(viewer->RunCommand(-9, nullptr));
     viewer->Close(0);
+}
+
+TEST(CodepadPluginTest, InitializeTakesTheHostsColoursAndReportsParseErrors) {
+    App();
+    CNEComLibPlugin plugin;
+    CFakeHostOwner owner;
+    owner.background = 0x102030;
+    ASSERT_TRUE(plugin.Initialize(u"/", &owner));
+    EXPECT_EQ(plugin.GetOwner(), &owner);
+    EXPECT_EQ(plugin.GetTipWindowMessage(), 0x1234u);
+    EXPECT_EQ(plugin.GetDocSetting().GetColour(0), 0x102030u);
+    EXPECT_GT(plugin.GetDocSetting().GetFontHeight(), 0);
+    EXPECT_GT(plugin.GetDocSetting().GetLabelWidth(NE_LABEL_RETURN_TYPE), 0);
+
+    CComObject* created = nullptr;
+    ASSERT_EQ(plugin.GetDocManager().CreateDocument(u"q", &created), 0);
+    auto* doc = static_cast<CComNEDocument*>(created);
+    CNEPrgDocData& data = doc->GetData();
+    CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
+    CPrgElement* method = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+    CPrgElement* statement = method->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+    statement->SetText(u"数目 = = (");
+    data.LayoutRows(true);
+    int32_t caret = 0;
+    data.SetPendingSnapshot(&caret, 4);
+    EXPECT_NE(data.ReparseStatement(statement), 0);
+    EXPECT_FALSE(data.CommitEdit(&caret, 4, false));  // nothing changed
+    ASSERT_EQ(owner.lines.size(), 1u);
+    EXPECT_EQ(owner.lines[0].kind, 3);
+    EXPECT_FALSE(owner.lines[0].text.empty());
+    EXPECT_EQ(owner.lines[0].position, statement->GetSerialNumber());
+
+    // A changed document lays its rows out again once.
+    data.SetPendingSnapshot(&caret, 4);
+    data.BeginContentChange(method);
+    method->SetText(u"新");
+    data.CommitContentChange(false);
+    data.CommitEdit(&caret, 4, false);
+    EXPECT_TRUE(data.LayoutRows(false));
+    EXPECT_FALSE(data.LayoutRows(false));
+    created->Release();
 }
 
 }  // namespace
