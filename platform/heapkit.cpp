@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -129,8 +130,30 @@ struct ConstTextPool {
     std::unordered_map<std::u16string_view, PoolEntry> by_text;
     std::unordered_map<const char16_t*, std::u16string_view> by_pointer;
 };
+// The pool lives as long as it holds texts. When the module ends (a plug-in
+// unloaded, or the process exiting) with the pool empty, the pool goes too;
+// one that still holds texts stays, so that no later release finds it gone.
+std::atomic<ConstTextPool*> g_pool{nullptr};
+std::mutex g_pool_creation;
+struct PoolReleaser {
+    ~PoolReleaser() {
+        ConstTextPool* pool = g_pool.load();
+        if (pool && pool->by_text.empty()) {
+            g_pool.store(nullptr);
+            delete pool;
+        }
+    }
+} g_pool_releaser;
+
 ConstTextPool& Pool() {
-    static ConstTextPool* pool = new ConstTextPool;  // lives as long as the process
+    ConstTextPool* pool = g_pool.load(std::memory_order_acquire);
+    if (pool) return *pool;
+    std::lock_guard<std::mutex> guard(g_pool_creation);
+    pool = g_pool.load(std::memory_order_relaxed);
+    if (!pool) {
+        pool = new ConstTextPool;
+        g_pool.store(pool, std::memory_order_release);
+    }
     return *pool;
 }
 }  // namespace
