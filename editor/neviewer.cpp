@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "editor/nedocument.h"
+#include "editor/nerowpainter.h"
 #include "editor/core/nesettings.h"
 #include "progdoc/elementwalk.h"
 #include "progdoc/prgelement.h"
@@ -39,10 +40,14 @@ CNEPrgViewerWnd::CNEPrgViewerWnd(CComNEDocViewer* viewer, QWidget* parent) : QWi
 
 void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    uint32_t background = 0xFFFFFF;
-    if (const CNEDocSetting* settings = viewer_ ? viewer_->GetData()->GetSettings() : nullptr)
-        background = const_cast<CNEDocSetting*>(settings)->GetColour(0);
-    painter.fillRect(rect(), Colour(background));
+    CNEDocSetting* settings = viewer_ ? const_cast<CNEDocSetting*>(viewer_->GetData()->GetSettings()) : nullptr;
+    if (!settings) {
+        painter.fillRect(rect(), Colour(0xFFFFFF));
+        return;
+    }
+    CNERowPainter rows(painter, *viewer_->GetData(), *settings, gMakeNEFont(settings->GetFont()));
+    // The current line shows while the caret does, that is while the window has the focus.
+    rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
 }
 
 // --- viewer ---

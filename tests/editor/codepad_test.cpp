@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <cstdlib>
@@ -389,6 +390,47 @@ TEST(CodepadPluginTest, InitializeTakesTheHostsColoursAndReportsParseErrors) {
     EXPECT_TRUE(data.LayoutRows(false));
     EXPECT_FALSE(data.LayoutRows(false));
     created->Release();
+}
+
+TEST_F(CodepadDocumentTest, RowsArePainted) {
+    CNEPrgDocData& data = doc_->GetData();
+    CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
+    cls->SetText(u"主窗口");
+    CPrgElementGroup* body = cls->GetOrCreateChildGroup(1);
+    CPrgElement* constant = body->InsertNewElement(PRG_CONSTANT, -1);
+    constant->SetText(u"最大数目");
+    constant->SetTypeText(u"整数");
+    constant->SetValueText(u"100");
+    constant->SetDeclFlags(PRG_DECL_PUBLIC);
+    CPrgElement* method = body->InsertNewElement(PRG_METHOD, -1);
+    method->SetText(u"启动");
+    method->SetCommentText(u"程序从这里开始");
+    CPrgElement* parameter = method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
+    parameter->SetText(u"参数");
+    parameter->SetTypeText(u"文本型");
+    CPrgElementGroup* statements = method->GetOrCreateChildGroup(1);
+    statements->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"如果 (最大数目 > 10)");
+    CPrgElement* assign = statements->InsertNewElement(PRG_STATEMENT, -1);
+    assign->SetText(u"参数 = \"你好\"");
+    assign->SetCommentText(u" 说明");
+    data.LayoutRows(true);
+
+    CFakeViewerOwner owner;
+    CComNEDocViewer* viewer = NewViewer(owner);
+    ASSERT_NE(viewer, nullptr);
+    auto* window = static_cast<QWidget*>(viewer->GetWindowHandle());
+    window->resize(900, 600);
+    QImage image = window->grab().toImage();
+    if (const char* out = std::getenv("CODEPAD_SNAPSHOT")) image.save(out);
+    CNEDocSetting& settings = plugin_.GetDocSetting();
+    // Background below the rows, the line-number band and the fold band.
+    EXPECT_EQ(image.pixelColor(880, 590), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(20 + settings.GetLineNumberWidth() / 2, 590), QColor(0xEC, 0xEC, 0xEC));
+    // The package header row's name cell takes the header colour (brush 4).
+    const int32_t x = settings.GetLineNumberWidth() + 48 + 2;
+    const int32_t y = 15 + 2;  // below the space above the first row
+    EXPECT_EQ(image.pixelColor(x, y), QColor(0x80, 0x80, 0x80));
+    viewer->Close(0);
 }
 
 }  // namespace

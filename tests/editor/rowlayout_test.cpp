@@ -271,3 +271,43 @@ TEST(RowLayoutTest, ColumnWidthsOfATable) {
 }
 
 }  // namespace
+
+#include "editor/core/rowmetrics.h"
+
+namespace {
+
+TEST(RowMetricsTest, SpaceAboveIndentAndHeights) {
+    NETestDoc t;
+    CNEDocSetting settings;
+    CNEFixedMeasurer m(10, 20);
+    settings.MeasureFont(m);
+    // Separators: after the package and the class (switches on), none next
+    // to methods (switch off by default).
+    EXPECT_EQ(gGetSeparatorStyle(settings, t.cls, 1), 24);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.cls, 1), 30);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.constant1, 0), 15);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.method, 3), 15);
+    settings.SetSwitch(NE_SWITCH_METHOD_SEPARATOR, true);
+    EXPECT_EQ(gGetSeparatorStyle(settings, t.method, 3), 29);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.method, 3), 30);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.parameter, 0), 0);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.statement, 0), 6);
+
+    const int32_t left = settings.GetLineNumberWidth() + 48;
+    EXPECT_EQ(gGetTextAreaLeft(settings), left);
+    EXPECT_EQ(gGetElementIndent(settings, t.cls), left);
+    EXPECT_EQ(gGetElementIndent(settings, t.variable), left + 18);
+    EXPECT_EQ(gGetElementIndent(settings, t.statement), left + 36 + 30);
+
+    RowInfo info;
+    ASSERT_TRUE(t.doc->GetRowInfo(2, info));  // the class header
+    EXPECT_EQ(gGetRowHeight(settings, info), 30 + 20 + 8);
+    ASSERT_TRUE(t.doc->GetRowInfo(3, info));  // the class entry: its last line
+    EXPECT_EQ(gGetRowHeight(settings, info), 20 + 8 + 1);
+    ASSERT_TRUE(t.doc->GetRowInfo(11, info));  // a return row
+    EXPECT_EQ(gGetRowHeight(settings, info), 28);
+    ASSERT_TRUE(t.doc->GetRowInfo(16, info));  // the statement
+    EXPECT_EQ(gGetRowHeight(settings, info), 6 + 20);
+}
+
+}  // namespace
