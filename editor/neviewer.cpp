@@ -61,6 +61,8 @@ CComNEDocViewer::~CComNEDocViewer() {
 
 bool CComNEDocViewer::CreateWindow(QWidget* parent) {
     window_ = new CNEPrgViewerWnd(this, parent);
+    // With more than one row the caret starts on the second (the package's entry).
+    if (data_->GetRowCount() > 1) caret_.row = anchor_.row = 1;
     OnDocumentUpdated(false, true);
     return true;
 }

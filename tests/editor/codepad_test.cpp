@@ -217,7 +217,7 @@ TEST_F(CodepadDocumentTest, ViewersComeAndGo) {
     EXPECT_EQ(window->parentWidget(), parent_);
 
     // The caret row's element is the position the output pane keeps.
-    EXPECT_EQ(v1->GetCurrentLine(), 1);
+    EXPECT_EQ(v1->GetCurrentLine(), 2);  // the package's entry
     EXPECT_EQ(v1->GetCurrentPosition(), 1);
     CPrgElement* cls = doc_->GetData().GetRootGroup().GetElementAt(1);
     EXPECT_TRUE(v1->GoToPosition(cls->GetSerialNumber()));
@@ -233,7 +233,7 @@ TEST_F(CodepadDocumentTest, ViewersComeAndGo) {
     EXPECT_EQ(doc_->GetData().GetViewer(0), v2);
     EXPECT_EQ(parent_->findChildren<CNEPrgViewerWnd*>().size(), 1);
     doc_->RefreshViewers();
-    EXPECT_EQ(v2->GetCurrentLine(), 1);
+    EXPECT_EQ(v2->GetCurrentLine(), 2);
 
     // The document's end closes the viewers still open, windows too.
     doc_->Release();

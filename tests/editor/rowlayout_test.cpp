@@ -311,3 +311,41 @@ TEST(RowMetricsTest, SpaceAboveIndentAndHeights) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RowLayoutTest, ArgumentRowsComeBeforeTheBody) {
+    NETestDoc t;
+    ASSERT_EQ(t.statement->ParseStatementText(u"数目 = 1 + 2"), 0);
+    CPrgElement* inner = t.statement->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+    inner->SetText(u"返回");
+    t.doc->LayoutRows(true);
+    // Folded arguments: the statement, then its body.
+    EXPECT_EQ(t.doc->GetRowCount(), 18);
+    RowInfo info;
+    ASSERT_TRUE(t.doc->GetRowInfo(17, info));
+    EXPECT_EQ(info.element, inner);
+
+    t.statement->SetViewFlags(0);  // arguments shown
+    t.doc->LayoutRows(true);
+    std::vector<const CPrgElement*> elements;
+    for (bool ok = t.doc->GetRowInfo(16, info); ok; ok = t.doc->NextRow(info)) elements.push_back(info.element);
+    CPrgElementGroup* args = t.statement->GetChildGroup(0);
+    ASSERT_EQ(args->GetCount(), 2);
+    CPrgElement* sum = args->GetElementAt(1);
+    std::vector<const CPrgElement*> expected = {t.statement, args->GetElementAt(0), sum, inner};
+    // The sum's own operands stay folded: statements start folded.
+    EXPECT_EQ(elements, expected);
+    EXPECT_EQ(gFindNextShownElement(sum, 1), inner);
+    // A position inside the folded sum lands on the sum.
+    ElementPosition p;
+    p.element_id = int64_t(sum->GetChildGroup(0)->GetElementAt(0)->GetId());
+    p.row_kind = NE_ROW_STATEMENT;
+    int64_t row = 0;
+    int cell = 0;
+    int64_t character = 0;
+    ASSERT_TRUE(t.doc->ElementPositionToRow(p, &row, &cell, &character));
+    EXPECT_EQ(row, 18);
+}
+
+}  // namespace
