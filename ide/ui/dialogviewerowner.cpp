@@ -1,5 +1,6 @@
 #include "ide/ui/dialogviewerowner.h"
 
+#include "ide/core/projectinstanceinfo.h"
 #include "ide/core/solution/qproject.h"
 
 void CComDialogViewerOwner::GetScrollRange(int32_t, int32_t* minimum, int32_t* maximum) {
@@ -22,8 +23,9 @@ bool CComDialogViewerOwner::CreateTipLabelWindow(void*, CComTipLabelWindow** win
 }
 
 bool CComDialogViewerOwner::CreateProjectInstanceInfo(CComObject** info) {
-    if (info) *info = nullptr;
-    return false;
+    if (!info) return false;
+    *info = CProjectInstanceInfo::Create(project_, nullptr, document_);
+    return true;
 }
 
 const PROJECT_TYPE* CComDialogViewerOwner::GetProject() { return project_ ? project_->GetProjectType() : nullptr; }

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "ide/core/plugincommandids.h"
+#include "ide/core/projectinstanceinfo.h"
 #include "ide/core/plugincommands.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/tessorapp.h"
@@ -178,8 +179,10 @@ bool CTessorView::CreateTipLabelWindow(void*, CComTipLabelWindow** window) {
 }
 
 bool CTessorView::CreateProjectInstanceInfo(CComObject** info) {
-    if (info) *info = nullptr;
-    return false;
+    if (!info) return false;
+    *info = CProjectInstanceInfo::Create(doc_ ? doc_->GetProject() : nullptr, &frame_->OpenDocs(),
+                                         doc_ ? doc_->GetComDoc() : nullptr);
+    return true;
 }
 
 const PROJECT_TYPE* CTessorView::GetProject() {
