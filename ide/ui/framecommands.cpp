@@ -43,6 +43,7 @@ namespace {
 
 constexpr char kCommandProperty[] = "tessorCommand";
 constexpr uint32_t kVkF10 = 0x79;
+constexpr uint32_t kVkF3 = 0x72;
 
 uint32_t CommandOf(const QAction* action) {
     QVariant v = action->property(kCommandProperty);
@@ -172,6 +173,19 @@ bool CMainFrame::FilterKey(uint32_t code, QWidget* focus) {
     if (code == VKEY_CONTROL || code == kHotkeyCtrlTab || code == VKEY_ESCAPE) {
         if (core_.OnHotkey(code)) return true;
         if (code != VKEY_ESCAPE) return code != VKEY_CONTROL;
+    }
+    // F3, Shift+F3 and ESC inside the find bar are the bar's.
+    if (find_bar_ && focus && find_bar_->isAncestorOf(focus)) {
+        CMFindDialog* dialog = find_bar_->GetDialog();
+        uint32_t modifiers = code & ~kHotKeyKeyMask;
+        if (key == kVkF3 && (modifiers == 0 || modifiers == kHotKeyShift)) {
+            dialog->Search(modifiers == 0 ? CMFindDialog::MODE_NEXT : CMFindDialog::MODE_PREVIOUS, true);
+            return true;
+        }
+        if (code == VKEY_ESCAPE) {
+            dialog->CancelFind();
+            return true;
+        }
     }
     if (CTessorView* view = ViewOf(focus))
         if (view->TranslateKey(code)) return true;

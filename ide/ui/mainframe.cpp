@@ -458,15 +458,8 @@ void CMainFrame::ShowFindReplaceBar(bool replace, const char16_t* text) {
     find_bar_->raise();
     CMFindDialog* dialog = find_bar_->GetDialog();
     if (dialog->IsReplaceMode() != replace) dialog->SetReplaceMode(replace);
-    QComboBox* box = dialog->GetFindBox();
-    if (text && *text) {
-        box->setEditText(gToQString(text));
-    } else if (box->currentText().isEmpty()) {
-        CMemBuffer& history = core_.GetHistorySetting().find_history_finding;
-        if (history.GetItemCount() > 0) box->setEditText(gToQString(history.GetTextAt(0)));
-    }
-    if (QLineEdit* edit = box->lineEdit()) edit->selectAll();
-    box->setFocus(Qt::OtherFocusReason);
+    dialog->SetFindText(text);
+    dialog->GetFindBox()->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::ApplyColorSettings() {

@@ -4,11 +4,13 @@
 #include <QFocusEvent>
 #include <QScrollBar>
 
+#include "ide/core/idecommandids.h"
 #include "ide/core/plugincommandids.h"
 #include "ide/core/projectinstanceinfo.h"
 #include "ide/core/plugincommands.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/tessorapp.h"
+#include "ide/ui/finddialog.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/tessordoc.h"
 
@@ -193,6 +195,7 @@ const PROJECT_TYPE* CTessorView::GetProject() {
 // --- commands ---
 
 bool CTessorView::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
+    if (command == ID_FIND_NEXT || command == ID_FIND_PREVIOUS) return RunFindCommand(command == ID_FIND_NEXT, state);
     if (!viewer_) return false;
     if (!gIsPluginCommandRange(command)) {
         int64_t number = StandardEditNumber(command);
@@ -207,6 +210,26 @@ bool CTessorView::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
         return true;
     }
     return false;
+}
+
+// Find next and previous repeat the document's last search in this view,
+// with the document's own options.
+bool CTessorView::RunFindCommand(bool forward, FUNCTION_STATE* state) {
+    IComDocFindReplace* find = gQueryInterface<IComDocFindReplace>(doc_ ? doc_->GetDocument() : nullptr);
+    const char16_t* text = find ? find->GetFindText() : nullptr;
+    bool enabled = viewer_ && text && text[0];
+    if (state) {
+        state->flags = enabled ? 0 : kFunctionStateDisabled;
+        return true;
+    }
+    if (!enabled) return true;
+    std::u16string what = text;
+    int32_t mode = forward ? kFindModeNext : kFindModePrevious;
+    int32_t edge = 0;
+    int64_t found = find->FindNext(what.c_str(), nullptr, mode, find->GetFindOptions(), find->GetFindScope(), viewer_,
+                                   &edge);
+    gReportFindResult(frame_->Core(), mode, what, found, edge != 0);
+    return true;
 }
 
 bool CTessorView::TranslateKey(uint32_t code) {
