@@ -56,6 +56,16 @@ struct TIP_POINT {
     int32_t y;
 };
 
+// A hover request of the host's tip window (ide/ui/tiphoverevent.h): the
+// mouse position in the asked window's coordinates, the buffer the window
+// writes its tip text to, and the distance in pixels between the mouse and
+// the tip (preset 20).
+struct TIP_HOVER_REQUEST {
+    TIP_POINT point;
+    CMemBuffer* text;
+    int64_t offset;
+};
+
 // A rectangle in screen pixels (the anchor of a completion list).
 struct TIP_RECT {
     int32_t left;

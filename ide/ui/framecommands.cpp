@@ -28,6 +28,7 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/finddialog.h"
 #include "ide/ui/framemenu.h"
+#include "ide/ui/tipwnd.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/propertieswnd.h"
@@ -200,6 +201,7 @@ bool CMainFrame::FilterKey(uint32_t code, QWidget* focus) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (tip_wnd_) tip_wnd_->FilterInputMessage(event);
     QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -36,6 +36,7 @@
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/finddialog.h"
+#include "ide/ui/tipwnd.h"
 #include "ide/ui/framemenu.h"
 #include "ide/ui/instancewatcher.h"
 #include "ide/ui/outputwnd.h"
@@ -144,6 +145,9 @@ bool CMainFrame::Create() {
         QObject::connect(tabs, &QWidget::customContextMenuRequested, this,
                          [this](const QPoint& point) { ShowTabMenu(point); });
     }
+    tip_wnd_ = new CTipWnd(&core_.GetGlobalSetting());
+    tip_wnd_->CreateTipWindow(false, this);
+    tip_wnd_->SetHoverRoot(this);
     qApp->installEventFilter(this);
     idle_connection_ = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                                         this, [this] { OnIdleUpdate(); });

@@ -14,6 +14,7 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/filetyperegistration.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/tipwnd.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/statebar.h"
 #include "ide/ui/tessordoc.h"
@@ -105,6 +106,8 @@ bool CTessorQtApp::MeasurePluginBitmap(const CComFileLoader& module, int64_t bit
     height = image.height();
     return true;
 }
+
+uint32_t CTessorQtApp::GetTipWindowMessage() { return uint32_t(gTipWindowEventType()); }
 
 int32_t CTessorQtApp::GetDefaultFont(HOST_FONT* font) {
     QFont f = QApplication::font();
