@@ -11,6 +11,7 @@
 #include "ide/core/solution/qproject.h"
 #include "ide/core/tessorapp.h"
 #include "ide/ui/finddialog.h"
+#include "ide/ui/listdialog.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/tessordoc.h"
 
@@ -168,16 +169,17 @@ void CTessorView::PopupPluginFunctionMenu(int32_t x, int32_t y, const PLUGIN_POP
     frame_->ShowPopupMenu(menu, QPoint(x, y));
 }
 
-// The tip windows of completion lists come with the tip window part of the
-// IDE; until then a viewer gets none.
 bool CTessorView::CreateTipListWindow(void*, CComTipListWindow** window) {
-    if (window) *window = nullptr;
-    return false;
+    if (!window) return false;
+    *window = new CTessorTipListWindow(this, &frame_->Core().GetGlobalSetting());
+    return true;
 }
 
 bool CTessorView::CreateTipLabelWindow(void*, CComTipLabelWindow** window) {
-    if (window) *window = nullptr;
-    return false;
+    if (!window) return false;
+    auto* label = new CTessorTipLabelWindow(this, &frame_->Core().GetGlobalSetting());
+    *window = label;
+    return label->IsCreated();
 }
 
 bool CTessorView::CreateProjectInstanceInfo(CComObject** info) {
