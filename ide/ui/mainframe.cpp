@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "ide/core/idecommandids.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
@@ -62,6 +64,7 @@ public:
     void OpenDocument(CQDocFile* doc) override;
     bool IsDocumentOpenInView(CQDocFile* doc) override;
     bool CloseDocumentViews(CQDocFile* doc) override;
+    bool CloseFilterViews(CQFilter* filter) override;
     void ShowInPropertiesPane(CPropGridWndData* data, bool raise) override;
     void RefreshPropertiesPane() override { frame_->GetPropertiesPane()->SetRefreshNeeded(); }
     void UpdateFrameTitle() override { frame_->UpdateFrameTitle(true); }
@@ -564,6 +567,22 @@ bool CFrameSolutionHost::IsDocumentOpenInView(CQDocFile* doc) {
 bool CFrameSolutionHost::CloseDocumentViews(CQDocFile* doc) {
     CTessorDoc* open = doc ? frame_->Opener().FindOpenDocument(doc->GetPath()) : nullptr;
     return !open || open->CloseWithSavePrompt(false);
+}
+
+bool CFrameSolutionHost::CloseFilterViews(CQFilter* filter) {
+    if (!filter) return true;
+    std::vector<CQProject*> projects;
+    filter->CollectProjects(projects);
+    if (filter->GetType() == CQFilter::TYPE_PROJECT) projects.push_back(static_cast<CQProject*>(filter));
+    std::vector<CQDocFile*> files;
+    filter->CollectDocFiles(files);
+    std::vector<CTessorDoc*> open = frame_->Documents().GetDocuments();
+    for (CTessorDoc* doc : open) {
+        bool inside = std::find(projects.begin(), projects.end(), doc->GetProject()) != projects.end();
+        for (size_t i = 0; !inside && i < files.size(); ++i) inside = files[i]->GetPath() == doc->GetPath();
+        if (inside && !doc->CloseWithSavePrompt(false)) return false;
+    }
+    return true;
 }
 
 void CFrameSolutionHost::ShowInPropertiesPane(CPropGridWndData* data, bool raise) {
