@@ -14,6 +14,9 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/filetyperegistration.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/propertieswnd.h"
+#include "ide/ui/smalldialogs.h"
+#include "ide/ui/solutionview.h"
 #include "ide/ui/tipwnd.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/statebar.h"
@@ -170,6 +173,21 @@ bool CTessorQtApp::RunIdeCommand(uint32_t command) {
             CMemBuffer text;
             if (CComQDocViewer* viewer = frame_->GetActiveViewer()) viewer->GetTextAtCaret(text);
             frame_->ShowFindReplaceBar(command == ID_EDIT_REPLACE, text.IsTextEmpty() ? nullptr : text.GetText());
+            return true;
+        }
+        case ID_APP_ABOUT: {
+            CAboutDialog about(frame_.get());
+            gRunModalDialog(about);
+            return true;
+        }
+        case ID_PROJECT_DEPENDENCIES: {
+            if (!core_.GetSolution().IsOpen()) return false;
+            CProjectDependenceDialog dialog(core_.GetSolution(), frame_.get());
+            dialog.on_order_changed = [this] {
+                frame_->GetSolutionPane()->SetRefreshNeeded();
+                frame_->GetPropertiesPane()->SetRefreshNeeded();
+            };
+            gRunModalDialog(dialog);
             return true;
         }
         case ID_HELP:
