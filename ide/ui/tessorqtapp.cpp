@@ -14,6 +14,7 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/filetyperegistration.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/newprojectdialog.h"
 #include "ide/ui/propertieswnd.h"
 #include "ide/ui/smalldialogs.h"
 #include "ide/ui/solutionview.h"
@@ -173,6 +174,11 @@ bool CTessorQtApp::RunIdeCommand(uint32_t command) {
             CMemBuffer text;
             if (CComQDocViewer* viewer = frame_->GetActiveViewer()) viewer->GetTextAtCaret(text);
             frame_->ShowFindReplaceBar(command == ID_EDIT_REPLACE, text.IsTextEmpty() ? nullptr : text.GetText());
+            return true;
+        }
+        case ID_NEW_PROJECT: {
+            CNewProjectDialog dialog(frame_.get(), nullptr, frame_.get());
+            gRunModalDialog(dialog);
             return true;
         }
         case ID_APP_ABOUT: {

@@ -1,6 +1,8 @@
 // The IDE's dialogs, run through the modal-dialog runner so that each test
 // answers its dialog at once.
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -8,7 +10,12 @@
 
 #include "ide/core/idecommandids.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/ui/documentopener.h"
+#include "ide/ui/imagelistbox.h"
+#include "ide/ui/newprojectdialog.h"
 #include "ide/ui/smalldialogs.h"
+#include "ide/ui/solutionview.h"
 #include "uitest.h"
 
 namespace ui_test {
@@ -121,6 +128,146 @@ TEST_F(DialogTest, ProjectDependenciesAndBuildOrder) {
     EXPECT_EQ(projects_[1]->GetBuildOrder(), 1);
     EXPECT_EQ(projects_[2]->GetBuildOrder(), 2);
     EXPECT_TRUE(projects_[0]->GetDependencies().empty());
+}
+
+}  // namespace
+}  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+class NewProjectTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        Start(true);
+        FILE* f = std::fopen((program_ + "plugins/init.udoc").c_str(), "wb");
+        std::fputs("init", f);
+        std::fclose(f);
+    }
+    std::unique_ptr<CNewProjectDialog> Dialog(CQFilter* target = nullptr) {
+        return std::make_unique<CNewProjectDialog>(frame_, target, frame_);
+    }
+    static void Choose(CNewProjectDialog& d, int choice) {
+        QComboBox* box = d.GetSolutionChoice();
+        for (int i = 0; i < box->count(); ++i)
+            if (box->itemData(i).toInt() == choice) box->setCurrentIndex(i);
+    }
+    static void Fill(CNewProjectDialog& d, const std::u16string& name, const std::string& location,
+                     const char16_t* solution = u"") {
+        d.GetNameEdit()->setText(gToQString(name));
+        d.GetLocationEdit()->setText(QString::fromStdString(location));
+        d.GetSolutionNameEdit()->setText(gToQString(solution));
+    }
+};
+
+TEST_F(NewProjectTest, NewSolutionAroundTheProject) {
+    auto d = Dialog();
+    // The templates: the 32x32 bitmap shows, the 16x16 one gives no image.
+    CImageListBox* list = d->GetTemplateList();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(gFromQString(list->item(0)->text()), u"界面项目");
+    EXPECT_EQ(list->GetItemImage(0), 0);
+    EXPECT_EQ(gFromQString(list->item(1)->text()), u"小图项目");
+    EXPECT_EQ(list->GetItemImage(1), -1);
+    EXPECT_TRUE(d->GetDescription()->toPlainText().contains(QStringLiteral("项目标识符: \"test.ui.project.1\"")));
+    // Without a solution only a new one is offered.
+    ASSERT_EQ(d->GetSolutionChoice()->count(), 1);
+    EXPECT_EQ(gFromQString(d->GetSolutionChoice()->itemText(0)), u"新建解决方案");
+
+    std::string location = work_ + "L";
+    Fill(*d, u"P", location, u"S");
+    boxes_.answers = {MESSAGE_BOX_YES};  // create the missing folder
+    ASSERT_TRUE(d->CreateProject()) << (boxes_.boxes.empty() ? "" : gUtf16ToUtf8(boxes_.boxes.back().text));
+    EXPECT_EQ(boxes_.boxes[0].text, u"所指定目录\"" + U16(location + "/") + u"\"不存在,请问是否创建?");
+    EXPECT_TRUE(std::filesystem::exists(location + "/S.qsln"));
+    EXPECT_TRUE(std::filesystem::exists(location + "/P/P.qprj"));
+    CQSolution& solution = app_->Core().GetSolution();
+    EXPECT_EQ(solution.GetName(), u"S");
+    CQProject* project = solution.FindProjectByName(u"P");
+    ASSERT_EQ(project, d->GetCreatedProject());
+    EXPECT_EQ(gUtf16ToUtf8(app_->Core().GetHistorySetting().last_new_project_dir.GetText()), location);
+    // The type's initial file lands in the collapsed filter "系统".
+    CQFilter* system = project->FindFilterByName(u"系统", CQFilter::TYPE_FILTER, nullptr);
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(system->IsCollapsed());
+    ASSERT_EQ(system->GetDocFileCount(), 1);
+    EXPECT_EQ(system->GetDocFile(0)->GetPath(), U16(program_ + "plugins/init.udoc"));
+    frame_->OnIdleUpdate();
+    EXPECT_NE(frame_->GetSolutionPane()->FindItemOfFilter(project), nullptr);
+
+    // Into the current solution the project file goes right into the location.
+    auto second = Dialog();
+    Choose(*second, CNewProjectDialog::kChoiceCurrentSolution);
+    EXPECT_EQ(second->GetSolutionChoice()->count(), 2);
+    Fill(*second, u"Q", location);
+    ASSERT_TRUE(second->CreateProject());
+    EXPECT_TRUE(std::filesystem::exists(location + "/Q.qprj"));
+    // Names taken by a project are refused.
+    auto third = Dialog();
+    Choose(*third, CNewProjectDialog::kChoiceCurrentSolution);
+    Fill(*third, u"Q", location);
+    boxes_.boxes.clear();
+    EXPECT_FALSE(third->CreateProject());
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].text, u"指定名称\"Q\"已经存在");
+}
+
+TEST_F(NewProjectTest, NameRuleAndRelativeLocation) {
+    CMemBuffer error;
+    ASSERT_TRUE(app_->Core().GetSolution().CreateNew(u"S", U16(work_ + "S.qsln"), error));
+    frame_->MarkSolutionChanged();
+    char old_cwd[4096];
+    ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+    ASSERT_EQ(chdir(work_.c_str()), 0);
+    std::u16string long_name = u"a" + std::u16string(63, u'b');
+    const struct {
+        std::u16string name;
+        bool ok;
+    } cases[] = {{long_name + u"c", false}, {long_name, true}, {u"1abc", false}, {u"", false}};
+    for (const auto& c : cases) {
+        auto d = Dialog();
+        Choose(*d, CNewProjectDialog::kChoiceCurrentSolution);
+        Fill(*d, c.name, "proj");
+        boxes_.boxes.clear();
+        boxes_.answers = {MESSAGE_BOX_YES};
+        EXPECT_EQ(d->CreateProject(), c.ok) << gUtf16ToUtf8(c.name);
+        if (!c.ok && !c.name.empty()) {
+            ASSERT_FALSE(boxes_.boxes.empty());
+            EXPECT_EQ(boxes_.boxes.back().text,
+                      u"无效的名称\"" + c.name +
+                          u"\"(必须以英文字母/汉字开头,后跟英文字母/汉字/数字/'_'字符,最大文本长度不能超过64个字符).");
+        }
+    }
+    // "proj" became a folder under the current directory.
+    EXPECT_TRUE(std::filesystem::exists(work_ + "proj/" + gUtf16ToUtf8(long_name) + ".qprj"));
+    ASSERT_EQ(chdir(old_cwd), 0);
+}
+
+TEST_F(NewProjectTest, RefusedCloseOfTheOpenSolutionStops) {
+    CQSolution& solution = app_->Core().GetSolution();
+    CMemBuffer error;
+    ASSERT_TRUE(solution.CreateNew(u"Old", U16(work_ + "Old.qsln"), error));
+    solution.SetModified(true);
+    frame_->MarkSolutionChanged();
+    auto d = Dialog();
+    Choose(*d, CNewProjectDialog::kChoiceNewSolution);
+    std::filesystem::create_directories(work_ + "L");
+    Fill(*d, u"P", work_ + "L", u"S");
+    boxes_.answers = {MESSAGE_BOX_CANCEL};  // the save question of the open solution
+    EXPECT_FALSE(d->CreateProject());
+    EXPECT_EQ(solution.GetName(), u"Old");
+    EXPECT_FALSE(std::filesystem::exists(work_ + "L/S.qsln"));
+    // Opening another solution while the user keeps this one opens nothing.
+    {
+        CQSolution other;
+        ASSERT_TRUE(other.CreateNew(u"Other", U16(work_ + "Other.qsln"), error));
+    }
+    boxes_.boxes.clear();
+    boxes_.answers = {MESSAGE_BOX_CANCEL};
+    EXPECT_FALSE(frame_->Opener().OpenSolution(U16(work_ + "Other.qsln").c_str(), false));
+    EXPECT_EQ(solution.GetName(), u"Old");
+    EXPECT_EQ(boxes_.boxes.size(), 1u);  // only the save question
 }
 
 }  // namespace

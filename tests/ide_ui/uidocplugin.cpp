@@ -30,6 +30,15 @@ const DOC_TYPE kDocTypes[] = {
     {u"", u"", 0, u"", u"", 0, 0, u"", u"", 0},
 };
 
+// Two project types: one with a 32x32 bitmap and an initial file beside the
+// module, one with a 16x16 bitmap.
+const PROJECT_TYPE kProjectTypes[] = {
+    {u"test.ui.project.1", u"1.0", 0, u"测试/界面项目", u"界面测试项目", u"udoc", 3, nullptr, u"init.udoc\0", nullptr,
+     {u"", nullptr}},
+    {u"test.ui.small.1", u"1.0", 0, u"测试/小图项目", u"", u"udoc", 2, nullptr, u"", nullptr, {u"", nullptr}},
+    {u"", u"", 0, u"", u"", u"", 0, nullptr, u"", nullptr, {u"", nullptr}},
+};
+
 const FUNCTION_ENTRY kFunctions[] = {
     {11, kFunctionInMainMenu | kFunctionToolBarButton, u"测试命令", u"测试命令的说明", 7, u"", 0, 0},
     {12, kFunctionInMainMenu | kFunctionDocument, u"文档命令", u"", 1, u"", 1, 0},
@@ -203,6 +212,17 @@ bool CUiViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     return false;
 }
 
+class CUiProjects : public IComProjectManager {
+public:
+    explicit CUiProjects(CComObject* plugin) : plugin_(plugin) {}
+    void* QueryInterface(const HASHED_NAME&) override { return nullptr; }
+    CComObject* GetPluginObject() override { return plugin_; }
+    const PROJECT_TYPE* GetProjectTypes() override { return kProjectTypes; }
+
+private:
+    CComObject* plugin_;
+};
+
 class CUiPlugin : public CComObject,
                   public IComLibLoadAndUnLoad,
                   public IComVersion,
@@ -218,8 +238,10 @@ public:
         if (void* p = gAnswerInterface<IComQDocManager>(this, name)) return p;
         if (void* p = gAnswerInterface<IComFunctionProcessor>(this, name)) return p;
         if (void* p = gAnswerInterface<ITestUiProbe>(this, name)) return p;
+        if (void* p = gAnswerInterface<IComProjectManager>(&projects_, name)) return p;
         return nullptr;
     }
+    CUiProjects projects_{this};
 
     bool LoadLib(IInterfaceQuerier*) override { return true; }
     // The windows the host left to the plug-in (its output pages) go.
