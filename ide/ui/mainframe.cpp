@@ -38,6 +38,7 @@
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/finddialog.h"
+#include "ide/ui/newdocdialog.h"
 #include "ide/ui/newprojectdialog.h"
 #include "ide/ui/tipwnd.h"
 #include "ide/ui/framemenu.h"
@@ -67,6 +68,7 @@ public:
     bool CloseDocumentViews(CQDocFile* doc) override;
     bool CloseFilterViews(CQFilter* filter) override;
     CQProject* RunNewProjectDialog(CQFilter* filter) override;
+    CQDocFile* RunNewDocFileDialog(CQFilter* filter) override;
     void ShowInPropertiesPane(CPropGridWndData* data, bool raise) override;
     void RefreshPropertiesPane() override { frame_->GetPropertiesPane()->SetRefreshNeeded(); }
     void UpdateFrameTitle() override { frame_->UpdateFrameTitle(true); }
@@ -569,6 +571,12 @@ bool CFrameSolutionHost::IsDocumentOpenInView(CQDocFile* doc) {
 bool CFrameSolutionHost::CloseDocumentViews(CQDocFile* doc) {
     CTessorDoc* open = doc ? frame_->Opener().FindOpenDocument(doc->GetPath()) : nullptr;
     return !open || open->CloseWithSavePrompt(false);
+}
+
+CQDocFile* CFrameSolutionHost::RunNewDocFileDialog(CQFilter* filter) {
+    CNewDocFileDialog dialog(frame_, filter, frame_);
+    if (gRunModalDialog(dialog) != QDialog::Accepted) return nullptr;
+    return dialog.GetCreatedFile();
 }
 
 CQProject* CFrameSolutionHost::RunNewProjectDialog(CQFilter* filter) {

@@ -14,6 +14,7 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/filetyperegistration.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/newdocdialog.h"
 #include "ide/ui/newprojectdialog.h"
 #include "ide/ui/propertieswnd.h"
 #include "ide/ui/smalldialogs.h"
@@ -174,6 +175,11 @@ bool CTessorQtApp::RunIdeCommand(uint32_t command) {
             CMemBuffer text;
             if (CComQDocViewer* viewer = frame_->GetActiveViewer()) viewer->GetTextAtCaret(text);
             frame_->ShowFindReplaceBar(command == ID_EDIT_REPLACE, text.IsTextEmpty() ? nullptr : text.GetText());
+            return true;
+        }
+        case ID_FILE_NEW: {
+            CNewDocFileDialog dialog(frame_.get(), nullptr, frame_.get());
+            gRunModalDialog(dialog);
             return true;
         }
         case ID_NEW_PROJECT: {

@@ -13,7 +13,9 @@
 #include "ide/core/solution/qdocfile.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/imagelistbox.h"
+#include "ide/ui/newdocdialog.h"
 #include "ide/ui/newprojectdialog.h"
+#include "ide/ui/tessordoc.h"
 #include "ide/ui/smalldialogs.h"
 #include "ide/ui/solutionview.h"
 #include "uitest.h"
@@ -268,6 +270,88 @@ TEST_F(NewProjectTest, RefusedCloseOfTheOpenSolutionStops) {
     EXPECT_FALSE(frame_->Opener().OpenSolution(U16(work_ + "Other.qsln").c_str(), false));
     EXPECT_EQ(solution.GetName(), u"Old");
     EXPECT_EQ(boxes_.boxes.size(), 1u);  // only the save question
+}
+
+}  // namespace
+}  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+class NewDocumentTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        Start(true);
+    }
+    // A solution S with project P of the test plug-in's type (udoc files).
+    CQProject* MakeProject() {
+        CQSolution& solution = app_->Core().GetSolution();
+        CMemBuffer error;
+        EXPECT_TRUE(solution.CreateNew(u"S", U16(work_ + "S.qsln"), error));
+        std::filesystem::create_directories(work_ + "P");
+        const PROJECT_TYPE* type = app_->Core().GetPluginHost().GetProjectTypes()[0].type;
+        CQProject* project = solution.GetRoot().CreateProject(&solution, type, u"P", U16(work_ + "P/P.qprj"), error);
+        frame_->MarkSolutionChanged();
+        return project;
+    }
+};
+
+TEST_F(NewDocumentTest, TypesTheProjectRefusesAreDisabled) {
+    {
+        CNewDocFileDialog d(frame_, nullptr, frame_);
+        CImageListBox* list = d.GetTemplateList();
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_TRUE(list->IsItemEnabled(0));
+        EXPECT_TRUE(list->IsItemEnabled(1));  // no project: every type
+        EXPECT_EQ(d.GetProjectChoice()->count(), 0);
+    }
+    CQProject* project = MakeProject();
+    ASSERT_NE(project, nullptr);
+    CNewDocFileDialog d(frame_, nullptr, frame_);
+    ASSERT_EQ(d.GetProjectChoice()->count(), 1);
+    CImageListBox* list = d.GetTemplateList();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(gFromQString(list->item(0)->text()), u"测试");
+    EXPECT_TRUE(list->IsItemEnabled(0));   // udoc
+    EXPECT_FALSE(list->IsItemEnabled(1));  // 9.png
+    EXPECT_TRUE(d.GetDescription()->toPlainText().contains(QStringLiteral("文档文件名后缀: \"udoc\"")));
+    d.SelectTemplate(u"9.png");
+    d.GetNameEdit()->setText(QStringLiteral("img"));
+    d.GetLocationEdit()->setText(QString::fromStdString(work_ + "P"));
+    boxes_.boxes.clear();
+    EXPECT_FALSE(d.CreateDocument());
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].text, u"没有选择需要创建的文档类型");
+}
+
+TEST_F(NewDocumentTest, CreatesOpensAndRefusesAnOpenFile) {
+    CQProject* project = MakeProject();
+    ASSERT_NE(project, nullptr);
+    std::u16string open_path = WorkFile("P/x.udoc", "keep");
+    ASSERT_NE(frame_->Opener().OpenDocumentWithPlugin(nullptr, open_path.c_str(), false, nullptr, true, false),
+              nullptr);
+    CNewDocFileDialog d(frame_, nullptr, frame_);
+    ASSERT_TRUE(d.SelectTemplate(u"udoc"));
+    d.GetNameEdit()->setText(QStringLiteral("x"));
+    d.GetLocationEdit()->setText(QString::fromStdString(work_ + "P"));
+    boxes_.boxes.clear();
+    EXPECT_FALSE(d.CreateDocument());
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].text, u"所欲新建的文档文件\"" + open_path + u"\"已经被打开");
+    EXPECT_EQ(ReadFile(open_path), "keep");
+
+    d.GetNameEdit()->setText(QStringLiteral("n"));
+    ASSERT_TRUE(d.CreateDocument());
+    std::u16string created = U16(work_ + "P/n.udoc");
+    EXPECT_EQ(ReadFile(created), "saved");
+    ASSERT_NE(d.GetCreatedFile(), nullptr);
+    EXPECT_EQ(d.GetCreatedFile()->GetPath(), created);
+    EXPECT_EQ(project->FindDocFileByPath(created), d.GetCreatedFile());
+    CTessorDoc* shown = frame_->Opener().FindOpenDocument(created);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetProject(), project);
+    EXPECT_TRUE(app_->Core().GetSolution().IsModified());
 }
 
 }  // namespace
