@@ -40,6 +40,7 @@
 #include "ide/ui/finddialog.h"
 #include "ide/ui/newdocdialog.h"
 #include "ide/ui/newprojectdialog.h"
+#include "ide/ui/settingdialog.h"
 #include "ide/ui/tipwnd.h"
 #include "ide/ui/framemenu.h"
 #include "ide/ui/instancewatcher.h"
@@ -69,6 +70,9 @@ public:
     bool CloseFilterViews(CQFilter* filter) override;
     CQProject* RunNewProjectDialog(CQFilter* filter) override;
     CQDocFile* RunNewDocFileDialog(CQFilter* filter) override;
+    void ShowProjectProperties(CQProject* project) override {
+        gRunProjectSettingsDialog(frame_->Core(), project, frame_);
+    }
     void ShowInPropertiesPane(CPropGridWndData* data, bool raise) override;
     void RefreshPropertiesPane() override { frame_->GetPropertiesPane()->SetRefreshNeeded(); }
     void UpdateFrameTitle() override { frame_->UpdateFrameTitle(true); }

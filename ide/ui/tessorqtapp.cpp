@@ -17,6 +17,7 @@
 #include "ide/ui/newdocdialog.h"
 #include "ide/ui/newprojectdialog.h"
 #include "ide/ui/propertieswnd.h"
+#include "ide/ui/settingdialog.h"
 #include "ide/ui/smalldialogs.h"
 #include "ide/ui/solutionview.h"
 #include "ide/ui/tipwnd.h"
@@ -186,6 +187,11 @@ bool CTessorQtApp::RunIdeCommand(uint32_t command) {
             CNewProjectDialog dialog(frame_.get(), nullptr, frame_.get());
             gRunModalDialog(dialog);
             return true;
+        }
+        case ID_OPTIONS: gRunOptionsDialog(core_, frame_.get()); return true;
+        case ID_PROJECT_PROPERTIES: {
+            CQProject* project = core_.GetActiveProject();
+            return project && gRunProjectSettingsDialog(core_, project, frame_.get());
         }
         case ID_APP_ABOUT: {
             CAboutDialog about(frame_.get());

@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "ide/core/idecommandids.h"
 #include "ide/core/solution/qsolution.h"
@@ -16,6 +18,7 @@
 #include "ide/ui/newdocdialog.h"
 #include "ide/ui/newprojectdialog.h"
 #include "ide/ui/tessordoc.h"
+#include "ide/ui/settingdialog.h"
 #include "ide/ui/smalldialogs.h"
 #include "ide/ui/solutionview.h"
 #include "uitest.h"
@@ -352,6 +355,114 @@ TEST_F(NewDocumentTest, CreatesOpensAndRefusesAnOpenFile) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetProject(), project);
     EXPECT_TRUE(app_->Core().GetSolution().IsModified());
+}
+
+}  // namespace
+}  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+class SettingDialogTest : public DialogTest {
+protected:
+    // Changes the "名称混淆" value of the shown page through the grid.
+    static void ToggleNameConfuse(CSettingDialog& d, bool on) {
+        CGridProperty* prop = d.GetGrid()->FindProperty(u"compile.name_confuse");
+        ASSERT_NE(prop, nullptr);
+        PROPERTY_VALUE v = gEmptyPropertyValue();
+        v.SetBool(on);
+        prop->SetValue(v);
+        d.GetGrid()->OnPropertyChanged(prop);
+    }
+    static std::vector<std::u16string> TreeTexts(QTreeWidget* tree) {
+        std::vector<std::u16string> texts;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            std::u16string indent;
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) indent += u"  ";
+            texts.push_back(indent + gFromQString((*it)->text(0)));
+        }
+        return texts;
+    }
+};
+
+TEST_F(SettingDialogTest, OptionsTreeOkSavesCancelDrops) {
+    Start(true);
+    CTessorApp& core = app_->Core();
+    std::unique_ptr<CSettingDataItem> root = gBuildOptionsTree(core);
+    {
+        CSettingDialog d(root.get(), root->GetName(), &core.GetHistorySetting(), frame_);
+        // No history group, no plug-in branch without groups.
+        EXPECT_EQ(TreeTexts(d.GetTree()), (std::vector<std::u16string>{u"系统及插件属性", u"  系统", u"    全局 >"}));
+        EXPECT_EQ(d.GetShownNode(), root.get());
+        EXPECT_FALSE(d.GetResetButton()->isEnabled());  // no page on the root
+        CSettingDataItem* global = root->GetChildren()[0]->GetChildren()[0].get();
+        ASSERT_TRUE(d.SelectNode(global));
+        EXPECT_EQ(d.GetShownNode(), global);
+        EXPECT_GT(d.GetSectionList()->count(), 0);
+        EXPECT_FALSE(d.GetApplyButton()->isEnabled());
+        ToggleNameConfuse(d, true);
+        EXPECT_TRUE(d.GetApplyButton()->isEnabled());
+        EXPECT_FALSE(core.GetGlobalSetting().GetNameConfuse());  // only the copy changed
+        d.reject();
+    }
+    EXPECT_FALSE(core.GetGlobalSetting().GetNameConfuse());
+    EXPECT_FALSE(gIsSettingTreeModified(*root));
+
+    // Through the command: OK writes the page and the configuration file.
+    CDialogAnswer answer([&](QDialog& dialog) {
+        auto& d = static_cast<CSettingDialog&>(dialog);
+        std::vector<std::u16string> texts = TreeTexts(d.GetTree());
+        EXPECT_EQ(texts.size(), 3u);
+        d.GetTree()->setCurrentItem(d.GetTree()->topLevelItem(0)->child(0)->child(0));
+        ToggleNameConfuse(d, true);
+        // A page switch after a change asks; No drops the change.
+        boxes_.answers = {MESSAGE_BOX_NO};
+        d.GetTree()->setCurrentItem(d.GetTree()->topLevelItem(0));
+        EXPECT_EQ(boxes_.boxes.back().text, u"当前页属性数据被修改,请问是否保存?");
+        d.GetTree()->setCurrentItem(d.GetTree()->topLevelItem(0)->child(0)->child(0));
+        ToggleNameConfuse(d, true);
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("确定(&O)")) button->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(core.RunCommand(ID_OPTIONS));
+    EXPECT_TRUE(core.GetGlobalSetting().GetNameConfuse());
+    EXPECT_NE(ReadFile(core.GetIdeConfigPath()).find("c\0o\0m\0p\0i\0l\0e\0.\0n\0a\0m\0e\0_\0c\0o\0n\0f\0u\0s\0e"),
+              std::string::npos);
+}
+
+TEST_F(SettingDialogTest, SizeAndColumnShareAreRemembered) {
+    Start(false);
+    CQDHistorySetting& history = app_->Core().GetHistorySetting();
+    std::unique_ptr<CSettingDataItem> root = gBuildOptionsTree(app_->Core());
+    history.setting_window_width = 300;  // below the minimum
+    history.setting_window_height = 200;
+    history.setting_window_prop_grid_left_col_width = 40;
+    const struct {
+        int drag_percent;
+        int stored;
+    } drags[] = {{45, 40}, {50, 40}, {51, 51}, {95, 80}, {5, 20}};
+    for (const auto& drag : drags) {
+        history.setting_window_prop_grid_left_col_width = 40;
+        CSettingDialog d(root.get(), u"选项", &history, nullptr);
+        EXPECT_GE(d.width(), CSettingDialog::kMinWidth);
+        EXPECT_GE(d.height(), CSettingDialog::kMinHeight);
+        d.show();
+        QTreeWidget* tree = d.GetGrid()->GetTree();
+        tree->setColumnWidth(0, tree->viewport()->width() * drag.drag_percent / 100);
+        d.reject();
+        EXPECT_EQ(history.setting_window_prop_grid_left_col_width, drag.stored) << drag.drag_percent;
+    }
+    EXPECT_GE(history.setting_window_width, CSettingDialog::kMinWidth);
+    // Closed while maximised: width 0, and it opens maximised again.
+    {
+        CSettingDialog d(root.get(), u"选项", &history, nullptr);
+        d.showMaximized();
+        d.reject();
+    }
+    EXPECT_EQ(history.setting_window_width, 0);
+    CSettingDialog again(root.get(), u"选项", &history, nullptr);
+    EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
 }
 
 }  // namespace
