@@ -30,15 +30,6 @@ std::u16string Lower(std::u16string text) {
     return text;
 }
 
-bool IsXmlName(const std::u16string& name) {
-    if (name.empty()) return false;
-    auto start = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
-    if (!start(name[0])) return false;
-    for (char16_t c : name)
-        if (!start(c) && !(c >= u'0' && c <= u'9') && c != u'-' && c != u'.' && c != u':') return false;
-    return true;
-}
-
 bool NeedsAppNamespace(const CAndroidWinControl* control) {
     for (int64_t i = 0; i < control->GetChildCount(); ++i) {
         const CAndroidWinControl* child = control->GetChild(i);
@@ -68,6 +59,15 @@ void MarkUsed(CAndroidWinControl* control, bool is_root) {
 }
 
 }  // namespace
+
+bool gIsXmlName(const std::u16string& name) {
+    if (name.empty()) return false;
+    auto start = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+    if (!start(name[0])) return false;
+    for (char16_t c : name)
+        if (!start(c) && !(c >= u'0' && c <= u'9') && c != u'-' && c != u'.' && c != u':') return false;
+    return true;
+}
 
 bool CPAOutputGenerator::WriteLayoutElement(CAndroidWinControl* control, std::u16string& out, int64_t depth,
                                             bool is_root) {
@@ -102,7 +102,7 @@ bool CPAOutputGenerator::WriteLayoutElement(CAndroidWinControl* control, std::u1
         } else {
             name = u"android:" + name;
         }
-        if (!IsXmlName(name)) {
+        if (!gIsXmlName(name)) {
             Report(control->element, 153, key.c_str());
             ok = false;
             continue;

@@ -232,6 +232,9 @@ bool gWriteUtf8File(const char16_t* text, const char16_t* path, IMessageOuter* c
 // before it or beyond 32 bits.
 int32_t gDebugVersionCode(int64_t now_ticks);
 
+// An XML attribute name of ASCII letters, digits, '_', '-', '.' and ':' that
+// starts with a letter or '_'.
+bool gIsXmlName(const std::u16string& name);
 // C-style escapes of a text.
 std::u16string gEscapeCText(const char16_t* text);
 // The end of an import name whose segments may be '*', or null.

@@ -121,3 +121,19 @@ TEST_F(OutputTest, UserJavaTextProblems) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layout text reader already refuses most such keys; the writer checks
+// every written name once more, since helpers add keys of their own.
+TEST(XmlNameTest, WrittenAttributeNames) {
+    struct Case {
+        const char16_t* name;
+        bool valid;
+    } cases[] = {{u"android:text", true}, {u"app:layout_behavior", true}, {u"_x-y.z", true},
+                 {u"android:9key", true}, {u"9key", false},   {u"", false},
+                 {u"a/b", false},          {u"a b", false},    {u"a=\"b", false}, {u"文本", false}};
+    for (const Case& c : cases) EXPECT_EQ(gIsXmlName(c.name), c.valid) << U8(c.name);
+}
+
+}  // namespace
