@@ -23,6 +23,10 @@ class CPAComLibPlugin;
 class IComPluginOwner;
 struct PROJECT_DATA_TABLES;
 
+// The debug-information file of a build: the debug-information folder +
+// the project's default APK name (the project file's pure name) + ".dbg".
+const char16_t* gGetDebugInfoFilePath(const COMPILE_REQUEST& request, CMemBuffer& out);
+
 class CPACompiler : public CCommonBase, public ICompileHelper {
 public:
     // info: the host's request (not owned); preview_class: the window class
