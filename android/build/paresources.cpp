@@ -280,7 +280,7 @@ void CPAOutputGenerator::CopyAlternatives(CPrgElement* element, const char16_t* 
     };
 
     // 1. Qualified siblings in the same folder.
-    CMemBuffer names;
+    CMemBlockArray names;
     const int64_t count = gListDirectoryEntries(own_folder.c_str(), u"*", false, names);
     for (int64_t i = 0; i < count; ++i) {
         const std::u16string sibling = names.GetTextAt(i);
@@ -326,7 +326,7 @@ void CPAOutputGenerator::CopyAlternatives(CPrgElement* element, const char16_t* 
     while (!parent.empty() && gIsPathSeparator(parent.back())) parent.pop_back();
     parent = FolderPart(parent);
     if (parent.empty()) return;
-    CMemBuffer folders;
+    CMemBlockArray folders;
     const int64_t folder_count = gListDirectoryEntries(parent.c_str(), u"*", true, folders);
     for (int64_t i = 0; i < folder_count; ++i) {
         const std::u16string sibling = folders.GetTextAt(i);
