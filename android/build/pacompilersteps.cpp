@@ -45,6 +45,7 @@ void CPACompiler::GenerateOutput() {
     input.start_class = start;
     input.package = package;
     input.debug_info = start_up_.debug_info;
+    input.preview_class = TextOr(preview_class_.GetText());
     if (plugin_) {
         input.helpers = plugin_->GetWidgetHelpers().GetHelpers();
         input.helper_count = plugin_->GetWidgetHelpers().GetHelperCount();

@@ -69,6 +69,9 @@ struct PA_OUTPUT_INPUT {
     // document (or of the first document without a start class).
     CPrgElement* package = nullptr;
     CPrgGroupDebugInfoObject* debug_info = nullptr;  // may be null
+    // The window class a layout preview run builds ("" otherwise), for the
+    // class generator's preview Activity.
+    const char16_t* preview_class = u"";
     // The design helpers that control definitions may name.
     IComWinControlHelper* const* helpers = nullptr;
     int64_t helper_count = 0;
