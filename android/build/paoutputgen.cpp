@@ -132,10 +132,19 @@ std::u16string CPAOutputGenerator::GetJavaClassName(const CPrgElement* cls) cons
 
 // --- the steps ---
 
+namespace {
+bool IsInside(const std::u16string& inner, const std::u16string& outer);
+std::u16string RealFolder(const std::u16string& path);
+}  // namespace
+
 void CPAOutputGenerator::Run() {
     // Every build generates the project afresh: the writers never replace a
-    // file, so what an earlier build left is removed first.
-    if (!gEmptyDirectory(android_.c_str())) {
+    // file, so what an earlier build left is removed first. A folder that
+    // holds the project or one of its documents is never emptied.
+    bool holds_sources = android_.empty() || IsInside(RealFolder(project_), RealFolder(android_));
+    for (int64_t i = 0; input_.documents && i < input_.documents->GetCount() && !holds_sources; ++i)
+        holds_sources = IsInside(RealFolder(input_.documents->GetAt(i)->GetPath()), RealFolder(android_));
+    if (holds_sources || !gEmptyDirectory(android_.c_str())) {
         Report(nullptr, 84, android_.c_str());
         return;
     }

@@ -129,6 +129,17 @@ TEST_F(OutputTest, ConfiguredFoldersAreCopiedButNeverIntoThemselves) {
     EXPECT_FALSE(Exists("AndroidManifest.xml"));
 }
 
+TEST_F(OutputTest, AnAndroidFolderHoldingTheProjectIsNeverEmptied) {
+    AddLibrary();
+    AddDocument(u"package com.example.demo\nclass 启动类 : AndroidActivity\n", "main.q");
+    WriteProjectFile("keep.txt", "mine");
+    android_ = root_;
+    Generate();
+    EXPECT_TRUE(Has(Msg(84, U16(root_).c_str()))) << AllMessages();
+    EXPECT_TRUE(fs::exists(project_ + "keep.txt"));
+    EXPECT_FALSE(Exists("AndroidManifest.xml"));
+}
+
 TEST_F(OutputTest, ExternalLibrariesGoToTheLibsFolderByAbi) {
     AddLibrary();
     WriteProjectFile("ext/tool.jar", "jar");
