@@ -53,6 +53,18 @@ TEST_F(OutputTest, WindowLayoutsPerVariantAndTheirBinding) {
     EXPECT_TRUE(Find(u"启动类/确定")->GetCompilingData()->flags & PRG_CDATA_REFERENCED);
 }
 
+TEST_F(OutputTest, AnInstantiableWindowClassIsNoBaseClass) {
+    AddLibrary();
+    AddDocument(u"package com.example.demo\nclass 启动类 : AndroidActivity\nclass 第二窗口 : 启动类\n", "main.q");
+    Generate();
+    EXPECT_EQ(Count(Msg(147, u"启动类")), 1) << AllMessages();
+    // Both are still generated, each with its own layout and root member.
+    EXPECT_TRUE(Exists("res/layout/secondwindow.xml"));
+    EXPECT_NE(Read("src/com/example/demo/SecondWindow.java").find("rp_2"), std::string::npos);
+    const std::string manifest = Read("AndroidManifest.xml");
+    EXPECT_NE(manifest.find("<activity android:name=\".SecondWindow\">"), std::string::npos) << manifest;
+}
+
 TEST_F(OutputTest, WindowWithoutTheContainerClassGetsNoBinding) {
     AddLibrary();
     AddDocument(kWindowProgram, "main.q");
