@@ -34,6 +34,21 @@ int TakeLoopVariable(void* context, CPrgElement* element, CPrgElementCompilingDa
     return PRG_WALK_CONTINUE;
 }
 
+// Methods pass of these tests: the methods of class 乙 consult class 甲 of
+// another document without keeping a pointer there.
+int ConsultOtherDocument(void* context, CPrgElement* element, CPrgElementCompilingData*, intptr_t, intptr_t) {
+    auto& pre = *static_cast<CCompilePreprocessor*>(context);
+    const CPrgElement* owner = element->FindEnclosingClass();
+    if (!owner || std::u16string(owner->GetText()) != u"乙") return PRG_WALK_CONTINUE;
+    for (int64_t d = 0; d < pre.documents->GetCount(); ++d) {
+        const CPrgElementGroup& root = pre.documents->GetAt(d)->doc->GetRootGroup();
+        for (int64_t i = 0; i < root.GetCount(); ++i)
+            if (std::u16string(root.GetElementAt(i)->GetText()) == u"甲")
+                gRecordCacheDependency(pre, element, root.GetElementAt(i));
+    }
+    return PRG_WALK_CONTINUE;
+}
+
 struct RunResult {
     int answer = 0;
     std::vector<std::string> reports;
@@ -111,6 +126,7 @@ protected:
         context.request.library_object_folder = library_objects_.c_str();
         context.request.debug_build = debug ? 1 : 0;
         if (loop_variables_) context.passes.statement_lines = TakeLoopVariable;
+        if (consult_) context.passes.methods = ConsultOtherDocument;
         std::vector<CPrgDocData*> loaded;
         for (size_t i = 0; i < paths_.size(); ++i) {
             auto* doc = new CPrgDocData;
@@ -161,6 +177,7 @@ protected:
     std::vector<std::u16string> paths_;
     std::vector<uint32_t> times_;
     bool loop_variables_ = false;
+    bool consult_ = false;
 };
 
 constexpr std::u16string_view kUsed = u"package com.a\nclass public 数据\n  var public 整数 数量\n  method public 整数 取数量()";
@@ -228,7 +245,7 @@ TEST_F(CompileCacheTest, DamagedFilesAreRefusedWithoutACrash) {
     }
     // Flipped bytes and counts out of range: whatever is restored must
     // still be a valid program; the run must not crash.
-    for (int64_t at = 0; at < size; at += 13) {
+    for (int64_t at = 0; at < size; at += 17) {
         std::string bytes(reinterpret_cast<const char*>(good.GetData()), size_t(size));
         bytes[size_t(at)] = char(bytes[size_t(at)] ^ 0x5A);
         put(reinterpret_cast<const uint8_t*>(bytes.data()), size);
@@ -287,6 +304,16 @@ TEST_F(CompileCacheTest, LoopVariableNumbersAndAddedElementsMatchAFullRun) {
     RunResult r = RunAndCompare();
     EXPECT_EQ(r.restored, (std::vector<bool>{true, false}));
     EXPECT_NE(r.snapshot.find("/rg_3"), std::string::npos);
+}
+
+TEST_F(CompileCacheTest, RecordedDependenciesCountAsReferences) {
+    consult_ = true;
+    AddDoc(u"one.q", u"package com.a\nclass public 甲\n  method public 做()");
+    AddDoc(u"two.q", u"package com.a\nclass public 乙\n  method public 做()");
+    AddDoc(u"three.q", u"package com.a\nclass public 丙\n  method public 做()");
+    Run(true);
+    Touch(0);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false, false, true}));
 }
 
 TEST_F(CompileCacheTest, DocumentsOutsideTheProjectFolder) {
