@@ -191,6 +191,14 @@ TEST_F(CompileCacheTest, SecondRunRestoresBothAndTouchingDecidesWhatIsCheckedAga
     EXPECT_EQ(first.answer, 1) << ::testing::PrintToString(first.reports);
     EXPECT_TRUE(gPathExists(ObjectFile(0).c_str()));
     EXPECT_TRUE(gPathExists(ObjectFile(1).c_str()));
+    // Documents are named by their path inside the project folder.
+    CMemBuffer bytes;
+    ASSERT_GT(bytes.LoadFile(ObjectFile(1).c_str()), 0);
+    const std::string file(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
+    for (std::u16string name : {u"*used.q", u"*sub/user.q"}) {
+        const std::string units(reinterpret_cast<const char*>(name.c_str()), (name.size() + 1) * 2);
+        EXPECT_NE(file.find(units), std::string::npos) << Utf8(name.c_str());
+    }
 
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, true}));
     // The user's variable points into the used document.
