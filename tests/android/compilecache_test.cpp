@@ -23,17 +23,6 @@
 
 namespace {
 
-// Statement pass of these tests: each statement line takes a loop variable
-// number (kept in its comment) and gains an operand, as the statement
-// checks do with omitted loop variables.
-int TakeLoopVariable(void* context, CPrgElement* element, CPrgElementCompilingData*, intptr_t, intptr_t) {
-    auto& pre = *static_cast<CCompilePreprocessor*>(context);
-    std::u16string name = u"rg_" + gUtf8ToUtf16(std::to_string(pre.loop_variable_counter++));
-    element->SetCommentText(name.c_str());
-    element->GetOrCreateChildGroup(0)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"0");
-    return PRG_WALK_CONTINUE;
-}
-
 // Methods pass of these tests: the methods of class 乙 consult class 甲 of
 // another document without keeping a pointer there.
 int ConsultOtherDocument(void* context, CPrgElement* element, CPrgElementCompilingData*, intptr_t, intptr_t) {
@@ -125,7 +114,6 @@ protected:
         context.request.object_folder = objects_.c_str();
         context.request.library_object_folder = library_objects_.c_str();
         context.request.debug_build = debug ? 1 : 0;
-        if (loop_variables_) context.passes.statement_lines = TakeLoopVariable;
         if (consult_) context.passes.methods = ConsultOtherDocument;
         std::vector<CPrgDocData*> loaded;
         for (size_t i = 0; i < paths_.size(); ++i) {
@@ -176,12 +164,14 @@ protected:
     std::u16string root_, project_, objects_, library_objects_;
     std::vector<std::u16string> paths_;
     std::vector<uint32_t> times_;
-    bool loop_variables_ = false;
     bool consult_ = false;
 };
 
-constexpr std::u16string_view kUsed = u"package com.a\nclass public 数据\n  var public 整数 数量\n  method public 整数 取数量()";
-constexpr std::u16string_view kUser = u"package com.b\nclass public 用户\n  var 数据 记录\n  var 整数 次数";
+constexpr std::u16string_view kUsed =
+    u"package com.a\nclass public 数据\n  var public 整数 数量\n  method public 整数 取数量()\n    返回(数量)";
+constexpr std::u16string_view kUser =
+    u"package com.b\nclass public 用户\n  var 数据 记录\n  var 整数 次数\n  method public 整数 合计()\n"
+    u"    次数 = 记录.取数量()\n    返回(次数)";
 
 TEST_F(CompileCacheTest, SecondRunRestoresBothAndTouchingDecidesWhatIsCheckedAgain) {
     AddDoc(u"used.q", kUsed);
@@ -253,7 +243,7 @@ TEST_F(CompileCacheTest, DamagedFilesAreRefusedWithoutACrash) {
     }
     // Flipped bytes and counts out of range: whatever is restored must
     // still be a valid program; the run must not crash.
-    for (int64_t at = 0; at < size; at += 17) {
+    for (int64_t at = 0; at < size; at += size / 40 + 1) {
         std::string bytes(reinterpret_cast<const char*>(good.GetData()), size_t(size));
         bytes[size_t(at)] = char(bytes[size_t(at)] ^ 0x5A);
         put(reinterpret_cast<const uint8_t*>(bytes.data()), size);
@@ -302,16 +292,21 @@ TEST_F(CompileCacheTest, RestoredClassesStillMeetANewDuplicate) {
     EXPECT_EQ(restored.answer, 0);
 }
 
+// Omitted loop variables become new local variables numbered across the
+// run; the statement checks add elements to the documents as well.
 TEST_F(CompileCacheTest, LoopVariableNumbersAndAddedElementsMatchAFullRun) {
-    loop_variables_ = true;
-    AddDoc(u"one.q", u"package com.a\nclass public 甲\n  method public 做()\n    ? x\n    ? y");
-    AddDoc(u"two.q", u"package com.a\nclass public 乙\n  method public 做()\n    ? z");
-    Run(true);
+    AddDoc(u"one.q", u"package com.a\nclass public 甲\n  var 整数 n\n  method public 做()\n    循环()\n      n = n + 1\n"
+                     u"    循环()\n      n = n + 2");
+    AddDoc(u"two.q", u"package com.a\nclass public 乙\n  var 整数 m\n  method public 做()\n    循环()\n      m = m + 1");
+    RunResult first = Run(true);
+    ASSERT_EQ(first.answer, 1) << ::testing::PrintToString(first.reports);
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, true}));
     Touch(1);
     RunResult r = RunAndCompare();
     EXPECT_EQ(r.restored, (std::vector<bool>{true, false}));
-    EXPECT_NE(r.snapshot.find("/rg_3"), std::string::npos);
+    EXPECT_NE(r.snapshot.find(" rg_3 "), std::string::npos) << r.snapshot;
+    Touch(0);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false, true}));
 }
 
 TEST_F(CompileCacheTest, RecordedDependenciesCountAsReferences) {
