@@ -21,13 +21,14 @@
 
 namespace {
 
-constexpr int kDocuments = 204;
+constexpr int kDocuments = 76;
 constexpr int kClassesPerDocument = 4;
 constexpr int kVariablesPerClass = 12;
 constexpr int kMethodsPerClass = 8;
 constexpr int kStatementsPerMethod = 4;
 // Per document: the package, per class 1 + 12 variables + 8 methods with a
-// parameter and 4 statements each: 1 + 4 * 61 = 245 elements.
+// parameter and 4 statements (with their parse trees, 76 elements a method):
+// 661 elements, about 50,000 in all.
 
 class CQuietSink : public ICompileHelper {
 public:
@@ -48,13 +49,17 @@ public:
 
 std::u16string Number(int n) { return gUtf8ToUtf16(std::to_string(n)); }
 
-// Document d: classes 类d_c; half of their variables are of a class of the
-// document before.
+// Document d: classes 类d_c; the odd variables are of a class of the
+// document before, and the first statement of every method reads a member
+// through one of them.
 CPrgDocData* MakeDocument(int d) {
     auto* doc = new CPrgDocData;
     CPrgElementGroup& root = doc->GetRootGroup();
     root.GetElementAt(0)->SetText((u"com.bench.p" + Number(d)).c_str());
     root.RemoveElements(1, 1);
+    const std::u16string first = d == 0 ? u"变量0 = 变量2 + 1" : u"变量0 = 变量1.变量2";
+    const std::u16string statements[kStatementsPerMethod] = {first, u"变量4 = 变量0 + 参数", u"变量6 = 变量4 * 2",
+                                                             u"返回(变量6)"};
     for (int c = 0; c < kClassesPerDocument; ++c) {
         CPrgElement* cls = root.InsertNewElement(PRG_CLASS, -1);
         cls->SetText((u"类" + Number(d) + u"_" + Number(c)).c_str());
@@ -63,6 +68,7 @@ CPrgDocData* MakeDocument(int d) {
         for (int v = 0; v < kVariablesPerClass; ++v) {
             CPrgElement* variable = members->InsertNewElement(PRG_VARIABLE, -1);
             variable->SetText((u"变量" + Number(v)).c_str());
+            variable->SetDeclFlags(PRG_DECL_PUBLIC);
             if (v % 2 == 0 || d == 0) variable->SetTypeText(u"整数");
             else variable->SetTypeText((u"类" + Number(d - 1) + u"_" + Number(v % kClassesPerDocument)).c_str());
         }
@@ -73,12 +79,9 @@ CPrgDocData* MakeDocument(int d) {
             method->SetDeclFlags(PRG_DECL_PUBLIC);
             CPrgElement* parameter = method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
             parameter->SetText(u"参数");
-            parameter->SetTypeText(u"文本型");
-            for (int s = 0; s < kStatementsPerMethod; ++s) {
-                CPrgElement* statement = method->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
-                statement->SetText((u"语句" + Number(s)).c_str());
-                statement->SetSubkind(PRG_SUBKIND_REPARSE);
-            }
+            parameter->SetTypeText(u"整数");
+            for (const std::u16string& text : statements)
+                method->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->ParseStatementText(text.c_str());
         }
     }
     doc->NumberRows();
