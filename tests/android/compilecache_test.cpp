@@ -258,6 +258,21 @@ TEST_F(CompileCacheTest, DamagedFilesAreRefusedWithoutACrash) {
     put(good.GetData(), size);
 }
 
+TEST_F(CompileCacheTest, AnObjectFileThatIsALinkIsNotFollowed) {
+    AddDoc(u"used.q", kUsed);
+    Run(true);
+    const std::string file = gNativePath(ObjectFile(0));
+    const std::string moved = gNativePath(root_ + u"/moved.qobj");
+    ASSERT_EQ(rename(file.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(symlink(moved.c_str(), file.c_str()), 0);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false}));
+    // The link itself was replaced by a new file; the target is untouched.
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true}));
+}
+
 TEST_F(CompileCacheTest, DocumentWithAWarningGetsNoCache) {
     AddDoc(u"used.q", kUsed);
     AddDoc(u"warn.q", u"package com.c\nclass 提醒\n  method setter 设置(整数 值)");
