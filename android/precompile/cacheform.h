@@ -13,6 +13,15 @@ inline constexpr int kCacheMaxDepth = PRG_MAX_LIST_DEPTH + 2;
 // The longest text buffer read (names and output names).
 inline constexpr int32_t kCacheMaxTextBytes = 1 << 20;
 
+// The check word that closes an object file: FNV-1a (64 bits) over every
+// byte before it, so that a damaged file is never taken for a valid one.
+inline uint64_t gCacheCheckWord(const void* data, int64_t n) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (int64_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+
 // A text buffer: i32 byte count, the units and their terminator.
 inline bool gWriteCacheText(CBaseOutputStream& stream, const char16_t* text) {
     if (!text) text = u"";

@@ -5,6 +5,7 @@
 // the restored content in place of the freshly loaded one.
 #include <sys/stat.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -117,8 +118,12 @@ private:
         if (lstat(gNativePath(path.GetText()).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
             st.st_size > kMaxObjectFileBytes)
             return false;
-        if (state.bytes.LoadFile(path.GetText()) <= 0) return false;
-        state.stream = std::make_unique<CMemoryInputStream>(state.bytes);
+        const int64_t size = state.bytes.LoadFile(path.GetText()) - int64_t(sizeof(uint64_t));
+        uint64_t check = 0;
+        if (size <= 0) return false;
+        std::memcpy(&check, state.bytes.GetData() + size, sizeof check);
+        if (check != gCacheCheckWord(state.bytes.GetData(), size)) return false;
+        state.stream = std::make_unique<CMemoryInputStream>(state.bytes.GetData(), size);
         CBaseInputStream& in = *state.stream;
 
         uint32_t magic = 0, word1 = 0, word2 = 0, language = 0, debug = 0, version = 0;

@@ -199,5 +199,7 @@ bool gWriteObjectFile(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry) {
     CMemBuffer bytes(1 << 16);
     CMemoryOutputStream stream(bytes);
     if (!gWriteObjectFileContent(context, entry, stream)) return false;
+    const uint64_t check = gCacheCheckWord(bytes.GetData(), bytes.GetLength());
+    bytes.Append(&check, sizeof check);
     return gWriteFileAtomic(gNativePath(path.GetText()), bytes.GetData(), size_t(bytes.GetLength()));
 }

@@ -18,16 +18,17 @@
 //   the document in its own stored form,
 //   per element in pre-order (the element, its group 0, its group 1): u64 id,
 //     i32 serial number, i32 first row, i32 1 and the compiling data or i32 0,
-//     i32 attribute count, per attribute i32 1 and its data or i32 0.
+//     i32 attribute count, per attribute i32 1 and its data or i32 0,
+//   u64 check word over every byte before it (FNV-1a).
 // An element reference is an i32 index into the referenced documents (-1
 // null) and the u64 id of the element there.
 //
 // A cache is reused only when the header matches the build (debug flag,
 // project type, compiler version, and the signature over the start-up or
 // preview class, the project data and every document of the run with the
-// qualified names of its classes), the document's stamp is unchanged, every
-// referenced document is unchanged and restorable itself, and the file is
-// consumed exactly. Any failure is silent: the document is checked again.
+// qualified names of its classes), the check word holds, the document's
+// stamp is unchanged, every referenced document is unchanged and restorable
+// itself, and the file is consumed exactly. Any failure is silent: the document is checked again.
 #pragma once
 
 #include <cstdint>
@@ -113,7 +114,7 @@ bool gBuildObjectFilePath(const CCompilePreprocessor& context, const PRG_DOC_ENT
 // (atomically); false for a document with a message in this run, an empty
 // path, or any failure.
 bool gWriteObjectFile(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry);
-// The whole object file form of a document into a stream.
+// The object file form of a document into a stream, all but the check word.
 bool gWriteObjectFileContent(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry, CBaseOutputStream& stream);
 // Restores every document whose object file is valid (the read_compile_cache
 // pass): its content is exchanged for the restored one and flag 4 is set.

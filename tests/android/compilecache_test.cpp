@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "android/precompile/cacheform.h"
 #include "android/precompile/compilecache.h"
 #include "foundation/pathutil.h"
 #include "foundation/stream.h"
@@ -241,17 +242,31 @@ TEST_F(CompileCacheTest, DamagedFilesAreRefusedWithoutACrash) {
         RunResult r = RunAndCompare();
         EXPECT_FALSE(r.restored[1]) << "cut at " << cut;
     }
-    // Flipped bytes and counts out of range: whatever is restored must
-    // still be a valid program; the run must not crash.
-    for (int64_t at = 0; at < size; at += size / 40 + 1) {
-        std::string bytes(reinterpret_cast<const char*>(good.GetData()), size_t(size));
+    // A flipped byte anywhere fails the check word.
+    const std::string original(reinterpret_cast<const char*>(good.GetData()), size_t(size));
+    for (int64_t at = 0; at < size; at += size / 25 + 1) {
+        std::string bytes = original;
         bytes[size_t(at)] = char(bytes[size_t(at)] ^ 0x5A);
         put(reinterpret_cast<const uint8_t*>(bytes.data()), size);
+        EXPECT_FALSE(RunAndCompare().restored[1]) << "flipped at " << at;
+    }
+    // Behind a check word that holds, flipped bytes and counts out of range
+    // reach the reader itself: whatever it restores, the run must not crash.
+    auto sealed = [&](std::string bytes) {
+        const uint64_t check = gCacheCheckWord(bytes.data(), int64_t(bytes.size()) - 8);
+        std::memcpy(bytes.data() + bytes.size() - 8, &check, 8);
+        put(reinterpret_cast<const uint8_t*>(bytes.data()), int64_t(bytes.size()));
+    };
+    for (int64_t at = 0; at + 8 < size; at += size / 60 + 1) {
+        std::string bytes = original;
+        bytes[size_t(at)] = char(bytes[size_t(at)] ^ 0x5A);
+        sealed(bytes);
         Run(true);
         for (int32_t value : {-2, 0x7FFFFFFF}) {
-            if (at + 4 > size) break;
+            if (at + 12 > size) break;
+            bytes = original;
             std::memcpy(bytes.data() + at, &value, 4);
-            put(reinterpret_cast<const uint8_t*>(bytes.data()), size);
+            sealed(bytes);
             Run(true);
         }
     }
