@@ -150,9 +150,12 @@ int RunAdbCommand(CPAComLibPlugin* plugin, const ADB_PROGRESS* progress, const c
         return 0;
     }
     if (code != 0) {
+        // the tool's last line break stays out of the quotes
+        std::u16string detail(err.GetText(), size_t(err.GetTextLength()));
+        while (!detail.empty() && detail.back() <= 32) detail.pop_back();
         if (err.GetTextLength() > 1)
             SetError(error, gFormatWideText(u"被执行工具软件\"%s\"返回错误码%d,具体信息为: \"%s\"", kAdbToolName,
-                                            code, err.GetText()));
+                                            code, detail.c_str()));
         else
             SetError(error, gFormatWideText(u"被执行工具软件\"%s\"返回错误码%d", kAdbToolName, code));
         return 0;
