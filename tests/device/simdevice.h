@@ -75,6 +75,16 @@ inline bool WaitUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
+// The host stand-in, able to hand out a project's instance information.
+class DeviceOwner : public CFakeOwner {
+public:
+    bool CreateProjectInstanceInfo(const char16_t* name, CComObject** info) override {
+        *info = instance_info ? instance_info(name) : nullptr;
+        return *info != nullptr;
+    }
+    std::function<CComObject*(const char16_t*)> instance_info;
+};
+
 class SimulatedDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,7 +134,7 @@ protected:
     }
 
     std::string root_, tools_;
-    CFakeOwner owner_;
+    DeviceOwner owner_;
     CPAComLibPlugin plugin_;
     RecordingListener listener_;
     AnsweringChooser chooser_;
