@@ -1,6 +1,5 @@
 // Simulated-device tests of the debugger: the install chain, the process
 // lookup, the log reader and the stack-frame mapping, with the stand-in adb.
-#include <csignal>
 
 #include "android/build/padebuger.h"
 #include "android/precompile/debuginfo.h"
@@ -16,15 +15,6 @@ constexpr const char* kPsListing =
     "USER           PID  PPID     VSZ    RSS WCHAN            ADDR S NAME\n"
     "u0_a56        4321   300 1000000  50000 0                   0 S com.example.apps\n"
     "u0_a55        4567   300 1000000  50000 0                   0 S com.example.app\n";
-
-bool ProcessGone(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) return true;
-    size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
-           stat[close + 2] == 'X';
-}
 
 class DebuggerTest : public SimulatedDeviceTest {
 protected:
@@ -125,6 +115,21 @@ TEST_F(DebuggerTest, InstallLaunchLookupAndLog) {
     EXPECT_EQ(Debugger().GetProcessId(), 0);
     EXPECT_EQ(Debugger().GetKeptLineCount(), 0u);
     EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid) && ProcessGone(child); }));
+}
+
+TEST_F(DebuggerTest, StopDuringTheInstallEndsAdb) {
+    Answer("install.hang", "");
+    ASSERT_TRUE(Debugger().StartDebug(info_, result_));
+    ASSERT_TRUE(WaitUntil([&] { return ReadTool("install.pid").find(' ') != std::string::npos; }));
+    long pid = 0, child = 0;
+    std::istringstream(ReadTool("install.pid")) >> pid >> child;
+    EXPECT_EQ(Debugger().GetDebugState(), PA_DEBUG_STARTING);
+    Debugger().StopDebug();
+    EXPECT_EQ(Debugger().GetDebugState(), PA_DEBUG_IDLE);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid) && ProcessGone(child); }));
+    EXPECT_EQ(ChainCalls().size(), 1u);
+    // nothing reported for a stop
+    EXPECT_EQ(listener_.reserved, 0);
 }
 
 TEST_F(DebuggerTest, InstallOptionsOff) {

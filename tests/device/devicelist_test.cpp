@@ -141,6 +141,26 @@ TEST_F(DeviceListTest, AdbErrorsAreReported) {
     EXPECT_EQ(std::u16string(error.GetText()), u"被执行工具软件\"adb\"返回错误码1");
 }
 
+// A device that never answers: the listing gives up after 8 s (with a
+// progress line every 3 s) and ends adb with its process group.
+TEST_F(DeviceListTest, AHangingAdbIsAbandoned) {
+    Answer("devices.hang", "");
+    ANDROID_DEVICE_LIST devices;
+    EXPECT_EQ(ListAdbDevices(&plugin_, devices), -1);
+    std::vector<std::u16string> errors = OwnerTexts(3);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], u"执行工具软件\"adb\"时超出了所指定的等待时间: 8秒");
+    std::vector<std::u16string> progress = OwnerTexts(1);
+    ASSERT_FALSE(progress.empty());
+    const std::u16string command = gUtf8ToUtf16(tools_) + u"adb devices -l";
+    EXPECT_EQ(progress[0], u"命令行\"" + command + u"\"正在运行中,已运行3秒(最多允许等待8秒),请稍候...");
+    EXPECT_GE(owner_.updates, 1);
+    long pid = 0, child = 0;
+    std::istringstream(ReadTool("devices.pid")) >> pid >> child;
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid) && ProcessGone(child); }));
+}
+
 TEST_F(DeviceListTest, WithoutAdbNothingRuns) {
     std::filesystem::remove(tools_ + "adb");
     plugin_.FindToolPaths();

@@ -66,6 +66,16 @@ public:
     std::u16string last;
 };
 
+// The process has ended (gone, or a zombie waiting for its parent).
+inline bool ProcessGone(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return true;
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
+           stat[close + 2] == 'X';
+}
+
 // Waits (bounded, 20 s) until the condition holds.
 inline bool WaitUntil(const std::function<bool()>& condition) {
     for (int i = 0; i < 4000; ++i) {
