@@ -16,10 +16,10 @@ TEST(DeviceLineTest, FieldsAreReadByKey) {
     struct Case {
         const char16_t* line;
         bool ok;
-        const char16_t* serial;
-        const char16_t* product;
-        const char16_t* model;
-        const char16_t* device;
+        const char16_t* serial = u"";
+        const char16_t* product = u"";
+        const char16_t* model = u"";
+        const char16_t* device = u"";
     } cases[] = {
         {u"0123456789ABCDEF device usb:1-1 product:p model:m device:d transport_id:2", true, u"0123456789ABCDEF",
          u"p", u"m", u"d"},

@@ -10,6 +10,10 @@
 #include "android/build/qt/devicechooserdialog.h"
 #include "platform/fakeuiservices.h"
 
+// Fontconfig keeps its configuration for the life of the process; under the
+// leak checker that is not this code's leak.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 class DeviceChooserTest : public ::testing::Test {
