@@ -1,5 +1,7 @@
 #include "android/build/qt/devicechooserdialog.h"
 
+#include <dlfcn.h>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -81,6 +83,12 @@ void CChooseAndroidDeviceDialog::resizeEvent(QResizeEvent* event) {
 void CChooseAndroidDeviceDialog::SizeColumns() {
     const int column_width = (width() - 25) / 4 - 2;
     for (int column = 0; column < 4; ++column) list_->setColumnWidth(column, column_width > 20 ? column_width : 20);
+}
+
+CQtAndroidDeviceChooser::CQtAndroidDeviceChooser() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&QDialog::staticMetaObject), &info) && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 int32_t CQtAndroidDeviceChooser::ChooseAndroidDevice(void* parent, const ANDROID_DEVICE_LIST& devices,

@@ -41,6 +41,11 @@ private:
 // The module's chooser: shows the dialog modally.
 class CQtAndroidDeviceChooser : public IAndroidDeviceChooser {
 public:
+    // Keeps Qt loaded for the life of the process, even when this module is
+    // unloaded: Qt keeps process-wide state in its own globals, and a host
+    // without Qt of its own (a test) would otherwise unmap Qt under it.
+    CQtAndroidDeviceChooser();
+
     int32_t ChooseAndroidDevice(void* parent, const ANDROID_DEVICE_LIST& devices, const char16_t* last_serial,
                                 bool* auto_choose) override;
 };
