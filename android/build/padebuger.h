@@ -24,7 +24,6 @@
 
 class CPAComLibPlugin;
 class CPrgGroupDebugInfoObject;
-class IPrgDocumentSource;
 
 // Debug states.
 enum : int32_t {
@@ -32,18 +31,6 @@ enum : int32_t {
     PA_DEBUG_STARTING = 1,   // installing and launching
     PA_DEBUG_FAILED = 2,     // a step failed; the next idle pass resets
     PA_DEBUG_WATCHING = 3,   // the app's process is known and its log is read
-};
-
-// What the host's project instance information offers the debugger: the
-// project type's data id and the project's open documents.
-class IComProjectInstanceInfo {
-public:
-    DECLARE_INTERFACE_ID("IComProjectInstanceInfo.1")
-    virtual const char16_t* GetProjectDataId() = 0;
-    virtual IPrgDocumentSource* GetDocumentSource() = 0;
-
-protected:
-    ~IComProjectInstanceInfo() = default;
 };
 
 inline constexpr const char16_t* kDeviceLogTag = u"Tessor";

@@ -11,6 +11,7 @@
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/targetlanguage.h"
 #include "ide/core/hostinterfaces.h"
+#include "ide/core/projectinfocontract.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
@@ -171,8 +172,9 @@ void CPADebuger::MapExceptionPosition() {
     if (translate_java_error_ && project_name_.GetTextLength() > 1 && debug_info_ && owner &&
         owner->CreateProjectInstanceInfo(project_name_.GetText(), &info) && info) {
         project = gQueryInterface<IComProjectInstanceInfo>(info);
-        if (project && (!project->GetDocumentSource() ||
-                        !gVersionedNameSatisfies(project->GetProjectDataId(), kProjectDataFormatId)))
+        const PROJECT_TYPE* type = project ? project->GetProjectType() : nullptr;
+        if (!type || !project->GetDocumentSource() || !type->project_data.data_format ||
+            !gVersionedNameSatisfies(type->project_data.data_format, kProjectDataFormatId))
             project = nullptr;
     }
     if (!project) {

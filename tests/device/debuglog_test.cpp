@@ -3,6 +3,7 @@
 #include "android/build/padebuger.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/targetlanguage.h"
+#include "ide/core/projectinfocontract.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
 #include "progdoc/prgelement.h"
@@ -132,7 +133,11 @@ public:
     void* QueryInterface(const HASHED_NAME& name) override {
         return gAnswerInterface<IComProjectInstanceInfo>(this, name);
     }
-    const char16_t* GetProjectDataId() override { return data_id.c_str(); }
+    const char16_t* GetProjectName() override { return u"demo"; }
+    const PROJECT_TYPE* GetProjectType() override {
+        type.project_data.data_format = data_id.c_str();
+        return &type;
+    }
     IPrgDocumentSource* GetDocumentSource() override { return this; }
     int64_t GetDocumentCount() override { return 1; }
     CComDocData* GetDocData(int64_t, const char16_t*) override { return doc; }
@@ -141,6 +146,7 @@ public:
     CPrgDocData* doc = nullptr;
     std::u16string path;
     std::u16string data_id = kProjectDataFormatId;
+    PROJECT_TYPE type{};
 };
 
 TEST_F(DebugLogTest, StackFramesAreShownAtTheirElements) {
