@@ -32,18 +32,6 @@ bool EqualsNoCase(const std::u16string& a, const char16_t* b) {
     return a.size() == n && gTextNICmp(a.c_str(), b, n) == 0;
 }
 
-std::vector<std::u16string> SplitFields(const std::u16string& line) {
-    std::vector<std::u16string> fields;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] <= 32) ++i;
-        size_t start = i;
-        while (i < line.size() && line[i] > 32) ++i;
-        if (i > start) fields.push_back(line.substr(start, i - start));
-    }
-    return fields;
-}
-
 // The runner's record of one adb run.
 struct ADB_RUN {
     IComPluginOwner* owner;
@@ -163,13 +151,25 @@ int RunAdbCommand(CPAComLibPlugin* plugin, const ADB_PROGRESS* progress, const c
     return 1;
 }
 
+std::vector<std::u16string> gSplitAdbFields(const std::u16string& line) {
+    std::vector<std::u16string> fields;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] <= 32) ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] > 32) ++i;
+        if (i > start) fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
 std::u16string gAdbDeviceLineState(const std::u16string& line) {
-    std::vector<std::u16string> fields = SplitFields(line);
+    std::vector<std::u16string> fields = gSplitAdbFields(line);
     return fields.size() >= 2 ? fields[1] : std::u16string();
 }
 
 bool gParseAdbDeviceLine(const std::u16string& line, ANDROID_DEVICE& device) {
-    std::vector<std::u16string> fields = SplitFields(line);
+    std::vector<std::u16string> fields = gSplitAdbFields(line);
     if (fields.size() < 2 || fields[1] != u"device" || !gIsSafeAdbSerial(fields[0].c_str())) return false;
     device = ANDROID_DEVICE{fields[0], u"", u"", u""};
     for (size_t i = 2; i < fields.size(); ++i) {

@@ -68,6 +68,9 @@ bool gIsSafeComponentName(const char16_t* text);
 int RunAdbCommand(CPAComLibPlugin* plugin, const ADB_PROGRESS* progress, const char16_t* arguments,
                   CMemBuffer& out_text, CMemBuffer* error);
 
+// The blank-separated fields of a line of adb's output.
+std::vector<std::u16string> gSplitAdbFields(const std::u16string& line);
+
 // One line of "adb devices -l": the serial is the first field, the second
 // must be "device", the "key:value" fields product, model and device are
 // read by key in any order. False for other lines and unsafe serials.

@@ -14,18 +14,6 @@ namespace {
 
 void Argument(CMemBuffer& list, const char16_t* text) { gAppendQuotedArgument(list, text); }
 
-std::vector<std::u16string> Fields(const std::u16string& line) {
-    std::vector<std::u16string> fields;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] <= 32) ++i;
-        size_t start = i;
-        while (i < line.size() && line[i] > 32) ++i;
-        if (i > start) fields.push_back(line.substr(start, i - start));
-    }
-    return fields;
-}
-
 }  // namespace
 
 CPADebuger::CPADebuger(CPAComLibPlugin* plugin) : plugin_(plugin) {}
@@ -45,7 +33,7 @@ int64_t CPADebuger::FindProcessId(const char16_t* listing, const char16_t* packa
     while (from < text.size()) {
         size_t lf = text.find(u'\n', from);
         if (lf == std::u16string::npos) lf = text.size();
-        std::vector<std::u16string> fields = Fields(text.substr(from, lf - from));
+        std::vector<std::u16string> fields = gSplitAdbFields(text.substr(from, lf - from));
         from = lf + 1;
         if (fields.size() < 3 || fields.back() != package) continue;
         const std::u16string& number = fields[1];
