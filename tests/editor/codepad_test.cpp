@@ -520,4 +520,27 @@ TEST_F(CodepadDocumentTest, NavigationKeysWheelAndClicks) {
     viewer->Close(0);
 }
 
+TEST_F(CodepadDocumentTest, AnEmptyDocumentShowsOnlyMarginAndBackground) {
+    CFakeViewerOwner owner;
+    CComNEDocViewer* viewer = NewViewer(owner);
+    ASSERT_NE(viewer, nullptr);
+    doc_->GetData().ResetContent();
+    doc_->GetData().LayoutRows(true);
+    doc_->RefreshViewers();
+    EXPECT_EQ(owner.range_max[1], 0);
+    auto* window = static_cast<QWidget*>(viewer->GetWindowHandle());
+    window->resize(300, 200);
+    QImage image = window->grab().toImage();
+    EXPECT_EQ(image.pixelColor(290, 10), QColor(255, 255, 255));
+    EXPECT_FALSE(viewer->ExecuteKeyCommand(0x28));
+    NE_CARET hit;
+    EXPECT_FALSE(viewer->HitTest(100, 10, hit));
+    int32_t x = 0, top = 0, line = 0;
+    EXPECT_FALSE(viewer->GetCaretPixel(&x, &top, &line));
+    EXPECT_EQ(viewer->GetCurrentPosition(), 0);
+    CMemBuffer text;
+    EXPECT_FALSE(viewer->GetTextAtCaret(text));
+    viewer->Close(0);
+}
+
 }  // namespace
