@@ -68,9 +68,7 @@ BuildOutcome BuildInIde(const std::string& solution_file) {
         if (CComQDocViewer* viewer = app.GetFrame()->GetActiveViewer())
             outcome.opened_position = viewer->GetCurrentPosition();
     }
-    // The document windows go before the plug-ins, as when the IDE exits.
-    app.GetFrame()->Documents().CloseAllDocuments();
-    app.Core().ExitInstance();
+    app.Shutdown();
     return outcome;
 }
 
