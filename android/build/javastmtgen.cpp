@@ -273,6 +273,7 @@ void GenerateEventReception(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* elemen
     CMemBuffer name;
     CMemBuffer listeners;
     bool any = gGenerateListenerInstallation(context, data.class_type, gCodeText(object_text, name), listeners);
+    if (!any && text.GetTextLength() >= 2) text.SetTextN(text.GetText(), text.GetTextLength() - 2);  // no "\r\n"
     if (!text.IsTextEmpty()) AppendRaw(out, text.GetText());
     if (!any) {
         context.Report(element, 121, context.class_element->GetText());

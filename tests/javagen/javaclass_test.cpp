@@ -1,16 +1,99 @@
-// Golden texts of generated classes.
+// Golden texts of generated classes: constructor, members, methods, blocks,
+// events and their listeners, window controls, and the line tags.
 #include <gtest/gtest.h>
 
+#include "android/build/pamessages.h"
 #include "javagen_support.h"
 
 namespace {
 
+template <typename... Args>
+std::string BuildReport(const char16_t* element, int32_t number, Args... args) {
+    std::u16string text;
+    gFormatWide(text, gGetBuildMessageText(number), args...);
+    return gUtf16ToUtf8(element) + ": " + gUtf16ToUtf8(text);
+}
+
+std::string Plain(std::string java) {
+    for (size_t at; (at = java.find("rg_A")) != std::string::npos;) java.erase(at, 4);
+    return java;
+}
+
 TEST(JavaClassTest, MemberConstructorAndSum) {
     GeneratedProgram program;
-    program.Add(u"package a.b\nclass public A\n  var public 整数 x\n  method public 整数 sum(整数 p, 整数 q)\n    返回(p + q)\n");
+    program.Add(u"package a.b\nclass public A\n  var public 整数 x\n  method public 整数 sum(整数 p, 整数 q)\n"
+                u"    返回(p + q)\n");
     program.Generate();
-    EXPECT_EQ(program.Java(u"A"), "");
+    EXPECT_EQ(Plain(program.Java(u"A")),
+              "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    public int x;\n"
+              "    public int sum (int p, int q)  {\n        return (p + q);\n    }\n}\n");
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
+}
+
+TEST(JavaClassTest, Blocks) {
+    GeneratedProgram program;
+    program.Add(u"package a.b\nclass public A\n  method 整数 pick(整数 p)\n    var 整数 i\n    如果(p > 10)\n      返回(1)\n"
+                u"    另如(p > 5)\n      返回(2)\n    另如\n      p = 0\n    判断循环(p < 3)\n      p = p + 1\n"
+                u"    循环(10, 0, i, -2)\n      p = p + i\n    如果(p == 0)\n    返回(p)\n");
+    program.Generate();
+    EXPECT_EQ(Plain(program.Java(u"A")),
+              "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    protected int pick (int p)  {\n"
+              "        int i;\n        if (p > 10)\n        {\n            return (1);\n        }\n"
+              "        else if (p > 5)\n        {\n            return (2);\n        }\n        else\n        {\n"
+              "            p = 0;\n        }\n        while (p < 3)\n        {\n            p = p + 1;\n        }\n"
+              "        for (i = 10; i >= 0; i -= 2)\n        {\n            p = p + i;\n        }\n"
+              "        if (p == 0)\n        {\n        }\n        return (p);\n    }\n}\n");
+}
+
+// The receiver methods of a class answer events of other classes.
+void SetAnswers(GeneratedProgram& program, const char16_t* receiver, const char16_t* event) {
+    CPrgElement* method = program.program.Find(receiver);
+    ASSERT_TRUE(method);
+    treeresolve::Data(method).event_definition = program.program.Find(event);
+}
+
+TEST(JavaClassTest, EventsAndListeners) {
+    GeneratedProgram program;
+    program.Add(u"package a.b\nclass public Btn\n  method public event 整数 clicked(整数 n)\n"
+                u"class public Sub : Btn\n"
+                u"class public Win\n  var Sub ok\n  method receiver 整数 onClicked(Sub src, 整数 n)\n    返回(n)\n"
+                u"  method receiver 整数 onBtn(Btn src, 整数 n)\n    返回(0 - n)\n  method Btn make()\n    返回(ok)\n  method start\n    接收事件(make())\n    接收事件(make())\n    接收事件(ok)\n"
+                u"class public Quiet\n  method start(Btn b)\n    接收事件(b)\n");
+    program.program.Run();
+    SetAnswers(program, u"Win/onClicked", u"Btn/clicked");
+    SetAnswers(program, u"Win/onBtn", u"Btn/clicked");
+    program.Emit();
+    EXPECT_EQ(Plain(program.Java(u"Btn")),
+              "\npackage a.b;\n\npublic class Btn  {\n    public Btn ()  { }\n"
+              "    public static interface re_clicked  {\n        int dispatch (Btn objSource, int n);\n"
+              "    }\n    protected re_clicked rd_Aclicked;\n"
+              "    public void rl_Btn_clicked (re_clicked objListener)  {\n"
+              "        rd_Aclicked = objListener;\n    }\n    public int clicked (int n)  {\n"
+              "        if (rd_Aclicked != null)\n            return rd_Aclicked.dispatch (this, n);\n"
+              "        else\n            return 0;\n    }\n}\n");
+    // the member's listener goes to the initialiser block; a source parameter
+    // of a derived class gets a cast; temporaries are numbered on
+    EXPECT_EQ(Plain(program.Java(u"Win")),
+              "\npackage a.b;\n\npublic class Win  {\n    public Win ()  { }\n"
+              "    protected Sub ok = new Sub ();\n    {\n"
+              "        ok.rl_Btn_clicked (new Btn.re_clicked ()  {\n"
+              "            public int dispatch (Btn objSource, int n)  {\n"
+              "                return onClicked ((Sub)objSource, n);\n            }\n        });\n    }\n"
+              "    protected int onClicked (Sub src, int n1)  {\n        return (n1);\n    }\n"
+              "    protected int onBtn (Btn src1, int n2)  {\n        return (0 - n2);\n    }\n"
+              "    protected Btn make ()  {\n        return (ok);\n    }\n"
+              "    protected void start ()  {\n        Btn rp_1 = make ();\n"
+              "        rp_1.rl_Btn_clicked (new Btn.re_clicked ()  {\n"
+              "            public int dispatch (Btn objSource, int n)  {\n"
+              "                return onBtn (objSource, n);\n            }\n        });\n"
+              "        Btn rp_2 = make ();\n        rp_2.rl_Btn_clicked (new Btn.re_clicked ()  {\n"
+              "            public int dispatch (Btn objSource, int n)  {\n"
+              "                return onBtn (objSource, n);\n            }\n        });\n"
+              "        ok.rl_Btn_clicked (new Btn.re_clicked ()  {\n"
+              "            public int dispatch (Btn objSource, int n)  {\n"
+              "                return onClicked ((Sub)objSource, n);\n            }\n        });\n    }\n"
+              "}\n");
+    EXPECT_EQ(program.program.Reports(), std::vector<std::string>{BuildReport(u"接收事件", 121, u"Quiet")});
 }
 
 }  // namespace

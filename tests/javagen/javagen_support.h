@@ -19,6 +19,11 @@ public:
     // Answers the pre-processor's answer.
     int Generate() {
         const int answer = program.Run();
+        Emit();
+        return answer;
+    }
+    // Generates every class of the program as it is now.
+    void Emit() {
         treeresolve::ResolveAll(program.documents);
         services.sink_holder = &sink_pointer;
         services.temporary_counter = &temporaries;
@@ -36,7 +41,6 @@ public:
                 texts[name]->AppendIndented(text, 0);
             }
         }
-        return answer;
     }
     // The generated file of a class, with "\n" line ends.
     std::string Java(const std::u16string& name) const {
