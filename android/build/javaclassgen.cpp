@@ -335,16 +335,20 @@ void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* el
         CPrgElementCompilingData element_type;
         element_type.basic_type = data.basic_type;
         element_type.class_type = data.class_type;
-        line.AppendText(u" = new ");
-        line.AppendText(gGetJavaTypeText(&context, element_type, type, element));
+        CMemBuffer creation;
+        creation.AppendText(u" = new ");
+        creation.AppendText(gGetJavaTypeText(&context, element_type, type, element));
+        bool created = true;
         if (data.dimension_count > 0) {
             for (int64_t i = 0; i < data.dimension_count && i < kPrgMaxResolvedDimensions; ++i)
-                line.AppendFormat(u"[%d]", data.dimensions[i]);
+                creation.AppendFormat(u"[%d]", data.dimensions[i]);
         } else if (gIsDerivedFromBuiltinClass(data.class_type, PA_CLASS_VIEW)) {
-            AppendWindowControlCreation(context, element, data.class_type, line);
+            // a refused window control is left uncreated (the build fails)
+            created = AppendWindowControlCreation(context, element, data.class_type, creation);
         } else {
-            line.AppendText(u" ()");
+            creation.AppendText(u" ()");
         }
+        if (created) line.AppendText(creation.GetText());
     } else if (member && data.basic_type == kBuiltinText && !data.dimension_count) {
         line.AppendText(u" = \"\"");
     }

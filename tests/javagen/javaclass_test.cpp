@@ -97,3 +97,97 @@ TEST(JavaClassTest, EventsAndListeners) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JavaClassTest, MembersAndInitialisation) {
+    GeneratedProgram program;
+    program.Add(u"package a.b\nclass public A\n  line @public static int hits;\n  const 整数 LIMIT = 10\n"
+                u"  var public static 整数 count\n  var 逻辑型 on = 真\n  var 逻辑型 off = 假\n  var 文本型 name\n"
+                u"  var 文本型 word = abc\n  var 长整数 big = 5000000000\n  var 整数[3][4] grid\n  var ref A other\n"
+                u"  var A mine\n  method 类初始化\n    count = 1\n  method 类清理\n  method f\n    var static 整数 calls\n"
+                u"    var 文本型 local\n    calls = calls + 1\n    @hits++;\n");
+    program.Generate();
+    // the class initialiser is called by the constructor; the clean-up is
+    // refused; a static local becomes a private static field
+    EXPECT_EQ(Plain(program.Java(u"A")),
+              "\npackage a.b;\n\npublic class A  {\n    public A ()  {\n        A_类初始化 ();\n    }\n"
+              "    public static int hits;\n    protected static final int LIMIT = 10;\n"
+              "    public static int count;\n    protected boolean on = true;\n"
+              "    protected boolean off = false;\n    protected String name = \"\";\n"
+              "    protected String word = \"abc\";\n    protected long big = 5000000000L;\n"
+              "    protected int [][] grid = new int[3][4];\n    protected A other;\n"
+              "    protected A mine = new A ();\n    private static int calls;\n"
+              "    protected void A_类初始化 ()  {\n        count = 1;\n    }\n    protected void f ()  {\n"
+              "        String local;\n        calls = calls + 1;\n        hits++;\n    }\n}\n");
+    EXPECT_EQ(program.program.Reports(), std::vector<std::string>{BuildReport(u"A_类清理", 208)});
+}
+
+TEST(JavaClassTest, WindowControls) {
+    GeneratedProgram program;
+    program.Add(u"package a.b\nclass public View\n  attr @输出名 = AndroidView\n  attr @外部基础类 = android.view.View\n"
+                u"class public Label : View\nclass public Act\n  attr @输出名 = AndroidActivity\n"
+                u"  attr @外部基础类 = android.app.Activity\nclass public Win : Act\n  var Label title\n  var Box box\nclass public Box : View\n"
+                u"class public Plain\n  var Label stray\n");
+    program.services.native_view_class = [](void*, const CPrgElement* control) -> const char16_t* {
+        return gTextCmp(control->GetText(), u"Label") == 0 ? u"android.widget.TextView" : nullptr;
+    };
+    program.Generate();
+    EXPECT_EQ(Plain(program.Java(u"Win")),
+              "\npackage a.b;\n\nimport android.app.Activity;\nimport android.view.View;\n"
+              "import android.view.ViewGroup;\nimport android.widget.*;\n\n"
+              "public class Win extends AndroidActivity  {\n    public Win ()  { }\n"
+              "    protected Label title = new Label (new android.widget.TextView (this));\n"
+              "    protected Box box;\n}\n");
+    EXPECT_EQ(Plain(program.Java(u"Plain")),
+              "\npackage a.b;\n\npublic class Plain  {\n    public Plain ()  { }\n"
+              "    protected Label stray;\n}\n");
+    EXPECT_EQ(program.program.Reports(),
+              (std::vector<std::string>{BuildReport(u"box", 149, u"Box"), BuildReport(u"Box", 150),
+                                        BuildReport(u"stray", 143)}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every generated line carries the element that produced it.
+TEST(JavaClassTest, LineTags) {
+    GeneratedProgram program;
+    program.Add(u"package a.b\nclass public A\n  var static 整数 x\n  method 整数 f(整数 p)\n    如果(p > 1)\n      返回(1)\n"
+                u"    返回(p)\n");
+    program.Generate();
+    const CJavaText& text = *program.texts[u"A"];
+    std::vector<std::string> lines;
+    {
+        std::string all = gUtf16ToUtf8(text.GetText());
+        size_t start = 0;
+        for (size_t at; (at = all.find("\r\n", start)) != std::string::npos; start = at + 2)
+            lines.push_back(Plain(all.substr(start, at - start)));
+    }
+    ASSERT_EQ(int64_t(lines.size()), text.GetLineCount());
+    auto id = [&](const char16_t* path) { return program.program.Find(path)->GetId(); };
+    const std::vector<std::pair<std::string, uint64_t>> expected = {
+        {"", id(u"A")},
+        {"package a.b;", id(u"A")},
+        {"", id(u"A")},
+        {"public class A  {", id(u"A")},
+        {"    public A ()  { }", id(u"A")},
+        {"    protected static int x;", id(u"A/x")},
+        {"    protected int f (int p)  {", id(u"A/f")},
+        {"        if (p > 1)", id(u"A/f/#0")},
+        {"        {", id(u"A/f/#0")},
+        {"            return (1);", id(u"A/f/#0/#0")},
+        {"        }", id(u"A/f/#0")},
+        {"        return (p);", id(u"A/f/#1")},
+        {"    }", id(u"A/f")},
+        {"}", id(u"A")},
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], expected[i].first) << i;
+        EXPECT_EQ(text.GetLineTag(int64_t(i)), expected[i].second) << i;
+    }
+}
+
+}  // namespace
