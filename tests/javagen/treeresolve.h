@@ -114,8 +114,9 @@ inline void Resolve(const CPrgDocList& documents, CPrgElement* node, CPrgElement
     if (id == kBuiltinNegate && count == 1 && operand(0)->GetSubkind() == PRG_SUBKIND_RAW &&
         (Data(operand(0)).flags & PRG_CDATA_CONSTANT)) {
         // a negative literal, as the folding leaves it
-        std::u16string literal = u"-";
-        literal += operand(0)->GetText();
+        std::u16string literal = operand(0)->GetText();
+        if (!literal.empty() && literal[0] == u'-') literal.erase(0, 1);
+        else literal.insert(0, u"-");
         int32_t type = Data(operand(0)).basic_type;
         node->SetChildGroup(0, nullptr);
         node->SetText(literal.c_str());
