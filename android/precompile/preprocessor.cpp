@@ -5,7 +5,9 @@
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/declchecks.h"
+#include "android/precompile/methodchecks.h"
 #include "android/precompile/prepasses.h"
+#include "android/precompile/stmtchecks.h"
 #include "foundation/sortarray.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
@@ -15,7 +17,6 @@ namespace {
 
 // Hooks of the passes whose checks come with later work.
 void NoLoop(CCompilePreprocessor&) {}
-int NoWalk(void*, CPrgElement*, CPrgElementCompilingData*, intptr_t, intptr_t) { return PRG_WALK_CONTINUE; }
 bool NoCacheWrite(CCompilePreprocessor&, PRG_DOC_ENTRY&) { return true; }
 
 // Two top bits 10: an attribute that served the checks only.
@@ -63,13 +64,13 @@ const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
         .class_definition = gCheckClassDefinition,
         .member_types = gCheckMemberTypes,
         .base_classes = gCheckBaseClassCycle,
-        .member_attributes = NoWalk,
-        .method_overrides = NoWalk,
-        .object_restrictions = NoWalk,
-        .statement_lines = NoWalk,
-        .top_level_inline_code = NoWalk,
-        .reference_marking = NoWalk,
-        .methods = NoWalk,
+        .member_attributes = gCheckMemberAttributes,
+        .method_overrides = gCheckMethodOverrides,
+        .object_restrictions = gCheckObjectRestrictions,
+        .statement_lines = gCheckStatementLine,
+        .top_level_inline_code = gCheckTopLevelInlineCode,
+        .reference_marking = gMarkReferences,
+        .methods = gCheckEventReceiver,
         .write_compile_cache = NoCacheWrite,
         .remove_unused_library_classes = gRemoveUnusedLibraryClasses,
         .start_up = gCheckStartUp,

@@ -49,6 +49,7 @@ public:
     bool MeasurePluginBitmap(const CComFileLoader& module, int64_t bitmap_id, int32_t& width,
                              int32_t& height) override;
     int32_t GetDefaultFont(HOST_FONT* font) override;
+    uint32_t GetTipWindowMessage() override;
     bool CreateMainWindow() override;
     void ShowMainWindow() override;
     void ShowOutputPane() override;

@@ -67,15 +67,19 @@ protected:
     }
 
     // A program document with the package, one class holding a method with
-    // a statement that has one argument; answers its path.
+    // a statement that has one argument (a call of the class's other method
+    // with the first method's parameter); answers its path.
     std::u16string WriteDocument(const std::string& name, const char16_t* package) {
         auto* doc = new CPrgDocData;
         doc->GetPackageElement()->SetText(package);
         CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
         cls->SetText(u"甲");
         CPrgElement* method = Add(cls, 1, PRG_METHOD, u"方法");
+        Add(method, 0, PRG_VARIABLE, u"参数")->SetTypeText(u"整数");
         CPrgElement* statement = Add(method, 1, PRG_STATEMENT, u"语句");
         Add(statement, 0, PRG_STATEMENT, u"参数")->SetSubkind(PRG_SUBKIND_RAW);
+        // The statement calls this method of the class with the parameter.
+        Add(Add(cls, 1, PRG_METHOD, u"语句"), 0, PRG_VARIABLE, u"值")->SetTypeText(u"整数");
         doc->NumberRows();
         std::u16string path = U16(folder_ + name);
         EXPECT_TRUE(gSaveObjectToFile(*doc, path.c_str()));
