@@ -9,6 +9,7 @@
 #include "android/build/javagen.h"
 #include "android/build/javavocab.h"
 #include "android/build/pamessages.h"
+#include "android/precompile/stmtchecks.h"
 #include "platform/wtext.h"
 #include "progdoc/literals.h"
 #include "progdoc/prgelement.h"
@@ -74,6 +75,23 @@ void AppendLiteral(const CPrgElement* element, CMemBuffer& out) {
         return;
     }
     AppendToken(out, text);
+}
+
+// The method a call names. A call that is itself an argument has its
+// parameter recorded in place of the method; it is then looked up by name
+// in the class its call is made on.
+const CPrgElement* CalledMethod(const CPrgElement* call) {
+    const CPrgElement* method = DataOf(call).referenced_element;
+    if (method && method->GetType() == PRG_METHOD) return method;
+    const CPrgElement* parent = call->GetParentElement();
+    const CPrgElement* object_class = call->FindEnclosingClass();
+    if (call->GetParentGroupIndex() == 0 && KindOf(parent) == kBuiltinMember && !call->IsFirstInGroup()) {
+        const CPrgElementGroup* operands = parent->GetChildGroup(0);
+        for (int64_t i = 1; i < operands->GetCount(); ++i)
+            if (operands->GetElementAt(i) == call) object_class = DataOf(operands->GetElementAt(i - 1)).class_type;
+    }
+    if (!object_class) return nullptr;
+    return gFindClassMember(object_class, call->GetText(), PRG_METHOD, PRG_METHOD, false, false);
 }
 
 void GenerateLeaf(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
@@ -323,7 +341,7 @@ void gGenerateStatement(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, C
     }
     int32_t kind = KindOf(element);
     if (kind < 0) {
-        const CPrgElement* method = DataOf(element).referenced_element;
+        const CPrgElement* method = CalledMethod(element);
         if (!method) return;
         AppendToken(out, OutputName(method));
         gPrintJavaArguments(context, element, out);

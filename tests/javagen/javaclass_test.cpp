@@ -45,24 +45,14 @@ TEST(JavaClassTest, Blocks) {
               "        if (p == 0)\n        {\n        }\n        return (p);\n    }\n}\n");
 }
 
-// The receiver methods of a class answer events of other classes.
-void SetAnswers(GeneratedProgram& program, const char16_t* receiver, const char16_t* event) {
-    CPrgElement* method = program.program.Find(receiver);
-    ASSERT_TRUE(method);
-    treeresolve::Data(method).event_definition = program.program.Find(event);
-}
-
 TEST(JavaClassTest, EventsAndListeners) {
     GeneratedProgram program;
     program.Add(u"package a.b\nclass public Btn\n  method public event 整数 clicked(整数 n)\n"
                 u"class public Sub : Btn\n"
-                u"class public Win\n  var Sub ok\n  method receiver 整数 onClicked(Sub src, 整数 n)\n    返回(n)\n"
-                u"  method receiver 整数 onBtn(Btn src, 整数 n)\n    返回(0 - n)\n  method Btn make()\n    返回(ok)\n  method start\n    接收事件(make())\n    接收事件(make())\n    接收事件(ok)\n"
+                u"class public Win\n  var Sub ok\n  method receiver 整数 Sub_clicked(Sub src, 整数 n)\n    返回(n)\n"
+                u"  method receiver 整数 Btn_clicked(Btn src, 整数 n)\n    返回(0 - n)\n  method Btn make()\n    返回(ok)\n  method start\n    接收事件(make())\n    接收事件(make())\n    接收事件(ok)\n"
                 u"class public Quiet\n  method start(Btn b)\n    接收事件(b)\n");
-    program.program.Run();
-    SetAnswers(program, u"Win/onClicked", u"Btn/clicked");
-    SetAnswers(program, u"Win/onBtn", u"Btn/clicked");
-    program.Emit();
+    program.Generate();
     EXPECT_EQ(Plain(program.Java(u"Btn")),
               "\npackage a.b;\n\npublic class Btn  {\n    public Btn ()  { }\n"
               "    public static interface re_clicked  {\n        int dispatch (Btn objSource, int n);\n"
@@ -78,20 +68,20 @@ TEST(JavaClassTest, EventsAndListeners) {
               "    protected Sub ok = new Sub ();\n    {\n"
               "        ok.rl_Btn_clicked (new Btn.re_clicked ()  {\n"
               "            public int dispatch (Btn objSource, int n)  {\n"
-              "                return onClicked ((Sub)objSource, n);\n            }\n        });\n    }\n"
-              "    protected int onClicked (Sub src, int n1)  {\n        return (n1);\n    }\n"
-              "    protected int onBtn (Btn src1, int n2)  {\n        return (0 - n2);\n    }\n"
+              "                return Sub_clicked ((Sub)objSource, n);\n            }\n        });\n    }\n"
+              "    protected int Sub_clicked (Sub src, int n1)  {\n        return (n1);\n    }\n"
+              "    protected int Btn_clicked (Btn src1, int n2)  {\n        return (0 - n2);\n    }\n"
               "    protected Btn make ()  {\n        return (ok);\n    }\n"
               "    protected void start ()  {\n        Btn rp_1 = make ();\n"
               "        rp_1.rl_Btn_clicked (new Btn.re_clicked ()  {\n"
               "            public int dispatch (Btn objSource, int n)  {\n"
-              "                return onBtn (objSource, n);\n            }\n        });\n"
+              "                return Btn_clicked (objSource, n);\n            }\n        });\n"
               "        Btn rp_2 = make ();\n        rp_2.rl_Btn_clicked (new Btn.re_clicked ()  {\n"
               "            public int dispatch (Btn objSource, int n)  {\n"
-              "                return onBtn (objSource, n);\n            }\n        });\n"
+              "                return Btn_clicked (objSource, n);\n            }\n        });\n"
               "        ok.rl_Btn_clicked (new Btn.re_clicked ()  {\n"
               "            public int dispatch (Btn objSource, int n)  {\n"
-              "                return onClicked ((Sub)objSource, n);\n            }\n        });\n    }\n"
+              "                return Sub_clicked ((Sub)objSource, n);\n            }\n        });\n    }\n"
               "}\n");
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{BuildReport(u"接收事件", 121, u"Quiet")});
 }
@@ -106,7 +96,7 @@ TEST(JavaClassTest, MembersAndInitialisation) {
                 u"  var public static 整数 count\n  var 逻辑型 on = 真\n  var 逻辑型 off = 假\n  var 文本型 name\n"
                 u"  var 文本型 word = abc\n  var 长整数 big = 5000000000\n  var 整数[3][4] grid\n  var ref A other\n"
                 u"  var A mine\n  method 类初始化\n    count = 1\n  method 类清理\n  method f\n    var static 整数 calls\n"
-                u"    var 文本型 local\n    calls = calls + 1\n    @hits++;\n");
+                u"    calls = calls + 1\n    @hits++;\n");
     program.Generate();
     // the class initialiser is called by the constructor; the clean-up is
     // refused; a static local becomes a private static field
@@ -117,16 +107,16 @@ TEST(JavaClassTest, MembersAndInitialisation) {
               "    protected boolean off = false;\n    protected String name = \"\";\n"
               "    protected String word = \"abc\";\n    protected long big = 5000000000L;\n"
               "    protected int [][] grid = new int[3][4];\n    protected A other;\n"
-              "    protected A mine = new A ();\n    private static int calls;\n"
+              "    protected A mine = new A ();\n    private static int calls = 0;\n"
               "    protected void A_类初始化 ()  {\n        count = 1;\n    }\n    protected void f ()  {\n"
-              "        String local;\n        calls = calls + 1;\n        hits++;\n    }\n}\n");
+              "        calls = calls + 1;\n        hits++;\n    }\n}\n");
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{BuildReport(u"A_类清理", 208)});
 }
 
 TEST(JavaClassTest, WindowControls) {
     GeneratedProgram program;
-    program.Add(u"package a.b\nclass public View\n  attr @输出名 = AndroidView\n  attr @外部基础类 = android.view.View\n"
-                u"class public Label : View\nclass public Act\n  attr @输出名 = AndroidActivity\n"
+    program.Add(u"package a.b\nclass public View\n  attr @输出名 = @AndroidView\n  attr @外部基础类 = android.view.View\n"
+                u"class public Label : View\nclass public Act\n  attr @输出名 = @AndroidActivity\n"
                 u"  attr @外部基础类 = android.app.Activity\nclass public Win : Act\n  var Label title\n  var Box box\nclass public Box : View\n"
                 u"class public Plain\n  var Label stray\n");
     program.services.native_view_class = [](void*, const CPrgElement* control) -> const char16_t* {

@@ -15,11 +15,11 @@ std::u16string WithLine(const std::u16string& line) {
 }
 
 // The Java text of the line, with the generated-name prefix taken out.
-std::string LineJava(const std::u16string& line) {
+std::string LineJava(const std::u16string& line, const char16_t* path = u"A/g/#0") {
     GeneratedProgram program;
     program.Add(WithLine(line));
     program.Generate();
-    CPrgElement* element = program.program.Find(u"A/g/#0");
+    CPrgElement* element = program.program.Find(path);
     if (!element) return "(no line)";
     JAVA_CLASS_GEN_CONTEXT context(program.services, program.program.Find(u"A"));
     CMemBuffer code, text;
@@ -74,14 +74,12 @@ TEST(JavaExpressionTest, Statements) {
         {u"如果(x > y)", "if (x > y)"},
         {u"判断循环(x < 10)", "while (x < 10)"},
         {u"返回", "return"},
-        {u"跳出循环", "break"},
-        {u"到循环尾", "continue"},
         {u"g()", "g ()"},
         {u"循环(0, 10, x, 1)", "for (x = 0; x <= 10; x++)"},
         {u"循环(10, 0, x, -1)", "for (x = 10; x >= 0; x--)"},
         {u"循环(10, 0, x, -2)", "for (x = 10; x >= 0; x -= 2)"},
         {u"循环(0, y + 1, x, 3)", "for (x = 0; x <= y + 1; x += 3)"},
-        {u"循环(0, b == c, x, 3)", "for (x = 0; x <= (b == c); x += 3)"},
+        {u"循环(0, 位与(y, 7), x, 3)", "for (x = 0; x <= (y & 7); x += 3)"},
         {u"调试检查(x > 0)", "if (!(x > 0))  throw new AssertionError (\"运行时校验出错\")"},
         {u"调试检查(b, \"bad\")", "if (!b)  throw new AssertionError (\"bad\")"},
     };
@@ -89,6 +87,8 @@ TEST(JavaExpressionTest, Statements) {
         SCOPED_TRACE(gUtf16ToUtf8(c.line));
         EXPECT_EQ(LineJava(c.line), c.java);
     }
+    EXPECT_EQ(LineJava(u"判断循环(b)\n      跳出循环", u"A/g/#0/#0"), "break");
+    EXPECT_EQ(LineJava(u"判断循环(b)\n      到循环尾", u"A/g/#0/#0"), "continue");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "android/build/javagen.h"
-#include "treeresolve.h"
+#include "progbuilder.h"
 
 class GeneratedProgram {
 public:
@@ -24,7 +24,6 @@ public:
     }
     // Generates every class of the program as it is now.
     void Emit() {
-        treeresolve::ResolveAll(program.documents);
         services.sink_holder = &sink_pointer;
         services.temporary_counter = &temporaries;
         for (int64_t d = 0; d < program.documents.GetCount(); ++d) {

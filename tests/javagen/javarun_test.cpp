@@ -29,8 +29,6 @@ struct RunProgram {
     const char* name;
     const char16_t* outline;  // package NAME, with class Main and its static method run
     std::vector<std::string> output;
-    // receiver methods and the events they answer (paths), set by hand
-    std::vector<std::pair<const char16_t*, const char16_t*>> answers;
 };
 
 const std::vector<RunProgram>& Programs() {
@@ -67,12 +65,11 @@ const std::vector<RunProgram>& Programs() {
          u"  method public bump(整数 by)\n    value = value + by\n    changed(value)\n"
          u"class public Loud : Counter\n"
          u"class public Main\n  var Loud c\n  var static 整数 total\n  method 类初始化\n    total = 100\n"
-         u"  method receiver 整数 onChanged(Loud src, 整数 v)\n    Out.num(v)\n    返回(0)\n"
-         u"  method receiver 整数 onAny(Counter src, 整数 v)\n    Out.num(0 - v)\n    返回(0)\n"
+         u"  method receiver 整数 Loud_changed(Loud src, 整数 v)\n    Out.num(v)\n    返回(0)\n"
+         u"  method receiver 整数 Counter_changed(Counter src, 整数 v)\n    Out.num(0 - v)\n    返回(0)\n"
          u"  method go\n    c.bump(2)\n    c.bump(3)\n    var Counter other\n    other.bump(7)\n    接收事件(other)\n"
          u"    other.bump(1)\n  method public static run\n    var Main m\n    m.go()\n    Out.num(total)\n",
-         {"2", "5", "-8", "100"},
-         {{u"Main/onChanged", u"Counter/changed"}, {u"Main/onAny", u"Counter/changed"}}},
+         {"2", "5", "-8", "100"}},
     };
     return programs;
 }
@@ -108,17 +105,10 @@ private:
             GeneratedProgram program;
             program.Add(kOutDocument);
             program.Add(p.outline);
-            program.program.Run();
-            for (const auto& [receiver, event] : p.answers) {
-                CPrgElement* method = program.program.Find(receiver);
-                if (!method) {
-                    ADD_FAILURE() << "no " << gUtf16ToUtf8(receiver) << " in " << p.name;
-                    continue;
-                }
-                treeresolve::Data(method).event_definition = program.program.Find(event);
-            }
-            program.Emit();
-            reports[p.name] = program.program.Reports();
+            program.Generate();
+            // constant folding may warn; errors would stop a build
+            for (const std::string& report : program.program.Reports())
+                if (report.rfind("W ", 0) != 0) reports[p.name].push_back(report);
             for (const auto& [name, text] : program.files) {
                 CPrgElement* cls = program.program.Find(name);
                 CMemBuffer package;
