@@ -441,6 +441,13 @@ void gGenerateBlock(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CJava
 }
 
 void gGenerateJavaClass(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
+    if (context.services.layout_preview &&
+        context.services.layout_preview(context.services.user, context, target))
+        return;
+    gGenerateClassHeader(context, target);
+}
+
+void gGenerateClassHeader(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
     CPrgElement* class_element = context.class_element;
     if (gIsDerivedFromBuiltinClass(class_element, PA_CLASS_ACTIVITY) ||
         gIsDerivedFromBuiltinClass(class_element, PA_CLASS_VIEW)) {

@@ -54,6 +54,10 @@ using NativeViewClassLookup = const char16_t* (*)(void* user, const CPrgElement*
 // context (the project output step's); may be null.
 struct JAVA_CLASS_GEN_CONTEXT;
 using LayoutBindingWriter = void (*)(void* user, JAVA_CLASS_GEN_CONTEXT& context);
+// During a layout preview run: writes the preview Activity in place of the
+// previewed window class and answers true; false for every other class.
+class CJavaText;
+using LayoutPreviewWriter = bool (*)(void* user, JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target);
 
 // The services of the build that the generator uses.
 struct JAVA_GEN_SERVICES {
@@ -63,6 +67,7 @@ struct JAVA_GEN_SERVICES {
     int64_t* temporary_counter = nullptr;
     NativeViewClassLookup native_view_class = nullptr;
     LayoutBindingWriter layout_binding = nullptr;
+    LayoutPreviewWriter layout_preview = nullptr;
     void* user = nullptr;
 };
 
@@ -93,8 +98,11 @@ struct JAVA_CLASS_GEN_CONTEXT {
 
 // --- class generation ---
 
-// Writes the whole file text of the context's class into `target`.
+// Writes the whole file text of the context's class into `target`: the
+// layout preview Activity when the preview writer takes the class, else the
+// class itself (gGenerateClassHeader).
 void gGenerateJavaClass(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target);
+void gGenerateClassHeader(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target);
 // The Java text of a resolved type ("" and message 75 with 3 when it has
 // neither a basic type nor a class); answers out's text.
 const char16_t* gGetJavaTypeText(JAVA_CLASS_GEN_CONTEXT* context, const CPrgElementCompilingData& type,

@@ -181,3 +181,23 @@ TEST(JavaClassTest, LineTags) {
 }
 
 }  // namespace
+
+namespace {
+
+// Attributes that set properties of a variable's class become assignments:
+// of members in the initialiser blocks, of locals after their declaration.
+TEST(JavaClassTest, PropertyAssignments) {
+    GeneratedProgram program;
+    program.Add(u"package a.b\nclass public K\n  var public 整数 width\n    attr @属性变量 = 真\n"
+                u"class public A\n  var K k\n    attr width = 5\n  var static K shared\n    attr width = 6\n"
+                u"  method public 整数 f\n    var K local\n      attr width = 7\n    返回(local.width)\n");
+    program.Generate();
+    EXPECT_EQ(Plain(program.Java(u"A")),
+              "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    protected K k = new K ();\n"
+              "    protected static K shared = new K ();\n    static {\n        shared.width = 6;\n    }\n"
+              "    {\n        k.width = 5;\n    }\n    public int f ()  {\n        K local = new K ();\n"
+              "        local.width = 7;\n        return (local.width);\n    }\n}\n");
+    EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
+}
+
+}  // namespace
