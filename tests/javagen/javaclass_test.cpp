@@ -201,3 +201,25 @@ TEST(JavaClassTest, PropertyAssignments) {
 }
 
 }  // namespace
+
+namespace {
+
+// A counted loop whose step is no non-zero numeric constant (the checks
+// refuse such loops first) is an internal error here, and its body is not
+// written without the loop head.
+TEST(JavaClassTest, LoopWithoutAConstantStep) {
+    GeneratedProgram program;
+    program.Add(u"package a.b\nclass public A\n  method 整数 f(整数 p)\n    var 整数 i\n    循环(0, 9, i, 2)\n"
+                u"      p = p + i\n    返回(p)\n");
+    program.program.Run();
+    CPrgElement* step = program.program.Find(u"A/f/#1/%3");
+    ASSERT_TRUE(step && step->GetCompilingData());
+    step->GetCompilingData()->flags &= ~uint32_t(PRG_CDATA_CONSTANT);
+    program.Emit();
+    EXPECT_EQ(Plain(program.Java(u"A")),
+              "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    protected int f (int p)  {\n"
+              "        int i;\n        return (p);\n    }\n}\n");
+    EXPECT_EQ(program.program.Reports(), std::vector<std::string>{BuildReport(u"循环", 75, 4)});
+}
+
+}  // namespace
