@@ -3,7 +3,6 @@
 // JDK's javac takes for the Java it produces (one javac run, reported as a
 // counter of the same benchmark).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -43,11 +42,13 @@ public:
 // One document per class.
 std::u16string ClassOutline(int index) {
     std::string n = std::to_string(index);
-    std::string text = "package bench.gen\nclass public C" + n + "\n  var 整数 total\n  var 整数[16] values\n"
+    std::string text = "package bench.gen\nclass public C" + n +
+                       "\n  var 整数 total\n  var 整数[16] values\n"
                        "  var 文本型 name\n";
     for (int m = 0; m < 24; ++m) {
         std::string k = std::to_string(m);
-        text += "  method public 整数 f" + k + "(整数 a, 整数 b)\n    var 整数 i\n    var 整数 sum = 0\n"
+        text += "  method public 整数 f" + k +
+                "(整数 a, 整数 b)\n    var 整数 i\n    var 整数 sum = 0\n"
                 "    循环(0, 15, i, 1)\n      values[i] = a * i - (b + i)\n      sum = sum + values[i] / (b + 1)\n"
                 "    如果(sum > a)\n      total = total + sum\n    另如(sum < b)\n      total = total - 1\n"
                 "    另如\n      total = (total + a) * 2\n    返回(sum + total)\n";

@@ -8,8 +8,8 @@
 #include "android/build/javagen.h"
 #include "android/build/javavocab.h"
 #include "android/build/pamessages.h"
-#include "android/precompile/messageouter.h"
 #include "android/build/panames.h"
+#include "android/precompile/messageouter.h"
 #include "platform/wformat.h"
 #include "platform/wtext.h"
 #include "progdoc/literals.h"
@@ -184,30 +184,30 @@ void GenerateMembers(JAVA_CLASS_GEN_CONTEXT& context) {
     for (int64_t i = 0; members && i < members->GetCount(); ++i) {
         CPrgElement* member = members->GetElementAt(i);
         switch (member->GetType()) {
-        case PRG_COMMENT:
-            if (member->IsRawTextLine()) {
-                declarations.AddLines(member->GetRawText(true), member, 0);
-            } else {
-                const char16_t* comment = member->GetCommentText();
-                if (!*comment) comment = member->GetText();
-                if (!*comment) {
-                    declarations.AddLines(u"", member, 0);
+            case PRG_COMMENT:
+                if (member->IsRawTextLine()) {
+                    declarations.AddLines(member->GetRawText(true), member, 0);
                 } else {
-                    std::u16string line = u"// ";
-                    line += comment;
-                    declarations.AddLines(line.c_str(), member, 0);
+                    const char16_t* comment = member->GetCommentText();
+                    if (!*comment) comment = member->GetText();
+                    if (!*comment) {
+                        declarations.AddLines(u"", member, 0);
+                    } else {
+                        std::u16string line = u"// ";
+                        line += comment;
+                        declarations.AddLines(line.c_str(), member, 0);
+                    }
                 }
-            }
-            break;
-        case PRG_CONSTANT:
-        case PRG_VARIABLE:
-            gGenerateMemberDeclaration(context, member, declarations, 0);
-            break;
-        case PRG_METHOD:
-            if (!IsClassCleanup(context.class_element, member)) GenerateMethod(context, member);
-            break;
-        default:
-            break;
+                break;
+            case PRG_CONSTANT:
+            case PRG_VARIABLE:
+                gGenerateMemberDeclaration(context, member, declarations, 0);
+                break;
+            case PRG_METHOD:
+                if (!IsClassCleanup(context.class_element, member)) GenerateMethod(context, member);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -292,8 +292,8 @@ const char16_t* gGetJavaClassName(const CPrgElement* current_package, const CPrg
     return out.GetText();
 }
 
-const char16_t* gGetJavaTypeText(JAVA_CLASS_GEN_CONTEXT* context, const CPrgElementCompilingData& type,
-                                 CMemBuffer& out, CPrgElement* element) {
+const char16_t* gGetJavaTypeText(JAVA_CLASS_GEN_CONTEXT* context, const CPrgElementCompilingData& type, CMemBuffer& out,
+                                 CPrgElement* element) {
     out.Free();
     if (type.basic_type >= 0 && type.basic_type <= kBuiltinLastBasicType) {
         out.AppendText(gGetJavaText(type.basic_type));
@@ -353,8 +353,10 @@ void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* el
         line.AppendText(u" = \"\"");
     }
     line.AppendText(u";");
-    if (member || hoisted) context.sections[JAVA_SECTION_MEMBERS].AddLines(line.GetText(), element, 0);
-    else target.AddLines(line.GetText(), element, indent);
+    if (member || hoisted)
+        context.sections[JAVA_SECTION_MEMBERS].AddLines(line.GetText(), element, 0);
+    else
+        target.AddLines(line.GetText(), element, indent);
     // initialisation
     if (member) {
         const bool static_member = element->GetDeclFlags() & PRG_DECL_STATIC;
@@ -385,8 +387,10 @@ void gGeneratePropertyAssignments(CPrgElement* element, CJavaText& target, int64
         std::u16string line(variable);
         line += u'.';
         line += OutputName(property);
-        if (property->GetType() == PRG_METHOD) line += u" (" + value + u");";
-        else line += u" = " + value + u";";
+        if (property->GetType() == PRG_METHOD)
+            line += u" (" + value + u");";
+        else
+            line += u" = " + value + u";";
         target.AddLines(line.c_str(), element, indent);
     }
 }
@@ -441,8 +445,7 @@ void gGenerateBlock(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CJava
 }
 
 void gGenerateJavaClass(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
-    if (context.services.layout_preview &&
-        context.services.layout_preview(context.services.user, context, target))
+    if (context.services.layout_preview && context.services.layout_preview(context.services.user, context, target))
         return;
     gGenerateClassHeader(context, target);
 }
@@ -461,9 +464,12 @@ void gGenerateClassHeader(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
     GenerateMembers(context);
 
     CMemBuffer header(4096);
-    if (!context.package_name.IsTextEmpty()) header.AppendFormat(u"\r\npackage %s;\r\n\r\n", context.package_name.GetText());
-    else header.AppendText(u"\r\n");
-    for (int64_t i = 0; i < context.imports.GetCount(); ++i) header.AppendFormat(u"import %s;\r\n", context.imports.GetTextAt(i));
+    if (!context.package_name.IsTextEmpty())
+        header.AppendFormat(u"\r\npackage %s;\r\n\r\n", context.package_name.GetText());
+    else
+        header.AppendText(u"\r\n");
+    for (int64_t i = 0; i < context.imports.GetCount(); ++i)
+        header.AppendFormat(u"import %s;\r\n", context.imports.GetTextAt(i));
     if (context.imports.GetCount() > 0) header.AppendText(u"\r\n");
     const CPrgElementCompilingData& data = DataOf(class_element);
     if (class_element->GetDeclFlags() & PRG_DECL_PUBLIC) header.AppendText(u"public ");
@@ -474,7 +480,8 @@ void gGenerateClassHeader(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
     std::u16string suffix, external;
     for (int64_t i = 0; i < class_element->GetAttributeCount(); ++i) {
         const PRG_ELEMENT_ATTR* attribute = class_element->GetAttributeAt(i);
-        if (gTextCmp(attribute->GetName(), u"@安卓.后缀文本") == 0) suffix = AttributeText(attribute);
+        if (gTextCmp(attribute->GetName(), u"@安卓.后缀文本") == 0)
+            suffix = AttributeText(attribute);
         else if (gTextCmp(attribute->GetName(), gGetBuiltinAttributeNames()[kAttrExternalBaseClass].name) == 0)
             external = AttributeText(attribute);
     }

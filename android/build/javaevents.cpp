@@ -38,8 +38,7 @@ bool IsSameOrBase(const CPrgElement* class_element, const CPrgElement* base) {
 
 // ", TYPE name" for each parameter of the method, with the types as seen
 // from the context's package.
-void AppendParameterList(JAVA_CLASS_GEN_CONTEXT& context, const CPrgElement* method, CMemBuffer& out,
-                         bool names_only) {
+void AppendParameterList(JAVA_CLASS_GEN_CONTEXT& context, const CPrgElement* method, CMemBuffer& out, bool names_only) {
     for (int64_t i = 0; i < method->GetChildCount(0); ++i) {
         CPrgElement* parameter = method->GetChildGroup(0)->GetElementAt(i);
         out.AppendText(u", ");
@@ -91,9 +90,10 @@ void gAppendEventMachinery(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* event, 
     text.AppendFormat(u"public static interface %s  {\r\n    int dispatch (%s objSource", interface_name.GetText(),
                       OutputName(context.class_element));
     text.AppendText(parameters.GetText());
-    text.AppendFormat(u");\r\n}\r\nprotected %s %s;\r\npublic void %s (%s objListener)  {\r\n    %s = objListener;\r\n}\r\n",
-                      interface_name.GetText(), field_name.GetText(), setter_name.GetText(),
-                      interface_name.GetText(), field_name.GetText());
+    text.AppendFormat(
+        u");\r\n}\r\nprotected %s %s;\r\npublic void %s (%s objListener)  {\r\n    %s = objListener;\r\n}\r\n",
+        interface_name.GetText(), field_name.GetText(), setter_name.GetText(), interface_name.GetText(),
+        field_name.GetText());
 }
 
 void gAppendEventFireBody(JAVA_CLASS_GEN_CONTEXT&, CPrgElement* event, CMemBuffer& text) {
@@ -178,8 +178,7 @@ bool gGenerateMemberListeners(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* memb
     const CPrgElementCompilingData* data = member->GetCompilingData();
     if (!data || !data->class_type || data->dimension_count) return false;
     CMemBuffer text;
-    if (!gGenerateListenerInstallation(context, data->class_type, object_text ? object_text : OutputName(member),
-                                       text))
+    if (!gGenerateListenerInstallation(context, data->class_type, object_text ? object_text : OutputName(member), text))
         return false;
     context.sections[JAVA_SECTION_LISTENERS].AddLines(text.GetText(), member, 0);
     return true;

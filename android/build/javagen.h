@@ -105,8 +105,8 @@ void gGenerateJavaClass(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target);
 void gGenerateClassHeader(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target);
 // The Java text of a resolved type ("" and message 75 with 3 when it has
 // neither a basic type nor a class); answers out's text.
-const char16_t* gGetJavaTypeText(JAVA_CLASS_GEN_CONTEXT* context, const CPrgElementCompilingData& type,
-                                 CMemBuffer& out, CPrgElement* element = nullptr);
+const char16_t* gGetJavaTypeText(JAVA_CLASS_GEN_CONTEXT* context, const CPrgElementCompilingData& type, CMemBuffer& out,
+                                 CPrgElement* element = nullptr);
 // The output name of a class, behind its package's output name and "." when
 // the class's document has a package other than the current one.
 const char16_t* gGetJavaClassName(const CPrgElement* current_package, const CPrgElement* class_element,

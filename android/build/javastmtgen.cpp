@@ -55,7 +55,6 @@ const char16_t* OutputName(const CPrgElement* element) {
     return element->GetText();
 }
 
-
 bool StartsWith(const CMemBuffer& code, char16_t c) {
     return code.GetLength() >= 2 && reinterpret_cast<const char16_t*>(code.GetData())[0] == c;
 }
@@ -103,8 +102,10 @@ void GenerateLeaf(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuf
     }
     int32_t kind = data.statement_kind;
     if (kind < 0) {
-        if (data.assigned_variable) AppendToken(out, OutputName(data.assigned_variable));
-        else AppendLiteral(element, out);
+        if (data.assigned_variable)
+            AppendToken(out, OutputName(data.assigned_variable));
+        else
+            AppendLiteral(element, out);
         return;
     }
     if (kind >= kBuiltinThis && kind <= kBuiltinNull) AppendToken(out, gGetJavaText(kind));
@@ -130,9 +131,12 @@ bool NeedsParentheses(const CPrgElement* element, int32_t precedence) {
 bool OperandCountFits(int32_t kind, int64_t count) {
     if (kind <= kBuiltinLastOperator) {
         switch (gGetOperatorArity(kind)) {
-        case 1: return count == 1;
-        case 3: return count >= 2;
-        default: return count == 2;
+            case 1:
+                return count == 1;
+            case 3:
+                return count >= 2;
+            default:
+                return count == 2;
         }
     }
     const BUILTIN_KEYWORD* keyword = gGetBuiltinKeyword(kind);
@@ -165,8 +169,10 @@ void GenerateOperator(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int
             gGenerateStatement(context, Operand(element, i), out);
         }
     } else {
-        if (kind == kBuiltinNegate) out.AppendCodeChar(u'-');
-        else AppendToken(out, gGetJavaText(kind));
+        if (kind == kBuiltinNegate)
+            out.AppendCodeChar(u'-');
+        else
+            AppendToken(out, gGetJavaText(kind));
         CMemBuffer value;
         gGenerateStatement(context, Operand(element, 0), value);
         // "--x" would be Java's decrement
@@ -303,31 +309,33 @@ void GenerateEventReception(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* elemen
 void GenerateCommand(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int32_t kind, CMemBuffer& out) {
     const int64_t count = OperandCount(element);
     switch (kind) {
-    case kBuiltinWhile:
-    case kBuiltinIf:
-    case kBuiltinContinue:
-    case kBuiltinBreak:
-    case kBuiltinReturn:
-        AppendToken(out, gGetJavaText(kind));
-        gPrintJavaArguments(context, element, out);
-        return;
-    case kBuiltinElseIf:
-        if (count >= 2) return;
-        AppendToken(out, count == 1 ? u"else if" : u"else");
-        gPrintJavaArguments(context, element, out);
-        return;
-    case kBuiltinFor:
-        if (count == 4) GenerateCountedLoop(context, element, out);
-        else context.Report(element, PAMSG_INTERNAL_ERROR, 4);
-        return;
-    case kBuiltinAssert:
-        if (count == 1 || count == 2) GenerateAssertion(context, element, out);
-        return;
-    case kBuiltinReceiveEvents:
-        if (count == 1) GenerateEventReception(context, element, out);
-        return;
-    default:
-        return;
+        case kBuiltinWhile:
+        case kBuiltinIf:
+        case kBuiltinContinue:
+        case kBuiltinBreak:
+        case kBuiltinReturn:
+            AppendToken(out, gGetJavaText(kind));
+            gPrintJavaArguments(context, element, out);
+            return;
+        case kBuiltinElseIf:
+            if (count >= 2) return;
+            AppendToken(out, count == 1 ? u"else if" : u"else");
+            gPrintJavaArguments(context, element, out);
+            return;
+        case kBuiltinFor:
+            if (count == 4)
+                GenerateCountedLoop(context, element, out);
+            else
+                context.Report(element, PAMSG_INTERNAL_ERROR, 4);
+            return;
+        case kBuiltinAssert:
+            if (count == 1 || count == 2) GenerateAssertion(context, element, out);
+            return;
+        case kBuiltinReceiveEvents:
+            if (count == 1) GenerateEventReception(context, element, out);
+            return;
+        default:
+            return;
     }
 }
 
@@ -347,8 +355,10 @@ void gGenerateStatement(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, C
         gPrintJavaArguments(context, element, out);
         return;
     }
-    if (gGetJavaPrecedence(kind) >= 0) GenerateOperator(context, element, kind, out);
-    else GenerateCommand(context, element, kind, out);
+    if (gGetJavaPrecedence(kind) >= 0)
+        GenerateOperator(context, element, kind, out);
+    else
+        GenerateCommand(context, element, kind, out);
 }
 
 void gPrintJavaArguments(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {

@@ -34,12 +34,18 @@ bool SetDeclaration(CPrgElement* element, std::u16string_view text) {
     size_t used = 0;
     for (; used < words.size(); ++used) {
         const std::u16string& w = words[used];
-        if (w == u"public") flags |= PRG_DECL_PUBLIC;
-        else if (w == u"static") flags |= PRG_DECL_STATIC;
-        else if (w == u"ref") flags |= PRG_DECL_REFERENCE;
-        else if (w == u"event") subkind = 1;
-        else if (w == u"receiver") subkind = 2;
-        else break;
+        if (w == u"public")
+            flags |= PRG_DECL_PUBLIC;
+        else if (w == u"static")
+            flags |= PRG_DECL_STATIC;
+        else if (w == u"ref")
+            flags |= PRG_DECL_REFERENCE;
+        else if (w == u"event")
+            subkind = 1;
+        else if (w == u"receiver")
+            subkind = 2;
+        else
+            break;
     }
     words.erase(words.begin(), words.begin() + used);
     if (words.empty() || words.size() > 2) return false;
@@ -100,7 +106,8 @@ CPrgElement* AddLine(CPrgDocData* doc, CPrgElement* parent, const std::u16string
             CPrgElement* cls = doc->GetRootGroup().InsertNewElement(PRG_CLASS, -1);
             size_t colon = rest.find(u':');
             if (!SetDeclaration(cls, std::u16string_view(rest).substr(0, colon))) return nullptr;
-            if (colon != std::u16string::npos) cls->SetValueText(Trim(std::u16string_view(rest).substr(colon + 1)).c_str());
+            if (colon != std::u16string::npos)
+                cls->SetValueText(Trim(std::u16string_view(rest).substr(colon + 1)).c_str());
             return cls;
         }
         if (word == u"line" && !rest.empty() && rest[0] == u'@') {

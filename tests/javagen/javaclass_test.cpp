@@ -21,8 +21,9 @@ std::string Plain(std::string java) {
 
 TEST(JavaClassTest, MemberConstructorAndSum) {
     GeneratedProgram program;
-    program.Add(u"package a.b\nclass public A\n  var public 整数 x\n  method public 整数 sum(整数 p, 整数 q)\n"
-                u"    返回(p + q)\n");
+    program.Add(
+        u"package a.b\nclass public A\n  var public 整数 x\n  method public 整数 sum(整数 p, 整数 q)\n"
+        u"    返回(p + q)\n");
     program.Generate();
     EXPECT_EQ(Plain(program.Java(u"A")),
               "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    public int x;\n"
@@ -32,9 +33,10 @@ TEST(JavaClassTest, MemberConstructorAndSum) {
 
 TEST(JavaClassTest, Blocks) {
     GeneratedProgram program;
-    program.Add(u"package a.b\nclass public A\n  method 整数 pick(整数 p)\n    var 整数 i\n    如果(p > 10)\n      返回(1)\n"
-                u"    另如(p > 5)\n      返回(2)\n    另如\n      p = 0\n    判断循环(p < 3)\n      p = p + 1\n"
-                u"    循环(10, 0, i, -2)\n      p = p + i\n    如果(p == 0)\n    返回(p)\n");
+    program.Add(
+        u"package a.b\nclass public A\n  method 整数 pick(整数 p)\n    var 整数 i\n    如果(p > 10)\n      返回(1)\n"
+        u"    另如(p > 5)\n      返回(2)\n    另如\n      p = 0\n    判断循环(p < 3)\n      p = p + 1\n"
+        u"    循环(10, 0, i, -2)\n      p = p + i\n    如果(p == 0)\n    返回(p)\n");
     program.Generate();
     EXPECT_EQ(Plain(program.Java(u"A")),
               "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    protected int pick (int p)  {\n"
@@ -47,11 +49,13 @@ TEST(JavaClassTest, Blocks) {
 
 TEST(JavaClassTest, EventsAndListeners) {
     GeneratedProgram program;
-    program.Add(u"package a.b\nclass public Btn\n  method public event 整数 clicked(整数 n)\n"
-                u"class public Sub : Btn\n"
-                u"class public Win\n  var Sub ok\n  method receiver 整数 Sub_clicked(Sub src, 整数 n)\n    返回(n)\n"
-                u"  method receiver 整数 Btn_clicked(Btn src, 整数 n)\n    返回(0 - n)\n  method Btn make()\n    返回(ok)\n  method start\n    接收事件(make())\n    接收事件(make())\n    接收事件(ok)\n"
-                u"class public Quiet\n  method start(Btn b)\n    接收事件(b)\n");
+    program.Add(
+        u"package a.b\nclass public Btn\n  method public event 整数 clicked(整数 n)\n"
+        u"class public Sub : Btn\n"
+        u"class public Win\n  var Sub ok\n  method receiver 整数 Sub_clicked(Sub src, 整数 n)\n    返回(n)\n"
+        u"  method receiver 整数 Btn_clicked(Btn src, 整数 n)\n    返回(0 - n)\n  method Btn make()\n    返回(ok)\n  "
+        u"method start\n    接收事件(make())\n    接收事件(make())\n    接收事件(ok)\n"
+        u"class public Quiet\n  method start(Btn b)\n    接收事件(b)\n");
     program.Generate();
     EXPECT_EQ(Plain(program.Java(u"Btn")),
               "\npackage a.b;\n\npublic class Btn  {\n    public Btn ()  { }\n"
@@ -92,11 +96,12 @@ namespace {
 
 TEST(JavaClassTest, MembersAndInitialisation) {
     GeneratedProgram program;
-    program.Add(u"package a.b\nclass public A\n  line @public static int hits;\n  const 整数 LIMIT = 10\n"
-                u"  var public static 整数 count\n  var 逻辑型 on = 真\n  var 逻辑型 off = 假\n  var 文本型 name\n"
-                u"  var 文本型 word = abc\n  var 长整数 big = 5000000000\n  var 整数[3][4] grid\n  var ref A other\n"
-                u"  var A mine\n  method 类初始化\n    count = 1\n  method 类清理\n  method f\n    var static 整数 calls\n"
-                u"    calls = calls + 1\n    @hits++;\n");
+    program.Add(
+        u"package a.b\nclass public A\n  line @public static int hits;\n  const 整数 LIMIT = 10\n"
+        u"  var public static 整数 count\n  var 逻辑型 on = 真\n  var 逻辑型 off = 假\n  var 文本型 name\n"
+        u"  var 文本型 word = abc\n  var 长整数 big = 5000000000\n  var 整数[3][4] grid\n  var ref A other\n"
+        u"  var A mine\n  method 类初始化\n    count = 1\n  method 类清理\n  method f\n    var static 整数 calls\n"
+        u"    calls = calls + 1\n    @hits++;\n");
     program.Generate();
     // the class initialiser is called by the constructor; the clean-up is
     // refused; a static local becomes a private static field
@@ -115,10 +120,12 @@ TEST(JavaClassTest, MembersAndInitialisation) {
 
 TEST(JavaClassTest, WindowControls) {
     GeneratedProgram program;
-    program.Add(u"package a.b\nclass public View\n  attr @输出名 = @AndroidView\n  attr @外部基础类 = android.view.View\n"
-                u"class public Label : View\nclass public Act\n  attr @输出名 = @AndroidActivity\n"
-                u"  attr @外部基础类 = android.app.Activity\nclass public Win : Act\n  var Label title\n  var Box box\nclass public Box : View\n"
-                u"class public Plain\n  var Label stray\n");
+    program.Add(
+        u"package a.b\nclass public View\n  attr @输出名 = @AndroidView\n  attr @外部基础类 = android.view.View\n"
+        u"class public Label : View\nclass public Act\n  attr @输出名 = @AndroidActivity\n"
+        u"  attr @外部基础类 = android.app.Activity\nclass public Win : Act\n  var Label title\n  var Box box\nclass "
+        u"public Box : View\n"
+        u"class public Plain\n  var Label stray\n");
     program.services.native_view_class = [](void*, const CPrgElement* control) -> const char16_t* {
         return gTextCmp(control->GetText(), u"Label") == 0 ? u"android.widget.TextView" : nullptr;
     };
@@ -144,8 +151,9 @@ namespace {
 // Every generated line carries the element that produced it.
 TEST(JavaClassTest, LineTags) {
     GeneratedProgram program;
-    program.Add(u"package a.b\nclass public A\n  var static 整数 x\n  method 整数 f(整数 p)\n    如果(p > 1)\n      返回(1)\n"
-                u"    返回(p)\n");
+    program.Add(
+        u"package a.b\nclass public A\n  var static 整数 x\n  method 整数 f(整数 p)\n    如果(p > 1)\n      返回(1)\n"
+        u"    返回(p)\n");
     program.Generate();
     const CJavaText& text = *program.texts[u"A"];
     std::vector<std::string> lines;
@@ -188,9 +196,10 @@ namespace {
 // of members in the initialiser blocks, of locals after their declaration.
 TEST(JavaClassTest, PropertyAssignments) {
     GeneratedProgram program;
-    program.Add(u"package a.b\nclass public K\n  var public 整数 width\n    attr @属性变量 = 真\n"
-                u"class public A\n  var K k\n    attr width = 5\n  var static K shared\n    attr width = 6\n"
-                u"  method public 整数 f\n    var K local\n      attr width = 7\n    返回(local.width)\n");
+    program.Add(
+        u"package a.b\nclass public K\n  var public 整数 width\n    attr @属性变量 = 真\n"
+        u"class public A\n  var K k\n    attr width = 5\n  var static K shared\n    attr width = 6\n"
+        u"  method public 整数 f\n    var K local\n      attr width = 7\n    返回(local.width)\n");
     program.Generate();
     EXPECT_EQ(Plain(program.Java(u"A")),
               "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    protected K k = new K ();\n"
@@ -209,8 +218,9 @@ namespace {
 // written without the loop head.
 TEST(JavaClassTest, LoopWithoutAConstantStep) {
     GeneratedProgram program;
-    program.Add(u"package a.b\nclass public A\n  method 整数 f(整数 p)\n    var 整数 i\n    循环(0, 9, i, 2)\n"
-                u"      p = p + i\n    返回(p)\n");
+    program.Add(
+        u"package a.b\nclass public A\n  method 整数 f(整数 p)\n    var 整数 i\n    循环(0, 9, i, 2)\n"
+        u"      p = p + i\n    返回(p)\n");
     program.program.Run();
     CPrgElement* step = program.program.Find(u"A/f/#1/%3");
     ASSERT_TRUE(step && step->GetCompilingData());

@@ -50,15 +50,19 @@ const std::vector<RunProgram>& Programs() {
          {"55", "10", "8", "6", "4", "2", "0", "54", "52", "3", "two", "1"}},
         {"texts",
          u"package t.texts\nclass public Main\n  const 文本型 SEP = \"-\"\n  var static 文本型 kept\n"
-         u"  method public static run\n    var 文本型 s = \"ab\"\n    var 文本型 w = \"cd\"\n    var 文本型 u = \"ef\"\n"
-         u"    s = s + (w + u)\n    Out.say(s)\n    s = s + SEP + \"汉字\"\n    Out.say(s)\n    kept = s\n    Out.say(kept)\n"
+         u"  method public static run\n    var 文本型 s = \"ab\"\n    var 文本型 w = \"cd\"\n    var 文本型 u = "
+         u"\"ef\"\n"
+         u"    s = s + (w + u)\n    Out.say(s)\n    s = s + SEP + \"汉字\"\n    Out.say(s)\n    kept = s\n    "
+         u"Out.say(kept)\n"
          u"    Out.say(\"quote \\\" and \\\\\")\n",
          {"abcdef", "abcdef-汉字", "abcdef-汉字", "quote \" and \\"}},
         {"arrays",
-         u"package t.arrays\nclass public Main\n  method public static run\n    var 整数[5] sq\n    var 整数[2][3] grid\n"
+         u"package t.arrays\nclass public Main\n  method public static run\n    var 整数[5] sq\n    var 整数[2][3] "
+         u"grid\n"
          u"    var 整数 i\n    var 整数 j\n    var 整数 sum = 0\n    循环(0, 4, i, 1)\n      sq[i] = i * i\n"
          u"    循环(0, 4, i, 1)\n      sum = sum + sq[i]\n    Out.num(sum)\n    循环(0, 1, i, 1)\n"
-         u"      循环(0, 2, j, 1)\n        grid[i][j] = i * 10 + j\n    Out.num(grid[1][2])\n    Out.num(sq[sq[2] - 1])\n",
+         u"      循环(0, 2, j, 1)\n        grid[i][j] = i * 10 + j\n    Out.num(grid[1][2])\n    Out.num(sq[sq[2] - "
+         u"1])\n",
          {"30", "12", "9"}},
         {"events",
          u"package t.events\nclass public Counter\n  var 整数 value\n  method public event 整数 changed(整数 v)\n"
@@ -158,8 +162,8 @@ private:
         gAppendQuotedArgument(run_args, gUtf8ToUtf16((folder / "classes").string()).c_str());
         gAppendQuotedArgument(run_args, u"RunAll");
         gRunConsoleCommand(
-            gBuildCommandLine(gUtf8ToUtf16(std::string(kJdk) + "java").c_str(), run_args.GetText(), run_line),
-            nullptr, kConsoleUtf8, &run_out, nullptr, false, &exit_code, nullptr);
+            gBuildCommandLine(gUtf8ToUtf16(std::string(kJdk) + "java").c_str(), run_args.GetText(), run_line), nullptr,
+            kConsoleUtf8, &run_out, nullptr, false, &exit_code, nullptr);
         run_log = Plain(run_out.GetText());
         std::string current;
         size_t start = 0;
@@ -168,8 +172,10 @@ private:
             if (end == std::string::npos) end = run_log.size();
             std::string one = run_log.substr(start, end - start);
             start = end + 1;
-            if (one.rfind("==", 0) == 0) current = one.substr(2);
-            else outputs[current].push_back(one);
+            if (one.rfind("==", 0) == 0)
+                current = one.substr(2);
+            else
+                outputs[current].push_back(one);
         }
     }
 };

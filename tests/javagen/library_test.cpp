@@ -46,9 +46,11 @@ TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
     program.program.documents.Append(library, 0, u"/plugins/安卓基本类.qpg");
     library->Release();
     // a window of a user program with widgets, answering the button's click
-    program.Add(u"package app.main\nclass public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 线性布局 面板\n"
-                u"  var 整数 次数\n  method receiver 整数 按钮_被单击(按钮 来源)\n    次数 = 次数 + 1\n    标签.置文本(\"点击\")\n"
-                u"    返回(0)\n");
+    program.Add(
+        u"package app.main\nclass public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 线性布局 面板\n"
+        u"  var 整数 次数\n  method receiver 整数 按钮_被单击(按钮 来源)\n    次数 = 次数 + 1\n    "
+        u"标签.置文本(\"点击\")\n"
+        u"    返回(0)\n");
     program.services.native_view_class = [](void*, const CPrgElement* control) -> const char16_t* {
         const PRG_ELEMENT_ATTR* config = nullptr;
         for (const CPrgElement* c = control; c && !config; c = c->GetCompilingData()->base_class)
@@ -76,14 +78,16 @@ TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
     for (const auto& [name, text] : program.files) {
         CPrgElement* cls = program.program.Find(name);
         ASSERT_TRUE(cls);
-        fs::path dir = folder / "src" / gUtf16ToUtf8(cls->GetDocument()->GetPackageElement()->GetCompilingData()->output_name.GetText());
+        fs::path dir = folder / "src" /
+                       gUtf16ToUtf8(cls->GetDocument()->GetPackageElement()->GetCompilingData()->output_name.GetText());
         fs::create_directories(dir);
         fs::path file = dir / (gUtf16ToUtf8(cls->GetCompilingData()->output_name.GetText()) + ".java");
         std::ofstream(file, std::ios::binary) << gUtf16ToUtf8(text);
         gAppendQuotedArgument(args, gUtf8ToUtf16(file.string()).c_str());
     }
     for (const auto& entry : fs::recursive_directory_iterator(ANDROID_STUB_SOURCES))
-        if (entry.path().extension() == ".java") gAppendQuotedArgument(args, gUtf8ToUtf16(entry.path().string()).c_str());
+        if (entry.path().extension() == ".java")
+            gAppendQuotedArgument(args, gUtf8ToUtf16(entry.path().string()).c_str());
     int32_t exit_code = -1;
     gRunConsoleCommand(gBuildCommandLine(u"/usr/lib/jvm/default-java/bin/javac", args.GetText(), line), nullptr,
                        kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
