@@ -180,17 +180,16 @@ private:
     }
 };
 
-class JavaRunTest : public testing::TestWithParam<size_t> {};
-
-TEST_P(JavaRunTest, PrintsWhatTheProgramComputes) {
-    const RunProgram& program = Programs()[GetParam()];
+// One case for all programs: CTest runs each case in a process of its own,
+// and javac is to run once.
+TEST(JavaRunTest, ProgramsPrintWhatTheyCompute) {
     JavaRun& run = JavaRun::Get();
     ASSERT_TRUE(run.compiled) << run.compile_log;
-    EXPECT_EQ(run.reports[program.name], std::vector<std::string>{});
-    EXPECT_EQ(run.outputs[program.name], program.output) << run.run_log;
+    for (const RunProgram& program : Programs()) {
+        SCOPED_TRACE(program.name);
+        EXPECT_EQ(run.reports[program.name], std::vector<std::string>{});
+        EXPECT_EQ(run.outputs[program.name], program.output) << run.run_log;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Programs, JavaRunTest, testing::Range<size_t>(0, Programs().size()),
-                         [](const testing::TestParamInfo<size_t>& info) { return Programs()[info.param].name; });
 
 }  // namespace
