@@ -308,7 +308,7 @@ TEST_F(PaCompilerTest, TheSameTextOnTheSameElementIsShownOnceInARow) {
     EXPECT_EQ(line.text, u"无效的包名称\"abc\",必须为有效的全名称且中间至少包括一个句点分隔符.");
     EXPECT_EQ(line.kind, 3);
     EXPECT_EQ(line.location, path);
-    EXPECT_EQ(line.position, 1);  // the package's row, the document's first
+    EXPECT_EQ(line.position, 1);  // the package, the first element in document order
 
     // Alternating elements: every message is shown.
     owner_.lines.clear();
@@ -317,7 +317,7 @@ TEST_F(PaCompilerTest, TheSameTextOnTheSameElementIsShownOnceInARow) {
     second.SetPreprocessorHook(InstallReporter, &alternating);
     EXPECT_EQ(second.CompileProject(), 0);
     ASSERT_EQ(owner_.lines.size(), 4u);
-    EXPECT_EQ(owner_.lines[1].position, 3);  // the class starts on the third row
+    EXPECT_EQ(owner_.lines[1].position, 2);  // the class, the second element in document order
 }
 
 TEST_F(PaCompilerTest, AQuietRequestShowsNothingAndStillFails) {
@@ -432,7 +432,7 @@ TEST_F(PaCompilerTest, ThePluginBuildsThroughTheCompiler) {
 
 // --- rows of element messages ---
 
-TEST(ElementMessageRowTest, ArgumentsStandForTheirStatementAndHiddenElementsForTheirParent) {
+TEST(ElementMessageRowTest, ArgumentsStandForTheirStatementAndRowsAreSerialNumbers) {
     auto* doc = new CPrgDocData;
     CPrgElement* package = doc->GetPackageElement();
     CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
@@ -442,26 +442,32 @@ TEST(ElementMessageRowTest, ArgumentsStandForTheirStatementAndHiddenElementsForT
     CPrgElement* inner = Add(argument, 0, PRG_STATEMENT, u"内层");
     CPrgElement* body = Add(statement, 1, PRG_STATEMENT, u"体");
     doc->NumberRows();
-    ASSERT_EQ(package->GetFirstRow(), 0);
+    ASSERT_EQ(package->GetSerialNumber(), 1);
 
     const CPrgElement* shown = nullptr;
     EXPECT_EQ(gGetElementMessageRow(package, &shown), 1);
     EXPECT_EQ(shown, package);
-    EXPECT_EQ(gGetElementMessageRow(cls), cls->GetFirstRow() + 1);
-    EXPECT_EQ(gGetElementMessageRow(body), body->GetFirstRow() + 1);
-    EXPECT_EQ(gGetElementMessageRow(inner, &shown), statement->GetFirstRow() + 1);
+    EXPECT_EQ(gGetElementMessageRow(cls), 2);
+    EXPECT_EQ(gGetElementMessageRow(method), 3);
+    EXPECT_EQ(gGetElementMessageRow(body), body->GetSerialNumber());
+    EXPECT_EQ(gGetElementMessageRow(inner, &shown), statement->GetSerialNumber());
     EXPECT_EQ(shown, statement);
-    EXPECT_EQ(gGetElementMessageRow(argument), statement->GetFirstRow() + 1);
+    EXPECT_EQ(gGetElementMessageRow(argument), statement->GetSerialNumber());
     EXPECT_EQ(gGetElementMessageRow(nullptr, &shown), 0);
     EXPECT_EQ(shown, nullptr);
 
-    // A folded method hides its body: its elements are shown at the method.
+    // A folded method still numbers its body: a message about a hidden
+    // statement names that statement, and the editor unfolds to show it.
     method->SetViewFlags(PRG_VIEW_FOLDED);
     doc->NumberRows();
     ASSERT_EQ(body->GetFirstRow(), -1);
-    EXPECT_EQ(gGetElementMessageRow(body, &shown), method->GetFirstRow() + 1);
+    EXPECT_EQ(gGetElementMessageRow(body, &shown), body->GetSerialNumber());
+    EXPECT_EQ(shown, body);
+    // An element added after numbering (as the checks add loop variables)
+    // has no serial number yet and is shown at its parent.
+    CPrgElement* added = Add(method, 1, PRG_STATEMENT, u"新");
+    EXPECT_EQ(gGetElementMessageRow(added, &shown), method->GetSerialNumber());
     EXPECT_EQ(shown, method);
-    EXPECT_EQ(gGetElementMessageRow(inner), method->GetFirstRow() + 1);
     method->SetViewFlags(0);
     doc->NumberRows();
 
@@ -471,7 +477,7 @@ TEST(ElementMessageRowTest, ArgumentsStandForTheirStatementAndHiddenElementsForT
     gOutputElementMessage(nullptr, u"/p/a.q", 0, 2, u"警", nullptr);
     ASSERT_EQ(owner.lines.size(), 2u);
     EXPECT_EQ(owner.lines[0].location, u"/p/a.q");
-    EXPECT_EQ(owner.lines[0].position, statement->GetFirstRow() + 1);
+    EXPECT_EQ(owner.lines[0].position, statement->GetSerialNumber());
     EXPECT_EQ(owner.lines[1].position, -1);
     doc->Release();
 }

@@ -2,6 +2,7 @@
 // plug-ins: the compiler's messages reach the output pane at their document
 // and row, and double-clicking such a line asks the IDE to open the document
 // there.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ide/core/idecommandids.h"
+#include "ide/core/solution/qincomdoc.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/outputedit.h"
@@ -25,6 +27,7 @@ struct BuildOutcome {
     std::vector<std::u16string> lines;        // the general page
     std::vector<int64_t> positions;           // their line records
     std::u16string status_after_activation;   // status text after double-clicking the first error line
+    std::vector<std::u16string> open_after_activation;  // documents open after it
 };
 
 bool IsErrorLine(const std::u16string& line) { return line.find(u"错误: ") != std::u16string::npos; }
@@ -59,8 +62,10 @@ BuildOutcome BuildInIde(const std::string& solution_file) {
         page->ActivateLine(first_error);
         CMemBuffer status;
         outcome.status_after_activation = app.Core().GetStatusText(&status);
+        CQinComDocTable& open = app.Core().GetOpenDocTable();
+        for (int64_t i = 0; i < open.GetCount(); ++i) outcome.open_after_activation.push_back(open.GetAt(i)->GetPath());
     }
-    app.Core().ExitInstance();
+    app.Shutdown();
     return outcome;
 }
 
@@ -100,9 +105,9 @@ TEST_F(ProjectBuildTest, APackageWithoutADotFailsAtTheDocumentsRow) {
     EXPECT_EQ(outcome.positions[found], 1);
     // The project build is reported failed: "... 0 warnings, 1 error".
     EXPECT_NE(U8(outcome.lines.back()).find("失败"), std::string::npos) << Joined(outcome.lines);
-    // Double-clicking asked the IDE to open that document (no editor for it
-    // is loaded here, so the IDE says it could not).
-    EXPECT_EQ(outcome.status_after_activation, u"打开文档文件\"" + U16(DocumentPath()) + u"\"失败");
+    // Double-clicking opened that document in the program editor.
+    EXPECT_EQ(outcome.status_after_activation, u"");
+    EXPECT_THAT(outcome.open_after_activation, testing::Contains(U16(DocumentPath())));
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
