@@ -233,3 +233,24 @@ TEST(JavaClassTest, LoopWithoutAConstantStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Comment lines among the members: "// " and the text; an empty one is an
+// empty line.
+TEST(JavaClassTest, MemberComments) {
+    GeneratedProgram program;
+    program.Add(u"package a.b\nclass public A\n  var 整数 x\n");
+    // the checks drop plain comments, so they are added after them
+    program.program.Run();
+    CPrgElementGroup* members = program.program.Find(u"A")->GetChildGroup(1);
+    members->InsertNewElement(PRG_COMMENT, 0)->SetCommentText(u"counters");
+    members->InsertNewElement(PRG_COMMENT, -1);
+    program.Emit();
+    EXPECT_EQ(
+        Plain(program.Java(u"A")),
+        "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    // counters\n    protected int x;\n\n}\n");
+    EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
+}
+
+}  // namespace
