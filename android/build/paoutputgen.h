@@ -254,8 +254,8 @@ int64_t gCollectInlineImports(IMessageOuter* const* sink, CPrgElement* const* el
                               std::vector<std::u16string>& imports);
 
 // The class text generator of one top-level class: the Java text with one
-// element id (8 bytes) per line; false when the class gets no file. Defined
-// by the Java class generator (pajavaclassstub.cpp stands in for it until
-// then: package, imports, class head and the layout binding section).
+// element id (8 bytes) per line; false when the class gets no file
+// (pajavaclass.cpp: the Java generator with the document's imports, the
+// control classes' native views and the window's layout binding section).
 bool gGenerateJavaClassText(CPAOutputGenerator& generator, CPrgElement* cls, CPrgElement* package,
                             const std::vector<std::u16string>& imports, CLineTaggedText& text);

@@ -123,8 +123,13 @@ protected:
         }
         if (e->GetType() == PRG_VARIABLE || e->GetType() == PRG_CONSTANT) {
             if (CPrgElement* type = FindClass(e->GetTypeText())) {
-                if (Data(type)->const_class_type != -1) data->constant_class = type;
-                else data->class_type = type;
+                if (Data(type)->const_class_type != -1) {
+                    // a constant of a constant class takes the class's basic type
+                    data->constant_class = type;
+                    data->basic_type = Data(type)->const_class_type;
+                } else {
+                    data->class_type = type;
+                }
             }
         }
         for (int64_t i = 0; i < e->GetAttributeCount(); ++i) {

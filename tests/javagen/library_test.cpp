@@ -36,14 +36,14 @@ TEST(BaseLibraryTest, GroupListsTheDocument) {
     std::u16string text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
     EXPECT_EQ(text[0], u'\uFEFF');
     EXPECT_NE(text.find(u"doc_format_version = 1\r\n"), std::u16string::npos);
-    EXPECT_NE(text.find(u"file.name = \"安卓基本类.qpg\"\r\n"), std::u16string::npos);
+    EXPECT_NE(text.find(u"file.name = \"安卓基本类.q\"\r\n"), std::u16string::npos);
 }
 
 TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
     CPrgDocData* library = LoadDocument(ANDROID_LIBRARY_DOCUMENT);
     ASSERT_TRUE(library);
     GeneratedProgram program;
-    program.program.documents.Append(library, 0, u"/plugins/安卓基本类.qpg");
+    program.program.documents.Append(library, 0, u"/plugins/安卓基本类.q");
     library->Release();
     // a window of a user program with widgets, answering the button's click
     program.Add(

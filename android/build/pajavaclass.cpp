@@ -1,0 +1,55 @@
+// The class text of one top-level class for the project output: the Java
+// generator's context, filled with the document's import list, the native
+// view classes of the control classes' settings and, for a window class,
+// the layout binding section (the generator's section 5).
+#include "android/build/javagen.h"
+#include "android/build/paoutputgen.h"
+#include "android/designer/wincontrolsetting.h"
+#include "foundation/membuffer.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+// The native view class of a control class: its own setting's, else the
+// nearest base class's that has one.
+const char16_t* NativeViewClassOf(void* user, const CPrgElement* control_class) {
+    const auto* generator = static_cast<const CPAOutputGenerator*>(user);
+    const CPrgElement* cls = control_class;
+    for (int depth = 0; cls && depth < 256; ++depth) {
+        if (const CWinControlSetting* setting = generator->GetSettingOf(cls))
+            if (!setting->native_class.IsTextEmpty()) return setting->native_class.GetText();
+        const CPrgElementCompilingData* data = cls->GetCompilingData();
+        cls = data ? data->base_class : nullptr;
+    }
+    return nullptr;
+}
+
+void WriteLayoutBinding(void* user, JAVA_CLASS_GEN_CONTEXT& context) {
+    auto* generator = static_cast<CPAOutputGenerator*>(user);
+    generator->GenerateActivityLayoutCode(context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING]);
+}
+
+}  // namespace
+
+bool gGenerateJavaClassText(CPAOutputGenerator& generator, CPrgElement* cls, CPrgElement* package,
+                            const std::vector<std::u16string>& imports, CLineTaggedText& text) {
+    if (!cls || !cls->GetCompilingData() || text.GetTagSize() != kJavaTagSize) return false;
+    JAVA_GEN_SERVICES services;
+    services.sink_holder = generator.GetInput().sink;
+    // event temporaries and the layout's root members share one numbering
+    services.temporary_counter = &generator.name_counter;
+    services.native_view_class = NativeViewClassOf;
+    services.layout_binding = WriteLayoutBinding;
+    services.user = &generator;
+    JAVA_CLASS_GEN_CONTEXT context(services, cls);
+    if (!context.root_package && package) {
+        context.root_package = package;
+        if (const CPrgElementCompilingData* data = package->GetCompilingData())
+            context.package_name.SetText(data->output_name.GetText());
+    }
+    for (const std::u16string& name : imports) context.AddImport(name.c_str());
+    CJavaText out;
+    gGenerateJavaClass(context, out);
+    text.AppendIndented(out, 0);
+    return true;
+}
