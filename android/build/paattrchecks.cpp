@@ -159,7 +159,10 @@ void CPAOutputGenerator::CheckClassControlSetting(CPrgElement* cls, PRG_ELEMENT_
     CMemBuffer error;
     const std::u16string folder = DocumentFolder(*this, cls);
     const bool container = DerivesFromAndroidClass(cls, PA_CLASS_VIEW_GROUP);
-    if (!CWinControlSetting::ParseDefinition(parsed, folder.c_str(), attribute->GetValue(), cls, container,
+    // the definition may be written as a text literal ("...\n...")
+    CMemBuffer definition;
+    gUnquoteTextLiteral(attribute->GetValue(), definition);
+    if (!CWinControlSetting::ParseDefinition(parsed, folder.c_str(), definition.GetText(), cls, container,
                                              input_.helpers, input_.helper_count, error)) {
         Report(cls, 145, cls->GetText(), error.GetText());
         return;

@@ -2,6 +2,7 @@
 // inline imports, user Java classes and their line tags.
 #include "android/precompile/debuginfo.h"
 #include "outputfixture.h"
+#include "progdoc/literals.h"
 
 namespace {
 
@@ -51,6 +52,25 @@ TEST_F(OutputTest, WindowLayoutsPerVariantAndTheirBinding) {
         << java;
     // The member is used now.
     EXPECT_TRUE(Find(u"启动类/确定")->GetCompilingData()->flags & PRG_CDATA_REFERENCED);
+}
+
+// A control-class definition written as a text literal, as the base class
+// library writes it, is read as its content.
+TEST_F(OutputTest, QuotedControlDefinitionsAreReadAsTheirText) {
+    AddLibrary();
+    AddDocument(kWindowProgram, "main.q");
+    for (const char16_t* name : {u"线性布局", u"框架布局", u"按钮"}) {
+        CPrgElement* cls = FindClass(name);
+        PRG_ELEMENT_ATTR* attribute = cls->GetAttributeAt(0);
+        CMemBuffer quoted;
+        cls->SetAttributeValue(attribute, gQuoteTextLiteral(attribute->GetValue(), quoted, true));
+    }
+    Generate();
+    EXPECT_EQ(sink_.errors, 0) << AllMessages();
+    const std::string java = Read("src/com/example/demo/MainActivity.java");
+    EXPECT_NE(java.find("btnOk = new qinglan.android.ButtonView ((Button)findViewById (R.id.btnok));"),
+              std::string::npos)
+        << java;
 }
 
 TEST_F(OutputTest, AnInstantiableWindowClassIsNoBaseClass) {

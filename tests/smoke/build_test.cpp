@@ -1,7 +1,7 @@
 // Building a project through the real IDE with the real Android and pinyin
 // plug-ins: the compiler's messages reach the output pane at their document
 // and row, and double-clicking such a line asks the IDE to open the document
-// there.
+// there; the bundled sample becomes a signed, aligned APK.
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/consolerunner.h"
+#include "foundation/pathutil.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/ui/mainframe.h"
@@ -19,6 +21,8 @@
 #include "ide/ui/tessordoc.h"
 #include "ide/core/viewercontract.h"
 #include "platform/fakeuiservices.h"
+#include "progdoc/chunkrecord.h"
+#include "progdoc/prgdocdata.h"
 #include "sampletest.h"
 
 namespace {
@@ -27,7 +31,7 @@ struct BuildOutcome {
     bool started = false;
     std::vector<std::u16string> lines;        // the general page
     std::vector<int64_t> positions;           // their line records
-    std::u16string status_after_activation;   // status text after double-clicking the first error line
+    std::u16string status_after_activation;   // status text after double-clicking that error line
     std::u16string opened_path;               // the document window active after it
     int64_t opened_position = 0;              // its viewer's caret position
 };
@@ -36,7 +40,7 @@ bool IsErrorLine(const std::u16string& line) { return line.find(u"错误: ") != 
 
 // Opens the solution in the IDE, builds the active project with the build
 // command and reads the general output page; double-clicks the first error
-// line when there is one.
+// line at a document position when there is one.
 BuildOutcome BuildInIde(const std::string& solution_file) {
     BuildOutcome outcome;
     std::vector<std::string> args = {"tessor", solution_file};
@@ -58,7 +62,7 @@ BuildOutcome BuildInIde(const std::string& solution_file) {
         if (line.empty() && n + 1 == page->document()->blockCount()) break;
         outcome.lines.push_back(line);
         outcome.positions.push_back(record ? record->position : -1);
-        if (first_error < 0 && IsErrorLine(line)) first_error = n;
+        if (first_error < 0 && IsErrorLine(line) && record && record->position >= 0) first_error = n;
     }
     if (first_error >= 0) {
         page->ActivateLine(first_error);
@@ -70,6 +74,18 @@ BuildOutcome BuildInIde(const std::string& solution_file) {
     }
     app.Shutdown();
     return outcome;
+}
+
+// Runs one of Debian's Android tools; its exit code and merged output.
+std::u16string Tool(const char* name) { return U16(std::string("/usr/lib/android-sdk/build-tools/debian/") + name); }
+int RunTool(const std::vector<std::u16string>& argv, std::string& output) {
+    CMemBuffer args, command, out;
+    for (size_t i = 1; i < argv.size(); ++i) gAppendQuotedArgument(args, argv[i].c_str());
+    gBuildCommandLine(argv[0].c_str(), args.GetText(), command);
+    int32_t code = -1;
+    if (gRunConsoleCommand(command.GetText(), nullptr, kConsoleUtf8, &out, &out, false, &code, nullptr) != 0) return -1;
+    output = U8(out.GetText());
+    return code;
 }
 
 std::string Joined(const std::vector<std::u16string>& lines) {
@@ -115,17 +131,96 @@ TEST_F(ProjectBuildTest, APackageWithoutADotFailsAtTheDocumentsRow) {
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
-TEST_F(ProjectBuildTest, ADottedPackageBuildsWithoutAnErrorLine) {
+// The bundled sample becomes an APK through the IDE's build command: the
+// checks pass, the library classes resolve, the Java and Android tools run,
+// and the result is a signed, aligned package that Android's own tools
+// accept. The slow tools run once here.
+TEST_F(ProjectBuildTest, TheSampleBecomesASignedAlignedApk) {
     CFakeUiServices ui;
-    BuildOutcome outcome = BuildInIde(WriteSolution(u"com.abc"));
+    BuildOutcome outcome = BuildInIde(CopySample());
     ASSERT_TRUE(outcome.started);
     ASSERT_FALSE(outcome.lines.empty());
-    // The checks pass; generation then needs the start class, which the
-    // sample program does not have, so that is the build's only error.
-    for (const auto& line : outcome.lines)
-        if (IsErrorLine(line)) EXPECT_EQ(line, u"错误: 没有找到名为\"启动类\"的启动类") << U8(line);
-    EXPECT_NE(U8(outcome.lines.back()).find("0 个警告, 1 个错误"), std::string::npos) << Joined(outcome.lines);
+    for (const auto& line : outcome.lines) EXPECT_FALSE(IsErrorLine(line)) << U8(line);
+    EXPECT_NE(U8(outcome.lines.back()).find("编译并连接成功. 编译过程中共遇到了 0 个警告."), std::string::npos)
+        << Joined(outcome.lines);
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    // message 7 names the APK
+    const std::u16string head = u"编译生成安卓APK输出文件\"", tail = u"\"成功";
+    std::u16string apk;
+    for (const auto& line : outcome.lines) {
+        const size_t at = line.find(head);
+        if (at == std::u16string::npos || line.size() < at + head.size() + tail.size()) continue;
+        if (line.compare(line.size() - tail.size(), tail.size(), tail) != 0) continue;
+        apk = line.substr(at + head.size(), line.size() - tail.size() - at - head.size());
+    }
+    ASSERT_FALSE(apk.empty()) << Joined(outcome.lines);
+    ASSERT_TRUE(std::filesystem::is_regular_file(U8(apk))) << U8(apk);
+
+    std::string out;
+    ASSERT_EQ(RunTool({Tool("aapt"), u"dump", u"badging", apk}, out), 0) << out;
+    EXPECT_NE(out.find("package: name='com.example.hello'"), std::string::npos) << out;
+    EXPECT_NE(out.find("application-label:'你好安卓'"), std::string::npos) << out;
+    // the window's generated Java name
+    EXPECT_NE(out.find("launchable-activity: name='com.example.hello.rg_QiDongLei'"), std::string::npos) << out;
+    EXPECT_EQ(RunTool({Tool("zipalign"), u"-c", u"4", apk}, out), 0) << out;
+    EXPECT_EQ(RunTool({Tool("apksigner"), u"verify", apk}, out), 0) << out;
+    ASSERT_EQ(RunTool({Tool("dexdump"), apk}, out), 0);
+    // the window, the library classes it uses, the layout's resource class
+    for (const char* cls :
+         {"Lcom/example/hello/rg_QiDongLei;", "Ltessor/android/AndroidActivity;", "Ltessor/android/AndroidButton;",
+          "Ltessor/android/AndroidLinearLayout;", "Ltessor/android/AndroidFrameLayout;",
+          "Ltessor/android/AndroidWindowContainer;", "Lcom/example/hello/R$layout;"})
+        EXPECT_NE(out.find(std::string("Class descriptor  : '") + cls + "'"), std::string::npos) << cls;
+    // the window's listener of the button's click: a class inside the window
+    // that implements the button's listener interface
+    const size_t listener = out.find("Class descriptor  : 'Lcom/example/hello/rg_QiDongLei$1;'");
+    ASSERT_NE(listener, std::string::npos) << out;
+    const size_t next = out.find("Class descriptor", listener + 1);
+    EXPECT_NE(out.substr(listener, next - listener).find("'Ltessor/android/AndroidButton$re_Clicked;'"),
+              std::string::npos)
+        << out.substr(listener, next - listener);
+}
+
+// A javac error in the user's inline Java shows at the element of that line.
+TEST_F(ProjectBuildTest, AJavacErrorShowsAtTheInlineCodeElement) {
+    CFakeUiServices ui;
+    std::string folder = root_ + "/构建/";
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, u"@undefinedName ();"))
+        << U8(error.GetText());
+    // the row of the inline line
+    int64_t row = -1;
+    {
+        auto* doc = new CPrgDocData;
+        ASSERT_TRUE(gLoadObjectFromFile(*doc, U16(DocumentPath()).c_str()));
+        std::vector<CPrgElement*> pending{doc->GetRootGroup().GetElementAt(1)};
+        while (!pending.empty()) {
+            CPrgElement* e = pending.back();
+            pending.pop_back();
+            if (e->IsRawTextLine() && std::u16string(e->GetRawText(true)).find(u"undefinedName") != std::u16string::npos)
+                row = e->GetSerialNumber();
+            for (int g = 0; g < 2; ++g)
+                if (CPrgElementGroup* group = e->GetChildGroup(g))
+                    for (int64_t i = 0; i < group->GetCount(); ++i) pending.push_back(group->GetElementAt(i));
+        }
+        doc->Release();
+    }
+    ASSERT_GT(row, 0);
+    BuildOutcome outcome = BuildInIde(folder + U8(kSampleSolutionFile));
+    ASSERT_TRUE(outcome.started);
+    const std::u16string location = u"<" + U16(DocumentPath()) + u">, ";
+    size_t found = outcome.lines.size();
+    for (size_t i = 0; i < outcome.lines.size() && found == outcome.lines.size(); ++i)
+        if (IsErrorLine(outcome.lines[i]) && outcome.lines[i].rfind(location, 0) == 0) found = i;
+    ASSERT_LT(found, outcome.lines.size()) << Joined(outcome.lines);
+    // javac's text follows on the line's continuation lines
+    ASSERT_LT(found + 2, outcome.lines.size());
+    EXPECT_NE(U8(outcome.lines[found + 1] + outcome.lines[found + 2]).find("undefinedName"), std::string::npos)
+        << Joined(outcome.lines);
+    EXPECT_EQ(outcome.positions[found], row) << Joined(outcome.lines);
+    EXPECT_NE(U8(outcome.lines.back()).find("失败"), std::string::npos) << Joined(outcome.lines);
+    EXPECT_EQ(outcome.opened_path, U16(DocumentPath()));
+    EXPECT_EQ(outcome.opened_position, row);
 }
 
 }  // namespace

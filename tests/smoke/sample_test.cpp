@@ -61,7 +61,7 @@ TEST_F(SampleTest, StoredFilesAreWhatTheWritersWrite) {
         ASSERT_TRUE(gLoadObjectFromFile(*doc, U16(folder + U8(kSampleDocumentFile)).c_str())) << folder;
         ASSERT_EQ(doc->GetRootGroup().GetCount(), 2);
         EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(0)->GetText()), u"com.example.hello");
-        EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(1)->GetText()), u"主窗口");
+        EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(1)->GetText()), u"启动类");
         EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(1)->GetCommentText()), u"程序启动时显示的窗口");
         doc->Release();
     }
@@ -110,12 +110,17 @@ TEST_F(SampleTest, TheIdeOpensItWithItsPlugins) {
         EXPECT_EQ(project->GetName(), u"你好安卓");
         ASSERT_NE(project->GetProjectType(), nullptr);
         EXPECT_EQ(std::u16string(project->GetProjectType()->id), u"zerin.qproject.mobile.android.1");
-        ASSERT_EQ(project->GetChildCount(), 1);
+        ASSERT_EQ(project->GetChildCount(), 2);
         CQFilter* sources = project->GetChild(0);
         EXPECT_EQ(sources->GetName(), u"源代码");
         ASSERT_EQ(sources->GetDocFileCount(), 1);
         EXPECT_EQ(U8(sources->GetDocFile(0)->GetPath()),
                   fs::path(solution_file).parent_path().string() + "/你好安卓/主窗口.q");
+        // the base class library beside the plug-in
+        CQFilter* library = project->FindOrAddFilterPath(kLibraryFilterPath, nullptr, true);
+        ASSERT_EQ(library->GetDocFileCount(), 1);
+        EXPECT_EQ(U8(library->GetDocFile(0)->GetPath()),
+                  fs::path(TESSOR_PROGRAM).parent_path().string() + "/" + U8(kLibraryDocument));
     });
     // Opening the sample adds no line to what every start writes, and asks
     // nothing.
