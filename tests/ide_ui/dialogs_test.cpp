@@ -13,6 +13,8 @@
 #include "ide/core/idecommandids.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/docgroup.h"
+#include "ide/ui/docgroupview.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/imagelistbox.h"
 #include "ide/ui/newdocdialog.h"
@@ -463,6 +465,44 @@ TEST_F(SettingDialogTest, SizeAndColumnShareAreRemembered) {
     EXPECT_EQ(history.setting_window_width, 0);
     CSettingDialog again(root.get(), u"选项", &history, nullptr);
     EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+}
+
+}  // namespace
+}  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+TEST_F(DialogTest, GroupPreviewAndAboutTexts) {
+    Start(false);
+    std::string group = std::string(UI_SOURCE_DIR) + "../solution/fixtures/groups/Plain.qgrp";
+    ASSERT_TRUE(std::filesystem::exists(group));
+    std::filesystem::copy_file(group, work_ + "Plain.QGRP");
+    CMemBuffer summary;
+    gDescribeDocGroupFile(U16(work_ + "Plain.QGRP"), summary);
+    ASSERT_FALSE(summary.IsTextEmpty());
+    WorkFile("other.txt");
+    std::filesystem::create_directories(work_ + "folder.qgrp");
+    CDocGroupViewDialog d(frame_);
+    const struct {
+        std::string path;
+        std::u16string preview;
+    } cases[] = {
+        {work_ + "Plain.QGRP", summary.GetText()},
+        {work_ + "other.txt", u"不为文档组文件"},
+        {work_ + "folder.qgrp", u""},
+        {work_ + "missing.qgrp", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CDocGroupViewDialog::PreviewText(U16(c.path)), c.preview) << c.path;
+        d.UpdatePreview(U16(c.path));
+        std::u16string shown = c.preview;
+        shown.erase(std::remove(shown.begin(), shown.end(), u'\r'), shown.end());
+        EXPECT_EQ(gFromQString(d.GetPreview()->toPlainText()), shown) << c.path;
+    }
+    EXPECT_FALSE(d.IsGoToDataFolder());
+    d.GetDataFolderButton()->click();
+    EXPECT_TRUE(d.IsGoToDataFolder());
 }
 
 }  // namespace
