@@ -160,6 +160,7 @@ TEST_F(ListWindowTest, Keys) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(list_->FilterMessage(&release));
     EXPECT_NE(list_->GetListWindow(), nullptr);
+    list_->HideList();  // the sink's log ends with this test
 }
 
 TEST(ListPlacement, BelowAboveAndShifted) {
