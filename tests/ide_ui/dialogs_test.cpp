@@ -507,3 +507,41 @@ TEST_F(DialogTest, GroupPreviewAndAboutTexts) {
 
 }  // namespace
 }  // namespace ui_test
+
+#ifdef REAL_PLUGIN_DIR
+namespace ui_test {
+namespace {
+
+TEST_F(SettingDialogTest, OptionsTreeOverTheRealPlugins) {
+    for (const char* module : {"droidkit.qmx", "spellin.qmx", "codepad.qmx"}) {
+        std::string target = program_ + "plugins/" + module;
+        std::filesystem::copy_file(std::string(REAL_PLUGIN_DIR) + module, target);
+        chmod(target.c_str(), 0755);
+    }
+    Start(false);
+    CTessorApp& core = app_->Core();
+    ASSERT_GE(core.GetPluginCount(), 2);
+    std::unique_ptr<CSettingDataItem> root = gBuildOptionsTree(core);
+    CSettingDialog d(root.get(), root->GetName(), &core.GetHistorySetting(), frame_);
+    std::vector<std::u16string> texts = TreeTexts(d.GetTree());
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], u"系统及插件属性");
+    EXPECT_EQ(texts[1], u"  系统");
+    EXPECT_EQ(texts[2], u"    全局 >");
+    // Every branch holds offered pages only: none of the history groups,
+    // none without items.
+    const auto& branches = root->GetChildren();
+    EXPECT_GE(branches.size(), 2u);
+    for (const auto& branch : branches) {
+        EXPECT_FALSE(branch->GetChildren().empty()) << gUtf16ToUtf8(branch->GetName());
+        for (const auto& page : branch->GetChildren()) {
+            ASSERT_NE(page->GetTable(), nullptr);
+            EXPECT_FALSE(page->GetTable()->HasNoItems());
+            EXPECT_NE(std::u16string(page->GetTable()->GetGroupId()), u"history") << gUtf16ToUtf8(page->GetName());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ui_test
+#endif
