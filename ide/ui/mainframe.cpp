@@ -483,6 +483,7 @@ void CMainFrame::ApplyColorSettings() {
     uint32_t back = global.GetBackColor();
     solution_pane_->ApplyColors(text, back);
     properties_->ApplyColors(text, back);
+    find_bar_->GetDialog()->ApplyColors();
     output_->Repaint();
     for (size_t i = size_t(std::max(first_plugin_pane_, 0)); i < plugin_bars_.size(); ++i) plugin_bars_[i]->update();
 }
