@@ -68,6 +68,30 @@ struct ArgVector {
     }
 };
 
+// This process's environment with the caller's entries added; an entry
+// replaces a variable of the same name.
+class ChildEnvironment {
+public:
+    explicit ChildEnvironment(const char* const* extra) {
+        if (!extra || !extra[0]) return;
+        for (const char* const* e = extra; *e; ++e) extra_.push_back(*e);
+        for (char** e = environ; e && *e; ++e) {
+            const char* eq = std::strchr(*e, '=');
+            size_t n = eq ? size_t(eq - *e) + 1 : std::strlen(*e);
+            bool replaced = false;
+            for (const char* x : extra_) replaced = replaced || std::strncmp(x, *e, n) == 0;
+            if (!replaced) pointers_.push_back(*e);
+        }
+        for (const char* x : extra_) pointers_.push_back(const_cast<char*>(x));
+        pointers_.push_back(nullptr);
+    }
+    char* const* Get() const { return pointers_.empty() ? environ : pointers_.data(); }
+
+private:
+    std::vector<const char*> extra_;
+    std::vector<char*> pointers_;
+};
+
 // A relative program path with a directory part would be looked up from
 // the tool's new working directory; it is meant from the caller's.
 void MakeProgramAbsolute(std::string& program) {
@@ -214,7 +238,7 @@ bool gDrainPipe(int fd, CUtf8StreamDecoder& decoder, CMemBuffer& text, int64_t* 
 
 int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_directory, int encoding,
                        CMemBuffer* out_text, CMemBuffer* err_text, bool remove_blank_lines, int32_t* exit_code,
-                       const CONSOLE_PROGRESS* progress) {
+                       const CONSOLE_PROGRESS* progress, const char* const* environment) {
     (void)encoding;  // both encodings are UTF-8 here
     if (exit_code) *exit_code = -1;
     if (out_text) out_text->Free();
@@ -247,8 +271,9 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
     setup.CleanSignals(POSIX_SPAWN_SETPGROUP);
     if (!setup.ok) return -1;
 
+    ChildEnvironment child_env(environment);
     pid_t pid;
-    if (posix_spawnp(&pid, args.pointers[0], &setup.actions, &setup.attr, args.pointers.data(), environ) != 0)
+    if (posix_spawnp(&pid, args.pointers[0], &setup.actions, &setup.attr, args.pointers.data(), child_env.Get()) != 0)
         return -1;
     for (Capture* c : {&out, &err}) {
         if (c->write_fd >= 0) close(c->write_fd);

@@ -15,14 +15,17 @@
 #include "foundation/membuffer.h"
 #include "platform/wtext.h"
 
-// What the progress callback sees. The buffers hold the texts collected so
-// far (null for a stream that is not captured) and may be read.
+// What the progress callback sees. The buffers are the live texts collected
+// so far (null for a stream that is not captured). The callback may read
+// them and may remove text from their front (a reader that consumes whole
+// lines); what it leaves stays, and later output is appended to it. Each is
+// cut to its newest 64 KiB of whole lines while the tool runs.
 struct CONSOLE_PROGRESS_INFO {
     int32_t elapsed_ms;   // since the start
     int32_t finished;     // 0 while running, 1 on the final call
     const char16_t* command_line;
-    const CMemBuffer* out_text;
-    const CMemBuffer* err_text;
+    CMemBuffer* out_text;
+    CMemBuffer* err_text;
     intptr_t user1;
     intptr_t user2;
 };
@@ -60,9 +63,14 @@ enum : int { kConsoleMultiByte = 0, kConsoleUtf8 = 1 };
 // Answers 0 when the tool ran to its end or was stopped, -1 when it could
 // not be started (empty command line, no pipe, no process), -2 when
 // abandoned.
+//
+// environment: null, or "NAME=value" entries ended by a null pointer that
+// the tool gets in addition to this process's environment (an entry
+// replaces a variable of the same name). Secrets handed to a tool this way
+// never appear in its argument vector.
 int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_directory, int encoding,
                        CMemBuffer* out_text, CMemBuffer* err_text, bool remove_blank_lines, int32_t* exit_code,
-                       const CONSOLE_PROGRESS* progress);
+                       const CONSOLE_PROGRESS* progress, const char* const* environment = nullptr);
 
 // Starts a program without waiting for it (in a session of its own, standard
 // input /dev/null). 1 when started, 0 for an empty command line or a failed

@@ -133,6 +133,21 @@ const char16_t* gSkipDottedName(const char16_t* p, const char16_t* end) {
 
 const char16_t* gSkipDottedNameInText(const char16_t* t) { return t ? gSkipDottedName(t, EndOf(t)) : nullptr; }
 
+bool gIsDottedName(const char16_t* t) {
+    if (gIsEmptyText(t)) return false;
+    const char16_t* end = EndOf(t);
+    return gSkipDottedName(t, end) == end;
+}
+
+bool gIsFullDottedName(const char16_t* t) {
+    if (!gIsDottedName(t)) return false;
+    for (const char16_t* p = t; *p; ++p)
+        if (*p == u'.') return true;
+    return false;
+}
+
+bool gHasReservedNamePrefix(const char16_t* t) { return t && t[0] == u'r' && t[1] && t[2] == u'_'; }
+
 const char16_t* gSkipAsciiName(const char16_t* t) {
     return t ? SkipNameWith<AsciiLetter, AsciiNameChar>(t, EndOf(t)) : nullptr;
 }

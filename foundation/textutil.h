@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "foundation/membuffer.h"
+#include "foundation/namecheck.h"
 
 // --- character classes ---
 // A name starts with an ASCII letter or a unit >= 0x80 and goes on with
@@ -26,11 +27,8 @@ inline bool gIsAsciiNameChar(char16_t c) { return gIsAsciiLetter(c) || gIsAsciiD
 int gCharClass(char16_t c);
 
 // --- names ---
-bool gIsEmptyText(const char16_t* t);
-// A name of 1 to 64 units.
-bool gIsValidName(const char16_t* t);
-// The whole text is ASCII names joined by single dots (a Java class name).
-bool gIsAsciiDottedName(const char16_t* t);
+// gIsEmptyText, gIsValidName, gIsDottedName, gIsFullDottedName,
+// gIsAsciiDottedName and gHasReservedNamePrefix: namecheck.h.
 // End of the name that starts at the text; null when none starts there.
 const char16_t* gSkipName(const char16_t* t);
 const char16_t* gSkipNameIn(const char16_t* p, const char16_t* end);

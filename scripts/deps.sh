@@ -2,7 +2,11 @@
 # Installs the Debian packages the build, the tests and the IDE need, when missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
-      qt6-base-dev xvfb xauth fonts-wqy-microhei unicode-data bzip2)
+      qt6-base-dev xvfb xauth fonts-wqy-microhei unicode-data bzip2
+      default-jdk-headless aapt zipalign apksigner adb dexdump android-framework-res
+      libandroid-tools-sdklib-java libguava-java)
+# (libgradle-android-plugin-java is fetched with apt-get download, not
+# installed, by the build: android/sdkstub/make-sdk.sh takes dx from it.)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,8 @@
 #include "android/build/panames.h"
 
 #include "foundation/object.h"
+#include "foundation/textutil.h"
+#include "ide/core/plugincontract.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -160,4 +162,10 @@ const PROJECT_DATA_TABLES& gGetAndroidProjectData() {
     static const PROJECT_DATA_TABLES tables = {0, gGetAndroidAttributeDescriptors(), PA_BUILTIN_NAME_COUNT,
                                                gGetAndroidBuiltinNames()};
     return tables;
+}
+
+const PROJECT_DATA_TABLES* gGetProjectDataTables(const PROJECT_TYPE* type) {
+    if (!type || !type->project_data.data_format) return nullptr;
+    if (!gVersionedNameSatisfies(type->project_data.data_format, kProjectDataFormatId)) return nullptr;
+    return type->project_data.tables;
 }

@@ -43,3 +43,8 @@ const BUILTIN_NAME* gGetJavaLiterals();
 const ATTR_DESCRIPTOR* gGetAndroidAttributeDescriptors();
 const TARGET_LANGUAGE_DESC& gGetAndroidTargetLanguage();
 const PROJECT_DATA_TABLES& gGetAndroidProjectData();
+
+struct PROJECT_TYPE;
+// The tables of a project type's project-data record when the record's id
+// satisfies "zerin.qproject.ne.data.1"; null otherwise.
+const PROJECT_DATA_TABLES* gGetProjectDataTables(const PROJECT_TYPE* type);

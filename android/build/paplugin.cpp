@@ -1,5 +1,7 @@
 #include "android/build/paplugin.h"
 
+#include "android/build/pacompiler.h"
+#include "android/build/pamessages.h"
 #include "android/build/panames.h"
 #include "android/build/toolpaths.h"
 #include "foundation/consolerunner.h"
@@ -38,8 +40,6 @@ const FUNCTION_ENTRY kFunctions[] = {
 
 const FUNCTION_SET kFunctionSet = {kFunctions, 0, u"", 0};
 
-constexpr const char16_t* kCompilerNotReady = u"安卓项目的编译功能尚未提供,无法编译项目.";
-constexpr const char16_t* kMonitorStartFailed = u"执行工具软件\"%s\"失败";
 
 // root + tool when that file exists, else "".
 void ToolPath(const CMemBuffer& root, const char16_t* tool, CMemBuffer& out) {
@@ -79,6 +79,7 @@ void* CPAComLibPlugin::QueryInterface(const HASHED_NAME& name) {
     if (void* p = gAnswerInterface<IComProjectDebuger>(&debuger_, name)) return p;
     if (void* p = gAnswerInterface<IComProjectManager>(this, name)) return p;
     if (void* p = gAnswerInterface<IComFunctionProcessor>(this, name)) return p;
+    if (void* p = gAnswerInterface<IComWinControlHelperGroup>(this, name)) return p;
     return nullptr;
 }
 
@@ -100,7 +101,10 @@ bool CPAComLibPlugin::Initialize(const char16_t* folder, IComPluginOwner* owner)
 void CPAComLibPlugin::OnAllPluginsLoaded() {
     started_ = true;
     FindToolPaths();
-    if (!owner_) return;
+    if (!owner_) {
+        CollectControlHelpers();
+        return;
+    }
 
     if (CComObject* editor = owner_->FindPluginById(kEditorPluginId)) {
         editor_ = gQueryInterface<IComNEPluginPublic>(editor);
@@ -114,6 +118,21 @@ void CPAComLibPlugin::OnAllPluginsLoaded() {
         }
     }
     if (CComObject* pinyin = owner_->FindPluginById(kPinyinPluginId)) pinyin_ = gQueryInterface<IComPYHelper>(pinyin);
+    CollectControlHelpers();
+}
+
+void CPAComLibPlugin::CollectControlHelpers() {
+    auto collect = [this](IInterfaceQuerier* plugin) {
+        registry_.RegisterControlHelperGroup(gQueryInterface<IComWinControlHelperGroup>(plugin));
+        registry_.RegisterControlHelper(gQueryInterface<IComWinControlHelper>(plugin));
+    };
+    collect(static_cast<CComObject*>(this));
+    if (!owner_) return;
+    const int64_t count = owner_->GetPluginCount();
+    for (int64_t i = 0; i < count; ++i) {
+        CComObject* plugin = owner_->GetPlugin(i);
+        if (plugin && plugin != this) collect(plugin);
+    }
 }
 
 void CPAComLibPlugin::UnloadLib() {
@@ -121,6 +140,7 @@ void CPAComLibPlugin::UnloadLib() {
     if (editor_) editor_->ResetViewerCommands();
     editor_ = nullptr;
     pinyin_ = nullptr;
+    registry_.Clear();  // other plug-ins' helpers may go before this module
     started_ = false;
     jdk_root_.Free();
     sdk_root_.Free();
@@ -146,8 +166,12 @@ const LIB_INFO* CPAComLibPlugin::GetLibInfo() { return &kLibInfo; }
 const FUNCTION_SET* CPAComLibPlugin::GetFunctionSet() { return &kFunctionSet; }
 
 bool CPAComLibPlugin::CompileProject(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) {
-    ReportError(kCompilerNotReady);
-    return false;
+    if (!info) return false;
+    // The layout preview names the window class to build; there is no
+    // preview request yet.
+    const char16_t* preview_class = nullptr;
+    CPACompiler compiler(this, info, preview_class, result);
+    return compiler.CompileProject() == 1;
 }
 
 bool CPAComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
@@ -175,7 +199,8 @@ void CPAComLibPlugin::RunDeviceMonitor() {
     CMemBuffer command;
     gBuildCommandLine(monitor_path_.GetText(), u"", command);
     if (!gStartProgram(command.GetText()))
-        gErrorBox(owner_ ? owner_->GetMainWindow() : nullptr, kMonitorStartFailed, monitor_path_.GetText());
+        gErrorBox(owner_ ? owner_->GetMainWindow() : nullptr, gGetBuildMessageText(PAMSG_TOOL_START_FAILED),
+                  monitor_path_.GetText());
 }
 
 const char16_t* CPAComLibPlugin::MakeAsciiName(const char16_t* name, CMemBuffer& out) const {
@@ -208,6 +233,9 @@ void CPAComLibPlugin::FindToolPaths() {
 
     adb_path_.Free();
     monitor_path_.Free();
+    // new roots: the next build checks its toolchain again
+    ResetToolchain(toolchain_);
+    toolchain_inputs_.Clear();
     if (!sdk_root_.IsTextEmpty()) {
         ToolPath(sdk_root_, kAdbToolPath, adb_path_);
         ToolPath(sdk_root_, kDeviceMonitorToolPath, monitor_path_);

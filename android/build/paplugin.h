@@ -9,6 +9,9 @@
 
 #include "android/build/padebuger.h"
 #include "android/build/pasettings.h"
+#include "android/build/toolchain.h"
+#include "android/designer/helperregistry.h"
+#include "android/designer/widgethelpers.h"
 #include "editor/nepluginpublic.h"
 #include "foundation/membuffer.h"
 #include "ide/core/hostinterfaces.h"
@@ -34,7 +37,8 @@ class CPAComLibPlugin : public CComObject,
                         public IComLibInfo,
                         public IComProjectManager,
                         public IComProjectCompiler,
-                        public IComFunctionProcessor {
+                        public IComFunctionProcessor,
+                        public IComWinControlHelperGroup {
     DECLARE_CLASS_INFO(CPAComLibPlugin, CComObject)
 
 public:
@@ -75,6 +79,17 @@ public:
     const FUNCTION_SET* GetFunctionSet() override;
     bool ProcessFunction(int64_t id, FUNCTION_STATE* state) override;
 
+    // IComWinControlHelperGroup: the five widget helpers of this plug-in
+    // (View, ViewGroup, TextView, LinearLayout, FrameLayout).
+    int64_t GetHelperCount() override { return helpers_.GetHelperCount(); }
+    IComWinControlHelper* GetHelper(int64_t index) override { return helpers_.GetHelper(index); }
+
+    // The control-helper registry, filled when all plug-ins are loaded.
+    void RegisterControlHelper(IComWinControlHelper* helper) { registry_.RegisterControlHelper(helper); }
+    void RegisterControlHelperGroup(IComWinControlHelperGroup* group) { registry_.RegisterControlHelperGroup(group); }
+    const CControlHelperRegistry& GetControlHelperRegistry() const { return registry_; }
+    CWidgetHelperSet& GetWidgetHelpers() { return helpers_; }
+
     // The ASCII form of a name for generated code: characters below 128
     // stay, others become their pinyin (capitalised; the first piece only in
     // names longer than 19 characters) or are dropped, except characters up
@@ -98,12 +113,19 @@ public:
     CPAHistorySetting& GetHistorySetting() { return history_; }
     CPAProjectTemplateSetting& GetProjectSetting() { return project_; }
     CPADebuger& GetDebuger() { return debuger_; }
+    // The toolchain of the APK builds and the inputs it was last checked
+    // with; both outlive builds, so that an unchanged toolchain is not
+    // checked again.
+    TOOLCHAIN& GetToolchain() { return toolchain_; }
+    CToolchainInputCopy& GetToolchainInputs() { return toolchain_inputs_; }
 
     // Writes an error line to the host's output pane (nothing without a host).
     void ReportError(const char16_t* text) const;
 
 private:
     static void OnToolPathChanged(void* self);
+    // Registers the helpers of this plug-in and of every other loaded one.
+    void CollectControlHelpers();
     void RunDeviceMonitor();
 
     // The settings groups come first: they are made before everything else
@@ -123,5 +145,9 @@ private:
     CMemBuffer monitor_path_;
     IComNEPluginPublic* editor_ = nullptr;
     IComPYHelper* pinyin_ = nullptr;
+    TOOLCHAIN toolchain_;
+    CToolchainInputCopy toolchain_inputs_;
     CPADebuger debuger_{this};
+    CWidgetHelperSet helpers_;
+    CControlHelperRegistry registry_;
 };

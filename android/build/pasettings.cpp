@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "android/build/apkbuilder.h"
+#include "android/build/keypasswords.h"
+#include "android/build/paapksteps.h"
 #include "foundation/propvalue.h"
 #include "platform/uiservices.h"
 #include "platform/wtext.h"
@@ -56,6 +59,16 @@ void SetAppVerNumber(CEditingPropTable* group, const PROPERTY_VALUE& value) {
     if (member != n) member = n;
 }
 
+template <int Which>
+void GetKeyPassword(CEditingPropTable*, PROPERTY_VALUE& value) {
+    gPropertyValueSetTextCopy(value, kMaskedPassword);
+}
+template <int Which>
+void SetKeyPassword(CEditingPropTable*, const PROPERTY_VALUE& value) {
+    char16_t buf[kPropertyTextUnits];
+    gSetKeyPassword(Which, ValueText(value, buf));
+}
+
 SETTING_ITEM Row(const char16_t* key, const char16_t* caption, int32_t kind, int32_t editor, SettingGetter getter,
                  SettingSetter setter, const char16_t* category, const char16_t* description,
                  const char16_t* list_text = nullptr) {
@@ -97,6 +110,26 @@ const SETTING_ITEM* GlobalItems() {
             u"字符分隔."),
         Row(u"clip_child_control", u"剪切预览子组件", kBool, kPlain, gGetSettingBool<G, &G::clip_child_control>,
             gSetSettingBool<G, &G::clip_child_control>, u"", u"在布局设计器中预览被设计布局时是否将子组件剪切在其父组件内显示"),
+        Row(u"debug_keystore", u"调试版签名证书文件", kText, PA_SETTING_EDIT_FILE, gGetSettingText<G, &G::debug_keystore>,
+            SetText<G, &G::debug_keystore>, u"签名",
+            u"本属性指定签名调试版APK所用的证书文件,相对路径相对于插件所在目录."),
+        Row(u"debug_key_alias", u"调试版签名证书别名", kText, kPlain, gGetSettingText<G, &G::debug_key_alias>,
+            SetText<G, &G::debug_key_alias>, u"", u"本属性指定调试版签名证书中密钥的别名."),
+        Row(u"debug_key_password", u"调试版签名证书密码", kText, kPlain, GetKeyPassword<KEY_PASSWORD_DEBUG>,
+            SetKeyPassword<KEY_PASSWORD_DEBUG>, u"",
+            u"本属性指定调试版签名证书及其密钥的访问密码,该密码仅保存在当前用户可读的文件中."),
+        Row(u"release_keystore", u"发布版签名证书文件", kText, PA_SETTING_EDIT_FILE,
+            gGetSettingText<G, &G::release_keystore>, SetText<G, &G::release_keystore>, u"",
+            u"本属性指定签名发布版APK所用的证书文件,相对路径相对于插件所在目录."),
+        Row(u"release_key_alias", u"发布版签名证书别名", kText, kPlain, gGetSettingText<G, &G::release_key_alias>,
+            SetText<G, &G::release_key_alias>, u"", u"本属性指定发布版签名证书中密钥的别名."),
+        Row(u"release_key_password", u"发布版签名证书密码", kText, kPlain, GetKeyPassword<KEY_PASSWORD_RELEASE>,
+            SetKeyPassword<KEY_PASSWORD_RELEASE>, u"",
+            u"本属性指定发布版签名证书及其密钥的访问密码,该密码仅保存在当前用户可读的文件中."),
+        Row(u"sign_digest_algorithm", u"签名摘要算法", kText, kPlain, gGetSettingText<G, &G::sign_digest_algorithm>,
+            SetText<G, &G::sign_digest_algorithm>, u"", u"本属性指定签名APK时所用的摘要算法."),
+        Row(u"sign_signature_algorithm", u"签名算法", kText, kPlain, gGetSettingText<G, &G::sign_signature_algorithm>,
+            SetText<G, &G::sign_signature_algorithm>, u"", u"本属性指定签名APK时所用的签名算法."),
         SETTING_ITEM{},
     };
     return items;
@@ -199,7 +232,14 @@ int32_t DesignerDefault(int32_t screen, int32_t cap) { return screen > 20 ? std:
 
 // --- global ---
 
-CPAGlobalSetting::CPAGlobalSetting() : CEditingPropTable(u"global", u"全局") {}
+CPAGlobalSetting::CPAGlobalSetting() : CEditingPropTable(u"global", u"全局") {
+    debug_keystore.SetText(kDefaultDebugKeystore);
+    debug_key_alias.SetText(kDefaultDebugKeyAlias);
+    release_keystore.SetText(kDefaultReleaseKeystore);
+    release_key_alias.SetText(kDefaultReleaseKeyAlias);
+    sign_digest_algorithm.SetText(kDefaultDigestAlgorithm);
+    sign_signature_algorithm.SetText(kDefaultSignatureAlgorithm);
+}
 
 void CPAGlobalSetting::GetItemTable(CMemBuffer& tables) const {
     tables.AppendPointer(GlobalItems());

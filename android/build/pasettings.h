@@ -6,7 +6,9 @@
 // defaults) and the settings dialog's editing copies stay apart from the
 // values in use. Only the plug-in's own "global" group tells the plug-in when
 // a tool folder changed. None of the groups holds a secret: everything here
-// is stored in the clear in the plug-in's settings file or the project file.
+// is stored in the clear in the plug-in's settings file or the project file;
+// the keystore password rows show a mask and keep the passwords in a file
+// that only the user can read.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,16 @@ public:
     bool grant_all_permissions = false;
     CPreviewSizeList user_layout_preview_sizes;
     bool clip_child_control = false;
+    // Signing: keystores (relative to the plug-in's folder, or absolute),
+    // key aliases and the signature algorithms. The passwords are rows of
+    // this group too, but live in the user's own password file
+    // (keypasswords.h), never here.
+    CMemBuffer debug_keystore;
+    CMemBuffer debug_key_alias;
+    CMemBuffer release_keystore;
+    CMemBuffer release_key_alias;
+    CMemBuffer sign_digest_algorithm;
+    CMemBuffer sign_signature_algorithm;
 
 private:
     void SetPath(CMemBuffer& member, const char16_t* path);

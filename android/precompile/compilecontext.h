@@ -90,6 +90,9 @@ public:
     uint64_t flow_walk_stamp = 1;
     // The passes; the defaults unless replaced before Run.
     PREPROCESS_PASSES passes;
+    // The start-up holder of the current Run (null outside a run): the
+    // output-name pass records the names in its debug information.
+    START_UP_HOLDER* start_up = nullptr;
 
     // The sink's error count (0 when the request names none).
     int64_t GetErrorCount() const { return request.error_count ? *request.error_count : 0; }

@@ -40,6 +40,9 @@ void gSplitNumberedName(const char16_t* name, CMemBuffer& base, int64_t* suffix)
     int64_t length = int64_t(gTextLen(name));
     int64_t end = length;
     while (end > 0 && name[end - 1] >= u'0' && name[end - 1] <= u'9') --end;
+    // A longer run is no counter: it stays in the base, so that a counter
+    // can always go one up.
+    if (length - end > kMaxNameSuffixDigits) end = length;
     base.SetTextN(name, end);
     int64_t value = end < length ? gTextToInt64(name + end) : 0;
     *suffix = value < 0 ? 0 : value;

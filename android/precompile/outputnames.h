@@ -48,7 +48,10 @@ private:
     CMemBuffer reserved_counters_{256 * 8};
 };
 
+// The longest run of trailing digits that counts as a numeric suffix.
+inline constexpr int64_t kMaxNameSuffixDigits = 18;
+
 // Splits a name into its base (the text without its run of trailing decimal
-// digits) and the value of those digits (0 without digits; a value past the
-// 64-bit range reads as the largest one).
+// digits) and the value of those digits (0 without digits). A run of more
+// than kMaxNameSuffixDigits digits is part of the base (suffix 0).
 void gSplitNumberedName(const char16_t* name, CMemBuffer& base, int64_t* suffix);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "foundation/sortarray.h"
 #include "progdoc/elementwalk.h"
 
 class CCompilePreprocessor;
@@ -26,6 +27,9 @@ using ClassDefinitionPass = int (*)(CCompilePreprocessor& context, CPrgElement* 
                                     CMemBuffer& class_elements);
 // Writes one document's compile cache; false when it was not written.
 using CacheWritePass = bool (*)(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry);
+
+// Document flag of a library document (set by the library pruning).
+inline constexpr uint32_t PRG_DOC_LIBRARY = 0x8;
 
 struct PREPROCESS_PASSES {
     PreprocessLoopPass read_compile_cache;        // incremental runs only, before any check
@@ -62,6 +66,23 @@ int gApplyConstantClassType(void* context, CPrgElement* element, CPrgElementComp
 // the two top bits 10), last first.
 int gRemoveCompileTimeAttributes(void* context, CPrgElement* element, CPrgElementCompilingData* data,
                                  intptr_t arg1, intptr_t arg2);
+// Removes the classes of library documents (those in the plug-in data
+// folder, marked PRG_DOC_LIBRARY) that no project class, no top-level
+// inline-code line and no used library class depends on.
+void gRemoveUnusedLibraryClasses(CCompilePreprocessor& context);
+// Adds to `set` the enclosing class of every element that the element or one
+// of its descendants refers to, except `leave_out` (may be null).
+void gCollectClassDependencies(const CPrgElement* element, CNumUniqueArray<CPrgElement*>& set,
+                               const CPrgElement* leave_out);
+
+// The start-up pass (arg1: the START_UP_HOLDER): the start-up class and
+// its start-up method.
+int gCheckStartUp(void* context, CPrgElement* element, CPrgElementCompilingData* data, intptr_t arg1,
+                  intptr_t arg2);
+// The output names of every declaration (user-given, then generated), the
+// final texts of inline code and class-name expressions, and the names in
+// the run's debug information.
+void gAssignOutputNames(CCompilePreprocessor& context);
 // From the last document to the first, drops documents whose root group
 // holds neither a class nor a top-level line beginning with "@".
 void gPruneEmptyDocuments(CCompilePreprocessor& context);

@@ -4,7 +4,10 @@
 // that one compile lists every error of the project.
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
+#include "android/precompile/declchecks.h"
+#include "android/precompile/methodchecks.h"
 #include "android/precompile/prepasses.h"
+#include "android/precompile/stmtchecks.h"
 #include "foundation/sortarray.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
@@ -14,10 +17,6 @@ namespace {
 
 // Hooks of the passes whose checks come with later work.
 void NoLoop(CCompilePreprocessor&) {}
-int NoWalk(void*, CPrgElement*, CPrgElementCompilingData*, intptr_t, intptr_t) { return PRG_WALK_CONTINUE; }
-int NoClassCheck(CCompilePreprocessor&, CPrgElement*, CPrgElementCompilingData*, CUniqueStringArray&, CMemBuffer&) {
-    return PRG_WALK_CONTINUE;
-}
 bool NoCacheWrite(CCompilePreprocessor&, PRG_DOC_ENTRY&) { return true; }
 
 // Two top bits 10: an attribute that served the checks only.
@@ -60,24 +59,24 @@ void WriteCompileCaches(CCompilePreprocessor& context) {
 const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
     static const PREPROCESS_PASSES passes = {
         .read_compile_cache = NoLoop,
-        .check_package_names = NoLoop,
-        .member_declarations = NoWalk,
-        .class_definition = NoClassCheck,
-        .member_types = NoWalk,
-        .base_classes = NoWalk,
-        .member_attributes = NoWalk,
-        .method_overrides = NoWalk,
-        .object_restrictions = NoWalk,
-        .statement_lines = NoWalk,
-        .top_level_inline_code = NoWalk,
-        .reference_marking = NoWalk,
-        .methods = NoWalk,
+        .check_package_names = gCheckPackageNames,
+        .member_declarations = gCheckMemberDeclarations,
+        .class_definition = gCheckClassDefinition,
+        .member_types = gCheckMemberTypes,
+        .base_classes = gCheckBaseClassCycle,
+        .member_attributes = gCheckMemberAttributes,
+        .method_overrides = gCheckMethodOverrides,
+        .object_restrictions = gCheckObjectRestrictions,
+        .statement_lines = gCheckStatementLine,
+        .top_level_inline_code = gCheckTopLevelInlineCode,
+        .reference_marking = gMarkReferences,
+        .methods = gCheckEventReceiver,
         .write_compile_cache = NoCacheWrite,
-        .remove_unused_library_classes = NoLoop,
-        .start_up = NoWalk,
+        .remove_unused_library_classes = gRemoveUnusedLibraryClasses,
+        .start_up = gCheckStartUp,
         .constant_class_types = gApplyConstantClassType,
-        .rename_class_init_cleanup = NoWalk,
-        .output_names = NoLoop,
+        .rename_class_init_cleanup = gRenameClassInitCleanup,
+        .output_names = gAssignOutputNames,
         .compile_time_attributes = gRemoveCompileTimeAttributes,
         .prune_empty_documents = gPruneEmptyDocuments,
     };
@@ -88,6 +87,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     walker.documents = documents;
     walker.context = this;
     walker.skip_restored = false;
+    this->start_up = start_up;
 
     // 1. Run counters and the generated names of an earlier run.
     loop_variable_counter = 1;
@@ -129,6 +129,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     passes.prune_empty_documents(*this);
 
     // 11.
+    this->start_up = nullptr;
     return GetErrorCount() <= 0 ? 1 : 0;
 }
 
@@ -162,8 +163,8 @@ void gPruneEmptyDocuments(CCompilePreprocessor& context) {
             const CPrgElementGroup& root = doc->GetRootGroup();
             for (int64_t i = 0; i < root.GetCount() && !keep; ++i) {
                 const CPrgElement* element = root.GetElementAt(i);
-                keep = element->GetType() == PRG_CLASS ||
-                       (element->GetType() == PRG_COMMENT && element->GetText()[0] == u'@');
+                // A top-level line keeps its text in the comment field.
+                keep = element->GetType() == PRG_CLASS || (element->GetType() == PRG_COMMENT && element->IsRawTextLine());
             }
         }
         if (!keep) documents->RemoveAt(d);

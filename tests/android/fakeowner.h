@@ -6,15 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "foundation/textutil.h"
 #include "ide/core/hostinterfaces.h"
 #include "platform/wtext.h"
+
+// From foundation/textutil.h, whose name-character helpers clash with the
+// program document's; declared here so that tests can include both this
+// and the document model.
+bool gVersionedNameSatisfies(const char16_t* offered, const char16_t* wanted);
 
 class CFakeOwner : public IComPluginOwner {
 public:
     struct Line {
         int32_t kind;
         std::u16string text;
+        std::u16string location;
+        int64_t position = -1;
+        int32_t page = 0;
     };
 
     intptr_t NotifyReserved0() override { return 0; }
@@ -35,11 +42,11 @@ public:
     CComObject* GetPlugin(int64_t index) override {
         return index >= 0 && index < GetPluginCount() ? plugins[size_t(index)].second : nullptr;
     }
-    void OutputMessage(void*, const char16_t*, int32_t, int32_t kind, const char16_t* text, int64_t,
-                       intptr_t) override {
-        lines.push_back({kind, text ? text : u""});
+    void OutputMessage(void*, const char16_t* location, int32_t page, int32_t kind, const char16_t* text,
+                       int64_t position, intptr_t) override {
+        lines.push_back({kind, text ? text : u"", location ? location : u"", position, page});
     }
-    void UpdateOutputWindow(int32_t) override {}
+    void UpdateOutputWindow(int32_t) override { ++updates; }
     uint32_t GetColor(int32_t) override { return 0; }
     void* GetMainWindow() override { return nullptr; }
     int32_t GetDefaultFont(HOST_FONT*) override { return 0; }
@@ -59,4 +66,5 @@ public:
     std::vector<std::pair<std::u16string, CComObject*>> plugins;
     std::function<CComObject*(const char16_t*)> find;  // replaces the list when set
     std::vector<Line> lines;
+    int updates = 0;
 };

@@ -22,7 +22,11 @@ TEST(OutputNamesTest, SplitsTrailingDigits) {
         int64_t suffix;
     } cases[] = {
         {u"class", u"class", 0},  {u"class1", u"class", 1}, {u"a12b34", u"a12b", 34},
-        {u"007", u"", 7},         {u"", u"", 0},           {u"x99999999999999999999999", u"x", INT64_MAX},
+        {u"007", u"", 7},         {u"", u"", 0},
+        // More than 18 digits are no counter: they stay in the base.
+        {u"x99999999999999999999999", u"x99999999999999999999999", 0},
+        {u"x1234567890123456789", u"x1234567890123456789", 0},
+        {u"x999999999999999999", u"x", 999999999999999999},
     };
     for (const Case& c : cases) {
         CMemBuffer base;
@@ -101,6 +105,18 @@ TEST(OutputNamesTest, AReservedNameKeepsTheLargestSuffix) {
     EXPECT_TRUE(names.IsReservedName(u"rg_a5"));
     EXPECT_FALSE(names.IsReservedName(u"rg_a6"));
     EXPECT_EQ(Make(names, u"a"), u"rg_a6");
+}
+
+TEST(OutputNamesTest, AHugeReservedSuffixNeverOverflowsTheCounter) {
+    COutputNameGenerator names(nullptr, nullptr);
+    names.AddReservedName(u"rg_b999999999999999999");  // 18 digits: a counter
+    names.AddReservedName(u"rg_c99999999999999999999999");  // a longer run: a base of its own
+    names.TakeReservedSnapshot();
+    EXPECT_EQ(Make(names, u"b"), u"rg_b1000000000000000000");
+    EXPECT_TRUE(names.IsReservedName(u"rg_c99999999999999999999999"));
+    EXPECT_FALSE(names.IsReservedName(u"rg_c"));
+    EXPECT_EQ(Make(names, u"c"), u"rg_c");
+    EXPECT_EQ(Make(names, u"c99999999999999999999999"), u"rg_c999999999999999999999991");
 }
 
 }  // namespace

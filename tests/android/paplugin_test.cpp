@@ -243,15 +243,15 @@ TEST(PaPluginTest, BindsTheEditorWhenAllPluginsAreLoaded) {
     EXPECT_EQ(editor.resets, 1);
 }
 
-TEST(PaPluginTest, CompilerAndDebuggerReportThatTheyAreNotReady) {
+TEST(PaPluginTest, NoRequestBuildsNothingAndTheDebuggerReportsThatItIsNotReady) {
     CFakeOwner owner;
     CPAComLibPlugin plugin;
     plugin.Initialize(u"/nowhere/", &owner);
     EXPECT_FALSE(plugin.CompileProject(nullptr, nullptr));
+    EXPECT_TRUE(owner.lines.empty());
     EXPECT_FALSE(plugin.GetDebuger().StartDebug(nullptr, nullptr));
-    ASSERT_EQ(owner.lines.size(), 2u);
+    ASSERT_EQ(owner.lines.size(), 1u);
     EXPECT_EQ(owner.lines[0].kind, 3);
-    EXPECT_EQ(owner.lines[1].kind, 3);
     EXPECT_EQ(plugin.GetDebuger().GetDebugState(), PA_DEBUG_IDLE);
     int listener_stand_in = 0;
     auto* listener = reinterpret_cast<IDebugListener*>(&listener_stand_in);

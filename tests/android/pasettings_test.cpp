@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 
+#include "android/build/keypasswords.h"
+#include "android/build/paapksteps.h"
 #include "android/build/pasettings.h"
 #include "android/build/previewsize.h"
 #include "foundation/propvalue.h"
@@ -66,7 +71,7 @@ TEST(PaSettingsTest, GroupsAndTheirRows) {
     EXPECT_EQ(std::u16string(history.GetDisplayName()), u"历史");
     EXPECT_EQ(std::u16string(project.GetGroupId()), u"project");
     EXPECT_EQ(std::u16string(project.GetDisplayName()), u"项目");
-    EXPECT_EQ(CountItems(global), 10);
+    EXPECT_EQ(CountItems(global), 18);
     EXPECT_EQ(CountItems(history), 12);
     EXPECT_EQ(CountItems(project), 10);
     EXPECT_TRUE(global.IsKindOf(gMakeHashedName("CPAGlobalSetting")));
@@ -241,6 +246,62 @@ TEST(PreviewSizeTest, BuiltinSizes) {
     EXPECT_EQ(sizes[1].height, 800);
     EXPECT_EQ(std::u16string(sizes[8].name), u"10英寸平板");
     for (int i = 0; i < kBuiltinPreviewSizeCount; ++i) EXPECT_TRUE(gIsValidPreviewSize(sizes[i]));
+}
+
+}  // namespace
+
+namespace {
+
+// The signing rows: defaults, and passwords that stay out of the settings
+// and live in a file only the user can read.
+TEST(PASettingsTest, SigningRowsAndUserOnlyPasswords) {
+    char tmpl[] = "/tmp/tessor-keys-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string config = tmpl;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    CPAGlobalSetting global;
+    EXPECT_EQ(GetText(global, u"debug_keystore"), u"keys/qdebug.keystore");
+    EXPECT_EQ(GetText(global, u"debug_key_alias"), u"qandroiddebugkey");
+    EXPECT_EQ(GetText(global, u"release_keystore"), u"keys/qrelease.keystore");
+    EXPECT_EQ(GetText(global, u"release_key_alias"), u"qandroidreleasekey");
+    EXPECT_EQ(GetText(global, u"sign_digest_algorithm"), u"SHA1");
+    EXPECT_EQ(GetText(global, u"sign_signature_algorithm"), u"SHA1withRSA");
+    EXPECT_EQ(gGetKeyPassword(KEY_PASSWORD_DEBUG), u"quarnel");
+    EXPECT_EQ(GetText(global, u"debug_key_password"), kMaskedPassword);
+
+    SetText(global, u"release_key_password", u"n3w-secret");
+    EXPECT_EQ(GetText(global, u"release_key_password"), kMaskedPassword);  // never shown
+    EXPECT_EQ(gGetKeyPassword(KEY_PASSWORD_RELEASE), u"n3w-secret");
+    EXPECT_EQ(gGetKeyPassword(KEY_PASSWORD_DEBUG), u"quarnel");
+    struct stat st;
+    ASSERT_EQ(stat(gKeyPasswordFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat((config + "/tessor").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // the mask read back from a settings file changes nothing
+    SetText(global, u"release_key_password", kMaskedPassword);
+    EXPECT_EQ(gGetKeyPassword(KEY_PASSWORD_RELEASE), u"n3w-secret");
+    EXPECT_FALSE(gSetKeyPassword(KEY_PASSWORD_DEBUG, u"two\nlines"));
+    // an empty text returns to the default
+    SetText(global, u"release_key_password", u"");
+    EXPECT_EQ(gGetKeyPassword(KEY_PASSWORD_RELEASE), u"quarnel");
+
+    std::u16string password;
+    SetText(global, u"debug_key_password", u"d3bug");
+    APK_SIGNING_SETTINGS s = gSigningSettingsOf(global, false, password);
+    EXPECT_EQ(std::u16string(s.store_password), u"d3bug");
+    EXPECT_EQ(std::u16string(s.key_password), u"d3bug");
+    EXPECT_EQ(std::u16string(s.debug_alias), u"qandroiddebugkey");
+    s = gSigningSettingsOf(global, true, password);
+    EXPECT_EQ(std::u16string(s.store_password), u"quarnel");
+
+    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    std::string cmd = "rm -rf '" + config + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace

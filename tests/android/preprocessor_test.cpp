@@ -268,6 +268,24 @@ TEST_F(PreprocessorTest, EveryRunStartsFromTheReservedNamesAndCounters) {
 
 // --- the passes written with the pass order ---
 
+// The default passes without the checking passes, whose work these tests
+// set up by hand.
+void NoChecks(CCompilePreprocessor&) {}
+int NoCheckWalk(void*, CPrgElement*, CPrgElementCompilingData*, intptr_t, intptr_t) { return PRG_WALK_CONTINUE; }
+int NoClassCheck(CCompilePreprocessor&, CPrgElement*, CPrgElementCompilingData*, CUniqueStringArray&, CMemBuffer&) {
+    return PRG_WALK_CONTINUE;
+}
+PREPROCESS_PASSES WithoutChecks() {
+    PREPROCESS_PASSES p = gDefaultPreprocessPasses();
+    p.check_package_names = NoChecks;
+    p.class_definition = NoClassCheck;
+    for (PrgWalkCallback* walk : {&p.member_declarations, &p.member_types, &p.base_classes, &p.member_attributes,
+                                  &p.method_overrides, &p.object_restrictions, &p.statement_lines,
+                                  &p.top_level_inline_code, &p.reference_marking, &p.methods})
+        *walk = NoCheckWalk;
+    return p;
+}
+
 TEST(PreprocessPassesTest, ConstantClassTypesBecomeTheirBasicType) {
     CPrgDocData* doc = MakeDocA();
     CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
@@ -294,6 +312,7 @@ TEST(PreprocessPassesTest, ConstantClassTypesBecomeTheirBasicType) {
     doc->Release();
     CCompilePreprocessor context(nullptr, nullptr, nullptr);
     context.documents = &list;
+    context.passes = WithoutChecks();
     int rebuild = 1;
     EXPECT_EQ(context.Run(&rebuild, nullptr), 1);
     EXPECT_EQ(data->basic_type, kBuiltinInt);
@@ -322,6 +341,7 @@ TEST(PreprocessPassesTest, CompileTimeAttributesAreRemoved) {
     doc->Release();
     CCompilePreprocessor context(nullptr, nullptr, nullptr);
     context.documents = &list;
+    context.passes = WithoutChecks();
     int rebuild = 1;
     context.Run(&rebuild, nullptr);
     ASSERT_EQ(cls->GetAttributeCount(), 4);
@@ -342,16 +362,19 @@ TEST(PreprocessPassesTest, DocumentsWithNothingToGenerateAreDropped) {
     add(package_only, u"package-only");
     auto* inline_line = new CPrgDocData;
     inline_line->GetRootGroup().RemoveElements(1, 1);
-    AddRoot(inline_line, PRG_COMMENT, u"@import x;");
+    AddRoot(inline_line, PRG_COMMENT, u"@import x;");  // the main text does not count
+    AddRoot(inline_line, PRG_COMMENT, u"")->SetRawText(u"import x;");
     add(inline_line, u"inline-line");
     auto* comment = new CPrgDocData;
     comment->GetRootGroup().RemoveElements(1, 1);
     AddRoot(comment, PRG_COMMENT, u"// nothing");
+    AddRoot(comment, PRG_COMMENT, u"@in the main text");
     add(comment, u"comment");
     add(MakeDocB(), u"class");
 
     CCompilePreprocessor context(nullptr, nullptr, nullptr);
     context.documents = &list;
+    context.passes = WithoutChecks();
     int rebuild = 1;
     context.Run(&rebuild, nullptr);
     ASSERT_EQ(list.GetCount(), 2);

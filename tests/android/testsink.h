@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "android/precompile/messageouter.h"
+#include "progdoc/prgelement.h"
 
 class CRecordingSink : public ICompileHelper {
 public:
@@ -13,12 +14,13 @@ public:
         CPrgElement* element;
         int32_t kind;
         std::u16string text;
+        std::u16string element_text;  // the element's name when it was reported
     };
 
     intptr_t OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) override {
         if (kind == MESSAGE_KIND_ERROR) ++errors;
         if (kind == MESSAGE_KIND_WARNING) ++warnings;
-        messages.push_back({element, kind, text ? text : u""});
+        messages.push_back({element, kind, text ? text : u"", element ? element->GetText() : u""});
         return 0;
     }
     void FlushMessages() override {}

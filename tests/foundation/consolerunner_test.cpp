@@ -289,6 +289,52 @@ TEST_F(ConsoleRunnerTest, FinalCallbackAfterANaturalEnd) {
     EXPECT_EQ(code, 3);
 }
 
+TEST_F(ConsoleRunnerTest, ExtraEnvironmentReachesTheToolOnly) {
+    setenv("TESSOR_RUNNER_KEEP", "kept", 1);
+    setenv("TESSOR_RUNNER_SWAP", "old", 1);
+    unsetenv("TESSOR_RUNNER_NEW");
+    const char* const env[] = {"TESSOR_RUNNER_SWAP=new", "TESSOR_RUNNER_NEW=a b=c", nullptr};
+    u16string cmd = Tool({u"env", u"TESSOR_RUNNER_KEEP", u"TESSOR_RUNNER_SWAP", u"TESSOR_RUNNER_NEW"});
+    CMemBuffer out;
+    int32_t code = -5;
+    ASSERT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, &code, nullptr, env), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Utf8(out.GetText()),
+              "TESSOR_RUNNER_KEEP=kept\nTESSOR_RUNNER_SWAP=new\nTESSOR_RUNNER_NEW=a b=c\n");
+    EXPECT_STREQ(getenv("TESSOR_RUNNER_SWAP"), "old");  // this process keeps its own
+    EXPECT_EQ(getenv("TESSOR_RUNNER_NEW"), nullptr);
+    // without entries the tool sees this process's environment
+    ASSERT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, &code, nullptr), 0);
+    EXPECT_EQ(Utf8(out.GetText()), "TESSOR_RUNNER_KEEP=kept\nTESSOR_RUNNER_SWAP=old\nTESSOR_RUNNER_NEW unset\n");
+}
+
+// Takes every whole line off the front of the live output.
+int ConsumeLines(const CONSOLE_PROGRESS_INFO& info) {
+    auto* seen = reinterpret_cast<std::string*>(info.user1);
+    CMemBuffer* out = info.out_text;
+    const char16_t* t = out->GetText();
+    int64_t n = out->GetTextLength(), cut = 0;
+    for (int64_t i = 0; i < n; ++i)
+        if (t[i] == u'\n') cut = i + 1;
+    if (cut > 0) {
+        *seen += gUtf16ToUtf8(std::u16string(t, size_t(cut)));
+        out->SetTextN(t + cut, n - cut);
+    }
+    return kConsoleGoOn;
+}
+
+TEST_F(ConsoleRunnerTest, ProgressCallbackMayConsumeTheLiveOutput) {
+    std::string seen;
+    CONSOLE_PROGRESS progress{ConsumeLines, 0, reinterpret_cast<intptr_t>(&seen), 0};
+    CMemBuffer out;
+    int32_t code = -5;
+    u16string cmd = Tool({u"ticks", u"4", u"30"});
+    ASSERT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, &code, &progress), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(seen, "tick 0\ntick 1\ntick 2\ntick 3\n");  // the final call sees the rest
+    EXPECT_TRUE(out.IsTextEmpty());
+}
+
 TEST_F(ConsoleRunnerTest, StartProgramDoesNotWait) {
     EXPECT_EQ(gStartProgram(u""), 0);
     EXPECT_EQ(gStartProgram(u"/no/such/program"), 0);

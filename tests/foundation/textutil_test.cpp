@@ -41,8 +41,32 @@ TEST(Names, ValidNamesAndDottedNames) {
     }
     EXPECT_FALSE(gIsValidName(nullptr));
     EXPECT_TRUE(gIsEmptyText(nullptr));
+    EXPECT_FALSE(gIsDottedName(nullptr));
+    EXPECT_FALSE(gIsFullDottedName(u""));
     EXPECT_TRUE(gIsEmptyText(u""));
     EXPECT_FALSE(gIsEmptyText(u" "));
+}
+
+TEST(Names, DottedNamesAndReservedPrefixes) {
+    const struct {
+        u16string text;
+        bool dotted, full;
+    } cases[] = {
+        {u"abc", true, false},    {u"青岚.用户.默认", true, true}, {u"a.b_1.c", true, true},
+        {u"a..b", false, false},  {u"a.", false, false},          {u".a", false, false},
+        {u"a.1b", false, false},  {u"a b.c", false, false},       {u"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gIsDottedName(c.text.c_str()), c.dotted) << Utf8(c.text.c_str());
+        EXPECT_EQ(gIsFullDottedName(c.text.c_str()), c.full) << Utf8(c.text.c_str());
+    }
+    const struct {
+        const char16_t* text;
+        bool reserved;
+    } prefixes[] = {{u"rg_x", true}, {u"r中_", true}, {u"rg_", true}, {u"x_", false},
+                    {u"rg", false},  {u"r_", false},  {u"Rg_x", false}, {u"", false}};
+    for (const auto& p : prefixes) EXPECT_EQ(gHasReservedNamePrefix(p.text), p.reserved) << Utf8(p.text);
+    EXPECT_FALSE(gHasReservedNamePrefix(nullptr));
 }
 
 TEST(Names, ForwardScans) {

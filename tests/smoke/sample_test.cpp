@@ -24,13 +24,11 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "samplewriter.h"
+#include "sampletest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string U16(const std::string& s) { return gUtf8ToUtf16(s); }
-std::string U8(const std::u16string& s) { return gUtf16ToUtf8(s); }
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,47 +43,6 @@ bool HasComplaint(const std::string& text) {
     return text.find("错误") != std::string::npos || text.find("警告") != std::string::npos ||
            text.find("失败") != std::string::npos;
 }
-
-// A temporary folder with a HOME inside and a copy of the sample.
-class SampleTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessor-sample-XXXXXX";
-        root_ = mkdtemp(pattern);
-        chmod(root_.c_str(), 0755);
-        home_ = root_ + "/home";
-        fs::create_directories(home_);
-        chmod(home_.c_str(), 0700);
-        Keep("HOME", home_);
-        Keep("XDG_RUNTIME_DIR", home_);
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : kept_) {
-            if (value.first) setenv(name.c_str(), value.second.c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    // A copy of the bundled sample; answers its solution file.
-    std::string CopySample() {
-        std::string copy = root_ + "/示例/";
-        fs::copy(SAMPLE_FOLDER, copy, fs::copy_options::recursive);
-        return copy + U8(kSampleSolutionFile);
-    }
-
-    std::string root_, home_;
-
-private:
-    // Sets an environment variable for the test and keeps its old value.
-    void Keep(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        kept_.push_back({name, {old != nullptr, old ? old : ""}});
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> kept_;
-};
 
 TEST_F(SampleTest, StoredFilesAreWhatTheWritersWrite) {
     std::string written = root_ + "/written/";
@@ -103,7 +60,7 @@ TEST_F(SampleTest, StoredFilesAreWhatTheWritersWrite) {
         auto* doc = new CPrgDocData;
         ASSERT_TRUE(gLoadObjectFromFile(*doc, U16(folder + U8(kSampleDocumentFile)).c_str())) << folder;
         ASSERT_EQ(doc->GetRootGroup().GetCount(), 2);
-        EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(0)->GetText()), u"你好安卓");
+        EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(0)->GetText()), u"com.example.hello");
         EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(1)->GetText()), u"主窗口");
         EXPECT_EQ(std::u16string(doc->GetRootGroup().GetElementAt(1)->GetCommentText()), u"程序启动时显示的窗口");
         doc->Release();
@@ -118,14 +75,6 @@ public:
     }
     void Beep() override {}
     std::vector<std::string> lines;
-};
-
-// The Qt application with its program folder where tessor and its plug-ins
-// were built.
-class CSampleApp : public CTessorQtApp {
-public:
-    using CTessorQtApp::CTessorQtApp;
-    std::u16string GetProgramFolder() override { return U16(fs::path(TESSOR_PROGRAM).parent_path().string() + "/"); }
 };
 
 // Starts the IDE headless on the arguments, with the plug-ins beside tessor;

@@ -21,12 +21,12 @@ bool Fail(CMemBuffer& error, const char16_t* what) {
 }
 
 // A new program document: its package and one class, named.
-bool WriteProgramDocument(const std::u16string& path) {
+bool WriteProgramDocument(const std::u16string& path, const char16_t* package) {
     auto* doc = new CPrgDocData;
     CPrgElementGroup& root = doc->GetRootGroup();
     bool ok = root.GetCount() == 2;
     if (ok) {
-        root.GetElementAt(0)->SetText(kProjectName);
+        root.GetElementAt(0)->SetText(package);
         CPrgElement* window = root.GetElementAt(1);
         window->SetText(u"主窗口");
         window->SetCommentText(u"程序启动时显示的窗口");
@@ -39,7 +39,7 @@ bool WriteProgramDocument(const std::u16string& path) {
 
 }  // namespace
 
-bool gWriteSampleSolution(const std::u16string& folder, CMemBuffer& error) {
+bool gWriteSampleSolution(const std::u16string& folder, CMemBuffer& error, const char16_t* package) {
     std::error_code ignored;
     std::filesystem::create_directories(gUtf16ToUtf8(folder + kProjectName), ignored);
 
@@ -56,7 +56,7 @@ bool gWriteSampleSolution(const std::u16string& folder, CMemBuffer& error) {
     CQFilter* sources = project->AddChildFilter(kFilterName, &error);
     if (!sources) return Fail(error, u"filter");
     std::u16string document = folder + kSampleDocumentFile;
-    if (!WriteProgramDocument(document)) return Fail(error, u"program document");
+    if (!WriteProgramDocument(document, package)) return Fail(error, u"program document");
     if (!sources->AddDocFileByName(document, error)) return Fail(error, u"document entry");
     solution.SetActiveProject(project);
     return solution.Save(nullptr, error) || Fail(error, u"save");

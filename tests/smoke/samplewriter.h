@@ -16,7 +16,10 @@
 inline constexpr const char16_t* kSampleSolutionFile = u"示例.qsln";
 inline constexpr const char16_t* kSampleProjectFile = u"你好安卓/你好安卓.qprj";
 inline constexpr const char16_t* kSampleDocumentFile = u"你好安卓/主窗口.q";
+// The package of the sample's program document.
+inline constexpr const char16_t* kSamplePackage = u"com.example.hello";
 
 // Writes the sample into a folder (made when missing; `folder` ends with
-// '/'); false with the reason in `error`.
-bool gWriteSampleSolution(const std::u16string& folder, CMemBuffer& error);
+// '/'); false with the reason in `error`. Tests may give the program
+// document another package.
+bool gWriteSampleSolution(const std::u16string& folder, CMemBuffer& error, const char16_t* package = kSamplePackage);

@@ -12,6 +12,8 @@
 //                   forever (so does the grandchild)
 //   kill            ends itself with SIGKILL
 //   touch FILE      creates FILE
+//   env NAME...     writes NAME=value, or NAME unset, for each name
+//   ticks N MS      writes "tick I" lines, one every MS milliseconds
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -100,6 +102,24 @@ int main(int argc, char** argv) {
         FILE* f = std::fopen(argv[2], "w");
         if (!f) return 1;
         std::fclose(f);
+        return 0;
+    }
+    if (mode == "env") {
+        std::string out;
+        for (int i = 2; i < argc; ++i) {
+            const char* v = std::getenv(argv[i]);
+            out += v ? std::string(argv[i]) + "=" + v + "\n" : std::string(argv[i]) + " unset\n";
+        }
+        WriteAll(1, out);
+        return 0;
+    }
+    if (mode == "ticks" && argc > 3) {
+        int n = std::atoi(argv[2]);
+        int ms = std::atoi(argv[3]);
+        for (int i = 0; i < n; ++i) {
+            WriteAll(1, "tick " + std::to_string(i) + "\n");
+            usleep(useconds_t(ms) * 1000);
+        }
         return 0;
     }
     if (mode == "kill") {

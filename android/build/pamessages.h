@@ -1,0 +1,52 @@
+// The Android plug-in's numbered messages and the one routine that reports
+// them.
+//
+// Every user-visible text of the plug-in (captions, column titles, progress
+// lines, warnings and errors) is an entry of one table, numbered 0 to 209;
+// each is a printf format ("%s" a UTF-16 text, "%d" a 32-bit integer). The
+// number decides the kind a reported message gets: 65-74 are warnings, 75-209
+// errors, everything else (the captions 0-64, numbers outside the table) is
+// plain. Number 207 is not used. The pre-processor's diagnostics are a table
+// of their own.
+#pragma once
+
+#include <cstdint>
+
+class CPrgElement;
+class IMessageOuter;
+
+inline constexpr int32_t kBuildMessageCount = 210;
+inline constexpr int32_t kBuildFirstWarning = 65;
+inline constexpr int32_t kBuildFirstError = 75;
+
+// Numbers the plug-in reports by name.
+enum : int32_t {
+    PAMSG_ASSERTION_FAILED = 64,
+    PAMSG_DEBUG_INFO_SAVE_FAILED = 65,
+    PAMSG_INTERNAL_ERROR = 75,
+    PAMSG_NO_PROGRAM_DOCUMENT = 76,
+    PAMSG_TOO_MANY_ERRORS = 77,
+    PAMSG_FILE_NOT_FOUND = 79,
+    PAMSG_FILE_LOAD_FAILED = 80,
+    PAMSG_TOOL_START_FAILED = 206,
+};
+
+struct BUILD_MESSAGE {
+    const char16_t* text;
+    int64_t length;  // characters
+};
+
+// The entry of a number; null outside 0..209.
+const BUILD_MESSAGE* gGetBuildMessage(int32_t number);
+// The text of a number; "" outside 0..209.
+const char16_t* gGetBuildMessageText(int32_t number);
+// The sink kind of a number: 2 warning (65-74), 3 error (75-209), else 0.
+int32_t gGetBuildMessageKind(int32_t number);
+
+// Formats entry `number` with the arguments and hands it to the sink that
+// `holder` holds, with the element (null: a project-wide message) and the
+// number's kind. Does nothing when the holder or the sink it holds is null.
+// A format that cannot be produced reaches the sink as "" with its kind, so
+// the warning or error is still counted. A number outside the table gives ""
+// with kind 0.
+void gReportBuildMessage(IMessageOuter* const* holder, CPrgElement* element, int32_t number, ...);

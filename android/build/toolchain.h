@@ -1,0 +1,98 @@
+// The Java and Android tools of an APK build: checking a JDK folder, a target
+// Java version, an android.jar and a work folder, and finding every tool the
+// pipeline runs. The result is a toolchain record, which the pipeline refuses
+// unless it is valid. Failures come back as one text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/membuffer.h"
+
+// What the compiler driver asks to be checked (texts owned by the caller).
+struct TOOLCHAIN_INPUT {
+    const char16_t* jdk_dir;         // required; a trailing '/' is dropped
+    const char16_t* target_version;  // optional decimal Java version, at least 1.6; "" = kDefaultJavaVersion
+    const char16_t* android_jar;     // required: <SDK root>/platforms/android-<level>/android.jar
+    const char16_t* dx_jar;          // optional; "" = the one found under build-tools
+    const char16_t* work_dir;        // required, existing
+};
+
+// JDK 17's javac refuses Java 6, so the default is Java 7.
+inline constexpr const char16_t* kDefaultJavaVersion = u"1.7";
+
+enum : int {
+    TOOL_JAVA = 0,
+    TOOL_JAVAC = 1,
+    TOOL_JARSIGNER = 2,
+    TOOL_AAPT = 3,
+    TOOL_DX_JAR = 4,
+    TOOL_SDKLIB_JAR = 5,
+    TOOL_ZIPALIGN = 6,
+    TOOL_ADB = 7,
+    TOOL_COUNT = 8,
+};
+
+// Told of each step of the pipeline before its tool starts.
+class IBuildStepObserver {
+public:
+    virtual void OnBuildStep(const char16_t* step_name, const char16_t* program) = 0;
+
+protected:
+    ~IBuildStepObserver() = default;
+};
+
+struct TOOLCHAIN {
+    bool valid = false;
+    CMemBuffer tools[TOOL_COUNT];
+    int64_t api_level = 0;
+    CMemBuffer sdk_root;        // with its trailing separator
+    CMemBuffer android_jar;
+    CMemBuffer target_version;
+    CMemBuffer work_dir;        // without a trailing separator
+    IBuildStepObserver* observer = nullptr;
+};
+
+// The Android version and the JDK version its tools need, by API level.
+struct API_LEVEL_ENTRY {
+    const char16_t* android_version;
+    double jdk_version;
+};
+const API_LEVEL_ENTRY& gGetApiLevelEntry(int64_t level);
+
+// The environment entries every Java tool gets: a UTF-8 locale, so that javac
+// keeps non-ASCII paths.
+const char* const* gJavaToolEnvironment();
+
+// 1 when valid; 0 with the reason in `error` (which may be null).
+int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffer* error);
+void ResetToolchain(TOOLCHAIN& toolchain);
+// Equal paths (case counts: paths on Linux are case-sensitive) and an equal
+// target version.
+int ToolchainInputsEqual(const TOOLCHAIN_INPUT& a, const TOOLCHAIN_INPUT& b);
+// Level and SDK root of an android.jar path; 1 when the level is above 0.
+int ParseAndroidJarPath(const char16_t* path, int64_t* api_level, CMemBuffer* sdk_root);
+// The build-tools file `tool_name` that fits the API level.
+int FindBuildTool(const char16_t* build_tools_dir, const char16_t* tool_name, int64_t api_level, CMemBuffer& path,
+                  int jdk_major, int jdk_minor, CMemBuffer* error);
+// The JDK's version from "java -version" (or "javac -version"); 0 with 1.6.
+int GetJdkVersion(const TOOLCHAIN& toolchain, int* major, int* minor);
+// The version in a JDK's "-version" output; false when there is none.
+bool gParseJdkVersion(const char16_t* output, int* major, int* minor);
+int CheckToolJdk(const char16_t* tool_path, int64_t api_level, int jdk_major, int jdk_minor, CMemBuffer* error);
+int CheckToolPath(const TOOLCHAIN& toolchain, int index, CMemBuffer* error);
+
+// The five input texts kept by their owner, so that a later build can tell
+// whether the toolchain must be checked again.
+class CToolchainInputCopy {
+public:
+    void Assign(const TOOLCHAIN_INPUT& input);
+    bool IsSet() const { return set_; }
+    TOOLCHAIN_INPUT Get() const;
+    void Clear() { set_ = false; }
+
+private:
+    bool set_ = false;
+    std::u16string texts_[5];
+};

@@ -1,0 +1,271 @@
+// The LinearLayout helper: measures children one after another along the
+// orientation, shares the free space among weighted children, places them,
+// and finds drop positions between them.
+#include <algorithm>
+#include <cmath>
+
+#include "android/designer/androidwincontrol.h"
+#include "android/designer/wincontrolsetting.h"
+#include "android/designer/widgethelpers.h"
+#include "platform/wtext.h"
+
+namespace {
+
+constexpr double kWeightEpsilon = 0.000001;
+
+bool Same(const char16_t* a, const char16_t* b) { return a && b && gTextCmp(a, b) == 0; }
+
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// One axis view of controls and rectangles: `main` runs along the
+// orientation, `cross` across it.
+struct Axis {
+    bool vertical;
+    int64_t& LayoutMain(CAndroidWinControl* c) const { return vertical ? c->layout_height : c->layout_width; }
+    int64_t LayoutCross(CAndroidWinControl* c) const { return vertical ? c->layout_width : c->layout_height; }
+    int64_t MeasuredMain(const CAndroidWinControl* c) const { return vertical ? c->measured_height : c->measured_width; }
+    int64_t MeasuredCross(const CAndroidWinControl* c) const { return vertical ? c->measured_width : c->measured_height; }
+    int64_t MainSum(const UI_RECT& r) const { return vertical ? int64_t(r.top) + r.bottom : int64_t(r.left) + r.right; }
+    int64_t CrossSum(const UI_RECT& r) const { return vertical ? int64_t(r.left) + r.right : int64_t(r.top) + r.bottom; }
+};
+
+void MeasureAxes(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* c, const Axis& a,
+                 const MEASURE_SPEC& main, const MEASURE_SPEC& cross) {
+    if (a.vertical) designer->MeasureControl(dc, c, cross, main);
+    else designer->MeasureControl(dc, c, main, cross);
+}
+
+void MeasureLinear(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* layout, uint32_t helper_id,
+                   const MEASURE_SPEC& width, const MEASURE_SPEC& height) {
+    const Axis a{gIsVerticalLinear(layout)};
+    const MEASURE_SPEC& main_spec = a.vertical ? height : width;
+    const MEASURE_SPEC& cross_spec = a.vertical ? width : height;
+    const bool main_exact = main_spec.mode == MEASURE_EXACTLY;
+    const bool cross_exact = cross_spec.mode == MEASURE_EXACTLY;
+    // Horizontal layouts under an exact width add lengths plainly.
+    const bool plain = !a.vertical && main_exact;
+    auto grow = [&](int64_t total, int64_t add) { return plain ? total + add : std::max(total, total + add); };
+
+    int64_t total = 0, max_cross = 0, alt_max_cross = 0, weighted_max_cross = 0;
+    double total_weight = 0;
+    bool all_match = true, match_cross = false;
+    const int64_t count = layout->GetChildCount();
+    for (int64_t i = 0; i < count; ++i) {
+        CAndroidWinControl* c = layout->GetChild(i);
+        if (designer->GetVisibility(c) == 2) continue;
+        UI_RECT m;
+        designer->GetMargins(c, m);
+        const double w = gReadAttrNumber(c, u"layout_weight", nullptr);
+        total_weight += w;
+        const bool weighted = w > kWeightEpsilon;
+        if (main_exact && a.LayoutMain(c) == 0 && weighted) {
+            total = grow(total, a.MainSum(m));
+        } else {
+            const bool pure_weight = a.LayoutMain(c) == 0 && weighted;
+            if (pure_weight) a.LayoutMain(c) = LAYOUT_SIZE_WRAP_CONTENT;
+            const int64_t used = std::abs(total_weight) <= kWeightEpsilon ? total : 0;
+            if (a.vertical) gGetChildMeasureSpec(dc, designer, c, width, height, 0, used);
+            else gGetChildMeasureSpec(dc, designer, c, width, height, used, 0);
+            if (pure_weight) a.LayoutMain(c) = 0;
+            total = grow(total, a.MainSum(m) + a.MeasuredMain(c));
+        }
+        const bool match_locally = !cross_exact && a.LayoutCross(c) == LAYOUT_SIZE_MATCH_PARENT;
+        if (match_locally) match_cross = true;
+        const int64_t margin = a.CrossSum(m);
+        const int64_t measured = margin + a.MeasuredCross(c);
+        max_cross = std::max(max_cross, measured);
+        all_match = all_match && a.LayoutCross(c) == LAYOUT_SIZE_MATCH_PARENT;
+        const int64_t value = match_locally ? margin : measured;
+        if (weighted) weighted_max_cross = std::max(weighted_max_cross, value);
+        else alt_max_cross = std::max(alt_max_cross, value);
+    }
+
+    UI_RECT p;
+    designer->GetPadding(layout, p);
+    total += a.MainSum(p);
+    const int64_t min_main = a.vertical ? designer->GetMinHeight(layout) : designer->GetMinWidth(layout);
+    int64_t main_size = std::max(total, min_main);
+    if (main_exact) main_size = main_spec.size;
+    else if (main_spec.mode == MEASURE_AT_MOST) main_size = std::min(main_spec.size, main_size);
+
+    int64_t delta = main_size - total;
+    if (delta != 0 && total_weight > kWeightEpsilon) {
+        const double sum_attr = gReadAttrNumber(layout, u"weightSum", nullptr);
+        double weight_sum = sum_attr > kWeightEpsilon ? sum_attr : total_weight;
+        total = 0;
+        if (!a.vertical) max_cross = -1;
+        for (int64_t i = 0; i < count; ++i) {
+            CAndroidWinControl* c = layout->GetChild(i);
+            if (designer->GetVisibility(c) == 2) continue;
+            UI_RECT m;
+            designer->GetMargins(c, m);
+            const double w = gReadAttrNumber(c, u"layout_weight", nullptr);
+            if (w > kWeightEpsilon && (!a.vertical || weight_sum > kWeightEpsilon)) {
+                const MEASURE_SPEC cross = gChildAxisSpec(cross_spec, a.CrossSum(p) + a.CrossSum(m), a.LayoutCross(c));
+                const int64_t share = gTruncToPixels(double(delta) * w / weight_sum);
+                MEASURE_SPEC main;
+                if (a.LayoutMain(c) != 0 || !main_exact)
+                    main = {MEASURE_EXACTLY, std::max<int64_t>(0, a.MeasuredMain(c) + share)};
+                else
+                    main = {MEASURE_EXACTLY, share < 1 ? 0 : share};
+                MeasureAxes(dc, designer, c, a, main, cross);
+                delta -= share;
+                weight_sum -= w;
+            }
+            const int64_t margin = a.CrossSum(m);
+            max_cross = std::max(max_cross, margin + a.MeasuredCross(c));
+            const bool match_locally = !cross_exact && a.LayoutCross(c) == LAYOUT_SIZE_MATCH_PARENT;
+            alt_max_cross = std::max(alt_max_cross, match_locally ? margin : margin + a.MeasuredCross(c));
+            all_match = all_match && a.LayoutCross(c) == LAYOUT_SIZE_MATCH_PARENT;
+            total = grow(total, a.MainSum(m) + a.MeasuredMain(c));
+        }
+        total += a.MainSum(p);
+    } else {
+        alt_max_cross = std::max(alt_max_cross, weighted_max_cross);
+    }
+    if (!all_match && !cross_exact) max_cross = alt_max_cross;
+
+    const int64_t min_cross = a.vertical ? designer->GetMinWidth(layout) : designer->GetMinHeight(layout);
+    int64_t cross_size = std::max(min_cross, max_cross + a.CrossSum(p));
+    if (cross_exact) cross_size = cross_spec.size;
+    else if (cross_spec.mode == MEASURE_AT_MOST) cross_size = std::min(cross_size, cross_spec.size);
+    if (a.vertical) {
+        layout->measured_width = Clamp32(cross_size);
+        layout->measured_height = Clamp32(main_size);
+    } else {
+        layout->measured_width = Clamp32(main_size);
+        layout->measured_height = Clamp32(cross_size);
+    }
+
+    if (match_cross) {
+        // Children that match the layout across its orientation take its
+        // final cross size.
+        const MEASURE_SPEC exact_cross{MEASURE_EXACTLY, a.MeasuredCross(layout)};
+        for (int64_t i = 0; i < count; ++i) {
+            CAndroidWinControl* c = layout->GetChild(i);
+            if (designer->GetVisibility(c) == 2 || a.LayoutCross(c) != LAYOUT_SIZE_MATCH_PARENT) continue;
+            const int64_t saved = a.LayoutMain(c);
+            a.LayoutMain(c) = std::max<int64_t>(0, a.MeasuredMain(c));
+            if (a.vertical) gGetChildMeasureSpec(dc, designer, c, exact_cross, height, 0, 0);
+            else gGetChildMeasureSpec(dc, designer, c, width, exact_cross, 0, 0);
+            a.LayoutMain(c) = saved;
+        }
+    }
+    gSetHelperCacheInt(layout, helper_id, total);
+}
+
+}  // namespace
+
+const HELPER_INFO* CWCHelper_LinearLayout::GetHelperInfo() { return gLinearLayoutHelperInfo(); }
+
+int32_t CWCHelper_LinearLayout::IsAttrShown(ILayoutDesigner*, CAndroidWinControl* control,
+                                            const CWinControlDesignAttr* attr) {
+    const char16_t* name = attr ? attr->GetName() : u"";
+    const bool horz = Same(name, u"p_layout_horz_align");
+    if (!horz && !Same(name, u"p_layout_vert_align")) return 1;
+    CAndroidWinControl* parent = control->parent;
+    if (!parent || !parent->class_setting || parent->class_setting->helper != this) return 0;
+    return gIsVerticalLinear(parent) == horz ? 1 : 0;
+}
+
+int32_t CWCHelper_LinearLayout::ToOutputAttrs(CAndroidWinControl* control, int32_t self, void*) {
+    if (self) gCombineGravity(control, u"p_horz_align", u"p_vert_align", u"@gravity");
+    else gCombineGravity(control, u"p_layout_horz_align", u"p_layout_vert_align", u"@layout_gravity");
+    return 1;
+}
+
+int32_t CWCHelper_LinearLayout::GetDropTarget(ILayoutDesigner*, CAndroidWinControl* container, int32_t x, int32_t y,
+                                              DROP_TARGET& target) {
+    const bool vertical = gIsVerticalLinear(container);
+    const int64_t count = container->GetChildCount();
+    auto begin_of = [&](const CAndroidWinControl* c) { return vertical ? c->rect.top : c->rect.left; };
+    auto end_of = [&](const CAndroidWinControl* c) { return vertical ? c->rect.bottom : c->rect.right; };
+    const int32_t point = vertical ? y : x;
+    int64_t index = count;
+    for (int64_t i = 0; i < count; ++i) {
+        const CAndroidWinControl* c = container->GetChild(i);
+        if ((int64_t(begin_of(c)) + end_of(c)) / 2 > point) {
+            index = i;
+            break;
+        }
+    }
+    int64_t line;
+    if (count == 0 || index == 0) line = 3;
+    else if (index < count) line = (int64_t(end_of(container->GetChild(index - 1))) + begin_of(container->GetChild(index))) / 2;
+    else line = int64_t(end_of(container->GetChild(count - 1))) + 3;
+    const int32_t at = Clamp32(line);
+    target.index = index;
+    if (vertical) target.indicator = UI_RECT{1, at, container->rect.Width() - 1, at + 1};
+    else target.indicator = UI_RECT{at, 1, at + 1, container->rect.Height() - 1};
+    target.attrs.RemoveAll();
+    return 1;
+}
+
+int32_t CWCHelper_LinearLayout::Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
+                                        const MEASURE_SPEC& width, const MEASURE_SPEC& height) {
+    MeasureLinear(dc, designer, control, GetHelperId(), width, height);
+    return 1;
+}
+
+int32_t CWCHelper_LinearLayout::LayoutChildren(IDesignCanvas* dc, ILayoutDesigner* designer,
+                                                CAndroidWinControl* control, const UI_RECT& r) {
+    const bool vertical = gIsVerticalLinear(control);
+    UI_RECT p;
+    designer->GetPadding(control, p);
+    const int64_t content = gGetHelperCacheInt(control, GetHelperId(), 0);
+    const int64_t rw = r.Width(), rh = r.Height();
+    if (vertical) {
+        const int64_t child_right = rw - p.right;
+        const int64_t space = child_right - p.left;
+        int64_t top;
+        switch (designer->GetVertAlign(control, nullptr)) {
+        case 1: top = (rh - content) / 2 + p.top; break;
+        case 2: top = rh - content + p.top; break;
+        default: top = p.top; break;
+        }
+        for (int64_t i = 0; i < control->GetChildCount(); ++i) {
+            CAndroidWinControl* c = control->GetChild(i);
+            if (designer->GetVisibility(c) == 2) continue;
+            UI_RECT m;
+            designer->GetMargins(c, m);
+            const int64_t w = c->measured_width, h = c->measured_height;
+            int32_t found = 0;
+            int32_t align = designer->GetLayoutHorzAlign(c, &found);
+            if (!found) align = designer->GetHorzAlign(control, nullptr);
+            int64_t left;
+            if (align == 1) left = p.left + m.left + (space - w) / 2 - m.right;
+            else if (align == 2) left = child_right - m.right - w;
+            else left = p.left + m.left;
+            designer->LayoutControl(dc, c,
+                                    UI_RECT{Clamp32(left), Clamp32(top + m.top), Clamp32(left + w), Clamp32(top + m.top + h)});
+            top += int64_t(m.top) + h + m.bottom;
+        }
+    } else {
+        const int64_t child_bottom = rh - p.bottom;
+        const int64_t space = child_bottom - p.top;
+        int64_t left;
+        switch (designer->GetHorzAlign(control, nullptr)) {
+        case 1: left = (rw - content) / 2 + p.left; break;
+        case 2: left = rw - content + p.left; break;
+        default: left = p.left; break;
+        }
+        for (int64_t i = 0; i < control->GetChildCount(); ++i) {
+            CAndroidWinControl* c = control->GetChild(i);
+            if (designer->GetVisibility(c) == 2) continue;
+            UI_RECT m;
+            designer->GetMargins(c, m);
+            const int64_t w = c->measured_width, h = c->measured_height;
+            int32_t found = 0;
+            int32_t align = designer->GetLayoutVertAlign(c, &found);
+            if (!found) align = designer->GetVertAlign(control, nullptr);
+            int64_t top;
+            if (align == 1) top = p.top + m.top + (space - h) / 2 - m.bottom;
+            else if (align == 2) top = child_bottom - m.bottom - h;
+            else top = p.top + m.top;
+            designer->LayoutControl(
+                dc, c, UI_RECT{Clamp32(left + m.left), Clamp32(top), Clamp32(left + m.left + w), Clamp32(top + h)});
+            left += int64_t(m.left) + w + m.right;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,308 @@
+// The output-name pass: every declaration gets the ASCII name the target
+// source knows it by. Names given with "@输出名" come first and are checked
+// against the reserved words and each other; every other declaration gets a
+// generated name. Related declarations (same-named packages, a virtual
+// method and the base methods it overrides) always carry one name. Then the
+// texts that name other elements (inline target code, "取类输出名") are
+// written out, and every name is recorded in the build's debug information.
+#include <vector>
+
+#include "android/precompile/compilecontext.h"
+#include "android/precompile/debuginfo.h"
+#include "android/precompile/diagnostics.h"
+#include "android/precompile/prepasses.h"
+#include "foundation/sortarray.h"
+#include "platform/wtext.h"
+#include "progdoc/literals.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgdoclist.h"
+#include "progdoc/prgelement.h"
+#include "progdoc/vocabulary.h"
+
+// From foundation/textutil.h, whose name-character helpers clash with those
+// of the program model: the first '@' outside quotes that does not follow a
+// name character.
+const char16_t* gFindAttributeMark(const char16_t* p, const char16_t* end);
+
+namespace {
+
+// Base-class chains of a sound program are short; the bound keeps a cycle
+// in a damaged one from running away.
+constexpr int kMaxBaseClassDepth = 4096;
+
+CPrgElementCompilingData* EnsureData(CPrgElement* element) {
+    if (!element->GetCompilingData()) element->SetCompilingData(new CPrgElementCompilingData);
+    return element->GetCompilingData();
+}
+
+const char16_t* OutputNameOf(const CPrgElement* element) {
+    const CPrgElementCompilingData* data = element ? element->GetCompilingData() : nullptr;
+    return data ? data->output_name.GetText() : u"";
+}
+
+void SetOutputName(CPrgElement* element, const char16_t* name) {
+    EnsureData(element)->output_name.SetText(name);
+}
+
+bool SameName(const CPrgElement* a, const CPrgElement* b) {
+    return a->GetTextHash() == b->GetTextHash() && gTextCmp(a->GetText(), b->GetText()) == 0;
+}
+
+// Elements that must carry the element's output name.
+void CollectRelated(const CCompilePreprocessor& context, CPrgElement* element, std::vector<CPrgElement*>& related) {
+    related.clear();
+    if (element->GetType() == PRG_PACKAGE) {
+        const CPrgDocList* documents = context.documents;
+        for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {
+            const CPrgDocData* doc = documents->GetAt(d)->doc;
+            CPrgElement* package = doc ? doc->GetPackageElement() : nullptr;
+            if (package && package != element && SameName(package, element)) related.push_back(package);
+        }
+        return;
+    }
+    const CPrgElementCompilingData* data = element->GetCompilingData();
+    if (element->GetType() != PRG_METHOD || !data || !(data->flags & PRG_CDATA_VIRTUAL)) return;
+    const CPrgElement* owner = element->FindEnclosingClass();
+    const CPrgElementCompilingData* owner_data = owner ? owner->GetCompilingData() : nullptr;
+    CPrgElement* base = owner_data ? owner_data->base_class : nullptr;
+    for (int depth = 0; base && base != owner && depth < kMaxBaseClassDepth; ++depth) {
+        const CPrgElementGroup* members = base->GetChildGroup(1);
+        for (int64_t i = 0; members && i < members->GetCount(); ++i) {
+            CPrgElement* member = members->GetElementAt(i);
+            const CPrgElementCompilingData* member_data = member->GetCompilingData();
+            if (member->GetType() == PRG_METHOD && (member->GetDeclFlags() & PRG_DECL_PUBLIC) && member_data &&
+                (member_data->flags & PRG_CDATA_VIRTUAL) && SameName(member, element))
+                related.push_back(member);
+        }
+        const CPrgElementCompilingData* base_data = base->GetCompilingData();
+        base = base_data ? base_data->base_class : nullptr;
+    }
+}
+
+bool Contains(const std::vector<CPrgElement*>& list, const CPrgElement* element) {
+    for (const CPrgElement* e : list)
+        if (e == element) return true;
+    return false;
+}
+
+// The user's "@输出名" value of an element, trimmed and unquoted; "" without one.
+const char16_t* UserOutputName(const CPrgElement* element, CMemBuffer& out) {
+    const BUILTIN_NAME& attr = gGetFixedNames().output_name_attr;
+    out.Free();
+    const PRG_ELEMENT_ATTR* attribute = element->FindAttribute(attr.name, attr.hash);
+    if (!attribute) return out.GetText();
+    CMemBuffer unquoted;
+    out.SetText(gUnquoteTextLiteral(attribute->GetValue(), unquoted));
+    return out.GetText();
+}
+
+void RemoveUserOutputName(CPrgElement* element) {
+    const BUILTIN_NAME& attr = gGetFixedNames().output_name_attr;
+    int64_t index = -1;
+    if (element->FindAttribute(attr.name, attr.hash, &index) && index >= 0) element->RemoveAttributes(index, 1);
+}
+
+// Reserved as a whole, or in one of its dotted segments.
+bool IsReservedOutputName(const COutputNameGenerator& names, const char16_t* value) {
+    if (names.IsReservedName(value)) return true;
+    bool dotted = false;
+    for (const char16_t* p = value; *p; ++p) dotted = dotted || *p == u'.';
+    if (!dotted) return false;
+    CMemBuffer segment;
+    for (const char16_t* start = value;;) {
+        const char16_t* end = start;
+        while (*end && *end != u'.') ++end;
+        segment.SetTextN(start, end - start);
+        if (segment.GetTextLength() > 0 && names.IsReservedName(segment.GetText())) return true;
+        if (!*end) return false;
+        start = end + 1;
+    }
+}
+
+struct OutputNameRun {
+    CCompilePreprocessor* context;
+    CUniqueStringArray registry{256 * 8};
+    CMemBuffer owners{256 * 8};  // CPrgElement*, parallel to the registry
+    std::vector<CPrgElement*> related;
+};
+
+OutputNameRun& RunOf(intptr_t arg) {
+    return *reinterpret_cast<OutputNameRun*>(arg);
+}
+
+// Names of an earlier run (a record restored from a compile cache) are no
+// names of this one: every run names all declarations afresh.
+int ForgetName(void*, CPrgElement*, CPrgElementCompilingData* data, intptr_t, intptr_t) {
+    if (data) data->output_name.Free();
+    return PRG_WALK_CONTINUE;
+}
+
+int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t arg1, intptr_t) {
+    OutputNameRun& run = RunOf(arg1);
+    CCompilePreprocessor* context = run.context;
+    CPrgElementCompilingData* data = EnsureData(element);
+    if (!data->output_name.IsTextEmpty()) return PRG_WALK_CONTINUE;
+    CMemBuffer value;
+    if (UserOutputName(element, value)[0] == 0) return PRG_WALK_CONTINUE;
+
+    if (IsReservedOutputName(context->names, value.GetText())) {
+        gReportPreprocessMessage(context, element, 163, value.GetText());
+        RemoveUserOutputName(element);
+        return PRG_WALK_CONTINUE;
+    }
+    CollectRelated(*context, element, run.related);
+    int64_t index = -1;
+    if (run.registry.InsertUnique(value.GetText(), &index) < 0) {
+        auto* owner = static_cast<CPrgElement*>(run.owners.GetPointerAt(index));
+        if (owner != element && !Contains(run.related, owner)) {
+            gReportPreprocessMessage(context, element, 161, value.GetText());
+            gReportPreprocessMessage(context, owner, 162, owner->GetText());
+            RemoveUserOutputName(element);
+            return PRG_WALK_CONTINUE;
+        }
+    } else {
+        run.owners.InsertPointerAt(index, element);
+    }
+    for (CPrgElement* other : run.related) {
+        CMemBuffer other_value;
+        if (UserOutputName(other, other_value)[0] != 0 && gTextCmp(other_value.GetText(), value.GetText()) != 0) {
+            gReportPreprocessMessage(context, element, 159, value.GetText(), other_value.GetText());
+            gReportPreprocessMessage(context, other, 160, other->GetText());
+        }
+        SetOutputName(other, value.GetText());
+    }
+    context->names.AddReservedName(value.GetText());
+    data->output_name.SetText(value.GetText());
+    return PRG_WALK_CONTINUE;
+}
+
+int GenerateName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t arg1, intptr_t) {
+    OutputNameRun& run = RunOf(arg1);
+    if (!EnsureData(element)->output_name.IsTextEmpty()) return PRG_WALK_CONTINUE;
+    CollectRelated(*run.context, element, run.related);
+    CMemBuffer name;
+    for (const CPrgElement* other : run.related) {
+        if (OutputNameOf(other)[0]) {
+            name.SetText(OutputNameOf(other));
+            break;
+        }
+    }
+    if (name.IsTextEmpty()) run.context->names.MakeGeneratedName(element->GetText(), name);
+    SetOutputName(element, name.GetText());
+    for (CPrgElement* other : run.related) SetOutputName(other, name.GetText());
+    return PRG_WALK_CONTINUE;
+}
+
+// The output name of the package of an element's document; "" without one.
+const char16_t* PackageOutputName(const CPrgElement* element) {
+    const CPrgDocData* doc = element ? element->GetDocument() : nullptr;
+    return doc && doc->GetPackageElement() ? OutputNameOf(doc->GetPackageElement()) : u"";
+}
+
+bool InSamePackage(const CPrgElement* a, const CPrgElement* b) {
+    return gTextCmp(a->GetPackageName(), b->GetPackageName()) == 0;
+}
+
+// Appends what stands for one referenced element in inline target code.
+void AppendReference(CCompilePreprocessor* context, const CPrgElement* line, CPrgElement* target, CMemBuffer& out) {
+    if (target->GetType() == PRG_CLASS) {
+        const CPrgElementCompilingData* data = target->GetCompilingData();
+        if (data && data->const_class_type >= 0 && data->const_class_type <= kBuiltinLastBasicType) {
+            const TARGET_LANGUAGE_DESC* target_language = context->request.target_language;
+            const BUILTIN_NAME* types = target_language ? target_language->basic_types : nullptr;
+            const char16_t* type_name = types ? types[data->const_class_type].name : nullptr;
+            if (type_name && *type_name) {
+                out.AppendText(type_name);
+            } else {
+                const BUILTIN_KEYWORD* keyword = gGetBuiltinKeyword(data->const_class_type);
+                gReportPreprocessMessage(context, target, 180, target->GetText(), keyword ? keyword->name : u"");
+            }
+            return;
+        }
+        int64_t length = out.GetTextLength();
+        bool after_dot = length > 0 && out.GetTextData()[length - 1] == u'.';
+        const char16_t* package = PackageOutputName(target);
+        if (!after_dot && *package && !InSamePackage(target, line)) {
+            out.AppendText(package);
+            out.AppendChar(u'.');
+        }
+    }
+    out.AppendText(OutputNameOf(target));
+}
+
+void WriteInlineCode(CCompilePreprocessor* context, CPrgElement* element, CPrgElementCompilingData* data) {
+    const char16_t* raw = element->GetRawText(false);
+    const char16_t* end = raw + gTextLen(raw);
+    int64_t next = 0;
+    int64_t count = data->inline_references.GetItemCount();
+    CMemBuffer out;
+    out.SetText(u"");
+    const char16_t* p = raw;
+    while (const char16_t* mark = gFindAttributeMark(p, end)) {
+        out.AppendTextN(p, mark - p);
+        if (mark[1] == u'%' && mark[2] == u'%' && next < count) {
+            AppendReference(context, element, static_cast<CPrgElement*>(data->inline_references.GetPointerAt(next++)),
+                            out);
+            p = mark + 3;
+        } else {
+            out.AppendChar(u'@');
+            p = mark + 1;
+        }
+    }
+    out.AppendTextN(p, end - p);
+    element->SetRawText(out.GetText());
+    data->inline_references.Free();
+}
+
+int WriteFinalTexts(void* context, CPrgElement* element, CPrgElementCompilingData* data, intptr_t, intptr_t) {
+    if (!data) return PRG_WALK_CONTINUE;
+    if (CPrgElement* named = data->output_name_class) {
+        CMemBuffer text;
+        text.SetText(u"\"");
+        const char16_t* package = PackageOutputName(named);
+        if (*package) {
+            text.AppendText(package);
+            text.AppendChar(u'.');
+        }
+        text.AppendText(OutputNameOf(named));
+        text.AppendChar(u'"');
+        element->SetText(text.GetText());
+    }
+    if (data->inline_references.GetItemCount() > 0 && element->IsRawTextLine())
+        WriteInlineCode(static_cast<CCompilePreprocessor*>(context), element, data);
+    return PRG_WALK_CONTINUE;
+}
+
+int RecordName(void* info, CPrgElement* element, CPrgElementCompilingData* data, intptr_t, intptr_t) {
+    static_cast<CPrgDebugInfo*>(info)->SetOutputName(element->GetId(), data ? data->output_name.GetText() : u"");
+    return PRG_WALK_CONTINUE;
+}
+
+void RecordDebugInfo(CCompilePreprocessor& context) {
+    CPrgGroupDebugInfoObject* debug_info = context.start_up ? context.start_up->debug_info : nullptr;
+    CPrgDocList* documents = context.documents;
+    if (!debug_info || !documents) return;
+    for (int64_t d = 0; d < documents->GetCount(); ++d) {
+        PRG_DOC_ENTRY* entry = documents->GetAt(d);
+        CPrgDebugInfo* info = debug_info->GetDocumentDebugInfo(entry->GetPath());
+        if (!info || !entry->doc) continue;
+        PRG_ELEMENT_WALKER walker;
+        walker.callback = RecordName;
+        walker.context = info;
+        walker.flags = PRG_WALK_DECLARATIONS_ONLY;
+        gWalkGroupElements(walker, &entry->doc->GetRootGroup());
+    }
+}
+
+}  // namespace
+
+void gAssignOutputNames(CCompilePreprocessor& context) {
+    OutputNameRun run;
+    run.context = &context;
+    intptr_t arg = reinterpret_cast<intptr_t>(&run);
+    context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, ForgetName);
+    context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, TakeUserName, arg);
+    context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, GenerateName, arg);
+    context.walker.Walk(-1, PRG_WALK_PARSE_TREES, WriteFinalTexts);
+    RecordDebugInfo(context);
+}

@@ -1,0 +1,29 @@
+// The pixel layout of rows: the space above an element, the separator line
+// in it, how far a row is indented, and how tall a row is.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/core/rowlayout.h"
+
+class CNEDocSetting;
+
+// Width of the fold-margin band and of the gap between the margin bands and
+// the text area.
+inline constexpr int32_t kNEFoldBandWidth = 20;
+inline constexpr int32_t kNETextAreaGap = 48;
+
+// The separator style drawn above an element (24 after a package, 25 after
+// a class, 29 next to a method), or 0 for none.
+int32_t gGetSeparatorStyle(const CNEDocSetting& settings, const CPrgElement* element, int64_t index);
+// Pixels above an element's header or text row.
+int32_t gGetSpaceAbove(const CNEDocSetting& settings, const CPrgElement* element, int64_t index);
+// Where the text area begins (margin bands and gap).
+int32_t gGetTextAreaLeft(const CNEDocSetting& settings);
+// The left x of an element's rows (before horizontal scrolling).
+int32_t gGetElementIndent(const CNEDocSetting& settings, const CPrgElement* element);
+// Height of a row in pixels, the space above included; text rows take one
+// line (no wrapping).
+int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info);
+// The space above that a row begins with (header and text rows only).
+int32_t gGetRowSpaceAbove(const CNEDocSetting& settings, const RowInfo& info);

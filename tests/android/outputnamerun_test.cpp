@@ -1,0 +1,134 @@
+// Output names, the start-up class and library pruning in whole runs of the
+// pass order over programs from the program builder. (The test sink turns a
+// name into ASCII by putting "A" in front of it.)
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "android/precompile/prepasses.h"
+#include "progbuilder.h"
+
+namespace {
+
+std::u16string Out(const TestProgram& program, std::u16string_view path) {
+    const CPrgElementCompilingData* data = program.Data(path);
+    return data ? data->output_name.GetText() : u"<none>";
+}
+
+// Adds a document under another folder than the project's.
+CPrgDocData* AddAt(TestProgram& program, const char16_t* path, std::u16string_view outline) {
+    CPrgDocData* doc = progbuilder::BuildDocument(outline);
+    program.documents.Append(doc, program.documents.GetCount(), path);
+    doc->Release();
+    return doc;
+}
+
+TEST(OutputNameRunTest, GeneratedNames) {
+    TestProgram program;
+    program.Add(u"package a.b\nclass public 中文\n  var 整数 宽度");
+    program.Add(u"package c.d\nclass public 中文\n  method public 整数 取值(整数 参数)\n    返回(参数)");
+    EXPECT_EQ(program.Run(), 1);
+    EXPECT_EQ(program.Reports(), std::vector<std::string>{});
+    ASSERT_EQ(program.documents.GetCount(), 2);
+    const CPrgElement* first = program.documents.GetAt(0)->doc->GetRootGroup().GetElementAt(1);
+    const CPrgElement* second = program.documents.GetAt(1)->doc->GetRootGroup().GetElementAt(1);
+    EXPECT_EQ(std::u16string(first->GetCompilingData()->output_name.GetText()), u"rg_A中文");
+    EXPECT_EQ(std::u16string(second->GetCompilingData()->output_name.GetText()), u"rg_A中文1");
+    EXPECT_EQ(Out(program, u"中文/宽度"), u"rg_A宽度");
+    EXPECT_EQ(Out(program, u"中文/取值/参数"), u"rg_A参数");
+
+    // The debug information names them by document.
+    uint64_t id = 0;
+    const CPrgDebugInfo* info = program.holder.debug_info->FindOutputName(u"rg_A中文1", &id);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::u16string(info->GetDocumentName().GetText()), u"*doc1.q");
+    EXPECT_EQ(id, second->GetId());
+}
+
+TEST(OutputNameRunTest, UserNames) {
+    {
+        SCOPED_TRACE("one name on classes of two documents");
+        TestProgram program;
+        program.Add(u"package a.b\nclass public 甲\n  attr @输出名 = Same");
+        program.Add(u"package c.d\nclass public 乙\n  attr @输出名 = Same");
+        EXPECT_EQ(program.Run(), 0);
+        EXPECT_EQ(program.Reports(),
+                  (std::vector<std::string>{Report(u"乙", 161, u"Same"), Report(u"甲", 162, u"甲")}));
+        EXPECT_EQ(Out(program, u"甲"), u"Same");
+        EXPECT_EQ(Out(program, u"乙"), u"rg_A乙");
+    }
+    for (const char16_t* value : {u"int", u"com.int.app"}) {
+        SCOPED_TRACE(gUtf16ToUtf8(value));
+        TestProgram program;
+        program.Add(u"package a.b\nclass public 甲\n  attr @输出名 = " + std::u16string(value));
+        EXPECT_EQ(program.Run(), 0);
+        EXPECT_EQ(program.Reports(), std::vector<std::string>{Report(u"甲", 163, value)});
+        EXPECT_EQ(Out(program, u"甲"), u"rg_A甲");
+    }
+}
+
+TEST(OutputNameRunTest, StartUpClassAndMethod) {
+    {
+        SCOPED_TRACE("two start-up classes");
+        TestProgram program;
+        program.Add(u"package a.b\nclass public 启动类");
+        program.Add(u"package c.d\nclass public 启动类");
+        EXPECT_EQ(program.Run(), 0);
+        EXPECT_EQ(program.Reports(), (std::vector<std::string>{Report(u"启动类", 151), Report(u"启动类", 152)}));
+        EXPECT_EQ(program.holder.start_class, program.documents.GetAt(1)->doc->GetRootGroup().GetElementAt(1));
+    }
+    {
+        SCOPED_TRACE("start-up methods");
+        TestProgram program;
+        program.Add(
+            u"package a.b\n"
+            u"class 启动类\n"
+            u"  method public 整数 启动方法(整数 参数)\n"
+            u"    返回(参数)\n"
+            u"  method public 文本型 启动方法\n"
+            u"    返回(\"\")\n");
+        EXPECT_EQ(program.Run(), 0);
+        // Two members of one name are reported by the class check first.
+        EXPECT_EQ(program.Reports(),
+                  (std::vector<std::string>{Report(u"启动方法", 61, u"启动方法"), Report(u"启动方法", 62, u"启动方法"),
+                                            Report(u"启动类", 9), Report(u"启动方法", 155), Report(u"启动方法", 155)}));
+        EXPECT_EQ(program.holder.start_method, nullptr);
+        EXPECT_TRUE(program.Find(u"启动类")->GetDeclFlags() & PRG_DECL_PUBLIC);
+    }
+    {
+        SCOPED_TRACE("a private start-up method");
+        TestProgram program;
+        program.Add(u"package a.b\nclass public 启动类\n  method 整数 启动方法\n    返回(0)\n");
+        EXPECT_EQ(program.Run(), 1);
+        EXPECT_EQ(program.Reports(), std::vector<std::string>{Report(u"启动方法", 9)});
+        EXPECT_EQ(program.holder.start_method, program.Find(u"启动类/启动方法"));
+        EXPECT_TRUE(program.Find(u"启动类/启动方法")->GetDeclFlags() & PRG_DECL_PUBLIC);
+    }
+}
+
+TEST(OutputNameRunTest, UnusedLibraryClassesGo) {
+    TestProgram program;
+    program.context.request.plugin_data_folder = u"/lib/";
+    program.Add(u"package a.b\nclass public 应用\n  var 有用 对象");
+    AddAt(program, u"/lib/base.q",
+          u"package lib.base\n"
+          u"class public 有用\n"
+          u"  var 有用的成员类 成员\n"
+          u"class public 有用的成员类\n"
+          u"class public 无用\n"
+          u"  var 被无用者用 成员\n"
+          u"class public 被无用者用\n");
+    CPrgDocData* unused_document = AddAt(program, u"/lib/unused.q", u"package lib.unused\nclass public 全无用");
+    EXPECT_EQ(program.Run(), 1);
+    EXPECT_EQ(program.Reports(), std::vector<std::string>{});
+    EXPECT_NE(program.Find(u"有用"), nullptr);
+    EXPECT_NE(program.Find(u"有用的成员类"), nullptr);
+    EXPECT_EQ(program.Find(u"无用"), nullptr);
+    EXPECT_EQ(program.Find(u"被无用者用"), nullptr);
+    // A library document left without classes is dropped at the end.
+    EXPECT_FALSE(program.Listed(unused_document));
+    EXPECT_EQ(program.documents.GetCount(), 2);
+}
+
+}  // namespace

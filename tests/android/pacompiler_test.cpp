@@ -1,0 +1,491 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "android/build/pacompiler.h"
+#include "android/build/pamessages.h"
+#include "android/build/paoutput.h"
+#include "android/build/paplugin.h"
+#include "android/precompile/compilecontext.h"
+#include "android/precompile/debuginfo.h"
+#include "android/precompile/diagnostics.h"
+#include "fakeowner.h"
+#include "foundation/pathutil.h"
+#include "platform/wtext.h"
+#include "progdoc/chunkrecord.h"
+#include "progdoc/prgdocdata.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string U16(const std::string& s) { return gUtf8ToUtf16(s); }
+std::string U8(const std::u16string& s) { return gUtf16ToUtf8(s); }
+
+CPrgElement* Add(CPrgElement* parent, int group, int32_t type, const char16_t* text) {
+    CPrgElement* element = parent->GetOrCreateChildGroup(group)->InsertNewElement(type, -1);
+    element->SetText(text);
+    return element;
+}
+
+// A request over program files in a scratch folder, and the plug-in with a
+// host stand-in.
+class PaCompilerTest : public ::testing::Test {
+protected:
+    PaCompilerTest() {
+        char pattern[] = "/tmp/tessor-pacompiler-XXXXXX";
+        folder_ = std::string(mkdtemp(pattern)) + "/";
+        fs::create_directories(folder_ + "debug");
+        plugin_.Initialize(U16(folder_ + "plugin/").c_str(), &owner_);
+        info_ = new CProjectCompileInfoObject;
+        debug_folder_ = U16(folder_ + "debug/");
+        project_folder_ = U16(folder_);
+        COMPILE_REQUEST& r = info_->request;
+        r.project_type = &plugin_.GetProjectTypes()[0];
+        r.release = 0;
+        r.project_name = u"项目";
+        r.project_folder = project_folder_.c_str();
+        r.solution_folder = project_folder_.c_str();
+        r.reserved_folder = u"";
+        r.plugin_data_folder = u"";
+        r.object_folder = u"";
+        r.library_object_folder = u"";
+        r.debug_info_folder = debug_folder_.c_str();
+        r.target_project_folder = u"";
+        r.output_folder = u"";
+    }
+    ~PaCompilerTest() override {
+        info_->Release();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // A program document with the package, one class holding a method with
+    // a statement that has one argument (a call of the class's other method
+    // with the first method's parameter); answers its path.
+    std::u16string WriteDocument(const std::string& name, const char16_t* package) {
+        auto* doc = new CPrgDocData;
+        doc->GetPackageElement()->SetText(package);
+        CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
+        cls->SetText(u"甲");
+        CPrgElement* method = Add(cls, 1, PRG_METHOD, u"方法");
+        Add(method, 0, PRG_VARIABLE, u"参数")->SetTypeText(u"整数");
+        CPrgElement* statement = Add(method, 1, PRG_STATEMENT, u"语句");
+        Add(statement, 0, PRG_STATEMENT, u"参数")->SetSubkind(PRG_SUBKIND_RAW);
+        // The statement calls this method of the class with the parameter.
+        Add(Add(cls, 1, PRG_METHOD, u"语句"), 0, PRG_VARIABLE, u"值")->SetTypeText(u"整数");
+        doc->NumberRows();
+        std::u16string path = U16(folder_ + name);
+        EXPECT_TRUE(gSaveObjectToFile(*doc, path.c_str()));
+        doc->Release();
+        return path;
+    }
+    void SetFiles(const std::vector<std::u16string>& files) {
+        files_ = files;
+        pointers_.clear();
+        for (const std::u16string& f : files_) pointers_.push_back(f.c_str());
+        info_->request.file_count = int64_t(pointers_.size());
+        info_->request.file_paths = pointers_.data();
+    }
+    std::vector<std::u16string> Texts() const {
+        std::vector<std::u16string> texts;
+        for (const auto& line : owner_.lines) texts.push_back(line.text);
+        return texts;
+    }
+
+    std::string folder_;
+    CFakeOwner owner_;
+    CPAComLibPlugin plugin_;
+    CProjectCompileInfoObject* info_;
+    std::u16string debug_folder_, project_folder_;
+    std::vector<std::u16string> files_;
+    std::vector<const char16_t*> pointers_;
+};
+
+// --- passes the tests put into the pre-processor ---
+
+struct Reports {
+    int count = 0;
+    int number = 51;
+    bool same_element = true;
+};
+Reports* g_reports = nullptr;
+
+// Reports g_reports->count errors on the first document's package element
+// (or on alternating elements).
+void ReportErrors(CCompilePreprocessor& context) {
+    PRG_DOC_ENTRY* entry = context.documents->GetAt(0);
+    CPrgElement* package = entry->doc->GetRootGroup().GetElementAt(0);
+    CPrgElement* cls = entry->doc->GetRootGroup().GetElementAt(1);
+    for (int i = 0; i < g_reports->count; ++i) {
+        CPrgElement* element = g_reports->same_element || i % 2 == 0 ? package : cls;
+        gReportPreprocessMessage(&context, element, g_reports->number, u"abc");
+    }
+}
+
+void InstallReporter(CCompilePreprocessor& preprocessor, void* reports) {
+    g_reports = static_cast<Reports*>(reports);
+    preprocessor.passes.check_package_names = ReportErrors;
+}
+
+// What the pre-processor is given.
+struct Seen {
+    PREPROCESS_REQUEST request;
+    int64_t documents = 0;
+    int cache_reads = 0;
+};
+Seen* g_seen = nullptr;
+void CountCacheRead(CCompilePreprocessor&) { ++g_seen->cache_reads; }
+void Capture(CCompilePreprocessor& preprocessor, void* seen) {
+    g_seen = static_cast<Seen*>(seen);
+    g_seen->request = preprocessor.request;
+    g_seen->documents = preprocessor.documents->GetCount();
+    preprocessor.passes.read_compile_cache = CountCacheRead;
+}
+
+TEST_F(PaCompilerTest, ThePreprocessorGetsTheRequestsSettings) {
+    SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("b.q", u"com.b")});
+    const std::u16string names[] = {u"/s/", u"/r/", u"/plugin/", u"/obj/", u"/lib/", u"/prj/", u"/out/"};
+    COMPILE_REQUEST& r = info_->request;
+    r.solution_folder = names[0].c_str();
+    r.reserved_folder = names[1].c_str();
+    r.plugin_data_folder = names[2].c_str();
+    r.object_folder = names[3].c_str();
+    r.library_object_folder = names[4].c_str();
+    r.target_project_folder = names[5].c_str();
+    r.output_folder = names[6].c_str();
+    struct Case {
+        int32_t release;
+        int64_t short_names;
+        int64_t rebuild;
+        const char16_t* preview;
+    } cases[] = {{0, 0, 0, nullptr}, {1, 1, 1, u"预览窗口"}};
+    for (const Case& c : cases) {
+        r.release = c.release;
+        r.short_names = c.short_names;
+        r.rebuild = c.rebuild;
+        Seen seen;
+        CPACompiler compiler(&plugin_, info_, c.preview, nullptr);
+        compiler.SetPreprocessorHook(Capture, &seen);
+        EXPECT_EQ(compiler.CompileProject(), 1);
+        const PREPROCESS_REQUEST& p = seen.request;
+        EXPECT_EQ(seen.documents, 2);
+        EXPECT_EQ(std::u16string(p.project_type_id), u"zerin.qproject.mobile.android.1");
+        EXPECT_EQ(p.target_language, plugin_.GetProjectTypes()[0].target_language);
+        EXPECT_EQ(p.message_sink, static_cast<IMessageOuter*>(&compiler));
+        EXPECT_EQ(p.debug_build, c.release ? 0 : 1);
+        EXPECT_EQ(p.short_names != nullptr, c.short_names != 0);
+        EXPECT_EQ(std::u16string(p.start_class_name), c.preview ? c.preview : u"");
+        EXPECT_EQ(seen.cache_reads, c.rebuild ? 0 : 1);
+        const PROJECT_DATA_TABLES* tables = plugin_.GetProjectTypes()[0].project_data.tables;
+        EXPECT_EQ(compiler.GetProjectData(), tables);
+        EXPECT_EQ(p.attribute_descriptors, tables->attributes);
+        EXPECT_EQ(p.builtin_class_count, tables->builtin_class_count);
+        EXPECT_EQ(p.builtin_classes, tables->builtin_classes);
+        EXPECT_EQ(std::u16string(p.project_folder), project_folder_);
+        EXPECT_EQ(std::u16string(p.reserved_folder1), names[0]);
+        EXPECT_EQ(std::u16string(p.reserved_folder2), names[1]);
+        EXPECT_EQ(std::u16string(p.plugin_data_folder), names[2]);
+        EXPECT_EQ(std::u16string(p.object_folder), names[3]);
+        EXPECT_EQ(std::u16string(p.library_object_folder), names[4]);
+        EXPECT_EQ(std::u16string(p.debug_info_folder), debug_folder_);
+        EXPECT_EQ(std::u16string(p.target_project_folder), names[5]);
+        EXPECT_EQ(std::u16string(p.output_folder), names[6]);
+        // No "res" beside the plug-in here.
+        EXPECT_EQ(std::u16string(compiler.GetPluginResourceFolder()), u"");
+    }
+}
+
+TEST_F(PaCompilerTest, ThePluginsResourceFolderWhenItIsThere) {
+    SetFiles({WriteDocument("a.q", u"com.a")});
+    fs::create_directories(folder_ + "plugin/res");
+    const std::u16string plugin = U16(folder_ + "plugin/");
+    info_->request.plugin_data_folder = plugin.c_str();
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    EXPECT_EQ(compiler.CompileProject(), 1);
+    EXPECT_EQ(std::u16string(compiler.GetPluginResourceFolder()), plugin + u"res/");
+}
+
+TEST_F(PaCompilerTest, AMissingFileEndsTheLoading) {
+    std::u16string a = WriteDocument("a.q", u"com.a");
+    std::u16string missing = U16(folder_ + "没有.q");
+    std::u16string b = WriteDocument("b.q", u"com.b");
+    SetFiles({a, missing, b});
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    EXPECT_EQ(compiler.CompileProject(), 0);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"未找到欲编译文件\"" + missing + u"\""});
+    EXPECT_EQ(owner_.lines[0].kind, 3);
+    EXPECT_EQ(owner_.lines[0].location, u"");
+    // The first document was loaded with its stamps; nothing after the gap.
+    ASSERT_EQ(compiler.GetDocuments().GetCount(), 1);
+    const PRG_DOC_ENTRY* entry = compiler.GetDocuments().GetAt(0);
+    EXPECT_EQ(entry->index, 0);
+    EXPECT_EQ(std::u16string(entry->GetPath()), a);
+    struct stat st;
+    ASSERT_EQ(stat(U8(a).c_str(), &st), 0);
+    EXPECT_EQ(entry->file_size, uint32_t(st.st_size));
+    const uint64_t time = (uint64_t(entry->time_high) << 32) | entry->time_low;
+    EXPECT_EQ(time, uint64_t(st.st_mtim.tv_sec + 11644473600LL) * 10000000ULL + uint64_t(st.st_mtim.tv_nsec / 100));
+    // No debug information for a failed build.
+    EXPECT_FALSE(fs::exists(folder_ + "debug/项目.dbg"));
+}
+
+TEST_F(PaCompilerTest, ADamagedFileEndsTheLoading) {
+    std::u16string a = WriteDocument("a.q", u"com.a");
+    std::u16string damaged = U16(folder_ + "坏.q");
+    std::ofstream(U8(damaged), std::ios::binary) << "not a program document";
+    std::u16string b = WriteDocument("b.q", u"com.b");
+    SetFiles({a, damaged, b});
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    EXPECT_EQ(compiler.CompileProject(), 0);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"载入欲编译文件\"" + damaged + u"\"失败"});
+    EXPECT_EQ(compiler.GetDocuments().GetCount(), 1);
+}
+
+// A program document always starts with its package (the reader refuses
+// one without), so only a project without program files has no document.
+TEST_F(PaCompilerTest, NoProgramDocumentBuildsNothing) {
+    SetFiles({});
+    Reports reports{1};
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    compiler.SetPreprocessorHook(InstallReporter, &reports);
+    EXPECT_EQ(compiler.CompileProject(), 0);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"项目内没有提供任何有效待编译程序文件"});
+    EXPECT_EQ(compiler.GetErrorCount(), 1);  // the pre-processor did not run
+    EXPECT_FALSE(fs::exists(folder_ + "debug/项目.dbg"));
+}
+
+// The pre-processor's own checks report through the compiler.
+TEST_F(PaCompilerTest, APackageWithoutADotIsReportedAtTheDocumentsFirstRow) {
+    std::u16string path = WriteDocument("a.q", u"abc");
+    SetFiles({path, WriteDocument("b.q", u"com.b")});
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    EXPECT_EQ(compiler.CompileProject(), 0);
+    ASSERT_EQ(owner_.lines.size(), 1u);
+    EXPECT_EQ(owner_.lines[0].text, u"无效的包名称\"abc\",必须为有效的全名称且中间至少包括一个句点分隔符.");
+    EXPECT_EQ(owner_.lines[0].kind, 3);
+    EXPECT_EQ(owner_.lines[0].location, path);
+    EXPECT_EQ(owner_.lines[0].position, 1);
+    EXPECT_FALSE(fs::exists(folder_ + "debug/项目.dbg"));
+}
+
+TEST_F(PaCompilerTest, TooManyErrorsAreReportedOnceAtTheEnd) {
+    SetFiles({WriteDocument("a.q", u"com.a")});
+    for (int count : {99, 100, 150}) {
+        owner_.lines.clear();
+        Reports reports{count, 51, false};
+        CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+        compiler.SetPreprocessorHook(InstallReporter, &reports);
+        EXPECT_EQ(compiler.CompileProject(), 0) << count;
+        int too_many = 0;
+        for (const auto& line : owner_.lines) too_many += line.text == u"找到了太多错误";
+        EXPECT_EQ(too_many, count >= 100 ? 1 : 0) << count;
+        if (count >= 100) {
+            EXPECT_EQ(owner_.lines.back().text, u"找到了太多错误");
+            EXPECT_EQ(owner_.lines.back().kind, 3);
+        }
+        EXPECT_EQ(compiler.GetErrorCount(), count + (count >= 100 ? 1 : 0));
+    }
+}
+
+TEST_F(PaCompilerTest, TheSameTextOnTheSameElementIsShownOnceInARow) {
+    std::u16string path = WriteDocument("a.q", u"com.a");
+    SetFiles({path});
+    info_->request.release = 1;
+    Reports reports{2};
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    compiler.SetPreprocessorHook(InstallReporter, &reports);
+    EXPECT_EQ(compiler.CompileProject(), 0);
+    EXPECT_EQ(compiler.GetErrorCount(), 2);
+    ASSERT_EQ(owner_.lines.size(), 1u);
+    const auto& line = owner_.lines[0];
+    EXPECT_EQ(line.text, u"无效的包名称\"abc\",必须为有效的全名称且中间至少包括一个句点分隔符.");
+    EXPECT_EQ(line.kind, 3);
+    EXPECT_EQ(line.location, path);
+    EXPECT_EQ(line.position, 1);  // the package's row, the document's first
+
+    // Alternating elements: every message is shown.
+    owner_.lines.clear();
+    Reports alternating{4, 51, false};
+    CPACompiler second(&plugin_, info_, nullptr, nullptr);
+    second.SetPreprocessorHook(InstallReporter, &alternating);
+    EXPECT_EQ(second.CompileProject(), 0);
+    ASSERT_EQ(owner_.lines.size(), 4u);
+    EXPECT_EQ(owner_.lines[1].position, 3);  // the class starts on the third row
+}
+
+TEST_F(PaCompilerTest, AQuietRequestShowsNothingAndStillFails) {
+    SetFiles({WriteDocument("a.q", u"com.a")});
+    info_->request.quiet = 1;
+    Reports reports{3};
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    compiler.SetPreprocessorHook(InstallReporter, &reports);
+    EXPECT_EQ(compiler.CompileProject(), 0);
+    compiler.FlushMessages();
+    EXPECT_TRUE(owner_.lines.empty());
+    EXPECT_EQ(owner_.updates, 0);
+    EXPECT_EQ(compiler.GetErrorCount(), 3);
+
+    info_->request.quiet = 0;
+    CPACompiler loud(&plugin_, info_, nullptr, nullptr);
+    loud.FlushMessages();
+    EXPECT_EQ(owner_.updates, 1);
+}
+
+TEST_F(PaCompilerTest, WarningsAndInformationCountAsTheyShould) {
+    SetFiles({WriteDocument("a.q", u"com.a")});
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    compiler.OutputMessage(nullptr, 2, u"w");
+    compiler.OutputMessage(nullptr, 1, u"i");
+    compiler.OutputMessage(nullptr, 0, u"p");
+    compiler.OutputMessage(nullptr, 3, nullptr);  // counted, not shown
+    EXPECT_EQ(compiler.GetWarningCount(), 1);
+    EXPECT_EQ(compiler.GetErrorCount(), 1);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"w", u"i", u"p"}));
+    // The plug-in's messages reach the same sink with their kinds.
+    gReportBuildMessage(compiler.GetSinkHolder(), nullptr, 65, u"x");
+    EXPECT_EQ(compiler.GetWarningCount(), 2);
+}
+
+TEST_F(PaCompilerTest, ADebugBuildSavesItsDebugInformation) {
+    SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("b.q", u"com.b")});
+    const std::u16string dbg = debug_folder_ + u"项目.dbg";
+    auto* loaded = new CPrgGroupDebugInfoObject(u"");
+    {
+        CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+        EXPECT_EQ(compiler.CompileProject(), 1);
+        const CPrgGroupDebugInfoObject* built = compiler.GetStartUp().debug_info;
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(std::u16string(built->GetProjectFolder()), project_folder_);
+        ASSERT_TRUE(fs::exists(U8(dbg)));
+
+        // What was saved loads back equal.
+        ASSERT_TRUE(loaded->LoadGroupDebugInfo(dbg.c_str()));
+        EXPECT_GT(built->GetDocumentCount(), 0);
+        ASSERT_EQ(loaded->GetDocumentCount(), built->GetDocumentCount());
+        for (int64_t i = 0; i < built->GetDocumentCount(); ++i) {
+            const CPrgDebugInfo* a = built->GetDocumentAt(i);
+            const CPrgDebugInfo* b = loaded->GetDocumentAt(i);
+            EXPECT_EQ(std::u16string(b->GetDocumentName().GetText()), std::u16string(a->GetDocumentName().GetText()));
+            EXPECT_EQ(b->GetNameCount(), a->GetNameCount());
+            const CMemBuffer& names = a->GetNameBuffer();
+            const CMemBuffer& loaded_names = b->GetNameBuffer();
+            ASSERT_EQ(loaded_names.GetLength(), names.GetLength());
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(loaded_names.GetData()),
+                                     size_t(loaded_names.GetLength()) / 2),
+                      std::u16string(reinterpret_cast<const char16_t*>(names.GetData()), size_t(names.GetLength()) / 2));
+        }
+        EXPECT_EQ(loaded->GetResultFileCount(), built->GetResultFileCount());
+    }
+    loaded->Release();
+    EXPECT_TRUE(owner_.lines.empty());
+
+    // A release build writes none.
+    fs::remove(U8(dbg));
+    info_->request.release = 1;
+    CPACompiler release(&plugin_, info_, nullptr, nullptr);
+    EXPECT_EQ(release.CompileProject(), 1);
+    EXPECT_FALSE(fs::exists(U8(dbg)));
+}
+
+TEST_F(PaCompilerTest, ADebugInformationFileThatCannotBeWrittenIsAWarning) {
+    SetFiles({WriteDocument("a.q", u"com.a")});
+    const std::u16string folder = U16(folder_ + "没有的目录/");
+    info_->request.debug_info_folder = folder.c_str();
+    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    EXPECT_EQ(compiler.CompileProject(), 1);
+    ASSERT_EQ(owner_.lines.size(), 1u);
+    EXPECT_EQ(owner_.lines[0].kind, 2);
+    EXPECT_EQ(owner_.lines[0].text, u"保存调试信息文件\"" + folder + u"项目.dbg\"失败");
+}
+
+TEST_F(PaCompilerTest, TheResultRecordIsClearedAndStaysEmpty) {
+    SetFiles({WriteDocument("a.q", u"com.a")});
+    auto* result = new CCompileResultInfoObject;
+    result->result.result_path[0] = u'x';
+    auto* held = new CPrgGroupDebugInfoObject(u"");
+    result->result.held_object = held;  // the record's reference
+    {
+        CPACompiler compiler(&plugin_, info_, nullptr, result);
+        EXPECT_EQ(result->result.held_object, nullptr);
+        EXPECT_EQ(compiler.CompileProject(), 1);
+    }
+    EXPECT_EQ(result->result.result_path[0], 0);
+    EXPECT_EQ(result->result.held_object, nullptr);
+    result->Release();
+}
+
+TEST_F(PaCompilerTest, ThePluginBuildsThroughTheCompiler) {
+    SetFiles({WriteDocument("a.q", u"com.a")});
+    EXPECT_TRUE(plugin_.CompileProject(info_, nullptr));
+    SetFiles({U16(folder_ + "没有.q")});
+    EXPECT_FALSE(plugin_.CompileProject(info_, nullptr));
+    ASSERT_EQ(owner_.lines.size(), 1u);
+    EXPECT_EQ(owner_.lines[0].kind, 3);
+}
+
+// --- rows of element messages ---
+
+TEST(ElementMessageRowTest, ArgumentsStandForTheirStatementAndHiddenElementsForTheirParent) {
+    auto* doc = new CPrgDocData;
+    CPrgElement* package = doc->GetPackageElement();
+    CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
+    CPrgElement* method = Add(cls, 1, PRG_METHOD, u"方法");
+    CPrgElement* statement = Add(method, 1, PRG_STATEMENT, u"语句");
+    CPrgElement* argument = Add(statement, 0, PRG_STATEMENT, u"参数");
+    CPrgElement* inner = Add(argument, 0, PRG_STATEMENT, u"内层");
+    CPrgElement* body = Add(statement, 1, PRG_STATEMENT, u"体");
+    doc->NumberRows();
+    ASSERT_EQ(package->GetFirstRow(), 0);
+
+    const CPrgElement* shown = nullptr;
+    EXPECT_EQ(gGetElementMessageRow(package, &shown), 1);
+    EXPECT_EQ(shown, package);
+    EXPECT_EQ(gGetElementMessageRow(cls), cls->GetFirstRow() + 1);
+    EXPECT_EQ(gGetElementMessageRow(body), body->GetFirstRow() + 1);
+    EXPECT_EQ(gGetElementMessageRow(inner, &shown), statement->GetFirstRow() + 1);
+    EXPECT_EQ(shown, statement);
+    EXPECT_EQ(gGetElementMessageRow(argument), statement->GetFirstRow() + 1);
+    EXPECT_EQ(gGetElementMessageRow(nullptr, &shown), 0);
+    EXPECT_EQ(shown, nullptr);
+
+    // A folded method hides its body: its elements are shown at the method.
+    method->SetViewFlags(PRG_VIEW_FOLDED);
+    doc->NumberRows();
+    ASSERT_EQ(body->GetFirstRow(), -1);
+    EXPECT_EQ(gGetElementMessageRow(body, &shown), method->GetFirstRow() + 1);
+    EXPECT_EQ(shown, method);
+    EXPECT_EQ(gGetElementMessageRow(inner), method->GetFirstRow() + 1);
+    method->SetViewFlags(0);
+    doc->NumberRows();
+
+    CFakeOwner owner;
+    gOutputElementMessage(&owner, u"/p/a.q", 0, 3, u"错", inner);
+    gOutputElementMessage(&owner, u"/p/a.q", 0, 2, u"警", nullptr);
+    gOutputElementMessage(nullptr, u"/p/a.q", 0, 2, u"警", nullptr);
+    ASSERT_EQ(owner.lines.size(), 2u);
+    EXPECT_EQ(owner.lines[0].location, u"/p/a.q");
+    EXPECT_EQ(owner.lines[0].position, statement->GetFirstRow() + 1);
+    EXPECT_EQ(owner.lines[1].position, -1);
+    doc->Release();
+}
+
+TEST(ElementMessageRowTest, FormattedMessages) {
+    CFakeOwner owner;
+    gOutputMessageFormat(&owner, 0, 1, u"%s: %d", u"行", 12);
+    gOutputMessageFormat(&owner, 1, 3, u"%s", nullptr);
+    gOutputMessageFormat(&owner, 0, 1, u"");
+    ASSERT_EQ(owner.lines.size(), 3u);
+    EXPECT_EQ(owner.lines[0].text, u"行: 12");
+    EXPECT_EQ(owner.lines[0].position, -1);
+    EXPECT_EQ(owner.lines[1].page, 1);
+    EXPECT_EQ(owner.lines[2].text, u"");
+}
+
+}  // namespace

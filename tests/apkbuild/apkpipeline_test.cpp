@@ -1,0 +1,216 @@
+// The APK pipeline on stand-in tools that record their argument vectors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "android/build/apkbuilder.h"
+#include "toolfarm.h"
+
+namespace {
+
+std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
+
+class ApkPipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        jdk_ = farm_.W(farm_.jdk);
+        jar_ = farm_.W(farm_.AndroidJar());
+        work_ = farm_.W(farm_.work);
+        TOOLCHAIN_INPUT input{jdk_.c_str(), u"", jar_.c_str(), u"", work_.c_str()};
+        CMemBuffer error;
+        ASSERT_EQ(CheckToolchain(toolchain_, input, &error), 1) << Utf8(error.GetText());
+        setenv("TESSOR_RECORD_FILE", farm_.record.c_str(), 1);
+        unsetenv("TESSOR_RECORD_FAIL");
+        root_ = farm_.W(farm_.project);
+        keystore_ = farm_.W(farm_.root + "/keys/qdebug.keystore");
+        apk_ = farm_.W(farm_.root + "/out/示例.apk");
+        CToolFarm::MakeDirs(farm_.root + "/out");
+    }
+    void TearDown() override { unsetenv("TESSOR_RECORD_FILE"); }
+
+    APK_BUILD_PARAMS Params(int debug) const {
+        return APK_BUILD_PARAMS{root_.c_str(),     u"src",         u"res", u"assets", u"libs", keystore_.c_str(),
+                                u"qandroiddebugkey", u"s3cret-store", u"",    debug,     apk_.c_str(), u"", u""};
+    }
+    // The recorded vectors, then the record is emptied.
+    std::string TakeRecord() {
+        std::string r = CToolFarm::Read(farm_.record);
+        unlink(farm_.record.c_str());
+        return r;
+    }
+
+    CToolFarm farm_;
+    std::u16string jdk_, jar_, work_, root_, keystore_, apk_;
+    TOOLCHAIN toolchain_;
+};
+
+std::string Expected(const CToolFarm& f, bool debug, const std::string& libs_javac = "",
+                     const std::string& libs_dx = "", const std::string& libs_apk = "") {
+    const std::string gen = f.work + "/_temp_gen_", bin = f.work + "/_temp_bin_";
+    std::string r;
+    r += "aapt\n  p\n  -f\n  -m\n  -J\n  " + gen + "\n  -S\n  res\n  -M\n  AndroidManifest.xml\n  -I\n  " +
+         f.AndroidJar() + "\n";
+    r += "javac\n  " + std::string(debug ? "-g" : "-g:none") +
+         "\n  -proc:none\n  -encoding\n  utf-8\n  -source\n  1.7\n  -target\n  1.7\n  -bootclasspath\n  " +
+         f.AndroidJar() + "\n  -sourcepath\n  src\n  -d\n  " + bin + "\n" + libs_javac + "  @" + f.work +
+         "/_src_files_lst_.txt\n";
+    r += "java\n  -jar\n  " + f.sdk + "/build-tools/23.0.0/lib/dx.jar\n" + std::string(debug ? "  --debug\n" : "") +
+         "  --dex\n  --output=" + gen + "/classes.dex\n  " + bin + "\n" + libs_dx;
+    r += "aapt\n  p\n  -f\n  -S\n  res\n  -F\n  " + gen + "/resources.ap_\n  -M\n  AndroidManifest.xml\n  -I\n  " +
+         f.AndroidJar() + "\n";
+    r += "java\n  -cp\n  " + f.sdk + "/tools/lib/sdklib.jar\n  com.android.sdklib.build.ApkBuilderMain\n  " + gen +
+         "/_unsigned.apk\n  -u\n  -z\n  " + gen + "/resources.ap_\n  -f\n  " + gen + "/classes.dex\n  -rf\n  src\n" +
+         std::string(debug ? "  -d\n" : "") + libs_apk;
+    r += "jarsigner\n  -digestalg\n  SHA1\n  -sigalg\n  SHA1withRSA\n  -keystore\n  " + f.root +
+         "/keys/qdebug.keystore\n  -signedjar\n  " + gen + "/_unaligned.apk\n  " + gen +
+         "/_unsigned.apk\n  -storepass:env\n  TESSOR_STORE_PASSWORD\n  -keypass:env\n  TESSOR_KEY_PASSWORD\n"
+         "  qandroiddebugkey\n  env TESSOR_STORE_PASSWORD=s3cret-store\n  env TESSOR_KEY_PASSWORD=s3cret-store\n";
+    r += "zipalign\n  -f\n  4\n  " + gen + "/_unaligned.apk\n  " + f.root + "/out/示例.apk\n";
+    return r;
+}
+
+TEST_F(ApkPipelineTest, DebugAndReleaseVectors) {
+    for (int debug : {1, 0}) {
+        CMemBuffer log;
+        int64_t offset = 5;
+        APK_BUILD_PARAMS p = Params(debug);
+        ASSERT_EQ(BuildApk(toolchain_, p, &log, &offset, false, nullptr), 1) << Utf8(log.GetText());
+        EXPECT_EQ(offset, -1);
+        EXPECT_EQ(TakeRecord(), Expected(farm_, debug));
+        EXPECT_EQ(Utf8(log.GetText()).find("s3cret"), std::string::npos);
+        // the source list: one quoted path per line, R.java last
+        EXPECT_EQ(CToolFarm::Read(farm_.work + "/_src_files_lst_.txt"),
+                  "\"src/com/example/Main.java\"\r\n\"../work/_temp_gen_/com/example/R.java\"\r\n");
+    }
+}
+
+TEST_F(ApkPipelineTest, LibrariesAddClassPathDexInputAndApkOptions) {
+    CToolFarm::Write(farm_.project + "/libs/b.jar", "jar");
+    CToolFarm::Write(farm_.project + "/libs/a.jar", "jar");
+    CToolFarm::Write(farm_.project + "/libs/armeabi/libx.so", "so");
+    CToolFarm::Write(farm_.project + "/assets/data.txt", "data");
+    CMemBuffer log;
+    ASSERT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 1) << Utf8(log.GetText());
+    std::string expected = Expected(farm_, true, "  -classpath\n  libs/a.jar:libs/b.jar\n", "  libs\n",
+                                    "  -rj\n  libs\n  -nf\n  libs\n");
+    // the resource package takes the assets
+    size_t at = expected.find("AndroidManifest.xml\n  -I\n  " + farm_.AndroidJar() + "\njava\n  -cp");
+    ASSERT_NE(at, std::string::npos);
+    expected.insert(expected.find("\njava\n  -cp", at) + 1, "  -A\n  assets\n");
+    EXPECT_EQ(TakeRecord(), expected);
+
+    // native libraries without jars: " -nf" only
+    unlink((farm_.project + "/libs/a.jar").c_str());
+    unlink((farm_.project + "/libs/b.jar").c_str());
+    ASSERT_EQ(BuildApk(toolchain_, Params(0), &log, nullptr, false, nullptr), 1) << Utf8(log.GetText());
+    std::string record = TakeRecord();
+    EXPECT_EQ(record.find("-classpath"), std::string::npos);
+    EXPECT_EQ(record.find("-rj"), std::string::npos);
+    EXPECT_NE(record.find("  src\n  -nf\n  libs\njarsigner"), std::string::npos) << record;
+}
+
+TEST_F(ApkPipelineTest, FailingStepsStopThePipeline) {
+    const struct {
+        const char* tool;
+        std::string log;
+        const char* last_tool;
+    } cases[] = {
+        {"javac", "步骤\"编译Java源文件\"执行失败\r\n", "javac"},
+        {"zipalign", "步骤\"对齐APK文件\"执行失败\r\n", "zipalign"},
+    };
+    for (const auto& c : cases) {
+        setenv("TESSOR_RECORD_FAIL", c.tool, 1);
+        CToolFarm::Write(farm_.root + "/out/示例.apk", "stale");
+        CMemBuffer log;
+        int64_t offset = -5;
+        EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, &offset, false, nullptr), 0);
+        std::string text = Utf8(log.GetText());
+        EXPECT_EQ(text.substr(0, c.log.size()), c.log);
+        EXPECT_NE(text.find("Main.java:3: error: failing as asked"), std::string::npos);
+        std::string record = TakeRecord();
+        // the failing tool was the last one started: only its arguments follow it
+        size_t last = record.rfind(std::string("\n") + c.last_tool + "\n");
+        ASSERT_NE(last, std::string::npos);
+        for (size_t at = record.find('\n', last + 1); at + 1 < record.size(); at = record.find('\n', at + 1))
+            EXPECT_EQ(record.compare(at + 1, 2, "  "), 0) << record.substr(at + 1);
+        if (std::string(c.tool) == "javac") {
+            ASSERT_GE(offset, 0);
+            ASSERT_LT(offset, log.GetTextLength());
+            EXPECT_EQ(gUtf16ToUtf8(std::u16string(log.GetText() + offset)).rfind("Main.java:3:", 0), 0u);
+        } else {
+            EXPECT_EQ(offset, -1);
+            // the stale APK went before alignment
+            EXPECT_NE(access((farm_.root + "/out/示例.apk").c_str(), F_OK), 0);
+        }
+    }
+    unsetenv("TESSOR_RECORD_FAIL");
+}
+
+TEST_F(ApkPipelineTest, DetailModeShowsEachStepWithoutPasswords) {
+    CMemBuffer log;
+    ASSERT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, true, nullptr), 1);
+    // each step empties the log: what is left is the last step's
+    std::string text = Utf8(log.GetText());
+    EXPECT_EQ(text.rfind("\r\n--> 当前处理阶段: 对齐APK文件\r\n[命令行]: " + farm_.sdk + "/build-tools/23.0.0/zipalign -f 4 ",
+                         0),
+              0u)
+        << text;
+    setenv("TESSOR_RECORD_FAIL", "jarsigner", 1);
+    EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, true, nullptr), 0);
+    text = Utf8(log.GetText());
+    EXPECT_NE(text.find("-storepass:env TESSOR_STORE_PASSWORD -keypass:env TESSOR_KEY_PASSWORD qandroiddebugkey"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[错误输出]:\r\nMain.java:3: error: failing as asked"), std::string::npos) << text;
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+    unsetenv("TESSOR_RECORD_FAIL");
+}
+
+TEST_F(ApkPipelineTest, InputChecksRunNoTool) {
+    const std::string root = farm_.project;
+    const struct {
+        void (*spoil)(APK_BUILD_PARAMS&);
+        const char* setup;  // a path under the project to delete first, or null
+        std::string log;
+    } cases[] = {
+        {[](APK_BUILD_PARAMS& p) { p.project_root = u"/no/project"; }, nullptr,
+         "所提供的项目根目录\"/no/project\"为空或不存在"},
+        {[](APK_BUILD_PARAMS& p) { p.source_dir = u"code"; }, nullptr,
+         "项目根目录下所指定的程序源文件子目录\"code\"为空或不存在"},
+        {[](APK_BUILD_PARAMS& p) { p.resource_dir = u""; }, nullptr,
+         "项目根目录下所指定的程序资源子目录\"\"为空或不存在"},
+        {[](APK_BUILD_PARAMS& p) { p.output_apk = u""; }, nullptr, "所欲输出的APK文件名不能为空"},
+        {[](APK_BUILD_PARAMS& p) { p.keystore = u"/no/keystore"; }, nullptr,
+         "所提供的签名证书文件名\"/no/keystore\"为空或不存在"},
+        {[](APK_BUILD_PARAMS& p) { p.key_alias = u""; }, nullptr, "未提供签名证书的别名"},
+        {[](APK_BUILD_PARAMS& p) { p.store_password = u""; }, nullptr, "未提供签名证书的访问密码"},
+    };
+    for (const auto& c : cases) {
+        APK_BUILD_PARAMS p = Params(1);
+        c.spoil(p);
+        CMemBuffer log;
+        EXPECT_EQ(BuildApk(toolchain_, p, &log, nullptr, false, nullptr), 0);
+        EXPECT_EQ(Utf8(log.GetText()), c.log);
+    }
+    unlink((root + "/AndroidManifest.xml").c_str());
+    CMemBuffer log;
+    EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 0);
+    EXPECT_EQ(Utf8(log.GetText()), "在项目根目录下未找到Android清单文件\"AndroidManifest.xml\"");
+    TOOLCHAIN invalid;
+    EXPECT_EQ(BuildApk(invalid, Params(1), &log, nullptr, false, nullptr), 0);
+    EXPECT_EQ(Utf8(log.GetText()), "");
+    EXPECT_EQ(TakeRecord(), "");
+}
+
+TEST_F(ApkPipelineTest, TwoRJavaFilesStopAfterTheFirstStep) {
+    setenv("TESSOR_RECORD_TWO_R", "1", 1);
+    CMemBuffer log;
+    EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 0);
+    unsetenv("TESSOR_RECORD_TWO_R");
+    EXPECT_EQ(Utf8(log.GetText()), "步骤\"生成资源ID\"执行后未找到所生成的\"R.java\"文件或找到多个");
+    std::string record = TakeRecord();
+    EXPECT_EQ(record.rfind("aapt\n", 0), 0u);
+    EXPECT_EQ(record.find("javac"), std::string::npos);
+}
+
+}  // namespace

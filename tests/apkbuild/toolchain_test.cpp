@@ -1,0 +1,172 @@
+// Toolchain checks on a JDK and SDK made of stand-in tools.
+#include <gtest/gtest.h>
+
+#include "android/build/toolchain.h"
+#include "toolfarm.h"
+
+namespace {
+
+std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
+
+TEST(ToolchainTest, ValidToolchainFindsEveryTool) {
+    CToolFarm farm;
+    std::u16string jdk = farm.W(farm.jdk + "/"), jar = farm.W(farm.AndroidJar()), work = farm.W(farm.work);
+    TOOLCHAIN_INPUT input{jdk.c_str(), u"", jar.c_str(), u"", work.c_str()};
+    TOOLCHAIN t;
+    CMemBuffer error;
+    ASSERT_EQ(CheckToolchain(t, input, &error), 1) << Utf8(error.GetText());
+    EXPECT_TRUE(t.valid);
+    EXPECT_EQ(t.api_level, 23);
+    EXPECT_EQ(Utf8(t.sdk_root.GetText()), farm.sdk + "/");
+    EXPECT_EQ(Utf8(t.target_version.GetText()), "1.7");
+    EXPECT_EQ(Utf8(t.work_dir.GetText()), farm.work);
+    const char* expected[TOOL_COUNT] = {"/bin/java", "/bin/javac", "/bin/jarsigner", "/build-tools/23.0.0/aapt",
+                                        "/build-tools/23.0.0/lib/dx.jar", "/tools/lib/sdklib.jar",
+                                        "/build-tools/23.0.0/zipalign", "/platform-tools/adb"};
+    for (int i = 0; i < TOOL_COUNT; ++i) {
+        std::string base = i <= TOOL_JARSIGNER ? farm.jdk : farm.sdk;
+        EXPECT_EQ(Utf8(t.tools[i].GetText()), base + expected[i]) << i;
+    }
+    ResetToolchain(t);
+    EXPECT_FALSE(t.valid);
+    EXPECT_TRUE(t.tools[TOOL_AAPT].IsTextEmpty());
+}
+
+TEST(ToolchainTest, RefusedInputsSayWhy) {
+    CToolFarm farm;
+    std::u16string jdk = farm.W(farm.jdk), jar = farm.W(farm.AndroidJar()), work = farm.W(farm.work);
+    std::u16string bad_jar = farm.W(farm.sdk + "/platforms/android-x/android.jar");
+    farm.Write(farm.sdk + "/platforms/android-x/android.jar", "jar");
+    const struct {
+        const char16_t *jdk, *version, *jar, *work;
+        std::string error;
+    } cases[] = {
+        {u"/", u"", jar.c_str(), work.c_str(), "所提供的Java SDK目录\"\"为空或不存在"},
+        {u"C:\\", u"", jar.c_str(), work.c_str(), "所提供的Java SDK目录\"\"为空或不存在"},
+        {u"/no/jdk/", u"", jar.c_str(), work.c_str(), "所提供的Java SDK目录\"/no/jdk\"为空或不存在"},
+        {jdk.c_str(), u"", u"", work.c_str(), "所提供的android.jar文件位置\"\"为空/不存在/无效"},
+        {jdk.c_str(), u"", bad_jar.c_str(), work.c_str(),
+         "所提供的android.jar文件位置\"" + gUtf16ToUtf8(bad_jar) + "\"为空/不存在/无效"},
+        {jdk.c_str(), u"", jar.c_str(), u"/no/work", "所提供的临时工作目录\"/no/work\"为空或不存在"},
+        {jdk.c_str(), u"1.5", jar.c_str(), work.c_str(), "所指定使用的JDK版本号\"1.5\"格式无效或者太小(不能低于1.6)"},
+        {jdk.c_str(), u"abc", jar.c_str(), work.c_str(), "所指定使用的JDK版本号\"abc\"格式无效或者太小(不能低于1.6)"},
+        {jdk.c_str(), u"18", jar.c_str(), work.c_str(), "编译程序时指定了使用JDK版本18,但是当前所配置的JDK版本为17.0,请升级您的JDK."},
+        {jdk.c_str(), u"1.8", jar.c_str(), work.c_str(),
+         "当前程序指定了使用JDK版本1.8编译,但是所指定对应的Android系统(版本6.0,API级别23)只能识别JDK版本最大为1.7的程序."},
+    };
+    for (const auto& c : cases) {
+        TOOLCHAIN_INPUT input{c.jdk, c.version, c.jar, u"", c.work};
+        TOOLCHAIN t;
+        CMemBuffer error;
+        EXPECT_EQ(CheckToolchain(t, input, &error), 0);
+        EXPECT_FALSE(t.valid);
+        EXPECT_EQ(Utf8(error.GetText()), c.error);
+        EXPECT_EQ(CheckToolchain(t, input, nullptr), 0);  // no text, still refused
+    }
+}
+
+TEST(ToolchainTest, MissingToolsAreNamed) {
+    CToolFarm farm;
+    std::u16string jdk = farm.W(farm.jdk), work = farm.W(farm.work);
+    // API level 26 with build-tools 23 only
+    farm.Write(farm.sdk + "/platforms/android-26/android.jar", "jar");
+    std::u16string jar26 = farm.W(farm.sdk + "/platforms/android-26/android.jar");
+    TOOLCHAIN t;
+    CMemBuffer error;
+    TOOLCHAIN_INPUT input{jdk.c_str(), u"", jar26.c_str(), u"", work.c_str()};
+    EXPECT_EQ(CheckToolchain(t, input, &error), 0);
+    EXPECT_EQ(Utf8(error.GetText()), "所指定的工具软件\"aapt\"不存在");
+    // a missing adb
+    unlink((farm.sdk + "/platform-tools/adb").c_str());
+    std::u16string jar = farm.W(farm.AndroidJar());
+    input.android_jar = jar.c_str();
+    EXPECT_EQ(CheckToolchain(t, input, &error), 0);
+    EXPECT_EQ(Utf8(error.GetText()), "所指定的工具软件\"" + farm.sdk + "/platform-tools/adb\"不存在");
+    // a given dx.jar that is not there
+    input.dx_jar = u"/no/dx.jar";
+    EXPECT_EQ(CheckToolchain(t, input, &error), 0);
+    EXPECT_EQ(Utf8(error.GetText()), "所指定的工具软件\"/no/dx.jar\"不存在");
+}
+
+TEST(ToolchainTest, BuildToolOfTheNearestVersion) {
+    CToolFarm farm;
+    std::string bt = farm.root + "/bt/";
+    farm.Write(bt + "19.1.0/aapt", "x");
+    farm.Write(bt + "21.0.2/aapt", "x");
+    farm.Write(bt + "debian/aapt", "x");
+    CMemBuffer path, error;
+    std::u16string dir = farm.W(bt);
+    // level 20: 21.0.2 decides, its predecessor is chosen, checked against level 21
+    EXPECT_EQ(FindBuildTool(dir.c_str(), u"aapt", 20, path, 1, 7, &error), 1);
+    EXPECT_EQ(Utf8(path.GetText()), bt + "19.1.0/aapt");
+    EXPECT_EQ(FindBuildTool(dir.c_str(), u"aapt", 20, path, 1, 6, &error), 0);
+    EXPECT_EQ(Utf8(error.GetText()), "所找到的匹配工具软件\"" + bt +
+                                         "19.1.0/aapt\"(API级别21)使用了JDK版本1.7,但是当前所配置的JDK版本为1.6,"
+                                         "请升级您的JDK或者安装对应低版本的安卓工具软件.");
+    EXPECT_EQ(FindBuildTool(dir.c_str(), u"aapt", 19, path, 1, 6, &error), 1);
+    EXPECT_EQ(Utf8(path.GetText()), bt + "19.1.0/aapt");
+    EXPECT_EQ(FindBuildTool(dir.c_str(), u"aapt", 22, path, 17, 0, &error), 0);
+    EXPECT_EQ(Utf8(error.GetText()), "所指定的工具软件\"aapt\"不存在");
+}
+
+TEST(ToolchainTest, AndroidJarPathsAndJdkVersions) {
+    const struct {
+        const char16_t* path;
+        int ok;
+        int64_t level;
+        std::string root;
+    } paths[] = {
+        {u"/sdk/android/platforms/android-25/android.jar", 1, 25, "/sdk/android/"},
+        {u"D:\\sdk\\android\\platforms\\android-25\\android.jar", 1, 25, "D:\\sdk\\android\\"},
+        {u"platforms/android-25/android.jar", 0, 0, ""},  // fewer than three separators
+        {u"/sdk/platforms/android-/android.jar", 0, 0, ""},
+        {u"/sdk/platforms/android-2x/android.jar", 0, 0, ""},
+        {u"/sdk/platforms/android-0/android.jar", 0, 0, "/sdk/"},
+    };
+    for (const auto& c : paths) {
+        int64_t level = -1;
+        CMemBuffer root;
+        EXPECT_EQ(ParseAndroidJarPath(c.path, &level, &root), c.ok) << Utf8(c.path);
+        EXPECT_EQ(level, c.level);
+        EXPECT_EQ(Utf8(root.GetText()), c.root);
+    }
+    const struct {
+        const char16_t* output;
+        bool ok;
+        int major, minor;
+    } versions[] = {
+        {u"java version \"1.8.0_151\"\nJava(TM) SE Runtime Environment (build 1.8.0_151-b12)", true, 1, 8},
+        {u"java version \"9.0.1\"", true, 9, 0},
+        {u"Picked up JAVA_TOOL_OPTIONS: -Xmx2g\nopenjdk version \"17.0.15\" 2025-04-15", true, 17, 0},
+        {u"openjdk version \"21\" 2023-09-19", true, 21, 0},
+        {u"no digits here", false, 1, 6},
+        {u"version \"1\"", false, 1, 6},
+    };
+    for (const auto& c : versions) {
+        int major = 0, minor = 0;
+        EXPECT_EQ(gParseJdkVersion(c.output, &major, &minor), c.ok) << Utf8(c.output);
+        EXPECT_EQ(major, c.major);
+        EXPECT_EQ(minor, c.minor);
+    }
+    EXPECT_EQ(gGetApiLevelEntry(6).jdk_version, 1.6);
+    EXPECT_EQ(gGetApiLevelEntry(26).jdk_version, 1.8);
+    EXPECT_STREQ(reinterpret_cast<const char*>(gGetApiLevelEntry(21).android_version),
+                 reinterpret_cast<const char*>(u"5.0.1"));
+}
+
+TEST(ToolchainTest, InputsEqualAndTheirCopy) {
+    TOOLCHAIN_INPUT a{u"/jdk", u"1.7", u"/sdk/platforms/android-23/android.jar", u"", u"/work"};
+    CToolchainInputCopy copy;
+    EXPECT_FALSE(copy.IsSet());
+    copy.Assign(a);
+    EXPECT_TRUE(copy.IsSet());
+    EXPECT_EQ(ToolchainInputsEqual(copy.Get(), a), 1);
+    TOOLCHAIN_INPUT b = a;
+    b.work_dir = u"/Work";  // paths are case-sensitive here
+    EXPECT_EQ(ToolchainInputsEqual(a, b), 0);
+    b = a;
+    b.target_version = u"1.70";
+    EXPECT_EQ(ToolchainInputsEqual(a, b), 0);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// A stand-in for every Java and Android tool of the APK pipeline, started
+// under the tool's own name (a link named java, javac, jarsigner, aapt,
+// zipalign). It appends its name and arguments, one per line, and the
+// password variables it was given, to the file named by
+// TESSOR_RECORD_FILE, and writes the files the pipeline looks for next:
+//   aapt ... -J DIR     DIR/com/example/R.java
+//   aapt ... -F FILE    FILE
+//   java ... --output=F F
+//   java ... ApkBuilderMain OUT ...   OUT
+//   jarsigner ... -signedjar F ...   F
+//   zipalign -f 4 IN OUT             OUT
+//   java -version / javac -version   a version line of JDK 17
+// TESSOR_RECORD_TWO_R makes aapt write a second R.java.
+// TESSOR_RECORD_FAIL=NAME makes the tool of that name print an error and
+// exit with 1.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+void Touch(const std::string& path, const char* text = "x") {
+    if (FILE* f = std::fopen(path.c_str(), "w")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string name = argv[0];
+    name = name.substr(name.rfind('/') + 1);
+    const bool version = argc == 2 && std::strcmp(argv[1], "-version") == 0;
+    if (const char* file = std::getenv("TESSOR_RECORD_FILE")) {
+        if (FILE* f = std::fopen(file, "a")) {
+            std::fprintf(f, "%s\n", name.c_str());
+            for (int i = 1; i < argc; ++i) std::fprintf(f, "  %s\n", argv[i]);
+            for (const char* v : {"TESSOR_STORE_PASSWORD", "TESSOR_KEY_PASSWORD"})
+                if (const char* value = std::getenv(v)) std::fprintf(f, "  env %s=%s\n", v, value);
+            std::fclose(f);
+        }
+    }
+    if (version) {
+        std::fputs("Picked up nothing\nopenjdk version \"17.0.15\" 2025-04-15\n", stderr);
+        return 0;
+    }
+    const char* fail = std::getenv("TESSOR_RECORD_FAIL");
+    if (fail && name == fail) {
+        std::fputs("Main.java:3: error: failing as asked\n", stderr);
+        return 1;
+    }
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        std::string next = i + 1 < argc ? argv[i + 1] : "";
+        if (name == "aapt" && a == "-J") {
+            mkdir((next + "/com").c_str(), 0755);
+            mkdir((next + "/com/example").c_str(), 0755);
+            Touch(next + "/com/example/R.java");
+            if (std::getenv("TESSOR_RECORD_TWO_R")) Touch(next + "/R.java");
+        }
+        if ((name == "aapt" && a == "-F") || (name == "jarsigner" && a == "-signedjar")) Touch(next);
+        if (a.rfind("--output=", 0) == 0) Touch(a.substr(9));
+        if (a == "com.android.sdklib.build.ApkBuilderMain") Touch(next);
+    }
+    if (name == "zipalign" && argc > 1) Touch(argv[argc - 1]);
+    return 0;
+}
