@@ -205,7 +205,8 @@ bool CheckElseIf(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN
 }
 
 bool CheckLoopJump(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN_KEYWORD& keyword) {
-    for (const CPrgElement* e = node->GetParentElement(); e && e->GetType() == PRG_STATEMENT; e = e->GetParentElement()) {
+    for (const CPrgElement* e = node->GetParentElement(); e && e->GetType() == PRG_STATEMENT;
+         e = e->GetParentElement()) {
         const int32_t id = KeywordOf(e);
         if (id == kBuiltinWhile || id == kBuiltinFor) {
             EmptyUnreachableLines(node);
@@ -317,9 +318,9 @@ bool CheckCommand(CCompilePreprocessor& context, CPrgElement* node, const BUILTI
             gReportPreprocessMessage(&context, operand, 112, operand->GetText(), gBasicTypeName(kBuiltinBool));
             return false;
         }
+        const int32_t opposite = value.statement_kind == kBuiltinTrue ? kBuiltinFalse : kBuiltinTrue;
         if (IsConstant(operand))
-            gMakeConstantLeaf(node, kBuiltinBool,
-                              gGetBuiltinKeyword(value.statement_kind == kBuiltinTrue ? kBuiltinFalse : kBuiltinTrue)->name);
+            gMakeConstantLeaf(node, kBuiltinBool, gGetBuiltinKeyword(opposite)->name);
         else
             SetBasicType(data, kBuiltinBool);
         return true;

@@ -57,7 +57,8 @@ void gMakeNumericConstant(CPrgElement* element, int32_t basic_type, int32_t valu
 }
 
 bool gParseNumericLiteral(CCompilePreprocessor& context, int32_t source_kind, const char16_t* text,
-                          int32_t target_kind, int32_t* value32, int64_t* value64, double* value, CPrgElement* element) {
+                          int32_t target_kind, int32_t* value32, int64_t* value64, double* value,
+                          CPrgElement* element) {
     int32_t i32 = 0;
     int64_t i64 = 0;
     double d = 0;

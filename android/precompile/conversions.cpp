@@ -45,7 +45,8 @@ bool gCheckScalarConversion(CCompilePreprocessor& context, const CPrgElementComp
     bool accepted = false;
     bool loss = false;
     if (target.class_type) {
-        accepted = IsNullWord(source) || (source.class_type && gIsSameOrBaseClass(source.class_type, target.class_type));
+        accepted = IsNullWord(source) ||
+                   (source.class_type && gIsSameOrBaseClass(source.class_type, target.class_type));
     } else if (!source.class_type && source.basic_type == target.basic_type && target.basic_type >= 0) {
         accepted = true;
     } else if (!IsNumeric(target.basic_type) || source.class_type || !IsNumeric(source.basic_type)) {

@@ -57,7 +57,7 @@ struct FlowWalk {
     int depth = 0;
 
     bool Walk(CPrgElementGroup* group, int64_t start) {
-        if (++depth > 10000) return true;  // a tree this deep is damaged; stop quietly
+        if (++depth > 4000) return true;  // a tree this deep is damaged; stop quietly
         struct Leave {
             int& depth;
             ~Leave() { --depth; }

@@ -165,7 +165,8 @@ bool gResolveMemberName(CCompilePreprocessor& context, CPrgElement* element, con
     // C: the first segment is a variable, only when a class reading reached a member.
     if (readings[0].member || readings[1].member) {
         if (CPrgElement* variable = gFindVariableInScope(element, segments[0]))
-            readings[2] = {-1, nullptr, WalkMembers(element, segments, count, call_flags, 1, ClassTypeOf(variable), false)};
+            readings[2] = {-1, nullptr,
+                           WalkMembers(element, segments, count, call_flags, 1, ClassTypeOf(variable), false)};
     }
 
     int results = 0;
@@ -229,7 +230,8 @@ bool gResolveTypeNameArgument(CCompilePreprocessor& context, CPrgElement* argume
             }
             for (int64_t i = 0; i < count; ++i) {
                 CPrgElement* part = parts->GetElementAt(i);
-                if (part->GetSubkind() != PRG_SUBKIND_RAW || !gIsValidName(part->GetText()) || IsKeyword(part->GetText())) {
+                if (part->GetSubkind() != PRG_SUBKIND_RAW || !gIsValidName(part->GetText()) ||
+                    IsKeyword(part->GetText())) {
                     gReportPreprocessMessage(&context, part, 110, part->GetText());
                     return false;
                 }

@@ -164,7 +164,8 @@ void gPruneEmptyDocuments(CCompilePreprocessor& context) {
             for (int64_t i = 0; i < root.GetCount() && !keep; ++i) {
                 const CPrgElement* element = root.GetElementAt(i);
                 // A top-level line keeps its text in the comment field.
-                keep = element->GetType() == PRG_CLASS || (element->GetType() == PRG_COMMENT && element->IsRawTextLine());
+                keep = element->GetType() == PRG_CLASS ||
+                       (element->GetType() == PRG_COMMENT && element->IsRawTextLine());
             }
         }
         if (!keep) documents->RemoveAt(d);

@@ -76,15 +76,19 @@ int CTessorQtApp::Run() {
         if (exit_after_start_ || !GetMainWindow()) QTimer::singleShot(0, this, &QCoreApplication::quit);
         exec();
         wake_timer_.stop();
-        // The document windows and the plug-ins' windows go before the
-        // plug-ins do.
-        frame_.reset();
         QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                             &CTessorQtApp::OnAboutToBlock);
     }
-    code = core_.ExitInstance();
-    running_ = false;
+    code = Shutdown();
     return started ? code : 1;
+}
+
+int CTessorQtApp::Shutdown() {
+    // The document windows and the plug-ins' windows go before the plug-ins
+    // do.
+    frame_.reset();
+    running_ = false;
+    return core_.ExitInstance();
 }
 
 void CTessorQtApp::OnAboutToBlock() { core_.OnIdle(0); }

@@ -60,7 +60,7 @@ BuildOutcome BuildInIde(const std::string& solution_file) {
         CMemBuffer status;
         outcome.status_after_activation = app.Core().GetStatusText(&status);
     }
-    app.Core().ExitInstance();
+    app.Shutdown();
     return outcome;
 }
 
