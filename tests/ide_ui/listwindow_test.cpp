@@ -21,7 +21,7 @@ struct SinkLog {
     std::vector<int64_t> values;
 };
 
-class CHeapSink : public ITipListSink {
+class CHeapSink final : public ITipListSink {
 public:
     explicit CHeapSink(SinkLog* log) : log_(log) {}
     void Release(intptr_t flag) override {
