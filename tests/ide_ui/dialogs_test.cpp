@@ -545,3 +545,52 @@ TEST_F(SettingDialogTest, OptionsTreeOverTheRealPlugins) {
 }  // namespace
 }  // namespace ui_test
 #endif
+
+namespace ui_test {
+namespace {
+
+// Answers the documents-or-groups picker: first "go to the data folder",
+// then a file, keeping the start folders it was given.
+class CDataFolderPicker : public IPickerService {
+public:
+    CDataFolderPicker() { previous_ = gSetPickerService(this); }
+    ~CDataFolderPicker() { gSetPickerService(previous_); }
+    bool PickOpenFiles(QWidget*, const std::u16string&, const std::u16string&, const std::u16string&, bool,
+                       std::vector<std::u16string>&) override {
+        return false;
+    }
+    bool PickDocumentsOrGroups(QWidget*, const std::u16string&, const std::u16string&, const std::u16string& start,
+                               std::vector<std::u16string>& paths, bool* data_folder) override {
+        starts.push_back(start);
+        *data_folder = starts.size() == 1;
+        if (*data_folder) return false;
+        paths = {file};
+        return true;
+    }
+    bool PickFolder(QWidget*, const std::u16string&, std::u16string&) override { return false; }
+    bool PickColor(QWidget*, uint32_t, uint32_t&) override { return false; }
+    bool PickFont(QWidget*, const std::u16string&, bool, std::u16string&) override { return false; }
+
+    std::vector<std::u16string> starts;
+    std::u16string file;
+
+private:
+    IPickerService* previous_;
+};
+
+TEST_F(NewDocumentTest, AddExistingFileCanStartAgainInThePluginsDataFolder) {
+    CQProject* project = MakeProject();
+    ASSERT_NE(project, nullptr);
+    CDataFolderPicker picker;
+    picker.file = WorkFile("P/old.udoc");
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    pane->GetTree()->SelectOnlyItem(pane->FindItemOfFilter(project));
+    ASSERT_TRUE(pane->RunCommand(ID_SLN_EXISTING_FILE));
+    ASSERT_EQ(picker.starts.size(), 2u);
+    EXPECT_EQ(picker.starts[1], U16(program_ + "plugins/"));
+    EXPECT_NE(project->FindDocFileByPath(picker.file), nullptr);
+}
+
+}  // namespace
+}  // namespace ui_test
