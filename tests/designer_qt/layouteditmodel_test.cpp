@@ -1,6 +1,7 @@
 // The designer's editing model: edits across variants, the clipboard, names,
 // attributes and the undo log.
 #include "android/designer/qt/layouteditmodel.h"
+#include "android/designer/qt/layoutattrgrid.h"
 #include "android/designer/wincontrolsetting.h"
 #include "surfacetesting.h"
 
@@ -27,7 +28,9 @@ protected:
                                    u"self { attr { name = \"@text\" shown_name = 文本 data_type = string }\n"
                                    u"  attr { name = mode shown_name = 模式 data_type = string detail_type = flags\n"
                                    u"    item { name = x shown_name = 甲 } item { name = y shown_name = 乙 }\n"
-                                   u"    item { name = z shown_name = 丙 } } }",
+                                   u"    item { name = z shown_name = 丙 } }\n"
+                                   u"  attr { name = size shown_name = 大小 data_type = int max_value = 100 }\n"
+                                   u"  attr { name = \"@textColor\" shown_name = 颜色 data_type = string detail_type = color } }",
                           false, text_);
         model_.SetView(&view_);
         model_.SetServices(&services_);
@@ -202,6 +205,60 @@ TEST_F(EditModelTest, NumberingMarksContainersAndChildrenOfNonRoots) {
     EXPECT_EQ(value(button_in_box, u"parent_id"), u"1");
     EXPECT_EQ(value(button_in_box, u"ctrl_id"), u"-");
     EXPECT_EQ(Variant(0)->GetChild(0)->attrs.FindKey(u"parent_id"), -1);
+}
+
+TEST_F(EditModelTest, GridRowsTurnTypedTextIntoAttributeValues) {
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    CAndroidWinControl* b = Variant(0)->GetChild(0);
+    b->attrs.SetValue(u"mode", u"x|z");
+    model_.SetSelection({b});
+    CLayoutAttrGrid grid(&model_, 50);
+    grid.Rebuild();
+    ASSERT_NE(grid.GetNameRow(), nullptr);
+    EXPECT_EQ(grid.GetRowText(grid.GetNameRow()), u"按钮1");
+    // Flags x|z: 真, 假, 真.
+    for (int64_t i = 0; i < 3; ++i) ASSERT_NE(grid.FindRow(u"mode", i), nullptr) << i;
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"mode", 0)), u"真");
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"mode", 1)), u"假");
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"mode", 2)), u"真");
+    EXPECT_EQ(grid.GetRowChoices(grid.FindRow(u"mode", 1)), (Names{u"真", u"假"}));
+
+    struct Case {
+        const char16_t* attr;
+        const char16_t* typed;
+        const char16_t* stored;  // null: the attribute is removed
+    };
+    const Case cases[] = {
+        {u"size", u"42", u"42"},          {u"size", u"12abc", nullptr},
+        {u"size", u"500", u"100"},        {u"size", u" 7 ", u"7"},
+        {u"textColor", u"#F00", u"#FF0000"}, {u"textColor", u"#80ff0000", u"#80FF0000"},
+        {u"textColor", u"red", nullptr},  {u"text", u"确定", u"确定"},
+    };
+    for (const Case& c : cases) {
+        QTreeWidgetItem* row = grid.FindRow(c.attr);
+        ASSERT_NE(row, nullptr) << gUtf16ToUtf8(c.attr);
+        grid.CommitRowText(row, c.typed);
+        const int64_t at = b->attrs.FindKey(c.attr);
+        if (!c.stored) {
+            EXPECT_EQ(at, -1) << gUtf16ToUtf8(c.typed);
+        } else {
+            ASSERT_GE(at, 0) << gUtf16ToUtf8(c.typed);
+            EXPECT_EQ(std::u16string(b->attrs.GetValueAt(at)), c.stored);
+        }
+    }
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"text")), u"确定");
+    // Flag item rows set one item; the name row renames.
+    grid.CommitRowText(grid.FindRow(u"mode", 1), u"真");
+    EXPECT_EQ(std::u16string(b->GetAttrValue(u"mode")), u"x|z|y");
+    grid.CommitRowText(grid.GetNameRow(), u"确定按钮");
+    EXPECT_EQ(std::u16string(b->name.GetText()), u"确定按钮");
+    // Several controls: no name, and values only where all agree.
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    model_.SetSelection({Variant(0)->GetChild(0), Variant(0)->GetChild(1)});
+    grid.Rebuild();
+    EXPECT_EQ(grid.GetRowText(grid.GetNameRow()), u"");
+    EXPECT_TRUE(grid.GetNameRow()->isDisabled());
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"text")), u"");
 }
 
 }  // namespace
