@@ -92,6 +92,20 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
     tree_layout->addWidget(new QLabel(Q(u"已有布局:"), tree_page));
     variants_ = new CImageListBox(tree_page);
     variants_->setMaximumHeight(110);
+    {
+        // Image 1 marks the edited variant, image 2 the others.
+        QPixmap marks(3 * 12, 12);
+        marks.fill(Qt::transparent);
+        QPainter p(&marks);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x02, 0xC2, 0x8F));
+        p.drawEllipse(QRectF(14, 2, 8, 8));
+        p.setBrush(QColor(0xB0, 0xB0, 0xB0));
+        p.drawEllipse(QRectF(26, 2, 8, 8));
+        p.end();
+        variants_->SetImageList(marks, 12);
+    }
     tree_layout->addWidget(variants_);
     auto* buttons = new QHBoxLayout;
     rename_button_ = new QPushButton(Q(u"改名(&N)"), tree_page);
@@ -197,6 +211,14 @@ bool CLayoutDesignerDialog::Load(LAYOUT_DESIGNER_CONTENT& content, CAndroidWinLa
         auto it = std::find(groups_.begin(), groups_.end(), std::u16string(front));
         if (it != groups_.end()) std::rotate(groups_.begin(), it, it + 1);
     }
+    // The palette's images: one square per class, in palette order.
+    QPixmap strip(20 * int(std::max<size_t>(palette_.size(), 1)), 20);
+    strip.fill(Qt::transparent);
+    {
+        QPainter p(&strip);
+        for (size_t i = 0; i < palette_.size(); ++i) p.drawPixmap(int(i) * 20, 0, IconOf(palette_[i]).pixmap(20, 20));
+    }
+    drawer_->GetList()->SetImageList(strip, 20);
     drawer_->SetGroups(groups_);
 
     model_.SetPreviewSize(content.preview_size ? content.preview_size : (320 | (480 << 16)));
@@ -374,11 +396,11 @@ void CLayoutDesignerDialog::FillPreviewCombo() {
 void CLayoutDesignerDialog::OnDrawerGroupOpened(int64_t, const std::u16string& name) {
     CDragableImageListBox* list = drawer_->GetList();
     list->clear();
-    for (CWinControlSetting* s : palette_)
-        if (name == (s->category.GetText() ? s->category.GetText() : u"")) {
-            const int row = list->AddItem(s->GetClassName(), -1, int64_t(reinterpret_cast<intptr_t>(s)));
-            list->item(row)->setIcon(IconOf(s));
-        }
+    for (size_t i = 0; i < palette_.size(); ++i) {
+        CWinControlSetting* s = palette_[i];
+        if (name == (s->category.GetText() ? s->category.GetText() : u""))
+            list->AddItem(s->GetClassName(), int(i), int64_t(reinterpret_cast<intptr_t>(s)));
+    }
 }
 
 void CLayoutDesignerDialog::OnDrawerItemDrag(CWinControlSetting* setting) {
