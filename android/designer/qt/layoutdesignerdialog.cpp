@@ -21,6 +21,7 @@
 #include "android/designer/qt/layoutattrgrid.h"
 #include "android/designer/qt/layoutcontenttree.h"
 #include "android/designer/qt/padesignerwindow.h"
+#include "android/designer/qt/previewsizedialogs.h"
 #include "android/designer/wincontrolsetting.h"
 #include "ide/ui/outputedit.h"
 #include "platform/uiservices.h"
@@ -140,7 +141,14 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     connect(size_combo_, &QComboBox::activated, this, [this](int index) {
         const int64_t data = size_combo_->itemData(index).toLongLong();
-        if (data != 0) SetPreviewSize(data);
+        if (data != 0) {
+            SetPreviewSize(data);
+            return;
+        }
+        CLayoutPreviewSizeManagerDialog manager(user_sizes_, this);
+        if (manager.exec() == QDialog::Accepted) manager.CommitTo(user_sizes_);
+        FillPreviewCombo();
+        OnPreviewSizeChanged();
     });
     connect(variants_, &QListWidget::currentRowChanged, this, [this](int) { UpdateVariantButtons(); });
     connect(variants_, &QListWidget::itemDoubleClicked, this,

@@ -95,6 +95,7 @@ public:
     int32_t GetRightWidth() const { return right_width_; }
     int32_t GetMessageHeight() const { return message_height_; }
     std::u16string GetEditedQualifier() const;
+    const CPreviewSizeList& GetUserSizes() const { return user_sizes_; }
 
     // ITrackBarNotify
     void OnTrackBarMoved(bool vertical, int32_t old_position, int32_t new_position, int32_t bar_id) override;
