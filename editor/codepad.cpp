@@ -1,6 +1,12 @@
-#include <cstdint>
-// The editor plug-in's entry; its object arrives with the editor. Like
-// every plug-in object, that one calls gUseHostUiServices(host)
-// (foundation/hostuiservices.h) from its LoadLib, so that its message boxes
-// and clipboard are the IDE's.
-extern "C" __attribute__((visibility("default"))) void* GetComObject(int32_t* result) { return nullptr; }
+// The program editor module: its one main object and the export that hands
+// it to the host.
+#include "editor/neplugin.h"
+
+namespace {
+CNEComLibPlugin g_plugin;
+}  // namespace
+
+TESSOR_PLUGIN_EXPORT CComObject* GetComObject(int32_t* result) {
+    if (result) *result = 1;
+    return &g_plugin;
+}

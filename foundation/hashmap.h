@@ -114,6 +114,26 @@ protected:
         return nullptr;
     }
     void FreeNode(NodeT* n) { pool_.FreeBlock(n); }
+    // Spreads the nodes over a new array of n buckets; without memory for it
+    // the map stays as it is.
+    void Rehash(int64_t n) {
+        NodeT** table = NewBuckets(n, true);
+        if (!table) return;
+        NodeT** old = buckets_;
+        const int64_t old_count = bucket_count_;
+        buckets_ = table;
+        bucket_count_ = n;
+        for (int64_t b = 0; b < old_count; ++b) {
+            for (NodeT* node = old[b]; node;) {
+                NodeT* next = node->next;
+                NodeT*& head = buckets_[BucketOf(node->key)];
+                node->next = head;
+                head = node;
+                node = next;
+            }
+        }
+        MFreeMemory(old);
+    }
     // Takes over a filled bucket array and the pool its nodes came from; the
     // old nodes must be cleared (they go away with the pool given back).
     void InstallTable(NodeT** table, int64_t n, int64_t count, CBlockPoolMem& pool) {
@@ -360,6 +380,13 @@ public:
     T* Get(const K& key) const {
         auto* n = this->FindNode(key);
         return n ? n->value : nullptr;
+    }
+    // SetAt for a map that may come to hold far more keys than buckets: past
+    // two keys per bucket its bucket array grows to 2n + 1 buckets, so that
+    // chains stay short.
+    void SetAtGrowing(const K& key, T* value) {
+        this->SetAt(key, value);
+        if (this->count_ > 2 * this->bucket_count_) this->Rehash(2 * this->bucket_count_ + 1);
     }
 };
 

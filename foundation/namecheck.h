@@ -11,5 +11,7 @@ bool gIsValidName(const char16_t* t);
 // also holds at least one '.' (a package name).
 bool gIsDottedName(const char16_t* t);
 bool gIsFullDottedName(const char16_t* t);
+// The whole text is ASCII names joined by single dots (a Java class name).
+bool gIsAsciiDottedName(const char16_t* t);
 // The form of generated names ("rg_", "rp_", ...): 'r', any unit, '_'.
 bool gHasReservedNamePrefix(const char16_t* t);

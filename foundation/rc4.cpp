@@ -21,20 +21,34 @@ void gRc4SetKey(RC4_STATE* state, const void* key, size_t n) {
 
 void gRc4Crypt(void* buf, int64_t n, RC4_STATE* state) {
     if (n <= 0 || !state) return;
-    auto* p = static_cast<uint8_t*>(buf);
-    uint8_t* s = state->s;
-    uint8_t i = uint8_t(state->i);
-    uint8_t j = uint8_t(state->j);
-    for (int64_t k = 0; k < n; ++k) {
-        i = uint8_t(i + 1);
-        j = uint8_t(j + s[i]);
-        uint8_t t = s[i];
-        s[i] = s[j];
-        s[j] = t;
-        if (p) p[k] ^= s[uint8_t(s[i] + s[j])];
+    // The data never lies inside the state: with that known, the compiler
+    // keeps the state's bytes where they are instead of reloading them
+    // after every data byte.
+    uint8_t* __restrict p = static_cast<uint8_t*>(buf);
+    uint8_t* __restrict s = state->s;
+    uint32_t i = uint8_t(state->i);
+    uint32_t j = uint8_t(state->j);
+    if (p) {
+        for (int64_t k = 0; k < n; ++k) {
+            i = (i + 1) & 0xFF;
+            const uint8_t si = s[i];
+            j = (j + si) & 0xFF;
+            const uint8_t sj = s[j];
+            s[i] = sj;
+            s[j] = si;
+            p[k] ^= s[uint8_t(si + sj)];
+        }
+    } else {
+        for (int64_t k = 0; k < n; ++k) {
+            i = (i + 1) & 0xFF;
+            const uint8_t si = s[i];
+            j = (j + si) & 0xFF;
+            s[i] = s[j];
+            s[j] = si;
+        }
     }
-    state->i = i;
-    state->j = j;
+    state->i = uint8_t(i);
+    state->j = uint8_t(j);
 }
 
 bool gRc4NewRandomState(RC4_STATE* state) {

@@ -27,10 +27,8 @@ inline bool gIsAsciiNameChar(char16_t c) { return gIsAsciiLetter(c) || gIsAsciiD
 int gCharClass(char16_t c);
 
 // --- names ---
-// gIsEmptyText, gIsValidName, gIsDottedName, gIsFullDottedName and
-// gHasReservedNamePrefix: namecheck.h.
-// The whole text is ASCII names joined by single dots (a Java class name).
-bool gIsAsciiDottedName(const char16_t* t);
+// gIsEmptyText, gIsValidName, gIsDottedName, gIsFullDottedName,
+// gIsAsciiDottedName and gHasReservedNamePrefix: namecheck.h.
 // End of the name that starts at the text; null when none starts there.
 const char16_t* gSkipName(const char16_t* t);
 const char16_t* gSkipNameIn(const char16_t* p, const char16_t* end);

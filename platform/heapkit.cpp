@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -127,28 +128,35 @@ struct PoolEntry {
 struct ConstTextPool {
     std::mutex lock;
     std::unordered_map<std::u16string_view, PoolEntry> by_text;
-    std::unordered_map<const char16_t*, std::u16string_view> by_pointer;
+    // Each pooled block leads to its entry (elements of by_text never move,
+    // whatever the map rehashes).
+    std::unordered_map<const char16_t*, std::pair<const std::u16string_view, PoolEntry>*> by_pointer;
 };
-// Each module (the program and every plug-in) has a pool of its own. It
-// stays while its module is loaded and texts may still be pooled; when the
-// module ends (the program exits or a plug-in is unloaded) an empty pool is
-// freed, so that unloading a plug-in leaves nothing behind. A pool asked for
-// after that (by an object that ends even later) is kept for good.
-ConstTextPool* g_pool = nullptr;  // constant-initialised: never destroyed
+// The pool lives as long as it holds texts. When the module ends (a plug-in
+// unloaded, or the process exiting) with the pool empty, the pool goes too;
+// one that still holds texts stays, so that no later release finds it gone.
+std::atomic<ConstTextPool*> g_pool{nullptr};
+std::mutex g_pool_creation;
 struct PoolReleaser {
     ~PoolReleaser() {
-        if (g_pool && g_pool->by_text.empty()) {
-            delete g_pool;
-            g_pool = nullptr;
+        ConstTextPool* pool = g_pool.load();
+        if (pool && pool->by_text.empty()) {
+            g_pool.store(nullptr);
+            delete pool;
         }
     }
-};
+} g_pool_releaser;
+
 ConstTextPool& Pool() {
-    static PoolReleaser releaser;
-    static ConstTextPool* const first = g_pool = new ConstTextPool;
-    (void)first;
-    if (!g_pool) g_pool = new ConstTextPool;
-    return *g_pool;
+    ConstTextPool* pool = g_pool.load(std::memory_order_acquire);
+    if (pool) return *pool;
+    std::lock_guard<std::mutex> guard(g_pool_creation);
+    pool = g_pool.load(std::memory_order_relaxed);
+    if (!pool) {
+        pool = new ConstTextPool;
+        g_pool.store(pool, std::memory_order_release);
+    }
+    return *pool;
 }
 }  // namespace
 
@@ -165,9 +173,8 @@ const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length) {
     auto* copy = static_cast<char16_t*>(_MAllocMemory((key.size() + 1) * sizeof(char16_t)));
     if (!key.empty()) std::memcpy(copy, key.data(), key.size() * sizeof(char16_t));
     copy[key.size()] = 0;
-    std::u16string_view stored(copy, key.size());
-    pool.by_text.emplace(stored, PoolEntry{copy, 1});
-    pool.by_pointer.emplace(copy, stored);
+    it = pool.by_text.emplace(std::u16string_view(copy, key.size()), PoolEntry{copy, 1}).first;
+    pool.by_pointer.emplace(copy, &*it);
     return copy;
 }
 
@@ -177,10 +184,11 @@ void gRemoveFromConstTextPool(const char16_t* text) {
     std::lock_guard<std::mutex> guard(pool.lock);
     auto pit = pool.by_pointer.find(text);
     if (pit == pool.by_pointer.end()) return;  // not a pooled text: nothing to do
-    auto it = pool.by_text.find(pit->second);
-    if (--it->second.uses == 0) {
-        char16_t* block = it->second.text;
-        pool.by_text.erase(it);
+    auto* entry = pit->second;
+    if (--entry->second.uses == 0) {
+        char16_t* block = entry->second.text;
+        const std::u16string_view key = entry->first;  // views the block: erase before freeing it
+        pool.by_text.erase(key);
         pool.by_pointer.erase(pit);
         MFreeMemory(block);
     }

@@ -86,6 +86,8 @@ public:
     // The id of the attribute's descriptor; -1 (all bits set) for a property
     // of a class. Built-in compile-time attributes have the two top bits 10.
     uint32_t descriptor_id = 0xFFFFFFFFu;
+    // The value's basic type (-1 for a class type).
+    int32_t value_type = -1;
     // What the accepted value refers to (null when nothing): the property
     // member a property attribute sets, the class of a class-typed value and
     // the constant the value names.

@@ -143,7 +143,7 @@ bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t
     if (!stream.ReadInt32(count) || count < 0) return false;
     if (!stream.CheckCount(count, kMinElementBytes)) return false;
     CPrgDocData* doc = group.GetOwnerDocument();
-    CMemBuffer collected(64 * int64_t(sizeof(void*)));
+    CMemBuffer collected((count > 0 ? count : 1) * int64_t(sizeof(void*)));
     bool ok = true;
     for (int32_t i = 0; i < count; ++i) {
         int32_t type = 0;

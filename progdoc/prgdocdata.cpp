@@ -46,7 +46,9 @@ uint64_t CPrgDocData::TakeNextId() {
 
 CPrgElement* CPrgDocData::FindElementById(uint64_t id) const { return id_map_.Get(id); }
 
-void CPrgDocData::EnterElement(CPrgElement* element) { id_map_.SetAt(element->GetId(), element); }
+// A large document's map grows past its 4093 buckets, so that entering and
+// finding an id stays cheap.
+void CPrgDocData::EnterElement(CPrgElement* element) { id_map_.SetAtGrowing(element->GetId(), element); }
 
 void CPrgDocData::DropElement(const CPrgElement* element) {
     if (id_map_.Get(element->GetId()) == element) id_map_.RemoveKey(element->GetId());

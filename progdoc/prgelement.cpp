@@ -72,7 +72,11 @@ CPrgElement::CPrgElement(int32_t type, uint64_t id, CPrgElementGroup* parent_gro
 
 CPrgElement::~CPrgElement() {
     for (CPrgElementGroup*& group : child_groups_) {
-        if (group) group->Release();
+        if (group) {
+            // A group that someone else still holds must not point at this element.
+            if (group->RefCount() > 1 && group->GetParentElement() == this) group->SetParentElement(nullptr);
+            group->Release();
+        }
         group = nullptr;
     }
     RemoveAttributes(0, GetAttributeCount());

@@ -63,7 +63,17 @@ CPrgElement* CPrgElementGroup::InsertNewElement(int32_t type, int64_t index) {
 void CPrgElementGroup::InsertElements(int64_t index, CPrgElement* const* elements, int64_t count) {
     if (count <= 0) return;
     if (index < 0 || index > GetCount()) index = GetCount();
-    elements_.Insert(index * kPointer, elements, count * kPointer);
+    // A group filled in one go (a group read from a stream) gets room for
+    // exactly its elements rather than a whole grow step; later inserts grow
+    // it by the step as usual.
+    if (elements_.GetCapacity() == 0) {
+        const int64_t step = elements_.GetGrowStep();
+        elements_.SetGrowStep(kPointer);
+        elements_.Append(elements, count * kPointer);
+        elements_.SetGrowStep(step);
+    } else {
+        elements_.Insert(index * kPointer, elements, count * kPointer);
+    }
     for (int64_t i = 0; i < count; ++i) {
         CPrgElement* element = elements[i];
         element->SetParentGroup(this);

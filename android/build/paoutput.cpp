@@ -11,9 +11,9 @@ int64_t gGetElementMessageRow(const CPrgElement* element, const CPrgElement** sh
     if (shown) *shown = nullptr;
     while (element && element->IsStatementArgument()) element = element->GetParentElement();
     for (; element; element = element->GetParentElement()) {
-        if (element->GetFirstRow() >= 0) {
+        if (element->GetSerialNumber() > 0) {
             if (shown) *shown = element;
-            return element->GetFirstRow() + 1;
+            return element->GetSerialNumber();
         }
     }
     return 0;

@@ -11,12 +11,14 @@
 class CPrgElement;
 class IComPluginOwner;
 
-// The element whose row a message about `element` is shown at, and that row
-// (1-based). An argument of a statement (an element of the first child group
-// of a statement) stands for the statement that holds it, climbing through
-// nested arguments; from there the first element up the parent chain that
-// is shown (first display row not -1) gives the row. Answers 0 and sets
-// *shown to null when no element is shown.
+// The element whose row a message about `element` is shown at, and that row.
+// A message's row is the element's serial number, the line number the
+// program editor shows beside it and goes to when the message is
+// double-clicked. An argument of a statement (an element of the first child
+// group of a statement) stands for the statement that holds it, climbing
+// through nested arguments; from there the first element up the parent
+// chain with a serial number gives the row. Answers 0 and sets *shown to
+// null when no element has one.
 int64_t gGetElementMessageRow(const CPrgElement* element, const CPrgElement** shown = nullptr);
 
 // Writes the text through the host's output call with the document path and

@@ -25,16 +25,22 @@ void gCheckBaseClassName(CCompilePreprocessor& context, CPrgElement* class_eleme
     DATA_TYPE_REF type;
     int result = gParseDataTypeName(base_name, type, gGetBasicTypeSupport(context, support), true);
     CPrgElement* base = nullptr;
-    if (result != kParseOk) gReportPreprocessMessage(&context, class_element, result);
-    else if (!type.IsClassType()) gReportPreprocessMessage(&context, class_element, 69, class_element->GetText(), base_name);
-    else base = gFindClassForType(context, class_element, type, class_element);
+    if (result != kParseOk)
+        gReportPreprocessMessage(&context, class_element, result);
+    else if (!type.IsClassType())
+        gReportPreprocessMessage(&context, class_element, 69, class_element->GetText(), base_name);
+    else
+        base = gFindClassForType(context, class_element, type, class_element);
     gFreeDataTypeName(type);
     if (!base) return;
 
     const bool constant = IsConstantClass(class_element);
-    if (!constant && IsConstantClass(base)) gReportPreprocessMessage(&context, class_element, 70, base->GetText());
-    else if (constant && !IsConstantClass(base)) gReportPreprocessMessage(&context, class_element, 71, class_element->GetText());
-    else data.base_class = base;
+    if (!constant && IsConstantClass(base))
+        gReportPreprocessMessage(&context, class_element, 70, base->GetText());
+    else if (constant && !IsConstantClass(base))
+        gReportPreprocessMessage(&context, class_element, 71, class_element->GetText());
+    else
+        data.base_class = base;
 }
 
 int gCheckBaseClassCycle(void* context_pointer, CPrgElement* class_element, CPrgElementCompilingData*, intptr_t,
@@ -50,7 +56,8 @@ int gCheckBaseClassCycle(void* context_pointer, CPrgElement* class_element, CPrg
             while (chain[first] != current) ++first;
             for (size_t i = first; i < chain.size(); ++i) {
                 CPrgElement* base = chain[i]->GetCompilingData()->base_class;
-                gReportPreprocessMessage(&context, chain[i], i == first ? 74 : 75, chain[i]->GetText(), base->GetText());
+                gReportPreprocessMessage(&context, chain[i], i == first ? 74 : 75, chain[i]->GetText(),
+                                         base->GetText());
             }
             chain.back()->GetCompilingData()->base_class = nullptr;
             break;

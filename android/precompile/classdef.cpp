@@ -67,7 +67,8 @@ int gCheckClassDefinition(CCompilePreprocessor& context, CPrgElement* class_elem
     }
     class_element->GetConstantClassKind(&data->const_class_type, &data->const_class_value);
     if (data->const_class_type >= 0) {
-        if (class_element->HasContentInBody()) gReportPreprocessMessage(&context, class_element, 137, class_element->GetText());
+        if (class_element->HasContentInBody())
+            gReportPreprocessMessage(&context, class_element, 137, class_element->GetText());
         class_element->SetChildGroup(1, nullptr);
     }
     CheckInitCleanupMethods(context, class_element, *data);

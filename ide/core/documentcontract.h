@@ -45,3 +45,40 @@ public:
     virtual bool IsReadOnly() { return false; }
     virtual void SetReadOnly(bool read_only) {}
 };
+
+// Modes of IComDocFindReplace::FindNext.
+enum : int32_t {
+    kFindModePrevious = 0,
+    kFindModeNext = 1,
+    kFindModeAll = 2,
+    kFindModeUpdate = 3,  // takes over the find settings, searches nothing
+};
+// Option bits of IComDocFindReplace.
+enum : int32_t { kFindMatchCase = 1, kFindWholeWord = 2 };
+
+// The text search of a document, asked for on the document object
+// (CComQDocument) by the host's find bar and find commands.
+class IComDocFindReplace {
+public:
+    DECLARE_INTERFACE_ID("IComDocFindReplace.1")
+    // The last find text ("" for none), options and content type.
+    virtual const char16_t* GetFindText() = 0;
+    virtual int32_t GetFindOptions() = 0;
+    virtual int32_t GetFindScope() = 0;
+    // The content types the document offers, joined by '|'.
+    virtual const char16_t* GetScopeNames() = 0;
+    // Finds (and with a replacement, replaces) in `viewer` (previous, next)
+    // or in the whole document (all; without a viewer the matches are
+    // listed in the find results). `scope` is a content type, -1 for all.
+    // `edge_reached` (may be null) is set when the search passed the
+    // document's start or end. Answers the number of matches handled.
+    virtual int64_t FindNext(const char16_t* text, const char16_t* replacement, int32_t mode, int32_t options,
+                             int32_t scope, CComQDocViewer* viewer, int32_t* edge_reached) = 0;
+    // Whether the text occurs at least once; an empty text never does.
+    virtual bool FindAll(const char16_t* text, int32_t options, int32_t scope) = 0;
+    // Ends the find session (highlighting goes).
+    virtual void EndFind() = 0;
+
+protected:
+    ~IComDocFindReplace() = default;
+};

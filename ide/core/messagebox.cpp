@@ -94,6 +94,10 @@ int gShowErrorText(const char16_t* text) {
     return Show(MessageBoxKind::Error, MessageBoxButtons::Ok, MESSAGE_BOX_OK, text ? text : u"");
 }
 
+int gShowWarningText(const char16_t* text) {
+    return Show(MessageBoxKind::Warning, MessageBoxButtons::Ok, MESSAGE_BOX_OK, text ? text : u"");
+}
+
 bool gConfirmOverwrite(const char16_t* path) {
     struct stat st;
     if (!path || !*path || ::stat(gNativePath(path).c_str(), &st) != 0) return true;

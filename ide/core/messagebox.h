@@ -40,6 +40,8 @@ int gShowErrorMessage(int number, ...);
 int gShowWarningMessage(int number, ...);
 // Error box with a ready text.
 int gShowErrorText(const char16_t* text);
+// Warning box with a ready text.
+int gShowWarningText(const char16_t* text);
 // True when the file does not exist, or when the user agreed to overwrite it
 // (message 39, No by default).
 bool gConfirmOverwrite(const char16_t* path);

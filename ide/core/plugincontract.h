@@ -348,6 +348,24 @@ protected:
     ~IComInputMethod() = default;
 };
 
+// The host's side of a project wizard that runs for a new project.
+class IProjectWizardCallBack {
+public:
+    virtual const PROJECT_TYPE* GetProjectType() = 0;
+    // The project file's folder with its trailing '/' ("" when unknown).
+    virtual const char16_t* GetProjectFolder() = 0;
+    // The project's settings table.
+    virtual CTextPropertyTable* GetProjectSettings() = 0;
+    // Adds a file ('/'-separated filter path below the project, a file name
+    // relative to the project folder or absolute) and makes the filters on
+    // the way; with an empty file name only the filter path is made. False
+    // when that failed.
+    virtual bool AddFileToProject(const char16_t* filter_path, const char16_t* file_name) = 0;
+
+protected:
+    ~IProjectWizardCallBack() = default;
+};
+
 class IComProjectWizard {
 public:
     DECLARE_INTERFACE_ID("IComProjectWizard.1")

@@ -8,6 +8,7 @@
 #include "ide/core/hotkeys.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
+#include "ide/core/projectinstanceinfo.h"
 #include "ide/core/settingsfile.h"
 #include "platform/wtext.h"
 
@@ -275,10 +276,18 @@ CComObject* CTessorApp::GetActiveViewer() { return shell_->GetActiveViewer(); }
 
 bool CTessorApp::CreateProjectInstanceInfo(const char16_t* project_name, CComObject** info) {
     if (info) *info = nullptr;
-    return false;
+    if (!info || !project_name || !project_name[0] || !solution_.IsOpen()) return false;
+    CQProject* project = solution_.FindProjectByName(project_name);
+    if (!project) return false;
+    *info = CProjectInstanceInfo::Create(project, &open_docs_, nullptr);
+    return true;
 }
 
-CComObject* CTessorApp::FindProjectByName(const char16_t* name) { return nullptr; }
+CComObject* CTessorApp::FindProjectByName(const char16_t* name) {
+    if (!name || !name[0] || !solution_.IsOpen()) return nullptr;
+    CQProject* project = solution_.FindProjectByName(name);
+    return project ? project->GetInstanceInfo() : nullptr;
+}
 
 // --- IStateBar ---
 

@@ -20,8 +20,6 @@
 #include "ide/core/hostinterfaces.h"
 #include "ide/core/plugincontract.h"
 
-class CComTipListWindow;   // completion list window offered to viewers
-class CComTipLabelWindow;  // tip label window offered to viewers
 struct PLUGIN_POPUP_ITEM;  // an item of a plug-in function pop-up menu
 
 // Scroll bars of SetScrollPos and friends.
@@ -40,6 +38,89 @@ enum : int32_t {
 };
 // Arrows of EnableScrollBar: both enabled, or both disabled.
 enum : int32_t { SCROLL_ENABLE_BOTH = 0, SCROLL_DISABLE_BOTH = 3 };
+
+// --- completion list and tip label windows offered to viewers ---
+
+// One item of a completion list (24 bytes): its name, its image in the
+// caller's image list (-1 none) and the caller's value for it.
+struct TIP_LIST_ITEM {
+    const char16_t* text;
+    int64_t image;
+    int64_t value;
+};
+static_assert(sizeof(TIP_LIST_ITEM) == 24);
+
+// A point in screen pixels.
+struct TIP_POINT {
+    int32_t x;
+    int32_t y;
+};
+
+// A hover request of the host's tip window (ide/ui/tiphoverevent.h): the
+// mouse position in the asked window's coordinates, the buffer the window
+// writes its tip text to, and the distance in pixels between the mouse and
+// the tip (preset 20).
+struct TIP_HOVER_REQUEST {
+    TIP_POINT point;
+    CMemBuffer* text;
+    int64_t offset;
+};
+
+// A rectangle in screen pixels (the anchor of a completion list).
+struct TIP_RECT {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+// The caller's side of a shown completion list. The list keeps the sink
+// until the list hides or another list is shown, then calls Release(1)
+// exactly once. OnChoose gets the chosen item's name and value and the
+// caller's data; the caller may show or hide the list from inside it.
+class ITipListSink {
+public:
+    virtual void Release(intptr_t flag) = 0;
+    virtual void OnChoose(const char16_t* name, int64_t value, void* data) = 0;
+
+protected:
+    ~ITipListSink() = default;
+};
+
+// The completion list window a viewer owner offers.
+class CComTipListWindow : public CComObject {
+    DECLARE_CLASS_INFO(CComTipListWindow, CComObject)
+
+public:
+    // Shows the list below the anchor (above it near the monitor's bottom).
+    // `image_list` is a QPixmap* strip of square images or null; at most 127
+    // items are listed (then "..."), items with empty names are dropped.
+    // `list_choice` picks one of two list styles. With `require_items` an
+    // empty list hides and answers false. The list takes over the sink: a
+    // refused call releases it at once.
+    virtual bool ShowList(const TIP_RECT& anchor, void* image_list, const TIP_LIST_ITEM* items, int64_t count,
+                          int32_t list_choice, bool require_items, ITipListSink* sink, void* sink_data) = 0;
+    // Releases the sink and closes the list window.
+    virtual void HideList() = 0;
+    // The list window (a QWidget*), null while none shows.
+    virtual void* GetListWindow() = 0;
+    // The viewer passes every event it receives (a QEvent*) while the list
+    // may show; key presses steer the list. True when the event was used up.
+    virtual bool FilterMessage(void* event) = 0;
+};
+
+// The tip label window a viewer owner offers; the text is tip mark-up.
+class CComTipLabelWindow : public CComObject {
+    DECLARE_CLASS_INFO(CComTipLabelWindow, CComObject)
+
+public:
+    // Shows the text at a screen point (null: at the cursor) `offset`
+    // pixels below it; `keep_position` keeps a shown tip where it is. An
+    // empty text hides the tip and answers false.
+    virtual bool ShowTip(const char16_t* text, const TIP_POINT* point, int32_t offset, bool keep_position) = 0;
+    virtual void HideTip() = 0;
+    virtual bool IsTipVisible() = 0;
+};
 
 class IComViewerOwner : public IComNotify {
 public:

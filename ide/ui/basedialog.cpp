@@ -46,3 +46,23 @@ bool CViewDirDialog::DoModal(QWidget* parent) {
     path_ = QFileInfo(gToQString(folder)).isDir() ? folder : std::u16string();
     return true;
 }
+
+namespace {
+
+ModalDialogRunner& Runner() {
+    static ModalDialogRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+int gRunModalDialog(QDialog& dialog) {
+    if (Runner()) return Runner()(dialog);
+    return dialog.exec();
+}
+
+ModalDialogRunner gSetModalDialogRunner(ModalDialogRunner runner) {
+    ModalDialogRunner previous = std::move(Runner());
+    Runner() = std::move(runner);
+    return previous;
+}

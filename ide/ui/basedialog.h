@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class CMBaseDialog : public QDialog {
@@ -40,3 +41,11 @@ private:
     std::u16string caption_;
     std::u16string path_;
 };
+
+// Runs a dialog modally through the installed runner (the dialog's own
+// event loop unless a test installed a runner that answers it at once).
+// Answers the dialog's result (QDialog::Accepted or Rejected).
+using ModalDialogRunner = std::function<int(QDialog& dialog)>;
+int gRunModalDialog(QDialog& dialog);
+// Installs a runner (empty: the dialog's exec); answers the one before.
+ModalDialogRunner gSetModalDialogRunner(ModalDialogRunner runner);

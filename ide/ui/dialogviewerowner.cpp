@@ -1,5 +1,7 @@
 #include "ide/ui/dialogviewerowner.h"
 
+#include "ide/core/projectinstanceinfo.h"
+#include "ide/ui/listdialog.h"
 #include "ide/core/solution/qproject.h"
 
 void CComDialogViewerOwner::GetScrollRange(int32_t, int32_t* minimum, int32_t* maximum) {
@@ -12,18 +14,21 @@ void* CComDialogViewerOwner::GetSharedMemoryDC(int32_t width, int32_t height) {
 }
 
 bool CComDialogViewerOwner::CreateTipListWindow(void*, CComTipListWindow** window) {
-    if (window) *window = nullptr;
-    return false;
+    if (!window) return false;
+    *window = new CEmptyTipListWindow;
+    return true;
 }
 
 bool CComDialogViewerOwner::CreateTipLabelWindow(void*, CComTipLabelWindow** window) {
-    if (window) *window = nullptr;
-    return false;
+    if (!window) return false;
+    *window = new CEmptyTipLabelWindow;
+    return true;
 }
 
 bool CComDialogViewerOwner::CreateProjectInstanceInfo(CComObject** info) {
-    if (info) *info = nullptr;
-    return false;
+    if (!info) return false;
+    *info = CProjectInstanceInfo::Create(project_, nullptr, document_);
+    return true;
 }
 
 const PROJECT_TYPE* CComDialogViewerOwner::GetProject() { return project_ ? project_->GetProjectType() : nullptr; }

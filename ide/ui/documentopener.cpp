@@ -119,7 +119,8 @@ bool CDocumentOpener::OpenSolution(const char16_t* path, bool add_to_recent) {
         return false;
     }
     if (open_elsewhere && open_elsewhere(full)) return true;
-    if (!CloseSolution()) return true;
+    // The user kept the open solution: nothing was opened.
+    if (!CloseSolution()) return false;
 
     CUniqueTextPropertyTable history;
     CMemBuffer error;
@@ -296,7 +297,11 @@ bool CDocumentOpener::CloseSolution() {
         CUniqueTextPropertyTable workspace;
         BuildWorkspaceState(workspace);
         CMemBuffer error;
-        solution.WriteOnClose(answer, solution_saved, &workspace, error);
+        if (!solution.WriteOnClose(answer, solution_saved, &workspace, error)) {
+            // The solution still closes; the user learns that its file was not written.
+            if (error.IsTextEmpty()) gShowErrorMessage(146, solution.GetName().c_str(), solution.GetPath().c_str());
+            else gShowErrorMessage(147, solution.GetName().c_str(), solution.GetPath().c_str(), error.GetText());
+        }
     }
     std::vector<CTessorDoc*> docs = frame_->Documents().GetDocuments();
     for (CTessorDoc* doc : docs) doc->Close();

@@ -28,6 +28,7 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/finddialog.h"
 #include "ide/ui/framemenu.h"
+#include "ide/ui/tipwnd.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/propertieswnd.h"
@@ -43,6 +44,7 @@ namespace {
 
 constexpr char kCommandProperty[] = "tessorCommand";
 constexpr uint32_t kVkF10 = 0x79;
+constexpr uint32_t kVkF3 = 0x72;
 
 uint32_t CommandOf(const QAction* action) {
     QVariant v = action->property(kCommandProperty);
@@ -173,6 +175,19 @@ bool CMainFrame::FilterKey(uint32_t code, QWidget* focus) {
         if (core_.OnHotkey(code)) return true;
         if (code != VKEY_ESCAPE) return code != VKEY_CONTROL;
     }
+    // F3, Shift+F3 and ESC inside the find bar are the bar's.
+    if (find_bar_ && focus && find_bar_->isAncestorOf(focus)) {
+        CMFindDialog* dialog = find_bar_->GetDialog();
+        uint32_t modifiers = code & ~kHotKeyKeyMask;
+        if (key == kVkF3 && (modifiers == 0 || modifiers == kHotKeyShift)) {
+            dialog->Search(modifiers == 0 ? CMFindDialog::MODE_NEXT : CMFindDialog::MODE_PREVIOUS, true);
+            return true;
+        }
+        if (code == VKEY_ESCAPE) {
+            dialog->CancelFind();
+            return true;
+        }
+    }
     if (CTessorView* view = ViewOf(focus))
         if (view->TranslateKey(code)) return true;
     uint32_t command = core_.FindCommandIdByHotkey(code);
@@ -186,6 +201,7 @@ bool CMainFrame::FilterKey(uint32_t code, QWidget* focus) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (tip_wnd_) tip_wnd_->FilterInputMessage(event);
     QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "ide/core/idecommandids.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
@@ -36,6 +38,10 @@
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/finddialog.h"
+#include "ide/ui/newdocdialog.h"
+#include "ide/ui/newprojectdialog.h"
+#include "ide/ui/settingdialog.h"
+#include "ide/ui/tipwnd.h"
 #include "ide/ui/framemenu.h"
 #include "ide/ui/instancewatcher.h"
 #include "ide/ui/outputwnd.h"
@@ -61,6 +67,12 @@ public:
     void OpenDocument(CQDocFile* doc) override;
     bool IsDocumentOpenInView(CQDocFile* doc) override;
     bool CloseDocumentViews(CQDocFile* doc) override;
+    bool CloseFilterViews(CQFilter* filter) override;
+    CQProject* RunNewProjectDialog(CQFilter* filter) override;
+    CQDocFile* RunNewDocFileDialog(CQFilter* filter) override;
+    void ShowProjectProperties(CQProject* project) override {
+        gRunProjectSettingsDialog(frame_->Core(), project, frame_);
+    }
     void ShowInPropertiesPane(CPropGridWndData* data, bool raise) override;
     void RefreshPropertiesPane() override { frame_->GetPropertiesPane()->SetRefreshNeeded(); }
     void UpdateFrameTitle() override { frame_->UpdateFrameTitle(true); }
@@ -144,6 +156,9 @@ bool CMainFrame::Create() {
         QObject::connect(tabs, &QWidget::customContextMenuRequested, this,
                          [this](const QPoint& point) { ShowTabMenu(point); });
     }
+    tip_wnd_ = new CTipWnd(&core_.GetGlobalSetting());
+    tip_wnd_->CreateTipWindow(false, this);
+    tip_wnd_->SetHoverRoot(this);
     qApp->installEventFilter(this);
     idle_connection_ = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                                         this, [this] { OnIdleUpdate(); });
@@ -458,15 +473,8 @@ void CMainFrame::ShowFindReplaceBar(bool replace, const char16_t* text) {
     find_bar_->raise();
     CMFindDialog* dialog = find_bar_->GetDialog();
     if (dialog->IsReplaceMode() != replace) dialog->SetReplaceMode(replace);
-    QComboBox* box = dialog->GetFindBox();
-    if (text && *text) {
-        box->setEditText(gToQString(text));
-    } else if (box->currentText().isEmpty()) {
-        CMemBuffer& history = core_.GetHistorySetting().find_history_finding;
-        if (history.GetItemCount() > 0) box->setEditText(gToQString(history.GetTextAt(0)));
-    }
-    if (QLineEdit* edit = box->lineEdit()) edit->selectAll();
-    box->setFocus(Qt::OtherFocusReason);
+    dialog->SetFindText(text);
+    dialog->GetFindBox()->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::ApplyColorSettings() {
@@ -567,6 +575,34 @@ bool CFrameSolutionHost::IsDocumentOpenInView(CQDocFile* doc) {
 bool CFrameSolutionHost::CloseDocumentViews(CQDocFile* doc) {
     CTessorDoc* open = doc ? frame_->Opener().FindOpenDocument(doc->GetPath()) : nullptr;
     return !open || open->CloseWithSavePrompt(false);
+}
+
+CQDocFile* CFrameSolutionHost::RunNewDocFileDialog(CQFilter* filter) {
+    CNewDocFileDialog dialog(frame_, filter, frame_);
+    if (gRunModalDialog(dialog) != QDialog::Accepted) return nullptr;
+    return dialog.GetCreatedFile();
+}
+
+CQProject* CFrameSolutionHost::RunNewProjectDialog(CQFilter* filter) {
+    CNewProjectDialog dialog(frame_, filter, frame_);
+    if (gRunModalDialog(dialog) != QDialog::Accepted) return nullptr;
+    return dialog.GetCreatedProject();
+}
+
+bool CFrameSolutionHost::CloseFilterViews(CQFilter* filter) {
+    if (!filter) return true;
+    std::vector<CQProject*> projects;
+    filter->CollectProjects(projects);
+    if (filter->GetType() == CQFilter::TYPE_PROJECT) projects.push_back(static_cast<CQProject*>(filter));
+    std::vector<CQDocFile*> files;
+    filter->CollectDocFiles(files);
+    std::vector<CTessorDoc*> open = frame_->Documents().GetDocuments();
+    for (CTessorDoc* doc : open) {
+        bool inside = std::find(projects.begin(), projects.end(), doc->GetProject()) != projects.end();
+        for (size_t i = 0; !inside && i < files.size(); ++i) inside = files[i]->GetPath() == doc->GetPath();
+        if (inside && !doc->CloseWithSavePrompt(false)) return false;
+    }
+    return true;
 }
 
 void CFrameSolutionHost::ShowInPropertiesPane(CPropGridWndData* data, bool raise) {

@@ -44,6 +44,7 @@ class CSolutionView;
 class CTessorApp;
 class CTessorDoc;
 class CTessorView;
+class CTipWnd;
 class QAction;
 class QActionGroup;
 class QMdiArea;
@@ -99,6 +100,8 @@ public:
     CSolutionView* GetSolutionPane() const { return solution_pane_; }
     CPropertiesWnd* GetPropertiesPane() const { return properties_; }
     CMDialogBar* GetFindBar() const { return find_bar_; }
+    // The hover tip window.
+    CTipWnd* GetTipWindow() const { return tip_wnd_; }
     QToolBar* GetStandardToolBar() const { return standard_bar_; }
     // The plug-in tool bars first, then the plug-in panes.
     const std::vector<QWidget*>& GetPluginBars() const { return plugin_bars_; }
@@ -209,6 +212,7 @@ private:
     QToolBar* standard_bar_ = nullptr;
     CMStateBar* status_ = nullptr;
     CMDialogBar* find_bar_ = nullptr;
+    CTipWnd* tip_wnd_ = nullptr;
     CSolutionView* solution_pane_ = nullptr;
     CPropertiesWnd* properties_ = nullptr;
     COutputWnd* output_ = nullptr;

@@ -756,6 +756,9 @@ void CSolutionView::DoDelete() {
             removed = true;
         } else if (CQFilter* filter = node.filter) {
             if (!filter->GetParent()) continue;
+            // No document window may stay with a project or file that goes;
+            // Cancel stops the deletion here.
+            if (!host_->CloseFilterViews(filter)) break;
             std::vector<CQProject*> projects;
             filter->CollectProjects(projects);
             if (filter->GetType() == CQFilter::TYPE_PROJECT) projects.insert(projects.begin(), static_cast<CQProject*>(filter));

@@ -72,6 +72,11 @@ public:
     // Closes the document's windows with the save question; false when the
     // user refused.
     virtual bool CloseDocumentViews(CQDocFile* doc) { return true; }
+    // Closes, with the save question, every document window of a filter's
+    // subtree: its document files' windows and every window opened in one
+    // of its projects (the filter itself when it is one). False when the
+    // user refused.
+    virtual bool CloseFilterViews(CQFilter* filter) { return true; }
     virtual void RemoveProjectFromBuildQueue(CQProject* project) {}
     virtual void ShowProjectProperties(CQProject* project) {}
     // Puts the data into the properties pane (null empties it); `raise`

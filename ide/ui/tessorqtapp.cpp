@@ -14,6 +14,13 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/filetyperegistration.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/newdocdialog.h"
+#include "ide/ui/newprojectdialog.h"
+#include "ide/ui/propertieswnd.h"
+#include "ide/ui/settingdialog.h"
+#include "ide/ui/smalldialogs.h"
+#include "ide/ui/solutionview.h"
+#include "ide/ui/tipwnd.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/statebar.h"
 #include "ide/ui/tessordoc.h"
@@ -69,15 +76,19 @@ int CTessorQtApp::Run() {
         if (exit_after_start_ || !GetMainWindow()) QTimer::singleShot(0, this, &QCoreApplication::quit);
         exec();
         wake_timer_.stop();
-        // The document windows and the plug-ins' windows go before the
-        // plug-ins do.
-        frame_.reset();
         QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                             &CTessorQtApp::OnAboutToBlock);
     }
-    code = core_.ExitInstance();
-    running_ = false;
+    code = Shutdown();
     return started ? code : 1;
+}
+
+int CTessorQtApp::Shutdown() {
+    // The document windows and the plug-ins' windows go before the plug-ins
+    // do.
+    frame_.reset();
+    running_ = false;
+    return core_.ExitInstance();
 }
 
 void CTessorQtApp::OnAboutToBlock() { core_.OnIdle(0); }
@@ -105,6 +116,8 @@ bool CTessorQtApp::MeasurePluginBitmap(const CComFileLoader& module, int64_t bit
     height = image.height();
     return true;
 }
+
+uint32_t CTessorQtApp::GetTipWindowMessage() { return uint32_t(gTipWindowEventType()); }
 
 int32_t CTessorQtApp::GetDefaultFont(HOST_FONT* font) {
     QFont f = QApplication::font();
@@ -167,6 +180,36 @@ bool CTessorQtApp::RunIdeCommand(uint32_t command) {
             CMemBuffer text;
             if (CComQDocViewer* viewer = frame_->GetActiveViewer()) viewer->GetTextAtCaret(text);
             frame_->ShowFindReplaceBar(command == ID_EDIT_REPLACE, text.IsTextEmpty() ? nullptr : text.GetText());
+            return true;
+        }
+        case ID_FILE_NEW: {
+            CNewDocFileDialog dialog(frame_.get(), nullptr, frame_.get());
+            gRunModalDialog(dialog);
+            return true;
+        }
+        case ID_NEW_PROJECT: {
+            CNewProjectDialog dialog(frame_.get(), nullptr, frame_.get());
+            gRunModalDialog(dialog);
+            return true;
+        }
+        case ID_OPTIONS: gRunOptionsDialog(core_, frame_.get()); return true;
+        case ID_PROJECT_PROPERTIES: {
+            CQProject* project = core_.GetActiveProject();
+            return project && gRunProjectSettingsDialog(core_, project, frame_.get());
+        }
+        case ID_APP_ABOUT: {
+            CAboutDialog about(frame_.get());
+            gRunModalDialog(about);
+            return true;
+        }
+        case ID_PROJECT_DEPENDENCIES: {
+            if (!core_.GetSolution().IsOpen()) return false;
+            CProjectDependenceDialog dialog(core_.GetSolution(), frame_.get());
+            dialog.on_order_changed = [this] {
+                frame_->GetSolutionPane()->SetRefreshNeeded();
+                frame_->GetPropertiesPane()->SetRefreshNeeded();
+            };
+            gRunModalDialog(dialog);
             return true;
         }
         case ID_HELP:

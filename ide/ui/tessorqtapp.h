@@ -34,6 +34,10 @@ public:
 
     // Start-up, the event loop, exit; answers the exit code.
     int Run();
+    // Ends a started IDE in its order: the main window with the document
+    // windows and the plug-ins' windows first, then the core, which unloads
+    // the plug-ins. Answers the core's exit code.
+    int Shutdown();
     CTessorApp& Core() { return core_; }
     // The main window while the IDE runs, else null.
     CMainFrame* GetFrame() const { return frame_.get(); }
@@ -49,6 +53,7 @@ public:
     bool MeasurePluginBitmap(const CComFileLoader& module, int64_t bitmap_id, int32_t& width,
                              int32_t& height) override;
     int32_t GetDefaultFont(HOST_FONT* font) override;
+    uint32_t GetTipWindowMessage() override;
     bool CreateMainWindow() override;
     void ShowMainWindow() override;
     void ShowOutputPane() override;

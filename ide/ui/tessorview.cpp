@@ -4,10 +4,14 @@
 #include <QFocusEvent>
 #include <QScrollBar>
 
+#include "ide/core/idecommandids.h"
 #include "ide/core/plugincommandids.h"
+#include "ide/core/projectinstanceinfo.h"
 #include "ide/core/plugincommands.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/tessorapp.h"
+#include "ide/ui/finddialog.h"
+#include "ide/ui/listdialog.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/tessordoc.h"
 
@@ -165,21 +169,24 @@ void CTessorView::PopupPluginFunctionMenu(int32_t x, int32_t y, const PLUGIN_POP
     frame_->ShowPopupMenu(menu, QPoint(x, y));
 }
 
-// The tip windows of completion lists come with the tip window part of the
-// IDE; until then a viewer gets none.
 bool CTessorView::CreateTipListWindow(void*, CComTipListWindow** window) {
-    if (window) *window = nullptr;
-    return false;
+    if (!window) return false;
+    *window = new CTessorTipListWindow(this, &frame_->Core().GetGlobalSetting());
+    return true;
 }
 
 bool CTessorView::CreateTipLabelWindow(void*, CComTipLabelWindow** window) {
-    if (window) *window = nullptr;
-    return false;
+    if (!window) return false;
+    auto* label = new CTessorTipLabelWindow(this, &frame_->Core().GetGlobalSetting());
+    *window = label;
+    return label->IsCreated();
 }
 
 bool CTessorView::CreateProjectInstanceInfo(CComObject** info) {
-    if (info) *info = nullptr;
-    return false;
+    if (!info) return false;
+    *info = CProjectInstanceInfo::Create(doc_ ? doc_->GetProject() : nullptr, &frame_->OpenDocs(),
+                                         doc_ ? doc_->GetComDoc() : nullptr);
+    return true;
 }
 
 const PROJECT_TYPE* CTessorView::GetProject() {
@@ -190,6 +197,7 @@ const PROJECT_TYPE* CTessorView::GetProject() {
 // --- commands ---
 
 bool CTessorView::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
+    if (command == ID_FIND_NEXT || command == ID_FIND_PREVIOUS) return RunFindCommand(command == ID_FIND_NEXT, state);
     if (!viewer_) return false;
     if (!gIsPluginCommandRange(command)) {
         int64_t number = StandardEditNumber(command);
@@ -204,6 +212,26 @@ bool CTessorView::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
         return true;
     }
     return false;
+}
+
+// Find next and previous repeat the document's last search in this view,
+// with the document's own options.
+bool CTessorView::RunFindCommand(bool forward, FUNCTION_STATE* state) {
+    IComDocFindReplace* find = gQueryInterface<IComDocFindReplace>(doc_ ? doc_->GetDocument() : nullptr);
+    const char16_t* text = find ? find->GetFindText() : nullptr;
+    bool enabled = viewer_ && text && text[0];
+    if (state) {
+        state->flags = enabled ? 0 : kFunctionStateDisabled;
+        return true;
+    }
+    if (!enabled) return true;
+    std::u16string what = text;
+    int32_t mode = forward ? kFindModeNext : kFindModePrevious;
+    int32_t edge = 0;
+    int64_t found = find->FindNext(what.c_str(), nullptr, mode, find->GetFindOptions(), find->GetFindScope(), viewer_,
+                                   &edge);
+    gReportFindResult(frame_->Core(), mode, what, found, edge != 0);
+    return true;
 }
 
 bool CTessorView::TranslateKey(uint32_t code) {

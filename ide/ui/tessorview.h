@@ -65,6 +65,7 @@ private:
     void OnScroll(int32_t bar, int32_t code, int32_t position);
     void OnBarAction(int32_t bar, int action);
     void LayoutViewer();
+    bool RunFindCommand(bool forward, FUNCTION_STATE* state);
 
     CTessorDoc* doc_;
     CMainFrame* frame_;

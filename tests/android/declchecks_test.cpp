@@ -106,12 +106,13 @@ TEST(DeclarationChecksTest, MemberDeclarations) {
         {"property variable: array, reference",
          {u"package a.b\nclass A\n  var public 整数[] p\n    attr @属性变量 = 真\n"
           u"  var public ref 文本型 q\n    attr @属性变量 = 真"},
-         {Report(u"p", 85, u"p", u"整数[]"), Report(u"q", 168), Report(u"p", 10)},
+         // p becomes a reference, and a reference takes no attribute.
+         {Report(u"p", 85, u"p", u"整数[]"), Report(u"q", 168), Report(u"p", 10), Report(u"p", 87, u"p")},
          [](TestProgram& p) { EXPECT_FALSE(p.Find(u"A/q")->GetDeclFlags() & PRG_DECL_REFERENCE); }},
         {"property setters",
          {u"package a.b\nclass A\n  method public setter 设(整数 v)\n  method public setter 整数 坏(整数 v)\n"
           u"  method setter 二(整数 a, 整数 b)"},
-         {Report(u"坏", 84, u"坏"), Report(u"二", 8), Report(u"二", 84, u"二")},
+         {Report(u"坏", 84, u"坏"), Report(u"二", 8), Report(u"二", 84, u"二"), Report(u"坏", 142, u"坏")},
          [](TestProgram& p) {
              EXPECT_TRUE(p.Data(u"A/设")->flags & PRG_CDATA_PROPERTY_MEMBER);
              EXPECT_FALSE(p.Data(u"A/坏")->flags & PRG_CDATA_PROPERTY_MEMBER);
@@ -167,7 +168,8 @@ TEST(DeclarationChecksTest, ClassDefinitions) {
          }},
         {"class initialisation with a parameter, clean-up with a result",
          {u"package a.b\nclass A\n  method 类初始化(整数 x)\n  method 整数 类清理"},
-         {Report(u"类清理", 77, u"A", u"类清理"), Report(u"类初始化", 76, u"A", u"类初始化")},
+         {Report(u"类清理", 77, u"A", u"类清理"), Report(u"类初始化", 76, u"A", u"类初始化"),
+          Report(u"类清理", 142, u"类清理")},
          [](TestProgram& p) {
              EXPECT_NE(p.Find(u"A/类初始化"), nullptr);
              EXPECT_EQ(p.Data(u"A")->class_init, nullptr);
@@ -234,7 +236,8 @@ TEST(DeclarationChecksTest, MemberTypes) {
         {"class types",
          {u"package a.b\nclass public A\n  var B b\n  var a.b.A self\n  var 未知 u\n  var B c = 1\n  method 整数[3] f(整数[2] p)"
           u"\nclass B"},
-         {Report(u"u", 111, u"未知"), Report(u"c", 56, u"c"), Report(u"f", 73), Report(u"p", 73)},
+         {Report(u"u", 111, u"未知"), Report(u"c", 56, u"c"), Report(u"f", 73), Report(u"p", 73),
+          Report(u"f", 142, u"f")},
          [](TestProgram& p) {
              EXPECT_EQ(p.Data(u"A/b")->class_type, p.Find(u"B"));
              EXPECT_EQ(p.Data(u"A/self")->class_type, p.Find(u"A"));
@@ -254,7 +257,8 @@ TEST(DeclarationChecksTest, MemberTypes) {
         {"event methods",
          {u"package a.b\nclass A\n  method public event 整数 点击\n  method public receiver 文本型 A_点击\n"
           u"  method public static event 整数 静"},
-         {Report(u"A_点击", 138, u"A_点击"), Report(u"静", 139, u"静")},
+         {Report(u"A_点击", 138, u"A_点击"), Report(u"静", 139, u"静"), Report(u"A_点击", 142, u"A_点击"),
+          Report(u"静", 142, u"静")},
          [](TestProgram& p) {
              EXPECT_EQ(p.Find(u"A/点击")->GetSubkind(), 1);
              EXPECT_EQ(p.Find(u"A/A_点击")->GetSubkind(), PRG_SUBKIND_NONE);

@@ -27,7 +27,7 @@ CPrgDocData* AddAt(TestProgram& program, const char16_t* path, std::u16string_vi
 TEST(OutputNameRunTest, GeneratedNames) {
     TestProgram program;
     program.Add(u"package a.b\nclass public 中文\n  var 整数 宽度");
-    program.Add(u"package c.d\nclass public 中文\n  method public 整数 取值(整数 参数)");
+    program.Add(u"package c.d\nclass public 中文\n  method public 整数 取值(整数 参数)\n    返回(参数)");
     EXPECT_EQ(program.Run(), 1);
     EXPECT_EQ(program.Reports(), std::vector<std::string>{});
     ASSERT_EQ(program.documents.GetCount(), 2);
@@ -85,17 +85,21 @@ TEST(OutputNameRunTest, StartUpClassAndMethod) {
             u"package a.b\n"
             u"class 启动类\n"
             u"  method public 整数 启动方法(整数 参数)\n"
-            u"  method public 文本型 启动方法\n");
+            u"    返回(参数)\n"
+            u"  method public 文本型 启动方法\n"
+            u"    返回(\"\")\n");
         EXPECT_EQ(program.Run(), 0);
+        // Two members of one name are reported by the class check first.
         EXPECT_EQ(program.Reports(),
-                  (std::vector<std::string>{Report(u"启动类", 9), Report(u"启动方法", 155), Report(u"启动方法", 155)}));
+                  (std::vector<std::string>{Report(u"启动方法", 61, u"启动方法"), Report(u"启动方法", 62, u"启动方法"),
+                                            Report(u"启动类", 9), Report(u"启动方法", 155), Report(u"启动方法", 155)}));
         EXPECT_EQ(program.holder.start_method, nullptr);
         EXPECT_TRUE(program.Find(u"启动类")->GetDeclFlags() & PRG_DECL_PUBLIC);
     }
     {
         SCOPED_TRACE("a private start-up method");
         TestProgram program;
-        program.Add(u"package a.b\nclass public 启动类\n  method 整数 启动方法\n");
+        program.Add(u"package a.b\nclass public 启动类\n  method 整数 启动方法\n    返回(0)\n");
         EXPECT_EQ(program.Run(), 1);
         EXPECT_EQ(program.Reports(), std::vector<std::string>{Report(u"启动方法", 9)});
         EXPECT_EQ(program.holder.start_method, program.Find(u"启动类/启动方法"));

@@ -12,6 +12,7 @@
 #include "android/build/pamessages.h"
 #include "android/build/paoutput.h"
 #include "android/build/paplugin.h"
+#include "android/precompile/compilecache.h"
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/diagnostics.h"
@@ -67,15 +68,19 @@ protected:
     }
 
     // A program document with the package, one class holding a method with
-    // a statement that has one argument; answers its path.
+    // a statement that has one argument (a call of the class's other method
+    // with the first method's parameter); answers its path.
     std::u16string WriteDocument(const std::string& name, const char16_t* package) {
         auto* doc = new CPrgDocData;
         doc->GetPackageElement()->SetText(package);
         CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
         cls->SetText(u"甲");
         CPrgElement* method = Add(cls, 1, PRG_METHOD, u"方法");
+        Add(method, 0, PRG_VARIABLE, u"参数")->SetTypeText(u"整数");
         CPrgElement* statement = Add(method, 1, PRG_STATEMENT, u"语句");
         Add(statement, 0, PRG_STATEMENT, u"参数")->SetSubkind(PRG_SUBKIND_RAW);
+        // The statement calls this method of the class with the parameter.
+        Add(Add(cls, 1, PRG_METHOD, u"语句"), 0, PRG_VARIABLE, u"值")->SetTypeText(u"整数");
         doc->NumberRows();
         std::u16string path = U16(folder_ + name);
         EXPECT_TRUE(gSaveObjectToFile(*doc, path.c_str()));
@@ -304,7 +309,7 @@ TEST_F(PaCompilerTest, TheSameTextOnTheSameElementIsShownOnceInARow) {
     EXPECT_EQ(line.text, u"无效的包名称\"abc\",必须为有效的全名称且中间至少包括一个句点分隔符.");
     EXPECT_EQ(line.kind, 3);
     EXPECT_EQ(line.location, path);
-    EXPECT_EQ(line.position, 1);  // the package's row, the document's first
+    EXPECT_EQ(line.position, 1);  // the package, the first element in document order
 
     // Alternating elements: every message is shown.
     owner_.lines.clear();
@@ -313,7 +318,7 @@ TEST_F(PaCompilerTest, TheSameTextOnTheSameElementIsShownOnceInARow) {
     second.SetPreprocessorHook(InstallReporter, &alternating);
     EXPECT_EQ(second.CompileProject(), 0);
     ASSERT_EQ(owner_.lines.size(), 4u);
-    EXPECT_EQ(owner_.lines[1].position, 3);  // the class starts on the third row
+    EXPECT_EQ(owner_.lines[1].position, 2);  // the class, the second element in document order
 }
 
 TEST_F(PaCompilerTest, AQuietRequestShowsNothingAndStillFails) {
@@ -428,7 +433,41 @@ TEST_F(PaCompilerTest, ThePluginBuildsThroughTheCompiler) {
 
 // --- rows of element messages ---
 
-TEST(ElementMessageRowTest, ArgumentsStandForTheirStatementAndHiddenElementsForTheirParent) {
+// Counts the documents the compile cache restored.
+int g_restored = 0;
+void ReadAndCount(CCompilePreprocessor& context) {
+    gReadObjectFiles(context);
+    for (int64_t d = 0; d < context.documents->GetCount(); ++d)
+        if (context.documents->GetAt(d)->doc->GetFlagWord() & PRG_DOC_EXCLUDED) ++g_restored;
+}
+void CountRestored(CCompilePreprocessor& preprocessor, void*) { preprocessor.passes.read_compile_cache = ReadAndCount; }
+
+TEST_F(PaCompilerTest, AnIncrementalBuildRestoresWhatTheLastBuildCached) {
+    fs::create_directories(folder_ + "sub");
+    SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("sub/b.q", u"com.b")});
+    const std::u16string objects = project_folder_ + u"obj/";
+    info_->request.object_folder = objects.c_str();
+    info_->request.library_object_folder = objects.c_str();
+    const std::u16string dbg = debug_folder_ + u"项目.dbg";
+    std::vector<std::string> saved;
+    for (int64_t rebuild : {1, 0, 0}) {
+        info_->request.rebuild = rebuild;
+        g_restored = 0;
+        CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+        compiler.SetPreprocessorHook(CountRestored, nullptr);
+        EXPECT_EQ(compiler.CompileProject(), 1);
+        EXPECT_EQ(g_restored, rebuild ? 0 : 2);
+        std::ifstream in(U8(dbg), std::ios::binary);
+        saved.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_TRUE(fs::exists(U8(objects + u"a.q.qobj")));
+    EXPECT_TRUE(fs::exists(U8(objects + u"sub/b.q.qobj")));
+    EXPECT_FALSE(saved[0].empty());
+    EXPECT_EQ(saved[1], saved[0]);
+    EXPECT_EQ(saved[2], saved[0]);
+}
+
+TEST(ElementMessageRowTest, ArgumentsStandForTheirStatementAndRowsAreSerialNumbers) {
     auto* doc = new CPrgDocData;
     CPrgElement* package = doc->GetPackageElement();
     CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
@@ -438,26 +477,32 @@ TEST(ElementMessageRowTest, ArgumentsStandForTheirStatementAndHiddenElementsForT
     CPrgElement* inner = Add(argument, 0, PRG_STATEMENT, u"内层");
     CPrgElement* body = Add(statement, 1, PRG_STATEMENT, u"体");
     doc->NumberRows();
-    ASSERT_EQ(package->GetFirstRow(), 0);
+    ASSERT_EQ(package->GetSerialNumber(), 1);
 
     const CPrgElement* shown = nullptr;
     EXPECT_EQ(gGetElementMessageRow(package, &shown), 1);
     EXPECT_EQ(shown, package);
-    EXPECT_EQ(gGetElementMessageRow(cls), cls->GetFirstRow() + 1);
-    EXPECT_EQ(gGetElementMessageRow(body), body->GetFirstRow() + 1);
-    EXPECT_EQ(gGetElementMessageRow(inner, &shown), statement->GetFirstRow() + 1);
+    EXPECT_EQ(gGetElementMessageRow(cls), 2);
+    EXPECT_EQ(gGetElementMessageRow(method), 3);
+    EXPECT_EQ(gGetElementMessageRow(body), body->GetSerialNumber());
+    EXPECT_EQ(gGetElementMessageRow(inner, &shown), statement->GetSerialNumber());
     EXPECT_EQ(shown, statement);
-    EXPECT_EQ(gGetElementMessageRow(argument), statement->GetFirstRow() + 1);
+    EXPECT_EQ(gGetElementMessageRow(argument), statement->GetSerialNumber());
     EXPECT_EQ(gGetElementMessageRow(nullptr, &shown), 0);
     EXPECT_EQ(shown, nullptr);
 
-    // A folded method hides its body: its elements are shown at the method.
+    // A folded method still numbers its body: a message about a hidden
+    // statement names that statement, and the editor unfolds to show it.
     method->SetViewFlags(PRG_VIEW_FOLDED);
     doc->NumberRows();
     ASSERT_EQ(body->GetFirstRow(), -1);
-    EXPECT_EQ(gGetElementMessageRow(body, &shown), method->GetFirstRow() + 1);
+    EXPECT_EQ(gGetElementMessageRow(body, &shown), body->GetSerialNumber());
+    EXPECT_EQ(shown, body);
+    // An element added after numbering (as the checks add loop variables)
+    // has no serial number yet and is shown at its parent.
+    CPrgElement* added = Add(method, 1, PRG_STATEMENT, u"新");
+    EXPECT_EQ(gGetElementMessageRow(added, &shown), method->GetSerialNumber());
     EXPECT_EQ(shown, method);
-    EXPECT_EQ(gGetElementMessageRow(inner), method->GetFirstRow() + 1);
     method->SetViewFlags(0);
     doc->NumberRows();
 
@@ -467,7 +512,7 @@ TEST(ElementMessageRowTest, ArgumentsStandForTheirStatementAndHiddenElementsForT
     gOutputElementMessage(nullptr, u"/p/a.q", 0, 2, u"警", nullptr);
     ASSERT_EQ(owner.lines.size(), 2u);
     EXPECT_EQ(owner.lines[0].location, u"/p/a.q");
-    EXPECT_EQ(owner.lines[0].position, statement->GetFirstRow() + 1);
+    EXPECT_EQ(owner.lines[0].position, statement->GetSerialNumber());
     EXPECT_EQ(owner.lines[1].position, -1);
     doc->Release();
 }

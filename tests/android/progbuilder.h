@@ -234,6 +234,20 @@ inline CPrgElement* FindPath(const CPrgElementGroup& root, std::u16string_view p
     return element;
 }
 
+// A statement tree in short form: a leaf is its text, any other node
+// text[operands...] (blank-separated); UTF-8.
+inline std::string Tree(const CPrgElement* e) {
+    if (!e) return "(none)";
+    std::string s = gUtf16ToUtf8(e->GetText());
+    if (e->GetSubkind() == PRG_SUBKIND_RAW) return s;
+    s += '[';
+    for (int64_t i = 0; i < e->GetChildCount(0); ++i) {
+        if (i) s += ' ';
+        s += Tree(e->GetChildGroup(0)->GetElementAt(i));
+    }
+    return s + ']';
+}
+
 }  // namespace progbuilder
 
 // A program of documents with a recording sink and a compile context over
@@ -281,6 +295,7 @@ public:
         CPrgElement* e = Find(path);
         return e ? e->GetCompilingData() : nullptr;
     }
+    std::string Tree(std::u16string_view path) const { return progbuilder::Tree(Find(path)); }
     bool Listed(const CPrgDocData* doc) const { return documents.IndexOf(doc) >= 0; }
 
     // Every message as "element: text" (UTF-8); warnings start with "W ".

@@ -107,6 +107,27 @@ TEST(HashMap, CollidingKeysChainAtTheHead) {
     EXPECT_EQ(ids.GetChainLength(0), 2);
 }
 
+TEST(HashMap, GrowingMapKeepsChainsShort) {
+    CMPtrHashMap<int> ids(HASH_BUCKETS_SMALL, 64);
+    std::vector<int> values(10000);
+    for (int i = 0; i < 10000; ++i) ids.SetAtGrowing(uint64_t(i) * 7 + 1, &values[size_t(i)]);
+    EXPECT_EQ(ids.GetCount(), 10000);
+    EXPECT_GE(ids.GetBucketCount(), 5000);
+    int64_t longest = 0;
+    for (int64_t b = 0; b < ids.GetBucketCount(); ++b) longest = std::max(longest, ids.GetChainLength(b));
+    EXPECT_LT(longest, 20);
+    for (int i = 0; i < 10000; ++i) ASSERT_EQ(ids.Get(uint64_t(i) * 7 + 1), &values[size_t(i)]) << i;
+    // A present key is replaced, not added; removal still finds its node.
+    ids.SetAtGrowing(8, &values[0]);
+    EXPECT_EQ(ids.GetCount(), 10000);
+    EXPECT_EQ(ids.Get(8), &values[0]);
+    EXPECT_TRUE(ids.RemoveKey(8));
+    EXPECT_EQ(ids.Get(8), nullptr);
+    ids.RemoveAll();
+    EXPECT_EQ(ids.GetCount(), 0);
+    EXPECT_EQ(ids.Get(1), nullptr);
+}
+
 TEST(HashSet, AddContainsRemove) {
     CMNumHashSet s;
     EXPECT_TRUE(s.Add(42));

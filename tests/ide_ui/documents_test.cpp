@@ -226,7 +226,8 @@ TEST_F(DocumentTest, UnclaimedFilesGoToTheDesktopOnlyFromTheOpenDialog) {
     EXPECT_EQ(desktop_.urls[0], gFileUrl(text_file));
     ASSERT_EQ(picker_.filters.size(), 1u);
     EXPECT_EQ(picker_.filters[0],
-              u"所有类型文档|*.udoc|测试文档 (*.udoc)|*.udoc|青岚文档组文件 (*.qgrp)|*.qgrp||");
+              u"所有类型文档|*.udoc;*.9.png|测试文档 (*.udoc)|*.udoc|测试图片 (*.9.png)|*.9.png|"
+              u"青岚文档组文件 (*.qgrp)|*.qgrp||");
     EXPECT_EQ(gFromQString(QString::fromStdU16String(app_->Core().GetHistorySetting().last_doc_file_open_dir.GetText())),
               U16(work_.substr(0, work_.size() - 1)));
 }

@@ -3,6 +3,8 @@
 // TESSOR_SCREENSHOT and leaves. Arguments are the IDE's own. For review
 // under a virtual display:
 //   TESSOR_SCREENSHOT=/tmp/ide.png xvfb-run -a -s "-screen 0 1280x800x24" build/bin/ide_ui_screenshot
+// With TESSOR_SCREENSHOT_TIP set, the main frame's tip window shows that
+// mark-up text (UTF-8) at (300, 200) before the picture is taken.
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -11,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ide/ui/mainframe.h"
 #include "ide/ui/tessorqtapp.h"
+#include "ide/ui/tipwnd.h"
+#include "platform/wtext.h"
 #include "platform/qt/qtuiservices.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +29,14 @@ int main(int argc, char** argv) {
     CQtUiServices ui_services;
     IUiServices* previous = gSetUiServices(&ui_services);
     bool saved = false;
+    const char* tip = std::getenv("TESSOR_SCREENSHOT_TIP");
+    if (tip && *tip)
+        QTimer::singleShot(1500, &app, [&app, tip] {
+            if (CMainFrame* frame = app.GetFrame()) {
+                QPoint at(300, 200);
+                frame->GetTipWindow()->ShowTip(gUtf8ToUtf16(tip).c_str(), &at, 20, false);
+            }
+        });
     QTimer::singleShot(2000, &app, [&] {
         if (QScreen* screen = QGuiApplication::primaryScreen()) saved = screen->grabWindow(0).save(QString::fromUtf8(target));
         QCoreApplication::quit();

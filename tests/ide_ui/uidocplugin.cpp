@@ -26,7 +26,17 @@ const LIB_INFO kLibInfo = {u"test.ui.doc.1", u"1.0", 0, 0x804, 1, u"UiDoc", u"�
 
 const DOC_TYPE kDocTypes[] = {
     {u"test.ui.doc.type.1", u"1.0", 1, u"测试", u"udoc", 0, 1, u"测试文档", u"", 0},
+    {u"test.ui.image.type.1", u"1.0", 1, u"测试", u"9.png", 0, 1, u"测试图片", u"", 0},
     {u"", u"", 0, u"", u"", 0, 0, u"", u"", 0},
+};
+
+// Two project types: one with a 32x32 bitmap and an initial file beside the
+// module, one with a 16x16 bitmap.
+const PROJECT_TYPE kProjectTypes[] = {
+    {u"test.ui.project.1", u"1.0", 0, u"测试/界面项目", u"界面测试项目", u"udoc", 3, nullptr, u"init.udoc\0", nullptr,
+     {u"", nullptr}},
+    {u"test.ui.small.1", u"1.0", 0, u"测试/小图项目", u"", u"udoc", 2, nullptr, u"", nullptr, {u"", nullptr}},
+    {u"", u"", 0, u"", u"", u"", 0, nullptr, u"", nullptr, {u"", nullptr}},
 };
 
 const FUNCTION_ENTRY kFunctions[] = {
@@ -87,7 +97,8 @@ private:
 
 std::vector<CUiDocument*> g_documents;
 
-class CUiDocument : public CComQDocument {
+// Documents of either type hold their file's text (UTF-8) and search it.
+class CUiDocument : public CComQDocument, public IComDocFindReplace {
 public:
     CUiDocument() {
         ++g_state.documents_alive;
@@ -98,14 +109,69 @@ public:
         for (size_t i = 0; i < g_documents.size(); ++i)
             if (g_documents[i] == this) g_documents.erase(g_documents.begin() + long(i));
     }
+    void* QueryInterface(const HASHED_NAME& name) override {
+        return gAnswerInterface<IComDocFindReplace>(this, name);
+    }
     CComObject* GetDocData(const char16_t*) override { return this; }
     bool HasViewer() override { return true; }
     bool LoadDocument(const char16_t* path) override {
         FILE* f = std::fopen(gUtf16ToUtf8(path).c_str(), "rb");
         if (!f) return false;
+        std::string bytes;
+        char buf[256];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
         std::fclose(f);
+        content = gUtf8ToUtf16(bytes);
+        path_ = path;
         modified = false;
         return true;
+    }
+
+    // IComDocFindReplace
+    const char16_t* GetFindText() override { return find_text_.c_str(); }
+    int32_t GetFindOptions() override { return find_options_; }
+    int32_t GetFindScope() override { return find_scope_; }
+    const char16_t* GetScopeNames() override { return u"甲|乙"; }
+    int64_t FindNext(const char16_t* text, const char16_t* replacement, int32_t mode, int32_t options, int32_t scope,
+                     CComQDocViewer* viewer, int32_t* edge) override {
+        if (edge) *edge = 0;
+        g_state.find_calls.push_back({path_, text ? text : u"", replacement != nullptr,
+                                      replacement ? replacement : u"", mode, options, scope, viewer != nullptr});
+        find_text_ = text ? text : u"";
+        find_options_ = options;
+        find_scope_ = scope;
+        if (mode == kFindModeUpdate || find_text_.empty()) return 0;
+        if (replacement && read_only) return 0;
+        int64_t count = Count(find_text_, options);
+        if (replacement && count > 0) {
+            for (size_t at = 0; (at = content.find(find_text_, at)) != std::u16string::npos;
+                 at += std::char_traits<char16_t>::length(replacement))
+                content.replace(at, find_text_.size(), replacement);
+            modified = true;
+        }
+        if (viewer && mode != kFindModeAll) {
+            if (edge && g_state.find_edge) *edge = 1;
+            g_state.find_edge = 0;
+            return count > 0 ? 1 : 0;
+        }
+        return count;
+    }
+    bool FindAll(const char16_t* text, int32_t options, int32_t) override {
+        return text && text[0] && Count(text, options) > 0;
+    }
+    void EndFind() override { ++ended_finds; }
+
+    int64_t Count(const std::u16string& what, int32_t options) const {
+        std::u16string hay = content, needle = what;
+        if (!(options & kFindMatchCase))
+            for (std::u16string* s : {&hay, &needle})
+                for (char16_t& c : *s)
+                    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        int64_t count = 0;
+        for (size_t at = 0; !needle.empty() && (at = hay.find(needle, at)) != std::u16string::npos; at += needle.size())
+            ++count;
+        return count;
     }
     bool SaveDocument(const char16_t* path) override {
         FILE* f = std::fopen(gUtf16ToUtf8(path).c_str(), "wb");
@@ -125,6 +191,14 @@ public:
 
     bool modified = false;
     bool read_only = false;
+    std::u16string content;
+    int ended_finds = 0;
+
+private:
+    std::u16string path_;
+    std::u16string find_text_;
+    int32_t find_options_ = 0;
+    int32_t find_scope_ = -1;
 };
 
 CComQDocument* CUiViewer::GetDocument() { return document_; }
@@ -137,6 +211,17 @@ bool CUiViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     }
     return false;
 }
+
+class CUiProjects : public IComProjectManager {
+public:
+    explicit CUiProjects(CComObject* plugin) : plugin_(plugin) {}
+    void* QueryInterface(const HASHED_NAME&) override { return nullptr; }
+    CComObject* GetPluginObject() override { return plugin_; }
+    const PROJECT_TYPE* GetProjectTypes() override { return kProjectTypes; }
+
+private:
+    CComObject* plugin_;
+};
 
 class CUiPlugin : public CComObject,
                   public IComLibLoadAndUnLoad,
@@ -153,8 +238,10 @@ public:
         if (void* p = gAnswerInterface<IComQDocManager>(this, name)) return p;
         if (void* p = gAnswerInterface<IComFunctionProcessor>(this, name)) return p;
         if (void* p = gAnswerInterface<ITestUiProbe>(this, name)) return p;
+        if (void* p = gAnswerInterface<IComProjectManager>(&projects_, name)) return p;
         return nullptr;
     }
+    CUiProjects projects_{this};
 
     bool LoadLib(IInterfaceQuerier*) override { return true; }
     // The windows the host left to the plug-in (its output pages) go.
@@ -202,7 +289,7 @@ public:
     CComObject* GetPluginObject() override { return this; }
     const DOC_TYPE* GetDocumentTypes() override { return kDocTypes; }
     int32_t CreateDocument(const char16_t* extension, CComObject** document) override {
-        if (gTextICmp(extension, u"udoc") != 0) return 1;
+        if (gTextICmp(extension, u"udoc") != 0 && gTextICmp(extension, u"9.png") != 0) return 1;
         *document = new CUiDocument;
         return 0;
     }

@@ -5,9 +5,22 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/object.h"
+
+// One call of a document's FindNext.
+struct UI_FIND_CALL {
+    std::u16string path;
+    std::u16string text;
+    bool has_replacement;
+    std::u16string replacement;
+    int32_t mode;
+    int32_t options;
+    int32_t scope;
+    bool viewer;
+};
 
 struct UI_PROBE_STATE {
     // (id, 1 for a state query / 0 for a run) of every viewer command.
@@ -18,6 +31,10 @@ struct UI_PROBE_STATE {
     int viewers_alive = 0;
     int documents_alive = 0;
     int saves = 0;
+    // The documents' find calls; the next FindNext with a viewer reports
+    // that it passed the document's edge when find_edge is set.
+    std::vector<UI_FIND_CALL> find_calls;
+    int32_t find_edge = 0;
 };
 
 class ITestUiProbe {

@@ -276,3 +276,17 @@ TEST(PrgElementTest, HeldElementForgetsItsDestroyedGroup) {
     EXPECT_EQ(s.param->GetDocument(), nullptr);
     s.method->Release();
 }
+
+TEST(PrgElementTest, HeldGroupForgetsItsDestroyedElement) {
+    SampleDoc s;
+    CPrgElementGroup* parameters = s.method->GetChildGroup(0);
+    ASSERT_NE(parameters, nullptr);
+    parameters->AddRef();
+    // Removing the class destroys the method; its parameter group lives on
+    // because it is held here, and must not point at the dead method.
+    s.doc->GetRootGroup().RemoveElements(1, 1);
+    EXPECT_EQ(parameters->GetParentElement(), nullptr);
+    EXPECT_EQ(s.param->GetParentElement(), nullptr);
+    EXPECT_EQ(s.param->GetRole(), PRG_ROLE_MEMBER_VARIABLE);
+    parameters->Release();
+}

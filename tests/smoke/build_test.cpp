@@ -15,6 +15,9 @@
 #include "ide/ui/outputedit.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/qtext.h"
+#include "ide/ui/doctemplate.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/core/viewercontract.h"
 #include "platform/fakeuiservices.h"
 #include "sampletest.h"
 
@@ -25,6 +28,8 @@ struct BuildOutcome {
     std::vector<std::u16string> lines;        // the general page
     std::vector<int64_t> positions;           // their line records
     std::u16string status_after_activation;   // status text after double-clicking the first error line
+    std::u16string opened_path;               // the document window active after it
+    int64_t opened_position = 0;              // its viewer's caret position
 };
 
 bool IsErrorLine(const std::u16string& line) { return line.find(u"错误: ") != std::u16string::npos; }
@@ -59,8 +64,11 @@ BuildOutcome BuildInIde(const std::string& solution_file) {
         page->ActivateLine(first_error);
         CMemBuffer status;
         outcome.status_after_activation = app.Core().GetStatusText(&status);
+        if (CTessorDoc* doc = app.GetFrame()->GetActiveDocument()) outcome.opened_path = doc->GetPath();
+        if (CComQDocViewer* viewer = app.GetFrame()->GetActiveViewer())
+            outcome.opened_position = viewer->GetCurrentPosition();
     }
-    app.Core().ExitInstance();
+    app.Shutdown();
     return outcome;
 }
 
@@ -100,9 +108,10 @@ TEST_F(ProjectBuildTest, APackageWithoutADotFailsAtTheDocumentsRow) {
     EXPECT_EQ(outcome.positions[found], 1);
     // The project build is reported failed: "... 0 warnings, 1 error".
     EXPECT_NE(U8(outcome.lines.back()).find("失败"), std::string::npos) << Joined(outcome.lines);
-    // Double-clicking asked the IDE to open that document (no editor for it
-    // is loaded here, so the IDE says it could not).
-    EXPECT_EQ(outcome.status_after_activation, u"打开文档文件\"" + U16(DocumentPath()) + u"\"失败");
+    // Double-clicking opened that document in the program editor with the
+    // caret on the element of the line (the package, serial number 1).
+    EXPECT_EQ(outcome.opened_path, U16(DocumentPath()));
+    EXPECT_EQ(outcome.opened_position, 1);
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 

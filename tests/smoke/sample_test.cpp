@@ -93,7 +93,7 @@ std::vector<std::string> RunIde(std::vector<std::string> args, Check check) {
     bool started = app.Core().InitInstance(app.GetArguments());
     EXPECT_TRUE(started);
     if (started && app.GetFrame()) check(app.GetFrame()->Solution());
-    if (started) app.Core().ExitInstance();
+    if (started) app.Shutdown();
     return output.lines;
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/textutil.h"
 #include "ide/core/messagetable.h"
+#include "ide/core/projectinstanceinfo.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
@@ -48,7 +49,15 @@ bool gIsReadOnlyFile(const std::u16string& path) {
 
 CQProject::CQProject(CQFilter* parent, CQSolution* solution) : CQFilter(parent) { solution_ = solution; }
 
-CQProject::~CQProject() = default;
+CQProject::~CQProject() {
+    if (instance_info_) instance_info_->Release();
+}
+
+CProjectInstanceInfo* CQProject::GetInstanceInfo() {
+    if (!instance_info_) instance_info_ = new CProjectInstanceInfo;
+    instance_info_->Fill(this, nullptr, nullptr);
+    return instance_info_;
+}
 
 void CQProject::SetProjectFile(const std::u16string& path) { project_file_ = gMakeAbsoluteSolutionPath(path.c_str()); }
 

@@ -17,6 +17,8 @@
 #include "foundation/textproptable.h"
 #include "ide/core/solution/qfilter.h"
 
+class CProjectInstanceInfo;
+
 class CQProject : public CQFilter {
 public:
     static constexpr int32_t kDocFormatVersion = 1;
@@ -67,6 +69,11 @@ public:
     // project type accepts, depth-first.
     void CollectCompileFiles(const PROJECT_TYPE* type, std::vector<CQDocFile*>& files) const;
 
+    // The project's own instance information object (what plug-ins get for
+    // the project by name), listing the project as it is now. It lives as
+    // long as the project; no reference is added.
+    CProjectInstanceInfo* GetInstanceInfo();
+
 protected:
     // The four rows of the solution entry.
     void SaveEntry(const std::u16string& prefix, CTextPropertyTable& table) const;
@@ -76,6 +83,7 @@ protected:
     CUniqueTextPropertyTable settings_;
     int32_t build_order_ = 0;
     std::vector<std::u16string> dependencies_;
+    CProjectInstanceInfo* instance_info_ = nullptr;
 };
 
 // A project entry whose project file is not loaded: its save writes only the

@@ -1,0 +1,90 @@
+// Constant leaves and numeric literals: how a folded value is written back
+// into a statement tree, and how literal texts are read.
+#include <cmath>
+#include <string>
+
+#include "android/precompile/compilecontext.h"
+#include "android/precompile/diagnostics.h"
+#include "android/precompile/stmtchecks.h"
+#include "platform/wformat.h"
+#include "progdoc/literals.h"
+#include "progdoc/prgelement.h"
+#include "progdoc/vocabulary.h"
+
+void gMakeConstantLeaf(CPrgElement* element, int32_t basic_type, const char16_t* text) {
+    if (text) {
+        std::u16string copy = text;  // the text may live in the element
+        element->ClearContent();
+        element->SetChildGroup(1, nullptr);
+        element->SetSubkind(PRG_SUBKIND_RAW);
+        element->SetText(copy.c_str());
+    }
+    CPrgElementCompilingData& data = gEnsureCompilingData(element);
+    data.Reset();
+    data.flags |= PRG_CDATA_CONSTANT;
+    data.basic_type = basic_type;
+    if (basic_type == kBuiltinBool)
+        data.statement_kind = gParseBoolLiteral(element->GetText()) == 1 ? kBuiltinTrue : kBuiltinFalse;
+}
+
+void gFormatDoubleLiteral(double value, char16_t (&out)[40]) {
+    // Thirteen significant digits when they read back as the same value,
+    // else as many as it takes; always in a floating form, so that Java
+    // keeps the value a double.
+    gFormatWideToArray(out, 40, u"%.13G", value);
+    double back = 0;
+    if (!gParseDoubleLiteral(out, &back) || back != value) gFormatWideToArray(out, 40, u"%.17G", value);
+    bool floating = false;
+    for (const char16_t* p = out; *p; ++p)
+        if (*p == u'.' || *p == u'E' || *p == u'N' || *p == u'I') floating = true;
+    if (!floating) {
+        size_t length = 0;
+        while (out[length]) ++length;
+        if (length + 2 < 40) {
+            out[length] = u'.';
+            out[length + 1] = u'0';
+            out[length + 2] = 0;
+        }
+    }
+}
+
+void gMakeNumericConstant(CPrgElement* element, int32_t basic_type, int32_t value32, int64_t value64, double value) {
+    char16_t text[40];
+    if (basic_type >= kBuiltinByte && basic_type <= kBuiltinInt) gFormatWideToArray(text, 40, u"%d", value32);
+    else if (basic_type == kBuiltinLong) gFormatWideToArray(text, 40, u"%lld", static_cast<long long>(value64));
+    else gFormatDoubleLiteral(value, text);
+    gMakeConstantLeaf(element, basic_type, text);
+}
+
+bool gParseNumericLiteral(CCompilePreprocessor& context, int32_t source_kind, const char16_t* text,
+                          int32_t target_kind, int32_t* value32, int64_t* value64, double* value,
+                          CPrgElement* element) {
+    int32_t i32 = 0;
+    int64_t i64 = 0;
+    double d = 0;
+    bool ok;
+    if (source_kind <= kBuiltinInt) {
+        ok = gParseIntLiteral(text, &i32);
+        i64 = i32;
+        d = i32;
+    } else if (source_kind == kBuiltinLong) {
+        ok = gParseLongLiteral(text, &i64);
+        i32 = int32_t(uint32_t(uint64_t(i64)));
+        d = double(i64);
+    } else {
+        ok = gParseDoubleLiteral(text, &d) && !std::isnan(d);
+        // Floating to integer truncates, saturating like Java.
+        if (ok) {
+            i64 = d >= 9.2233720368547758e18 ? INT64_MAX : d <= -9.2233720368547758e18 ? INT64_MIN : int64_t(d);
+            i32 = d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : int32_t(d);
+        }
+    }
+    if (!ok) {
+        gReportPreprocessMessage(&context, element, 122, text);
+        return false;
+    }
+    if (target_kind <= kBuiltinInt && value32) *value32 = i32;
+    else if (target_kind == kBuiltinLong && value64) *value64 = i64;
+    else if (value) *value = d;
+    return true;
+}

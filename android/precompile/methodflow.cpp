@@ -1,0 +1,337 @@
+// Whole methods after their statements are typed: what is referenced at
+// all, unused locals, event definition bodies, return paths, locals read
+// before any assignment, and event receivers bound to their events.
+#include <functional>
+#include <string>
+
+#include "android/precompile/compilecontext.h"
+#include "android/precompile/diagnostics.h"
+#include "android/precompile/methodchecks.h"
+#include "android/precompile/stmtchecks.h"
+#include "platform/wtext.h"
+#include "progdoc/prgelement.h"
+#include "progdoc/vocabulary.h"
+
+namespace {
+
+void Mark(CPrgElement* target) {
+    if (target && target->GetType() >= PRG_PACKAGE && target->GetType() <= PRG_METHOD)
+        gEnsureCompilingData(target).flags |= PRG_CDATA_REFERENCED;
+}
+
+void MarkList(const CMemBuffer& list) {
+    for (int64_t i = 0; i < list.GetItemCount(); ++i) Mark(static_cast<CPrgElement*>(list.GetPointerAt(i)));
+}
+
+int32_t KeywordOf(const CPrgElement* e) {
+    const BUILTIN_KEYWORD* keyword = gLookupBuiltinKeyword(e->GetText(), -1, 0, kBuiltinKeywordCount - 1);
+    return keyword ? keyword->id : -1;
+}
+
+bool IsCommentLine(const CPrgElement* e) { return e->GetType() == PRG_STATEMENT && e->IsTextEmptyOrComment(); }
+
+// The constant condition of a statement: 1 真, 0 假, -1 none or not constant.
+int ConstantCondition(const CPrgElement* statement) {
+    if (statement->GetChildCount(0) < 1) return -1;
+    const CPrgElementCompilingData* data = statement->GetChildGroup(0)->GetElementAt(0)->GetCompilingData();
+    if (!data || !(data->flags & PRG_CDATA_CONSTANT)) return -1;
+    return data->statement_kind == kBuiltinTrue ? 1 : data->statement_kind == kBuiltinFalse ? 0 : -1;
+}
+
+bool HasCondition(const CPrgElement* statement) {
+    if (statement->GetChildCount(0) < 1) return false;
+    const CPrgElement* condition = statement->GetChildGroup(0)->GetElementAt(0);
+    return condition->GetText()[0] || condition->GetChildCount(0) > 0;
+}
+
+// --- the control-flow walk ---
+
+enum Step { kNothing, kAssigned, kReadFirst };
+
+// step(statement) for each statement on a path; step(nullptr) at the end of
+// a path through the top group (false: the path fails).
+struct FlowWalk {
+    CPrgElementGroup* top;
+    uint64_t stamp;
+    std::function<Step(CPrgElement*)> step;
+    int depth = 0;
+
+    bool Walk(CPrgElementGroup* group, int64_t start) {
+        if (++depth > 4000) return true;  // a tree this deep is damaged; stop quietly
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth};
+        for (int64_t i = start; group && i < group->GetCount(); ++i) {
+            CPrgElement* e = group->GetElementAt(i);
+            if (e->GetType() != PRG_STATEMENT) continue;
+            CPrgElementCompilingData& data = gEnsureCompilingData(e);
+            if (data.flow_stamp == stamp) return true;
+            data.flow_stamp = stamp;
+            const Step found = step(e);
+            if (found == kAssigned) return true;
+            if (found == kReadFirst) return false;
+            const int32_t kind = KeywordOf(e);
+            CPrgElementGroup* body = e->GetChildGroup(1);
+            switch (kind) {
+            case kBuiltinReturn:
+                return true;
+            case kBuiltinContinue:
+            case kBuiltinBreak: {
+                CPrgElement* loop = EnclosingLoop(e);
+                if (!loop) return true;
+                if (kind == kBuiltinBreak) return ContinueAfter(loop);
+                return Walk(loop->GetParentGroup(), loop->GetParentGroup()->IndexOfElement(loop));
+            }
+            case kBuiltinIf:
+            case kBuiltinWhile:
+            case kBuiltinElseIf: {
+                if (kind == kBuiltinElseIf && !HasCondition(e)) {
+                    if (body && !body->IsEmpty()) return Walk(body, 0);
+                    break;
+                }
+                const int constant = ConstantCondition(e);
+                if (constant == 0) break;
+                if (constant == 1) {
+                    if (body && !body->IsEmpty()) return Walk(body, 0);
+                    if (kind == kBuiltinWhile) return true;
+                    break;
+                }
+                if (body && !body->IsEmpty() && !Walk(body, 0)) return false;
+                break;
+            }
+            case kBuiltinFor:
+                if (body && !body->IsEmpty() && !Walk(body, 0)) return false;
+                break;
+            default:
+                // A plain block (a branch that always runs) is entered.
+                if (e->IsTextEmptyOrComment() && body && !body->IsEmpty()) return Walk(body, 0);
+                break;
+            }
+        }
+        if (group == top) return step(nullptr) != kReadFirst;
+        CPrgElement* owner = group ? group->GetParentElement() : nullptr;
+        if (!owner || owner->GetType() != PRG_STATEMENT) return true;
+        if (KeywordOf(owner) == kBuiltinWhile && ConstantCondition(owner) == 1) return true;
+        return ContinueAfter(owner);
+    }
+
+    static CPrgElement* EnclosingLoop(const CPrgElement* e) {
+        for (CPrgElement* p = e->GetParentElement(); p && p->GetType() == PRG_STATEMENT; p = p->GetParentElement())
+            if (KeywordOf(p) == kBuiltinWhile || KeywordOf(p) == kBuiltinFor) return p;
+        return nullptr;
+    }
+
+    // After a statement: comment lines and the "另如" lines of its chain skipped.
+    bool ContinueAfter(CPrgElement* statement) {
+        CPrgElementGroup* group = statement->GetParentGroup();
+        int64_t i = group->IndexOfElement(statement) + 1;
+        while (i < group->GetCount()) {
+            const CPrgElement* e = group->GetElementAt(i);
+            if (e->GetType() == PRG_STATEMENT && !IsCommentLine(e) && KeywordOf(e) != kBuiltinElseIf) break;
+            ++i;
+        }
+        return Walk(group, i);
+    }
+};
+
+// --- reads before assignment ---
+
+bool IsObjectOfAccess(const CPrgElement* node) {
+    const CPrgElement* parent = node->GetParentElement();
+    if (!node->IsStatementArgument() || !parent || !node->IsFirstInGroup()) return false;
+    const int32_t kind = KeywordOf(parent);
+    return kind == kBuiltinMember || kind == kBuiltinArrayMember;
+}
+
+bool Reads(CCompilePreprocessor& context, const CPrgElement* node, CPrgElement* variable) {
+    const CPrgElementCompilingData* data = node->GetCompilingData();
+    if (node->GetSubkind() == PRG_SUBKIND_RAW && data && data->assigned_variable == variable) {
+        if ((variable->GetDeclFlags() & PRG_DECL_REFERENCE) && IsObjectOfAccess(node))
+            gReportPreprocessMessage(&context, const_cast<CPrgElement*>(node), 143, variable->GetText());
+        return true;
+    }
+    for (int64_t i = 0; i < node->GetChildCount(0); ++i)
+        if (Reads(context, node->GetChildGroup(0)->GetElementAt(i), variable)) return true;
+    return false;
+}
+
+Step ReadStep(CCompilePreprocessor& context, CPrgElement* statement, CPrgElement* variable) {
+    if (!statement) return kNothing;
+    const int64_t count = statement->GetChildCount(0);
+    const int32_t kind = KeywordOf(statement);
+    auto operand = [&](int64_t i) { return statement->GetChildGroup(0)->GetElementAt(i); };
+    if (kind == kBuiltinAssign && count >= 2) {
+        if (Reads(context, operand(count - 1), variable)) return kReadFirst;
+        for (int64_t i = 0; i + 1 < count; ++i) {
+            CPrgElement* target = operand(i);
+            const CPrgElementCompilingData* data = target->GetCompilingData();
+            if (target->GetSubkind() == PRG_SUBKIND_RAW && data && data->assigned_variable == variable) return kAssigned;
+            if (Reads(context, target, variable)) return kReadFirst;
+        }
+        return kNothing;
+    }
+    if (kind == kBuiltinFor && count >= 3) {
+        // The loop variable is assigned by the loop head.
+        for (int64_t i = 0; i < count; ++i)
+            if (i != 2 && Reads(context, operand(i), variable)) return kReadFirst;
+        const CPrgElementCompilingData* data = operand(2)->GetCompilingData();
+        return data && data->assigned_variable == variable ? kAssigned : kNothing;
+    }
+    for (int64_t i = 0; i < count; ++i)
+        if (Reads(context, operand(i), variable)) return kReadFirst;
+    return kNothing;
+}
+
+void CheckLocalReads(CCompilePreprocessor& context, CPrgElementGroup* top, CPrgElementGroup* group) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        if (e->GetType() == PRG_STATEMENT) {
+            CheckLocalReads(context, top, e->GetChildGroup(1));
+            continue;
+        }
+        if (e->GetType() != PRG_VARIABLE) continue;
+        CPrgElementCompilingData& data = gEnsureCompilingData(e);
+        const bool reference = (e->GetDeclFlags() & PRG_DECL_REFERENCE) != 0;
+        const bool plain = data.basic_type >= 0 && !data.class_type && data.dimension_count == 0 && !e->GetRemarkText()[0];
+        if ((data.flags & PRG_CDATA_NO_ASSIGN_CHECK) || !(reference || plain)) continue;
+        FlowWalk walk{top, ++context.flow_walk_stamp,
+                      [&context, e](CPrgElement* statement) { return ReadStep(context, statement, e); }};
+        if (walk.Walk(group, i + 1)) continue;
+        if (reference) data.flags |= PRG_CDATA_MAY_READ_UNASSIGNED;
+        else if (data.basic_type <= kBuiltinDouble) e->SetValueText(u"0");
+        else if (data.basic_type == kBuiltinBool) e->SetValueText(gGetBuiltinKeyword(kBuiltinFalse)->name);
+        else if (data.basic_type == kBuiltinText) e->SetValueText(u"\"\"");
+    }
+}
+
+// --- event receivers ---
+
+bool SameResolvedType(const CPrgElementCompilingData* a, const CPrgElementCompilingData* b) {
+    if (!a || !b) return a == b;
+    if (a->basic_type != b->basic_type || a->class_type != b->class_type || a->dimension_count != b->dimension_count)
+        return false;
+    for (int i = 0; i < kPrgMaxResolvedDimensions; ++i)
+        if (a->dimensions[i] != b->dimensions[i]) return false;
+    return true;
+}
+
+bool BindEventReceiver(CCompilePreprocessor& context, CPrgElement* receiver, CPrgElementCompilingData& data) {
+    const CPrgElementGroup* parameters = receiver->GetChildGroup(0);
+    const CPrgElementCompilingData* first =
+        parameters && !parameters->IsEmpty() ? parameters->GetElementAt(0)->GetCompilingData() : nullptr;
+    if (!first || !first->class_type || first->dimension_count > 0) {
+        gReportPreprocessMessage(&context, receiver, 171);
+        return false;
+    }
+    CPrgElement* event_class = first->class_type;
+    const std::u16string name = receiver->GetText();
+    const std::u16string prefix = std::u16string(event_class->GetText()) + u"_";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+        gReportPreprocessMessage(&context, receiver, 172, receiver->GetText(), event_class->GetText());
+        return false;
+    }
+    const std::u16string event = name.substr(prefix.size());
+    CPrgElement* definition = gFindClassMember(event_class, event.c_str(), PRG_METHOD, PRG_METHOD, true, false);
+    if (!definition || definition->GetSubkind() != 1) {
+        gReportPreprocessMessage(&context, receiver, 173, event_class->GetText(), event.c_str());
+        return false;
+    }
+    const int64_t count = definition->GetChildCount(0);
+    if (count != parameters->GetCount() - 1) {
+        gReportPreprocessMessage(&context, receiver, 174, event_class->GetText(), event.c_str());
+        return false;
+    }
+    for (int64_t k = 0; k < count; ++k) {
+        CPrgElement* defined = definition->GetChildGroup(0)->GetElementAt(k);
+        CPrgElement* received = parameters->GetElementAt(k + 1);
+        if (!SameResolvedType(defined->GetCompilingData(), received->GetCompilingData())) {
+            gReportPreprocessMessage(&context, receiver, 175, event_class->GetText(), event.c_str(), defined->GetText(),
+                                     received->GetText());
+            return false;
+        }
+    }
+    data.event_definition = definition;
+    return true;
+}
+
+bool IsUnusedLocal(const CPrgElement* e) {
+    if ((e->GetType() != PRG_CONSTANT && e->GetType() != PRG_VARIABLE) || e->GetAttributeCount() > 0) return false;
+    const CPrgElementCompilingData* data = e->GetCompilingData();
+    if (data && (data->flags & PRG_CDATA_REFERENCED)) return false;
+    if (!data || data->dimension_count > 0 || !data->class_type) return true;
+    const CPrgElementCompilingData* class_data = data->class_type->GetCompilingData();
+    return !class_data || (!class_data->class_init && !class_data->class_cleanup);
+}
+
+void RemoveUnusedIn(CCompilePreprocessor& context, CPrgElement* owner) {
+    CPrgElementGroup* body = owner->GetChildGroup(1);
+    if (!body) return;
+    for (int64_t i = 0; i < body->GetCount(); ++i)
+        if (body->GetElementAt(i)->GetType() == PRG_STATEMENT) RemoveUnusedIn(context, body->GetElementAt(i));
+    for (int64_t i = 0; i < body->GetCount();) {
+        CPrgElement* e = body->GetElementAt(i);
+        if (IsUnusedLocal(e)) {
+            if (e->GetType() == PRG_VARIABLE) gReportPreprocessMessage(&context, e, 6, e->GetText());
+            body->RemoveElements(i, 1);
+        } else {
+            ++i;
+        }
+    }
+    owner->ReleaseChildGroupIfEmpty(1);
+}
+
+}  // namespace
+
+int gMarkReferences(void*, CPrgElement* element, CPrgElementCompilingData* data, intptr_t, intptr_t) {
+    if (data) {
+        for (CPrgElement* target : {data->class_type, data->constant_class, data->base_class, data->class_init,
+                                    data->class_cleanup, data->event_definition, data->assigned_variable,
+                                    data->referenced_element, data->output_name_class})
+            Mark(target);
+        MarkList(data->referenced);
+        MarkList(data->inline_references);
+    }
+    for (int64_t i = 0; i < element->GetAttributeCount(); ++i) {
+        const CAttrCompilingData* attribute = element->GetAttributeAt(i)->compile_data;
+        if (!attribute) continue;
+        Mark(attribute->property_member);
+        Mark(attribute->value_class);
+        Mark(attribute->value_constant);
+    }
+    return PRG_WALK_CONTINUE;
+}
+
+void gRemoveUnusedLocals(CCompilePreprocessor& context, CPrgElement* owner) { RemoveUnusedIn(context, owner); }
+
+int gCheckEventReceiver(void* context_pointer, CPrgElement* method, CPrgElementCompilingData* data, intptr_t,
+                        intptr_t) {
+    CCompilePreprocessor& context = *static_cast<CCompilePreprocessor*>(context_pointer);
+    CPrgElementCompilingData& method_data = data ? *data : gEnsureCompilingData(method);
+    gRemoveUnusedLocals(context, method);
+
+    if (method->GetSubkind() == 1 && method->GetChildGroup(1)) {
+        if (method->HasContentInBody()) gReportPreprocessMessage(&context, method, 7, method->GetText());
+        method->SetChildGroup(1, nullptr);
+    }
+
+    const bool has_result =
+        method_data.basic_type >= 0 || method_data.class_type || method_data.dimension_count > 0;
+    // An event definition has no body to return from: the event's
+    // receivers do.
+    if (has_result && !(method_data.flags & PRG_CDATA_NO_FLOW_CHECK) && method->GetSubkind() != 1) {
+        CPrgElementGroup* body = method->GetChildGroup(1);
+        bool returns = false;
+        if (body && !body->IsEmpty()) {
+            FlowWalk walk{body, ++context.flow_walk_stamp,
+                          [](CPrgElement* statement) { return statement ? kNothing : kReadFirst; }};
+            returns = walk.Walk(body, 0);
+        }
+        if (!returns) gReportPreprocessMessage(&context, method, 142, method->GetText());
+    }
+
+    if (CPrgElementGroup* body = method->GetChildGroup(1)) CheckLocalReads(context, body, body);
+
+    if (method->GetSubkind() == 2 && !BindEventReceiver(context, method, method_data)) method->SetSubkind(-1);
+    return PRG_WALK_CONTINUE;
+}

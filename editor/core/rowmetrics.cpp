@@ -1,0 +1,116 @@
+#include "editor/core/rowmetrics.h"
+
+#include "editor/core/nesettings.h"
+#include "progdoc/prgelement.h"
+#include "progdoc/prgelementgroup.h"
+
+namespace {
+
+bool IsHeaderRow(int32_t kind) { return kind >= NE_ROW_PACKAGE_HEADER && kind <= NE_ROW_LOCAL_VARIABLE_HEADER; }
+
+const CPrgElement* Previous(const CPrgElement* element, int64_t index) {
+    const CPrgElementGroup* group = element->GetParentGroup();
+    return (group && index > 0 && index <= group->GetCount()) ? group->GetElementAt(index - 1) : nullptr;
+}
+
+}  // namespace
+
+int32_t gGetSeparatorStyle(const CNEDocSetting& settings, const CPrgElement* element, int64_t index) {
+    const CPrgElement* previous = Previous(element, index);
+    if (!previous) return 0;
+    if (previous->GetType() == PRG_PACKAGE && settings.GetSwitch(NE_SWITCH_PACKAGE_SEPARATOR)) return 24;
+    if (previous->GetType() == PRG_CLASS && settings.GetSwitch(NE_SWITCH_CLASS_SEPARATOR)) return 25;
+    if ((previous->GetType() == PRG_METHOD || element->GetType() == PRG_METHOD) &&
+        settings.GetSwitch(NE_SWITCH_METHOD_SEPARATOR))
+        return 29;
+    return 0;
+}
+
+int32_t gGetSpaceAbove(const CNEDocSetting& settings, const CPrgElement* element, int64_t index) {
+    const CPrgElement* parent = element->GetParentElement();
+    if (parent && parent->GetType() == PRG_METHOD && element->GetParentGroupIndex() == 0 && index == 0) return 0;
+    const int32_t small = settings.GetLayoutNumber(NE_LAYOUT_SMALL_GAP);
+    if (parent && parent->GetType() != PRG_CLASS) return small;
+    const CPrgElement* previous = Previous(element, index);
+    if (element->GetType() == PRG_COMMENT && previous && previous->GetType() == PRG_COMMENT) return small;
+    const int32_t gap = settings.GetLayoutNumber(NE_LAYOUT_SEPARATOR_GAP);
+    return gGetSeparatorStyle(settings, element, index) ? 2 * gap : gap;
+}
+
+int32_t gGetTextAreaLeft(const CNEDocSetting& settings) { return settings.GetLineNumberWidth() + kNETextAreaGap; }
+
+int32_t gGetElementIndent(const CNEDocSetting& settings, const CPrgElement* element) {
+    const int32_t unit = settings.GetLayoutNumber(NE_LAYOUT_INDENT_UNIT);
+    int32_t x = gGetTextAreaLeft(settings);
+    const CPrgElement* parent = element->GetParentElement();
+    if (!parent) return x;
+    x += unit;  // inside a parent element
+    bool in_method = false;
+    for (const CPrgElement* p = parent; p && p->GetType() != PRG_CLASS; p = p->GetParentElement()) {
+        x += unit;
+        if (p->GetType() == PRG_METHOD) in_method = true;
+    }
+    if (in_method) x += settings.GetLayoutNumber(NE_LAYOUT_METHOD_INDENT) + 14;
+    return x;
+}
+
+int32_t gGetRowSpaceAbove(const CNEDocSetting& settings, const RowInfo& info) {
+    if (!info.element) return 0;
+    if (IsHeaderRow(info.row_kind) || info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT)
+        return gGetSpaceAbove(settings, info.element, info.index);
+    return 0;
+}
+
+int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info) {
+    const int32_t line = settings.GetFontHeight();
+    int32_t height = gGetRowSpaceAbove(settings, info);
+    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) return height + line;
+    height += line + 2 * settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
+    if (!IsHeaderRow(info.row_kind) && info.line == info.entry_rows - 1) height += 1;
+    return height;
+}
+
+int gGetCellEdges(INETextMeasurer& measurer, const CNEDocSetting& settings, const RowInfo& info, int32_t x,
+                  int32_t text_right, NE_COLUMN_WIDTHS& widths, int32_t* lefts, int32_t* rights) {
+    if (!info.element) return 0;
+    const int32_t* kinds = nullptr;
+    const int n = gGetRowCellKinds(info.row_kind, &kinds);
+    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) {
+        lefts[0] = x;
+        rights[0] = text_right > x ? text_right : x;
+        return n;
+    }
+    gComputeColumnWidths(measurer, settings, info, widths);
+    const int32_t pad = settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
+    int32_t left = x;
+    for (int i = 0; i < n; ++i) {
+        const int32_t kind = kinds[i];
+        const int32_t column = widths.widths[kind];
+        lefts[i] = left;
+        if (column <= 0) {
+            rights[i] = left;
+            continue;
+        }
+        const bool resizable = kind == NE_CELL_INITIAL_VALUE || kind == NE_CELL_ATTR_VALUE ||
+                               kind == NE_CELL_RETURN_REMARK_LABEL;
+        rights[i] = left + 2 * pad + column + (resizable ? 2 : 0);
+        left = rights[i] + 1;
+    }
+    return n;
+}
+
+int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int32_t cell_left) {
+    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) return cell_left;
+    return cell_left + settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
+}
+
+int64_t gGetCharacterAt(INETextMeasurer& measurer, const char16_t* text, int64_t length, int32_t x) {
+    if (x <= 0 || length <= 0) return 0;
+    int32_t previous = 0;
+    for (int64_t i = 1; i <= length; ++i) {
+        const int32_t width = measurer.MeasureText(text, i);
+        if (width >= x) return (x - previous) * 2 < (width - previous) ? i - 1 : i;
+        previous = width;
+    }
+    return length;
+}

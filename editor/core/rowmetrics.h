@@ -1,0 +1,40 @@
+// The pixel layout of rows: the space above an element, the separator line
+// in it, how far a row is indented, and how tall a row is.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/core/rowlayout.h"
+
+class CNEDocSetting;
+
+// Width of the fold-margin band and of the gap between the margin bands and
+// the text area.
+inline constexpr int32_t kNEFoldBandWidth = 20;
+inline constexpr int32_t kNETextAreaGap = 48;
+
+// The separator style drawn above an element (24 after a package, 25 after
+// a class, 29 next to a method), or 0 for none.
+int32_t gGetSeparatorStyle(const CNEDocSetting& settings, const CPrgElement* element, int64_t index);
+// Pixels above an element's header or text row.
+int32_t gGetSpaceAbove(const CNEDocSetting& settings, const CPrgElement* element, int64_t index);
+// Where the text area begins (margin bands and gap).
+int32_t gGetTextAreaLeft(const CNEDocSetting& settings);
+// The left x of an element's rows (before horizontal scrolling).
+int32_t gGetElementIndent(const CNEDocSetting& settings, const CPrgElement* element);
+// Height of a row in pixels, the space above included; text rows take one
+// line (no wrapping).
+int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info);
+// The space above that a row begins with (header and text rows only).
+int32_t gGetRowSpaceAbove(const CNEDocSetting& settings, const RowInfo& info);
+
+// The left and right x of each cell of a row whose left x is `x` (a text
+// row has one cell reaching to `text_right`); a cell of width 0 has left ==
+// right. Answers the cell count.
+int gGetCellEdges(INETextMeasurer& measurer, const CNEDocSetting& settings, const RowInfo& info, int32_t x,
+                  int32_t text_right, NE_COLUMN_WIDTHS& widths, int32_t* lefts, int32_t* rights);
+// Where a cell's text begins: the cell's left plus the cell padding (a text
+// row's text begins at its left).
+int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int32_t cell_left);
+// The character offset in a text nearest to x pixels from the text's start.
+int64_t gGetCharacterAt(INETextMeasurer& measurer, const char16_t* text, int64_t length, int32_t x);

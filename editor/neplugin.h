@@ -1,0 +1,121 @@
+// The program editor plug-in's main object and its document manager. The
+// plug-in declares the program document type "q", keeps the editor's
+// settings groups, publishes the editor's commands (all run by the active
+// program viewer) and the context menu of program viewers, to which other
+// plug-ins add their functions through IComNEPluginPublic.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/core/nedocdata.h"
+#include "editor/core/nesettings.h"
+#include "editor/nepluginpublic.h"
+#include "foundation/membuffer.h"
+#include "ide/core/hostinterfaces.h"
+#include "ide/core/plugincontract.h"
+
+inline constexpr const char16_t* kNEPluginId = u"zerin.plugin.ne.1";
+inline constexpr const char16_t* kNEDocTypeId = u"zerin.doc.ne.1";
+// Entries of the default context menu, the end entry included.
+inline constexpr int kNEDefaultViewerCommands = 19;
+
+class CNEComLibPlugin;
+
+class CComNEDocManager : public CComObject, public IComQDocManager {
+    DECLARE_CLASS_INFO(CComNEDocManager, CComObject)
+
+public:
+    explicit CComNEDocManager(CNEComLibPlugin* plugin) : plugin_(plugin) {}
+    // No interface: every query answers null.
+    void* QueryInterface(const HASHED_NAME& name) override { return nullptr; }
+
+    CComObject* GetPluginObject() override;
+    const DOC_TYPE* GetDocumentTypes() override;
+    int32_t CreateDocument(const char16_t* extension, CComObject** document) override;
+
+    CNEComLibPlugin* GetPlugin() const { return plugin_; }
+
+private:
+    CNEComLibPlugin* plugin_;
+};
+
+class CNEComLibPlugin : public CComObject,
+                        public IComLibLoadAndUnLoad,
+                        public IComVersion,
+                        public IComLibInfo,
+                        public IComFunctionProcessor,
+                        public IComNEPluginPublic,
+                        public INEElementReporter {
+    DECLARE_CLASS_INFO(CNEComLibPlugin, CComObject)
+
+public:
+    CNEComLibPlugin();
+    ~CNEComLibPlugin() override;
+    CNEComLibPlugin(const CNEComLibPlugin&) = delete;
+    CNEComLibPlugin& operator=(const CNEComLibPlugin&) = delete;
+
+    void* QueryInterface(const HASHED_NAME& name) override;
+
+    // IComLibLoadAndUnLoad: LoadLib installs the host's user-interface services.
+    bool LoadLib(IInterfaceQuerier* host) override;
+    void UnloadLib() override { ResetViewerCommands(); }
+    void BeforeFreeLib() override {}
+
+    // IComVersion: host version up to 2, language 2052, kind 1.
+    bool CheckHostVersion(int32_t version, int32_t language_id, int32_t kind) override;
+
+    // IComLibInfo
+    const SETTING_GROUP_ENTRY* GetSettingGroups() override { return setting_groups_; }
+    void OnBeforeSaveSettings() override {}
+    bool Initialize(const char16_t* folder, IComPluginOwner* owner) override;
+    void OnAllPluginsLoaded() override { all_loaded_ = true; }
+    int32_t CreatePluginPanes(void* frame_window, PLUGIN_PANE_ENTRY* entries) override { return 0; }
+    void OnIdle() override {}
+    const LIB_INFO* GetLibInfo() override;
+    void Reserved() override {}
+
+    // IComFunctionProcessor: every command runs in the active viewer.
+    CComObject* GetPluginObject() override { return this; }
+    const FUNCTION_SET* GetFunctionSet() override;
+    bool ProcessFunction(int64_t id, FUNCTION_STATE* state) override { return id >= 0; }
+
+    // IComNEPluginPublic
+    void AddViewerCommands(const NE_VIEWER_COMMAND* commands, IComFunctionProcessor* default_owner) override;
+    void ResetViewerCommands() override;
+    INEDocViewer* GetActiveDocViewer() override;
+
+    // Writes a message naming an element to the host's output: the outermost
+    // statement of an argument, then the nearest element (itself or an
+    // ancestor) with a serial number gives the position.
+    void ReportElement(int32_t kind, const char16_t* text, const CPrgElement* element) override;
+
+    IComPluginOwner* GetOwner() const { return owner_; }
+    bool AreAllPluginsLoaded() const { return all_loaded_; }
+    uint32_t GetTipWindowMessage() const { return tip_message_; }
+    CComNEDocManager& GetDocManager() { return manager_; }
+    CNEGlobalSetting& GetGlobalSetting() { return global_; }
+    CNEHistorySetting& GetHistorySetting() { return history_; }
+    CNEDocSetting& GetDocSetting() { return doc_setting_; }
+    // The context menu of program viewers, ended by an entry with command 0.
+    const NE_VIEWER_COMMAND* GetViewerCommands() const {
+        return reinterpret_cast<const NE_VIEWER_COMMAND*>(viewer_commands_.GetData());
+    }
+    int64_t GetViewerCommandCount() const {
+        return viewer_commands_.GetLength() / int64_t(sizeof(NE_VIEWER_COMMAND));
+    }
+
+private:
+    CNEGlobalSetting global_;
+    CNEDocSetting doc_setting_;
+    CNEHistorySetting history_;
+    SETTING_GROUP_ENTRY setting_groups_[4];
+
+    IComPluginOwner* owner_ = nullptr;
+    uint32_t tip_message_ = 0;
+    bool all_loaded_ = false;
+    CComNEDocManager manager_{this};
+    CMemBuffer viewer_commands_;  // NE_VIEWER_COMMAND entries
+};
+
+// The editor's command table (22 commands and the end entry).
+const FUNCTION_ENTRY* gGetNEFunctions();

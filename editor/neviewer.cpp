@@ -1,0 +1,263 @@
+#include "editor/neviewer.h"
+
+#include <QPainter>
+
+#include "editor/nedocument.h"
+#include "editor/nerowpainter.h"
+#include "editor/core/nesettings.h"
+#include "progdoc/elementwalk.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+QColor Colour(uint32_t bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+// The element with a serial number, searched through the shown tree.
+CPrgElement* FindBySerial(CPrgElementGroup* group, int64_t serial) {
+    if (!group) return nullptr;
+    for (int64_t i = 0; i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        if (e->GetSerialNumber() == serial) return e;
+        // Serial numbers grow in document order: the wanted one lies below
+        // the last element that starts before it.
+        if (i + 1 < group->GetCount() && group->GetElementAt(i + 1)->GetSerialNumber() > 0 &&
+            group->GetElementAt(i + 1)->GetSerialNumber() <= serial)
+            continue;
+        for (int k = 0; k < 2; ++k)
+            if (CPrgElement* found = FindBySerial(e->GetChildGroup(k), serial)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// --- window ---
+
+CNEPrgViewerWnd::CNEPrgViewerWnd(CComNEDocViewer* viewer, QWidget* parent) : QWidget(parent), viewer_(viewer) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    CNEDocSetting* settings = viewer_ ? const_cast<CNEDocSetting*>(viewer_->GetData()->GetSettings()) : nullptr;
+    if (!settings) {
+        painter.fillRect(rect(), Colour(0xFFFFFF));
+        return;
+    }
+    CNERowPainter rows(painter, *viewer_->GetData(), *settings, gMakeNEFont(settings->GetFont()));
+    // The current line shows while the caret does, that is while the window has the focus.
+    rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
+    // The caret: a bar two pixels wide over its text line, while focused.
+    int32_t x = 0, top = 0, line = 0;
+    if (hasFocus() && viewer_->GetCaretPixel(&x, &top, &line))
+        painter.fillRect(QRect(x, top - 2, 2, line + 4), QColor(0, 0, 0));
+}
+
+// --- viewer ---
+
+CComNEDocViewer::CComNEDocViewer(CNEPrgDocData* data, CComNEDocument* document, IComViewerOwner* owner)
+    : data_(data), document_(document), owner_(owner) {}
+
+CComNEDocViewer::~CComNEDocViewer() {
+    if (window_) delete window_.data();
+}
+
+bool CComNEDocViewer::CreateWindow(QWidget* parent) {
+    window_ = new CNEPrgViewerWnd(this, parent);
+    // With more than one row the caret starts on the second (the package's entry).
+    if (data_->GetRowCount() > 1) caret_.row = anchor_.row = 1;
+    OnDocumentUpdated(false, true);
+    return true;
+}
+
+void CComNEDocViewer::Close(intptr_t flag) { data_->RemoveViewer(this, flag); }
+
+CComQDocument* CComNEDocViewer::GetDocument() { return document_; }
+
+void CComNEDocViewer::ClampCaret(NE_CARET& caret) const {
+    const int64_t rows = data_->GetRowCount();
+    if (rows <= 0) {
+        caret = NE_CARET{};
+        return;
+    }
+    if (caret.row < 0) caret.row = 0;
+    if (caret.row >= rows) caret.row = rows - 1;
+    RowInfo info;
+    if (!data_->GetRowInfo(caret.row, info)) return;
+    RowCell cells[kNEMaxRowCells];
+    int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    if (caret.cell >= n) caret.cell = n > 0 ? n - 1 : 0;
+    if (caret.cell < 0) caret.cell = 0;
+    int64_t length = n > 0 && cells[caret.cell].caption < 0 ? int64_t(cells[caret.cell].text.size()) : 0;
+    if (caret.character > length) caret.character = length;
+    if (caret.character < 0) caret.character = 0;
+}
+
+int32_t CComNEDocViewer::VisibleRows() const {
+    const CNEDocSetting* settings = data_->GetSettings();
+    int32_t row_height = settings ? settings->GetFontHeight() + 2 * settings->GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y) : 24;
+    if (row_height <= 0) row_height = 1;
+    int32_t height = window_ ? window_->height() : 0;
+    return height > row_height ? height / row_height : 1;
+}
+
+void CComNEDocViewer::ScrollToCaret() {
+    int64_t top = top_row_;
+    if (caret_.row < top) top = caret_.row;
+    else if (caret_.row >= top + VisibleRows()) top = caret_.row - VisibleRows() + 1;
+    if (top != top_row_) {
+        top_row_ = top;
+        if (owner_) owner_->SetScrollPos(SCROLL_BAR_VERT, int32_t(top_row_), true);
+    }
+}
+
+void CComNEDocViewer::SetCaret(const NE_CARET& caret, bool keep_anchor) {
+    caret_ = caret;
+    ClampCaret(caret_);
+    if (!keep_anchor) {
+        anchor_ = caret_;
+        selection_marked_ = false;
+    }
+    ScrollToCaret();
+    if (window_) window_->update();
+}
+
+void CComNEDocViewer::OnDocumentUpdated(bool changed_here, bool drop_selection) {
+    const int64_t rows = data_->GetRowCount();
+    const int64_t last = rows > 1 ? rows - 1 : 0;
+    if (owner_) {
+        int32_t position = owner_->GetScrollPos(SCROLL_BAR_VERT);
+        owner_->SetScrollRange(SCROLL_BAR_VERT, 0, int32_t(last), true);
+        owner_->SetScrollPos(SCROLL_BAR_VERT, position, true);
+    }
+    if (top_row_ > last) top_row_ = last;
+    NE_CARET caret = caret_;
+    ClampCaret(caret);
+    caret_ = caret;
+    if (changed_here) ScrollToCaret();
+    if (drop_selection) {
+        anchor_ = caret_;
+        selection_marked_ = false;
+    } else {
+        ClampCaret(anchor_);
+    }
+    if (window_) window_->update();
+}
+
+bool CComNEDocViewer::GoToElement(uint64_t id) {
+    if (id == 0) return false;
+    ElementPosition position;
+    position.element_id = int64_t(id);
+    position.row_kind = NE_ROW_NONE;
+    CPrgElement* element = data_->FindElementById(id);
+    if (!element) return false;
+    int64_t row = 0;
+    int cell = 0;
+    int64_t character = 0;
+    if (!data_->ElementPositionToRow(position, &row, &cell, &character)) return false;
+    if (element->GetFirstRow() >= 0) row = gGetFirstEntryRow(element);
+    SetCaret(NE_CARET{row, 0, 0}, false);
+    return true;
+}
+
+bool CComNEDocViewer::GoToPosition(int64_t position) {
+    if (position <= 0) return false;
+    CPrgElement* element = FindBySerial(&data_->GetRootGroup(), position);
+    return element && GoToElement(element->GetId());
+}
+
+int64_t CComNEDocViewer::GetCurrentPosition() {
+    RowInfo info;
+    if (!data_->GetRowInfo(caret_.row, info)) return 0;
+    return info.element->GetSerialNumber();
+}
+
+bool CComNEDocViewer::GetTextAtCaret(CMemBuffer& text) {
+    text.Free();
+    RowInfo info;
+    if (!data_->GetRowInfo(caret_.row, info)) return false;
+    RowCell cells[kNEMaxRowCells];
+    int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    if (caret_.cell >= n || cells[caret_.cell].caption >= 0) return false;
+    const std::u16string& cell = cells[caret_.cell].text;
+    int64_t length = int64_t(cell.size());
+    int64_t begin = 0, end = 0;
+    if (HasSelection() && anchor_.row == caret_.row && anchor_.cell == caret_.cell) {
+        begin = std::min(anchor_.character, caret_.character);
+        end = std::max(anchor_.character, caret_.character);
+    } else {
+        begin = end = std::min<int64_t>(caret_.character, length);
+        while (begin > 0 && gIsNameChar(cell[size_t(begin - 1)])) --begin;
+        while (end < length && gIsNameChar(cell[size_t(end)])) ++end;
+    }
+    if (begin >= end || end > length) return false;
+    for (int64_t i = begin; i < end; ++i)
+        if (cell[size_t(i)] == u'\n') return false;
+    text.SetTextN(cell.c_str() + begin, end - begin);
+    return true;
+}
+
+bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
+    auto& log = data_->GetUndoLog();
+    const bool read_only = data_->IsReadOnly();
+    bool available = false;
+    switch (id) {
+    case kEditUndo:
+        available = !read_only && log.CanUndo();
+        break;
+    case kEditRedo:
+        available = !read_only && log.CanRedo();
+        break;
+    case kEditSelectAll:
+        available = data_->GetRowCount() > 0;
+        break;
+    default:
+        // The editing commands arrive with the editing engine.
+        if (id < kEditSelectAll) return false;
+        available = false;
+        break;
+    }
+    if (state) {
+        state->flags = available ? uint64_t(0) : uint64_t(kFunctionStateDisabled);
+        return true;
+    }
+    if (!available) return true;
+    CMemBuffer snapshot;
+    if (id == kEditUndo || id == kEditRedo) {
+        bool done = id == kEditUndo ? data_->Undo(nullptr, snapshot) : data_->Redo(nullptr, snapshot);
+        if (done) {
+            data_->LayoutRows(true);
+            data_->UpdateAllViewers(this, true);
+        }
+    } else if (id == kEditSelectAll) {
+        anchor_ = NE_CARET{};
+        NE_CARET end{data_->GetRowCount() - 1, 0, 0};
+        SetCaret(end, true);
+        selection_marked_ = true;
+    }
+    return true;
+}
+
+void CComNEDocViewer::OnOwnerScroll(int32_t bar, int32_t code, int32_t position) {
+    if (bar != SCROLL_BAR_VERT) return;
+    const int64_t last = data_->GetRowCount() > 1 ? data_->GetRowCount() - 1 : 0;
+    int64_t top = top_row_;
+    switch (code) {
+    case SCROLL_LINE_UP: --top; break;
+    case SCROLL_LINE_DOWN: ++top; break;
+    case SCROLL_PAGE_UP: top -= VisibleRows(); break;
+    case SCROLL_PAGE_DOWN: top += VisibleRows(); break;
+    case SCROLL_THUMB_POSITION:
+    case SCROLL_THUMB_TRACK: top = position; break;
+    case SCROLL_TOP: top = 0; break;
+    case SCROLL_BOTTOM: top = last; break;
+    default: return;
+    }
+    if (top < 0) top = 0;
+    if (top > last) top = last;
+    if (top == top_row_) return;
+    top_row_ = top;
+    if (owner_) owner_->SetScrollPos(SCROLL_BAR_VERT, int32_t(top_row_), true);
+    if (window_) window_->update();
+}

@@ -1,0 +1,307 @@
+// The statement checks of the pre-processor: folding, control flow, the
+// compile-time commands, loop defaults and name resolution, on programs
+// from the program builder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "android/precompile/stmtchecks.h"
+#include "progbuilder.h"
+#include "progdoc/vocabulary.h"
+
+namespace {
+
+std::string U8(const std::u16string& text) { return gUtf16ToUtf8(text); }
+
+// A class with variables of every kind the cases assign to, and methods
+// to call; the line under test is the only line of method g.
+std::u16string WithLine(const std::u16string& line) {
+    return u"package a.b\nclass public A\n  var 整数 x\n  var 小数 y\n  var 文本型 s\n  var 逻辑型 b\n  var 长整数 l\n"
+           u"  method 整数 f\n    返回(1)\n  method 逻辑型 h\n    返回(真)\n  method g\n    " +
+           line;
+}
+
+struct LineCase {
+    const char16_t* line;
+    std::string tree;  // of the line after the run ("[]" when it was emptied)
+    std::vector<std::string> reports;
+};
+
+// Arrays, a derived class, the class initialisation.
+std::u16string WithObjects(const std::u16string& line) {
+    return u"package a.b\nclass public A\n  var 整数 x\n  var 逻辑型 b\n  var 文本型 s\n  var 整数[3] arr\n"
+           u"  var B other\n  var A peer\n  method 类初始化\n  method g\n    " +
+           line + u"\nclass public B : A";
+}
+
+void RunLineCases(const std::vector<LineCase>& cases, std::u16string (*outline)(const std::u16string&) = WithLine) {
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(U8(c.line));
+        TestProgram program;
+        program.Add(outline(c.line));
+        const int answer = program.Run();
+        EXPECT_EQ(program.Tree(u"A/g/#0"), c.tree);
+        EXPECT_EQ(program.Reports(), c.reports);
+        EXPECT_EQ(answer, program.sink.errors == 0 ? 1 : 0);
+    }
+}
+
+TEST(StatementChecksTest, Folding) {
+    RunLineCases({
+        {u"x = 位左移(1, 33)", "=[x 2]", {}},
+        {u"x = 位与(255, 15)", "=[x 0xF]", {}},
+        {u"x = 位或(1, 2)", "=[x 3]", {}},
+        {u"x = 位左移(0x40000000, 2)", "=[x 0]", {Report(u"位左移", 12)}},
+        {u"x = 7 / 2", "=[x 3]", {"W /: 立即数表达式计算过程中发现数值精度丢失现象"}},
+        {u"x = x / 0", "[]", {"0: 不能除于数值0"}},
+        {u"x = 0 / 0", "[]", {"0: 不能除于数值0"}},
+        {u"x = 5 % 0.0", "[]", {Report(u"0.0", 124, u"%", u"小数")}},
+        {u"x = 2147483647 + 1", "=[x -2147483648]", {}},
+        {u"x = (-2147483647 - 1) / -1", "=[x -2147483648]", {}},
+        {u"x = (-2147483647 - 1) % -1", "=[x 0]", {}},
+        {u"l = 9223372036854775807 + 1", "=[l -9223372036854775808]", {}},
+        {u"x = 65536 * 65536", "=[x 0]", {Report(u"*", 12)}},
+        {u"y = 2.0 * 50", "=[y 100.0]", {}},
+        {u"y = 0.1 + 0.2", "=[y 0.30000000000000004]", {}},
+        {u"y = 1e308 * 10", "[]", {Report(u"*", 185)}},
+        {u"y = -(1.5)", "=[y -1.5]", {}},
+        {u"x = -x", "=[x $取负数[x]]", {}},
+        {u"s = \"a\" + \"b\"", "=[s \"ab\"]", {}},
+        {u"s = \"a\" + 1", "[]", {Report(u"1", 92, u"整数", u"文本型")}},
+        {u"b = 1 < 2", "=[b 真]", {}},
+        {u"b = 2.5 >= 3", "=[b 假]", {}},
+        {u"b = 1 == 1.0", "=[b 真]", {}},
+        {u"b = \"a\" == \"b\"", "[]", {Report(u"==", 126, u"文本型", u"文本型")}},
+        {u"b = 取反(真)", "=[b 假]", {}},
+        // A zero decides only when no other operand calls or assigns.
+        {u"x = f() * 0", "=[x *[f[] 0]]", {}},
+        {u"x = x * 0", "=[x 0]", {}},
+        {u"y = y * 0", "=[y 0.0]", {}},
+        {u"b = h() && 假", "=[b &&[h[] 假]]", {}},
+        {u"b = b && 假", "=[b 假]", {}},
+        {u"b = 真 || b", "=[b 真]", {}},
+        {u"b = b || 假", "=[b ||[b 假]]", {}},
+    });
+}
+
+TEST(StatementChecksTest, StatementsAndCommands) {
+    RunLineCases({
+        {u"x = 12abc", "[]", {"12abc: 无效的数值文本格式\"12abc\""}},
+        {u"f(1, 2)", "[]", {"f: 为\"f\"所提供的参数数目为2个,不等于所需求的0个."}},
+        {u"未知()", "[]", {Report(u"未知", 116, u"未知")}},
+        {u"x = 未知", "[]", {Report(u"未知", 114, u"未知")}},
+        {u"x = 1 + 2", "=[x 3]", {}},
+        {u"x + 1", "[]", {Report(u"+", 104, u"+")}},
+        {u"跳出循环", "[]", {Report(u"跳出循环", 136, u"跳出循环")}},
+        {u"另如(b)", "[]", {Report(u"另如", 135, u"另如", u"如果", u"另如")}},
+        {u"编译出错(\"abc\")", "编译出错[\"abc\"]", {"编译出错: 用户指定编译出错,错误信息为: \"abc\""}},
+        {u"编译出错(s)", "[]", {Report(u"编译出错", 133, u"编译出错")}},
+        {u"调试检查(b)", "调试检查[b]", {}},
+        {u"如果(x)", "[]", {Report(u"x", 92, u"整数", u"逻辑型")}},
+        {u"返回(1)", "返回[1]", {}},
+        {u"x = 返回(1)", "[]", {Report(u"返回", 132, u"返回")}},
+        {u"x = 1.5", "=[x 1.5]", {Report(u"1.5", 178, u"小数", u"整数")}},  // an error, the line stays
+    });
+}
+
+TEST(StatementChecksTest, ObjectsAndArrays) {
+    RunLineCases(
+        {
+            {u"x = arr[1]", "=[x $取数组成员[arr 1]]", {}},
+            {u"x = arr[3]", "[]", {Report(u"3", 109, u"arr", 0, 3, 2)}},
+            {u"x = arr[-1]", "[]", {Report(u"-1", 108, u"arr", 0, u"-1")}},
+            {u"x = arr[b]", "[]", {Report(u"b", 108, u"arr", 0, u"b")}},
+            {u"x = arr[1][2]", "[]", {Report(u"$取数组成员", 107, u"arr", 1, 2)}},
+            {u"b = other 属于 A", "=[b 属于[other A]]", {}},
+            {u"b = x 属于 A", "[]", {Report(u"属于", 125, u"整数")}},
+            {u"other = 本对象", "[]", {Report(u"本对象", 92, u"a.b.A", u"a.b.B")}},
+            {u"本对象.x = 1", "=[.[本对象 x] 1]", {}},
+            {u"x = 父对象.x", "[]", {Report(u"父对象", 103, u"A")}},
+            {u"类初始化()", "[]", {Report(u"类初始化", 102)}},
+            {u"x = peer.arr[1]", "=[x $取数组成员[.[peer arr] 1]]", {}},
+            {u"x = other.arr[1]", "[]", {Report(u"arr", 114, u"arr")}},  // private members are not inherited
+            {u"x = arr.x", "[]", {Report(u"arr", 121, u"arr")}},
+        },
+        WithObjects);
+
+    // A class named through period operators becomes one name leaf.
+    TestProgram p;
+    p.Add(WithObjects(u"s = 取类输出名(a.b.B)"));
+    p.context.passes.output_names = [](CCompilePreprocessor&) {};  // keeps the placeholder text
+    EXPECT_EQ(p.Run(), 1);
+    EXPECT_EQ(p.Tree(u"A/g/#0"), "=[s \"$DummyClassOutName\"]");
+    EXPECT_EQ(p.Data(u"A/g/#0/%1")->output_name_class, p.Find(u"B"));
+    EXPECT_EQ(p.Data(u"A/g/#0/%1")->basic_type, kBuiltinText);
+}
+
+TEST(StatementChecksTest, ReturnsAndUnreachableLines) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  var 整数 x\n  method 整数 f\n    返回\n"
+          u"  method 整数 r\n    如果(x > 1)\n      返回(1)\n      x = 2\n    另如\n      返回(2)\n"
+          u"    返回(3)\n    如果(真)\n      x = 1\n    x = 2");
+    EXPECT_EQ(p.Run(), 0);
+    EXPECT_EQ(p.Reports(),
+              (std::vector<std::string>{"返回: 方法\"f\"的返回值数据类型被定义为\"整数\",但是\"返回\"语句没有提供对应的数据.",
+                                        Report(u"f", 142, u"f")}));
+    EXPECT_EQ(p.Tree(u"A/r/#0/#1"), "[]");
+    EXPECT_EQ(p.Tree(u"A/r/#2"), "返回[3]");
+    for (const char16_t* path : {u"A/r/#3", u"A/r/#4"}) {
+        EXPECT_EQ(p.Tree(path), "[]") << U8(path);
+        EXPECT_EQ(p.Find(path)->GetChildGroup(1), nullptr) << U8(path);  // bodies go too
+    }
+}
+
+TEST(StatementChecksTest, ConstantConditions) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  var 整数 x\n  method g\n"
+          u"    如果(假)\n      x = 1\n    另如\n      x = 2\n"   // the else branch always runs
+          u"    如果(假)\n      x = 3\n    另如(x > 1)\n      x = 4\n"  // becomes the "如果"
+          u"    如果(真)\n      x = 5\n    另如(x > 1)\n      x = 6\n"
+          u"    判断循环(假)\n      x = 7\n    判断循环(真)\n      跳出循环");
+    EXPECT_EQ(p.Run(), 1);
+    EXPECT_EQ(p.Reports(), std::vector<std::string>{});
+    EXPECT_EQ(p.Tree(u"A/g/#0"), "[]");
+    EXPECT_EQ(p.Find(u"A/g/#0")->GetChildGroup(1), nullptr);
+    EXPECT_EQ(p.Tree(u"A/g/#1"), "[]");
+    EXPECT_EQ(p.Tree(u"A/g/#1/#0"), "=[x 2]");
+    EXPECT_EQ(p.Tree(u"A/g/#3"), "如果[>[x 1]]");
+    EXPECT_EQ(p.Tree(u"A/g/#3/#0"), "=[x 4]");
+    EXPECT_EQ(p.Tree(u"A/g/#4"), "[]");
+    EXPECT_EQ(p.Tree(u"A/g/#4/#0"), "=[x 5]");
+    EXPECT_EQ(p.Tree(u"A/g/#5"), "[]");
+    EXPECT_EQ(p.Find(u"A/g/#5")->GetChildGroup(1), nullptr);
+    EXPECT_EQ(p.Tree(u"A/g/#6"), "[]");
+    EXPECT_EQ(p.Tree(u"A/g/#7"), "判断循环[真]");
+}
+
+TEST(StatementChecksTest, DebugAndReleaseBuilds) {
+    for (bool debug : {true, false}) {
+        TestProgram p;
+        p.Add(u"package a.b\nclass A\n  var 逻辑型 b\n  method g\n    b = 为调试版()\n    调试检查(b, \"x\")");
+        EXPECT_EQ(p.Run(debug), 1);
+        EXPECT_EQ(p.Tree(u"A/g/#0"), debug ? "=[b 真]" : "=[b 假]");
+        EXPECT_EQ(p.Tree(u"A/g/#1"), debug ? "调试检查[b \"x\"]" : "[]");
+    }
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  method g\n    编译出错(\"a\" + \"bc\")");
+    EXPECT_EQ(p.Run(), 0);
+    EXPECT_EQ(p.Reports(), std::vector<std::string>{"编译出错: 用户指定编译出错,错误信息为: \"abc\""});
+}
+
+TEST(StatementChecksTest, LoopDefaults) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  var 整数 x\n  method g\n    循环()\n      x = 1\n    循环(2)\n"
+          u"    循环(1, 10, x, x)\n    循环(1, 10, x, 0.5)\n    循环(1, 10, x, -2)");
+    EXPECT_EQ(p.Run(), 0);
+    EXPECT_EQ(p.Tree(u"A/g/#0"), "rg_1[]");
+    EXPECT_EQ(p.Tree(u"A/g/#1"), "循环[0 1 rg_1 1]");
+    EXPECT_EQ(p.Tree(u"A/g/#3"), "循环[2 1 rg_2 1]");
+    for (const char16_t* name : {u"A/g/rg_1", u"A/g/rg_2"}) {
+        CPrgElement* variable = p.Find(name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->GetType(), PRG_VARIABLE);
+        EXPECT_EQ(U8(variable->GetDataTypeText()), "整数");
+        EXPECT_EQ(variable->GetCompilingData()->basic_type, kBuiltinInt);
+        EXPECT_TRUE(variable->GetCompilingData()->flags & PRG_CDATA_NO_ASSIGN_CHECK);
+    }
+    EXPECT_EQ(p.Tree(u"A/g/#4"), "[]");
+    EXPECT_EQ(p.Tree(u"A/g/#5"), "[]");
+    EXPECT_EQ(p.Tree(u"A/g/#6"), "循环[1 10 x -2]");
+    EXPECT_EQ(p.Reports(), (std::vector<std::string>{
+                               "x: \"循环\"命令的\"变量递增值\"参数必须为有效数值型立即数",
+                               "0.5: \"循环\"命令的\"变量递增值\"参数值不能为0",
+                           }));
+}
+
+TEST(StatementChecksTest, Names) {
+    // X.C: the class X with its constant C, and the local X whose class has a member C.
+    TestProgram ambiguous;
+    ambiguous.Add(u"package a.b\nclass public X\n  const public 整数 C = 1\nclass public Y\n  var public 整数 C\n"
+                  u"class A\n  var 整数 n\n  method g\n    var Y X\n    n = X.C\n    n = Y.C");
+    EXPECT_EQ(ambiguous.Run(), 0);
+    EXPECT_EQ(ambiguous.Reports(), (std::vector<std::string>{
+                                       Report(u".", 119, u"C"),
+                                       Report(u"C", 120, 1, u"C"),
+                                       Report(u"C", 120, 2, u"C"),
+                                       Report(u"Y", 114, u"Y"),  // C is no static member of Y
+                                       Report(u"X", 6, u"X"),    // used only by the rejected line
+                                   }));
+    EXPECT_EQ(ambiguous.Tree(u"A/g/#1"), "[]");
+    EXPECT_EQ(ambiguous.sink.messages[1].element, ambiguous.Find(u"X/C"));
+    EXPECT_EQ(ambiguous.sink.messages[2].element, ambiguous.Find(u"Y/C"));
+
+    // A full class name from another package; a member of a local's class.
+    TestProgram dotted;
+    dotted.Add(u"package a.b\nclass public X\n  const public 整数 C = 5\n  var public static 整数 V\n  var public 整数 W");
+    dotted.Add(u"package c.d\nclass A\n  var 整数 n\n  method g\n    var a.b.X o\n    n = a.b.X.C\n    n = a.b.X.V\n"
+               u"    n = o.W\n    n = X.C\n    n = a.b.X.W");
+    EXPECT_EQ(dotted.Run(), 0);
+    EXPECT_EQ(dotted.Tree(u"A/g/#1"), "=[n 5]");
+    EXPECT_EQ(dotted.Tree(u"A/g/#2"), "=[n .[X V]]");
+    EXPECT_TRUE(dotted.Data(u"A/g/#2/%1/%0")->flags & PRG_CDATA_NAMES_TYPE);
+    EXPECT_EQ(dotted.Data(u"A/g/#2/%1/%0")->class_type, dotted.Find(u"X"));
+    EXPECT_EQ(dotted.Data(u"A/g/#2/%1/%1")->assigned_variable, dotted.Find(u"X/V"));
+    EXPECT_EQ(dotted.Tree(u"A/g/#3"), "=[n .[o W]]");
+    EXPECT_EQ(dotted.Data(u"A/g/#3")->assigned_variable, dotted.Find(u"A/n"));
+    EXPECT_EQ(dotted.Tree(u"A/g/#4"), "=[n 5]");  // X: a public class of another package
+    EXPECT_EQ(dotted.Tree(u"A/g/#5"), "[]");     // W is no static member: no reading reaches it
+    EXPECT_EQ(dotted.Reports(), std::vector<std::string>{Report(u"a", 114, u"a")});
+}
+
+TEST(StatementChecksTest, ALineHoldingOnlyAName) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  var 整数 n\n  method g\n    stmt n\n    n = 1");
+    CPrgElement* line = p.Find(u"A/g/#0");
+    line->SetSubkind(PRG_SUBKIND_RAW);  // the editor makes such a line; the parser makes a call
+    EXPECT_EQ(p.Run(), 0);
+    EXPECT_EQ(p.Reports(), std::vector<std::string>{"n: \"n\"只能作为语句参数使用"});
+    EXPECT_EQ(p.Tree(u"A/g/#0"), "[]");
+}
+
+// The statement parser makes no cast nodes; the check handles hand-made ones.
+TEST(StatementChecksTest, Casts) {
+    const struct {
+        const char16_t* type;
+        const char16_t* value;
+        std::string tree;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {u"整数", u"3.7", "3", {Report(u"$类型转换", 11, u"3.7")}},
+        {u"字节", u"300", "44", {Report(u"$类型转换", 11, u"300")}},
+        {u"字符", u"-1", "65535", {Report(u"$类型转换", 11, u"-1")}},
+        {u"小数", u"2", "2.0", {}},
+        {u"长整数", u"1e30", "9223372036854775807", {Report(u"$类型转换", 11, u"1e30")}},
+        {u"整数", u"7", "7", {}},
+        {u"文本型", u"空对象", "null", {}},
+        {u"整数", u"\"a\"", "$类型转换[整数 \"a\"]", {Report(u"\"a\"", 112, u"\"a\"", u"整数")}},
+        {u"A", u"本对象", "$类型转换[A 本对象]", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(c.value));
+        TestProgram p;
+        CPrgDocData* doc = p.Add(u"package a.b\nclass A\n  method g\n    x = 1");
+        (void)doc;
+        CPrgElement* line = p.Find(u"A/g/#0");
+        line->Clear();
+        line->SetText(u"=");
+        CPrgElementGroup* operands = line->GetOrCreateChildGroup(0);
+        CPrgElement* cast = operands->InsertNewElement(PRG_STATEMENT, 0);
+        cast->SetText(u"$类型转换");
+        for (const char16_t* text : {c.type, c.value}) {
+            CPrgElement* leaf = cast->GetOrCreateChildGroup(0)->InsertNewElement(PRG_STATEMENT, -1);
+            leaf->SetSubkind(PRG_SUBKIND_RAW);
+            leaf->SetText(text);
+        }
+        p.context.passes.statement_lines = [](void*, CPrgElement*, CPrgElementCompilingData*, intptr_t, intptr_t) {
+            return int(PRG_WALK_CONTINUE);
+        };
+        p.Run();
+        const bool accepted = gCheckStatement(p.context, cast, nullptr, STMT_AS_OPERAND);
+        EXPECT_EQ(progbuilder::Tree(cast), c.tree);
+        EXPECT_EQ(p.Reports(), c.reports);
+        EXPECT_EQ(accepted, p.sink.errors == 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// A viewer owner that keeps the scroll bars' state and nothing else.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "ide/core/viewercontract.h"
+
+class CFakeViewerOwner : public IComViewerOwner {
+public:
+    intptr_t NotifyReserved0() override { return 0; }
+    intptr_t NotifyReserved1() override { return 0; }
+    int32_t GetScrollPos(int32_t bar) override { return position[bar == SCROLL_BAR_HORZ ? 0 : 1]; }
+    void SetScrollPos(int32_t bar, int32_t p, bool) override { position[bar == SCROLL_BAR_HORZ ? 0 : 1] = p; }
+    void GetScrollRange(int32_t bar, int32_t* minimum, int32_t* maximum) override {
+        *minimum = range_min[bar == SCROLL_BAR_HORZ ? 0 : 1];
+        *maximum = range_max[bar == SCROLL_BAR_HORZ ? 0 : 1];
+    }
+    void SetScrollRange(int32_t bar, int32_t minimum, int32_t maximum, bool) override {
+        range_min[bar == SCROLL_BAR_HORZ ? 0 : 1] = minimum;
+        range_max[bar == SCROLL_BAR_HORZ ? 0 : 1] = maximum;
+    }
+    void EnableScrollBar(int32_t, int32_t) override {}
+    void SendScroll(int32_t bar, int32_t code, int32_t) override { scrolls.push_back({bar, code}); }
+    void* GetSharedMemoryDC(int32_t, int32_t) override { return nullptr; }
+    void PopupPluginFunctionMenu(int32_t, int32_t, const PLUGIN_POPUP_ITEM*, CComObject*) override {}
+    bool CreateTipListWindow(void*, CComTipListWindow** window) override {
+        *window = nullptr;
+        return false;
+    }
+    bool CreateTipLabelWindow(void*, CComTipLabelWindow** window) override {
+        *window = nullptr;
+        return false;
+    }
+    bool CreateProjectInstanceInfo(CComObject** info) override {
+        *info = nullptr;
+        return false;
+    }
+    const PROJECT_TYPE* GetProject() override { return nullptr; }
+
+    int32_t position[2] = {0, 0};
+    int32_t range_min[2] = {0, 0};
+    int32_t range_max[2] = {0, 0};
+    std::vector<std::pair<int32_t, int32_t>> scrolls;  // bar, code
+};

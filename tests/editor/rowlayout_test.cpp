@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/core/nesettings.h"
+#include "editor/core/rowlayout.h"
+#include "progdoc/vocabulary.h"
+#include "testdoc.h"
+
+namespace {
+
+std::vector<int32_t> RowKinds(const CNEPrgDocData& doc) {
+    std::vector<int32_t> kinds;
+    RowInfo info;
+    for (bool ok = doc.GetRowInfo(0, info); ok; ok = doc.NextRow(info)) kinds.push_back(info.row_kind);
+    return kinds;
+}
+
+std::u16string CellText(const RowCell& cell) {
+    return cell.caption >= 0 ? std::u16string(gGetNELabel(cell.caption).text) : cell.text;
+}
+
+TEST(RowLayoutTest, EveryElementOwnsItsRows) {
+    NETestDoc t;
+    EXPECT_EQ(RowKinds(*t.doc), (std::vector<int32_t>{0, 9, 1, 10, 2, 11, 11, 4, 13, 5, 14, 8, 8, 8, 6, 15, 18}));
+    EXPECT_EQ(t.doc->GetRowCount(), 17);
+
+    RowInfo info;
+    ASSERT_TRUE(t.doc->GetRowInfo(12, info));
+    EXPECT_EQ(info.element, t.method);
+    EXPECT_EQ(info.row_kind, NE_ROW_RETURN);
+    EXPECT_EQ(info.line, 1);
+    EXPECT_EQ(info.entry_rows, 3);
+    ASSERT_TRUE(t.doc->GetRowInfo(6, info));
+    EXPECT_EQ(info.element, t.constant2);
+    EXPECT_EQ(info.index, 1);
+    // A row past the end, or before the start, has no element.
+    EXPECT_FALSE(t.doc->GetRowInfo(17, info));
+    EXPECT_EQ(info.element, nullptr);
+    EXPECT_FALSE(t.doc->GetRowInfo(-1, info));
+
+    EXPECT_EQ(gGetFirstEntryRow(t.constant1), 5);
+    EXPECT_EQ(gGetFirstEntryRow(t.constant2), 6);
+    EXPECT_EQ(gGetFirstEntryRow(t.method), 10);
+    EXPECT_EQ(gGetFirstEntryRow(t.statement), 16);
+    EXPECT_EQ(gFindNextShownElement(t.parameter, 0), t.statement);
+    EXPECT_EQ(gFindNextShownElement(t.constant2, 1), t.variable);
+    EXPECT_EQ(gFindNextShownElement(t.statement, 0), nullptr);
+}
+
+TEST(RowLayoutTest, ConstantAfterVariableOpensItsOwnTable) {
+    NETestDoc t;
+    CPrgElement* constant = t.cls->GetChildGroup(1)->InsertNewElement(PRG_CONSTANT, 3);
+    constant->SetText(u"常丙");
+    t.doc->LayoutRows(true);
+    EXPECT_EQ(RowKinds(*t.doc),
+              (std::vector<int32_t>{0, 9, 1, 10, 2, 11, 11, 4, 13, 2, 11, 5, 14, 8, 8, 8, 6, 15, 18}));
+}
+
+TEST(RowLayoutTest, FoldedClassAndPositions) {
+    NETestDoc t;
+    ElementPosition position;
+    t.doc->RowToElementPosition(16, 0, 2, position);
+    EXPECT_EQ(position.element_id, int64_t(t.statement->GetId()));
+    EXPECT_EQ(position.row_kind, NE_ROW_STATEMENT);
+    ElementPosition in_return;
+    t.doc->RowToElementPosition(13, 3, 1, in_return);
+    EXPECT_EQ(in_return.line, 2);
+
+    t.cls->SetViewFlags(PRG_VIEW_FOLDED);
+    t.doc->LayoutRows(true);
+    EXPECT_EQ(RowKinds(*t.doc), (std::vector<int32_t>{0, 9, 1, 10}));
+    int64_t row = -1;
+    int cell = -1;
+    int64_t character = -1;
+    ASSERT_TRUE(t.doc->ElementPositionToRow(position, &row, &cell, &character));
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(cell, 0);
+    EXPECT_EQ(character, 0);
+
+    t.cls->SetViewFlags(0);
+    t.doc->LayoutRows(true);
+    ASSERT_TRUE(t.doc->ElementPositionToRow(position, &row, &cell, &character));
+    EXPECT_EQ(row, 16);
+    EXPECT_EQ(character, 2);
+    ASSERT_TRUE(t.doc->ElementPositionToRow(in_return, &row, &cell, &character));
+    EXPECT_EQ(row, 13);
+    EXPECT_EQ(cell, 3);
+
+    ElementPosition last;
+    last.element_id = -1;
+    last.cell = 4;
+    ASSERT_TRUE(t.doc->ElementPositionToRow(last, &row, &cell, &character));
+    EXPECT_EQ(row, 16);
+    EXPECT_EQ(cell, 0);
+    ElementPosition unknown;
+    unknown.element_id = 9999;
+    EXPECT_FALSE(t.doc->ElementPositionToRow(unknown, &row, &cell, &character));
+    t.doc->RowToElementPosition(17, 1, 1, unknown);
+    EXPECT_EQ(unknown.element_id, 0);
+}
+
+TEST(RowLayoutTest, EntryRowsFollowRemarkAndAttributes) {
+    NETestDoc t;
+    t.variable->SetCommentText(u"一\n二\n三");
+    for (int i = 0; i < 5; ++i) {
+        PRG_ELEMENT_ATTR* a = t.variable->InsertAttribute(-1);
+        t.variable->SetAttributeName(a, (u"@属性" + std::u16string(1, char16_t(u'甲' + i))).c_str());
+        t.variable->SetAttributeValue(a, u"1");
+    }
+    t.doc->LayoutRows(true);
+    EXPECT_EQ(gGetEntryLineCount(t.variable), 5);
+    EXPECT_EQ(RowKinds(*t.doc),
+              (std::vector<int32_t>{0, 9, 1, 10, 2, 11, 11, 4, 13, 13, 13, 13, 13, 5, 14, 8, 8, 8, 6, 15, 18}));
+
+    RowCell cells[kNEMaxRowCells];
+    RowInfo info;
+    ASSERT_TRUE(t.doc->GetRowInfo(12, info));  // the entry's last line
+    int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    ASSERT_EQ(n, 9);
+    EXPECT_EQ(CellText(cells[0]), u"");        // the name only on line 0
+    EXPECT_EQ(CellText(cells[6]), u"@属性" + std::u16string(1, char16_t(u'甲' + 4)));
+    EXPECT_EQ(CellText(cells[8]), u"");        // the remark has three lines
+
+    t.variable->SetViewFlags(PRG_VIEW_ATTRS_COLLAPSED);
+    t.doc->LayoutRows(true);
+    EXPECT_EQ(gGetEntryLineCount(t.variable), 3);
+    ASSERT_TRUE(t.doc->GetRowInfo(8, info));
+    EXPECT_EQ(info.entry_rows, 3);
+    gBuildRowCells(info, cells, false, -1, nullptr);
+    EXPECT_EQ(cells[6].caption, NE_LABEL_HIDDEN);
+    EXPECT_EQ(cells[6].style, 60);
+    EXPECT_EQ(CellText(cells[7]), u"");
+    EXPECT_EQ(CellText(cells[8]), u"一");
+    ASSERT_TRUE(t.doc->GetRowInfo(9, info));
+    gBuildRowCells(info, cells, false, -1, nullptr);
+    EXPECT_EQ(CellText(cells[6]), u"");
+    EXPECT_EQ(CellText(cells[8]), u"二");
+}
+
+TEST(RowLayoutTest, CellsShowCaptionsValuesAndStyles) {
+    NETestDoc t;
+    t.constant1->SetDeclFlags(PRG_DECL_PUBLIC);
+    t.method->SetSubkind(1);
+    RowCell cells[kNEMaxRowCells];
+    RowInfo info;
+
+    struct Case {
+        int64_t row;
+        std::vector<std::u16string> texts;
+        std::vector<int32_t> styles;
+    } cases[] = {
+        {0, {u"包名", u"属性名", u"属性值", u"备注"}, {36, 36, 36, 36}},
+        {4, {u"常量名", u"类型", u"初始值", u"公开", u"属性名", u"属性值", u"备注"}, {38, 38, 38, 38, 38, 38, 38}},
+        {5, {u"常甲", u"整数", u"1", u"真", u"", u"", u""}, {30, 33, 52, 50, 30, 30, 53}},
+        {6, {u"常乙", u"文本", u"\"乙\"", u"假", u"", u"", u""}, {30, 33, 51, 50, 30, 30, 53}},
+        {10, {u"计算", u"假", u"定义事件", u"假", u"", u"", u""}, {34, 50, 32, 50, 30, 30, 53}},
+        {11, {u"返回值类型:", u"整数", u"返回值备注:", u"第一行"}, {43, 33, 43, 53}},
+        {13, {u"", u"", u"", u"第三行"}, {30, 30, 30, 53}},
+        {3, {u"甲", u"", u"假", u"", u"", u""}, {33, 33, 50, 30, 30, 53}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(t.doc->GetRowInfo(c.row, info));
+        int n = gBuildRowCells(info, cells, false, -1, nullptr);
+        ASSERT_EQ(size_t(n), c.texts.size()) << c.row;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(CellText(cells[i]), c.texts[size_t(i)]) << c.row << "/" << i;
+            EXPECT_EQ(cells[i].style, c.styles[size_t(i)]) << c.row << "/" << i;
+        }
+    }
+    // A filter fills one cell only.
+    ASSERT_TRUE(t.doc->GetRowInfo(5, info));
+    gBuildRowCells(info, cells, false, 1, nullptr);
+    EXPECT_EQ(CellText(cells[0]), u"");
+    EXPECT_EQ(CellText(cells[1]), u"整数");
+    EXPECT_EQ(cells[0].cell_kind, NE_CELL_NAME);
+
+    // Names: an empty or commented one, and a vocabulary word.
+    t.constant1->SetText(u"//旧");
+    t.constant2->SetText(u"整数");
+    ASSERT_TRUE(t.doc->GetRowInfo(5, info));
+    gBuildRowCells(info, cells, false, 0, nullptr);
+    EXPECT_EQ(cells[0].style, 53);
+    ASSERT_TRUE(t.doc->GetRowInfo(6, info));
+    gBuildRowCells(info, cells, false, 0, nullptr);
+    EXPECT_EQ(cells[0].style, 32);
+
+    int32_t cell_kind = -1;
+    EXPECT_TRUE(t.doc->GetCellAt(5, 6, &info, &cell_kind));
+    EXPECT_EQ(cell_kind, NE_CELL_REMARK);
+    EXPECT_FALSE(t.doc->GetCellAt(5, 7, &info, &cell_kind));
+    EXPECT_FALSE(t.doc->GetCellAt(17, 0, &info, &cell_kind));
+
+    int32_t row_kind = -1;
+    int index = -1;
+    int64_t offset = -1;
+    ASSERT_TRUE(gGetCellIndexOfKind(t.method, NE_CELL_RETURN_REMARK, &row_kind, &index, &offset));
+    EXPECT_EQ(row_kind, NE_ROW_RETURN);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(offset, 1);
+    ASSERT_TRUE(gGetCellIndexOfKind(t.variable, NE_CELL_INITIAL_VALUE, &row_kind, &index, &offset));
+    EXPECT_EQ(row_kind, NE_ROW_MEMBER_VARIABLE);
+    EXPECT_EQ(index, 5);
+    EXPECT_FALSE(gGetCellIndexOfKind(t.method, NE_CELL_BASE_CLASS, &row_kind, &index));
+}
+
+TEST(RowLayoutTest, StatementLinesAreColoured) {
+    std::vector<BUILTIN_NAME> names = {{u"数目", 2, gPrgTextHash(u"数目", 2)}};
+    struct Case {
+        std::u16string text;
+        bool with_names;
+        std::vector<NE_TEXT_RUN> runs;
+    } cases[] = {
+        {u"数目 = 12", true, {{0, 2, 32}, {3, 1, 49}, {5, 2, 52}}},
+        {u"如果 (真) // 注释 两", false, {{0, 2, 32}, {3, 1, 55}, {4, 1, 50}, {5, 1, 55}, {7, 2, 53}, {10, 2, 53}, {13, 1, 53}}},
+        {u"a.b(\"x\\\"y\", 'c')", false, {{0, 1, 30}, {1, 1, 47}, {2, 1, 34}, {3, 1, 55}, {4, 6, 51}, {10, 1, 48}, {12, 3, 52}, {15, 1, 55}}},
+        {u"@raw line", false, {{0, 9, 54}}},
+        {u"@名 [1]", true, {{0, 1, 49}, {1, 1, 35}, {3, 1, 56}, {4, 1, 52}, {5, 1, 56}}},
+        {u"整数 x ; {}", false, {{0, 2, 33}, {3, 1, 30}, {5, 1, 30}, {7, 1, 57}, {8, 1, 57}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<NE_TEXT_RUN> runs;
+        gColouriseLineText(c.text.c_str(), int64_t(c.text.size()), c.with_names ? &names : nullptr, runs);
+        ASSERT_EQ(runs.size(), c.runs.size()) << std::string(c.text.begin(), c.text.end());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].start, c.runs[i].start) << i;
+            EXPECT_EQ(runs[i].length, c.runs[i].length) << i;
+            EXPECT_EQ(runs[i].style, c.runs[i].style) << i;
+        }
+    }
+}
+
+TEST(RowLayoutTest, ColumnWidthsOfATable) {
+    NETestDoc t;
+    CNEDocSetting settings;
+    CNEFixedMeasurer m(10, 20);
+    settings.MeasureFont(m);
+    RowInfo info;
+    NE_COLUMN_WIDTHS widths;
+
+    ASSERT_TRUE(t.doc->GetRowInfo(6, info));  // the second constant
+    ASSERT_TRUE(gComputeColumnWidths(m, settings, info, widths));
+    EXPECT_EQ(widths.key, t.constant1);
+    EXPECT_EQ(widths.widths[NE_CELL_NAME], 50);           // "常量名" + 20
+    EXPECT_EQ(widths.widths[NE_CELL_INITIAL_VALUE], 56);  // "\"乙\"" + 26
+    EXPECT_EQ(widths.widths[NE_CELL_TYPE], 20);
+
+    // A stored width wins over the texts; the same table is not measured again.
+    settings.StoreColumnWidth(t.constant1, NE_CELL_INITIAL_VALUE, 200);
+    ASSERT_TRUE(gComputeColumnWidths(m, settings, info, widths));
+    EXPECT_EQ(widths.widths[NE_CELL_INITIAL_VALUE], 56);
+    widths.key = nullptr;
+    ASSERT_TRUE(gComputeColumnWidths(m, settings, info, widths));
+    EXPECT_EQ(widths.widths[NE_CELL_INITIAL_VALUE], 200);
+
+    // A parameter row shares its method's table; the return rows line up.
+    t.parameter->SetText(u"很长的参数名称文本");
+    ASSERT_TRUE(t.doc->GetRowInfo(15, info));
+    ASSERT_TRUE(gComputeColumnWidths(m, settings, info, widths));
+    EXPECT_EQ(widths.key, t.method);
+    EXPECT_EQ(widths.widths[NE_CELL_NAME], 90);
+    EXPECT_EQ(widths.widths[NE_CELL_RETURN_TYPE_LABEL], 90);
+    EXPECT_EQ(widths.widths[NE_CELL_RETURN_REMARK_LABEL],
+              widths.widths[NE_CELL_ATTR_NAME] + widths.widths[NE_CELL_ATTR_VALUE] + 9);
+    EXPECT_EQ(widths.widths[NE_CELL_CATEGORY], 60);
+    EXPECT_EQ(widths.widths[NE_CELL_REMARK], 30);
+
+    ASSERT_TRUE(t.doc->GetRowInfo(16, info));
+    EXPECT_FALSE(gComputeColumnWidths(m, settings, info, widths));
+}
+
+}  // namespace
+
+#include "editor/core/rowmetrics.h"
+
+namespace {
+
+TEST(RowMetricsTest, SpaceAboveIndentAndHeights) {
+    NETestDoc t;
+    CNEDocSetting settings;
+    CNEFixedMeasurer m(10, 20);
+    settings.MeasureFont(m);
+    // Separators: after the package and the class (switches on), none next
+    // to methods (switch off by default).
+    EXPECT_EQ(gGetSeparatorStyle(settings, t.cls, 1), 24);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.cls, 1), 30);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.constant1, 0), 15);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.method, 3), 15);
+    settings.SetSwitch(NE_SWITCH_METHOD_SEPARATOR, true);
+    EXPECT_EQ(gGetSeparatorStyle(settings, t.method, 3), 29);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.method, 3), 30);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.parameter, 0), 0);
+    EXPECT_EQ(gGetSpaceAbove(settings, t.statement, 0), 6);
+
+    const int32_t left = settings.GetLineNumberWidth() + 48;
+    EXPECT_EQ(gGetTextAreaLeft(settings), left);
+    EXPECT_EQ(gGetElementIndent(settings, t.cls), left);
+    EXPECT_EQ(gGetElementIndent(settings, t.variable), left + 18);
+    EXPECT_EQ(gGetElementIndent(settings, t.statement), left + 36 + 30);
+
+    RowInfo info;
+    ASSERT_TRUE(t.doc->GetRowInfo(2, info));  // the class header
+    EXPECT_EQ(gGetRowHeight(settings, info), 30 + 20 + 8);
+    ASSERT_TRUE(t.doc->GetRowInfo(3, info));  // the class entry: its last line
+    EXPECT_EQ(gGetRowHeight(settings, info), 20 + 8 + 1);
+    ASSERT_TRUE(t.doc->GetRowInfo(11, info));  // a return row
+    EXPECT_EQ(gGetRowHeight(settings, info), 28);
+    ASSERT_TRUE(t.doc->GetRowInfo(16, info));  // the statement
+    EXPECT_EQ(gGetRowHeight(settings, info), 6 + 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RowLayoutTest, ArgumentRowsComeBeforeTheBody) {
+    NETestDoc t;
+    ASSERT_EQ(t.statement->ParseStatementText(u"数目 = 1 + 2"), 0);
+    CPrgElement* inner = t.statement->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+    inner->SetText(u"返回");
+    t.doc->LayoutRows(true);
+    // Folded arguments: the statement, then its body.
+    EXPECT_EQ(t.doc->GetRowCount(), 18);
+    RowInfo info;
+    ASSERT_TRUE(t.doc->GetRowInfo(17, info));
+    EXPECT_EQ(info.element, inner);
+
+    t.statement->SetViewFlags(0);  // arguments shown
+    t.doc->LayoutRows(true);
+    std::vector<const CPrgElement*> elements;
+    for (bool ok = t.doc->GetRowInfo(16, info); ok; ok = t.doc->NextRow(info)) elements.push_back(info.element);
+    CPrgElementGroup* args = t.statement->GetChildGroup(0);
+    ASSERT_EQ(args->GetCount(), 2);
+    CPrgElement* sum = args->GetElementAt(1);
+    std::vector<const CPrgElement*> expected = {t.statement, args->GetElementAt(0), sum, inner};
+    // The sum's own operands stay folded: statements start folded.
+    EXPECT_EQ(elements, expected);
+    EXPECT_EQ(gFindNextShownElement(sum, 1), inner);
+    // A position inside the folded sum lands on the sum.
+    ElementPosition p;
+    p.element_id = int64_t(sum->GetChildGroup(0)->GetElementAt(0)->GetId());
+    p.row_kind = NE_ROW_STATEMENT;
+    int64_t row = 0;
+    int cell = 0;
+    int64_t character = 0;
+    ASSERT_TRUE(t.doc->ElementPositionToRow(p, &row, &cell, &character));
+    EXPECT_EQ(row, 18);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RowMetricsTest, CellEdgesAndCharacters) {
+    NETestDoc t;
+    CNEDocSetting settings;
+    CNEFixedMeasurer m(10, 20);
+    settings.MeasureFont(m);
+    RowInfo info;
+    NE_COLUMN_WIDTHS widths;
+    int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
+    ASSERT_TRUE(t.doc->GetRowInfo(5, info));  // the first constant: 7 cells
+    ASSERT_EQ(gGetCellEdges(m, settings, info, 100, 900, widths, lefts, rights), 7);
+    EXPECT_EQ(lefts[0], 100);
+    EXPECT_EQ(rights[0], 100 + 8 + 50);   // name column: "常量名" + 20
+    EXPECT_EQ(lefts[1], rights[0] + 1);
+    EXPECT_EQ(rights[2] - lefts[2], 8 + 56 + 2);  // the initial value column can be resized
+    EXPECT_EQ(gGetCellTextLeft(settings, info, lefts[0]), 104);
+    ASSERT_TRUE(t.doc->GetRowInfo(16, info));  // the statement
+    ASSERT_EQ(gGetCellEdges(m, settings, info, 120, 900, widths, lefts, rights), 1);
+    EXPECT_EQ(rights[0], 900);
+    EXPECT_EQ(gGetCellTextLeft(settings, info, 120), 120);
+
+    struct {
+        int32_t x;
+        int64_t character;
+    } cases[] = {{-3, 0}, {0, 0}, {4, 0}, {5, 1}, {14, 1}, {16, 2}, {29, 3}, {500, 3}};
+    for (auto c : cases) EXPECT_EQ(gGetCharacterAt(m, u"abc", 3, c.x), c.character) << c.x;
+}
+
+}  // namespace

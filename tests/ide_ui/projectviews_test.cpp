@@ -1,0 +1,118 @@
+// Projects seen from plug-ins and from document windows: the project
+// information a viewer and the host give, and the windows that go with a
+// deleted project.
+#include <QTreeWidget>
+
+#include "ide/core/projectinstanceinfo.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/ui/doctemplate.h"
+#include "ide/ui/documentopener.h"
+#include "ide/ui/solutionview.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/ui/tessorview.h"
+#include "uitest.h"
+
+namespace ui_test {
+namespace {
+
+const PROJECT_TYPE* TestProjectType() {
+    static const PROJECT_TYPE type = [] {
+        PROJECT_TYPE t{};
+        t.id = u"test.ui.project.1";
+        t.version = u"1.0";
+        t.template_path = u"Test/Ui";
+        t.description = u"";
+        t.doc_extension = u"udoc";
+        t.bitmap_id = 1;
+        return t;
+    }();
+    return &type;
+}
+
+class ProjectViewsTest : public CUiIdeTest {
+protected:
+    void SetUp() override {
+        CUiIdeTest::SetUp();
+        Start(true);
+        CQSolution& solution = app_->Core().GetSolution();
+        CMemBuffer error;
+        ASSERT_TRUE(solution.CreateNew(u"S", U16(work_ + "S.qsln"), error));
+        std::filesystem::create_directories(work_ + "P");
+        project_ = solution.GetRoot().CreateProject(&solution, TestProjectType(), u"P", U16(work_ + "P/P.qprj"), error);
+        ASSERT_NE(project_, nullptr);
+        for (const char* name : {"P/a.udoc", "P/b.udoc"}) {
+            std::u16string path = WorkFile(name);
+            ASSERT_NE(project_->AddDocFileByName(path, error), nullptr);
+        }
+        frame_->MarkSolutionChanged();
+        frame_->OnIdleUpdate();
+        doc_ = frame_->Opener().OpenDocumentWithPlugin(project_, U16(work_ + "P/a.udoc").c_str(), false, nullptr,
+                                                        true, false);
+        ASSERT_NE(doc_, nullptr);
+        ASSERT_EQ(doc_->GetProject(), project_);
+    }
+    CQProject* project_ = nullptr;
+    CTessorDoc* doc_ = nullptr;
+};
+
+TEST_F(ProjectViewsTest, ViewerAndHostListTheProjectsDocuments) {
+    CComObject* object = nullptr;
+    ASSERT_TRUE(doc_->GetView()->CreateProjectInstanceInfo(&object));
+    IComProjectInstanceInfo* info = gQueryInterface<IComProjectInstanceInfo>(object);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::u16string(info->GetProjectName()), u"P");
+    EXPECT_EQ(info->GetProjectType(), TestProjectType());
+    IPrgDocumentSource* source = info->GetDocumentSource();
+    ASSERT_EQ(source->GetDocumentCount(), 2);  // the open one and the other
+    EXPECT_EQ(std::u16string(source->GetDocumentPath(0)), U16(work_ + "P/a.udoc"));
+    EXPECT_EQ(std::u16string(source->GetDocumentPath(1)), U16(work_ + "P/b.udoc"));
+    auto* listed = static_cast<CProjectInstanceInfo*>(object);
+    EXPECT_EQ(listed->GetOpenedDocument(0), doc_->GetComDoc());
+    ASSERT_NE(listed->GetOpenedDocument(1), nullptr);
+    EXPECT_NE(listed->GetOpenedDocument(1)->GetDocument(), nullptr);
+    // The test documents are no program documents: no data is handed out.
+    EXPECT_EQ(source->GetDocData(0, u"zerin.prg_doc_data.mem.1"), nullptr);
+    object->Release();
+
+    CTessorApp& core = app_->Core();
+    CComObject* by_name = nullptr;
+    ASSERT_TRUE(core.CreateProjectInstanceInfo(u"P", &by_name));
+    EXPECT_EQ(gQueryInterface<IComProjectInstanceInfo>(by_name)->GetDocumentSource()->GetDocumentCount(), 2);
+    by_name->Release();
+    EXPECT_FALSE(core.CreateProjectInstanceInfo(u"Q", &by_name));
+    EXPECT_EQ(by_name, nullptr);
+    CComObject* project = core.FindProjectByName(u"P");
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project, core.FindProjectByName(u"P"));
+    EXPECT_EQ(core.FindProjectByName(u""), nullptr);
+    EXPECT_EQ(core.FindProjectByName(u"Q"), nullptr);
+    EXPECT_EQ(core.FindProjectByName(nullptr), nullptr);
+}
+
+TEST_F(ProjectViewsTest, DeletingAProjectClosesItsWindowsFirst) {
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    QTreeWidgetItem* item = pane->FindItemOfFilter(project_);
+    ASSERT_NE(item, nullptr);
+    probe_->SetDocumentsModified(true);
+    // Yes to the deletion, Cancel to the save question: nothing goes.
+    boxes_.answers = {MESSAGE_BOX_YES, MESSAGE_BOX_CANCEL};
+    pane->GetTree()->SelectOnlyItem(item);
+    ASSERT_TRUE(pane->RunCommand(ID_SLN_DELETE));
+    EXPECT_EQ(frame_->Documents().GetDocumentCount(), 1);
+    EXPECT_EQ(app_->Core().GetSolution().FindProjectByName(u"P"), project_);
+    ASSERT_GE(boxes_.boxes.size(), 2u);
+    EXPECT_EQ(boxes_.boxes[1].text, u"当前文档文件\"" + U16(work_ + "P/a.udoc") + u"\"已经被修改,请问是否保存?");
+    // Yes, then No (close without saving): the window goes, then the project.
+    boxes_.answers = {MESSAGE_BOX_YES, MESSAGE_BOX_NO};
+    item = pane->FindItemOfFilter(project_);
+    pane->GetTree()->SelectOnlyItem(item);
+    ASSERT_TRUE(pane->RunCommand(ID_SLN_DELETE));
+    Settle();
+    EXPECT_EQ(frame_->Documents().GetDocumentCount(), 0);
+    EXPECT_EQ(app_->Core().GetSolution().FindProjectByName(u"P"), nullptr);
+}
+
+}  // namespace
+}  // namespace ui_test
