@@ -55,6 +55,12 @@ TEST_F(DesignerDialogTest, PaletteGroupsPutTheBasicGroupsFirst) {
     EXPECT_EQ(sizes->itemText(18), QString::fromUtf16(u"<管理自定义尺寸...>"));
     EXPECT_EQ(sizes->itemData(18).toLongLong(), 0);
     EXPECT_EQ(sizes->currentData().toLongLong(), 320 | (480 << 16));
+    EXPECT_EQ(sizes->itemText(1), QString::fromUtf16(u"手机1(横向) 480 x 320"));
+    // Another entry sets its size on the surface.
+    sizes->setCurrentIndex(1);
+    emit sizes->activated(1);
+    EXPECT_EQ(dialog_.GetModel().GetPreviewSize(), 480 | (320 << 16));
+    EXPECT_EQ(dialog_.GetSurface()->GetScreenRect(), (UI_RECT{3, 3, 483, 323}));
 }
 
 TEST_F(DesignerDialogTest, PaletteDropAndGridEditAreUndoneAndRedone) {

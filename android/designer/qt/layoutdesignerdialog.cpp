@@ -231,6 +231,9 @@ bool CLayoutDesignerDialog::Load(LAYOUT_DESIGNER_CONTENT& content, CAndroidWinLa
 
     model_.SetPreviewSize(content.preview_size ? content.preview_size : (320 | (480 << 16)));
     FillPreviewCombo();
+    // A stored size that no entry offers any more gives way to the first one.
+    if (size_combo_->findData(qlonglong(model_.GetPreviewSize())) < 0 && size_combo_->count() > 1)
+        model_.SetPreviewSize(size_combo_->itemData(0).toLongLong());
     // The variants move into the model.
     CAndroidWinLayoutGroup& mine = model_.GetGroup();
     for (int64_t i = 0; i < group.GetLayoutCount(); ++i) mine.layouts.Add(group.GetLayout(i));
