@@ -131,4 +131,33 @@ TEST_F(DesignerDialogTest, CommandsFollowTheSelectionAndTheClipboard) {
     EXPECT_EQ(Root()->GetChildCount(), 0);
 }
 
+TEST_F(DesignerDialogTest, VariantsAreCopiedAndRenamedThroughTheQualifierPicker) {
+    std::u16string answer = u"land";
+    dialog_.SetPickQualifier([&](QWidget*, std::u16string& q) {
+        q = answer;
+        return true;
+    });
+    DropFromPalette(button_);
+    dialog_.CopyVariant();
+    ASSERT_EQ(dialog_.GetModel().GetVariantCount(), 2);
+    EXPECT_EQ(dialog_.GetModel().GetCurrentIndex(), 1);
+    EXPECT_EQ(dialog_.GetVariantList()->item(1)->text(), QStringLiteral("land"));
+    EXPECT_EQ(dialog_.GetTitleText(), u"安卓界面布局设计器(注意设计效果仅供参考) - land - [已修改]");
+    // The same qualifier again is refused, and that variant selected.
+    dialog_.GetVariantList()->setCurrentRow(0);
+    dialog_.CopyVariant();
+    EXPECT_EQ(dialog_.GetModel().GetVariantCount(), 2);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, u"修饰符为\"land\"的布局已经存在");
+    EXPECT_EQ(dialog_.GetVariantList()->currentRow(), 1);
+    answer = u"port";
+    dialog_.RenameVariant();
+    EXPECT_EQ(dialog_.GetVariantList()->item(1)->text(), QStringLiteral("port"));
+    dialog_.RunCommand(DESIGNER_CMD_UNDO);
+    EXPECT_EQ(dialog_.GetVariantList()->item(1)->text(), QStringLiteral("land"));
+    dialog_.RunCommand(DESIGNER_CMD_UNDO);
+    EXPECT_EQ(dialog_.GetModel().GetVariantCount(), 1);
+    EXPECT_EQ(dialog_.GetVariantList()->count(), 1);
+}
+
 }  // namespace

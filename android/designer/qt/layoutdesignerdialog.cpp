@@ -22,6 +22,7 @@
 #include "android/designer/qt/layoutcontenttree.h"
 #include "android/designer/qt/padesignerwindow.h"
 #include "android/designer/qt/previewsizedialogs.h"
+#include "android/designer/qt/qualifierdialogs.h"
 #include "android/designer/wincontrolsetting.h"
 #include "ide/ui/outputedit.h"
 #include "platform/uiservices.h"
@@ -153,6 +154,14 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
     connect(variants_, &QListWidget::currentRowChanged, this, [this](int) { UpdateVariantButtons(); });
     connect(variants_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem*) { model_.SetCurrentVariant(variants_->currentRow()); });
+    connect(rename_button_, &QPushButton::clicked, this, [this] { RenameVariant(); });
+    connect(copy_button_, &QPushButton::clicked, this, [this] { CopyVariant(); });
+    pick_qualifier_ = [](QWidget* parent, std::u16string& qualifier) {
+        CAndroidQualifierBuildDialog picker(qualifier, true, parent);
+        if (picker.exec() != QDialog::Accepted) return false;
+        qualifier = picker.GetResult();
+        return true;
+    };
     connect(switch_button_, &QPushButton::clicked, this, [this] { model_.SetCurrentVariant(variants_->currentRow()); });
     connect(delete_button_, &QPushButton::clicked, this, [this] {
         const int row = variants_->currentRow();
@@ -374,6 +383,38 @@ void CLayoutDesignerDialog::FillVariantList() {
     }
     variants_->setCurrentRow(keep >= 0 && keep < variants_->count() ? keep : int(model_.GetCurrentIndex()));
     UpdateVariantButtons();
+}
+
+bool CLayoutDesignerDialog::IsQualifierTaken(const std::u16string& qualifier) {
+    for (int64_t i = 0; i < model_.GetVariantCount(); ++i) {
+        const CAndroidWinLayout* l = model_.GetGroup().GetLayout(i);
+        if (qualifier != (l->qualifier.GetText() ? l->qualifier.GetText() : u"")) continue;
+        CMemBuffer text;
+        text.Format(u"修饰符为\"%s\"的布局已经存在", qualifier.empty() ? gDefaultLayoutLabel() : qualifier.c_str());
+        ShowError(text.GetText());
+        variants_->setCurrentRow(int(i));
+        return true;
+    }
+    return false;
+}
+
+void CLayoutDesignerDialog::RenameVariant() {
+    const int row = variants_->currentRow();
+    if (row < 0 || row >= model_.GetVariantCount()) return;
+    const CAndroidWinLayout* l = model_.GetGroup().GetLayout(row);
+    const std::u16string old = l->qualifier.GetText() ? l->qualifier.GetText() : u"";
+    std::u16string qualifier = old;
+    if (!pick_qualifier_(this, qualifier) || qualifier == old || IsQualifierTaken(qualifier)) return;
+    model_.SetVariantQualifier(row, qualifier.c_str());
+    variants_->setCurrentRow(row);
+}
+
+void CLayoutDesignerDialog::CopyVariant() {
+    const int row = variants_->currentRow();
+    if (row < 0 || row >= model_.GetVariantCount()) return;
+    std::u16string qualifier;
+    if (!pick_qualifier_(this, qualifier) || IsQualifierTaken(qualifier)) return;
+    model_.AddVariantCopy(row, qualifier.c_str());
 }
 
 void CLayoutDesignerDialog::UpdateVariantButtons() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,15 @@ public:
     int32_t GetMessageHeight() const { return message_height_; }
     std::u16string GetEditedQualifier() const;
     const CPreviewSizeList& GetUserSizes() const { return user_sizes_; }
+    // Asks for a qualifier (the qualifier build dialog as a picker); false
+    // when cancelled. Replaceable in tests.
+    using PickQualifier = std::function<bool(QWidget* parent, std::u16string& qualifier)>;
+    void SetPickQualifier(PickQualifier pick) { pick_qualifier_ = std::move(pick); }
+    // The variant buttons: rename the selected variant's qualifier, copy the
+    // selected variant under a new qualifier.
+    void RenameVariant();
+    void CopyVariant();
+    CImageListBox* GetVariantList() const { return variants_; }
 
     // ITrackBarNotify
     void OnTrackBarMoved(bool vertical, int32_t old_position, int32_t new_position, int32_t bar_id) override;
@@ -151,6 +161,9 @@ private:
     std::vector<CWinControlSetting*> palette_;
     std::vector<std::u16string> groups_;
     CPreviewSizeList user_sizes_;
+    PickQualifier pick_qualifier_;
+    // Refuses a qualifier another variant has (selecting that one).
+    bool IsQualifierTaken(const std::u16string& qualifier);
     int32_t palette_width_ = 200;
     int32_t right_width_ = 250;
     int32_t message_height_ = 100;
