@@ -26,7 +26,16 @@ const char16_t* NativeViewClassOf(void* user, const CPrgElement* control_class) 
 
 void WriteLayoutBinding(void* user, JAVA_CLASS_GEN_CONTEXT& context) {
     auto* generator = static_cast<CPAOutputGenerator*>(user);
-    generator->GenerateActivityLayoutCode(context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING]);
+    // each bound control gets the listeners of the window's handlers
+    auto listeners = [&context](CPrgElement* member, std::u16string& code) {
+        const CPrgElementCompilingData* data = member ? member->GetCompilingData() : nullptr;
+        if (!data || !data->class_type || data->dimension_count) return;
+        CMemBuffer text;
+        if (gGenerateListenerInstallation(context, data->class_type, data->output_name.GetText(), text))
+            code = text.GetText();
+    };
+    generator->GenerateActivityLayoutCode(context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING],
+                                          listeners);
 }
 
 }  // namespace

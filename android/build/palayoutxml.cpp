@@ -159,7 +159,8 @@ bool CPAOutputGenerator::WriteLayoutXml(CAndroidWinLayout* root, CPrgElement* cl
     return gWriteUtf8File(text.c_str(), path.c_str(), input_.sink, cls);
 }
 
-bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTaggedText& section) {
+bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTaggedText& section,
+                                                    const MemberCodeWriter& member_code) {
     const CPrgElementCompilingData* data = cls->GetCompilingData();
     if (data && data->base_class && IsWindowClass(data->base_class))
         Report(cls, 147, data->base_class->GetText());
@@ -237,6 +238,15 @@ bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTagge
                         control->class_setting->native_class.GetText(),
                         MakeResourceReference(cls, u"id", member.c_str()).c_str());
             code += line;
+            // the bound object answers the window's handlers too
+            std::u16string extra;
+            if (member_code) member_code(control->element, extra);
+            for (size_t begin = 0; begin < extra.size();) {
+                size_t end = extra.find(u"\r\n", begin);
+                if (end == std::u16string::npos) end = extra.size();
+                code += u"    " + extra.substr(begin, end - begin) + u"\r\n";
+                begin = end + 2;
+            }
         }
     }
     code += u"    return true;\r\n}";

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -149,7 +150,11 @@ public:
     std::u16string GetJavaClassName(const CPrgElement* cls) const;
     // The binding code of a window class (the section of its class text
     // after the members) and its layout files; false when nothing was bound.
-    bool GenerateActivityLayoutCode(CPrgElement* cls, CLineTaggedText& section);
+    // `member_code`, when given, writes what follows a bound member's line
+    // (its listener installation; lines separated by CR LF, indented here).
+    using MemberCodeWriter = std::function<void(CPrgElement* member, std::u16string& code)>;
+    bool GenerateActivityLayoutCode(CPrgElement* cls, CLineTaggedText& section,
+                                    const MemberCodeWriter& member_code = nullptr);
 
     // The version code the manifest gets (a debug build counts seconds from
     // a fixed instant).

@@ -6,6 +6,7 @@
 
 #include <QTextBlock>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,20 @@ TEST_F(ProjectBuildTest, TheSampleBecomesASignedAlignedApk) {
     ASSERT_FALSE(apk.empty()) << Joined(outcome.lines);
     ASSERT_TRUE(std::filesystem::is_regular_file(U8(apk))) << U8(apk);
 
+    // the window binds the button of its layout and connects the bound
+    // button to its click handler
+    {
+        const std::filesystem::path project = std::filesystem::path(U8(apk)).parent_path().parent_path() / "project";
+        std::ifstream in(project / "src/com/example/hello/rg_QiDongLei.java", std::ios::binary);
+        const std::string java((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t bound = java.find(" = new tessor.android.AndroidButton ((Button)findViewById (R.id.");
+        ASSERT_NE(bound, std::string::npos) << java;
+        const size_t next_line = java.find("\r\n", bound) + 2;
+        EXPECT_NE(java.substr(next_line, java.find("\r\n", next_line) - next_line)
+                      .find(".rl_AndroidButton_Clicked (new tessor.android.AndroidButton.re_Clicked ()  {"),
+                  std::string::npos)
+            << java;
+    }
     std::string out;
     ASSERT_EQ(RunTool({Tool("aapt"), u"dump", u"badging", apk}, out), 0) << out;
     EXPECT_NE(out.find("package: name='com.example.hello'"), std::string::npos) << out;
