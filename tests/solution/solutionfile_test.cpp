@@ -221,6 +221,49 @@ TEST(SolutionFile, ProjectEntriesNamingFilesBeingReadOrDevicesAreRefused) {
     }
 }
 
+// A damaged solution file says why it failed: which file, and which line
+// where the text form broke.
+TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
+    std::string good = SolutionText("Demo", "1", "");
+    std::string random;
+    uint32_t seed = 7;
+    for (int i = 0; i < 300; ++i) random += char((seed = seed * 1103515245u + 12345u) >> 16);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"empty", "", "的格式版本号为0"},
+        {"truncated inside a quoted text", StoredForm(good.substr(0, good.find("P\\"))), "第4行格式错误"},
+        {"random bytes", random, "\""},
+        {"a bad name", StoredForm(SolutionText("1Demo", "1", "")), "无效的名称\"1Demo\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempDir dir;
+        WriteBytes(dir.Path("Demo.qsln"), c.bytes);
+        WriteTableFile(dir.Path("P/P.qprj"), ProjectText("P"));
+        CFakeSolutionHost host(dir.UPath("program/"));
+        CQSolution solution(&host);
+        CMemBuffer error;
+        EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
+        std::string text = N(error.GetText());
+        EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+        if (c.cause != std::string("无效的名称\"1Demo\""))
+            EXPECT_NE(text.find(dir.Path("Demo.qsln")), std::string::npos) << text;
+    }
+    // A project file that is missing names itself in the message.
+    CTempDir dir;
+    WriteTableFile(dir.Path("Demo.qsln"), SolutionText("Demo", "1", ""));
+    CFakeSolutionHost host(dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
+    std::string text = N(error.GetText());
+    EXPECT_NE(text.find("无法读取文件\"" + dir.Path("P/P.qprj") + "\""), std::string::npos) << text;
+}
+
 TEST(SolutionFile, UnknownProjectTypeIsReported) {
     CTempDir dir;
     WriteTableFile(dir.Path("Demo.qsln"), SolutionText("Demo", "1", ""));

@@ -49,6 +49,24 @@ bool FilterBefore(const CQFilter* a, const CQFilter* b) { return a->GetName() < 
 
 std::u16string gInvalidNameMessage(const std::u16string& name) { return Message(169, name); }
 
+std::u16string gTableFileErrorMessage(const CTextPropertyTable& table, const std::u16string& path) {
+    std::u16string quoted = u"\"" + path + u"\"";
+    std::u16string line = gUtf8ToUtf16(std::to_string(table.GetLoadErrorLine()));
+    switch (table.GetLoadError()) {
+    case CTextPropertyTable::LOAD_SYNTAX:
+        return u"文件" + quoted + u"第" + line + u"行格式错误,文件可能已损坏.";
+    case CTextPropertyTable::LOAD_TOO_LARGE:
+        return u"文件" + quoted + u"第" + line + u"行的内容过长,文件可能已损坏.";
+    default:
+        return u"无法读取文件" + quoted + u"(文件不存在,不是普通文件或者过大).";
+    }
+}
+
+std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version, int64_t supported) {
+    return u"文件\"" + path + u"\"的格式版本号为" + gUtf8ToUtf16(std::to_string(version)) +
+           u",而当前系统所能支持的格式版本号为" + gUtf8ToUtf16(std::to_string(supported)) + u"(文件为空或者已损坏?).";
+}
+
 void gAppendErrorLine(CMemBuffer& error, const std::u16string& message) {
     if (message.empty()) return;
     if (!error.IsTextEmpty()) error.AppendText(u"\r\n");

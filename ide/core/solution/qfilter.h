@@ -26,6 +26,11 @@ class CUniqueStringArray;
 std::u16string gInvalidNameMessage(const std::u16string& name);
 // Appends a message to an error text, on a line of its own.
 void gAppendErrorLine(CMemBuffer& error, const std::u16string& message);
+// Why a solution, project or group file could not be read into the table
+// (unreadable, a syntax error or an over-long value, with its line).
+std::u16string gTableFileErrorMessage(const CTextPropertyTable& table, const std::u16string& path);
+// A file whose format version this system does not read.
+std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version, int64_t supported);
 
 // The documents of one project by path and by file name, and each filter's
 // documents by path, for adding many documents at once (a document group):
