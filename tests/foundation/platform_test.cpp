@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 
@@ -81,6 +82,18 @@ TEST(WideFormat, RefusesUnknownAndN) {
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(gFormatWide(out, u"%q"), -1);
     EXPECT_EQ(gFormatWide(out, u"abc%"), -1);
+}
+
+// Star widths and precisions from the arguments are bounded like written
+// ones: INT_MIN is refused, not negated, and a huge precision is cut down.
+TEST(WideFormat, StarWidthAndPrecisionAreBounded) {
+    std::u16string out;
+    EXPECT_EQ(gFormatWide(out, u"%*d", INT_MIN, 1), -1);
+    EXPECT_EQ(gFormatWide(out, u"%*d", INT_MAX, 1), -1);
+    EXPECT_EQ(gFormatWide(out, u"%.*f", INT_MAX, 1.5), 2 + (1 << 20));
+    EXPECT_EQ(gFormatWide(out, u"%.*s", INT_MAX, u"ab"), 2);
+    EXPECT_EQ(gFormatWide(out, u"%*d|", -3, 7), 4);
+    EXPECT_EQ(out, u"7  |");
 }
 
 TEST(WideFormat, BoundedFormNeverWritesPastTheArray) {
