@@ -18,6 +18,7 @@
 #include "progdoc/compilingdata.h"
 #include "progdoc/elementwalk.h"
 
+class CCompileCacheRun;
 class CPrgDocList;
 class CPrgElement;
 struct START_UP_HOLDER;
@@ -93,6 +94,9 @@ public:
     // The start-up holder of the current Run (null outside a run): the
     // output-name pass records the names in its debug information.
     START_UP_HOLDER* start_up = nullptr;
+    // The compile cache's state of the current Run (null outside a run):
+    // the documents as they were loaded and the build's signature.
+    CCompileCacheRun* compile_cache = nullptr;
 
     // The sink's error count (0 when the request names none).
     int64_t GetErrorCount() const { return request.error_count ? *request.error_count : 0; }

@@ -2,6 +2,7 @@
 // Errors never end the sequence; every pass runs, each check reports what it
 // finds, and the result is read from the sink's error count at the end, so
 // that one compile lists every error of the project.
+#include "android/precompile/compilecache.h"
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/declchecks.h"
@@ -15,15 +16,25 @@
 
 namespace {
 
-// Hooks of the passes whose checks come with later work.
-void NoLoop(CCompilePreprocessor&) {}
-bool NoCacheWrite(CCompilePreprocessor&, PRG_DOC_ENTRY&) { return true; }
-
 // Two top bits 10: an attribute that served the checks only.
 constexpr uint32_t kCompileTimeAttributeMask = 0xC0000000u;
 constexpr uint32_t kCompileTimeAttributeBits = 0x80000000u;
 
 bool IsRestored(const PRG_DOC_ENTRY& entry) { return entry.doc && (entry.doc->GetFlagWord() & PRG_DOC_EXCLUDED); }
+
+// The full name of a restored class into the shared tables; false when the
+// name is taken already.
+bool RegisterRestoredClass(CPrgElement* element, CUniqueStringArray& class_names, CMemBuffer& class_elements) {
+    CPrgElement* package = element->GetPackageElement();
+    CMemBuffer full_name;
+    full_name.SetText(package ? package->GetText() : u"");
+    full_name.AppendChar(u'.');
+    full_name.AppendText(element->GetText());
+    int64_t index = -1;
+    if (class_names.InsertUnique(full_name.GetText(), &index) < 0) return false;
+    class_elements.InsertPointerAt(index, element);
+    return true;
+}
 
 void CheckClassDefinitions(CCompilePreprocessor& context) {
     CUniqueStringArray class_names(256 * 8);
@@ -31,11 +42,20 @@ void CheckClassDefinitions(CCompilePreprocessor& context) {
     CPrgDocList* documents = context.documents;
     for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {
         PRG_DOC_ENTRY* entry = documents->GetAt(d);
-        if (!entry->doc || (context.walker.skip_restored && IsRestored(*entry))) continue;
+        if (!entry->doc) continue;
+        const bool restored = context.walker.skip_restored && IsRestored(*entry);
         CPrgElementGroup& root = entry->doc->GetRootGroup();
         for (int64_t i = 0; i < root.GetCount();) {
             CPrgElement* element = root.GetElementAt(i);
             if (element->GetType() != PRG_CLASS) {
+                ++i;
+                continue;
+            }
+            // A restored class was checked when its cache was written: it
+            // only takes its name, so that a new class of the same name is
+            // still found out. Should the name be taken already, the class
+            // is checked as any other and reported.
+            if (restored && RegisterRestoredClass(element, class_names, class_elements)) {
                 ++i;
                 continue;
             }
@@ -45,6 +65,30 @@ void CheckClassDefinitions(CCompilePreprocessor& context) {
             if (answer == PRG_WALK_SKIP) root.RemoveElements(i, 1);
             else ++i;
         }
+    }
+}
+
+// Statement lines, document by document, so that the loop-variable counter
+// runs on over a restored document by as many variables as its statements
+// took when they were checked: the names come out as in a full run.
+void CheckStatementLines(CCompilePreprocessor& context) {
+    CPrgDocList* documents = context.documents;
+    CCompileCacheRun* cache = context.compile_cache;
+    PRG_ELEMENT_WALKER walker;
+    walker.callback = context.passes.statement_lines;
+    walker.context = &context;
+    walker.type_filter = PRG_STATEMENT;
+    for (int64_t d = 0; documents && walker.callback && d < documents->GetCount(); ++d) {
+        PRG_DOC_ENTRY* entry = documents->GetAt(d);
+        if (!entry->doc) continue;
+        if (context.walker.skip_restored && IsRestored(*entry)) {
+            if (cache) context.loop_variable_counter += cache->GetLoopVariables(entry->doc);
+            continue;
+        }
+        const int64_t before = context.loop_variable_counter;
+        const bool stopped = gWalkGroupElements(walker, &entry->doc->GetRootGroup());
+        if (cache) cache->SetLoopVariables(entry->doc, context.loop_variable_counter - before);
+        if (stopped) break;
     }
 }
 
@@ -58,7 +102,7 @@ void WriteCompileCaches(CCompilePreprocessor& context) {
 
 const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
     static const PREPROCESS_PASSES passes = {
-        .read_compile_cache = NoLoop,
+        .read_compile_cache = gReadObjectFiles,
         .check_package_names = gCheckPackageNames,
         .member_declarations = gCheckMemberDeclarations,
         .class_definition = gCheckClassDefinition,
@@ -71,7 +115,7 @@ const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
         .top_level_inline_code = gCheckTopLevelInlineCode,
         .reference_marking = gMarkReferences,
         .methods = gCheckEventReceiver,
-        .write_compile_cache = NoCacheWrite,
+        .write_compile_cache = gWriteObjectFile,
         .remove_unused_library_classes = gRemoveUnusedLibraryClasses,
         .start_up = gCheckStartUp,
         .constant_class_types = gApplyConstantClassType,
@@ -88,6 +132,9 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     walker.context = this;
     walker.skip_restored = false;
     this->start_up = start_up;
+    // The documents as loaded, before any pass adds to them.
+    CCompileCacheRun cache(*this);
+    compile_cache = &cache;
 
     // 1. Run counters and the generated names of an earlier run.
     loop_variable_counter = 1;
@@ -110,7 +157,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.member_attributes);
     walker.Walk(PRG_CLASS, 0, passes.method_overrides);
     walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.object_restrictions);
-    walker.Walk(PRG_STATEMENT, 0, passes.statement_lines);
+    CheckStatementLines(*this);
     walker.Walk(PRG_COMMENT, PRG_WALK_ALLOW_REMOVE, passes.top_level_inline_code);
     walker.Walk(-1, PRG_WALK_PARSE_TREES, passes.reference_marking);
     walker.Walk(PRG_METHOD, 0, passes.methods);
@@ -130,6 +177,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
 
     // 11.
     this->start_up = nullptr;
+    compile_cache = nullptr;
     return GetErrorCount() <= 0 ? 1 : 0;
 }
 

@@ -12,6 +12,7 @@
 #include "android/build/pamessages.h"
 #include "android/build/paoutput.h"
 #include "android/build/paplugin.h"
+#include "android/precompile/compilecache.h"
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/diagnostics.h"
@@ -151,7 +152,9 @@ void Capture(CCompilePreprocessor& preprocessor, void* seen) {
 
 TEST_F(PaCompilerTest, ThePreprocessorGetsTheRequestsSettings) {
     SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("b.q", u"com.b")});
-    const std::u16string names[] = {u"/s/", u"/r/", u"/plugin/", u"/obj/", u"/lib/", u"/prj/", u"/out/"};
+    // The Android project folder is a real scratch folder: generation runs
+    // into it (and reports that the program has no start class).
+    const std::u16string names[] = {u"/s/", u"/r/", u"/plugin/", u"/obj/", u"/lib/", U16(folder_ + "prj/"), u"/out/"};
     COMPILE_REQUEST& r = info_->request;
     r.solution_folder = names[0].c_str();
     r.reserved_folder = names[1].c_str();
@@ -173,7 +176,8 @@ TEST_F(PaCompilerTest, ThePreprocessorGetsTheRequestsSettings) {
         Seen seen;
         CPACompiler compiler(&plugin_, info_, c.preview, nullptr);
         compiler.SetPreprocessorHook(Capture, &seen);
-        EXPECT_EQ(compiler.CompileProject(), 1);
+        EXPECT_EQ(compiler.CompileProject(), 0);
+        EXPECT_EQ(compiler.GetErrorCount(), 1);  // 81: no start class
         const PREPROCESS_REQUEST& p = seen.request;
         EXPECT_EQ(seen.documents, 2);
         EXPECT_EQ(std::u16string(p.project_type_id), u"zerin.qproject.mobile.android.1");
@@ -431,6 +435,40 @@ TEST_F(PaCompilerTest, ThePluginBuildsThroughTheCompiler) {
 }
 
 // --- rows of element messages ---
+
+// Counts the documents the compile cache restored.
+int g_restored = 0;
+void ReadAndCount(CCompilePreprocessor& context) {
+    gReadObjectFiles(context);
+    for (int64_t d = 0; d < context.documents->GetCount(); ++d)
+        if (context.documents->GetAt(d)->doc->GetFlagWord() & PRG_DOC_EXCLUDED) ++g_restored;
+}
+void CountRestored(CCompilePreprocessor& preprocessor, void*) { preprocessor.passes.read_compile_cache = ReadAndCount; }
+
+TEST_F(PaCompilerTest, AnIncrementalBuildRestoresWhatTheLastBuildCached) {
+    fs::create_directories(folder_ + "sub");
+    SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("sub/b.q", u"com.b")});
+    const std::u16string objects = project_folder_ + u"obj/";
+    info_->request.object_folder = objects.c_str();
+    info_->request.library_object_folder = objects.c_str();
+    const std::u16string dbg = debug_folder_ + u"项目.dbg";
+    std::vector<std::string> saved;
+    for (int64_t rebuild : {1, 0, 0}) {
+        info_->request.rebuild = rebuild;
+        g_restored = 0;
+        CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+        compiler.SetPreprocessorHook(CountRestored, nullptr);
+        EXPECT_EQ(compiler.CompileProject(), 1);
+        EXPECT_EQ(g_restored, rebuild ? 0 : 2);
+        std::ifstream in(U8(dbg), std::ios::binary);
+        saved.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_TRUE(fs::exists(U8(objects + u"a.q.qobj")));
+    EXPECT_TRUE(fs::exists(U8(objects + u"sub/b.q.qobj")));
+    EXPECT_FALSE(saved[0].empty());
+    EXPECT_EQ(saved[1], saved[0]);
+    EXPECT_EQ(saved[2], saved[0]);
+}
 
 TEST(ElementMessageRowTest, ArgumentsStandForTheirStatementAndRowsAreSerialNumbers) {
     auto* doc = new CPrgDocData;

@@ -1,0 +1,318 @@
+// Reading object files: every document's file is checked against the build
+// and the stamps of the documents it refers to, the restored documents are
+// loaded, invalidity spreads to every document that refers to an invalid
+// one, the compiling data is read back, and each document still valid takes
+// the restored content in place of the freshly loaded one.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "android/precompile/cacheform.h"
+#include "android/precompile/compilecache.h"
+#include "android/precompile/compilecontext.h"
+#include "foundation/pathutil.h"
+#include "platform/fileio.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgdoclist.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+// Object files larger than this are not read.
+constexpr int64_t kMaxObjectFileBytes = int64_t(1) << 30;
+// The fewest bytes an element reference and an element record take.
+constexpr int64_t kReferenceBytes = 12;
+constexpr int64_t kMinRecordBytes = 8 + 4 + 4 + 4 + 4;
+
+// The restore state of one listed document.
+struct RestoreState {
+    PRG_DOC_ENTRY* entry = nullptr;
+    bool invalid = false;
+    std::u16string name;
+    std::vector<int64_t> references;  // states, in file order
+    int64_t loop_variables = 0;
+    CMemBuffer bytes;
+    std::unique_ptr<CMemoryInputStream> stream;
+    CPrgDocData* restored = nullptr;
+
+    RestoreState() = default;
+    RestoreState(const RestoreState&) = delete;
+    RestoreState& operator=(const RestoreState&) = delete;
+    ~RestoreState() { Drop(); }
+
+    void Invalidate() {
+        invalid = true;
+        Drop();
+    }
+    void Drop() {
+        stream.reset();
+        bytes.Free();
+        if (restored) restored->Release();
+        restored = nullptr;
+    }
+};
+
+class CCacheReader {
+public:
+    explicit CCacheReader(CCompilePreprocessor& context) : context_(context), run_(*context.compile_cache) {}
+
+    void Read() {
+        CPrgDocList& documents = *context_.documents;
+        states_.reserve(size_t(documents.GetCount()));
+        CMemBuffer name;
+        for (int64_t d = 0; d < documents.GetCount(); ++d) {
+            PRG_DOC_ENTRY* entry = documents.GetAt(d);
+            auto state = std::make_unique<RestoreState>();
+            state->entry = entry;
+            state->name = gMakeCacheDocumentName(context_, entry->GetPath(), name);
+            state->invalid = !entry->doc;
+            by_name_.emplace(state->name, int64_t(states_.size()));  // the first entry of a name wins
+            states_.push_back(std::move(state));
+        }
+        for (size_t i = 0; i < states_.size(); ++i)
+            if (!states_[i]->invalid && !ReadHead(i)) states_[i]->Invalidate();
+        Propagate();
+        for (size_t i = 0; i < states_.size(); ++i) {
+            if (states_[i]->invalid) continue;
+            if (!ReadRecords(*states_[i])) {
+                states_[i]->Invalidate();
+                Propagate();
+            }
+        }
+        for (auto& state : states_) {
+            if (state->invalid) continue;
+            CPrgDocData* doc = state->entry->doc;
+            const uint32_t flags = doc->GetFlagWord();
+            doc->SwapContent(*state->restored);
+            doc->SetFlagWord(flags | PRG_DOC_EXCLUDED);
+            run_.SetLoopVariables(doc, state->loop_variables);
+        }
+        states_.clear();
+    }
+
+private:
+    bool StampMatches(CBaseInputStream& in, const PRG_DOC_ENTRY& entry) {
+        PRG_DOC_STAMP stored, current;
+        in.ReadUInt32(stored.element_count);
+        in.ReadUInt64(stored.next_id);
+        in.ReadUInt32(stored.file_size);
+        in.ReadUInt64(stored.write_time);
+        return in.IsOk() && run_.GetStamp(entry.doc, current) && stored == current;
+    }
+
+    bool TextIs(CBaseInputStream& in, const char16_t* expected) {
+        CMemBuffer text;
+        return gReadCacheText(in, text) && gTextCmp(text.GetText(), expected ? expected : u"") == 0;
+    }
+
+    // The file, its header, the referenced documents and the document.
+    bool ReadHead(size_t index) {
+        RestoreState& state = *states_[index];
+        CMemBuffer path;
+        if (!gBuildObjectFilePath(context_, *state.entry, path, false)) return false;
+        struct stat st;
+        if (lstat(gNativePath(path.GetText()).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_size > kMaxObjectFileBytes)
+            return false;
+        const int64_t size = state.bytes.LoadFile(path.GetText()) - int64_t(sizeof(uint64_t));
+        uint64_t check = 0;
+        if (size <= 0) return false;
+        std::memcpy(&check, state.bytes.GetData() + size, sizeof check);
+        if (check != gCacheCheckWord(state.bytes.GetData(), size)) return false;
+        state.stream = std::make_unique<CMemoryInputStream>(state.bytes.GetData(), size);
+        CBaseInputStream& in = *state.stream;
+
+        uint32_t magic = 0, word1 = 0, word2 = 0, language = 0, debug = 0, version = 0;
+        uint64_t signature[2] = {0, 0};
+        in.ReadUInt32(magic);
+        in.ReadUInt32(word1);
+        in.ReadUInt32(word2);
+        in.ReadUInt32(language);
+        in.ReadUInt32(debug);
+        if (!in.IsOk() || magic != kCompileCacheMagic || word1 != kCompileCacheWord1 ||
+            word2 != kCompileCacheWord2 || language != kCompileCacheLanguage ||
+            debug != (context_.request.debug_build ? 1u : 0u))
+            return false;
+        if (!TextIs(in, context_.request.project_type_id) || !TextIs(in, state.name.c_str())) return false;
+        in.ReadUInt32(version);
+        in.ReadUInt64(signature[0]);
+        in.ReadUInt64(signature[1]);
+        in.ReadInt64(state.loop_variables);
+        if (!in.IsOk() || version != kCompilerCacheVersion || signature[0] != run_.GetSignature()[0] ||
+            signature[1] != run_.GetSignature()[1] || state.loop_variables < 0)
+            return false;
+        if (!StampMatches(in, *state.entry)) return false;
+
+        int32_t count = -1;
+        if (!in.ReadInt32(count) || count < 0 || !in.CheckCount(count, 4)) return false;
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t marker = -1;
+            if (!in.ReadInt32(marker)) return false;
+            if (marker == 1) {
+                state.references.push_back(int64_t(index));
+                continue;
+            }
+            if (marker != 0) return false;
+            CMemBuffer name;
+            if (!gReadCacheText(in, name)) return false;
+            auto found = by_name_.find(std::u16string(name.GetText()));
+            if (found == by_name_.end() || states_[size_t(found->second)]->invalid) return false;
+            if (!StampMatches(in, *states_[size_t(found->second)]->entry)) return false;
+            state.references.push_back(found->second);
+        }
+
+        CMemBuffer folder;
+        state.restored = new CPrgDocData;
+        return state.restored->Load(in, const_cast<char16_t*>(gGetDirectoryPart(state.entry->GetPath(), folder)));
+    }
+
+    // Until nothing changes: whoever refers to an invalid document is invalid.
+    void Propagate() {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (auto& state : states_) {
+                if (state->invalid) continue;
+                for (int64_t r : state->references) {
+                    if (states_[size_t(r)]->invalid) {
+                        state->Invalidate();
+                        changed = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    // --- compiling data ---
+
+    bool Reference(CBaseInputStream& in, const RestoreState& state, CPrgElement*& out) {
+        int32_t index = 0;
+        uint64_t id = 0;
+        in.ReadInt32(index);
+        in.ReadUInt64(id);
+        out = nullptr;
+        if (!in.IsOk()) return false;
+        if (index == -1) return true;
+        if (index < 0 || size_t(index) >= state.references.size()) return false;
+        const RestoreState& target = *states_[size_t(state.references[size_t(index)])];
+        if (!target.restored) return false;
+        out = target.restored->FindElementById(id);
+        return out != nullptr;
+    }
+
+    bool List(CBaseInputStream& in, const RestoreState& state, CMemBuffer& list) {
+        int32_t count = 0;
+        if (!in.ReadInt32(count) || count < 0 || !in.CheckCount(count, kReferenceBytes)) return false;
+        for (int32_t i = 0; i < count; ++i) {
+            CPrgElement* element = nullptr;
+            if (!Reference(in, state, element)) return false;
+            list.AppendPointer(element);
+        }
+        return true;
+    }
+
+    bool Data(CBaseInputStream& in, const RestoreState& state, CPrgElementCompilingData& data) {
+        uint32_t hash = 0;
+        CMemBuffer name;
+        in.ReadUInt32(data.flags);
+        if (!gReadCacheText(in, name) || !in.ReadUInt32(hash) || hash != gPrgTextHash(name.GetText()))
+            return false;
+        if (name.GetTextLength() > 0) data.output_name.SetText(name.GetText());
+        int32_t dimensions = 0;
+        in.ReadInt32(data.basic_type);
+        if (!in.IsOk() || data.basic_type < -1 || data.basic_type > 7) return false;
+        if (!Reference(in, state, data.class_type)) return false;
+        if (!in.ReadInt32(dimensions) || dimensions < 0 || dimensions > kPrgMaxResolvedDimensions) return false;
+        data.dimension_count = dimensions;
+        for (int32_t i = 0; i < dimensions; ++i) in.ReadInt32(data.dimensions[i]);
+        if (!Reference(in, state, data.constant_class) || !Reference(in, state, data.base_class) ||
+            !Reference(in, state, data.class_init) || !Reference(in, state, data.class_cleanup))
+            return false;
+        in.ReadInt32(data.const_class_type);
+        in.ReadInt32(data.const_class_value);
+        in.ReadInt32(data.statement_kind);
+        if (!in.IsOk() || data.statement_kind < -1 || data.statement_kind > 50) return false;
+        return Reference(in, state, data.event_definition) && Reference(in, state, data.assigned_variable) &&
+               Reference(in, state, data.referenced_element) && Reference(in, state, data.output_name_class) &&
+               List(in, state, data.referenced) && List(in, state, data.inline_references);
+    }
+
+    bool Attribute(CBaseInputStream& in, const RestoreState& state, CAttrCompilingData& data) {
+        int32_t descriptor = 0, type = 0;
+        in.ReadInt32(descriptor);
+        in.ReadInt32(type);
+        // -1: a value of a class type.
+        if (!in.IsOk() || type < -1 || type > 7) return false;
+        data.descriptor_id = uint32_t(descriptor);
+        gSetAttrValueType(data, type);
+        CPrgElement* constant = nullptr;
+        if (!Reference(in, state, data.property_member) || !Reference(in, state, data.value_class) ||
+            !Reference(in, state, constant))
+            return false;
+        gSetAttrConstant(data, constant);
+        return true;
+    }
+
+    bool Element(CBaseInputStream& in, const RestoreState& state, CPrgElement* element, int depth) {
+        if (depth > kCacheMaxDepth || !in.CheckCount(1, kMinRecordBytes)) return false;
+        uint64_t id = 0;
+        int32_t serial = 0, row = 0, present = 0;
+        in.ReadUInt64(id);
+        in.ReadInt32(serial);
+        in.ReadInt32(row);
+        in.ReadInt32(present);
+        if (!in.IsOk() || id != element->GetId() || serial < 0 || row < -1 || uint32_t(present) > 1) return false;
+        element->SetSerialNumber(serial);
+        element->SetFirstRow(row);
+        CPrgElementCompilingData* data = nullptr;
+        if (present) {
+            data = new CPrgElementCompilingData;
+            element->SetCompilingData(data);
+            if (!Data(in, state, *data)) return false;
+        } else {
+            element->SetCompilingData(nullptr);
+        }
+        int32_t attributes = 0;
+        if (!in.ReadInt32(attributes) || attributes != element->GetAttributeCount()) return false;
+        for (int32_t i = 0; i < attributes; ++i) {
+            PRG_ELEMENT_ATTR* attribute = element->GetAttributeAt(i);
+            if (!in.ReadInt32(present) || uint32_t(present) > 1) return false;
+            gDestroy(attribute->compile_data);
+            attribute->compile_data = nullptr;
+            if (!present) continue;
+            attribute->compile_data = new CAttrCompilingData;
+            if (!Attribute(in, state, *attribute->compile_data)) return false;
+        }
+        for (int g = 0; g < 2; ++g) {
+            const CPrgElementGroup* group = element->GetChildGroup(g);
+            for (int64_t i = 0; group && i < group->GetCount(); ++i)
+                if (!Element(in, state, group->GetElementAt(i), depth + 1)) return false;
+        }
+        return true;
+    }
+
+    bool ReadRecords(RestoreState& state) {
+        CBaseInputStream& in = *state.stream;
+        CPrgElementGroup& root = state.restored->GetRootGroup();
+        for (int64_t i = 0; i < root.GetCount(); ++i)
+            if (!Element(in, state, root.GetElementAt(i), 0)) return false;
+        return in.IsOk() && in.GetBytesLeft() == 0;
+    }
+
+    CCompilePreprocessor& context_;
+    CCompileCacheRun& run_;
+    std::vector<std::unique_ptr<RestoreState>> states_;
+    std::unordered_map<std::u16string, int64_t> by_name_;
+};
+
+}  // namespace
+
+void gReadObjectFiles(CCompilePreprocessor& context) {
+    if (!context.documents || !context.compile_cache) return;
+    CCacheReader reader(context);
+    reader.Read();
+}

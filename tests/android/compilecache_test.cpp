@@ -1,0 +1,401 @@
+// The compile cache over documents saved in a temporary project folder and
+// loaded afresh for every run, as the compiler driver does: which documents
+// are restored, which are checked again, and that every incremental run
+// leaves the same names, messages and debug information as a full rebuild.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "android/precompile/cacheform.h"
+#include "android/precompile/compilecache.h"
+#include "foundation/pathutil.h"
+#include "foundation/stream.h"
+#include "platform/fileio.h"
+#include "progbuilder.h"
+#include "progdoc/chunkrecord.h"
+
+namespace {
+
+// Methods pass of these tests: the methods of class 乙 consult class 甲 of
+// another document without keeping a pointer there.
+int ConsultOtherDocument(void* context, CPrgElement* element, CPrgElementCompilingData*, intptr_t, intptr_t) {
+    auto& pre = *static_cast<CCompilePreprocessor*>(context);
+    const CPrgElement* owner = element->FindEnclosingClass();
+    if (!owner || std::u16string(owner->GetText()) != u"乙") return PRG_WALK_CONTINUE;
+    for (int64_t d = 0; d < pre.documents->GetCount(); ++d) {
+        const CPrgElementGroup& root = pre.documents->GetAt(d)->doc->GetRootGroup();
+        for (int64_t i = 0; i < root.GetCount(); ++i)
+            if (std::u16string(root.GetElementAt(i)->GetText()) == u"甲")
+                gRecordCacheDependency(pre, element, root.GetElementAt(i));
+    }
+    return PRG_WALK_CONTINUE;
+}
+
+struct RunResult {
+    int answer = 0;
+    std::vector<std::string> reports;
+    std::vector<bool> restored;  // per document of the request
+    std::string snapshot;        // documents, elements, compiling data
+    std::string debug_info;      // the ".dbg" form
+};
+
+std::string Utf8(const char16_t* text) { return gUtf16ToUtf8(std::u16string(text ? text : u"")); }
+
+// Where an element reference points: document index and element id.
+std::string Where(const CPrgDocList& list, const CPrgElement* element) {
+    if (!element) return "-";
+    return std::to_string(list.IndexOf(element->GetDocument())) + ":" + std::to_string(element->GetId());
+}
+
+void Describe(const CPrgDocList& list, const CPrgElement* e, std::string& out) {
+    out += std::to_string(e->GetId()) + " " + std::to_string(e->GetType()) + " " + Utf8(e->GetText()) + " /" +
+           Utf8(e->GetCommentText()) + " f" + std::to_string(e->GetDeclFlags()) + " r" +
+           std::to_string(e->GetFirstRow());
+    if (const CPrgElementCompilingData* d = e->GetCompilingData()) {
+        out += " [" + Utf8(d->output_name.GetText()) + " " + std::to_string(d->flags) + " t" +
+               std::to_string(d->basic_type) + " c" + Where(list, d->class_type) + " b" + Where(list, d->base_class) +
+               " i" + Where(list, d->class_init) + " k" + Where(list, d->const_class_type >= 0 ? e : nullptr) +
+               " n" + std::to_string(d->referenced.GetItemCount()) + "]";
+    }
+    for (int64_t a = 0; a < e->GetAttributeCount(); ++a) {
+        const CAttrCompilingData* ad = e->GetAttributeAt(a)->compile_data;
+        out += " @" + (ad ? std::to_string(ad->descriptor_id) : std::string("none"));
+    }
+    out += "\n";
+    for (int g = 0; g < 2; ++g)
+        if (const CPrgElementGroup* group = e->GetChildGroup(g))
+            for (int64_t i = 0; i < group->GetCount(); ++i) Describe(list, group->GetElementAt(i), out);
+}
+
+class CompileCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qobj_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = gUtf8ToUtf16(pattern);
+        project_ = root_ + u"/proj/";
+        objects_ = root_ + u"/obj/";
+        library_objects_ = root_ + u"/libobj/";
+        ASSERT_TRUE(gCreateDirectoryPath(project_.c_str()));
+    }
+    void TearDown() override { gDeleteDirectoryTree(root_.c_str(), 0); }
+
+    // Saves a document built from an outline; `path` inside the project
+    // folder unless it begins with "/".
+    size_t AddDoc(const std::u16string& path, std::u16string_view outline) {
+        std::u16string full = path[0] == u'/' ? root_ + path : project_ + path;
+        CMemBuffer folder;
+        gCreateDirectoryPath(gGetDirectoryPart(full.c_str(), folder));
+        CPrgDocData* doc = progbuilder::BuildDocument(outline);
+        EXPECT_TRUE(gSaveObjectToFile(*doc, full.c_str()));
+        doc->Release();
+        paths_.push_back(full);
+        times_.push_back(1000);
+        return paths_.size() - 1;
+    }
+    void Touch(size_t i) { ++times_[i]; }
+
+    std::u16string ObjectFile(size_t i) { return objects_ + paths_[i].substr(project_.size()) + u".qobj"; }
+
+    // One run over freshly loaded documents: incremental (use the caches) or
+    // a full rebuild.
+    RunResult Run(bool incremental, bool debug = true, const std::function<void(TestProgram&)>& adjust = {}) {
+        auto program = std::make_unique<TestProgram>();
+        CCompilePreprocessor& context = program->context;
+        context.request.project_type_id = u"zerin.android.project";
+        context.request.project_folder = project_.c_str();
+        context.request.object_folder = objects_.c_str();
+        context.request.library_object_folder = library_objects_.c_str();
+        context.request.debug_build = debug ? 1 : 0;
+        if (consult_) context.passes.methods = ConsultOtherDocument;
+        std::vector<CPrgDocData*> loaded;
+        for (size_t i = 0; i < paths_.size(); ++i) {
+            auto* doc = new CPrgDocData;
+            EXPECT_TRUE(gLoadObjectFromFile(*doc, paths_[i].c_str()));
+            PRG_DOC_ENTRY* entry = program->documents.Append(doc, int64_t(i), paths_[i].c_str());
+            struct stat st;
+            stat(gNativePath(paths_[i]).c_str(), &st);
+            entry->file_size = uint32_t(st.st_size);
+            entry->time_low = times_[i];
+            loaded.push_back(doc);
+            doc->Release();
+        }
+        if (adjust) adjust(*program);
+        int rebuild = 1;
+        RunResult result;
+        result.answer = context.Run(incremental ? nullptr : &rebuild, &program->holder);
+        result.reports = program->Reports();
+        const CPrgDocList& list = program->documents;
+        for (CPrgDocData* doc : loaded) {
+            int64_t at = list.IndexOf(doc);
+            result.restored.push_back(at >= 0 && (doc->GetFlagWord() & PRG_DOC_EXCLUDED));
+        }
+        for (int64_t d = 0; d < list.GetCount(); ++d) {
+            result.snapshot += "doc " + Utf8(list.GetAt(d)->GetPath()) + "\n";
+            const CPrgElementGroup& root = list.GetAt(d)->doc->GetRootGroup();
+            for (int64_t i = 0; i < root.GetCount(); ++i) Describe(list, root.GetElementAt(i), result.snapshot);
+        }
+        CMemBuffer bytes;
+        CMemoryOutputStream out(bytes);
+        if (program->holder.debug_info && program->holder.debug_info->Save(out))
+            result.debug_info.assign(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
+        return result;
+    }
+
+    // An incremental run, checked against a full rebuild of the same files.
+    RunResult RunAndCompare(bool debug = true) {
+        RunResult incremental = Run(true, debug);
+        RunResult full = Run(false, debug);
+        EXPECT_EQ(incremental.answer, full.answer);
+        EXPECT_EQ(incremental.reports, full.reports);
+        EXPECT_EQ(incremental.snapshot, full.snapshot);
+        EXPECT_EQ(incremental.debug_info, full.debug_info);
+        EXPECT_FALSE(full.debug_info.empty());
+        return incremental;
+    }
+
+    std::u16string root_, project_, objects_, library_objects_;
+    std::vector<std::u16string> paths_;
+    std::vector<uint32_t> times_;
+    bool consult_ = false;
+};
+
+constexpr std::u16string_view kUsed =
+    u"package com.a\nclass public 数据\n  var public 整数 数量\n  method public 整数 取数量()\n    返回(数量)";
+constexpr std::u16string_view kUser =
+    u"package com.b\nclass public 用户\n  var 数据 记录\n  var 整数 次数\n  method public 整数 合计()\n"
+    u"    次数 = 记录.取数量()\n    返回(次数)";
+
+TEST_F(CompileCacheTest, SecondRunRestoresBothAndTouchingDecidesWhatIsCheckedAgain) {
+    AddDoc(u"used.q", kUsed);
+    AddDoc(u"sub/user.q", kUser);
+    RunResult first = Run(true);
+    EXPECT_EQ(first.restored, (std::vector<bool>{false, false}));
+    EXPECT_EQ(first.answer, 1) << ::testing::PrintToString(first.reports);
+    EXPECT_TRUE(gPathExists(ObjectFile(0).c_str()));
+    EXPECT_TRUE(gPathExists(ObjectFile(1).c_str()));
+    // Documents are named by their path inside the project folder.
+    CMemBuffer bytes;
+    ASSERT_GT(bytes.LoadFile(ObjectFile(1).c_str()), 0);
+    const std::string file(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
+    for (std::u16string name : {u"*used.q", u"*sub/user.q"}) {
+        const std::string units(reinterpret_cast<const char*>(name.c_str()), (name.size() + 1) * 2);
+        EXPECT_NE(file.find(units), std::string::npos) << Utf8(name.c_str());
+    }
+
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, true}));
+    // The user's variable points into the used document.
+    Touch(0);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false, false}));
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, true}));
+    Touch(1);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, false}));
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, true}));
+}
+
+TEST_F(CompileCacheTest, DebugAndReleaseCachesAreKeptApart) {
+    AddDoc(u"used.q", kUsed);
+    Run(true, true);
+    EXPECT_EQ(RunAndCompare(false).restored, (std::vector<bool>{false}));  // a release build rewrites it
+    EXPECT_EQ(RunAndCompare(false).restored, (std::vector<bool>{true}));
+    EXPECT_EQ(RunAndCompare(true).restored, (std::vector<bool>{false}));
+}
+
+TEST_F(CompileCacheTest, TrailingByteIsRejectedAndTheFileRewritten) {
+    AddDoc(u"used.q", kUsed);
+    Run(true);
+    const std::string file = gNativePath(ObjectFile(0));
+    struct stat before;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    FILE* f = fopen(file.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    fputc(0, f);
+    fclose(f);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false}));
+    struct stat after;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true}));
+}
+
+TEST_F(CompileCacheTest, DamagedFilesAreRefusedWithoutACrash) {
+    AddDoc(u"used.q", kUsed);
+    AddDoc(u"user.q", kUser);
+    Run(true);
+    CMemBuffer good;
+    ASSERT_GT(good.LoadFile(ObjectFile(1).c_str()), 0);
+    const int64_t size = good.GetLength();
+    auto put = [&](const uint8_t* data, int64_t n) {
+        ASSERT_TRUE(gWriteFileAtomic(gNativePath(ObjectFile(1)), data, size_t(n)));
+    };
+    // Cut anywhere: never restored.
+    for (int64_t cut : {int64_t(0), int64_t(3), int64_t(20), int64_t(60), size / 3, size / 2, size - 9, size - 1}) {
+        put(good.GetData(), cut);
+        RunResult r = RunAndCompare();
+        EXPECT_FALSE(r.restored[1]) << "cut at " << cut;
+    }
+    // A flipped byte anywhere fails the check word.
+    const std::string original(reinterpret_cast<const char*>(good.GetData()), size_t(size));
+    for (int64_t at = 0; at < size; at += size / 25 + 1) {
+        std::string bytes = original;
+        bytes[size_t(at)] = char(bytes[size_t(at)] ^ 0x5A);
+        put(reinterpret_cast<const uint8_t*>(bytes.data()), size);
+        EXPECT_FALSE(RunAndCompare().restored[1]) << "flipped at " << at;
+    }
+    // Behind a check word that holds, flipped bytes and counts out of range
+    // reach the reader itself: whatever it restores, the run must not crash.
+    auto sealed = [&](std::string bytes) {
+        const uint64_t check = gCacheCheckWord(bytes.data(), int64_t(bytes.size()) - 8);
+        std::memcpy(bytes.data() + bytes.size() - 8, &check, 8);
+        put(reinterpret_cast<const uint8_t*>(bytes.data()), int64_t(bytes.size()));
+    };
+    for (int64_t at = 0; at + 8 < size; at += size / 60 + 1) {
+        std::string bytes = original;
+        bytes[size_t(at)] = char(bytes[size_t(at)] ^ 0x5A);
+        sealed(bytes);
+        Run(true);
+        for (int32_t value : {-2, 0x7FFFFFFF}) {
+            if (at + 12 > size) break;
+            bytes = original;
+            std::memcpy(bytes.data() + at, &value, 4);
+            sealed(bytes);
+            Run(true);
+        }
+    }
+    put(good.GetData(), size);
+}
+
+TEST_F(CompileCacheTest, AnObjectFileThatIsALinkIsNotFollowed) {
+    AddDoc(u"used.q", kUsed);
+    Run(true);
+    const std::string file = gNativePath(ObjectFile(0));
+    const std::string moved = gNativePath(root_ + u"/moved.qobj");
+    ASSERT_EQ(rename(file.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(symlink(moved.c_str(), file.c_str()), 0);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false}));
+    // The link itself was replaced by a new file; the target is untouched.
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true}));
+}
+
+TEST_F(CompileCacheTest, DocumentWithAWarningGetsNoCache) {
+    AddDoc(u"used.q", kUsed);
+    AddDoc(u"warn.q", u"package com.c\nclass 提醒\n  method setter 设置(整数 值)");
+    RunResult first = Run(true);
+    EXPECT_EQ(first.reports.size(), 1u);
+    EXPECT_FALSE(gPathExists(ObjectFile(1).c_str()));
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, false}));
+}
+
+TEST_F(CompileCacheTest, ANewClassAnywhereInvalidatesEveryCache) {
+    AddDoc(u"used.q", kUsed);
+    Run(true);
+    AddDoc(u"more.q", u"package com.a\nclass public 数据");
+    RunResult r = RunAndCompare();
+    EXPECT_EQ(r.restored, (std::vector<bool>{false, false}));
+    EXPECT_EQ(r.answer, 0);
+}
+
+TEST_F(CompileCacheTest, RestoredClassesStillMeetANewDuplicate) {
+    AddDoc(u"used.q", kUsed);
+    AddDoc(u"dup.q", u"package com.a\nclass public 数据");
+    RunResult full = Run(false);
+    ASSERT_EQ(full.answer, 0);
+    // The first document stands for a restored one.
+    RunResult restored = Run(true, true, [](TestProgram& program) {
+        program.context.passes.read_compile_cache = [](CCompilePreprocessor& context) {
+            CPrgDocData* doc = context.documents->GetAt(0)->doc;
+            doc->SetFlagWord(doc->GetFlagWord() | PRG_DOC_EXCLUDED);
+        };
+    });
+    EXPECT_EQ(restored.reports, full.reports);
+    EXPECT_EQ(restored.answer, 0);
+}
+
+// Omitted loop variables become new local variables numbered across the
+// run; the statement checks add elements to the documents as well.
+TEST_F(CompileCacheTest, LoopVariableNumbersAndAddedElementsMatchAFullRun) {
+    AddDoc(u"one.q", u"package com.a\nclass public 甲\n  var 整数 n\n  method public 做()\n    循环()\n      n = n + 1\n"
+                     u"    循环()\n      n = n + 2");
+    AddDoc(u"two.q", u"package com.a\nclass public 乙\n  var 整数 m\n  method public 做()\n    循环()\n      m = m + 1");
+    RunResult first = Run(true);
+    ASSERT_EQ(first.answer, 1) << ::testing::PrintToString(first.reports);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, true}));
+    Touch(1);
+    RunResult r = RunAndCompare();
+    EXPECT_EQ(r.restored, (std::vector<bool>{true, false}));
+    EXPECT_NE(r.snapshot.find(" rg_3 "), std::string::npos) << r.snapshot;
+    Touch(0);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false, true}));
+}
+
+TEST_F(CompileCacheTest, RecordedDependenciesCountAsReferences) {
+    consult_ = true;
+    AddDoc(u"one.q", u"package com.a\nclass public 甲\n  method public 做()");
+    AddDoc(u"two.q", u"package com.a\nclass public 乙\n  method public 做()");
+    AddDoc(u"three.q", u"package com.a\nclass public 丙\n  method public 做()");
+    Run(true);
+    Touch(0);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(CompileCacheTest, DocumentsOutsideTheProjectFolder) {
+    AddDoc(u"used.q", kUsed);
+    size_t outside = AddDoc(u"/lib1/shared.q", u"package com.c\nclass public 外部");
+    AddDoc(u"/lib2/shared.q", u"package com.d\nclass public 外部二");
+    Run(true);
+    // Both write the same object file; the second written wins.
+    EXPECT_TRUE(gPathExists((library_objects_ + u"shared.q.qobj").c_str()));
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, false, true}));
+    (void)outside;
+}
+
+TEST_F(CompileCacheTest, ObjectFilePaths) {
+    TestProgram program;
+    CCompilePreprocessor& context = program.context;
+    context.request.project_folder = project_.c_str();
+    context.request.object_folder = objects_.c_str();
+    context.request.library_object_folder = library_objects_.c_str();
+    ASSERT_TRUE(gCreateDirectoryPath((objects_ + u"real").c_str()));
+    ASSERT_EQ(symlink(gNativePath(root_).c_str(), gNativePath(objects_ + u"link").c_str()), 0);
+    struct Case {
+        std::u16string path;
+        std::u16string expected;  // "" = refused
+    };
+    const std::vector<Case> cases = {
+        {project_ + u"a.q", objects_ + u"a.q.qobj"},
+        {project_ + u"real/b.q", objects_ + u"real/b.q.qobj"},
+        {project_ + u"x\\c.q", objects_ + u"x/c.q.qobj"},
+        {u"/elsewhere/d.q", library_objects_ + u"d.q.qobj"},
+        {project_ + u"../e.q", u""},
+        {project_ + u"s/../../e.q", u""},
+        {project_ + u"./e.q", u""},
+        {project_ + u"link/f.q", u""},
+        {u"", u""},
+        {u"/elsewhere/", u""},
+    };
+    for (const Case& c : cases) {
+        PRG_DOC_ENTRY entry{nullptr, 0, const_cast<char16_t*>(c.path.c_str()), 0, 0, 0};
+        CMemBuffer out;
+        bool built = gBuildObjectFilePath(context, entry, out, false);
+        EXPECT_EQ(built, !c.expected.empty()) << Utf8(c.path.c_str());
+        EXPECT_EQ(Utf8(out.GetText()), Utf8(c.expected.c_str()));
+    }
+    context.request.object_folder = u"";
+    std::u16string inside = project_ + u"a.q";
+    PRG_DOC_ENTRY entry{nullptr, 0, inside.data(), 0, 0, 0};
+    CMemBuffer out;
+    EXPECT_FALSE(gBuildObjectFilePath(context, entry, out, false));
+}
+
+}  // namespace
