@@ -1,5 +1,7 @@
 #include "foundation/tablestore.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "foundation/stream.h"
@@ -250,6 +252,11 @@ int64_t CSortedTableStore::Add(const char16_t* key, const char16_t* value) {
 }
 
 int64_t CNotSortedTableStore::Add(const char16_t* key, const char16_t* value) {
+    // Long tables grow by half their size at a time, not by a fixed step,
+    // so that reading many rows costs no more than linear copying.
+    int64_t step = std::max<int64_t>(256, keys_.GetLength() / 2);
+    keys_.SetGrowStep(step);
+    values_.SetGrowStep(step);
     keys_.AppendTextCopy(key);
     values_.AppendPointer(gDupText(value));
     int64_t row = keys_.GetCount() - 1;
