@@ -1,5 +1,6 @@
 #include "editor/neviewer.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include "editor/nedocument.h"
@@ -33,9 +34,20 @@ CPrgElement* FindBySerial(CPrgElementGroup* group, int64_t serial) {
 
 // --- window ---
 
+namespace {
+QPointer<CNEPrgViewerWnd> g_active_window;
+}
+
+CComNEDocViewer* gGetActiveNEViewer() {
+    auto* focus = dynamic_cast<CNEPrgViewerWnd*>(QApplication::focusWidget());
+    if (focus) g_active_window = focus;
+    return g_active_window ? g_active_window->GetViewer() : nullptr;
+}
+
 CNEPrgViewerWnd::CNEPrgViewerWnd(CComNEDocViewer* viewer, QWidget* parent) : QWidget(parent), viewer_(viewer) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
@@ -199,6 +211,7 @@ bool CComNEDocViewer::GetTextAtCaret(CMemBuffer& text) {
 }
 
 bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
+    if (id > 0) return RunFunctionCommand(id, state);
     auto& log = data_->GetUndoLog();
     const bool read_only = data_->IsReadOnly();
     bool available = false;
@@ -211,6 +224,9 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
         break;
     case kEditSelectAll:
         available = data_->GetRowCount() > 0;
+        break;
+    case kEditDelete:
+        available = !read_only && data_->GetRowCount() > 0;
         break;
     default:
         // The editing commands arrive with the editing engine.
@@ -229,7 +245,11 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
         if (done) {
             data_->LayoutRows(true);
             data_->UpdateAllViewers(this, true);
+            RestoreSnapshot(snapshot);
         }
+        merge_position_ = -1;
+    } else if (id == kEditDelete) {
+        RunEditCommand(10, 1);
     } else if (id == kEditSelectAll) {
         anchor_ = NE_CARET{};
         NE_CARET end{data_->GetRowCount() - 1, 0, 0};

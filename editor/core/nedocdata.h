@@ -130,6 +130,8 @@ public:
     // Parses a statement's line text into it as a content change; 0 or the
     // parser's result code (reported to the host's output).
     int ReparseStatement(CPrgElement* statement);
+    // Tells the host's output that a statement compiled (kind 1).
+    void ReportSuccess(const CPrgElement* statement);
 
     // IDocSupportUndo
     void ApplyUndoRecord(int direction, int32_t kind, const uint8_t* data, int64_t length, void* context) override;

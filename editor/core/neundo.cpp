@@ -215,6 +215,10 @@ int CNEPrgDocData::ReparseStatement(CPrgElement* statement) {
     return result;
 }
 
+void CNEPrgDocData::ReportSuccess(const CPrgElement* statement) {
+    if (reporter_) reporter_->ReportElement(1, u"语句编译成功", statement);
+}
+
 void CNEPrgDocData::ReportParseError(CPrgElement* statement, int result) {
     if (reporter_) reporter_->ReportElement(3, gGetParseResultText(result), statement);
 }
