@@ -113,6 +113,10 @@ bool CComNEDocViewer::EndEditGroup(bool join, uint64_t element_id, bool drop_sel
                 ClampCaret(caret_);
             }
         }
+        if (drop_selection) {
+            anchor_ = caret_;
+            selection_marked_ = false;
+        }
     }
     CMemBuffer snapshot;
     MakeSnapshot(snapshot, element_id);
