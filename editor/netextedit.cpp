@@ -3,6 +3,8 @@
 // characters, toggled flags and the deletion of a selection in one cell.
 // Each step writes its undo records into the edit the caller opened.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "editor/neviewer.h"
 #include "progdoc/prgelement.h"
@@ -120,34 +122,106 @@ CPrgElement* LastShownDescendant(CPrgElement* e) {
 
 }  // namespace
 
-// Deletes a selection that lies in one cell; false when nothing changed.
+// Deletes one element: a package is emptied instead, a statement hands its
+// child statements to its parent first, and an emptied top level gets an
+// empty comment line.
+bool CComNEDocViewer::DeleteElement(CPrgElement* e) {
+    if (!e || !e->GetParentGroup()) return false;
+    if (e->GetType() == PRG_PACKAGE) {
+        data_->BeginContentChange(e);
+        e->ClearContent();
+        return data_->CommitContentChange(false);
+    }
+    CPrgElement* parent = e->GetParentElement();
+    CPrgElementGroup* group = e->GetParentGroup();
+    if (e->GetType() == PRG_STATEMENT && e->GetChildCount(1) > 0 && parent && e->GetParentGroupIndex() == 1)
+        data_->MoveAllMembers(e, parent, group->IndexOfElement(e) + 1);
+    data_->RecordElementRemoved(e, group->IndexOfElement(e));
+    e->RemoveFromParent();
+    CPrgElementGroup& root = data_->GetRootGroup();
+    if (root.IsEmpty()) {
+        CPrgElement* line = root.InsertNewElement(PRG_COMMENT, 0);
+        data_->RecordElementInserted(line, 0);
+    }
+    return true;
+}
+
+// Deletes the selection: whole elements whose rows lie inside it, and the
+// text range of a selection inside one cell; false when nothing changed.
 bool CComNEDocViewer::DeleteSelection() {
     if (!HasSelection()) return false;
     bool changed = false;
     RowInfo info;
     RowCell cells[kNEMaxRowCells];
-    if (anchor_.row == caret_.row && anchor_.cell == caret_.cell && data_->GetRowInfo(caret_.row, info)) {
-        int n = gBuildRowCells(info, cells, false, -1, nullptr);
-        std::u16string text;
-        if (caret_.cell < n && GetCellText(info, cells[caret_.cell].cell_kind, text)) {
-            int64_t a = std::min<int64_t>(anchor_.character, int64_t(text.size()));
-            int64_t b = std::min<int64_t>(caret_.character, int64_t(text.size()));
-            if (a > b) std::swap(a, b);
-            if (a < b) {
-                data_->BeginContentChange(info.element);
-                SetCellText(info.element, info, cells[caret_.cell].cell_kind, text.erase(size_t(a), size_t(b - a)));
-                changed = data_->CommitContentChange(true);
-                caret_.character = a;
-                caret_element_ = info.element->GetId();
-                caret_row_kind_ = info.row_kind;
-                caret_cell_ = caret_.cell;
-                caret_character_ = a;
+    if (anchor_.row == caret_.row && anchor_.cell == caret_.cell && !selection_marked_) {
+        if (data_->GetRowInfo(caret_.row, info)) {
+            int n = gBuildRowCells(info, cells, false, -1, nullptr);
+            std::u16string text;
+            if (caret_.cell < n && GetCellText(info, cells[caret_.cell].cell_kind, text)) {
+                int64_t a = std::min<int64_t>(anchor_.character, int64_t(text.size()));
+                int64_t b = std::min<int64_t>(caret_.character, int64_t(text.size()));
+                if (a > b) std::swap(a, b);
+                if (a < b) {
+                    data_->BeginContentChange(info.element);
+                    SetCellText(info.element, info, cells[caret_.cell].cell_kind,
+                                text.erase(size_t(a), size_t(b - a)));
+                    changed = data_->CommitContentChange(true);
+                    caret_.character = a;
+                    caret_element_ = info.element->GetId();
+                    caret_row_kind_ = info.row_kind;
+                    caret_cell_ = caret_.cell;
+                    caret_character_ = a;
+                }
             }
+        }
+    } else {
+        // Rows from the upper end to the lower; the lower end's row counts
+        // when the selection reaches past its start.
+        const NE_CARET& lo = anchor_.row <= caret_.row ? anchor_ : caret_;
+        const NE_CARET& hi = anchor_.row <= caret_.row ? caret_ : anchor_;
+        const int64_t last = (hi.cell > 0 || hi.character > 0 || selection_marked_) ? hi.row : hi.row - 1;
+        std::vector<uint64_t> whole;
+        CPrgElement* last_added = nullptr;
+        for (int64_t row = lo.row; row <= last && data_->GetRowInfo(row, info); ++row) {
+            if (info.row_kind < NE_ROW_PACKAGE || info.line > 0) continue;
+            CPrgElement* e = info.element;
+            bool inside = false;
+            for (CPrgElement* up = e; up; up = up->GetParentElement())
+                if (up == last_added) inside = true;
+            if (inside) continue;
+            // The element's own rows (its table entry, or its line).
+            if (info.row + info.entry_rows - 1 > last) continue;
+            whole.push_back(e->GetId());
+            last_added = e;
+        }
+        for (uint64_t id : whole)
+            if (CPrgElement* e = data_->FindElementById(id)) changed = DeleteElement(e) || changed;
+        if (changed) {
+            data_->LayoutRows(true);
+            caret_ = NE_CARET{lo.row, 0, 0};
+            ClampCaret(caret_);
         }
     }
     anchor_ = caret_;
     selection_marked_ = false;
     return changed;
+}
+
+// The selected text when the selection lies inside one cell.
+bool CComNEDocViewer::GetSelectedText(std::u16string& out) {
+    out.clear();
+    if (!HasSelection() || selection_marked_ || anchor_.row != caret_.row || anchor_.cell != caret_.cell) return false;
+    RowInfo info;
+    RowCell cells[kNEMaxRowCells];
+    if (!data_->GetRowInfo(caret_.row, info)) return false;
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    std::u16string text;
+    if (caret_.cell >= n || !GetCellText(info, cells[caret_.cell].cell_kind, text)) return false;
+    int64_t a = std::min<int64_t>(anchor_.character, int64_t(text.size()));
+    int64_t b = std::min<int64_t>(caret_.character, int64_t(text.size()));
+    if (a > b) std::swap(a, b);
+    out = text.substr(size_t(a), size_t(b - a));
+    return !out.empty();
 }
 
 bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
@@ -298,10 +372,30 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
         return true;
     }
 
+    // Several lines into a text line: each break opens a new line.
+    if (length > 1 && text_row && std::u16string_view(text, size_t(length)).find(u'\n') != std::u16string_view::npos) {
+        int64_t start = 0;
+        bool any = false;
+        for (int64_t i = 0; i <= length; ++i) {
+            if (i < length && text[i] != u'\n') continue;
+            int64_t end = i;
+            if (end > start && text[end - 1] == u'\r') --end;
+            if (start > 0) {
+                const char16_t enter = 13;
+                if (!InsertText(&enter, 1) || !ResolveCaret()) return any;
+            }
+            if (end > start && InsertText(text + start, end - start)) any = true;
+            if (!ResolveCaret()) return any;
+            start = i + 1;
+        }
+        return any;
+    }
     // Plain text: no line breaks inside a cell.
     std::u16string insert;
-    for (int64_t i = 0; i < length; ++i)
+    for (int64_t i = 0; i < length; ++i) {
+        if (text[i] == u'\n' && text_row) break;
         if (text[i] >= 32 || text[i] == 9) insert.push_back(text[i] == 9 ? u' ' : text[i]);
+    }
     if (insert.empty()) return false;
     // Never between the halves of a pair.
     if (at > 0 && at < int64_t(cell.size()) && IsLow(cell[size_t(at)]) && IsHigh(cell[size_t(at - 1)])) ++at;

@@ -99,20 +99,7 @@ bool CComNEDocViewer::EndEditGroup(bool join, uint64_t element_id, bool drop_sel
     const bool changed = pending.GetLength() > opening;
     if (changed) {
         // Rows first, so that the caret's element position is found.
-        data_->LayoutRows(true);
-        if (caret_element_ != 0) {
-            ElementPosition position;
-            position.element_id = int64_t(caret_element_);
-            position.row_kind = caret_row_kind_;
-            position.cell = caret_cell_;
-            position.character = caret_character_;
-            int64_t row = 0, character = 0;
-            int cell = 0;
-            if (data_->ElementPositionToRow(position, &row, &cell, &character)) {
-                caret_ = NE_CARET{row, cell, character};
-                ClampCaret(caret_);
-            }
-        }
+        ResolveCaret();
         if (drop_selection) {
             anchor_ = caret_;
             selection_marked_ = false;
@@ -128,6 +115,25 @@ bool CComNEDocViewer::EndEditGroup(bool join, uint64_t element_id, bool drop_sel
         SetCaret(caret_, true);
     }
     return changed;
+}
+
+bool CComNEDocViewer::ResolveCaret() {
+    data_->LayoutRows(true);
+    bool ok = true;
+    if (caret_element_ != 0) {
+        ElementPosition position;
+        position.element_id = int64_t(caret_element_);
+        position.row_kind = caret_row_kind_;
+        position.cell = caret_cell_;
+        position.character = caret_character_;
+        int64_t row = 0, character = 0;
+        int cell = 0;
+        ok = data_->ElementPositionToRow(position, &row, &cell, &character);
+        if (ok) caret_ = NE_CARET{row, cell, character};
+    }
+    ClampCaret(caret_);
+    anchor_ = caret_;
+    return ok;
 }
 
 bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t extra) {

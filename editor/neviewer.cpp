@@ -6,6 +6,7 @@
 #include "editor/nedocument.h"
 #include "editor/nerowpainter.h"
 #include "editor/core/nesettings.h"
+#include "platform/uiservices.h"
 #include "progdoc/elementwalk.h"
 #include "progdoc/prgelement.h"
 
@@ -228,6 +229,18 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     case kEditDelete:
         available = !read_only && data_->GetRowCount() > 0;
         break;
+    case kEditCopy:
+    case kEditCut: {
+        std::u16string text;
+        available = GetSelectedText(text) && (id == kEditCopy || !read_only);
+        break;
+    }
+    case kEditPaste: {
+        std::u16string text;
+        IUiServices* ui = gGetUiServices();
+        available = !read_only && ui && ui->GetClipboardText(text) && !text.empty();
+        break;
+    }
     default:
         // The editing commands arrive with the editing engine.
         if (id < kEditSelectAll) return false;
@@ -250,6 +263,20 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
         merge_position_ = -1;
     } else if (id == kEditDelete) {
         RunEditCommand(10, 1);
+    } else if (id == kEditCopy || id == kEditCut) {
+        // Cut deletes only once the text is on the clipboard.
+        std::u16string text;
+        IUiServices* ui = gGetUiServices();
+        if (GetSelectedText(text) && ui && ui->SetClipboardText(text)) {
+            if (id == kEditCut) RunEditCommand(10, 1);
+        } else if (ui) {
+            ui->Beep(MessageBoxKind::Information);
+        }
+    } else if (id == kEditPaste) {
+        std::u16string text;
+        IUiServices* ui = gGetUiServices();
+        if (ui && ui->GetClipboardText(text) && !text.empty())
+            RunEditCommand(9, reinterpret_cast<intptr_t>(text.c_str()), -1);
     } else if (id == kEditSelectAll) {
         anchor_ = NE_CARET{};
         NE_CARET end{data_->GetRowCount() - 1, 0, 0};

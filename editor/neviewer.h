@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <QPointer>
 #include <QWidget>
@@ -136,6 +137,11 @@ private:
     bool DeleteSelection();
     bool InsertText(const char16_t* text, int64_t length);
     bool InsertNewRow(int32_t kind);
+    bool DeleteElement(CPrgElement* element);
+    bool GetSelectedText(std::u16string& out);
+    // Lays the rows out and puts the caret where the edit so far asked;
+    // false when that place is gone.
+    bool ResolveCaret();
     bool DeleteCurrentRow();
     void RestoreSnapshot(const CMemBuffer& snapshot);
     void MakeSnapshot(CMemBuffer& out, uint64_t element_id) const;

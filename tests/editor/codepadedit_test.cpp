@@ -232,3 +232,58 @@ TEST_F(CodepadEditTest, PrintableKeysToggleCheckCellsAndReadOnlyRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CodepadEditTest, CutCopyAndPasteOfCellText) {
+    Build({u"返回 12345", u"甲"});
+    CFakeUiServices ui;
+    CaretAt(Body(0), 3);
+    viewer_->SetCaret(NE_CARET{viewer_->GetCaret().row, 0, 5}, true);
+    FUNCTION_STATE state{};
+    ASSERT_TRUE(viewer_->RunCommand(kEditCut, &state));
+    EXPECT_EQ(state.flags, 0u);
+    ASSERT_TRUE(viewer_->RunCommand(kEditCut, nullptr));
+    EXPECT_EQ(ui.clipboard, u"12");
+    EXPECT_EQ(Line(Body(0)), u"返回 345");
+
+    // A clipboard that cannot be written: cut beeps and deletes nothing.
+    viewer_->SetCaret(NE_CARET{viewer_->GetCaret().row, 0, 5}, true);
+    ui.clipboard_fails = true;
+    viewer_->RunCommand(kEditCut, nullptr);
+    EXPECT_EQ(Line(Body(0)), u"返回 345");
+    EXPECT_EQ(ui.beeps.size(), 1u);
+    ui.clipboard_fails = false;
+
+    // Pasting two lines splits the line at the caret.
+    CaretAt(Body(1), 1);
+    ui.clipboard = u"乙\r\n丙";
+    viewer_->RunCommand(kEditPaste, nullptr);
+    ASSERT_EQ(method_->GetChildCount(1), 3);
+    EXPECT_EQ(Line(Body(1)), u"甲乙");
+    EXPECT_EQ(Line(Body(2)), u"丙");
+    EXPECT_TRUE(Undo());
+    EXPECT_EQ(method_->GetChildCount(1), 2);
+    EXPECT_EQ(Line(Body(1)), u"甲");
+}
+
+TEST_F(CodepadEditTest, DeletingWholeRowsKeepsChildStatements) {
+    Build({u"如果(a)", u"甲", u"乙"});
+    CPrgElement* inner = Body(0)->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0);
+    inner->SetText(u"返回");
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+    // From the start of "如果(a)" to the start of "甲": one whole row.
+    CaretAt(Body(0), 0);
+    viewer_->SetCaret(NE_CARET{viewer_->GetCaret().row + 1, 0, 0}, true);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(method_->GetChildCount(1), 3);
+    EXPECT_EQ(Line(Body(0)), u"返回");
+    EXPECT_EQ(Line(Body(1)), u"甲");
+    EXPECT_TRUE(Undo());
+    ASSERT_EQ(method_->GetChildCount(1), 3);
+    EXPECT_EQ(Line(Body(0)), u"如果(a)");
+    EXPECT_EQ(Body(0)->GetChildCount(1), 1);
+}
+
+}  // namespace
