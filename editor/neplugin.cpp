@@ -162,11 +162,7 @@ void CNEComLibPlugin::AddViewerCommands(const NE_VIEWER_COMMAND* commands, IComF
     viewer_commands_.Append(&end, entry);
 }
 
-INEDocViewer* CNEComLibPlugin::GetActiveDocViewer() {
-    // The element-level interface of program viewers comes with the viewer
-    // interfaces for other plug-ins; until then no viewer offers it.
-    return nullptr;
-}
+INEDocViewer* CNEComLibPlugin::GetActiveDocViewer() { return gGetActiveNEViewer(); }
 
 bool CNEComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
     if (id < 0) return false;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "editor/core/nedocdata.h"
+#include "editor/nepluginpublic.h"
 #include "ide/core/viewercontract.h"
 
 class CComNEDocument;
@@ -48,7 +49,7 @@ struct NE_CARET {
     bool operator==(const NE_CARET&) const = default;
 };
 
-class CComNEDocViewer : public CNEDocViewerBase {
+class CComNEDocViewer : public CNEDocViewerBase, public INEDocViewer, public IComNEDocModifier {
 public:
     static const HASHED_NAME& ClassName() {
         static const HASHED_NAME record = gMakeHashedName("CComNEDocViewer");
@@ -62,8 +63,24 @@ public:
     CComNEDocViewer(CNEPrgDocData* data, CComNEDocument* document, IComViewerOwner* owner);
     ~CComNEDocViewer() override;
 
-    // No interface of its own.
-    void* QueryInterface(const HASHED_NAME& name) override { return nullptr; }
+    // The element-level change interface for other plug-ins.
+    void* QueryInterface(const HASHED_NAME& name) override;
+
+    // INEDocViewer (nedocmodifier.cpp)
+    int64_t GetCaretRow() override { return caret_.row; }
+    int64_t GetCaretColumn() override { return caret_.cell; }
+    CComObject* GetDocData(const char16_t* data_id) override;
+    IComViewerOwner* GetOwnerViewer() override { return owner_; }
+    int32_t GetCaretCell(NE_CARET_CELL* out) override;
+    // IComNEDocModifier
+    CPrgElement* GetElementById(uint64_t id) override;
+    int32_t SaveViewState(CMemBuffer* state) override;
+    void RestoreViewState(CMemBuffer* state) override;
+    CPrgElement* InsertNewElement(CPrgElement* anchor, int32_t kind) override;
+    int32_t RemoveElement(CPrgElement* element) override;
+    int32_t MoveElement(CPrgElement* element, CPrgElement* target, int64_t index) override;
+    void BeginElementChange(CPrgElement* element, CMemBuffer* state) override;
+    void EndElementChange(CPrgElement* element, CMemBuffer* state) override;
 
     // Makes the window as a child of `parent`; false when it cannot.
     bool CreateWindow(QWidget* parent);
@@ -162,6 +179,7 @@ private:
     // Typing merge: the log position after the last typing edit (-1 none)
     // and the caret then.
     int64_t merge_position_ = -1;
+    bool modifier_open_ = false;  // a step opened by SaveViewState
     NE_CARET merge_caret_;
     // Where an edit puts the caret once rows are laid out again.
     uint64_t caret_element_ = 0;

@@ -287,3 +287,63 @@ TEST_F(CodepadEditTest, DeletingWholeRowsKeepsChildStatements) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another plug-in's changes through the viewer: one undo step.
+TEST_F(CodepadEditTest, ChangesOfAnotherPlugInAreOneUndoStep) {
+    Build({u"甲", u"乙"});
+    CaretAt(Body(1), 1);
+    INEDocViewer* access = viewer_;
+    auto* modifier = static_cast<IComNEDocModifier*>(access->QueryInterface(IComNEDocModifier::InterfaceName()));
+    ASSERT_NE(modifier, nullptr);
+    EXPECT_EQ(access->GetDocData(u"zerin.prg_doc_data.mem.1"), &Data());
+    EXPECT_EQ(access->GetDocData(u"zerin.prg_doc_data.mem.2"), nullptr);
+    NE_CARET_CELL cell{};
+    ASSERT_EQ(access->GetCaretCell(&cell), 1);
+    EXPECT_EQ(cell.element, Body(1));
+    EXPECT_EQ(cell.row_kind, NE_ROW_STATEMENT);
+
+    // Outside a step nothing changes.
+    EXPECT_EQ(modifier->InsertNewElement(Body(0), 0), nullptr);
+    CMemBuffer state;
+    ASSERT_EQ(modifier->SaveViewState(&state), 1);
+    EXPECT_EQ(state.GetLength(), 104);
+    CMemBuffer other;
+    EXPECT_EQ(modifier->SaveViewState(&other), 0);  // one step at a time
+    Type("x");                                       // the user's typing waits too
+    EXPECT_EQ(Line(Body(1)), u"乙");
+
+    CPrgElement* cls = method_->GetParentElement();
+    CPrgElement* member = modifier->InsertNewElement(cls, 9);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetType(), PRG_VARIABLE);
+    CMemBuffer before;
+    modifier->BeginElementChange(member, &before);
+    member->SetText(u"按钮");
+    member->SetTypeText(u"按钮类");
+    modifier->EndElementChange(member, &before);
+    EXPECT_EQ(modifier->MoveElement(cls, method_, 0), 0);  // not into its own method
+    EXPECT_EQ(modifier->MoveElement(Body(0), method_, 2), 1);
+    EXPECT_EQ(Line(Body(0)), u"乙");
+    EXPECT_EQ(modifier->RemoveElement(Body(1)), 1);
+    EXPECT_EQ(modifier->GetElementById(member->GetId()), member);
+    modifier->RestoreViewState(&state);
+
+    // The caret is back on its statement.
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(viewer_->GetCaret().row, info));
+    EXPECT_EQ(info.element, Body(0));
+    EXPECT_EQ(viewer_->GetCaret().character, 1);
+    EXPECT_EQ(method_->GetChildCount(1), 1);
+    EXPECT_TRUE(Undo());
+    EXPECT_FALSE(Data().GetUndoLog().CanUndo());
+    EXPECT_EQ(cls->GetChildCount(1), 1);
+    ASSERT_EQ(method_->GetChildCount(1), 2);
+    EXPECT_EQ(Line(Body(0)), u"甲");
+    viewer_->RunCommand(kEditRedo, nullptr);
+    ASSERT_EQ(cls->GetChildCount(1), 2);
+    EXPECT_EQ(std::u16string(cls->GetChildGroup(1)->GetElementAt(0)->GetTypeText()), u"按钮类");
+}
+
+}  // namespace
