@@ -475,3 +475,82 @@ bool CComNEDocViewer::DeleteCurrentRow() {
     caret_.character = 0;
     return true;
 }
+
+namespace {
+
+void CollectDrafts(CPrgElementGroup* group, std::vector<uint64_t>& out) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        if (e->GetType() == PRG_STATEMENT && e->NeedsReparse()) out.push_back(e->GetId());
+        CollectDrafts(e->GetChildGroup(1), out);
+    }
+}
+
+}  // namespace
+
+bool CComNEDocViewer::CompileAllDrafts() {
+    std::vector<uint64_t> drafts;
+    CollectDrafts(&data_->GetRootGroup(), drafts);
+    bool all = true;
+    for (uint64_t id : drafts)
+        if (CPrgElement* e = data_->FindElementById(id)) all = CompileStatement(e) && all;
+    return all;
+}
+
+// The statement lines of the selection (or the caret's), in row order.
+std::vector<uint64_t> CComNEDocViewer::SelectedStatements() {
+    std::vector<uint64_t> ids;
+    int64_t lo = caret_.row, hi = caret_.row;
+    if (HasSelection()) {
+        lo = std::min(anchor_.row, caret_.row);
+        hi = std::max(anchor_.row, caret_.row);
+    }
+    RowInfo info;
+    for (int64_t row = lo; row <= hi && data_->GetRowInfo(row, info); ++row)
+        if (info.row_kind == NE_ROW_STATEMENT && info.element->GetParentGroupIndex() == 1)
+            ids.push_back(info.element->GetId());
+    return ids;
+}
+
+bool CComNEDocViewer::IndentStatements(bool inward) {
+    std::vector<uint64_t> ids = SelectedStatements();
+    if (ids.empty()) return false;
+    RowInfo info;
+    data_->GetRowInfo(caret_.row, info);
+    const uint64_t caret_id = info.element ? info.element->GetId() : 0;
+    bool changed = false;
+    if (inward) {
+        for (uint64_t id : ids) {
+            CPrgElement* e = data_->FindElementById(id);
+            CPrgElementGroup* group = e ? e->GetParentGroup() : nullptr;
+            if (!group) continue;
+            const int64_t index = group->IndexOfElement(e);
+            CPrgElement* parent = e->GetParentElement();
+            CPrgElement* before = index > 0 ? group->GetElementAt(index - 1) : nullptr;
+            if (!before || before->GetType() != PRG_STATEMENT) {
+                // An empty line takes its place and receives it.
+                before = group->InsertNewElement(PRG_STATEMENT, index);
+                data_->RecordElementInserted(before, index);
+            }
+            const int64_t from = group->IndexOfElement(e);
+            changed = data_->MoveElement(parent, from, before, before->GetChildCount(1)) || changed;
+        }
+    } else {
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+            CPrgElement* e = data_->FindElementById(*it);
+            CPrgElement* parent = e ? e->GetParentElement() : nullptr;
+            if (!parent || parent->GetType() != PRG_STATEMENT || !parent->GetParentGroup()) continue;
+            CPrgElementGroup* outer = parent->GetParentGroup();
+            changed = data_->MoveElement(parent, e->GetParentGroup()->IndexOfElement(e), parent->GetParentElement(),
+                                         outer->IndexOfElement(parent) + 1) ||
+                      changed;
+        }
+    }
+    if (changed && caret_id) {
+        caret_element_ = caret_id;
+        caret_row_kind_ = NE_ROW_STATEMENT;
+        caret_cell_ = caret_.cell;
+        caret_character_ = caret_.character;
+    }
+    return changed;
+}

@@ -147,13 +147,17 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
     const bool join = (typing && !deleted && merge_position_ == position && merge_caret_ == caret_) || code == 5;
     (void)before;
     switch (code) {
-    case 3: {
-        RowInfo info;
-        if (data_->GetRowInfo(caret_.row, info) && info.element->GetType() == PRG_STATEMENT &&
-            info.element->NeedsReparse())
-            CompileStatement(info.element);
+    case 1:
+    case 2:
+        IndentStatements(code == 1);
         break;
-    }
+    case 3:
+        for (uint64_t id : SelectedStatements())
+            if (CPrgElement* e = data_->FindElementById(id)) CompileStatement(e);
+        break;
+    case 4:
+        CompileAllDrafts();
+        break;
     case 9:
         if ((extra == -1 || extra == -2) && argument) {
             const char16_t* text = reinterpret_cast<const char16_t*>(argument);
@@ -222,7 +226,7 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
     const bool editable = !data_->IsReadOnly() && data_->GetRowCount() > 0;
     bool enabled = false;
     switch (id) {
-    case 3: case 6: case 7: case 11: case 12: case 13: case 14: case 18: case 20:
+    case 1: case 2: case 3: case 6: case 7: case 11: case 12: case 13: case 14: case 18: case 20:
         enabled = editable;
         break;
     default:
@@ -234,6 +238,8 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
     }
     if (!enabled) return true;
     switch (id) {
+    case 1: RunEditCommand(1); break;
+    case 2: RunEditCommand(2); break;
     case 3: RunEditCommand(10, 4); break;
     case 6: RunEditCommand(3); break;
     case 7: RunEditCommand(4); break;

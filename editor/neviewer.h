@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -155,6 +156,10 @@ private:
     bool InsertText(const char16_t* text, int64_t length);
     bool InsertNewRow(int32_t kind);
     bool DeleteElement(CPrgElement* element);
+    bool CompileAllDrafts();
+    std::vector<uint64_t> SelectedStatements();
+    // Indent (inward) or outdent the selected statement lines.
+    bool IndentStatements(bool inward);
     bool GetSelectedText(std::u16string& out);
     // Lays the rows out and puts the caret where the edit so far asked;
     // false when that place is gone.

@@ -347,3 +347,33 @@ TEST_F(CodepadEditTest, ChangesOfAnotherPlugInAreOneUndoStep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CodepadEditTest, IndentOutdentAndCompileAll) {
+    Build({u"如果(a)", u"返回", u"甲=\"乙\""});
+    Body(1)->SetSubkind(PRG_SUBKIND_REPARSE);
+    Body(2)->SetSubkind(PRG_SUBKIND_REPARSE);
+    CaretAt(Body(1), 2);
+    // Code 1 makes the line the last child of the line before.
+    ASSERT_TRUE(viewer_->RunEditCommand(1));
+    ASSERT_EQ(method_->GetChildCount(1), 2);
+    ASSERT_EQ(Body(0)->GetChildCount(1), 1);
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(viewer_->GetCaret().row, info));
+    EXPECT_EQ(info.element, Body(0)->GetChildGroup(1)->GetElementAt(0));
+    EXPECT_EQ(viewer_->GetCaret().character, 2);
+    // Code 2 brings it back; a line directly in the method stays.
+    ASSERT_TRUE(viewer_->RunEditCommand(2));
+    EXPECT_EQ(method_->GetChildCount(1), 3);
+    EXPECT_FALSE(viewer_->RunEditCommand(2));
+    // Code 4 compiles every draft, one undo step.
+    ASSERT_TRUE(viewer_->RunEditCommand(4));
+    EXPECT_FALSE(Body(1)->NeedsReparse());
+    EXPECT_FALSE(Body(2)->NeedsReparse());
+    EXPECT_TRUE(Undo());
+    EXPECT_TRUE(Body(1)->NeedsReparse());
+    EXPECT_TRUE(Body(2)->NeedsReparse());
+}
+
+}  // namespace
