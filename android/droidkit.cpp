@@ -1,12 +1,21 @@
 // The Android plug-in module: its one main object and the export that hands
 // it to the host.
 #include "android/build/paplugin.h"
+#ifdef DROIDKIT_DEVICE_CHOOSER
+#include "android/build/qt/devicechooserdialog.h"
+#endif
 
 namespace {
 CPAComLibPlugin g_plugin;
+#ifdef DROIDKIT_DEVICE_CHOOSER
+CQtAndroidDeviceChooser g_device_chooser;
+#endif
 }  // namespace
 
 TESSOR_PLUGIN_EXPORT CComObject* GetComObject(int32_t* result) {
+#ifdef DROIDKIT_DEVICE_CHOOSER
+    gSetAndroidDeviceChooser(&g_device_chooser);
+#endif
     if (result) *result = 1;
     return &g_plugin;
 }

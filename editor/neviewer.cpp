@@ -48,6 +48,10 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     CNERowPainter rows(painter, *viewer_->GetData(), *settings, gMakeNEFont(settings->GetFont()));
     // The current line shows while the caret does, that is while the window has the focus.
     rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
+    // The caret: a bar two pixels wide over its text line, while focused.
+    int32_t x = 0, top = 0, line = 0;
+    if (hasFocus() && viewer_->GetCaretPixel(&x, &top, &line))
+        painter.fillRect(QRect(x, top - 2, 2, line + 4), QColor(0, 0, 0));
 }
 
 // --- viewer ---

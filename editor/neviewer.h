@@ -22,6 +22,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // Tab moves the caret between cells instead of the focus.
+    bool focusNextPrevChild(bool next) override { return false; }
 
 private:
     CComNEDocViewer* viewer_;
@@ -84,6 +91,22 @@ public:
     int64_t GetTopRow() const { return top_row_; }
     void SetCaret(const NE_CARET& caret, bool keep_anchor);
 
+    // --- pixels (window coordinates) ---
+    // The caret place under a point; false below the last row.
+    bool HitTest(int32_t x, int32_t y, NE_CARET& out);
+    // The caret's x and the top and height of its text line; false when its
+    // row is not shown.
+    bool GetCaretPixel(int32_t* x, int32_t* top, int32_t* height);
+    // Top of a shown row (false when it lies above the view or below it).
+    bool GetRowTop(int64_t row, int32_t* top);
+
+    // Runs a navigation key command (virtual key + 0x2000 Ctrl, 0x8000
+    // Shift); false for a code it does not take.
+    bool ExecuteKeyCommand(uint32_t code);
+    // The clock for repeated keys, in milliseconds.
+    using Clock = int64_t (*)();
+    void SetClock(Clock clock) { clock_ = clock; }
+
 private:
     void ClampCaret(NE_CARET& caret) const;
     void ScrollToCaret();
@@ -97,4 +120,7 @@ private:
     NE_CARET anchor_;
     bool selection_marked_ = false;
     int64_t top_row_ = 0;
+    uint32_t last_key_ = 0;
+    int64_t last_key_time_ = 0;
+    Clock clock_ = nullptr;
 };

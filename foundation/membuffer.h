@@ -90,6 +90,8 @@ public:
     void RemoveLinesContaining(const char16_t* patterns);
     // Appends a token of generated source text (no terminator handling).
     void AppendCodeToken(const char16_t* t, int64_t n);
+    // One character of generated source text, with the same spacing rule.
+    void AppendCodeChar(char16_t c) { AppendCodeToken(&c, 1); }
 
     // --- arrays of 8-byte items (pointers, numbers) ---
     int64_t GetItemCount() const { return length_ / 8; }

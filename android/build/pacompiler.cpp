@@ -188,11 +188,16 @@ int CPACompiler::CompileProject() {
     return 1;
 }
 
+const char16_t* gGetDebugInfoFilePath(const COMPILE_REQUEST& request, CMemBuffer& out) {
+    out.SetText(request.debug_info_folder ? request.debug_info_folder : u"");
+    out.AppendText(request.project_name ? request.project_name : u"");
+    out.AppendText(u".dbg");
+    return out.GetText();
+}
+
 void CPACompiler::SaveDebugInfo() {
     CMemBuffer path;
-    path.SetText(request_.debug_info_folder ? request_.debug_info_folder : u"");
-    path.AppendText(request_.project_name ? request_.project_name : u"");
-    path.AppendText(u".dbg");
+    gGetDebugInfoFilePath(request_, path);
     if (!start_up_.debug_info || !start_up_.debug_info->SaveGroupDebugInfo(path.GetText()))
         gReportBuildMessage(&sink_, nullptr, PAMSG_DEBUG_INFO_SAVE_FAILED, path.GetText());
 }

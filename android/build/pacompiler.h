@@ -23,6 +23,10 @@ class CPAComLibPlugin;
 class IComPluginOwner;
 struct PROJECT_DATA_TABLES;
 
+// The debug-information file of a build: the debug-information folder +
+// the project's default APK name (the project file's pure name) + ".dbg".
+const char16_t* gGetDebugInfoFilePath(const COMPILE_REQUEST& request, CMemBuffer& out);
+
 class CPACompiler : public CCommonBase, public ICompileHelper {
 public:
     // info: the host's request (not owned); preview_class: the window class
@@ -92,6 +96,11 @@ private:
     CMemBuffer last_text_;
     bool has_last_ = false;
     START_UP_HOLDER start_up_{};
+    // What generation found, for the APK steps.
+    bool generated_ = false;
+    int64_t min_api_level_ = 1;
+    CMemBuffer app_package_;
+    CMemBuffer start_class_name_;
     PreprocessorHook preprocessor_hook_ = nullptr;
     void* preprocessor_hook_user_ = nullptr;
 };

@@ -136,7 +136,7 @@ void CPAComLibPlugin::CollectControlHelpers() {
 }
 
 void CPAComLibPlugin::UnloadLib() {
-    debuger_.EndDebugging();
+    debuger_.StopDebug();
     if (editor_) editor_->ResetViewerCommands();
     editor_ = nullptr;
     pinyin_ = nullptr;
@@ -150,11 +150,11 @@ void CPAComLibPlugin::UnloadLib() {
 
 void CPAComLibPlugin::OnIdle() {
     switch (debuger_.GetDebugState()) {
-    case PA_DEBUG_EXCEPTION:
-        debuger_.ShowExceptionPosition();
+    case PA_DEBUG_WATCHING:
+        debuger_.MapExceptionPosition();
         break;
-    case PA_DEBUG_ENDED:
-        debuger_.EndDebugging();
+    case PA_DEBUG_FAILED:
+        debuger_.StopDebug();
         break;
     default:
         break;

@@ -16,7 +16,9 @@ namespace {
 
 const char16_t* BoolWord(bool value) { return gGetBuiltinKeyword(value ? kBuiltinTrue : kBuiltinFalse)->name; }
 
-bool CheckMemberAccess(CCompilePreprocessor& context, CPrgElement* node) {
+// node_flags: the member access's own flags. Its last member is a value
+// only when the access is one: "obj.run()" may stand as a statement.
+bool CheckMemberAccess(CCompilePreprocessor& context, CPrgElement* node, uint32_t node_flags) {
     int class_index = -1;
     CPrgElement* named_class = nullptr;
     if (!gResolveStatementName(context, node, &class_index, &named_class)) return false;
@@ -42,7 +44,7 @@ bool CheckMemberAccess(CCompilePreprocessor& context, CPrgElement* node) {
             gReportPreprocessMessage(&context, operand, 130);
             return false;
         }
-        uint32_t flags = STMT_AS_OPERAND;
+        uint32_t flags = i + 1 < count ? STMT_AS_OPERAND : (node_flags & STMT_AS_OPERAND);
         if (i == 0) flags |= STMT_FIRST_OF_MEMBER;
         if (static_next) flags |= STMT_STATIC_ONLY;
         if (!gCheckStatement(context, operand, i == 0 ? nullptr : current, flags)) return false;
@@ -252,7 +254,6 @@ namespace stmt {
 bool CheckOperator(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN_KEYWORD& keyword,
                    CPrgElement* object_class, uint32_t flags) {
     (void)object_class;
-    (void)flags;
     const int32_t id = keyword.id;
     const int64_t count = OperandCount(node);
     const bool repeats = keyword.operand_count > 0 && (keyword.operands[keyword.operand_count - 1].flags & kOperandRepeats);
@@ -260,7 +261,7 @@ bool CheckOperator(CCompilePreprocessor& context, CPrgElement* node, const BUILT
         gReportPreprocessMessage(&context, node, repeats ? 106 : 105, keyword.name, keyword.operand_count, int32_t(count));
         return false;
     }
-    if (id == kBuiltinMember) return CheckMemberAccess(context, node);
+    if (id == kBuiltinMember) return CheckMemberAccess(context, node, flags);
     for (int64_t i = 0; i < count; ++i) {
         CPrgElement* operand = Operand(node, i);
         const BUILTIN_OPERAND& parameter = keyword.operands[std::min<int64_t>(i, keyword.operand_count - 1)];

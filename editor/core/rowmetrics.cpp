@@ -69,3 +69,48 @@ int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info) {
     if (!IsHeaderRow(info.row_kind) && info.line == info.entry_rows - 1) height += 1;
     return height;
 }
+
+int gGetCellEdges(INETextMeasurer& measurer, const CNEDocSetting& settings, const RowInfo& info, int32_t x,
+                  int32_t text_right, NE_COLUMN_WIDTHS& widths, int32_t* lefts, int32_t* rights) {
+    if (!info.element) return 0;
+    const int32_t* kinds = nullptr;
+    const int n = gGetRowCellKinds(info.row_kind, &kinds);
+    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) {
+        lefts[0] = x;
+        rights[0] = text_right > x ? text_right : x;
+        return n;
+    }
+    gComputeColumnWidths(measurer, settings, info, widths);
+    const int32_t pad = settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
+    int32_t left = x;
+    for (int i = 0; i < n; ++i) {
+        const int32_t kind = kinds[i];
+        const int32_t column = widths.widths[kind];
+        lefts[i] = left;
+        if (column <= 0) {
+            rights[i] = left;
+            continue;
+        }
+        const bool resizable = kind == NE_CELL_INITIAL_VALUE || kind == NE_CELL_ATTR_VALUE ||
+                               kind == NE_CELL_RETURN_REMARK_LABEL;
+        rights[i] = left + 2 * pad + column + (resizable ? 2 : 0);
+        left = rights[i] + 1;
+    }
+    return n;
+}
+
+int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int32_t cell_left) {
+    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) return cell_left;
+    return cell_left + settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
+}
+
+int64_t gGetCharacterAt(INETextMeasurer& measurer, const char16_t* text, int64_t length, int32_t x) {
+    if (x <= 0 || length <= 0) return 0;
+    int32_t previous = 0;
+    for (int64_t i = 1; i <= length; ++i) {
+        const int32_t width = measurer.MeasureText(text, i);
+        if (width >= x) return (x - previous) * 2 < (width - previous) ? i - 1 : i;
+        previous = width;
+    }
+    return length;
+}

@@ -27,3 +27,14 @@ int32_t gGetElementIndent(const CNEDocSetting& settings, const CPrgElement* elem
 int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info);
 // The space above that a row begins with (header and text rows only).
 int32_t gGetRowSpaceAbove(const CNEDocSetting& settings, const RowInfo& info);
+
+// The left and right x of each cell of a row whose left x is `x` (a text
+// row has one cell reaching to `text_right`); a cell of width 0 has left ==
+// right. Answers the cell count.
+int gGetCellEdges(INETextMeasurer& measurer, const CNEDocSetting& settings, const RowInfo& info, int32_t x,
+                  int32_t text_right, NE_COLUMN_WIDTHS& widths, int32_t* lefts, int32_t* rights);
+// Where a cell's text begins: the cell's left plus the cell padding (a text
+// row's text begins at its left).
+int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int32_t cell_left);
+// The character offset in a text nearest to x pixels from the text's start.
+int64_t gGetCharacterAt(INETextMeasurer& measurer, const char16_t* text, int64_t length, int32_t x);

@@ -152,7 +152,9 @@ void Capture(CCompilePreprocessor& preprocessor, void* seen) {
 
 TEST_F(PaCompilerTest, ThePreprocessorGetsTheRequestsSettings) {
     SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("b.q", u"com.b")});
-    const std::u16string names[] = {u"/s/", u"/r/", u"/plugin/", u"/obj/", u"/lib/", u"/prj/", u"/out/"};
+    // The Android project folder is a real scratch folder: generation runs
+    // into it (and reports that the program has no start class).
+    const std::u16string names[] = {u"/s/", u"/r/", u"/plugin/", u"/obj/", u"/lib/", U16(folder_ + "prj/"), u"/out/"};
     COMPILE_REQUEST& r = info_->request;
     r.solution_folder = names[0].c_str();
     r.reserved_folder = names[1].c_str();
@@ -174,7 +176,8 @@ TEST_F(PaCompilerTest, ThePreprocessorGetsTheRequestsSettings) {
         Seen seen;
         CPACompiler compiler(&plugin_, info_, c.preview, nullptr);
         compiler.SetPreprocessorHook(Capture, &seen);
-        EXPECT_EQ(compiler.CompileProject(), 1);
+        EXPECT_EQ(compiler.CompileProject(), 0);
+        EXPECT_EQ(compiler.GetErrorCount(), 1);  // 81: no start class
         const PREPROCESS_REQUEST& p = seen.request;
         EXPECT_EQ(seen.documents, 2);
         EXPECT_EQ(std::u16string(p.project_type_id), u"zerin.qproject.mobile.android.1");

@@ -117,6 +117,8 @@ TEST(StatementChecksTest, ObjectsAndArrays) {
             {u"b = x 属于 A", "[]", {Report(u"属于", 125, u"整数")}},
             {u"other = 本对象", "[]", {Report(u"本对象", 92, u"a.b.A", u"a.b.B")}},
             {u"本对象.x = 1", "=[.[本对象 x] 1]", {}},
+            // a method without a result may be called on an object as a statement
+            {u"peer.g()", ".[peer g[]]", {}},
             {u"x = 父对象.x", "[]", {Report(u"父对象", 103, u"A")}},
             {u"类初始化()", "[]", {Report(u"类初始化", 102)}},
             {u"x = peer.arr[1]", "=[x $取数组成员[.[peer arr] 1]]", {}},

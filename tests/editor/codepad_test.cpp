@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <cstdlib>
@@ -430,6 +432,114 @@ TEST_F(CodepadDocumentTest, RowsArePainted) {
     const int32_t x = settings.GetLineNumberWidth() + 48 + 2;
     const int32_t y = 15 + 2;  // below the space above the first row
     EXPECT_EQ(image.pixelColor(x, y), QColor(0x80, 0x80, 0x80));
+    viewer->Close(0);
+}
+
+int64_t g_test_clock = 0;
+int64_t TestClock() { return g_test_clock; }
+
+TEST_F(CodepadDocumentTest, NavigationKeysWheelAndClicks) {
+    CNEPrgDocData& data = doc_->GetData();
+    CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
+    cls->SetText(u"主窗口");
+    CPrgElement* method = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+    method->SetText(u"启动");
+    method->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"数目 = 1");
+    data.LayoutRows(true);  // rows: 0..3 package and class, 4..6 method, 7 statement
+    CFakeViewerOwner owner;
+    CComNEDocViewer* viewer = NewViewer(owner);
+    ASSERT_NE(viewer, nullptr);
+    auto* window = static_cast<QWidget*>(viewer->GetWindowHandle());
+    window->resize(800, 600);
+    viewer->SetClock(TestClock);
+
+    // Home twice within a second: the cell's start, then cell 0.
+    viewer->SetCaret(NE_CARET{3, 1, 0}, false);
+    viewer->SetCaret(NE_CARET{3, 0, 2}, false);
+    g_test_clock = 5000;
+    ASSERT_TRUE(viewer->ExecuteKeyCommand(0x24));
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{3, 0, 0}));
+    viewer->SetCaret(NE_CARET{3, 2, 0}, false);
+    g_test_clock = 5500;
+    ASSERT_TRUE(viewer->ExecuteKeyCommand(0x24));
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{3, 0, 0}));
+    // Not a repeat after a second.
+    viewer->SetCaret(NE_CARET{3, 2, 0}, false);
+    g_test_clock = 7000;
+    ASSERT_TRUE(viewer->ExecuteKeyCommand(0x24));
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{3, 2, 0}));
+
+    // Tab walks the cells and on to the next row; Shift+Tab back.
+    viewer->SetCaret(NE_CARET{3, 5, 0}, false);
+    ASSERT_TRUE(viewer->ExecuteKeyCommand(0x09));
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{4, 0, 0}));
+    ASSERT_TRUE(viewer->ExecuteKeyCommand(0x8009));
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{3, 5, 0}));
+    EXPECT_FALSE(viewer->HasSelection());
+    // In a text line Tab is typing, not navigation.
+    viewer->SetCaret(NE_CARET{7, 0, 0}, false);
+    EXPECT_FALSE(viewer->ExecuteKeyCommand(0x09));
+
+    // Right at the end of the last row stays; Shift+Left selects.
+    viewer->SetCaret(NE_CARET{7, 0, 6}, false);
+    ASSERT_TRUE(viewer->ExecuteKeyCommand(0x27));
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{7, 0, 6}));
+    ASSERT_TRUE(viewer->ExecuteKeyCommand(0x8025));
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{7, 0, 5}));
+    EXPECT_TRUE(viewer->HasSelection());
+    ASSERT_TRUE(viewer->ExecuteKeyCommand(0x2024));  // Ctrl+Home
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{0, 0, 0}));
+    EXPECT_FALSE(viewer->HasSelection());
+    ASSERT_TRUE(viewer->ExecuteKeyCommand(0x2023));  // Ctrl+End
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{7, 0, 6}));
+    // Up from character 0 of a text line stays at character 0.
+    viewer->SetCaret(NE_CARET{7, 0, 0}, false);
+    ASSERT_TRUE(viewer->ExecuteKeyCommand(0x26));
+    EXPECT_EQ(viewer->GetCaret().row, 6);
+    EXPECT_EQ(viewer->GetCaret().character, 0);
+    EXPECT_FALSE(viewer->ExecuteKeyCommand(0x41));  // a letter is no navigation
+
+    // One wheel event of three notches scrolls one line through the owner.
+    QWheelEvent wheel(QPointF(10, 10), window->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -360),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window, &wheel);
+    ASSERT_EQ(owner.scrolls.size(), 1u);
+    EXPECT_EQ(owner.scrolls[0], std::make_pair(int32_t(SCROLL_BAR_VERT), int32_t(SCROLL_LINE_DOWN)));
+
+    // A click puts the caret where it lands.
+    viewer->SetCaret(NE_CARET{3, 0, 1}, false);
+    int32_t x = 0, top = 0, line = 0;
+    ASSERT_TRUE(viewer->GetCaretPixel(&x, &top, &line));
+    viewer->SetCaret(NE_CARET{7, 0, 0}, false);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(x + 1, top + line / 2), window->mapToGlobal(QPointF(x + 1, top + line / 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{3, 0, 1}));
+    NE_CARET hit;
+    EXPECT_FALSE(viewer->HitTest(10, 599, hit));  // below the last row
+    viewer->Close(0);
+}
+
+TEST_F(CodepadDocumentTest, AnEmptyDocumentShowsOnlyMarginAndBackground) {
+    CFakeViewerOwner owner;
+    CComNEDocViewer* viewer = NewViewer(owner);
+    ASSERT_NE(viewer, nullptr);
+    doc_->GetData().ResetContent();
+    doc_->GetData().LayoutRows(true);
+    doc_->RefreshViewers();
+    EXPECT_EQ(owner.range_max[1], 0);
+    auto* window = static_cast<QWidget*>(viewer->GetWindowHandle());
+    window->resize(300, 200);
+    QImage image = window->grab().toImage();
+    EXPECT_EQ(image.pixelColor(290, 10), QColor(255, 255, 255));
+    EXPECT_FALSE(viewer->ExecuteKeyCommand(0x28));
+    NE_CARET hit;
+    EXPECT_FALSE(viewer->HitTest(100, 10, hit));
+    int32_t x = 0, top = 0, line = 0;
+    EXPECT_FALSE(viewer->GetCaretPixel(&x, &top, &line));
+    EXPECT_EQ(viewer->GetCurrentPosition(), 0);
+    CMemBuffer text;
+    EXPECT_FALSE(viewer->GetTextAtCaret(text));
     viewer->Close(0);
 }
 

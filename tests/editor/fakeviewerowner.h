@@ -1,6 +1,9 @@
 // A viewer owner that keeps the scroll bars' state and nothing else.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "ide/core/viewercontract.h"
 
 class CFakeViewerOwner : public IComViewerOwner {
@@ -18,7 +21,7 @@ public:
         range_max[bar == SCROLL_BAR_HORZ ? 0 : 1] = maximum;
     }
     void EnableScrollBar(int32_t, int32_t) override {}
-    void SendScroll(int32_t, int32_t, int32_t) override {}
+    void SendScroll(int32_t bar, int32_t code, int32_t) override { scrolls.push_back({bar, code}); }
     void* GetSharedMemoryDC(int32_t, int32_t) override { return nullptr; }
     void PopupPluginFunctionMenu(int32_t, int32_t, const PLUGIN_POPUP_ITEM*, CComObject*) override {}
     bool CreateTipListWindow(void*, CComTipListWindow** window) override {
@@ -38,4 +41,5 @@ public:
     int32_t position[2] = {0, 0};
     int32_t range_min[2] = {0, 0};
     int32_t range_max[2] = {0, 0};
+    std::vector<std::pair<int32_t, int32_t>> scrolls;  // bar, code
 };

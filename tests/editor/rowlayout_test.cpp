@@ -349,3 +349,34 @@ TEST(RowLayoutTest, ArgumentRowsComeBeforeTheBody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RowMetricsTest, CellEdgesAndCharacters) {
+    NETestDoc t;
+    CNEDocSetting settings;
+    CNEFixedMeasurer m(10, 20);
+    settings.MeasureFont(m);
+    RowInfo info;
+    NE_COLUMN_WIDTHS widths;
+    int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
+    ASSERT_TRUE(t.doc->GetRowInfo(5, info));  // the first constant: 7 cells
+    ASSERT_EQ(gGetCellEdges(m, settings, info, 100, 900, widths, lefts, rights), 7);
+    EXPECT_EQ(lefts[0], 100);
+    EXPECT_EQ(rights[0], 100 + 8 + 50);   // name column: "常量名" + 20
+    EXPECT_EQ(lefts[1], rights[0] + 1);
+    EXPECT_EQ(rights[2] - lefts[2], 8 + 56 + 2);  // the initial value column can be resized
+    EXPECT_EQ(gGetCellTextLeft(settings, info, lefts[0]), 104);
+    ASSERT_TRUE(t.doc->GetRowInfo(16, info));  // the statement
+    ASSERT_EQ(gGetCellEdges(m, settings, info, 120, 900, widths, lefts, rights), 1);
+    EXPECT_EQ(rights[0], 900);
+    EXPECT_EQ(gGetCellTextLeft(settings, info, 120), 120);
+
+    struct {
+        int32_t x;
+        int64_t character;
+    } cases[] = {{-3, 0}, {0, 0}, {4, 0}, {5, 1}, {14, 1}, {16, 2}, {29, 3}, {500, 3}};
+    for (auto c : cases) EXPECT_EQ(gGetCharacterAt(m, u"abc", 3, c.x), c.character) << c.x;
+}
+
+}  // namespace

@@ -2,7 +2,6 @@
 // plug-ins: the compiler's messages reach the output pane at their document
 // and row, and double-clicking such a line asks the IDE to open the document
 // there.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
@@ -11,12 +10,14 @@
 #include <vector>
 
 #include "ide/core/idecommandids.h"
-#include "ide/core/solution/qincomdoc.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/outputedit.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/qtext.h"
+#include "ide/ui/doctemplate.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/core/viewercontract.h"
 #include "platform/fakeuiservices.h"
 #include "sampletest.h"
 
@@ -27,7 +28,8 @@ struct BuildOutcome {
     std::vector<std::u16string> lines;        // the general page
     std::vector<int64_t> positions;           // their line records
     std::u16string status_after_activation;   // status text after double-clicking the first error line
-    std::vector<std::u16string> open_after_activation;  // documents open after it
+    std::u16string opened_path;               // the document window active after it
+    int64_t opened_position = 0;              // its viewer's caret position
 };
 
 bool IsErrorLine(const std::u16string& line) { return line.find(u"错误: ") != std::u16string::npos; }
@@ -62,8 +64,9 @@ BuildOutcome BuildInIde(const std::string& solution_file) {
         page->ActivateLine(first_error);
         CMemBuffer status;
         outcome.status_after_activation = app.Core().GetStatusText(&status);
-        CQinComDocTable& open = app.Core().GetOpenDocTable();
-        for (int64_t i = 0; i < open.GetCount(); ++i) outcome.open_after_activation.push_back(open.GetAt(i)->GetPath());
+        if (CTessorDoc* doc = app.GetFrame()->GetActiveDocument()) outcome.opened_path = doc->GetPath();
+        if (CComQDocViewer* viewer = app.GetFrame()->GetActiveViewer())
+            outcome.opened_position = viewer->GetCurrentPosition();
     }
     app.Shutdown();
     return outcome;
@@ -105,9 +108,10 @@ TEST_F(ProjectBuildTest, APackageWithoutADotFailsAtTheDocumentsRow) {
     EXPECT_EQ(outcome.positions[found], 1);
     // The project build is reported failed: "... 0 warnings, 1 error".
     EXPECT_NE(U8(outcome.lines.back()).find("失败"), std::string::npos) << Joined(outcome.lines);
-    // Double-clicking opened that document in the program editor.
-    EXPECT_EQ(outcome.status_after_activation, u"");
-    EXPECT_THAT(outcome.open_after_activation, testing::Contains(U16(DocumentPath())));
+    // Double-clicking opened that document in the program editor with the
+    // caret on the element of the line (the package, serial number 1).
+    EXPECT_EQ(outcome.opened_path, U16(DocumentPath()));
+    EXPECT_EQ(outcome.opened_position, 1);
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
@@ -116,9 +120,11 @@ TEST_F(ProjectBuildTest, ADottedPackageBuildsWithoutAnErrorLine) {
     BuildOutcome outcome = BuildInIde(WriteSolution(u"com.abc"));
     ASSERT_TRUE(outcome.started);
     ASSERT_FALSE(outcome.lines.empty());
-    for (const auto& line : outcome.lines) EXPECT_FALSE(IsErrorLine(line)) << U8(line);
-    EXPECT_EQ(U8(outcome.lines.back()).find("失败"), std::string::npos) << Joined(outcome.lines);
-    EXPECT_NE(U8(outcome.lines.back()).find("成功"), std::string::npos) << Joined(outcome.lines);
+    // The checks pass; generation then needs the start class, which the
+    // sample program does not have, so that is the build's only error.
+    for (const auto& line : outcome.lines)
+        if (IsErrorLine(line)) EXPECT_EQ(line, u"错误: 没有找到名为\"启动类\"的启动类") << U8(line);
+    EXPECT_NE(U8(outcome.lines.back()).find("0 个警告, 1 个错误"), std::string::npos) << Joined(outcome.lines);
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 

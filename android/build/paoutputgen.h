@@ -1,0 +1,261 @@
+// Generation of the Android project of a build: between the compile
+// pre-processor and the APK steps, the compiler driver turns the checked
+// program into an Android source tree in the request's target project
+// folder: the folders "src", "res", "assets" and "libs", the project's
+// configured folders copied in, the application icon, every resource file
+// that a constant or attribute names (with its qualified alternatives),
+// external jars and native libraries, one Java file per top-level class,
+// the user's own Java classes, the layouts of window classes and the
+// manifest.
+//
+// Every check reports through the build's message sink and goes on; the
+// driver decides from the error count whether the APK is built.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/membuffer.h"
+
+class CAndroidWinControl;
+class CAndroidWinLayout;
+class CLineTaggedText;
+class CPrgDocData;
+class CPrgDocList;
+class CPrgElement;
+class CPrgGroupDebugInfoObject;
+class CTextPropertyTable;
+class CWinControlSetting;
+class IComWinControlHelper;
+class IMessageOuter;
+struct PRG_ELEMENT_ATTR;
+
+// Kinds of the "@安卓" attributes, as their descriptor ids record them.
+enum : uint32_t {
+    PA_ATTR_IMPORT = 1,
+    PA_ATTR_PERMISSION = 2,
+    PA_ATTR_MIN_SDK = 3,
+    PA_ATTR_EXTERN_LIB = 4,
+    PA_ATTR_WINDOW_LAYOUT = 5,
+    PA_ATTR_SYNCHRONIZED = 6,
+    PA_ATTR_SUFFIX_TEXT = 7,
+    PA_ATTR_CONTROL_SETTING = 8,
+    PA_ATTR_EXTRA_MANIFEST = 9,
+};
+
+// Resource kinds are indexes of the built-in class table: 3..9 files,
+// 10..16 values.
+inline constexpr int32_t kFirstResourceKind = 3;
+inline constexpr int32_t kLastFileResourceKind = 9;
+inline constexpr int32_t kLastResourceKind = 16;
+// The resource folder of a kind; null outside 3..16.
+const char16_t* gResourceFolderOfKind(int32_t kind);
+
+// What the generator reads from the build.
+struct PA_OUTPUT_INPUT {
+    IMessageOuter* const* sink = nullptr;  // the build's message sink holder
+    CPrgDocList* documents = nullptr;
+    CTextPropertyTable* settings = nullptr;   // project settings (template defaults as parent); may be null
+    bool release = false;
+    // Folders (a trailing separator is added when missing).
+    const char16_t* project_folder = u"";
+    const char16_t* android_folder = u"";     // the generated project
+    const char16_t* plugin_resource_folder = u"";  // "" when the plug-in has none
+    CPrgElement* start_class = nullptr;
+    // The application package: the package element of the start class's
+    // document (or of the first document without a start class).
+    CPrgElement* package = nullptr;
+    CPrgGroupDebugInfoObject* debug_info = nullptr;  // may be null
+    // The window class a layout preview run builds ("" otherwise), for the
+    // class generator's preview Activity.
+    const char16_t* preview_class = u"";
+    // The design helpers that control definitions may name.
+    IComWinControlHelper* const* helpers = nullptr;
+    int64_t helper_count = 0;
+    // The current time as 100-nanosecond ticks since 1601-01-01 UTC; null:
+    // the system clock.
+    int64_t (*clock)() = nullptr;
+};
+
+// A manifest component: 0 service, 1 receiver, 2 activity.
+struct PA_COMPONENT {
+    int32_t kind;
+    CPrgElement* cls;
+};
+
+class CPAOutputGenerator {
+public:
+    explicit CPAOutputGenerator(const PA_OUTPUT_INPUT& input);
+    ~CPAOutputGenerator();
+    CPAOutputGenerator(const CPAOutputGenerator&) = delete;
+    CPAOutputGenerator& operator=(const CPAOutputGenerator&) = delete;
+
+    // All steps in order: folders, configured folders, icon, resource
+    // constants, attribute checks, control-setting chains, the Java files of
+    // every document and the manifest.
+    void Run();
+
+    // --- class tests (by the output names of the built-in classes) ---
+    static bool IsAndroidClass(const CPrgElement* cls, int32_t index);
+    static bool DerivesFromAndroidClass(const CPrgElement* cls, int32_t index);
+    static int32_t GetAndroidClassIndex(const CPrgElement* cls);
+    static bool IsWindowClass(const CPrgElement* cls);
+
+    // --- the steps ---
+    void MakeOutputFolders();
+    // False when the copy failed or was refused (reported).
+    bool CopyConfiguredFolder(const char16_t* key, const std::u16string& target);
+    void PrepareAppIcon();
+    void PrepareResourceConstants();
+    void CheckAndroidAttributes();
+    void LinkControlSettingChains();
+    void GenerateDocumentJavaFiles(int64_t document_index);
+    void WriteManifest();
+
+    // --- operations shared with the class generator ---
+    // "R." + folder + "." + name (A-Z lowered), with the application package
+    // in front when the element lies in another package.
+    std::u16string MakeResourceReference(const CPrgElement* element, const char16_t* folder,
+                                         const char16_t* name) const;
+    bool PrepareResourceValue(CPrgElement* element, const char16_t* display_name, const char16_t* value,
+                              int32_t kind, std::u16string* reference, std::u16string* at_form);
+    // file_kind: 0 resource, 1 native library, 2 jar.
+    bool CollectResources(CPrgElement* element, const char16_t* display_name, const char16_t* file,
+                          int32_t file_kind, int32_t kind, std::u16string& reference_name);
+    std::u16string ResolveElementPath(const CPrgElement* element, const char16_t* file) const;
+    bool CopyFileChecked(CPrgElement* element, const char16_t* display_name, const std::u16string& source,
+                         const std::u16string& target_folder, const std::u16string& target_name);
+    // Reads "@安卓.导入" of the element into the list (kept unique, in order).
+    void ReadImportList(CPrgElement* element, std::vector<std::u16string>& list);
+    // Writes FOLDER + class name + ".java" and records its line tags
+    // (element ids, 8 bytes a line) in the debug information.
+    bool WriteJavaFile(const CLineTaggedText& text, const std::u16string& class_name, const std::u16string& folder,
+                       const std::u16string& package, CPrgDocData* document);
+    // The user Java classes of the inline Java elements from `start` on
+    // (consecutive ones), each with the package line and the import lines;
+    // answers the index after the last element used.
+    int64_t WriteUserJavaFiles(CPrgElement* const* elements, int64_t count, int64_t start,
+                               const std::u16string& package, const std::u16string& folder, CPrgDocData* document,
+                               const std::vector<std::u16string>& imports);
+    // The extra manifest entries of a class and its bases, sorted by name,
+    // without `excluded`; each "name=\"value\"".
+    int64_t CollectExtraManifestEntries(CPrgElement* cls, const char16_t* excluded,
+                                        std::vector<std::u16string>& out);
+    // The Java name of a class: package-qualified when its package is not the
+    // application package.
+    std::u16string GetJavaClassName(const CPrgElement* cls) const;
+    // The binding code of a window class (the section of its class text
+    // after the members) and its layout files; false when nothing was bound.
+    bool GenerateActivityLayoutCode(CPrgElement* cls, CLineTaggedText& section);
+
+    // The version code the manifest gets (a debug build counts seconds from
+    // a fixed instant).
+    int32_t GetVersionCode() const;
+
+    // --- state ---
+    const std::u16string& GetAndroidFolder() const { return android_; }
+    const std::u16string& GetSrcFolder() const { return src_; }
+    const std::u16string& GetResFolder() const { return res_; }
+    const std::u16string& GetLibsFolder() const { return libs_; }
+    const std::u16string& GetAssetsFolder() const { return assets_; }
+    const std::u16string& GetAppPackage() const { return app_package_; }
+    const std::u16string& GetIconReference() const { return icon_at_form_; }
+    const std::vector<std::u16string>& GetPermissions() const { return permissions_; }
+    int64_t GetMinApiLevel() const { return min_api_level_; }
+    const std::vector<PA_COMPONENT>& GetComponents() const { return components_; }
+    CWinControlSetting* GetSettingOf(const CPrgElement* cls) const;
+    CWinControlSetting* GetListSetting() const { return list_setting_; }
+    CWinControlSetting* GetFrameSetting() const { return frame_setting_; }
+    bool IsAttributePrepared(const PRG_ELEMENT_ATTR* attribute) const { return prepared_attrs_.count(attribute) != 0; }
+    bool IsElementPrepared(const CPrgElement* element) const { return prepared_elements_.count(element) != 0; }
+    CPrgElement* GetStartClass() const { return input_.start_class; }
+    const PA_OUTPUT_INPUT& GetInput() const { return input_; }
+    void Report(CPrgElement* element, int32_t number, ...);
+
+    // Counter of generated member names ("rp_" + number).
+    int64_t name_counter = 1;
+
+private:
+    struct REGISTERED_FILE {
+        std::u16string file;
+        CPrgElement* element;
+    };
+    const char16_t* Setting(const char16_t* key) const;
+    void CheckElementAttributes(CPrgElement* element);
+    void CheckClassControlSetting(CPrgElement* cls, PRG_ELEMENT_ATTR* attribute);
+    void PrepareResourceAttribute(CPrgElement* element, PRG_ELEMENT_ATTR* attribute);
+    void AddPermissions(CPrgElement* element, const char16_t* text);
+    void CollectLibraries(CPrgElement* element, const char16_t* display_name, const char16_t* text);
+    void CopyAlternatives(CPrgElement* element, const char16_t* display_name, const std::u16string& path,
+                          int32_t file_kind, const char16_t* folder, const std::u16string& reference_name,
+                          const std::u16string& extension);
+    bool RegisterResource(CPrgElement* element, const char16_t* display_name, const std::u16string& key,
+                          const std::u16string& path, const std::u16string& reference_name, bool& known);
+    void AddComponent(CPrgElement* cls);
+    bool WriteLayoutXml(CAndroidWinLayout* root, CPrgElement* cls);
+    bool WriteLayoutElement(CAndroidWinControl* control, std::u16string& out, int64_t depth, bool is_root);
+
+    PA_OUTPUT_INPUT input_;
+    std::u16string project_;
+    std::u16string android_;
+    std::u16string src_, res_, assets_, libs_;
+    std::u16string plugin_res_;
+    std::u16string app_package_;
+    const CPrgElement* app_package_element_ = nullptr;
+    std::u16string icon_at_form_;
+    std::map<std::u16string, REGISTERED_FILE> registry_;
+    std::vector<std::u16string> permissions_;
+    int64_t min_api_level_ = 1;
+    CPrgElement* view_group_class_ = nullptr;
+    std::map<const CPrgElement*, CWinControlSetting*> settings_;
+    CWinControlSetting* list_setting_ = nullptr;
+    CWinControlSetting* frame_setting_ = nullptr;
+    bool reported_151_ = false;
+    std::set<const PRG_ELEMENT_ATTR*> prepared_attrs_;
+    std::set<const CPrgElement*> prepared_elements_;
+    std::vector<PA_COMPONENT> components_;
+};
+
+// --- writers shared by the manifest, layouts and user Java files ---
+
+// '&' -> "\&amp;", '<' -> "\&lt;", '>' -> "\&gt;", '@' -> "\@" and '"' -> "&quot;" (the
+// text is C-escaped first, which puts the backslash in front of a quote).
+std::u16string gEscapeResourceText(const char16_t* text);
+// '&', '<', '>' and '"' as XML entities.
+std::u16string gEscapeXmlAttribute(const char16_t* text);
+// Writes the text as UTF-8 without byte-order mark; refuses an existing
+// path (103), warns on an unpaired surrogate (66), 104 on a failed write.
+// An empty text writes nothing. sink may be null.
+bool gWriteUtf8File(const char16_t* text, const char16_t* path, IMessageOuter* const* sink, CPrgElement* element);
+// The version code of a debug build at a time (100-nanosecond ticks since
+// 1601-01-01 UTC): whole seconds since 2017-07-05 07:54:38.0464467 UTC; 0
+// before it or beyond 32 bits.
+int32_t gDebugVersionCode(int64_t now_ticks);
+
+// An XML attribute name of ASCII letters, digits, '_', '-', '.' and ':' that
+// starts with a letter or '_'.
+bool gIsXmlName(const std::u16string& name);
+// C-style escapes of a text.
+std::u16string gEscapeCText(const char16_t* text);
+// The end of an import name whose segments may be '*', or null.
+const char16_t* gSkipJavaImportName(const char16_t* p);
+// The end of an ASCII Java class name not glued to a further name unit, or null.
+const char16_t* gSkipJavaClassName(const char16_t* p);
+// The comment line at the head of generated XML files.
+extern const char16_t* const kGeneratedCommentLine;
+
+// The inline imports at the head of a document's top-level elements, from
+// index 1: added to `imports`; answers the index of the first element that is
+// not an import element.
+int64_t gCollectInlineImports(IMessageOuter* const* sink, CPrgElement* const* elements, int64_t count,
+                              std::vector<std::u16string>& imports);
+
+// The class text generator of one top-level class: the Java text with one
+// element id (8 bytes) per line; false when the class gets no file. Defined
+// by the Java class generator (pajavaclassstub.cpp stands in for it until
+// then: package, imports, class head and the layout binding section).
+bool gGenerateJavaClassText(CPAOutputGenerator& generator, CPrgElement* cls, CPrgElement* package,
+                            const std::vector<std::u16string>& imports, CLineTaggedText& text);

@@ -1,0 +1,272 @@
+// The program viewer's pixels, mouse and navigation keys.
+#include <QDateTime>
+#include <algorithm>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "editor/core/nesettings.h"
+#include "editor/core/rowmetrics.h"
+#include "editor/neviewer.h"
+#include "editor/qtmeasurer.h"
+#include "platform/qt/qtkeymap.h"
+
+namespace {
+
+constexpr uint32_t kShift = 0x8000;
+constexpr uint32_t kCtrl = 0x2000;
+constexpr int64_t kRepeatMs = 1000;
+constexpr int32_t kLast = 2147483647;  // the last cell or the end of the text
+
+int64_t SystemClock() { return QDateTime::currentMSecsSinceEpoch(); }
+
+struct RowGeometry {
+    RowInfo info;
+    RowCell cells[kNEMaxRowCells];
+    int32_t lefts[kNEMaxRowCells];
+    int32_t rights[kNEMaxRowCells];
+    int n = 0;
+};
+
+int64_t CellLength(const RowGeometry& g, int cell) {
+    if (cell < 0 || cell >= g.n || g.cells[cell].caption >= 0) return 0;
+    return int64_t(g.cells[cell].text.size());
+}
+
+}  // namespace
+
+// --- geometry ---
+
+namespace {
+
+bool Geometry(CNEPrgDocData& data, CNEDocSetting& settings, int64_t row, int32_t width, RowGeometry& g) {
+    if (!data.GetRowInfo(row, g.info)) return false;
+    CNEQtMeasurer measurer(gMakeNEFont(settings.GetFont()));
+    NE_COLUMN_WIDTHS widths;
+    g.n = gBuildRowCells(g.info, g.cells, false, -1, nullptr);
+    gGetCellEdges(measurer, settings, g.info, gGetElementIndent(settings, g.info.element), width, widths, g.lefts,
+                  g.rights);
+    return true;
+}
+
+}  // namespace
+
+bool CComNEDocViewer::GetRowTop(int64_t row, int32_t* top) {
+    const CNEDocSetting* settings = data_->GetSettings();
+    if (!settings || row < top_row_ || !window_) return false;
+    int32_t y = 0;
+    RowInfo info;
+    for (bool ok = data_->GetRowInfo(top_row_, info); ok && y < window_->height(); ok = data_->NextRow(info)) {
+        if (info.row == row) {
+            *top = y;
+            return true;
+        }
+        y += gGetRowHeight(*settings, info);
+    }
+    return false;
+}
+
+bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
+    auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
+    if (!settings || !window_) return false;
+    int32_t top = 0;
+    RowInfo info;
+    for (bool ok = data_->GetRowInfo(top_row_, info); ok; ok = data_->NextRow(info)) {
+        const int32_t height = gGetRowHeight(*settings, info);
+        if (y < top + height) break;
+        top += height;
+        if (top > window_->height()) return false;
+    }
+    if (!info.element) return false;
+    RowGeometry g;
+    if (!Geometry(*data_, *settings, info.row, window_->width(), g) || g.n == 0) return false;
+    int cell = 0;
+    for (int i = 0; i < g.n; ++i)
+        if (g.rights[i] > g.lefts[i] && x >= g.lefts[i]) cell = i;
+    CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+    const int32_t text_left = gGetCellTextLeft(*settings, g.info, g.lefts[cell]);
+    const std::u16string& text = g.cells[cell].text;
+    out = NE_CARET{info.row, cell,
+                   g.cells[cell].caption >= 0 ? 0
+                                              : gGetCharacterAt(measurer, text.c_str(), int64_t(text.size()),
+                                                                x - text_left)};
+    return true;
+}
+
+bool CComNEDocViewer::GetCaretPixel(int32_t* x, int32_t* top, int32_t* height) {
+    auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
+    int32_t row_top = 0;
+    if (!settings || !GetRowTop(caret_.row, &row_top)) return false;
+    RowGeometry g;
+    if (!Geometry(*data_, *settings, caret_.row, window_->width(), g) || g.n == 0) return false;
+    const int cell = caret_.cell < g.n ? caret_.cell : g.n - 1;
+    CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+    const std::u16string& text = g.cells[cell].text;
+    const int64_t character = std::min<int64_t>(caret_.character, int64_t(text.size()));
+    *x = gGetCellTextLeft(*settings, g.info, g.lefts[cell]) + measurer.MeasureText(text.c_str(), character);
+    const bool text_row = g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT;
+    *top = row_top + gGetRowSpaceAbove(*settings, g.info) +
+           (text_row ? 0 : settings->GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y));
+    *height = settings->GetFontHeight();
+    return true;
+}
+
+// --- keys ---
+
+bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
+    if (code == 0) return false;
+    auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
+    const int64_t rows = data_->GetRowCount();
+    if (!settings || rows <= 0) return false;
+    const int64_t now = clock_ ? clock_() : SystemClock();
+    const bool repeat = code == last_key_ && now - last_key_time_ <= kRepeatMs;
+    last_key_ = code;
+    last_key_time_ = now;
+
+    const bool extend = (code & kShift) != 0 && code != (kShift | 0x09);
+    const uint32_t key = code == (kShift | 0x09) ? code : (code & ~kShift);
+    const int32_t width = window_ ? window_->width() : 0;
+    RowGeometry g;
+    if (!Geometry(*data_, *settings, caret_.row, width, g)) return false;
+    NE_CARET to = caret_;
+    const int64_t length = CellLength(g, caret_.cell);
+    auto previous_row_end = [&](NE_CARET& c) {
+        if (c.row <= 0) return;
+        c.row -= 1;
+        c.cell = kLast;
+        c.character = kLast;
+    };
+    switch (key) {
+    case 0x24:  // Home
+        to.character = 0;
+        if (repeat && caret_.character == 0) to.cell = 0;
+        break;
+    case 0x23:  // End
+        to.character = kLast;
+        if (repeat && caret_.character >= length) {
+            to.cell = kLast;
+            to.character = 0;
+        }
+        break;
+    case 0x25:  // Left
+        if (!extend && HasSelection() && anchor_.row == caret_.row && anchor_.cell == caret_.cell &&
+            anchor_.character < caret_.character) {
+            to = anchor_;
+        } else if (caret_.character > 0) {
+            to.character = std::min(caret_.character, length) - 1;
+        } else if (caret_.cell > 0) {
+            to.cell = caret_.cell - 1;
+            to.character = kLast;
+        } else {
+            previous_row_end(to);
+        }
+        break;
+    case 0x27:  // Right
+        if (!extend && HasSelection() && anchor_.row == caret_.row && anchor_.cell == caret_.cell &&
+            anchor_.character > caret_.character) {
+            to = anchor_;
+        } else if (caret_.character < length) {
+            to.character = caret_.character + 1;
+        } else if (caret_.cell + 1 < g.n) {
+            to.cell = caret_.cell + 1;
+            to.character = 0;
+        } else if (caret_.row + 1 < rows) {
+            to = NE_CARET{caret_.row + 1, 0, 0};
+        }
+        break;
+    case 0x26:  // Up
+    case 0x28: {  // Down
+        const int64_t row = caret_.row + (key == 0x26 ? -1 : 1);
+        if (row < 0 || row >= rows) {
+            if (extend) return true;
+            break;
+        }
+        to.row = row;
+        RowGeometry other;
+        if (Geometry(*data_, *settings, row, width, other) && other.n > 0) {
+            // The same x in the other row.
+            CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+            const int32_t x = gGetCellTextLeft(*settings, g.info, g.lefts[std::min(caret_.cell, g.n - 1)]) +
+                              measurer.MeasureText(g.cells[std::min(caret_.cell, g.n - 1)].text.c_str(),
+                                                   std::min(caret_.character, length));
+            int cell = 0;
+            for (int i = 0; i < other.n; ++i)
+                if (other.rights[i] > other.lefts[i] && x >= other.lefts[i]) cell = i;
+            const int32_t text_left = gGetCellTextLeft(*settings, other.info, other.lefts[cell]);
+            const std::u16string& text = other.cells[cell].text;
+            const bool inside = x >= text_left && x < text_left + measurer.MeasureText(text.c_str(), int64_t(text.size()));
+            to.cell = cell;
+            to.character = gGetCharacterAt(measurer, text.c_str(), int64_t(text.size()), x - text_left);
+            if (caret_.character == 0 && !inside) to.character = 0;
+        }
+        break;
+    }
+    case 0x21:  // PgUp
+    case 0x22:  // PgDn
+        to.row = caret_.row + (key == 0x21 ? -VisibleRows() : VisibleRows());
+        to.row = std::clamp<int64_t>(to.row, 0, rows - 1);
+        to.cell = 0;
+        to.character = 0;
+        break;
+    case kCtrl | 0x24:
+        to = NE_CARET{0, 0, 0};
+        break;
+    case kCtrl | 0x23:
+        to = NE_CARET{rows - 1, kLast, kLast};
+        break;
+    case kCtrl | 0x26:
+    case kCtrl | 0x28:
+        if (owner_) owner_->SendScroll(SCROLL_BAR_VERT, key == (kCtrl | 0x26) ? SCROLL_LINE_UP : SCROLL_LINE_DOWN, 0);
+        return true;
+    case 0x09:  // Tab: the next cell of a table row (text lines take it as typing)
+        if (g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT) return false;
+        if (caret_.cell + 1 < g.n) to = NE_CARET{caret_.row, caret_.cell + 1, 0};
+        else if (caret_.row + 1 < rows) to = NE_CARET{caret_.row + 1, 0, 0};
+        break;
+    case kShift | 0x09:  // Shift+Tab
+        if (caret_.cell > 0) to = NE_CARET{caret_.row, caret_.cell - 1, 0};
+        else if (caret_.row > 0) to = NE_CARET{caret_.row - 1, kLast, 0};
+        break;
+    default:
+        return false;
+    }
+    SetCaret(to, extend);
+    return true;
+}
+
+// --- window events ---
+
+void CNEPrgViewerWnd::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0 && viewer_->GetViewerOwner())
+        viewer_->GetViewerOwner()->SendScroll(SCROLL_BAR_VERT, notches > 0 ? SCROLL_LINE_UP : SCROLL_LINE_DOWN, 0);
+    event->accept();
+}
+
+void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
+    NE_CARET hit;
+    if (!viewer_->HitTest(int32_t(event->position().x()), int32_t(event->position().y()), hit)) return;
+    const bool extend = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier);
+    viewer_->SetCaret(hit, extend);
+}
+
+void CNEPrgViewerWnd::keyPressEvent(QKeyEvent* event) {
+    if (viewer_->ExecuteKeyCommand(gKeyCodeFromKeyEvent(event))) event->accept();
+    else QWidget::keyPressEvent(event);
+}
+
+void CNEPrgViewerWnd::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CNEPrgViewerWnd::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}

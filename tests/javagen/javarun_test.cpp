@@ -1,0 +1,195 @@
+// Programs of the language generated into Java, compiled by the JDK's javac
+// and run on the JVM: each program's output is what the language says it
+// computes. All programs are compiled by one javac call and run by one JVM
+// (a driver class calls each program's entry and marks its output).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "foundation/consolerunner.h"
+#include "foundation/pathutil.h"
+#include "javagen_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kJdk = "/usr/lib/jvm/default-java/bin/";
+
+// The printing class the programs share: its methods print with Java's
+// own println (inline Java naming the parameter by its output name).
+const char16_t* kOutDocument =
+    u"package t.io\nclass public Out\n  method public static say(文本型 s)\n    @System.out.println(rg_As);\n"
+    u"  method public static num(长整数 n)\n    @System.out.println(rg_An);\n"
+    u"  method public static dbl(小数 d)\n    @System.out.println(rg_Ad);\n";
+
+struct RunProgram {
+    const char* name;
+    const char16_t* outline;  // package NAME, with class Main and its static method run
+    std::vector<std::string> output;
+};
+
+const std::vector<RunProgram>& Programs() {
+    static const std::vector<RunProgram> programs = {
+        {"arith",
+         u"package t.arith\nclass public Main\n  method public static run\n    var 整数 x = 2147483647\n"
+         u"    var 整数 y = 5\n    var 长整数 l = 9223372036854775807\n    x = x + 1\n    Out.num(x)\n"
+         u"    l = l + 1\n    Out.num(l)\n    x = 10 - (4 - 3)\n    Out.num(x)\n    x = 10 - 4 - 3\n    Out.num(x)\n"
+         u"    x = 100 / (10 / 2)\n    Out.num(x)\n    x = 2 * (7 / 2)\n    Out.num(x)\n    x = 7 % (2 * 3)\n"
+         u"    Out.num(x)\n    x = -(-y)\n    Out.num(x)\n    x = 0 - 7 / 2\n    Out.num(x)\n    x = 65536 * 65536\n"
+         u"    Out.num(x)\n    l = 3000000000 + y\n    Out.num(l)\n",
+         {"-2147483648", "-9223372036854775808", "9", "3", "20", "6", "1", "5", "-3", "0", "3000000005"}},
+        {"loops",
+         u"package t.loops\nclass public Main\n  method public static run\n    var 整数 i\n    var 整数 sum = 0\n"
+         u"    循环(1, 10, i, 1)\n      sum = sum + i\n    Out.num(sum)\n    循环(10, 0, i, -2)\n      Out.num(i)\n"
+         u"    判断循环(sum > 50)\n      sum = sum - 1\n      如果(sum == 53)\n        到循环尾\n"
+         u"      另如(sum == 52)\n        跳出循环\n      另如\n        Out.num(sum)\n    Out.num(sum)\n"
+         u"    循环(3, 1, i, -1)\n      如果(i == 2)\n        Out.say(\"two\")\n      另如\n        Out.num(i)\n",
+         {"55", "10", "8", "6", "4", "2", "0", "54", "52", "3", "two", "1"}},
+        {"texts",
+         u"package t.texts\nclass public Main\n  const 文本型 SEP = \"-\"\n  var static 文本型 kept\n"
+         u"  method public static run\n    var 文本型 s = \"ab\"\n    var 文本型 w = \"cd\"\n    var 文本型 u = "
+         u"\"ef\"\n"
+         u"    s = s + (w + u)\n    Out.say(s)\n    s = s + SEP + \"汉字\"\n    Out.say(s)\n    kept = s\n    "
+         u"Out.say(kept)\n"
+         u"    Out.say(\"quote \\\" and \\\\\")\n",
+         {"abcdef", "abcdef-汉字", "abcdef-汉字", "quote \" and \\"}},
+        {"arrays",
+         u"package t.arrays\nclass public Main\n  method public static run\n    var 整数[5] sq\n    var 整数[2][3] "
+         u"grid\n"
+         u"    var 整数 i\n    var 整数 j\n    var 整数 sum = 0\n    循环(0, 4, i, 1)\n      sq[i] = i * i\n"
+         u"    循环(0, 4, i, 1)\n      sum = sum + sq[i]\n    Out.num(sum)\n    循环(0, 1, i, 1)\n"
+         u"      循环(0, 2, j, 1)\n        grid[i][j] = i * 10 + j\n    Out.num(grid[1][2])\n    Out.num(sq[sq[2] - "
+         u"1])\n",
+         {"30", "12", "9"}},
+        {"events",
+         u"package t.events\nclass public Counter\n  var 整数 value\n  method public event 整数 changed(整数 v)\n"
+         u"  method public bump(整数 by)\n    value = value + by\n    changed(value)\n"
+         u"class public Loud : Counter\n"
+         u"class public Main\n  var Loud c\n  var static 整数 total\n  method 类初始化\n    total = 100\n"
+         u"  method receiver 整数 Loud_changed(Loud src, 整数 v)\n    Out.num(v)\n    返回(0)\n"
+         u"  method receiver 整数 Counter_changed(Counter src, 整数 v)\n    Out.num(0 - v)\n    返回(0)\n"
+         u"  method go\n    c.bump(2)\n    c.bump(3)\n    var Counter other\n    other.bump(7)\n    接收事件(other)\n"
+         u"    other.bump(1)\n  method public static run\n    var Main m\n    m.go()\n    Out.num(total)\n",
+         {"2", "5", "-8", "100"}},
+    };
+    return programs;
+}
+
+std::string Plain(const std::u16string& text) {
+    std::string out;
+    for (char c : gUtf16ToUtf8(text))
+        if (c != '\r') out += c;
+    return out;
+}
+
+// Generates, compiles and runs every program once for the whole binary.
+class JavaRun {
+public:
+    static JavaRun& Get() {
+        static JavaRun run;
+        return run;
+    }
+    std::map<std::string, std::vector<std::string>> outputs;
+    std::map<std::string, std::vector<std::string>> reports;
+    std::string compile_log;
+    std::string run_log;
+    bool compiled = false;
+
+private:
+    JavaRun() {
+        const fs::path folder = fs::path(testing::TempDir()) / "tessor-javagen-run";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::vector<std::string> sources;
+        std::string driver = "public class RunAll {\n    public static void main (String[] args) {\n";
+        for (const RunProgram& p : Programs()) {
+            GeneratedProgram program;
+            program.Add(kOutDocument);
+            program.Add(p.outline);
+            program.Generate();
+            // constant folding may warn; errors would stop a build
+            for (const std::string& report : program.program.Reports())
+                if (report.rfind("W ", 0) != 0) reports[p.name].push_back(report);
+            for (const auto& [name, text] : program.files) {
+                CPrgElement* cls = program.program.Find(name);
+                CMemBuffer package;
+                gGetJavaClassName(nullptr, cls->GetDocument()->GetPackageElement(), package);
+                fs::path dir = folder / "src" / gUtf16ToUtf8(package.GetText());
+                fs::create_directories(dir);
+                fs::path file = dir / (gUtf16ToUtf8(cls->GetCompilingData()->output_name.GetText()) + ".java");
+                if (fs::exists(file)) continue;  // the shared printing class
+                std::ofstream(file, std::ios::binary) << gUtf16ToUtf8(text);
+                sources.push_back(file.string());
+            }
+            // the entry by its generated names
+            CPrgElement* main_class = program.program.Find(u"Main");
+            CPrgElement* run_method = program.program.Find(u"Main/run");
+            if (!main_class || !run_method) {
+                ADD_FAILURE() << "no entry in " << p.name;
+                continue;
+            }
+            CMemBuffer entry;
+            gGetJavaClassName(nullptr, main_class, entry);
+            driver += std::string("        System.out.println (\"==") + p.name + "\");\n        try { " +
+                      gUtf16ToUtf8(entry.GetText()) + "." +
+                      gUtf16ToUtf8(run_method->GetCompilingData()->output_name.GetText()) +
+                      " (); } catch (Throwable e) { System.out.println (\"EXCEPTION \" + e); }\n";
+        }
+        driver += "    }\n}\n";
+        std::ofstream(folder / "RunAll.java", std::ios::binary) << driver;
+        sources.push_back((folder / "RunAll.java").string());
+        // one javac for everything
+        CMemBuffer args, line, out;
+        gAppendQuotedArgument(args, u"-encoding");
+        gAppendQuotedArgument(args, u"UTF-8");
+        gAppendQuotedArgument(args, u"-nowarn");
+        gAppendQuotedArgument(args, u"-d");
+        gAppendQuotedArgument(args, gUtf8ToUtf16((folder / "classes").string()).c_str());
+        for (const std::string& source : sources) gAppendQuotedArgument(args, gUtf8ToUtf16(source).c_str());
+        int32_t exit_code = -1;
+        gRunConsoleCommand(gBuildCommandLine(gUtf8ToUtf16(std::string(kJdk) + "javac").c_str(), args.GetText(), line),
+                           nullptr, kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
+        compile_log = Plain(out.GetText());
+        compiled = exit_code == 0;
+        if (!compiled) return;
+        CMemBuffer run_args, run_line, run_out;
+        gAppendQuotedArgument(run_args, u"-Dfile.encoding=UTF-8");
+        gAppendQuotedArgument(run_args, u"-Dstdout.encoding=UTF-8");
+        gAppendQuotedArgument(run_args, u"-cp");
+        gAppendQuotedArgument(run_args, gUtf8ToUtf16((folder / "classes").string()).c_str());
+        gAppendQuotedArgument(run_args, u"RunAll");
+        gRunConsoleCommand(
+            gBuildCommandLine(gUtf8ToUtf16(std::string(kJdk) + "java").c_str(), run_args.GetText(), run_line), nullptr,
+            kConsoleUtf8, &run_out, nullptr, false, &exit_code, nullptr);
+        run_log = Plain(run_out.GetText());
+        std::string current;
+        size_t start = 0;
+        while (start < run_log.size()) {
+            size_t end = run_log.find('\n', start);
+            if (end == std::string::npos) end = run_log.size();
+            std::string one = run_log.substr(start, end - start);
+            start = end + 1;
+            if (one.rfind("==", 0) == 0)
+                current = one.substr(2);
+            else
+                outputs[current].push_back(one);
+        }
+    }
+};
+
+// One case for all programs: CTest runs each case in a process of its own,
+// and javac is to run once.
+TEST(JavaRunTest, ProgramsPrintWhatTheyCompute) {
+    JavaRun& run = JavaRun::Get();
+    ASSERT_TRUE(run.compiled) << run.compile_log;
+    for (const RunProgram& program : Programs()) {
+        SCOPED_TRACE(program.name);
+        EXPECT_EQ(run.reports[program.name], std::vector<std::string>{});
+        EXPECT_EQ(run.outputs[program.name], program.output) << run.run_log;
+    }
+}
+
+}  // namespace
