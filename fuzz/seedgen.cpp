@@ -141,6 +141,13 @@ void Texts() {
                           "icon.9.png", "drawable-mdpi"})
         Seed("android_qualifier", std::to_string(g_count), Byte(2) + s);
     Seed("android_qualifier", "abi", Byte(1) + "armeabi-v7a");
+    // adb's own output, as the stand-in adb of the device tests gives it
+    Seed("android_adboutput", "devices",
+         "List of devices attached\nSER1\tdevice usb:1-1 product:x model:Pixel_5 device:redfin transport_id:3\n"
+         "emulator-5554 offline\n\n");
+    Seed("android_adboutput", "ps",
+         "USER PID PPID VSZ RSS WCHAN ADDR S NAME\nu0_a55 4567 300 1234 5678 0 0 S com.example.app\n"
+         "root 1 0 0 0 0 0 S init\n");
     Seed("pinyin_table", "readings",
          Bytes(reinterpret_cast<const char*>(gPinyinReadingData), gPinyinReadingDataSize));
 }
