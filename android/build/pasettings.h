@@ -22,8 +22,11 @@ enum : int32_t {
     PA_SETTING_EDIT_PLAIN = 0,
     PA_SETTING_EDIT_CHOICE = 6,          // a text chosen from the row's list (or typed)
     PA_SETTING_EDIT_FILE = 8,            // a file chosen with the row's filter
-    PA_SETTING_EDIT_FOLDER = 9,          // a folder
-    PA_SETTING_EDIT_PROJECT_FOLDER = 10, // a folder relative to the project file
+    // A folder: the grid's folder kind. In the options dialog the grid has
+    // no base folder and keeps the path whole; on a project's page its base
+    // folder is the project file's, so the path is stored relative to it.
+    PA_SETTING_EDIT_FOLDER = 10,
+    PA_SETTING_EDIT_PROJECT_FOLDER = 10,
 };
 
 class CPAGlobalSetting : public CEditingPropTable {

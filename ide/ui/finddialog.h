@@ -63,6 +63,8 @@ public:
     // Tells the active document the current settings (mode 3).
     void UpdatePass();
     void ApplyDialogFont();
+    // The combos in the IDE's text and background colours.
+    void ApplyColors();
     // Refills the three combos from the histories.
     void FillHistories();
 
@@ -89,7 +91,6 @@ private:
     void OnResultChoice(bool second);
     void PostUpdatePass();
     void AddHistory(CMemBuffer& history, const std::u16string& text);
-    void ApplyColors();
     // One document of a project, solution or folder search; answers whether
     // it was searched.
     bool SearchFile(const std::u16string& path, int32_t mode, const std::u16string& text, const char16_t* replacement,

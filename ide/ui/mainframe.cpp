@@ -70,6 +70,12 @@ public:
     bool CloseFilterViews(CQFilter* filter) override;
     CQProject* RunNewProjectDialog(CQFilter* filter) override;
     CQDocFile* RunNewDocFileDialog(CQFilter* filter) override;
+    std::u16string GetProjectPluginFolder(CQProject* project) override {
+        const PROJECT_TYPE* type = project ? project->GetProjectType() : nullptr;
+        for (const PROJECT_TYPE_SUPPORTER& supporter : frame_->Core().GetPluginHost().GetProjectTypes())
+            if (type && supporter.type == type) return frame_->Core().GetPluginHost().GetPluginModuleFolder(supporter.plugin);
+        return u"";
+    }
     void ShowProjectProperties(CQProject* project) override {
         gRunProjectSettingsDialog(frame_->Core(), project, frame_);
     }
@@ -483,6 +489,7 @@ void CMainFrame::ApplyColorSettings() {
     uint32_t back = global.GetBackColor();
     solution_pane_->ApplyColors(text, back);
     properties_->ApplyColors(text, back);
+    find_bar_->GetDialog()->ApplyColors();
     output_->Repaint();
     for (size_t i = size_t(std::max(first_plugin_pane_, 0)); i < plugin_bars_.size(); ++i) plugin_bars_[i]->update();
 }

@@ -5,7 +5,9 @@
 #include <QFontDialog>
 #include <QStringList>
 
+#include "ide/ui/basedialog.h"
 #include "ide/ui/desktopservices.h"
+#include "ide/ui/docgroupview.h"
 #include "ide/ui/fonttext.h"
 
 namespace {
@@ -27,6 +29,20 @@ public:
             if (!one.isEmpty()) chosen << one;
         }
         for (const QString& path : chosen) paths.push_back(path.toStdU16String());
+        return !paths.empty();
+    }
+    bool PickDocumentsOrGroups(QWidget* owner, const std::u16string& title, const std::u16string& filter,
+                               const std::u16string& start_folder, std::vector<std::u16string>& paths,
+                               bool* data_folder) override {
+        paths.clear();
+        CDocGroupViewDialog dialog(owner);
+        dialog.setWindowTitle(Q(title));
+        dialog.setDirectory(Q(start_folder));
+        dialog.setNameFilters(QtFilter(filter).split(QStringLiteral(";;")));
+        bool accepted = gRunModalDialog(dialog) == QDialog::Accepted;
+        if (data_folder) *data_folder = dialog.IsGoToDataFolder();
+        if (!accepted) return false;
+        for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdU16String());
         return !paths.empty();
     }
     bool PickFolder(QWidget* owner, const std::u16string& start_folder, std::u16string& folder) override {

@@ -16,6 +16,16 @@ public:
     virtual bool PickOpenFiles(QWidget* owner, const std::u16string& title, const std::u16string& filter,
                                const std::u16string& start_folder, bool multiple,
                                std::vector<std::u16string>& paths) = 0;
+    // The open-file dialog of "add existing file or group", which previews
+    // document-group files. `data_folder` (may be null) is set when the user
+    // asked to go to the project plug-in's data folder instead (the answer
+    // is then false). By default the plain open-file dialog.
+    virtual bool PickDocumentsOrGroups(QWidget* owner, const std::u16string& title, const std::u16string& filter,
+                                       const std::u16string& start_folder, std::vector<std::u16string>& paths,
+                                       bool* data_folder) {
+        if (data_folder) *data_folder = false;
+        return PickOpenFiles(owner, title, filter, start_folder, true, paths);
+    }
     // The folder chooser, starting at a folder.
     virtual bool PickFolder(QWidget* owner, const std::u16string& start_folder, std::u16string& folder) = 0;
     // The colour dialog; colours are 0x00BBGGRR.

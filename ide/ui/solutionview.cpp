@@ -649,10 +649,17 @@ void CSolutionView::DoExistingFile() {
     CQDHistorySetting* history = host_->GetHistorySetting();
     std::u16string start = history ? history->last_doc_file_open_dir.GetText() : u"";
     std::vector<std::u16string> paths;
-    if (!gGetPickerService()->PickOpenFiles(this, u"加入文档或文档组:", host_->GetDocumentFileFilter(), start, true,
-                                            paths) ||
-        paths.empty())
-        return;
+    // The dialog may ask to start again in the project plug-in's data folder.
+    bool picked = false;
+    for (int round = 0; round < 2 && !picked; ++round) {
+        bool data_folder = false;
+        picked = gGetPickerService()->PickDocumentsOrGroups(this, u"加入文档或文档组:", host_->GetDocumentFileFilter(),
+                                                            start, paths, &data_folder);
+        if (picked || !data_folder) break;
+        start = host_->GetProjectPluginFolder(target->GetProject());
+        if (start.empty()) break;
+    }
+    if (!picked || paths.empty()) return;
     if (history) history->last_doc_file_open_dir.SetText(gFolderOfPath(paths.back()).c_str());
     CMemBuffer error;
     CQDocFile* last = nullptr;

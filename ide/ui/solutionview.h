@@ -91,6 +91,8 @@ public:
     virtual CQProject* RunNewProjectDialog(CQFilter* filter) { return nullptr; }
     // The file dialog filter of document files and groups (stored form).
     virtual std::u16string GetDocumentFileFilter() { return u"所有文件 (*.*)|*.*||"; }
+    // The folder of the module of the project type's plug-in ("" for none).
+    virtual std::u16string GetProjectPluginFolder(CQProject* project) { return u""; }
     // Shows the file in the desktop's file manager.
     virtual void OpenContainingFolder(const std::u16string& path) {}
     // The remembered folders; null: nothing is remembered.

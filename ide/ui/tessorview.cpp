@@ -221,7 +221,7 @@ bool CTessorView::RunFindCommand(bool forward, FUNCTION_STATE* state) {
     const char16_t* text = find ? find->GetFindText() : nullptr;
     bool enabled = viewer_ && text && text[0];
     if (state) {
-        state->flags = enabled ? 0 : kFunctionStateDisabled;
+        state->flags = enabled ? uint64_t(0) : uint64_t(kFunctionStateDisabled);
         return true;
     }
     if (!enabled) return true;

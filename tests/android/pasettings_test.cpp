@@ -86,8 +86,8 @@ TEST(PaSettingsTest, GroupsAndTheirRows) {
         const char16_t* category;
         std::u16string value;
     } rows[] = {
-        {&global, u"java_sdk_path", SETTING_KIND_TEXT, 9, u"编译", u""},
-        {&global, u"android_sdk_path", SETTING_KIND_TEXT, 9, u"", u""},
+        {&global, u"java_sdk_path", SETTING_KIND_TEXT, 10, u"编译", u""},
+        {&global, u"android_sdk_path", SETTING_KIND_TEXT, 10, u"", u""},
         {&global, u"out_compiling_detail_msg", SETTING_KIND_BOOL, 0, u"", u"0"},
         {&global, u"translate_java_error", SETTING_KIND_BOOL, 0, u"", u"1"},
         {&global, u"install_apk_wait_seconds", SETTING_KIND_INT, 0, u"调试", u"0"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -143,6 +144,24 @@ TEST(Utf8, StreamDecoderCarriesSplitSequences) {
         d.Feed(all.data() + cut, all.size() - cut, out);
         d.Finish(out);
         EXPECT_EQ(out, u"x中\U0001F600y") << "cut at " << cut;
+    }
+}
+
+// Malformed sequences split between pieces decode as in the whole text (the
+// first input was found by the UTF-8 decoder fuzz target).
+TEST(Utf8, StreamDecoderGivesTheWholeTextsResultForEverySplit) {
+    const char* inputs[] = {"Z\n\xE0\x88", "\xE0\x88\x80x", "\xE4\x41\x42", "\xF0\x9F\x41\x98\x80",
+                            "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8\xE4\xB8\xAD"};
+    for (const char* input : inputs) {
+        const std::string all = input;
+        const std::u16string whole = gUtf8ToUtf16(all);
+        for (size_t step = 1; step <= all.size(); ++step) {
+            CUtf8StreamDecoder d;
+            std::u16string out;
+            for (size_t at = 0; at < all.size(); at += step) d.Feed(all.data() + at, std::min(step, all.size() - at), out);
+            d.Finish(out);
+            EXPECT_EQ(out, whole) << all << " in pieces of " << step;
+        }
     }
 }
 

@@ -13,6 +13,8 @@
 #include "ide/core/idecommandids.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/docgroup.h"
+#include "ide/ui/docgroupview.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/imagelistbox.h"
 #include "ide/ui/newdocdialog.h"
@@ -463,6 +465,131 @@ TEST_F(SettingDialogTest, SizeAndColumnShareAreRemembered) {
     EXPECT_EQ(history.setting_window_width, 0);
     CSettingDialog again(root.get(), u"选项", &history, nullptr);
     EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+}
+
+}  // namespace
+}  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+TEST_F(DialogTest, GroupPreviewAndAboutTexts) {
+    Start(false);
+    std::string group = std::string(UI_SOURCE_DIR) + "../solution/fixtures/groups/Plain.qgrp";
+    ASSERT_TRUE(std::filesystem::exists(group));
+    std::filesystem::copy_file(group, work_ + "Plain.QGRP");
+    CMemBuffer summary;
+    gDescribeDocGroupFile(U16(work_ + "Plain.QGRP"), summary);
+    ASSERT_FALSE(summary.IsTextEmpty());
+    WorkFile("other.txt");
+    std::filesystem::create_directories(work_ + "folder.qgrp");
+    CDocGroupViewDialog d(frame_);
+    const struct {
+        std::string path;
+        std::u16string preview;
+    } cases[] = {
+        {work_ + "Plain.QGRP", summary.GetText()},
+        {work_ + "other.txt", u"不为文档组文件"},
+        {work_ + "folder.qgrp", u""},
+        {work_ + "missing.qgrp", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CDocGroupViewDialog::PreviewText(U16(c.path)), c.preview) << c.path;
+        d.UpdatePreview(U16(c.path));
+        std::u16string shown = c.preview;
+        shown.erase(std::remove(shown.begin(), shown.end(), u'\r'), shown.end());
+        EXPECT_EQ(gFromQString(d.GetPreview()->toPlainText()), shown) << c.path;
+    }
+    EXPECT_FALSE(d.IsGoToDataFolder());
+    d.GetDataFolderButton()->click();
+    EXPECT_TRUE(d.IsGoToDataFolder());
+}
+
+}  // namespace
+}  // namespace ui_test
+
+#ifdef REAL_PLUGIN_DIR
+namespace ui_test {
+namespace {
+
+TEST_F(SettingDialogTest, OptionsTreeOverTheRealPlugins) {
+    for (const char* module : {"droidkit.qmx", "spellin.qmx", "codepad.qmx"}) {
+        std::string target = program_ + "plugins/" + module;
+        std::filesystem::copy_file(std::string(REAL_PLUGIN_DIR) + module, target);
+        chmod(target.c_str(), 0755);
+    }
+    Start(false);
+    CTessorApp& core = app_->Core();
+    ASSERT_GE(core.GetPluginCount(), 2);
+    std::unique_ptr<CSettingDataItem> root = gBuildOptionsTree(core);
+    CSettingDialog d(root.get(), root->GetName(), &core.GetHistorySetting(), frame_);
+    std::vector<std::u16string> texts = TreeTexts(d.GetTree());
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], u"系统及插件属性");
+    EXPECT_EQ(texts[1], u"  系统");
+    EXPECT_EQ(texts[2], u"    全局 >");
+    // Every branch holds offered pages only: none of the history groups,
+    // none without items.
+    const auto& branches = root->GetChildren();
+    EXPECT_GE(branches.size(), 2u);
+    for (const auto& branch : branches) {
+        EXPECT_FALSE(branch->GetChildren().empty()) << gUtf16ToUtf8(branch->GetName());
+        for (const auto& page : branch->GetChildren()) {
+            ASSERT_NE(page->GetTable(), nullptr);
+            EXPECT_FALSE(page->GetTable()->HasNoItems());
+            EXPECT_NE(std::u16string(page->GetTable()->GetGroupId()), u"history") << gUtf16ToUtf8(page->GetName());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ui_test
+#endif
+
+namespace ui_test {
+namespace {
+
+// Answers the documents-or-groups picker: first "go to the data folder",
+// then a file, keeping the start folders it was given.
+class CDataFolderPicker : public IPickerService {
+public:
+    CDataFolderPicker() { previous_ = gSetPickerService(this); }
+    ~CDataFolderPicker() { gSetPickerService(previous_); }
+    bool PickOpenFiles(QWidget*, const std::u16string&, const std::u16string&, const std::u16string&, bool,
+                       std::vector<std::u16string>&) override {
+        return false;
+    }
+    bool PickDocumentsOrGroups(QWidget*, const std::u16string&, const std::u16string&, const std::u16string& start,
+                               std::vector<std::u16string>& paths, bool* data_folder) override {
+        starts.push_back(start);
+        *data_folder = starts.size() == 1;
+        if (*data_folder) return false;
+        paths = {file};
+        return true;
+    }
+    bool PickFolder(QWidget*, const std::u16string&, std::u16string&) override { return false; }
+    bool PickColor(QWidget*, uint32_t, uint32_t&) override { return false; }
+    bool PickFont(QWidget*, const std::u16string&, bool, std::u16string&) override { return false; }
+
+    std::vector<std::u16string> starts;
+    std::u16string file;
+
+private:
+    IPickerService* previous_;
+};
+
+TEST_F(NewDocumentTest, AddExistingFileCanStartAgainInThePluginsDataFolder) {
+    CQProject* project = MakeProject();
+    ASSERT_NE(project, nullptr);
+    CDataFolderPicker picker;
+    picker.file = WorkFile("P/old.udoc");
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    pane->GetTree()->SelectOnlyItem(pane->FindItemOfFilter(project));
+    ASSERT_TRUE(pane->RunCommand(ID_SLN_EXISTING_FILE));
+    ASSERT_EQ(picker.starts.size(), 2u);
+    EXPECT_EQ(picker.starts[1], U16(program_ + "plugins/"));
+    EXPECT_NE(project->FindDocFileByPath(picker.file), nullptr);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct SinkLog {
     std::vector<int64_t> values;
 };
 
-class CHeapSink : public ITipListSink {
+class CHeapSink final : public ITipListSink {
 public:
     explicit CHeapSink(SinkLog* log) : log_(log) {}
     void Release(intptr_t flag) override {
@@ -160,6 +160,7 @@ TEST_F(ListWindowTest, Keys) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(list_->FilterMessage(&release));
     EXPECT_NE(list_->GetListWindow(), nullptr);
+    list_->HideList();  // the sink's log ends with this test
 }
 
 TEST(ListPlacement, BelowAboveAndShifted) {

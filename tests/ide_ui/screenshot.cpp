@@ -4,7 +4,9 @@
 // under a virtual display:
 //   TESSOR_SCREENSHOT=/tmp/ide.png xvfb-run -a -s "-screen 0 1280x800x24" build/bin/ide_ui_screenshot
 // With TESSOR_SCREENSHOT_TIP set, the main frame's tip window shows that
-// mark-up text (UTF-8) at (300, 200) before the picture is taken.
+// mark-up text (UTF-8) at (300, 200) before the picture is taken; with
+// TESSOR_SCREENSHOT_PANE set to a pane id (149 find/replace, 150
+// properties) that pane is brought to the front.
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -35,6 +37,15 @@ int main(int argc, char** argv) {
             if (CMainFrame* frame = app.GetFrame()) {
                 QPoint at(300, 200);
                 frame->GetTipWindow()->ShowTip(gUtf8ToUtf16(tip).c_str(), &at, 20, false);
+            }
+        });
+    const char* pane = std::getenv("TESSOR_SCREENSHOT_PANE");
+    if (pane && *pane)
+        QTimer::singleShot(1200, &app, [&app, pane] {
+            CMainFrame* frame = app.GetFrame();
+            if (QWidget* dock = frame ? frame->GetPane(uint32_t(std::atoi(pane))) : nullptr) {
+                dock->show();
+                dock->raise();
             }
         });
     QTimer::singleShot(2000, &app, [&] {

@@ -1,0 +1,41 @@
+// What the designer needs of the program before it opens: whether a class
+// is (or derives from) one of the built-in Android classes, the widget-class
+// library loaded from every class that carries a widget-class definition,
+// and the widget member variables of a window class.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "android/designer/androidwincontrol.h"
+#include "android/designer/wincontrolsetting.h"
+
+class CPrgDocList;
+class IComWinControlHelper;
+class IMessageOuter;
+
+// The class's output name is "@" and the built-in class name of the row.
+bool gIsBuiltinClass(const CPrgElement* element, int32_t row);
+// The class or one of its base classes is built-in class `row`; a base-class
+// cycle answers false.
+bool gDerivesFromBuiltinClass(const CPrgDocList& documents, CPrgElement* element, int32_t row);
+
+// The loaded widget classes, with the LinearLayout and FrameLayout defaults.
+struct WIDGET_CLASS_LIBRARY {
+    CAutoDestroyWinControlSettingArray settings;
+    CWinControlSetting* linear_layout = nullptr;
+    CWinControlSetting* frame_layout = nullptr;
+};
+
+// Loads every class of the listed documents that has a widget-class
+// definition and derives from AndroidView; a definition that does not parse
+// is reported (message 145) and left out. Base settings are linked along the
+// base-class chains.
+void gLoadControlClassSettings(const CPrgDocList& documents, IComWinControlHelper* const* helpers,
+                               int64_t helper_count, WIDGET_CLASS_LIBRARY& library, IMessageOuter* sink);
+
+// The member variables of the window class whose declared class derives
+// from AndroidView, each with its loaded setting; a widget class without a
+// setting is reported (message 148).
+std::vector<LAYOUT_MEMBER> gCollectLayoutMembers(const CPrgDocList& documents, CPrgElement* window_class,
+                                                 const WIDGET_CLASS_LIBRARY& library, IMessageOuter* sink);

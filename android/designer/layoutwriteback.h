@@ -1,0 +1,30 @@
+// Writing a designed window layout back into the program: the layout texts
+// of the window class and of its widget member variables (one attribute per
+// layout variant), new member variables for new controls, removed ones for
+// deleted controls, and the members in the order of the default layout's
+// controls. Every change goes through the viewer's IComNEDocModifier.
+#pragma once
+
+#include <cstdint>
+
+#include "android/designer/androidwincontrol.h"
+
+class CPrgDocList;
+class IComNEDocModifier;
+class IMessageOuter;
+struct ATTR_DESCRIPTOR;
+
+// The "@安卓.窗口.布局" descriptor.
+const ATTR_DESCRIPTOR* gWindowLayoutDescriptor();
+
+// Rewrites the layout attributes of one element from the controls of that
+// identity. The window class keeps its name.
+void gWriteElementLayouts(const CPrgDocList* documents, CPrgElement* element, uint64_t identity,
+                          CAndroidWinLayoutGroup& group, IComNEDocModifier* modifier);
+
+// The whole write-back after OK. Answers false, after reporting through the
+// sink, when the view state could not be saved (nothing written) or a
+// control's member could not be inserted (the rest is written).
+bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& group, CPrgElement* window_class,
+                       const LAYOUT_MEMBER* pairs, int64_t pair_count, IComNEDocModifier* modifier,
+                       IMessageOuter* sink);

@@ -1,0 +1,65 @@
+// The attribute grid of the layout designer: the attributes of the selected
+// controls, in a group of their own attributes and a group of those they
+// hold for their container, each split into sections by class. With several
+// controls selected only the sections all of them have are shown, with the
+// values on which all agree. An edit goes to the editing model, which
+// applies it to the whole selection as one undo step.
+#pragma once
+
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "android/designer/qt/layoutattrvalue.h"
+
+class CLayoutEditModel;
+class CWinControlDesignAttr;
+
+class CLayoutAttrGrid : public QTreeWidget {
+public:
+    CLayoutAttrGrid(CLayoutEditModel* model, int name_percent, QWidget* parent = nullptr);
+
+    // Receives the help text of the current row ("" when nothing is selected).
+    void SetHelpSink(std::function<void(const std::u16string&)> sink) { help_ = std::move(sink); }
+    void Rebuild();
+    void RefreshValues();
+    int GetNameColumnPercent() const;
+
+    // The row of an attribute (the flag item row with `item` >= 0), or the
+    // name row for a null attribute; null when not shown.
+    QTreeWidgetItem* FindRow(const char16_t* attr_name, int64_t item = -1) const;
+    QTreeWidgetItem* GetNameRow() const;
+    std::u16string GetRowText(QTreeWidgetItem* row) const;
+    // What typing (or picking) a text in a row does.
+    void CommitRowText(QTreeWidgetItem* row, const std::u16string& text);
+    // The list entries of a row (empty for free text).
+    std::vector<std::u16string> GetRowChoices(QTreeWidgetItem* row) const;
+    // The help text shown for a row.
+    std::u16string MakeHelpText(QTreeWidgetItem* row) const;
+    QTreeWidgetItem* RowAt(const QModelIndex& index) const { return itemFromIndex(index); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct RowInfo {
+        const CWinControlDesignAttr* attr = nullptr;
+        int64_t item = -1;
+        LayoutRowKind kind = LayoutRowKind::None;
+        bool name_row = false;
+    };
+    RowInfo Info(const QTreeWidgetItem* row) const;
+    void AddGroup(bool self_group);
+    QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const RowInfo& info, const std::u16string& label,
+                            const std::u16string& desc);
+    std::u16string CommonValue(const CWinControlDesignAttr* attr, int64_t item) const;
+    bool AppliesToAll(const CWinControlDesignAttr* attr) const;
+    void RefreshRow(QTreeWidgetItem* row, bool parent_enabled);
+
+    CLayoutEditModel* model_;
+    int name_percent_;
+    bool refreshed_ = false;
+    std::function<void(const std::u16string&)> help_;
+};

@@ -1,0 +1,753 @@
+#include "android/designer/qt/layouteditmodel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "android/designer/layoutdesigner.h"
+#include "android/designer/qt/designsurfaceowner.h"
+#include "android/designer/wincontrolsetting.h"
+#include "foundation/namecheck.h"
+#include "foundation/stream.h"
+#include "platform/wtext.h"
+
+namespace {
+
+void PutText(CMemBuffer& out, const char16_t* text) {
+    const char16_t* t = text ? text : u"";
+    out.Append(t, int64_t(gTextLen(t) + 1) * 2);
+}
+
+// Reads a UTF-16 text with its terminator; false past the data's end.
+bool TakeText(const uint8_t*& p, const uint8_t* end, std::u16string& text) {
+    text.clear();
+    for (;;) {
+        if (end - p < 2) return false;
+        char16_t c;
+        std::memcpy(&c, p, 2);
+        p += 2;
+        if (c == 0) return true;
+        text.push_back(c);
+    }
+}
+
+template <typename T>
+bool Take(const uint8_t*& p, const uint8_t* end, T& value) {
+    if (end - p < int64_t(sizeof(T))) return false;
+    std::memcpy(&value, p, sizeof(T));
+    p += sizeof(T);
+    return true;
+}
+
+template <typename T>
+void Put(CMemBuffer& out, T value) {
+    out.Append(&value, sizeof(T));
+}
+
+int64_t IndexInParent(const CAndroidWinControl* control) {
+    if (!control->parent) return -1;
+    for (int64_t i = 0; i < control->parent->GetChildCount(); ++i)
+        if (control->parent->GetChild(i) == control) return i;
+    return -1;
+}
+
+void InsertChild(CAndroidWinControl* parent, int64_t index, CAndroidWinControl* child) {
+    index = std::clamp<int64_t>(index, 0, parent->GetChildCount());
+    parent->children.InsertPointerAt(index, child);
+    child->parent = parent;
+}
+
+bool IsInside(const CAndroidWinControl* control, const CAndroidWinControl* ancestor) {
+    for (const CAndroidWinControl* c = control; c; c = c->parent)
+        if (c == ancestor) return true;
+    return false;
+}
+
+void SetLayoutRecursive(CAndroidWinControl* control, CAndroidWinLayout* layout) {
+    control->layout = layout;
+    for (int64_t i = 0; i < control->GetChildCount(); ++i) SetLayoutRecursive(control->GetChild(i), layout);
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The highest number directly after `prefix` among the names of the tree
+// (a name equal to the prefix counts as 0); -1 when none.
+void HighestNumber(const CAndroidWinControl* control, const std::u16string& prefix, const CAndroidWinControl* skip,
+                   int64_t& highest) {
+    if (control != skip) {
+        const std::u16string name = control->name.GetText() ? control->name.GetText() : u"";
+        if (name.size() >= prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+            bool digits = true;
+            int64_t n = 0;
+            for (size_t i = prefix.size(); i < name.size() && digits; ++i) {
+                if (!IsDigit(name[i])) digits = false;
+                else n = std::min<int64_t>(n * 10 + (name[i] - u'0'), int64_t(1) << 40);
+            }
+            if (digits) highest = std::max(highest, n);
+        }
+    }
+    for (int64_t i = 0; i < control->GetChildCount(); ++i) HighestNumber(control->GetChild(i), prefix, skip, highest);
+}
+
+// Whether a control other than `except` carries the name.
+bool NameTaken(const CAndroidWinControl* control, const char16_t* name, const CAndroidWinControl* except) {
+    if (control != except && gTextCmp(control->name.GetText() ? control->name.GetText() : u"", name) == 0) return true;
+    for (int64_t i = 0; i < control->GetChildCount(); ++i)
+        if (NameTaken(control->GetChild(i), name, except)) return true;
+    return false;
+}
+
+}  // namespace
+
+CLayoutEditModel::~CLayoutEditModel() = default;
+
+CAndroidWinLayout* CLayoutEditModel::GetCurrent() const {
+    return current_ >= 0 && current_ < group_.GetLayoutCount() ? group_.GetLayout(current_) : nullptr;
+}
+
+void CLayoutEditModel::SetCurrentVariant(int64_t index) {
+    if (index < 0 || index >= group_.GetLayoutCount()) return;
+    if (index != current_) {
+        current_ = index;
+        selection_.clear();
+        selection_.push_back(group_.GetLayout(index));
+        if (view_) {
+            view_->OnVariantsChanged();
+            view_->OnSelectionChanged();
+        }
+    }
+}
+
+void CLayoutEditModel::SetPreviewSize(int64_t size) {
+    if (size == preview_size_) return;
+    preview_size_ = size;
+    if (view_) view_->OnPreviewSizeChanged();
+}
+
+int64_t CLayoutEditModel::FindVariantIndex(const CAndroidWinLayout* layout) const {
+    for (int64_t i = 0; i < group_.GetLayoutCount(); ++i)
+        if (group_.GetLayout(i) == layout) return i;
+    return -1;
+}
+
+// ---- selection
+
+void CLayoutEditModel::SetSelection(std::vector<CAndroidWinControl*> controls) {
+    std::sort(controls.begin(), controls.end());
+    controls.erase(std::unique(controls.begin(), controls.end()), controls.end());
+    std::erase(controls, nullptr);
+    if (controls == selection_) return;
+    selection_ = std::move(controls);
+    if (view_) view_->OnSelectionChanged();
+}
+
+bool CLayoutEditModel::IsSelected(const CAndroidWinControl* control) const {
+    return std::binary_search(selection_.begin(), selection_.end(), const_cast<CAndroidWinControl*>(control));
+}
+
+std::vector<CAndroidWinControl*> CLayoutEditModel::GetTopMostSelection() const {
+    std::vector<CAndroidWinControl*> out;
+    CAndroidWinLayout* root = GetCurrent();
+    if (!root) return out;
+    auto walk = [&](auto&& self, CAndroidWinControl* c) -> void {
+        for (int64_t i = 0; i < c->GetChildCount(); ++i) {
+            CAndroidWinControl* child = c->GetChild(i);
+            if (IsSelected(child)) out.push_back(child);
+            else self(self, child);
+        }
+    };
+    walk(walk, root);
+    return out;
+}
+
+void CLayoutEditModel::SelectAll() {
+    std::vector<CAndroidWinControl*> all;
+    if (CAndroidWinLayout* root = GetCurrent()) {
+        auto walk = [&](auto&& self, CAndroidWinControl* c) -> void {
+            all.push_back(c);
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
+        };
+        walk(walk, root);
+    }
+    SetSelection(std::move(all));
+}
+
+void CLayoutEditModel::RemoveFromSelection(CAndroidWinControl* control) {
+    const size_t before = selection_.size();
+    std::erase_if(selection_, [&](CAndroidWinControl* c) { return IsInside(c, control); });
+    if (before != selection_.size() && view_) view_->OnSelectionChanged();
+}
+
+// ---- edits
+
+void CLayoutEditModel::Snapshot(CMemBuffer& out) const {
+    out.Resize(0);
+    Put<int64_t>(out, preview_size_);
+    Put<int64_t>(out, current_);
+    for (CAndroidWinControl* c : selection_) Put<uint64_t>(out, c->identity);
+}
+
+void CLayoutEditModel::RestoreSnapshot(const CMemBuffer& data) {
+    const uint8_t* p = data.GetData();
+    const uint8_t* end = p + data.GetLength();
+    int64_t size = 0, variant = -1;
+    if (!Take(p, end, size) || !Take(p, end, variant)) return;
+    if (variant >= 0 && variant < group_.GetLayoutCount()) SetCurrentVariant(variant);
+    SetPreviewSize(size);
+    std::vector<CAndroidWinControl*> selected;
+    uint64_t identity;
+    while (Take(p, end, identity))
+        if (CAndroidWinLayout* root = GetCurrent())
+            if (CAndroidWinControl* c = root->FindByIdentity(identity)) selected.push_back(c);
+    SetSelection(std::move(selected));
+}
+
+int64_t CLayoutEditModel::BeginEdit() {
+    if (edit_depth_++ == 0) {
+        CMemBuffer snap;
+        Snapshot(snap);
+        SetPendingSnapshot(snap.GetData(), snap.GetLength());
+        pending_marker_ = GetUndoLog().GetPendingBuffer().GetLength();
+    }
+    return GetUndoLog().GetPendingBuffer().GetLength();
+}
+
+bool CLayoutEditModel::CommitEdit(int64_t marker) {
+    const bool added = GetUndoLog().GetPendingBuffer().GetLength() > marker;
+    if (edit_depth_ > 0 && --edit_depth_ == 0) {
+        CMemBuffer snap;
+        Snapshot(snap);
+        IDocSupportUndo::CommitEdit(snap.GetData(), snap.GetLength(), false);
+        if (view_) view_->OnModifiedChanged();
+    }
+    return added;
+}
+
+void CLayoutEditModel::Changed(int32_t refresh) {
+    if (view_) view_->OnLayoutChanged(refresh);
+}
+
+void CLayoutEditModel::RecordControl(int64_t variant, CAndroidWinControl* control, int32_t kind) {
+    if (!GetUndoLog().IsEditPending()) return;
+    CMemBuffer stream_bytes;
+    CMemoryOutputStream stream(stream_bytes);
+    if (!control->WriteTo(stream)) return;
+    CMemBuffer data;
+    Put<int64_t>(data, variant);
+    Put<uint64_t>(data, control->identity);
+    Put<int64_t>(data, stream_bytes.GetLength());
+    Put<uint64_t>(data, control->parent ? control->parent->identity : 0);
+    Put<int64_t>(data, IndexInParent(control));
+    data.Append(stream_bytes.GetData(), stream_bytes.GetLength());
+    AppendRecord(kind, data.GetData(), data.GetLength());
+}
+
+bool CLayoutEditModel::WriteVariant(const CAndroidWinLayout* layout, CMemBuffer& out) const {
+    out.Resize(0);
+    CMemoryOutputStream stream(out);
+    const char16_t* q = layout->qualifier.GetText() ? layout->qualifier.GetText() : u"";
+    const int32_t n = int32_t(gTextLen(q));
+    return stream.WriteInt32(n) && stream.WriteBytes(q, int64_t(n) * 2) && layout->WriteTo(stream);
+}
+
+CAndroidWinLayout* CLayoutEditModel::ReadVariant(const uint8_t* data, int64_t length) {
+    CMemoryInputStream stream(data, length);
+    int32_t n = 0;
+    if (!stream.ReadInt32(n) || n < 0 || int64_t(n) * 2 > stream.SourceBytesLeft()) return nullptr;
+    std::u16string q(size_t(n), u'\0');
+    if (stream.ReadBytes(q.data(), int64_t(n) * 2) != int64_t(n) * 2) return nullptr;
+    auto* layout = new CAndroidWinLayout;
+    if (!layout->ReadFrom(stream, layout)) {
+        layout->Destroy();
+        return nullptr;
+    }
+    layout->qualifier.SetHashedText(q.c_str());
+    if (group_.GetLayoutCount() > 0) layout->root_parent_class = group_.GetLayout(0)->root_parent_class;
+    return layout;
+}
+
+void CLayoutEditModel::RecordVariant(int64_t variant, int32_t kind) {
+    if (!GetUndoLog().IsEditPending()) return;
+    CMemBuffer bytes;
+    if (!WriteVariant(group_.GetLayout(variant), bytes)) return;
+    CMemBuffer data;
+    Put<int64_t>(data, variant);
+    Put<int64_t>(data, bytes.GetLength());
+    data.Append(bytes.GetData(), bytes.GetLength());
+    AppendRecord(kind, data.GetData(), data.GetLength());
+}
+
+void CLayoutEditModel::DeleteControls(const std::vector<uint64_t>& identities) {
+    for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+        CAndroidWinLayout* layout = group_.GetLayout(v);
+        for (uint64_t id : identities) {
+            CAndroidWinControl* c = layout->FindByIdentity(id);
+            if (!c || c == layout || !c->parent) continue;
+            RecordControl(v, c, LAYOUT_UNDO_DELETE);
+            RemoveFromSelection(c);
+            c->parent->DetachChild(c);
+            c->Destroy();
+            MarkChanged();
+        }
+    }
+}
+
+void CLayoutEditModel::FillClipboard(Clipboard& clip, const std::vector<CAndroidWinControl*>& controls) const {
+    clip.clear();
+    for (CAndroidWinControl* c : controls) {
+        auto copy = std::make_unique<CAndroidWinControl>();
+        c->CopyTo(copy.get(), true, c->layout);
+        clip.push_back({std::move(copy), c->GetParentClassSetting()});
+    }
+}
+
+void CLayoutEditModel::GiveFreshIdentities(CAndroidWinControl* control) {
+    control->identity = group_.NewIdentity();
+    for (int64_t i = 0; i < control->GetChildCount(); ++i) GiveFreshIdentities(control->GetChild(i));
+}
+
+void CLayoutEditModel::MakeNameUnique(CAndroidWinControl* root, CAndroidWinControl* control) {
+    const char16_t* name = control->name.GetText();
+    if (!gIsEmptyText(name) && !NameTaken(root, name, control)) return;
+    std::u16string prefix = name ? name : u"";
+    while (!prefix.empty() && IsDigit(prefix.back())) prefix.pop_back();
+    if (prefix.size() > 64 || !gIsValidName(prefix.c_str())) prefix = gDefaultControlName();
+    int64_t highest = 0;
+    HighestNumber(root, prefix, control, highest);
+    const std::u16string number = [&] {
+        std::u16string s;
+        for (int64_t n = std::max<int64_t>(highest + 1, 1); n > 0; n /= 10) s.insert(s.begin(), char16_t(u'0' + n % 10));
+        return s;
+    }();
+    control->name.SetHashedText((prefix + number).c_str());
+}
+
+bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, int32_t mode) {
+    if (clip.empty() || group_.GetLayoutCount() == 0) return false;
+    for (ClipItem& item : clip) GiveFreshIdentities(item.control.get());
+    std::vector<CAndroidWinControl*> inserted;
+    bool any = false;
+    for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+        CAndroidWinLayout* layout = group_.GetLayout(v);
+        CAndroidWinControl* target = layout->FindByIdentity(target_identity);
+        if (!target) continue;
+        CAndroidWinControl* parent = target;
+        int64_t position = 0;
+        if (mode != INSERT_INTO && target != layout && target->parent) {
+            parent = target->parent;
+            position = IndexInParent(target) + (mode == INSERT_AFTER ? 1 : 0);
+        }
+        for (ClipItem& item : clip) {
+            auto* copy = new CAndroidWinControl;
+            item.control->CopyTo(copy, true, layout);
+            SetLayoutRecursive(copy, layout);
+            auto fix = [&](auto&& self, CAndroidWinControl* c) -> void {
+                if (c->element && layout->FindByElement(c->element)) c->element = nullptr;
+                MakeNameUnique(layout, c);
+                for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
+            };
+            InsertChild(parent, position++, copy);
+            fix(fix, copy);
+            bool related = false;
+            for (const CWinControlSetting* s = item.container_setting; s; s = s->next)
+                if (s == parent->class_setting) related = true;
+            if (!related && item.container_setting) {
+                for (int64_t i = copy->attrs.GetCount() - 1; i >= 0; --i) {
+                    const char16_t* key = copy->attrs.GetKeyAt(i);
+                    if (CWinControlSetting::FindDesignAttr(item.container_setting, key, gNameHash(key),
+                                                           DESIGN_ATTR_CHILD))
+                        copy->attrs.RemoveAt(i);
+                }
+            }
+            RecordControl(v, copy, LAYOUT_UNDO_INSERT);
+            MarkChanged();
+            if (v == current_) inserted.push_back(copy);
+        }
+        any = true;
+    }
+    if (!inserted.empty()) SetSelection(inserted);
+    return any;
+}
+
+bool CLayoutEditModel::InsertNewControl(CWinControlSetting* setting, CAndroidWinControl* anchor, int32_t mode) {
+    if (!setting || !anchor || !GetCurrent()) return false;
+    std::u16string name = setting->GetClassName() ? setting->GetClassName() : u"";
+    if (name.empty()) name = std::u16string(gDefaultControlName()) + u"1";
+    else if (!IsDigit(name.back())) name += u"1";
+    Clipboard clip;
+    auto control = std::make_unique<CAndroidWinControl>();
+    control->class_setting = setting;
+    control->name.SetHashedText(name.c_str());
+    control->layout = GetCurrent();
+    clip.push_back({std::move(control), nullptr});
+    if (anchor == GetCurrent()) mode = INSERT_INTO;
+    const int64_t marker = BeginEdit();
+    PasteControls(clip, anchor->identity, mode);
+    const bool changed = CommitEdit(marker);
+    if (changed) Changed(LAYOUT_REFRESH_STRUCTURE);
+    return changed;
+}
+
+bool CLayoutEditModel::DragTo(CAndroidWinControl* target, int32_t mode, bool copy, Clipboard* given) {
+    if (!target || !GetCurrent()) return false;
+    if (!copy)
+        for (CAndroidWinControl* s : selection_)
+            if (s != GetCurrent() && IsInside(target, s)) return false;
+    Clipboard clip;
+    FillClipboard(clip, GetTopMostSelection());
+    if (clip.empty()) return false;
+    if (target == GetCurrent()) mode = INSERT_INTO;
+    const uint64_t target_identity = target->identity;
+    const int64_t marker = BeginEdit();
+    if (!copy) {
+        std::vector<uint64_t> ids;
+        for (ClipItem& item : clip) ids.push_back(item.control->identity);
+        DeleteControls(ids);
+    }
+    PasteControls(clip, target_identity, mode);
+    const bool changed = CommitEdit(marker);
+    if (changed) Changed(LAYOUT_REFRESH_STRUCTURE);
+    return changed;
+}
+
+bool CLayoutEditModel::MoveSelection(CAndroidWinControl* anchor, int32_t mode, bool copy) {
+    return DragTo(anchor, mode, copy, nullptr);
+}
+
+bool CLayoutEditModel::DeleteSelection() {
+    std::vector<uint64_t> ids;
+    for (CAndroidWinControl* c : GetTopMostSelection()) ids.push_back(c->identity);
+    if (ids.empty()) return false;
+    const int64_t marker = BeginEdit();
+    DeleteControls(ids);
+    const bool changed = CommitEdit(marker);
+    if (changed) Changed(LAYOUT_REFRESH_STRUCTURE);
+    return changed;
+}
+
+void CLayoutEditModel::CopySelection() { FillClipboard(clipboard_, GetTopMostSelection()); }
+
+bool CLayoutEditModel::CutSelection() {
+    CopySelection();
+    return DeleteSelection();
+}
+
+bool CLayoutEditModel::Paste(int32_t mode) {
+    if (clipboard_.empty() || selection_.size() != 1) return false;
+    CAndroidWinControl* target = selection_[0];
+    if (mode < 0) mode = target->IsContainer() ? INSERT_INTO : INSERT_BEFORE;
+    if (target == GetCurrent()) {
+        if (!target->IsContainer()) return false;
+        mode = INSERT_INTO;
+    }
+    // The clipboard keeps its identities for the next paste.
+    Clipboard clip;
+    for (ClipItem& item : clipboard_) {
+        auto copy = std::make_unique<CAndroidWinControl>();
+        item.control->CopyTo(copy.get(), true, item.control->layout);
+        clip.push_back({std::move(copy), item.container_setting});
+    }
+    const int64_t marker = BeginEdit();
+    PasteControls(clip, target->identity, mode);
+    const bool changed = CommitEdit(marker);
+    if (changed) Changed(LAYOUT_REFRESH_STRUCTURE);
+    return changed;
+}
+
+bool CLayoutEditModel::RenameControl(CAndroidWinControl* control, const char16_t* name) {
+    if (!control || gIsEmptyText(name) || gTextCmp(name, control->name.GetText()) == 0) return false;
+    // The root stands for the window class, whose name the designer never changes.
+    if (control == control->layout || !control->parent) return false;
+    std::u16string text;
+    if (!gIsValidName(name)) {
+        if (view_) view_->ReportError(u"所欲设置的组件名称\"" + std::u16string(name) + u"\"不为有效名称");
+        return false;
+    }
+    if (control->layout && NameTaken(control->layout, name, control)) {
+        if (view_) view_->ReportError(u"所欲设置的组件名称\"" + std::u16string(name) + u"\"已经存在");
+        return false;
+    }
+    const int64_t marker = BeginEdit();
+    CMemBuffer data;
+    Put<uint64_t>(data, control->identity);
+    PutText(data, control->name.GetText());
+    PutText(data, name);
+    AppendRecord(LAYOUT_UNDO_RENAME, data.GetData(), data.GetLength());
+    const uint64_t identity = control->identity;
+    for (int64_t v = 0; v < group_.GetLayoutCount(); ++v)
+        if (CAndroidWinControl* c = group_.GetLayout(v)->FindByIdentity(identity)) c->name.SetHashedText(name);
+    MarkChanged();
+    const bool changed = CommitEdit(marker);
+    Changed(LAYOUT_REFRESH_ATTRIBUTES | LAYOUT_REFRESH_STRUCTURE);
+    return changed;
+}
+
+void CLayoutEditModel::SetAttributeOn(CAndroidWinControl* control, const CWinControlDesignAttr* attr,
+                                      const char16_t* value, bool record) {
+    const char16_t* old = control->GetAttrValue(attr->GetName());
+    const std::u16string old_text = old ? old : u"";
+    const std::u16string new_text = value ? value : u"";
+    if (old_text == new_text) return;
+    if (record && GetUndoLog().IsEditPending()) {
+        CMemBuffer data;
+        Put<int64_t>(data, FindVariantIndex(control->layout));
+        Put<uint64_t>(data, control->identity);
+        Put<const void*>(data, attr);
+        PutText(data, old_text.c_str());
+        PutText(data, new_text.c_str());
+        AppendRecord(LAYOUT_UNDO_ATTRIBUTE, data.GetData(), data.GetLength());
+    }
+    control->SetAttrValue(attr->GetName(), new_text.c_str());
+    MarkChanged();
+}
+
+bool CLayoutEditModel::SetControlAttribute(const CWinControlDesignAttr* attr, int64_t item, const char16_t* text) {
+    if (!attr || selection_.empty()) return false;
+    const int64_t marker = BeginEdit();
+    for (CAndroidWinControl* control : std::vector<CAndroidWinControl*>(selection_)) {
+        const char16_t* old = control->GetAttrValue(attr->GetName());
+        std::u16string value = text ? text : u"";
+        if (item >= 0) {
+            if (item >= attr->GetItemCount()) continue;
+            const std::u16string flag = attr->GetItem(item)->name.GetText();
+            std::vector<std::u16string> parts;
+            std::u16string part;
+            for (const char16_t* p = old ? old : u"";; ++p) {
+                if (*p == u'|' || *p == 0) {
+                    if (!part.empty()) parts.push_back(part);
+                    part.clear();
+                    if (*p == 0) break;
+                } else {
+                    part.push_back(*p);
+                }
+            }
+            const bool want = value == u"true";
+            const bool has = std::find(parts.begin(), parts.end(), flag) != parts.end();
+            if (want == has) continue;
+            if (want) parts.push_back(flag);
+            else std::erase(parts, flag);
+            value.clear();
+            for (const std::u16string& s : parts) value += (value.empty() ? u"" : u"|") + s;
+        }
+        if (services_ && !services_->CanChangeAttr(control, attr, value.c_str())) continue;
+        SetAttributeOn(control, attr, value.c_str(), true);
+    }
+    const bool changed = CommitEdit(marker);
+    if (changed) Changed(LAYOUT_REFRESH_ATTRIBUTES);
+    return changed;
+}
+
+// ---- variants
+
+bool CLayoutEditModel::AddVariantCopy(int64_t source, const char16_t* qualifier) {
+    if (source < 0 || source >= group_.GetLayoutCount()) return false;
+    CAndroidWinLayout* from = group_.GetLayout(source);
+    auto* layout = new CAndroidWinLayout;
+    from->CopyTo(layout, true, layout);
+    SetLayoutRecursive(layout, layout);
+    layout->qualifier.SetHashedText(qualifier);
+    layout->root_parent_class = from->root_parent_class;
+    group_.layouts.Add(layout);
+    const int64_t index = group_.GetLayoutCount() - 1;
+    const int64_t marker = BeginEdit();
+    RecordVariant(index, LAYOUT_UNDO_VARIANT_ADDED);
+    MarkChanged();
+    SetCurrentVariant(index);
+    CommitEdit(marker);
+    if (view_) view_->OnVariantsChanged();
+    return true;
+}
+
+bool CLayoutEditModel::DeleteVariant(int64_t index) {
+    if (group_.GetLayoutCount() < 2 || index <= 0 || index >= group_.GetLayoutCount()) return false;
+    const int64_t marker = BeginEdit();
+    RecordVariant(index, LAYOUT_UNDO_VARIANT_DELETED);
+    int64_t next = current_;
+    if (index == current_) next = index + 1 < group_.GetLayoutCount() ? index : index - 1;
+    else if (index < current_) next = current_ - 1;
+    CAndroidWinLayout* gone = group_.GetLayout(index);
+    group_.layouts.RemoveItemsAt(index, 1);
+    if (index == current_) current_ = -1;
+    else current_ = next;
+    gone->Destroy();
+    MarkChanged();
+    if (current_ < 0) SetCurrentVariant(next);
+    CommitEdit(marker);
+    if (view_) view_->OnVariantsChanged();
+    return true;
+}
+
+bool CLayoutEditModel::SetVariantQualifier(int64_t index, const char16_t* qualifier) {
+    if (index < 0 || index >= group_.GetLayoutCount()) return false;
+    CAndroidWinLayout* layout = group_.GetLayout(index);
+    if (gTextCmp(layout->qualifier.GetText() ? layout->qualifier.GetText() : u"", qualifier) == 0) return false;
+    const int64_t marker = BeginEdit();
+    CMemBuffer data;
+    Put<int64_t>(data, index);
+    PutText(data, layout->qualifier.GetText());
+    PutText(data, qualifier);
+    AppendRecord(LAYOUT_UNDO_QUALIFIER, data.GetData(), data.GetLength());
+    layout->qualifier.SetHashedText(qualifier);
+    MarkChanged();
+    CommitEdit(marker);
+    if (view_) view_->OnVariantsChanged();
+    return true;
+}
+
+// ---- undo
+
+bool CLayoutEditModel::UndoStep() {
+    if (!CanUndo()) {
+        if (view_) view_->Beep();
+        return false;
+    }
+    int32_t refresh = 0;
+    CMemBuffer snap;
+    IDocSupportUndo::Undo(&refresh, snap);
+    RestoreSnapshot(snap);
+    Changed(refresh);
+    if (view_) view_->OnModifiedChanged();
+    return true;
+}
+
+bool CLayoutEditModel::RedoStep() {
+    if (!CanRedo()) {
+        if (view_) view_->Beep();
+        return false;
+    }
+    int32_t refresh = 0;
+    CMemBuffer snap;
+    IDocSupportUndo::Redo(&refresh, snap);
+    RestoreSnapshot(snap);
+    Changed(refresh);
+    if (view_) view_->OnModifiedChanged();
+    return true;
+}
+
+void CLayoutEditModel::ApplyUndoRecord(int direction, int32_t kind, const uint8_t* data, int64_t length,
+                                       void* context) {
+    int32_t& refresh = *static_cast<int32_t*>(context);
+    const uint8_t* p = data;
+    const uint8_t* end = data + length;
+    const bool undo = direction == 1;
+    switch (kind) {
+    case LAYOUT_UNDO_ATTRIBUTE: {
+        int64_t variant;
+        uint64_t identity;
+        const CWinControlDesignAttr* attr;
+        std::u16string old_text, new_text;
+        if (!Take(p, end, variant) || !Take(p, end, identity) || !Take(p, end, attr) || !TakeText(p, end, old_text) ||
+            !TakeText(p, end, new_text))
+            return;
+        if (variant < 0 || variant >= group_.GetLayoutCount()) return;
+        if (variant != current_) SetCurrentVariant(variant);
+        // The recorded control, whatever is selected now.
+        if (CAndroidWinControl* c = group_.GetLayout(variant)->FindByIdentity(identity)) {
+            SetAttributeOn(c, attr, undo ? old_text.c_str() : new_text.c_str(), false);
+            refresh |= LAYOUT_REFRESH_ATTRIBUTES;
+        }
+        return;
+    }
+    case LAYOUT_UNDO_RENAME: {
+        uint64_t identity;
+        std::u16string old_name, new_name;
+        if (!Take(p, end, identity) || !TakeText(p, end, old_name) || !TakeText(p, end, new_name)) return;
+        for (int64_t v = 0; v < group_.GetLayoutCount(); ++v)
+            if (CAndroidWinControl* c = group_.GetLayout(v)->FindByIdentity(identity))
+                c->name.SetHashedText(undo ? old_name.c_str() : new_name.c_str());
+        refresh |= LAYOUT_REFRESH_ATTRIBUTES | LAYOUT_REFRESH_STRUCTURE;
+        return;
+    }
+    case LAYOUT_UNDO_DELETE:
+    case LAYOUT_UNDO_INSERT: {
+        int64_t variant, n, index;
+        uint64_t identity, parent_identity;
+        if (!Take(p, end, variant) || !Take(p, end, identity) || !Take(p, end, n) || !Take(p, end, parent_identity) ||
+            !Take(p, end, index) || n < 0 || n > end - p)
+            return;
+        if (variant < 0 || variant >= group_.GetLayoutCount()) return;
+        CAndroidWinLayout* layout = group_.GetLayout(variant);
+        const bool recreate = (kind == LAYOUT_UNDO_DELETE) == undo;
+        if (recreate) {
+            CAndroidWinControl* parent = layout->FindByIdentity(parent_identity);
+            if (!parent || index < 0 || index > parent->GetChildCount()) return;
+            auto* control = new CAndroidWinControl;
+            CMemoryInputStream stream(p, n);
+            if (!control->ReadFrom(stream, layout)) {
+                control->Destroy();
+                return;
+            }
+            SetLayoutRecursive(control, layout);
+            InsertChild(parent, index, control);
+        } else {
+            CAndroidWinControl* control = layout->FindByIdentity(identity);
+            if (!control || control == layout || !control->parent) return;
+            RemoveFromSelection(control);
+            control->parent->DetachChild(control);
+            control->Destroy();
+        }
+        refresh |= LAYOUT_REFRESH_STRUCTURE;
+        return;
+    }
+    case LAYOUT_UNDO_VARIANT_DELETED:
+    case LAYOUT_UNDO_VARIANT_ADDED: {
+        int64_t index, n;
+        if (!Take(p, end, index) || !Take(p, end, n) || n < 0 || n > end - p) return;
+        const bool recreate = (kind == LAYOUT_UNDO_VARIANT_DELETED) == undo;
+        if (recreate) {
+            if (index < 0 || index > group_.GetLayoutCount()) return;
+            CAndroidWinLayout* layout = ReadVariant(p, n);
+            if (!layout) return;
+            group_.layouts.InsertPointerAt(index, layout);
+            if (current_ >= index) ++current_;
+        } else {
+            if (index <= 0 || index >= group_.GetLayoutCount()) return;
+            CAndroidWinLayout* gone = group_.GetLayout(index);
+            if (index == current_) {
+                selection_.clear();
+                current_ = index - 1;
+            } else if (index < current_) {
+                --current_;
+            }
+            group_.layouts.RemoveItemsAt(index, 1);
+            gone->Destroy();
+        }
+        if (view_) view_->OnVariantsChanged();
+        refresh |= LAYOUT_REFRESH_STRUCTURE;
+        return;
+    }
+    case LAYOUT_UNDO_QUALIFIER: {
+        int64_t index;
+        std::u16string old_text, new_text;
+        if (!Take(p, end, index) || !TakeText(p, end, old_text) || !TakeText(p, end, new_text)) return;
+        if (index < 0 || index >= group_.GetLayoutCount()) return;
+        group_.GetLayout(index)->qualifier.SetHashedText(undo ? old_text.c_str() : new_text.c_str());
+        if (view_) view_->OnVariantsChanged();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void CLayoutEditModel::NumberControls() {
+    for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+        CAndroidWinLayout* root = group_.GetLayout(v);
+        int32_t next = 1;
+        auto walk = [&](auto&& self, CAndroidWinControl* c, int32_t parent_number) -> void {
+            int32_t number = 0;
+            if (c != root && c->GetChildCount() > 0) {
+                number = next++;
+                CMemBuffer t;
+                t.AppendInt(number);
+                c->attrs.SetValue(u"ctrl_id", t.GetText());
+            }
+            if (c != root && c->parent && c->parent != root) {
+                CMemBuffer t;
+                t.AppendInt(parent_number);
+                c->attrs.SetValue(u"parent_id", t.GetText());
+            }
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i), number);
+        };
+        walk(walk, root, 0);
+    }
+}

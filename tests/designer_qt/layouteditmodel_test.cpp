@@ -1,0 +1,264 @@
+// The designer's editing model: edits across variants, the clipboard, names,
+// attributes and the undo log.
+#include "android/designer/qt/layouteditmodel.h"
+#include "android/designer/qt/layoutattrgrid.h"
+#include "android/designer/wincontrolsetting.h"
+#include "surfacetesting.h"
+
+namespace {
+using Names = std::vector<std::u16string>;
+
+class RecordingEditView : public ILayoutEditView {
+public:
+    void OnSelectionChanged() override {}
+    void OnLayoutChanged(int32_t) override {}
+    void OnVariantsChanged() override {}
+    void OnPreviewSizeChanged() override {}
+    void ReportError(const std::u16string& text) override { errors.push_back(text); }
+    void OnModifiedChanged() override {}
+    void Beep() override { ++beeps; }
+    std::vector<std::u16string> errors;
+    int beeps = 0;
+};
+
+class EditModelTest : public ::testing::Test, public DesignTreeFixture {
+protected:
+    EditModelTest() {
+        widget_ = Setting(u"按钮", u"native_class = Button\nhelper = \"layout_helper.TextView.1\"\n"
+                                   u"self { attr { name = \"@text\" shown_name = 文本 data_type = string }\n"
+                                   u"  attr { name = mode shown_name = 模式 data_type = string detail_type = flags\n"
+                                   u"    item { name = x shown_name = 甲 } item { name = y shown_name = 乙 }\n"
+                                   u"    item { name = z shown_name = 丙 } }\n"
+                                   u"  attr { name = size shown_name = 大小 data_type = int max_value = 100 }\n"
+                                   u"  attr { name = \"@textColor\" shown_name = 颜色 data_type = string detail_type = color } }",
+                          false, text_);
+        model_.SetView(&view_);
+        model_.SetServices(&services_);
+        for (const char16_t* q : {u"", u"land"}) {
+            auto* layout = new CAndroidWinLayout;
+            layout->class_setting = linear_;
+            layout->root_parent_class = frame_;
+            layout->name.SetHashedText(u"主窗口");
+            layout->qualifier.SetHashedText(q);
+            layout->identity = 1;
+            model_.GetGroup().layouts.Add(layout);
+        }
+        model_.GetGroup().next_identity = 2;
+        model_.SetCurrentVariant(0);
+    }
+    CAndroidWinLayout* Variant(int64_t i) { return model_.GetGroup().GetLayout(i); }
+    static std::vector<std::u16string> ChildNames(const CAndroidWinControl* c) {
+        std::vector<std::u16string> out;
+        for (int64_t i = 0; i < c->GetChildCount(); ++i) out.push_back(c->GetChild(i)->name.GetText());
+        return out;
+    }
+    const CWinControlDesignAttr* Attr(const char16_t* name) {
+        return CWinControlSetting::FindDesignAttr(widget_, name, gNameHash(name), DESIGN_ATTR_SELF);
+    }
+
+    CWinControlSetting* widget_;
+    RecordingEditView view_;
+    CLayoutEditModel model_;
+};
+
+
+
+TEST_F(EditModelTest, PaletteDropsNameNewControlsAfterTheClassAndUndoRemovesThem) {
+    ASSERT_TRUE(model_.InsertNewControl(widget_, Variant(0), INSERT_INTO));
+    ASSERT_TRUE(model_.InsertNewControl(widget_, Variant(0), INSERT_INTO));
+    EXPECT_EQ(ChildNames(Variant(0)), (Names{u"按钮2", u"按钮1"}));
+    // Every variant gets the control, with the same identity.
+    EXPECT_EQ(ChildNames(Variant(1)), (Names{u"按钮2", u"按钮1"}));
+    EXPECT_EQ(Variant(1)->GetChild(1)->identity, Variant(0)->GetChild(1)->identity);
+    // The new control is selected.
+    EXPECT_EQ(model_.GetSelection(), (std::vector<CAndroidWinControl*>{Variant(0)->GetChild(0)}));
+
+    ASSERT_TRUE(model_.UndoStep());
+    EXPECT_EQ(ChildNames(Variant(0)), (Names{u"按钮1"}));
+    EXPECT_EQ(ChildNames(Variant(1)), (Names{u"按钮1"}));
+    ASSERT_TRUE(model_.UndoStep());
+    EXPECT_TRUE(ChildNames(Variant(0)).empty());
+    EXPECT_FALSE(model_.UndoStep());
+    EXPECT_EQ(view_.beeps, 1);
+    ASSERT_TRUE(model_.RedoStep());
+    ASSERT_TRUE(model_.RedoStep());
+    EXPECT_EQ(ChildNames(Variant(1)), (Names{u"按钮2", u"按钮1"}));
+    EXPECT_TRUE(model_.IsModified());
+}
+
+TEST_F(EditModelTest, DeleteActsOnEveryVariantAndUndoPutsEachBackAtItsIndex) {
+    for (int i = 0; i < 3; ++i) model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    // Reorder the second variant so that the indexes differ.
+    CAndroidWinControl* last = Variant(1)->GetChild(2);
+    Variant(1)->DetachChild(last);
+    Variant(1)->children.InsertPointerAt(0, last);
+    last->parent = Variant(1);
+    const Names before0 = ChildNames(Variant(0)), before1 = ChildNames(Variant(1));
+    model_.SetSelection({Variant(0)->GetChild(1)});
+    ASSERT_TRUE(model_.DeleteSelection());
+    EXPECT_EQ(Variant(0)->GetChildCount(), 2);
+    EXPECT_EQ(Variant(1)->GetChildCount(), 2);
+    ASSERT_TRUE(model_.UndoStep());
+    EXPECT_EQ(ChildNames(Variant(0)), before0);
+    EXPECT_EQ(ChildNames(Variant(1)), before1);
+    EXPECT_EQ(model_.GetSelection().size(), 1u);
+    EXPECT_EQ(model_.GetSelection()[0]->name.GetText(), before0[1]);
+}
+
+TEST_F(EditModelTest, AttributeUndoActsOnTheRecordedControlAndFlagsToggleItems) {
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    CAndroidWinControl* a = Variant(0)->GetChild(0);
+    CAndroidWinControl* b = Variant(0)->GetChild(1);
+    ASSERT_NE(Attr(u"text"), nullptr);
+    ASSERT_NE(Attr(u"mode"), nullptr);
+    model_.SetSelection({a});
+    ASSERT_TRUE(model_.SetControlAttribute(Attr(u"text"), -1, u"确定"));
+    EXPECT_EQ(std::u16string(a->GetAttrValue(u"text")), u"确定");
+    model_.SetSelection({b});
+    ASSERT_TRUE(model_.UndoStep());
+    EXPECT_EQ(a->GetAttrValue(u"text"), nullptr);
+    ASSERT_TRUE(model_.RedoStep());
+    EXPECT_EQ(std::u16string(a->GetAttrValue(u"text")), u"确定");
+    EXPECT_EQ(b->GetAttrValue(u"text"), nullptr);
+
+    model_.SetSelection({b});
+    ASSERT_TRUE(model_.SetControlAttribute(Attr(u"mode"), 0, u"true"));
+    ASSERT_TRUE(model_.SetControlAttribute(Attr(u"mode"), 2, u"true"));
+    EXPECT_EQ(std::u16string(b->GetAttrValue(u"mode")), u"x|z");
+    const int64_t position = model_.GetUndoLog().GetPosition();
+    EXPECT_FALSE(model_.SetControlAttribute(Attr(u"mode"), 2, u"true"));
+    EXPECT_EQ(model_.GetUndoLog().GetPosition(), position);
+    ASSERT_TRUE(model_.SetControlAttribute(Attr(u"mode"), 0, u"false"));
+    EXPECT_EQ(std::u16string(b->GetAttrValue(u"mode")), u"z");
+}
+
+TEST_F(EditModelTest, RenamesAreCheckedAndTheRootKeepsItsName) {
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    CAndroidWinControl* a = Variant(0)->GetChild(0);
+    EXPECT_FALSE(model_.RenameControl(a, u"1abc"));
+    EXPECT_FALSE(model_.RenameControl(a, u"按钮1"));
+    EXPECT_EQ(view_.errors, (std::vector<std::u16string>{u"所欲设置的组件名称\"1abc\"不为有效名称",
+                                                         u"所欲设置的组件名称\"按钮1\"已经存在"}));
+    EXPECT_FALSE(model_.RenameControl(Variant(0), u"别的窗口"));
+    EXPECT_EQ(std::u16string(Variant(0)->name.GetText()), u"主窗口");
+    ASSERT_TRUE(model_.RenameControl(a, u"确定按钮"));
+    EXPECT_EQ(std::u16string(Variant(1)->GetChild(0)->name.GetText()), u"确定按钮");
+    ASSERT_TRUE(model_.UndoStep());
+    EXPECT_EQ(std::u16string(Variant(1)->GetChild(0)->name.GetText()), u"按钮2");
+}
+
+TEST_F(EditModelTest, MovesAndCopiesRespectTheSelection) {
+    model_.InsertNewControl(linear_, Variant(0), INSERT_INTO);  // 线性布局1
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);  // 按钮1 first
+    CAndroidWinControl* box = Variant(0)->GetChild(1);
+    CAndroidWinControl* button = Variant(0)->GetChild(0);
+    model_.SetSelection({box});
+    // A move into itself is refused.
+    EXPECT_FALSE(model_.MoveSelection(box, INSERT_INTO, false));
+    model_.SetSelection({button});
+    ASSERT_TRUE(model_.MoveSelection(box, INSERT_INTO, false));
+    ASSERT_EQ(Variant(0)->GetChildCount(), 1);
+    EXPECT_EQ(ChildNames(Variant(0)->GetChild(0)), (Names{u"按钮1"}));
+    // A copy gets a new name.
+    ASSERT_TRUE(model_.MoveSelection(Variant(0)->GetChild(0), INSERT_AFTER, true));
+    EXPECT_EQ(ChildNames(Variant(0)), (Names{u"线性布局1", u"按钮2"}));
+    ASSERT_TRUE(model_.UndoStep());
+    ASSERT_TRUE(model_.UndoStep());
+    EXPECT_EQ(ChildNames(Variant(0)), (Names{u"按钮1", u"线性布局1"}));
+}
+
+TEST_F(EditModelTest, VariantCopyAndDeleteAreUndoable) {
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    ASSERT_TRUE(model_.AddVariantCopy(0, u"port"));
+    EXPECT_EQ(model_.GetVariantCount(), 3);
+    EXPECT_EQ(model_.GetCurrentIndex(), 2);
+    EXPECT_EQ(ChildNames(Variant(2)), (Names{u"按钮1"}));
+    ASSERT_TRUE(model_.UndoStep());
+    EXPECT_EQ(model_.GetVariantCount(), 2);
+    EXPECT_EQ(model_.GetCurrentIndex(), 0);
+    // Deleting the edited last variant moves to the one before it.
+    model_.SetCurrentVariant(1);
+    EXPECT_FALSE(model_.DeleteVariant(0));
+    ASSERT_TRUE(model_.DeleteVariant(1));
+    EXPECT_EQ(model_.GetCurrentIndex(), 0);
+    ASSERT_TRUE(model_.UndoStep());
+    ASSERT_EQ(model_.GetVariantCount(), 2);
+    EXPECT_EQ(std::u16string(Variant(1)->qualifier.GetText()), u"land");
+    EXPECT_EQ(ChildNames(Variant(1)), (Names{u"按钮1"}));
+}
+
+TEST_F(EditModelTest, NumberingMarksContainersAndChildrenOfNonRoots) {
+    model_.InsertNewControl(linear_, Variant(0), INSERT_INTO);
+    CAndroidWinControl* box = Variant(0)->GetChild(0);
+    model_.InsertNewControl(widget_, box, INSERT_INTO);
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    model_.NumberControls();
+    CAndroidWinControl* button_in_box = box->GetChild(0);
+    auto value = [](CAndroidWinControl* c, const char16_t* key) {
+        const int64_t at = c->attrs.FindKey(key);
+        return at < 0 ? std::u16string(u"-") : std::u16string(c->attrs.GetValueAt(at));
+    };
+    EXPECT_EQ(value(box, u"ctrl_id"), u"1");
+    EXPECT_EQ(value(box, u"parent_id"), u"-");
+    EXPECT_EQ(value(button_in_box, u"parent_id"), u"1");
+    EXPECT_EQ(value(button_in_box, u"ctrl_id"), u"-");
+    EXPECT_EQ(Variant(0)->GetChild(0)->attrs.FindKey(u"parent_id"), -1);
+}
+
+TEST_F(EditModelTest, GridRowsTurnTypedTextIntoAttributeValues) {
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    CAndroidWinControl* b = Variant(0)->GetChild(0);
+    b->attrs.SetValue(u"mode", u"x|z");
+    model_.SetSelection({b});
+    CLayoutAttrGrid grid(&model_, 50);
+    grid.Rebuild();
+    ASSERT_NE(grid.GetNameRow(), nullptr);
+    EXPECT_EQ(grid.GetRowText(grid.GetNameRow()), u"按钮1");
+    // Flags x|z: 真, 假, 真.
+    for (int64_t i = 0; i < 3; ++i) ASSERT_NE(grid.FindRow(u"mode", i), nullptr) << i;
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"mode", 0)), u"真");
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"mode", 1)), u"假");
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"mode", 2)), u"真");
+    EXPECT_EQ(grid.GetRowChoices(grid.FindRow(u"mode", 1)), (Names{u"真", u"假"}));
+
+    struct Case {
+        const char16_t* attr;
+        const char16_t* typed;
+        const char16_t* stored;  // null: the attribute is removed
+    };
+    const Case cases[] = {
+        {u"size", u"42", u"42"},          {u"size", u"12abc", nullptr},
+        {u"size", u"500", u"100"},        {u"size", u" 7 ", u"7"},
+        {u"textColor", u"#F00", u"#FF0000"}, {u"textColor", u"#80ff0000", u"#80FF0000"},
+        {u"textColor", u"red", nullptr},  {u"text", u"确定", u"确定"},
+    };
+    for (const Case& c : cases) {
+        QTreeWidgetItem* row = grid.FindRow(c.attr);
+        ASSERT_NE(row, nullptr) << gUtf16ToUtf8(c.attr);
+        grid.CommitRowText(row, c.typed);
+        const int64_t at = b->attrs.FindKey(c.attr);
+        if (!c.stored) {
+            EXPECT_EQ(at, -1) << gUtf16ToUtf8(c.typed);
+        } else {
+            ASSERT_GE(at, 0) << gUtf16ToUtf8(c.typed);
+            EXPECT_EQ(std::u16string(b->attrs.GetValueAt(at)), c.stored);
+        }
+    }
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"text")), u"确定");
+    // Flag item rows set one item; the name row renames.
+    grid.CommitRowText(grid.FindRow(u"mode", 1), u"真");
+    EXPECT_EQ(std::u16string(b->GetAttrValue(u"mode")), u"x|z|y");
+    grid.CommitRowText(grid.GetNameRow(), u"确定按钮");
+    EXPECT_EQ(std::u16string(b->name.GetText()), u"确定按钮");
+    // Several controls: no name, and values only where all agree.
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    model_.SetSelection({Variant(0)->GetChild(0), Variant(0)->GetChild(1)});
+    grid.Rebuild();
+    EXPECT_EQ(grid.GetRowText(grid.GetNameRow()), u"");
+    EXPECT_TRUE(grid.GetNameRow()->isDisabled());
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"text")), u"");
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The qualifier build dialog's fields and checks, and the preview-layout
+// chooser's choice.
+#include "android/designer/qt/qualifierdialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "foundation/uiutil.h"
+#include "platform/fakeuiservices.h"
+
+namespace {
+
+int64_t LanguageRow(const char16_t* code) {
+    int64_t count = 0;
+    const LANGUAGE_ENTRY* table = gGetLanguageTable(&count);
+    for (int64_t i = 0; i < count; ++i)
+        if (std::u16string(table[i].code) == code) return i;
+    return -1;
+}
+
+TEST(QualifierFields, BuildChecksEachFieldAndNormalises) {
+    struct Case {
+        const char* what;
+        QUALIFIER_FIELDS fields;
+        const char16_t* result;  // null: refused
+        const char16_t* error;
+        int32_t field;
+    };
+    auto make = [](auto fill) {
+        QUALIFIER_FIELDS f;
+        fill(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"empty", QUALIFIER_FIELDS{}, u"", nullptr, QUALIFIER_FIELD_NONE},
+        {"api level entry", make([](auto& f) { f.api_level = u"21 (5.0.1版)"; }), u"v21", nullptr, QUALIFIER_FIELD_NONE},
+        {"api level typed", make([](auto& f) { f.api_level = u"23"; }), u"v23", nullptr, QUALIFIER_FIELD_NONE},
+        {"api level 0", make([](auto& f) { f.api_level = u"0"; }), nullptr, u"所输入的安卓修饰符需求API级别\"0\"格式无效",
+         QUALIFIER_PLATFORM_VERSION},
+        {"api level with letter", make([](auto& f) { f.api_level = u"21a"; }), nullptr, nullptr, QUALIFIER_PLATFORM_VERSION},
+        {"region without language", make([](auto& f) { f.region = u"CN"; }), nullptr,
+         u"欲设置安卓修饰符的区域ID必须首先设置语言类型", QUALIFIER_FIELD_REGION},
+        {"bad region", make([](auto& f) { f.language = LanguageRow(u"zh"); f.region = u"c1"; }), nullptr,
+         u"安卓修饰符的区域ID必须为两个字母,所提供的区域ID\"c1\"无效.", QUALIFIER_FIELD_REGION},
+        {"mnc without mcc", make([](auto& f) { f.mnc = u"4"; }), nullptr, u"欲设置网络代码必须首先设置国家代码",
+         QUALIFIER_FIELD_MCC},
+        {"language, region, width", make([](auto& f) {
+             f.language = LanguageRow(u"zh");
+             f.region = u"CN";
+             f.smallest_width = u"600";
+         }),
+         u"zh-rCN-sw600dp", nullptr, QUALIFIER_FIELD_NONE},
+    };
+    for (const Case& c : cases) {
+        std::u16string result, error;
+        int32_t field = 99;
+        const bool ok = gBuildQualifierFields(c.fields, result, error, field);
+        EXPECT_EQ(ok, c.result != nullptr) << c.what;
+        if (c.result) {
+            EXPECT_EQ(result, c.result) << c.what;
+        }
+        if (c.error) {
+            EXPECT_EQ(error, c.error) << c.what;
+        }
+        EXPECT_EQ(field, c.field) << c.what;
+    }
+}
+
+TEST(QualifierFields, LoadingReportsTheRejectedPartOrFillsTheFields) {
+    QUALIFIER_FIELDS f;
+    std::u16string normalised, error;
+    EXPECT_FALSE(gLoadQualifierFields(u"land-en", f, normalised, error));
+    EXPECT_EQ(error, u"所提供的安卓修饰符\"land-en\"在\"en\"处无效");
+    EXPECT_EQ(normalised, u"");
+
+    ASSERT_TRUE(gLoadQualifierFields(u"sw600-v21", f, normalised, error));
+    EXPECT_EQ(normalised, u"sw600dp-v21");
+    EXPECT_EQ(f.smallest_width, u"600");
+    EXPECT_EQ(f.api_level, u"21");
+    ASSERT_TRUE(gLoadQualifierFields(u"zh-rCN-land", f, normalised, error));
+    EXPECT_EQ(f.language, LanguageRow(u"zh"));
+    EXPECT_EQ(f.region, u"CN");
+    EXPECT_GE(f.rows[QUALIFIER_ORIENTATION], 0);
+    // What was loaded builds back to the same text.
+    std::u16string rebuilt;
+    int32_t field;
+    ASSERT_TRUE(gBuildQualifierFields(f, rebuilt, error, field));
+    EXPECT_EQ(rebuilt, normalised);
+}
+
+TEST(QualifierDialog, PickerBuildsOnOkAndReportsBadFields) {
+    CFakeUiServices ui;
+    CAndroidQualifierBuildDialog dialog(u"land-en", true);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, u"所提供的安卓修饰符\"land-en\"在\"en\"处无效");
+    EXPECT_EQ(dialog.GetResult(), u"");
+    dialog.api_level_->setEditText(QString::fromUtf16(u"21 (5.0.1版)"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetResult(), u"v21");
+
+    CAndroidQualifierBuildDialog second(u"", true);
+    second.region_->setText(QStringLiteral("CN"));
+    second.setResult(QDialog::Rejected);
+    second.accept();
+    EXPECT_EQ(second.result(), QDialog::Rejected);
+    EXPECT_EQ(ui.boxes.back().text, u"欲设置安卓修饰符的区域ID必须首先设置语言类型");
+    second.Clear();
+    EXPECT_TRUE(second.region_->text().isEmpty());
+    second.accept();
+    EXPECT_EQ(second.result(), QDialog::Accepted);
+    EXPECT_EQ(second.GetResult(), u"");
+}
+
+TEST(PreviewLayoutChooser, RemembersTheChoiceAndFallsBackToTheDefault) {
+    gPreviewLayoutChoice() = PREVIEW_LAYOUT_CHOICE{};
+    {
+        CChoosePreviewLayoutDialog chooser({u"land", u"", u"Land"});
+        ASSERT_EQ(chooser.GetList()->count(), 3);  // automatic, default, land (case-insensitive duplicates go)
+        EXPECT_EQ(chooser.GetList()->item(0)->text(), QString::fromUtf16(u"<设备自动选择>"));
+        EXPECT_EQ(chooser.GetList()->item(1)->text(), QString::fromUtf16(u"<默认布局>"));
+        EXPECT_EQ(chooser.GetList()->currentRow(), 1);
+        EXPECT_FALSE(chooser.GetViewButton()->isEnabled());
+        chooser.GetList()->setCurrentRow(2);
+        EXPECT_TRUE(chooser.GetViewButton()->isEnabled());
+        chooser.accept();
+    }
+    EXPECT_FALSE(gPreviewLayoutChoice().automatic);
+    {
+        CChoosePreviewLayoutDialog chooser({u"", u"land"});
+        EXPECT_EQ(chooser.GetList()->currentRow(), 2);
+    }
+    {
+        // The chosen variant is gone: the default layout.
+        CChoosePreviewLayoutDialog chooser({u"port", u""});
+        EXPECT_EQ(chooser.GetList()->currentRow(), 1);
+        chooser.GetList()->setCurrentRow(0);
+        chooser.accept();
+    }
+    EXPECT_TRUE(gPreviewLayoutChoice().automatic);
+    EXPECT_EQ(gPreviewLayoutChoice().qualifier, u"");
+}
+
+}  // namespace
