@@ -1,4 +1,5 @@
 #include "editor/neplugin.h"
+#include "editor/neviewer.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -161,10 +162,16 @@ void CNEComLibPlugin::AddViewerCommands(const NE_VIEWER_COMMAND* commands, IComF
     viewer_commands_.Append(&end, entry);
 }
 
-INEDocViewer* CNEComLibPlugin::GetActiveDocViewer() {
-    // The element-level interface of program viewers comes with the viewer
-    // interfaces for other plug-ins; until then no viewer offers it.
-    return nullptr;
+INEDocViewer* CNEComLibPlugin::GetActiveDocViewer() { return gGetActiveNEViewer(); }
+
+bool CNEComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
+    if (id < 0) return false;
+    CComNEDocViewer* viewer = gGetActiveNEViewer();
+    if (!viewer) {
+        if (state) state->flags = kFunctionStateDisabled;
+        return true;
+    }
+    return viewer->RunFunctionCommand(id, state);
 }
 
 void CNEComLibPlugin::ReportElement(int32_t kind, const char16_t* text, const CPrgElement* element) {

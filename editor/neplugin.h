@@ -77,7 +77,7 @@ public:
     // IComFunctionProcessor: every command runs in the active viewer.
     CComObject* GetPluginObject() override { return this; }
     const FUNCTION_SET* GetFunctionSet() override;
-    bool ProcessFunction(int64_t id, FUNCTION_STATE* state) override { return id >= 0; }
+    bool ProcessFunction(int64_t id, FUNCTION_STATE* state) override;
 
     // IComNEPluginPublic
     void AddViewerCommands(const NE_VIEWER_COMMAND* commands, IComFunctionProcessor* default_owner) override;

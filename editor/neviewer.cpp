@@ -1,10 +1,12 @@
 #include "editor/neviewer.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include "editor/nedocument.h"
 #include "editor/nerowpainter.h"
 #include "editor/core/nesettings.h"
+#include "platform/uiservices.h"
 #include "progdoc/elementwalk.h"
 #include "progdoc/prgelement.h"
 
@@ -33,9 +35,20 @@ CPrgElement* FindBySerial(CPrgElementGroup* group, int64_t serial) {
 
 // --- window ---
 
+namespace {
+QPointer<CNEPrgViewerWnd> g_active_window;
+}
+
+CComNEDocViewer* gGetActiveNEViewer() {
+    auto* focus = dynamic_cast<CNEPrgViewerWnd*>(QApplication::focusWidget());
+    if (focus) g_active_window = focus;
+    return g_active_window ? g_active_window->GetViewer() : nullptr;
+}
+
 CNEPrgViewerWnd::CNEPrgViewerWnd(CComNEDocViewer* viewer, QWidget* parent) : QWidget(parent), viewer_(viewer) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
@@ -199,6 +212,7 @@ bool CComNEDocViewer::GetTextAtCaret(CMemBuffer& text) {
 }
 
 bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
+    if (id > 0) return RunFunctionCommand(id, state);
     auto& log = data_->GetUndoLog();
     const bool read_only = data_->IsReadOnly();
     bool available = false;
@@ -212,6 +226,21 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     case kEditSelectAll:
         available = data_->GetRowCount() > 0;
         break;
+    case kEditDelete:
+        available = !read_only && data_->GetRowCount() > 0;
+        break;
+    case kEditCopy:
+    case kEditCut: {
+        std::u16string text;
+        available = GetSelectedText(text) && (id == kEditCopy || !read_only);
+        break;
+    }
+    case kEditPaste: {
+        std::u16string text;
+        IUiServices* ui = gGetUiServices();
+        available = !read_only && ui && ui->GetClipboardText(text) && !text.empty();
+        break;
+    }
     default:
         // The editing commands arrive with the editing engine.
         if (id < kEditSelectAll) return false;
@@ -229,7 +258,25 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
         if (done) {
             data_->LayoutRows(true);
             data_->UpdateAllViewers(this, true);
+            RestoreSnapshot(snapshot);
         }
+        merge_position_ = -1;
+    } else if (id == kEditDelete) {
+        RunEditCommand(10, 1);
+    } else if (id == kEditCopy || id == kEditCut) {
+        // Cut deletes only once the text is on the clipboard.
+        std::u16string text;
+        IUiServices* ui = gGetUiServices();
+        if (GetSelectedText(text) && ui && ui->SetClipboardText(text)) {
+            if (id == kEditCut) RunEditCommand(10, 1);
+        } else if (ui) {
+            ui->Beep(MessageBoxKind::Information);
+        }
+    } else if (id == kEditPaste) {
+        std::u16string text;
+        IUiServices* ui = gGetUiServices();
+        if (ui && ui->GetClipboardText(text) && !text.empty())
+            RunEditCommand(9, reinterpret_cast<intptr_t>(text.c_str()), -1);
     } else if (id == kEditSelectAll) {
         anchor_ = NE_CARET{};
         NE_CARET end{data_->GetRowCount() - 1, 0, 0};

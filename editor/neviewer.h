@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
 #include "editor/core/nedocdata.h"
+#include "editor/nepluginpublic.h"
 #include "ide/core/viewercontract.h"
 
 class CComNEDocument;
@@ -25,6 +28,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     // Tab moves the caret between cells instead of the focus.
@@ -34,6 +39,9 @@ private:
     CComNEDocViewer* viewer_;
 };
 
+// The program viewer that has (or last had) the keyboard focus; null when none.
+CComNEDocViewer* gGetActiveNEViewer();
+
 // Where the caret stands: row, cell and character.
 struct NE_CARET {
     int64_t row = 0;
@@ -42,7 +50,7 @@ struct NE_CARET {
     bool operator==(const NE_CARET&) const = default;
 };
 
-class CComNEDocViewer : public CNEDocViewerBase {
+class CComNEDocViewer : public CNEDocViewerBase, public INEDocViewer, public IComNEDocModifier {
 public:
     static const HASHED_NAME& ClassName() {
         static const HASHED_NAME record = gMakeHashedName("CComNEDocViewer");
@@ -56,8 +64,24 @@ public:
     CComNEDocViewer(CNEPrgDocData* data, CComNEDocument* document, IComViewerOwner* owner);
     ~CComNEDocViewer() override;
 
-    // No interface of its own.
-    void* QueryInterface(const HASHED_NAME& name) override { return nullptr; }
+    // The element-level change interface for other plug-ins.
+    void* QueryInterface(const HASHED_NAME& name) override;
+
+    // INEDocViewer (nedocmodifier.cpp)
+    int64_t GetCaretRow() override { return caret_.row; }
+    int64_t GetCaretColumn() override { return caret_.cell; }
+    CComObject* GetDocData(const char16_t* data_id) override;
+    IComViewerOwner* GetOwnerViewer() override { return owner_; }
+    int32_t GetCaretCell(NE_CARET_CELL* out) override;
+    // IComNEDocModifier
+    CPrgElement* GetElementById(uint64_t id) override;
+    int32_t SaveViewState(CMemBuffer* state) override;
+    void RestoreViewState(CMemBuffer* state) override;
+    CPrgElement* InsertNewElement(CPrgElement* anchor, int32_t kind) override;
+    int32_t RemoveElement(CPrgElement* element) override;
+    int32_t MoveElement(CPrgElement* element, CPrgElement* target, int64_t index) override;
+    void BeginElementChange(CPrgElement* element, CMemBuffer* state) override;
+    void EndElementChange(CPrgElement* element, CMemBuffer* state) override;
 
     // Makes the window as a child of `parent`; false when it cannot.
     bool CreateWindow(QWidget* parent);
@@ -107,8 +131,42 @@ public:
     using Clock = int64_t (*)();
     void SetClock(Clock clock) { clock_ = clock; }
 
+    // --- editing (neviewedit.cpp) ---
+    // Opens the edit frame; false for a read-only document (with a beep) or
+    // while another edit is pending.
+    bool BeginEditGroup(uint64_t element_id);
+    // Commits the open edit; true when the document changed.
+    bool EndEditGroup(bool join, uint64_t element_id, bool drop_selection = true);
+    // The edit dispatcher: true when the document changed.
+    bool RunEditCommand(int32_t code, intptr_t argument = 0, intptr_t extra = 0);
+    // A typed character (keyboard text, Enter 13, Backspace 8, TAB 9, ESC 27).
+    void OnChar(char16_t character);
+    // Text committed by an input method: one edit.
+    void OnCommitText(const std::u16string& text);
+    // An editor function command (ids of the plug-in's command table) in
+    // this viewer; with a state record only its state.
+    bool RunFunctionCommand(int64_t id, FUNCTION_STATE* state);
+    // Compiles a draft statement inside the open edit; false when it failed.
+    bool CompileStatement(CPrgElement* statement);
+
 private:
+    friend class CNEEditEngine;
     void ClampCaret(NE_CARET& caret) const;
+    bool DeleteSelection();
+    bool InsertText(const char16_t* text, int64_t length);
+    bool InsertNewRow(int32_t kind);
+    bool DeleteElement(CPrgElement* element);
+    bool CompileAllDrafts();
+    std::vector<uint64_t> SelectedStatements();
+    // Indent (inward) or outdent the selected statement lines.
+    bool IndentStatements(bool inward);
+    bool GetSelectedText(std::u16string& out);
+    // Lays the rows out and puts the caret where the edit so far asked;
+    // false when that place is gone.
+    bool ResolveCaret();
+    bool DeleteCurrentRow();
+    void RestoreSnapshot(const CMemBuffer& snapshot);
+    void MakeSnapshot(CMemBuffer& out, uint64_t element_id) const;
     void ScrollToCaret();
     int32_t VisibleRows() const;
 
@@ -123,4 +181,14 @@ private:
     uint32_t last_key_ = 0;
     int64_t last_key_time_ = 0;
     Clock clock_ = nullptr;
+    // Typing merge: the log position after the last typing edit (-1 none)
+    // and the caret then.
+    int64_t merge_position_ = -1;
+    bool modifier_open_ = false;  // a step opened by SaveViewState
+    NE_CARET merge_caret_;
+    // Where an edit puts the caret once rows are laid out again.
+    uint64_t caret_element_ = 0;
+    int32_t caret_row_kind_ = NE_ROW_NONE;
+    int32_t caret_cell_ = 0;
+    int64_t caret_character_ = 0;
 };

@@ -1,6 +1,7 @@
 // The program viewer's pixels, mouse and navigation keys.
 #include <QDateTime>
 #include <algorithm>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -257,12 +258,54 @@ void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
 }
 
 void CNEPrgViewerWnd::keyPressEvent(QKeyEvent* event) {
-    if (viewer_->ExecuteKeyCommand(gKeyCodeFromKeyEvent(event))) event->accept();
-    else QWidget::keyPressEvent(event);
+    if (viewer_->ExecuteKeyCommand(gKeyCodeFromKeyEvent(event))) {
+        event->accept();
+        return;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    char16_t control = 0;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: control = 13; break;
+    case Qt::Key_Backspace: control = 8; break;
+    case Qt::Key_Tab: control = 9; break;
+    case Qt::Key_Escape: control = 27; break;
+    case Qt::Key_Delete: control = 1; break;
+    default: break;
+    }
+    if (control && !mods) {
+        if (control == 1) viewer_->RunEditCommand(10, 1);
+        else viewer_->OnChar(control);
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (!mods && !text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() != 127) {
+        viewer_->OnCommitText(text.toStdU16String());
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CNEPrgViewerWnd::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty()) viewer_->OnCommitText(event->commitString().toStdU16String());
+    event->accept();
+}
+
+QVariant CNEPrgViewerWnd::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle || query == Qt::ImInputItemClipRectangle) {
+        int32_t x = 0, top = 0, height = 0;
+        if (viewer_ && viewer_->GetCaretPixel(&x, &top, &height)) return QRect(x, top, 2, height);
+        return QRect();
+    }
+    if (query == Qt::ImEnabled) return true;
+    return QWidget::inputMethodQuery(query);
 }
 
 void CNEPrgViewerWnd::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    gGetActiveNEViewer();
     update();
 }
 

@@ -1,5 +1,10 @@
 #include "foundation/membuffer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -175,22 +180,37 @@ void CMemBuffer::Remove(int64_t offset, int64_t n) {
     if (length_ == 0) Free();
 }
 
-int64_t CMemBuffer::LoadFile(const char16_t* path) {
+int64_t CMemBuffer::LoadFile(const char16_t* path, int64_t max_bytes) {
     Free();
-    FILE* f = gOpenFile(path, "rb");
-    if (!f) return -1;
+    if (!path || max_bytes < 0) return -1;
+    // O_NONBLOCK so that opening a FIFO does not wait for a writer; fstat
+    // then refuses everything that is not a regular file.
+    int fd = ::open(gNativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > max_bytes) {
+        ::close(fd);
+        return -1;
+    }
     int64_t total = 0;
+    bool bad = false;
     char chunk[65536];
     for (;;) {
-        size_t got = std::fread(chunk, 1, sizeof chunk, f);
-        if (got) {
-            Append(chunk, int64_t(got));
-            total += int64_t(got);
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            bad = true;
+            break;
         }
-        if (got < sizeof chunk) break;
+        if (got == 0) break;
+        if (total + got > max_bytes) {  // the file grew while being read
+            bad = true;
+            break;
+        }
+        Append(chunk, int64_t(got));
+        total += int64_t(got);
     }
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
+    ::close(fd);
     if (bad) {
         Free();
         return -1;

@@ -46,8 +46,11 @@ public:
     void* Detach();
 
     // Whole-file read: byte count, 0 for an empty file, -1 when the file
-    // cannot be opened or read (the buffer is emptied in both cases).
-    int64_t LoadFile(const char16_t* path);
+    // cannot be opened or read (the buffer is emptied in both cases). Only a
+    // regular file is read (a device, FIFO or folder gives -1 without
+    // blocking), and one longer than max_bytes gives -1 without being read.
+    static constexpr int64_t kDefaultMaxFileBytes = int64_t(256) << 20;
+    int64_t LoadFile(const char16_t* path, int64_t max_bytes = kDefaultMaxFileBytes);
 
     // --- UTF-16 text ---
     const char16_t* GetText() const;

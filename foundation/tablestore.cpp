@@ -1,5 +1,7 @@
 #include "foundation/tablestore.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "foundation/stream.h"
@@ -250,7 +252,42 @@ int64_t CSortedTableStore::Add(const char16_t* key, const char16_t* value) {
 }
 
 int64_t CNotSortedTableStore::Add(const char16_t* key, const char16_t* value) {
+    // Long tables grow by half their size at a time, not by a fixed step,
+    // so that reading many rows costs no more than linear copying.
+    int64_t step = std::max<int64_t>(256, keys_.GetLength() / 2);
+    keys_.SetGrowStep(step);
+    values_.SetGrowStep(step);
     keys_.AppendTextCopy(key);
     values_.AppendPointer(gDupText(value));
-    return keys_.GetCount() - 1;
+    int64_t row = keys_.GetCount() - 1;
+    if (index_valid_) {
+        auto [it, added] = index_.try_emplace(std::u16string_view(keys_.GetTextAt(row)), Rows{row, row});
+        if (!added) it->second.last = row;
+    }
+    return row;
+}
+
+const CNotSortedTableStore::Rows* CNotSortedTableStore::FindRows(const char16_t* key) const {
+    if (!index_valid_) {
+        index_.clear();
+        int64_t n = keys_.GetCount();
+        index_.reserve(size_t(n));
+        for (int64_t i = 0; i < n; ++i) {
+            auto [it, added] = index_.try_emplace(std::u16string_view(keys_.GetTextAt(i)), Rows{i, i});
+            if (!added) it->second.last = i;
+        }
+        index_valid_ = true;
+    }
+    auto it = index_.find(std::u16string_view(key ? key : u""));
+    return it == index_.end() ? nullptr : &it->second;
+}
+
+int64_t CNotSortedTableStore::FindKey(const char16_t* key) const {
+    const Rows* rows = FindRows(key);
+    return rows ? rows->first : -1;
+}
+
+int64_t CNotSortedTableStore::FindLastKey(const char16_t* key) const {
+    const Rows* rows = FindRows(key);
+    return rows ? rows->last : -1;
 }

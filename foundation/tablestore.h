@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/membuffer.h"
 #include "foundation/sortarray.h"
@@ -113,19 +115,33 @@ private:
     CMStringSortArray keys_{256};
 };
 
-// Rows in insertion order; a key may repeat.
+// Rows in insertion order; a key may repeat. Look-ups go through an index
+// of the keys (first and last row of each), kept up to date by Add and built
+// again after any other change of the keys.
 class CNotSortedTableStore : public CTableStore {
 public:
     CNotSortedTableStore() { keys_.SetGrowStep(256); }
     int64_t Add(const char16_t* key, const char16_t* value) override;
-    int64_t FindKey(const char16_t* key) const override { return keys_.FindText(key ? key : u""); }
-    int64_t FindLastKey(const char16_t* key) const override { return keys_.FindLastText(key ? key : u""); }
+    int64_t FindKey(const char16_t* key) const override;
+    int64_t FindLastKey(const char16_t* key) const override;
     int GetStoreKind() const override { return TABLE_STORE_NOT_SORTED; }
 
 protected:
-    CMemBuffer& Keys() override { return keys_; }
+    CMemBuffer& Keys() override {
+        index_valid_ = false;  // the caller may change the keys
+        return keys_;
+    }
     const CMemBuffer& Keys() const override { return keys_; }
 
 private:
+    struct Rows {
+        int64_t first;
+        int64_t last;
+    };
+    const Rows* FindRows(const char16_t* key) const;
+
     CMemBlockArray keys_;
+    // Views of the key texts, which stay in place until a key is removed.
+    mutable std::unordered_map<std::u16string_view, Rows> index_;
+    mutable bool index_valid_ = false;
 };

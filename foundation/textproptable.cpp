@@ -13,6 +13,13 @@ namespace {
 // Blocks and function calls nested deeper than this are refused as a syntax
 // error, so that no text can exhaust the stack.
 constexpr int kMaxNesting = 100;
+// References copy values, so a few short rows can ask for a value that grows
+// fourfold per row; a value longer than this, or a text whose rows hold more
+// units than the second bound, is refused.
+constexpr int64_t kMaxValueUnits = int64_t(1) << 22;
+constexpr int64_t kMaxReadUnits = int64_t(1) << 25;
+// The longest file LoadFromFile reads.
+constexpr int64_t kMaxTableFileBytes = int64_t(64) << 20;
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -60,6 +67,10 @@ public:
     CTextFormReader(CTextPropertyTable* table, char16_t prefix_char) : table_(table), prefix_char_(prefix_char) {}
 
     bool ParseBlock(const char16_t* p, const char16_t* end, const CMemBuffer& prefix, int depth);
+    // Where the innermost entry that failed begins (null before a failure),
+    // and whether it failed for growing past the bounds.
+    const char16_t* GetFailedEntry() const { return failed_entry_; }
+    bool IsTooLarge() const { return too_large_; }
 
 private:
     int ParseKeyValue(const char16_t*& p, const char16_t* end, const CMemBuffer& prefix, int depth);
@@ -73,8 +84,17 @@ private:
         return gSkipDottedName(p, end);
     }
 
+    bool Grown(const CMemBuffer& out) {
+        if (out.GetTextLength() <= kMaxValueUnits) return false;
+        too_large_ = true;
+        return true;
+    }
+
     CTextPropertyTable* table_;
     char16_t prefix_char_;
+    int64_t read_units_ = 0;
+    const char16_t* failed_entry_ = nullptr;
+    bool too_large_ = false;
 };
 
 bool CTextFormReader::ParseBlock(const char16_t* p, const char16_t* end, const CMemBuffer& prefix, int depth) {
@@ -86,8 +106,12 @@ bool CTextFormReader::ParseBlock(const char16_t* p, const char16_t* end, const C
             ++p;
             continue;
         }
+        const char16_t* entry = p;
         int r = ParseKeyValue(p, end, prefix, depth);
-        if (r < 0) return false;
+        if (r < 0) {
+            if (!failed_entry_) failed_entry_ = entry;
+            return false;
+        }
         if (r == 0) return true;
     }
 }
@@ -130,6 +154,11 @@ int CTextFormReader::ParseKeyValue(const char16_t*& p, const char16_t* end, cons
 
     CMemBuffer full_key(prefix);
     full_key.AppendTextN(key, key_end - key);
+    read_units_ += full_key.GetTextLength() + value.GetTextLength();
+    if (read_units_ > kMaxReadUnits) {
+        too_large_ = true;
+        return -1;
+    }
     table_->Add(full_key.GetText(), value.GetText());
     if (has_block) {
         full_key.AppendChar(u'.');
@@ -147,7 +176,7 @@ bool CTextFormReader::ParseValue(const char16_t*& p, const char16_t* end, const 
     for (;;) {
         p = SkipGap(p, end);
         if (p >= end) return false;
-        if (!ParseTerm(p, end, prefix, out, depth)) return false;
+        if (!ParseTerm(p, end, prefix, out, depth) || Grown(out)) return false;
         const char16_t* next = SkipGap(p, end);
         if (next >= end || *next != u'+') return true;
         p = next + 1;
@@ -184,6 +213,10 @@ bool CTextFormReader::ParseTerm(const char16_t*& p, const char16_t* end, const C
         if (!name_end) return false;
         const char16_t* found = LookupReference(name, name_end - name, prefix);
         if (!found) return false;
+        if (out.GetTextLength() + int64_t(gTextLen(found)) > kMaxValueUnits) {
+            too_large_ = true;
+            return false;
+        }
         out.AppendText(found);
         p = name_end;
         return true;
@@ -206,6 +239,11 @@ bool CTextFormReader::ParseTerm(const char16_t*& p, const char16_t* end, const C
         CMemBuffer arg;
         for (;;) {
             if (!ParseValue(q, end, prefix, arg, depth + 1)) return false;
+            read_units_ += arg.GetTextLength();  // the arguments are held until the call
+            if (read_units_ > kMaxReadUnits) {
+                too_large_ = true;
+                return false;
+            }
             args.AppendTextCopy(arg.GetText());
             q = SkipGap(q, end);
             if (q >= end) return false;
@@ -343,7 +381,16 @@ int CTextPropertyTable::ParseText(CTextPropertyTable* table, const char16_t* beg
     CMemBuffer pre;
     pre.SetText(prefix);
     CTextFormReader reader(table, prefix_char);
-    return reader.ParseBlock(begin, end, pre, 0) ? 1 : 0;
+    if (reader.ParseBlock(begin, end, pre, 0)) {
+        table->SetLoadError(LOAD_OK, 0);
+        return 1;
+    }
+    const char16_t* at = reader.GetFailedEntry() ? reader.GetFailedEntry() : begin;
+    int64_t line = 1;
+    for (const char16_t* q = begin; q < at; ++q)
+        if (*q == u'\n') ++line;
+    table->SetLoadError(reader.IsTooLarge() ? LOAD_TOO_LARGE : LOAD_SYNTAX, line);
+    return 0;
 }
 
 int CTextPropertyTable::LoadFromText(const char16_t* begin, const char16_t* end, char16_t prefix_char) {
@@ -352,6 +399,7 @@ int CTextPropertyTable::LoadFromText(const char16_t* begin, const char16_t* end,
     store_ = gNewTableStore(old->GetStoreKind());
     if (!store_) {
         store_ = old;
+        SetLoadError(LOAD_TOO_LARGE, 0);
         return 0;
     }
     int r = ParseText(this, begin, end, u"", prefix_char);
@@ -366,7 +414,10 @@ int CTextPropertyTable::LoadFromText(const char16_t* begin, const char16_t* end,
 
 int CTextPropertyTable::LoadFromFile(const char16_t* path, char16_t prefix_char) {
     CMemBuffer bytes;
-    if (bytes.LoadFile(path) < 0) return 0;
+    if (bytes.LoadFile(path, kMaxTableFileBytes) < 0) {
+        SetLoadError(LOAD_UNREADABLE, 0);
+        return 0;
+    }
     int64_t units = bytes.GetLength() / 2;
     const char16_t* begin = reinterpret_cast<const char16_t*>(bytes.GetData());
     const char16_t* end = begin + units;

@@ -97,11 +97,23 @@ public:
     // file. The old file stays whole when the save fails.
     bool SaveToFile(const char16_t* path) const;
 
+    // Why the last ParseText, LoadFromText or LoadFromFile failed, and the
+    // line (from 1) of the entry that failed; line 0 when no entry did.
+    enum LoadError { LOAD_OK, LOAD_UNREADABLE, LOAD_SYNTAX, LOAD_TOO_LARGE };
+    LoadError GetLoadError() const { return load_error_; }
+    int64_t GetLoadErrorLine() const { return load_error_line_; }
+    void SetLoadError(LoadError error, int64_t line) {
+        load_error_ = error;
+        load_error_line_ = line;
+    }
+
 private:
     CTableStore* store_;
     CTextPropertyTable* parent_ = nullptr;
     CTextPropertyTable* cook_ = nullptr;
     const PROPTABLE_FUNCTION* functions_ = nullptr;
+    LoadError load_error_ = LOAD_OK;
+    int64_t load_error_line_ = 0;
 };
 
 // Keys sorted and unique; RemoveKey removes the one row of the key.

@@ -76,7 +76,7 @@ const char16_t* SkipNameBackwardWith(const char16_t* last, const char16_t* low) 
 
 bool AsciiLetter(char16_t c) { return gIsAsciiLetter(c); }
 bool AsciiNameChar(char16_t c) { return gIsAsciiNameChar(c); }
-bool NameStart(char16_t c) { return gIsNameStartChar(c); }
+bool NameStart(char16_t c) { return gIsLetterOrHighUnit(c); }
 bool NameChar(char16_t c) { return gIsNameCharW(c); }
 
 bool SameUnit(char16_t a, char16_t b, bool ignore_case) {

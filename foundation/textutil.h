@@ -16,8 +16,10 @@
 // those, digits and '_'.
 inline bool gIsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 inline bool gIsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline bool gIsNameStartChar(char16_t c) { return gIsAsciiLetter(c) || c >= 0x80; }
-inline bool gIsNameCharW(char16_t c) { return gIsNameStartChar(c) || gIsAsciiDigit(c) || c == u'_'; }
+// The first unit of a name: an ASCII letter or any unit >= 0x80 (never a
+// digit or '_'). The one definition for every library and plug-in.
+inline bool gIsLetterOrHighUnit(char16_t c) { return gIsAsciiLetter(c) || c >= 0x80; }
+inline bool gIsNameCharW(char16_t c) { return gIsLetterOrHighUnit(c) || gIsAsciiDigit(c) || c == u'_'; }
 // The 8-bit-clean form: every byte >= 128 is a name character.
 inline bool gIsNameChar(char c) { return gIsNameCharW(char16_t(static_cast<unsigned char>(c))); }
 inline bool gIsAsciiNameChar(char16_t c) { return gIsAsciiLetter(c) || gIsAsciiDigit(c) || c == u'_'; }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -27,8 +28,17 @@ FILE* gOpenFile(const char16_t* path, const char* mode) {
     return std::fopen(p.c_str(), m.c_str());
 }
 
+namespace {
+std::atomic<AtomicWriteFault> g_write_fault{AtomicWriteFault::kNone};
+
+bool FaultAt(AtomicWriteFault step) { return g_write_fault.load(std::memory_order_relaxed) == step; }
+}  // namespace
+
+void gSetAtomicWriteFault(AtomicWriteFault step) { g_write_fault.store(step, std::memory_order_relaxed); }
+
 bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n) {
     if (native_path.empty()) return false;
+    if (FaultAt(AtomicWriteFault::kCreateTemp)) return false;
     std::string tmp = native_path + ".XXXXXX";
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
@@ -42,8 +52,10 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
         fchmod(fd, 0666 & ~mask);
     }
     const char* p = static_cast<const char*>(data);
-    size_t left = n;
-    bool ok = true;
+    // a short write, as on a full disk, sends only half of the data
+    bool short_write = FaultAt(AtomicWriteFault::kShortWrite);
+    size_t left = short_write ? n / 2 : n;
+    bool ok = !short_write;
     while (left > 0) {
         ssize_t w = write(fd, p, left);
         if (w < 0) {
@@ -54,9 +66,9 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
         p += w;
         left -= size_t(w);
     }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), native_path.c_str()) != 0) ok = false;
+    if (ok && (FaultAt(AtomicWriteFault::kSync) || fsync(fd) != 0)) ok = false;
+    if (close(fd) != 0 || FaultAt(AtomicWriteFault::kFlush)) ok = false;
+    if (ok && (FaultAt(AtomicWriteFault::kRename) || rename(tmp.c_str(), native_path.c_str()) != 0)) ok = false;
     if (!ok) unlink(tmp.c_str());
     return ok;
 }

@@ -14,3 +14,10 @@ FILE* gOpenFile(const char16_t* path, const char* mode);
 // flushed and synced, then renamed over the target. On failure the old file
 // is left whole and the temporary file removed.
 bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n);
+
+// Test hook: the step at which gWriteFileAtomic fails on purpose, so tests
+// can check that every caller keeps the old file and reports the failure.
+// kShortWrite writes part of the data before failing; kFlush fails closing
+// the temporary file.
+enum class AtomicWriteFault { kNone, kCreateTemp, kShortWrite, kFlush, kSync, kRename };
+void gSetAtomicWriteFault(AtomicWriteFault step);

@@ -120,8 +120,11 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
             else break;
         }
         if (*p == C('*')) {
-            sp.width = va_arg(args, int);
-            if (sp.width < 0) sp.left = true, sp.width = -sp.width;
+            int w = va_arg(args, int);
+            // the same bound as a written width; -INT_MIN would overflow
+            if (w < -(1 << 20) || w > 1 << 20) { result = -1; break; }
+            if (w < 0) sp.left = true, w = -w;
+            sp.width = w;
             ++p;
         } else {
             while (*p >= C('0') && *p <= C('9')) {
@@ -137,6 +140,7 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
             if (*p == C('*')) {
                 sp.precision = va_arg(args, int);
                 if (sp.precision < 0) sp.precision = -1;
+                if (sp.precision > 1 << 20) sp.precision = 1 << 20;  // as much as a written one may ask
                 ++p;
             } else {
                 while (*p >= C('0') && *p <= C('9')) {

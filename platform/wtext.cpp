@@ -1,5 +1,7 @@
 #include "platform/wtext.h"
 
+#include <cstring>
+
 size_t gTextLen(const char16_t* t) {
     if (!t) return 0;
     const char16_t* p = t;
@@ -110,18 +112,28 @@ void CUtf8StreamDecoder::Feed(const char* data, size_t n, std::u16string& out) {
     size_t i = 0;
     while (i < n || pending_len_) {
         if (pending_len_) {
-            // complete the pending sequence with continuation bytes
-            size_t need = SeqLen(pending_[0]);
-            while (pending_len_ < need && i < n && (in[i] & 0xC0) == 0x80) pending_[pending_len_++] = in[i++];
-            if (pending_len_ < need) {
-                if (i >= n && IsValidPrefix(pending_, pending_len_, need)) return;  // wait for more
-                out.push_back(u'\xFFFD');
-                pending_len_ = 0;
-                continue;
+            // complete the pending sequence from this chunk; the input bytes
+            // are consumed only when they complete a well-formed sequence, so
+            // that pieces decode exactly as the whole text would
+            const size_t need = SeqLen(pending_[0]);
+            unsigned char seq[4];
+            std::memcpy(seq, pending_, pending_len_);
+            size_t have = pending_len_, taken = 0;
+            while (have < need && i + taken < n) seq[have++] = in[i + taken++];
+            if (have < need && IsValidPrefix(seq, have, need)) {
+                std::memcpy(pending_, seq, have);  // still incomplete: wait for more
+                pending_len_ = have;
+                return;
             }
             char32_t cp;
-            if (Decode(pending_, need, cp)) PutCodePoint(cp, out);
-            else out.push_back(u'\xFFFD');
+            if (have == need && Decode(seq, need, cp)) {
+                PutCodePoint(cp, out);
+                i += taken;
+            } else {
+                // a malformed sequence: its lead and each pending continuation
+                // byte are replaced on their own, the chunk is read afresh
+                out.append(pending_len_, u'\xFFFD');
+            }
             pending_len_ = 0;
             continue;
         }

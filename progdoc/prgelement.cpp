@@ -35,7 +35,7 @@ uint32_t gPrgTextHash(const char16_t* text) { return gNameHash(text, static_cast
 
 bool gIsValidNameText(const char16_t* text, int64_t length, int64_t max_length) {
     if (!text || length < 1 || length > max_length) return false;
-    if (!gIsNameStartChar(text[0])) return false;
+    if (!gIsLetterOrHighUnit(text[0])) return false;
     for (int64_t i = 1; i < length; ++i)
         if (!gIsNameChar(text[i])) return false;
     return true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "foundation/membuffer.h"
+#include "foundation/textutil.h"
 #include "progdoc/chunkrecord.h"
 #include "progdoc/compilingdata.h"
 #include "progdoc/prgelementgroup.h"
@@ -268,8 +269,8 @@ inline bool gIsNameChar(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
            c >= 128;
 }
-inline bool gIsNameStartChar(char16_t c) { return gIsNameChar(c) && !(c >= u'0' && c <= u'9'); }
-// A name of 1..max_length units: a name start character, then name characters.
+// A name of 1..max_length units: gIsLetterOrHighUnit (foundation/textutil.h)
+// first, then name characters.
 bool gIsValidNameText(const char16_t* text, int64_t length, int64_t max_length = 64);
 // An attribute name: an optional "@", then the part before the last "." a
 // name of at most 64 units (a non-empty part after the "." is allowed).

@@ -2,9 +2,10 @@
 # Installs the Debian packages the build, the tests and the IDE need, when missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
-      qt6-base-dev xvfb xauth fonts-wqy-microhei unicode-data bzip2
+      qt6-base-dev qt6-translations-l10n xvfb xauth fonts-wqy-microhei unicode-data bzip2
       default-jdk-headless aapt zipalign apksigner adb dexdump android-framework-res
-      libandroid-tools-sdklib-java libguava-java)
+      libandroid-tools-sdklib-java libguava-java
+      clang libclang-rt-14-dev)
 # (libgradle-android-plugin-java is fetched with apt-get download, not
 # installed, by the build: android/sdkstub/make-sdk.sh takes dx from it.)
 missing=()

@@ -6,7 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh"
-"$here/scripts/build.sh" "$here/build"
+# only the IDE and its plug-ins: the tests and benchmarks are left to test.sh
+TESSOR_BUILD_TARGET=tessor_app "$here/scripts/build.sh" "$here/build"
 if [ $# -eq 0 ]; then
   sample="$here/build/sample"
   if [ ! -d "$sample" ]; then

@@ -38,8 +38,10 @@ int64_t CPADebuger::FindProcessId(const char16_t* listing, const char16_t* packa
         if (fields.size() < 3 || fields.back() != package) continue;
         const std::u16string& number = fields[1];
         int64_t pid = 0;
+        // at most 12 digits, so the value cannot overflow
         bool digits = !number.empty() && number.size() <= 12;
-        for (char16_t c : number) {
+        for (size_t i = 0; digits && i < number.size(); ++i) {
+            const char16_t c = number[i];
             if (c < u'0' || c > u'9') digits = false;
             else pid = pid * 10 + (c - u'0');
         }

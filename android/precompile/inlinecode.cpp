@@ -46,7 +46,7 @@ bool IsDottedName(const std::u16string& name) {
         if (c == u'.') {
             if (start) return false;
             start = true;
-        } else if (start ? !gIsNameStartChar(c) || c == u'_' : !gIsNameChar(c)) {
+        } else if (start ? !gIsLetterOrHighUnit(c) : !gIsNameChar(c)) {
             return false;
         } else {
             start = false;
@@ -58,10 +58,10 @@ bool IsDottedName(const std::u16string& name) {
 size_t DottedNameEnd(const std::u16string& text, size_t i, size_t end) {
     size_t last = i;
     for (size_t p = i; p < end;) {
-        if (!gIsNameStartChar(text[p]) || text[p] == u'_') break;
+        if (!gIsLetterOrHighUnit(text[p])) break;
         while (p < end && gIsNameChar(text[p])) ++p;
         last = p;
-        if (p + 1 < end && text[p] == u'.' && gIsNameStartChar(text[p + 1]) && text[p + 1] != u'_') ++p;
+        if (p + 1 < end && text[p] == u'.' && gIsLetterOrHighUnit(text[p + 1])) ++p;
         else break;
     }
     return last;

@@ -2,7 +2,7 @@
 // walk pass is an element-walk callback (it gets the compile context as its
 // first argument); the others loop over the documents themselves.
 //
-// The context starts with gDefaultPreprocessPasses(); each checking Part
+// The context starts with gDefaultPreprocessPasses(); each group of checks
 // puts its entry point there. Entries whose checks are not written yet are
 // hooks that do nothing.
 #pragma once

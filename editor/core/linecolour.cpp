@@ -8,7 +8,7 @@
 
 namespace {
 
-bool IsWordStart(char16_t c) { return gIsNameStartChar(c); }
+bool IsWordStart(char16_t c) { return gIsLetterOrHighUnit(c); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 void Add(std::vector<NE_TEXT_RUN>& runs, int64_t start, int64_t length, int32_t style) {

@@ -113,6 +113,10 @@ public:
     // ...and records it after; false when nothing changed. mark_enclosing:
     // the enclosing statements are marked for re-parsing.
     bool CommitContentChange(bool mark_enclosing);
+    // An element's content form, and a content record (kind 2) against
+    // such a capture when the element changed since.
+    void CaptureContent(CPrgElement* element, CMemBuffer& out);
+    bool RecordContentSince(CPrgElement* element, const CMemBuffer& before);
     // Kind 5 when the flags differ from old_flags.
     void RecordDeclFlagsChanged(CPrgElement* element, int32_t old_flags);
     // Kind 3, before the element at `index` of its group is removed.
@@ -130,6 +134,8 @@ public:
     // Parses a statement's line text into it as a content change; 0 or the
     // parser's result code (reported to the host's output).
     int ReparseStatement(CPrgElement* statement);
+    // Tells the host's output that a statement compiled (kind 1).
+    void ReportSuccess(const CPrgElement* statement);
 
     // IDocSupportUndo
     void ApplyUndoRecord(int direction, int32_t kind, const uint8_t* data, int64_t length, void* context) override;

@@ -104,6 +104,33 @@ bool CNEPrgDocData::CommitContentChange(bool mark_enclosing) {
     return true;
 }
 
+void CNEPrgDocData::CaptureContent(CPrgElement* element, CMemBuffer& out) {
+    out.Free();
+    if (!element) return;
+    CMemoryOutputStream stream(out);
+    gWriteElementContent(stream, *element);
+    stream.Flush();
+}
+
+bool CNEPrgDocData::RecordContentSince(CPrgElement* element, const CMemBuffer& before) {
+    if (!element) return false;
+    CMemBuffer after;
+    CaptureContent(element, after);
+    const int64_t old_length = before.GetLength(), new_length = after.GetLength();
+    if (old_length == new_length &&
+        (old_length == 0 || std::memcmp(before.GetData(), after.GetData(), size_t(old_length)) == 0))
+        return false;
+    CMemBuffer data;
+    Put<uint64_t>(data, element->GetId());
+    Put<int64_t>(data, old_length);
+    Put<int64_t>(data, new_length);
+    if (old_length) data.Append(before.GetData(), old_length);
+    if (new_length) data.Append(after.GetData(), new_length);
+    MarkEnclosingStatements(element);
+    AppendRecord(NE_UNDO_CONTENT, data.GetData(), data.GetLength());
+    return true;
+}
+
 void CNEPrgDocData::RecordDeclFlagsChanged(CPrgElement* element, int32_t old_flags) {
     if (!element || element->GetDeclFlags() == old_flags) return;
     CMemBuffer data;
@@ -213,6 +240,10 @@ int CNEPrgDocData::ReparseStatement(CPrgElement* statement) {
     content_scratch_.Free();
     ReportParseError(statement, result);
     return result;
+}
+
+void CNEPrgDocData::ReportSuccess(const CPrgElement* statement) {
+    if (reporter_) reporter_->ReportElement(1, u"语句编译成功", statement);
 }
 
 void CNEPrgDocData::ReportParseError(CPrgElement* statement, int result) {

@@ -66,9 +66,11 @@ public:
     // malformed request or one that does not arrive in time is closed
     // without an answer.
     void ProcessPending();
+    // Reads one request from a connected socket and answers it (the caller
+    // closes the socket).
+    void Serve(int fd);
 
 private:
-    void Serve(int fd);
 
     int listen_fd_ = -1;
     std::string socket_path_;

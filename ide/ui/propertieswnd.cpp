@@ -53,6 +53,7 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QDockWidget(parent) {
     layout->setSpacing(0);
     caption_ = new QLineEdit(content);
     caption_->setReadOnly(true);
+    caption_->installEventFilter(this);
     caption_->setFont(font);
     // The font's text height, a border above and below, and one pixel.
     int edge = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, caption_);
@@ -111,7 +112,20 @@ std::u16string CPropertiesWnd::GetCaptionText() const {
     return gFormatWideText(u"\"%s\"文件", data_->GetDocFile()->GetPath().c_str());
 }
 
-void CPropertiesWnd::UpdateObjectCaption() { caption_->setText(QString::fromStdU16String(GetCaptionText())); }
+// A long caption (a deep path) loses its middle, so that both the start and
+// the file name stay readable; the whole text is the tip.
+void CPropertiesWnd::UpdateObjectCaption() {
+    QString full = QString::fromStdU16String(GetCaptionText());
+    int room = caption_->contentsRect().width() - 8;  // the edit's own text margins
+    caption_->setText(room > 0 ? caption_->fontMetrics().elidedText(full, Qt::ElideMiddle, room) : full);
+    caption_->setToolTip(full);
+    caption_->setCursorPosition(0);
+}
+
+bool CPropertiesWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == caption_ && event->type() == QEvent::Resize) UpdateObjectCaption();
+    return QDockWidget::eventFilter(watched, event);
+}
 
 void CPropertiesWnd::ApplyColors(uint32_t text, uint32_t back) {
     grid_->SetColors(back, text);

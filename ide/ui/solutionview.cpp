@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <set>
 
+#include "foundation/pathutil.h"
 #include "foundation/textutil.h"
 #include "ide/core/idesettings.h"
 #include "ide/core/messagebox.h"
@@ -354,6 +355,14 @@ void CSolutionView::AddFilterChildren(QTreeWidgetItem* parent_item, CQFilter* fi
         item->setToolTip(0, Q(doc->GetPath()));
         int image = doc->IsProjectFileType() ? (doc->GetSettings().GetNeedCompile() ? 2 : 3) : 4;
         SetItemLook(item, image);
+        if (!gPathExists(doc->GetPath().c_str())) {
+            // listed, but the file is gone: greyed and slanted, and the tip says so
+            QFont slanted = item->font(0);
+            slanted.setItalic(true);
+            item->setFont(0, slanted);
+            item->setForeground(0, tree_->palette().brush(QPalette::Disabled, QPalette::Text));
+            item->setToolTip(0, Q(doc->GetPath() + u" (文件不存在)"));
+        }
     }
 }
 
@@ -950,6 +959,7 @@ bool CSolutionView::RenameItem(QTreeWidgetItem* item, const std::u16string& new_
     if (!changed) return false;
     solution_->SetModified(true);
     RefreshTree();
+    host_->RefreshPropertiesPane();  // its caption names the item
     return true;
 }
 
@@ -1006,5 +1016,16 @@ bool CSolutionView::RenameDocument(CQDocFile* doc, const std::u16string& new_nam
         return false;
     }
     doc->SetFileName(new_path);
+    // The project file follows the disk at once, so that closing without
+    // saving never leaves it naming a file that is gone; when it cannot be
+    // written, the file gets its old name back.
+    CQProject* project = parent ? parent->GetProject() : nullptr;
+    if (project && !project->WriteProjectFile(error)) {
+        RenameFileNoReplace(new_path, old_path);
+        doc->SetFileName(old_path);
+        gAppendErrorLine(error, gFormatIdeMessage(133, project->GetProjectFile().c_str()));
+        gShowErrorText(error.GetText());
+        return false;
+    }
     return true;
 }

@@ -1,5 +1,8 @@
 #include "ide/ui/tessorqtapp.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <QAbstractEventDispatcher>
 #include <QFontInfo>
 #include <QImage>
@@ -9,10 +12,12 @@
 #include <cstdio>
 
 #include "ide/core/idecommandids.h"
+#include "ide/core/solution/solutionpaths.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/desktopservices.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/filetyperegistration.h"
+#include "ide/ui/instancewatcher.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/newdocdialog.h"
 #include "ide/ui/newprojectdialog.h"
@@ -46,6 +51,7 @@ void CConsoleOutputSink::Beep() { QApplication::beep(); }
 
 CTessorQtApp::CTessorQtApp(int& argc, char** argv) : QApplication(argc, argv), core_(this) {
     setApplicationName(QString::fromUtf16(kApplicationId));
+    InstallQtTranslation(this);
     core_.GetOutput().SetSink(&console_sink_);
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -56,6 +62,25 @@ CTessorQtApp::CTessorQtApp(int& argc, char** argv) : QApplication(argc, argv), c
     QObject::connect(&wake_timer_, &QTimer::timeout, [] {});
 }
 
+bool CTessorQtApp::SwitchedToRunningInstance(const std::vector<std::u16string>& args) {
+    const std::u16string* path = CTessorApp::GetDocumentArgument(args);
+    if (!path || gTextICmp(gExtensionOfPath(*path).c_str(), u"qsln") != 0) return false;
+    std::u16string full = gMakeAbsoluteSolutionPath(path->c_str());
+    return !full.empty() && gSwitchToInstanceWithSolution(full);
+}
+
+QTranslator* CTessorQtApp::InstallQtTranslation(QCoreApplication* app, const QString& language) {
+    if (!app) return nullptr;
+    auto* translator = new QTranslator(app);
+    // "qt_<language>" gathers the catalogues of Qt's modules
+    if (!translator->load(QStringLiteral("qt_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
 CTessorQtApp::~CTessorQtApp() {
     frame_.reset();
     if (running_) core_.ExitInstance();
@@ -64,6 +89,9 @@ CTessorQtApp::~CTessorQtApp() {
 int CTessorQtApp::Run() {
     // Message boxes go through the user-interface services that the
     // program installed (the Qt ones print them on headless platforms).
+    // A solution that another IDE has open: switching there (or cancelling)
+    // ends this process before it loads anything or shows a window.
+    if (SwitchedToRunningInstance(args_)) return 0;
     running_ = true;
     bool started = core_.InitInstance(args_);
     int code = 1;

@@ -24,6 +24,8 @@ public:
     void Beep() override;
 };
 
+class QTranslator;
+
 class CTessorQtApp : public QApplication, public IAppShell, public IBuildHost {
 public:
     // The switch that ends the IDE as soon as it has started.
@@ -31,6 +33,15 @@ public:
 
     CTessorQtApp(int& argc, char** argv);
     ~CTessorQtApp() override;
+
+    // Installs Qt's own translation (file dialogs, message-box buttons,
+    // context menus) for the user-interface language, "zh_CN" for 简体中文,
+    // from Qt's translations folder; null when it is not installed.
+    // When the document argument is a solution that another IDE has open,
+    // asks whether to switch there; true when this process should end at
+    // once (Yes: the other IDE was asked to come forward; Cancel).
+    static bool SwitchedToRunningInstance(const std::vector<std::u16string>& args);
+    static QTranslator* InstallQtTranslation(QCoreApplication* app, const QString& language = QStringLiteral("zh_CN"));
 
     // Start-up, the event loop, exit; answers the exit code.
     int Run();

@@ -4,7 +4,9 @@
 //   gen_reading_table <Unihan_Readings.txt> <output.cpp>
 //
 // For each character U+4E00..U+9FA5 the readings come from kMandarin, then
-// kHanyuPinyin, then kXHC1983; tone marks are removed, equal readings kept
+// kXHC1983, then kHanyuPinyin: the modern readings first, so that archaic
+// ones from the large dictionary never push a common reading (佛 fo, 么 ma)
+// past the three kept; tone marks are removed, equal readings kept
 // once, and at most three kept, the first being the main reading. Syllables
 // the piece table cannot spell (m, ng, hm ...) are left out.
 #include <cstdint>
@@ -188,8 +190,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < fields.size(); ++i) {
         std::vector<uint16_t> readings;
         AddReadings(fields[i].mandarin, readings, skipped);
-        AddReadings(fields[i].hanyu, readings, skipped);
         AddReadings(fields[i].xhc, readings, skipped);
+        AddReadings(fields[i].hanyu, readings, skipped);
         if (readings.empty()) continue;
         ++with_readings;
         if (readings.size() == 1) {

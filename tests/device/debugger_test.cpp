@@ -200,6 +200,9 @@ TEST_F(DebuggerTest, ProcessLookup) {
         {"u0_a56 4321 300 xcom.example.app\n", 0},
         {"com.example.app\n", 0},
         {"", 0},
+        // a number too long for a process id (found by the adb output fuzz target)
+        {"u0_a55 55888888888888888888888 300 com.example.app\n", 0},
+        {"u0_a55 999999999999 300 com.example.app\n", 999999999999},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CPADebuger::FindProcessId(gUtf8ToUtf16(c.listing).c_str(), u"com.example.app"), c.pid)

@@ -18,31 +18,12 @@
 #include "editor/neviewer.h"
 #include "fakehostowner.h"
 #include "fakeviewerowner.h"
+#include "qtapp.h"
 #include "foundation/pathutil.h"
 #include "platform/wtext.h"
 #include "progdoc/prgelement.h"
 
 namespace {
-
-// One Qt application for the whole program, ended after the last test.
-class CQtEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override {
-        delete app;
-        app = nullptr;
-    }
-    static inline QApplication* app = nullptr;
-};
-const auto* const g_qt_environment = ::testing::AddGlobalTestEnvironment(new CQtEnvironment);
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "codepad_tests";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!CQtEnvironment::app) CQtEnvironment::app = new QApplication(argc, argv);
-    return *CQtEnvironment::app;
-}
 
 std::vector<int64_t> MenuCommands(const CNEComLibPlugin& plugin) {
     std::vector<int64_t> commands;

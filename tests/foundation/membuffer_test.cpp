@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -148,6 +149,41 @@ TEST(MemBufferFile, LoadFile) {
 
     std::remove(empty.c_str());
     std::remove((std::string(dir) + "/full.bin").c_str());
+    rmdir(dir);
+}
+
+// Only regular files are read, and none longer than the caller's limit: a
+// name of a device or FIFO must neither exhaust memory nor block.
+TEST(MemBufferFile, RefusesWhatIsNotARegularFileOrTooLong) {
+    char dir[] = "/tmp/tessor-membuf-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string fifo = std::string(dir) + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string data(1000, 'q');
+    std::u16string file = gUtf8ToUtf16(std::string(dir) + "/data.bin");
+    ASSERT_TRUE(gWriteWholeFile(file.c_str(), data.data(), int64_t(data.size())));
+
+    struct Case {
+        std::u16string path;
+        int64_t limit;
+        int64_t want;
+    } cases[] = {
+        {u"/dev/zero", CMemBuffer::kDefaultMaxFileBytes, -1},
+        {gUtf8ToUtf16(fifo), CMemBuffer::kDefaultMaxFileBytes, -1},
+        {gUtf8ToUtf16(dir), CMemBuffer::kDefaultMaxFileBytes, -1},
+        {file, 999, -1},
+        {file, 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        CMemBuffer b;
+        b.SetText(u"old");
+        EXPECT_EQ(b.LoadFile(c.path.c_str(), c.limit), c.want) << gUtf16ToUtf8(c.path) << " " << c.limit;
+        if (c.want < 0) {
+            EXPECT_EQ(b.GetLength(), 0);
+        }
+    }
+    std::remove(fifo.c_str());
+    std::remove((std::string(dir) + "/data.bin").c_str());
     rmdir(dir);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <set>
 
@@ -83,6 +85,18 @@ TEST(WideFormat, RefusesUnknownAndN) {
     EXPECT_EQ(gFormatWide(out, u"abc%"), -1);
 }
 
+// Star widths and precisions from the arguments are bounded like written
+// ones: INT_MIN is refused, not negated, and a huge precision is cut down.
+TEST(WideFormat, StarWidthAndPrecisionAreBounded) {
+    std::u16string out;
+    EXPECT_EQ(gFormatWide(out, u"%*d", INT_MIN, 1), -1);
+    EXPECT_EQ(gFormatWide(out, u"%*d", INT_MAX, 1), -1);
+    EXPECT_EQ(gFormatWide(out, u"%.*f", INT_MAX, 1.5), 2 + (1 << 20));
+    EXPECT_EQ(gFormatWide(out, u"%.*s", INT_MAX, u"ab"), 2);
+    EXPECT_EQ(gFormatWide(out, u"%*d|", -3, 7), 4);
+    EXPECT_EQ(out, u"7  |");
+}
+
 TEST(WideFormat, BoundedFormNeverWritesPastTheArray) {
     char16_t buf[8];
     for (auto& c : buf) c = u'#';
@@ -130,6 +144,24 @@ TEST(Utf8, StreamDecoderCarriesSplitSequences) {
         d.Feed(all.data() + cut, all.size() - cut, out);
         d.Finish(out);
         EXPECT_EQ(out, u"x中\U0001F600y") << "cut at " << cut;
+    }
+}
+
+// Malformed sequences split between pieces decode as in the whole text (the
+// first input was found by the UTF-8 decoder fuzz target).
+TEST(Utf8, StreamDecoderGivesTheWholeTextsResultForEverySplit) {
+    const char* inputs[] = {"Z\n\xE0\x88", "\xE0\x88\x80x", "\xE4\x41\x42", "\xF0\x9F\x41\x98\x80",
+                            "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8\xE4\xB8\xAD"};
+    for (const char* input : inputs) {
+        const std::string all = input;
+        const std::u16string whole = gUtf8ToUtf16(all);
+        for (size_t step = 1; step <= all.size(); ++step) {
+            CUtf8StreamDecoder d;
+            std::u16string out;
+            for (size_t at = 0; at < all.size(); at += step) d.Feed(all.data() + at, std::min(step, all.size() - at), out);
+            d.Finish(out);
+            EXPECT_EQ(out, whole) << all << " in pieces of " << step;
+        }
     }
 }
 

@@ -246,6 +246,84 @@ TEST(TextPropertyReader, NestingIsBounded) {
     EXPECT_EQ(Parse(u, calls), 0);
 }
 
+// References copy values: a few short rows that each join four copies of
+// the row before would need gigabytes. LoadFromText refuses them, says so
+// and which line failed, and keeps the table's rows.
+TEST(TextPropertyReader, GrowingValuesAreRefused) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int64_t line;
+    };
+    std::string fourfold = "a=abcdefgh\n";
+    for (char c = 'b'; c <= 'z'; ++c) {
+        std::string r = std::string("#") + char(c - 1);
+        fourfold += std::string(1, c) + "=" + r + "+" + r + "+" + r + "+" + r + "\n";
+    }
+    // rows of about three million units each, copied until the total is too much
+    std::string copies = "a=abcdefgh\n";
+    for (char c = 'b'; c <= 'i'; ++c) {
+        std::string r = std::string("#") + char(c - 1);
+        copies += std::string(1, c) + "=" + r + "+" + r + "+" + r + "+" + r + "\n";
+    }
+    copies += "j=#i+#i+#i+#i+#i+#i\n";  // 6 x 4^9 units
+    for (int i = 0; i < 20; ++i) copies += "c" + std::to_string(i) + "=#j\n";
+    const Case cases[] = {
+        {"fourfold rows", fourfold, 11},  // k is the first row past four million units
+        {"many big rows", copies, 20},    // c9 is the copy past the total
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNotSortedTextPropertyTable t;
+        ASSERT_EQ(Parse(t, "kept = 1"), 1);
+        std::u16string w = U16(c.text);
+        EXPECT_EQ(t.LoadFromText(w.data(), w.data() + w.size()), 0);
+        EXPECT_EQ(t.GetLoadError(), CTextPropertyTable::LOAD_TOO_LARGE);
+        EXPECT_EQ(t.GetLoadErrorLine(), c.line);
+        EXPECT_EQ(Rows(t), "kept=1");
+    }
+}
+
+TEST(TextPropertyReader, ASyntaxErrorNamesItsLine) {
+    CSortedTextPropertyTable t;
+    std::u16string w = U16("a = 1\nb = 2\ng {\n  c = 3\n  d = (\n}\n");
+    EXPECT_EQ(t.LoadFromText(w.data(), w.data() + w.size()), 0);
+    EXPECT_EQ(t.GetLoadError(), CTextPropertyTable::LOAD_SYNTAX);
+    EXPECT_EQ(t.GetLoadErrorLine(), 5);
+    w = U16("a = 1");
+    EXPECT_EQ(t.LoadFromText(w.data(), w.data() + w.size()), 1);
+    EXPECT_EQ(t.GetLoadError(), CTextPropertyTable::LOAD_OK);
+}
+
+// Many references in a table whose keys keep their order are found through
+// the index, which follows every change of the rows.
+TEST(TextPropertyReader, ReferencesInALongNotSortedTable) {
+    std::string text;
+    for (int i = 0; i < 80000; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < 80000; ++i) text += "r" + std::to_string(i) + "=#k" + std::to_string(79999 - i) + "\n";
+    CNotSortedTextPropertyTable t;
+    ASSERT_EQ(Parse(t, text), 1);
+    EXPECT_EQ(U8(t.GetText(u"r0")), "79999");
+    EXPECT_EQ(U8(t.GetText(u"r79999")), "0");
+
+    CNotSortedTextPropertyTable u;
+    ASSERT_EQ(Parse(u, "a=1\nb=2\na=3"), 1);
+    EXPECT_EQ(u.FindKey(u"a"), 0);
+    EXPECT_EQ(u.FindLastKey(u"a"), 2);
+    u.RemoveAt(0);
+    EXPECT_EQ(u.FindKey(u"a"), 1);
+    EXPECT_EQ(u.FindLastKey(u"b"), 0);
+    u.Add(u"a", u"4");
+    EXPECT_EQ(u.FindLastKey(u"a"), 2);
+    EXPECT_EQ(U8(u.GetText(u"a")), "4");
+    u.RemoveKey(u"a");
+    EXPECT_EQ(u.FindKey(u"a"), -1);
+    CNotSortedTextPropertyTable v;
+    v.GetStore()->SwapWith(*u.GetStore());
+    EXPECT_EQ(v.FindKey(u"b"), 0);
+    EXPECT_EQ(u.FindKey(u"b"), -1);
+}
+
 // Any text is read or refused; nothing is read outside it.
 TEST(TextPropertyReader, SurvivesArbitraryText) {
     const char16_t alphabet[] = u"ab1.;{}\"\\#+-=(),@ \n中.Condition";

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTranslator>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +20,7 @@
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/ui/propertieswnd.h"
+#include "ide/ui/tessorqtapp.h"
 #include "panetest.h"
 #include "tests/solution/solutiontest.h"
 
@@ -282,6 +287,49 @@ TEST_F(SolutionPaneTest, RenameRules) {
     EXPECT_EQ(host.title_updates, 1);
 }
 
+// A rename moves the file and writes the project file with it, so closing
+// without saving leaves the two in agreement; the properties pane names the
+// new file at once.
+TEST_F(SolutionPaneTest, RenameKeepsProjectFileAndDiskInStep) {
+    CMemBuffer saved;
+    ASSERT_TRUE(solution.Save(nullptr, saved));
+    Select(ItemOf(main_doc));
+    ASSERT_TRUE(view.RenameItem(ItemOf(main_doc), u"game.qpg"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("game.qpg")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("main.qpg")));
+    std::string stored = solution_test::StoredText(dir.Path("App.qprj"));
+    EXPECT_NE(stored.find("game.qpg"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("main.qpg"), std::string::npos) << stored;
+    EXPECT_EQ(props.GetCaptionText(), u"\"" + dir.UPath("game.qpg") + u"\"文件");
+    // A long caption keeps its start and its end.
+    props.show();
+    props.resize(120, 300);
+    QApplication::processEvents();
+    QString shown = props.GetCaptionEdit()->text();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("\"")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("文件")) << shown.toStdString();
+
+    // Closing without saving: a fresh read of the solution lists the file
+    // under its new name, and that file exists.
+    CFakeSolutionHost other_host{u"/nonexistent/program/"};
+    CQSolution reread{&other_host};
+    CMemBuffer error;
+    ASSERT_TRUE(reread.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error)) << QString::fromStdU16String(error.GetText()).toStdString();
+    CQProject* app = reread.FindProjectByName(u"App");
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(app->FindDocFileByPath(dir.UPath("game.qpg")), nullptr);
+    EXPECT_EQ(app->FindDocFileByPath(dir.UPath("main.qpg")), nullptr);
+
+    // A listed file that is gone is shown slanted, and its tip says so.
+    EXPECT_FALSE(ItemOf(readme)->font(0).italic());
+    std::filesystem::remove(dir.Path("readme.txt"));
+    view.RefreshTree();
+    EXPECT_TRUE(ItemOf(readme)->font(0).italic());
+    EXPECT_TRUE(ItemOf(readme)->toolTip(0).endsWith("(文件不存在)"));
+    EXPECT_FALSE(ItemOf(main_doc)->font(0).italic());
+}
+
 TEST_F(SolutionPaneTest, NewFiltersAreNumberedUnderOneParent) {
     Select(Root());
     ASSERT_TRUE(view.RunCommand(ID_SLN_NEW_FILTER));
@@ -417,3 +465,18 @@ TEST_F(SolutionPaneTest, DraggingADocumentOntoAFilterMovesIt) {
 }
 
 }  // namespace
+
+// Qt's own texts follow the user-interface language: with Qt's Chinese
+// translation installed, a Yes/No message box says 是 and 否.
+TEST(QtTranslation, MessageBoxButtonsInTheUiLanguage) {
+    EnsureApp();
+    QTranslator* translator = CTessorQtApp::InstallQtTranslation(QCoreApplication::instance());
+    if (!translator) GTEST_SKIP() << "qt6-translations-l10n is not installed";
+    QMessageBox box(QMessageBox::Question, "t", "?", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(QString::fromUtf8("是")))
+        << box.button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().contains(QString::fromUtf8("否")))
+        << box.button(QMessageBox::No)->text().toStdString();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}

@@ -77,6 +77,19 @@ TEST_F(PinyinComparatorTest, FirstLettersFullPinyinAndLiterals) {
     ExpectCases(cases, "southern on");
 }
 
+// Modern readings come before archaic ones in the table, so the archaic
+// ones never push a common reading out of the three kept per character.
+TEST_F(PinyinComparatorTest, CommonReadingsAreKept) {
+    const std::vector<MatchCase> cases = {
+        {u"fo", u"佛", false, true},     {u"fu", u"佛", false, true},    {u"pashou", u"扒手", false, true},
+        {u"bashou", u"扒手", false, true}, {u"ma", u"么", false, true},    {u"me", u"么", false, true},
+        {u"bai", u"伯", false, true},    {u"bo", u"伯", false, true},    {u"ne", u"哪", false, true},
+        {u"na", u"哪", false, true},     {u"ca", u"拆", false, true},    {u"chai", u"拆", false, true},
+    };
+    gSetSouthPronunciation(false);
+    ExpectCases(cases, "southern off");
+}
+
 TEST_F(PinyinComparatorTest, SouthernAccentFolding) {
     struct Case {
         const char16_t* typed;

@@ -290,3 +290,24 @@ TEST(PrgElementTest, HeldGroupForgetsItsDestroyedElement) {
     EXPECT_EQ(s.param->GetRole(), PRG_ROLE_MEMBER_VARIABLE);
     parameters->Release();
 }
+
+// One first-unit rule for every name checker: the solution names of the
+// foundation and the program element names here agree, whichever library
+// is linked first.
+TEST(NameRule, UnderscoreNeverStartsAName) {
+    struct Case {
+        const char16_t* text;
+        bool valid;
+    } cases[] = {
+        {u"_a", false}, {u"a_", true}, {u"1a", false}, {u"名_1", true}, {u"a", true}, {u"_", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gIsValidName(c.text), c.valid) << int(c.text[0]);
+        EXPECT_EQ(gIsValidNameText(c.text, int64_t(std::char_traits<char16_t>::length(c.text))), c.valid)
+            << int(c.text[0]);
+    }
+    EXPECT_FALSE(gIsLetterOrHighUnit(u'_'));
+    EXPECT_FALSE(gIsLetterOrHighUnit(u'7'));
+    EXPECT_TRUE(gIsLetterOrHighUnit(u'z'));
+    EXPECT_TRUE(gIsLetterOrHighUnit(u'\x80'));
+}

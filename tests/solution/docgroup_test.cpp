@@ -156,3 +156,34 @@ TEST(DocGroup, Summaries) {
               "所包含文档文件数目: 1\r\n"
               "  1. a.qpg\r\n");
 }
+
+// A large group is added in one pass: every file once, a file name the
+// project lists already refused with its message, and adding the group again
+// doubles nothing.
+TEST(DocGroup, LargeGroupsAddEveryFileOnce) {
+    GroupWorld w;
+    CMemBuffer error;
+    ASSERT_NE(w.app->AddDocFileByName(w.dir.UPath("sln/App/f7.qpg"), error), nullptr);
+    constexpr int kFiles = 60000;
+    std::string text = "doc_format_version = 1\nname = Big\n";
+    for (int i = 0; i < kFiles; ++i) {
+        if (i % 2) text += "file.filter = Odd\n";
+        text += "file.name = \"f" + std::to_string(i) + ".qpg\"\n";
+    }
+    WriteTableFile(w.dir.Path("sln/App/big/Big.qgrp"), text);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        error.Free();
+        CDocGroupVisitedSet visited;
+        CQFilter* group = gAddDocGroup(w.app, w.dir.UPath("sln/App/big/Big.qgrp"), error, visited);
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->GetChildCount(), 1);
+        CQFilter* odd = group->GetChild(0);
+        EXPECT_EQ(group->GetDocFileCount(), kFiles / 2);
+        EXPECT_EQ(odd->GetDocFileCount(), kFiles / 2 - 1);  // f7.qpg is listed already
+        EXPECT_EQ(odd->GetDocFile(0)->GetPath(), w.dir.UPath("sln/App/big/f1.qpg"));
+        std::string message = N(error.GetText());
+        EXPECT_NE(message.find("f7.qpg"), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), message.rfind('\n')) << "one message only";
+    }
+}

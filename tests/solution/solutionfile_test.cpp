@@ -174,6 +174,96 @@ TEST(SolutionFile, RefusesFilesTheReaderDoesNotKnow) {
     }
 }
 
+// Project entries may name any file: the solution itself, two project
+// files naming each other, or a device. Each is refused without recursing
+// or reading without end, and the message names the project file.
+TEST(SolutionFile, ProjectEntriesNamingFilesBeingReadOrDevicesAreRefused) {
+    auto entry = [](const std::string& file) {
+        return "root_filter.child_filter.num_child_filters = 1\n"
+               "root_filter.child_filter.filter1.project_file_name = \"" + file + "\"\n"
+               "root_filter.child_filter.filter1.name = Plain\n"
+               "root_filter.child_filter.filter1.type = project\n";
+    };
+    const std::string head = "doc_format_version = 1\nproject_identifier = \"test.project.fake.1\"\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string failed;
+    };
+    const Case cases[] = {
+        {"the solution names itself",
+         {{"Demo.qsln", head + "name = Demo\n" + entry("Demo.qsln") + "root_filter.name = root\n"}},
+         "Demo.qsln"},
+        {"two project files name each other",
+         {{"Demo.qsln", SolutionText("Demo", "1", "")},
+          {"P/P.qprj", head + entry("Q.qprj") + "root_filter.name = P\nroot_filter.type = project\n"},
+          {"Q.qprj", head + entry("P/P.qprj") + "root_filter.name = Q\nroot_filter.type = project\n"}},
+         "Q.qprj"},
+        {"a project file names itself",
+         {{"Demo.qsln", SolutionText("Demo", "1", "")},
+          {"P/P.qprj", head + entry("P/P.qprj") + "root_filter.name = P\nroot_filter.type = project\n"}},
+         "P/P.qprj"},
+        {"a device",
+         {{"Demo.qsln", head + "name = Demo\n" + entry("/dev/zero") + "root_filter.name = root\n"}},
+         "/dev/zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempDir dir;
+        for (const auto& [rel, text] : c.files) WriteTableFile(dir.Path(rel), text);
+        CFakeSolutionHost host(dir.UPath("program/"));
+        CQSolution solution(&host);
+        CMemBuffer error;
+        EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
+        std::string failed = c.failed[0] == '/' ? c.failed : dir.Path(c.failed);
+        std::string text = N(error.GetText());
+        EXPECT_NE(text.find("\"" + failed + "\""), std::string::npos) << text;
+    }
+}
+
+// A damaged solution file says why it failed: which file, and which line
+// where the text form broke.
+TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
+    std::string good = SolutionText("Demo", "1", "");
+    std::string random;
+    uint32_t seed = 7;
+    for (int i = 0; i < 300; ++i) random += char((seed = seed * 1103515245u + 12345u) >> 16);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"empty", "", "的格式版本号为0"},
+        {"truncated inside a quoted text", StoredForm(good.substr(0, good.find("P\\"))), "第4行格式错误"},
+        {"random bytes", random, "\""},
+        {"a bad name", StoredForm(SolutionText("1Demo", "1", "")), "无效的名称\"1Demo\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempDir dir;
+        WriteBytes(dir.Path("Demo.qsln"), c.bytes);
+        WriteTableFile(dir.Path("P/P.qprj"), ProjectText("P"));
+        CFakeSolutionHost host(dir.UPath("program/"));
+        CQSolution solution(&host);
+        CMemBuffer error;
+        EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
+        std::string text = N(error.GetText());
+        EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+        if (c.cause != std::string("无效的名称\"1Demo\""))
+            EXPECT_NE(text.find(dir.Path("Demo.qsln")), std::string::npos) << text;
+    }
+    // A project file that is missing names itself in the message.
+    CTempDir dir;
+    WriteTableFile(dir.Path("Demo.qsln"), SolutionText("Demo", "1", ""));
+    CFakeSolutionHost host(dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
+    std::string text = N(error.GetText());
+    EXPECT_NE(text.find("无法读取文件\"" + dir.Path("P/P.qprj") + "\""), std::string::npos) << text;
+}
+
 TEST(SolutionFile, UnknownProjectTypeIsReported) {
     CTempDir dir;
     WriteTableFile(dir.Path("Demo.qsln"), SolutionText("Demo", "1", ""));

@@ -66,10 +66,11 @@ TEST(SolutionTree, NameRule) {
         CMemBuffer error;
         CQFilter* child = t.solution.GetRoot().AddChildFilter(c.name, &error);
         EXPECT_EQ(child != nullptr, c.valid) << N(c.name);
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_EQ(N(error.GetText()),
                       "无效的名称\"" + N(c.name) +
                           "\"(必须以英文字母/汉字开头,后跟英文字母/汉字/数字/'_'字符,最大文本长度不能超过64个字符).");
+        }
     }
 }
 

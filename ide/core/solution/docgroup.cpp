@@ -54,10 +54,10 @@ bool ReadGroupFile(const std::u16string& path, CNotSortedTextPropertyTable& tabl
 
 // Adds one file of a group; a new entry outside the solution's folder only
 // links the file.
-void AddGroupFile(CQFilter* into, const std::u16string& file, CMemBuffer& error) {
-    bool existed = into->FindDocFileByPath(file) != nullptr;
-    CQDocFile* doc = into->AddDocFileByName(file, error);
-    if (!doc || existed) return;
+void AddGroupFile(CQFilter* into, const std::u16string& file, CMemBuffer& error, DOC_NAME_INDEX& index) {
+    int64_t before = into->GetDocFileCount();
+    CQDocFile* doc = into->AddDocFileByName(file, error, index);
+    if (!doc || into->GetDocFileCount() == before) return;  // listed already
     CQSolution* solution = into->GetSolution();
     std::u16string folder = solution ? solution->GetFolder() : std::u16string();
     if (!gIsPathBelowFolder(doc->GetPath(), folder)) doc->SetReadOnlyLink(true);
@@ -67,6 +67,12 @@ void AddGroupFile(CQFilter* into, const std::u16string& file, CMemBuffer& error)
 
 CQFilter* gAddDocGroup(CQFilter* target, const std::u16string& group_path, CMemBuffer& error,
                        CDocGroupVisitedSet& visited) {
+    DOC_NAME_INDEX index;
+    return gAddDocGroup(target, group_path, error, visited, index);
+}
+
+CQFilter* gAddDocGroup(CQFilter* target, const std::u16string& group_path, CMemBuffer& error,
+                       CDocGroupVisitedSet& visited, DOC_NAME_INDEX& index) {
     if (!target) return nullptr;
     std::u16string path = gMakeAbsoluteSolutionPath(group_path.c_str());
     CNotSortedTextPropertyTable table;
@@ -112,15 +118,15 @@ CQFilter* gAddDocGroup(CQFilter* target, const std::u16string& group_path, CMemB
             pending.clear();
             std::u16string file = gMakeAbsoluteSolutionPath(value.c_str(), folder.c_str());
             if (file.empty()) gAppendErrorLine(error, gFormatIdeMessage(153, value.c_str()));
-            else AddGroupFile(into, file, error);
+            else AddGroupFile(into, file, error, index);
             added = true;
         }
     }
 
     if (added) {
         for (const std::u16string& dependency : dependencies) {
-            if (!gIsDocGroupPath(dependency)) AddGroupFile(target, dependency, error);
-            else if (visited.insert(dependency).second) gAddDocGroup(target, dependency, error, visited);
+            if (!gIsDocGroupPath(dependency)) AddGroupFile(target, dependency, error, index);
+            else if (visited.insert(dependency).second) gAddDocGroup(target, dependency, error, visited, index);
         }
     }
     return group_filter;

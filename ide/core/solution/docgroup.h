@@ -15,6 +15,7 @@
 #include "foundation/membuffer.h"
 
 class CQFilter;
+struct DOC_NAME_INDEX;
 
 inline constexpr int kDocGroupFormatVersion = 1;
 
@@ -31,6 +32,11 @@ using CDocGroupVisitedSet = std::set<std::u16string>;
 // deletes it.
 CQFilter* gAddDocGroup(CQFilter* target, const std::u16string& group_path, CMemBuffer& error,
                        CDocGroupVisitedSet& visited);
+// The same with an index of the project's documents that the caller keeps
+// over several groups (each check is a look-up, so large groups add in
+// near-linear time).
+CQFilter* gAddDocGroup(CQFilter* target, const std::u16string& group_path, CMemBuffer& error,
+                       CDocGroupVisitedSet& visited, DOC_NAME_INDEX& index);
 
 // The group's summary for the group preview, or the reason it cannot be read.
 void gDescribeDocGroupFile(const std::u16string& group_path, CMemBuffer& text);

@@ -49,6 +49,24 @@ bool FilterBefore(const CQFilter* a, const CQFilter* b) { return a->GetName() < 
 
 std::u16string gInvalidNameMessage(const std::u16string& name) { return Message(169, name); }
 
+std::u16string gTableFileErrorMessage(const CTextPropertyTable& table, const std::u16string& path) {
+    std::u16string quoted = u"\"" + path + u"\"";
+    std::u16string line = gUtf8ToUtf16(std::to_string(table.GetLoadErrorLine()));
+    switch (table.GetLoadError()) {
+    case CTextPropertyTable::LOAD_SYNTAX:
+        return u"文件" + quoted + u"第" + line + u"行格式错误,文件可能已损坏.";
+    case CTextPropertyTable::LOAD_TOO_LARGE:
+        return u"文件" + quoted + u"第" + line + u"行的内容过长,文件可能已损坏.";
+    default:
+        return u"无法读取文件" + quoted + u"(文件不存在,不是普通文件或者过大).";
+    }
+}
+
+std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version, int64_t supported) {
+    return u"文件\"" + path + u"\"的格式版本号为" + gUtf8ToUtf16(std::to_string(version)) +
+           u",而当前系统所能支持的格式版本号为" + gUtf8ToUtf16(std::to_string(supported)) + u"(文件为空或者已损坏?).";
+}
+
 void gAppendErrorLine(CMemBuffer& error, const std::u16string& message) {
     if (message.empty()) return;
     if (!error.IsTextEmpty()) error.AppendText(u"\r\n");
@@ -245,6 +263,79 @@ bool CQFilter::CheckDocFileName(const std::u16string& path, CMemBuffer& error) c
             return false;
         }
     return true;
+}
+
+namespace {
+// Fills the project's part of the index on first use (or for another project).
+void PrepareIndex(const CQProject* project, DOC_NAME_INDEX& index) {
+    if (index.project == project) return;
+    index = DOC_NAME_INDEX{};
+    index.project = project;
+    std::vector<CQDocFile*> docs;
+    project->CollectDocFiles(docs);
+    for (CQDocFile* doc : docs) {
+        ++index.paths[doc->GetPath()];
+        ++index.file_names[gFileNameOfPath(doc->GetPath())];
+    }
+}
+
+std::unordered_map<std::u16string, CQDocFile*>& FilterDocs(const CQFilter* filter, DOC_NAME_INDEX& index) {
+    auto [it, added] = index.filter_docs.try_emplace(filter);
+    if (added)
+        for (int64_t i = 0; i < filter->GetDocFileCount(); ++i)
+            it->second.try_emplace(filter->GetDocFile(i)->GetPath(), filter->GetDocFile(i));
+    return it->second;
+}
+}  // namespace
+
+bool CQFilter::CheckDocFileName(const std::u16string& path, CMemBuffer& error, DOC_NAME_INDEX& index) const {
+    CQProject* project = GetProject();
+    if (!project) {
+        gAppendErrorLine(error, gFormatIdeMessage(173));
+        return false;
+    }
+    PrepareIndex(project, index);
+    CQSolution* solution = GetSolution();
+    std::u16string program_folder = solution ? solution->GetProgramFolder() : std::u16string();
+    bool below_program = gIsPathBelowFolder(path, program_folder);
+    std::u16string file_name = gFileNameOfPath(path);
+    if (below_program ? index.paths.count(path) != 0 : index.file_names.count(file_name) != 0) {
+        gAppendErrorLine(error, Message(165, below_program ? path : file_name, project->GetName()));
+        return false;
+    }
+    std::u16string base = gBaseNameOfPath(path);
+    for (CQFilter* child : children_)
+        if (child->name_ == base) {
+            gAppendErrorLine(error, Message(170, base));
+            return false;
+        }
+    return true;
+}
+
+CQDocFile* CQFilter::AddDocFileByName(const std::u16string& path, CMemBuffer& error, DOC_NAME_INDEX& index) {
+    std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
+    if (full.empty()) {
+        gAppendErrorLine(error, Message(153, path));
+        return nullptr;
+    }
+    if (const CQProject* project = GetProject()) PrepareIndex(project, index);  // may start the index afresh
+    std::unordered_map<std::u16string, CQDocFile*>& own = FilterDocs(this, index);
+    if (auto it = own.find(full); it != own.end()) return it->second;
+    std::u16string base = gBaseNameOfPath(full);
+    if (!gIsValidName(base.c_str())) {
+        gAppendErrorLine(error, gInvalidNameMessage(base));
+        return nullptr;
+    }
+    if (!CheckDocFileName(full, error, index)) return nullptr;
+    CQDocFile* doc = AddDocFile(full);
+    if (!doc) {
+        gAppendErrorLine(error, Message(153, full));
+        return nullptr;
+    }
+    own.try_emplace(doc->GetPath(), doc);
+    ++index.paths[doc->GetPath()];
+    ++index.file_names[gFileNameOfPath(doc->GetPath())];
+    return doc;
 }
 
 bool CQFilter::AddExistingFile(const std::u16string& path, CMemBuffer& error) {

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/membuffer.h"
 #include "ide/core/plugincontract.h"
 
 class CQDocFile;
+class CQFilter;
 class CQProject;
 class CQSolution;
 class CTextPropertyTable;
@@ -24,6 +26,23 @@ class CUniqueStringArray;
 std::u16string gInvalidNameMessage(const std::u16string& name);
 // Appends a message to an error text, on a line of its own.
 void gAppendErrorLine(CMemBuffer& error, const std::u16string& message);
+// Why a solution, project or group file could not be read into the table
+// (unreadable, a syntax error or an over-long value, with its line).
+std::u16string gTableFileErrorMessage(const CTextPropertyTable& table, const std::u16string& path);
+// A file whose format version this system does not read.
+std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version, int64_t supported);
+
+// The documents of one project by path and by file name, and each filter's
+// documents by path, for adding many documents at once (a document group):
+// each check is then a look-up in place of a walk over every document.
+// Built on first use; AddDocFileByName keeps it up to date. Valid while no
+// document is added or removed other than through it.
+struct DOC_NAME_INDEX {
+    const CQProject* project = nullptr;
+    std::unordered_map<std::u16string, int64_t> paths;
+    std::unordered_map<std::u16string, int64_t> file_names;
+    std::unordered_map<const CQFilter*, std::unordered_map<std::u16string, CQDocFile*>> filter_docs;
+};
 
 class CQFilter : public CCommonBaseWithDestroyer {
 public:
@@ -83,11 +102,14 @@ public:
     // The file must go into a project, its file name must be new in that
     // project and no child filter may carry its base name.
     bool CheckDocFileName(const std::u16string& path, CMemBuffer& error) const;
+    bool CheckDocFileName(const std::u16string& path, CMemBuffer& error, DOC_NAME_INDEX& index) const;
     // A ".qgrp" path adds a document group, any other path a document file.
     bool AddExistingFile(const std::u16string& path, CMemBuffer& error);
     // The entry of the path when this filter lists it already; else the
     // validated new entry; null on failure.
     CQDocFile* AddDocFileByName(const std::u16string& path, CMemBuffer& error);
+    // The same, answered from an index of the project's documents.
+    CQDocFile* AddDocFileByName(const std::u16string& path, CMemBuffer& error, DOC_NAME_INDEX& index);
     // A new plain child filter; null for a bad name or a full filter.
     CQFilter* AddChildFilter(const std::u16string& name, CMemBuffer* error = nullptr);
     // A new project below this filter; its project file is written first

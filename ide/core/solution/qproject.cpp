@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "foundation/textutil.h"
 #include "ide/core/messagetable.h"
@@ -80,12 +82,49 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     return table.SaveToFile(project_file_.c_str());
 }
 
+namespace {
+// Project files being read on this thread, outermost first. A project entry
+// may name any file, also one being read (itself, or two files naming each
+// other), which would recurse without end.
+thread_local std::vector<std::u16string> tReadingProjectFiles;
+constexpr size_t kMaxProjectFileNesting = 16;
+
+class CReadingProjectFile {
+public:
+    explicit CReadingProjectFile(const std::u16string& path) {
+        for (const std::u16string& open : tReadingProjectFiles)
+            if (open == path) return;
+        if (tReadingProjectFiles.size() >= kMaxProjectFileNesting) return;
+        tReadingProjectFiles.push_back(path);
+        pushed_ = true;
+    }
+    ~CReadingProjectFile() {
+        if (pushed_) tReadingProjectFiles.pop_back();
+    }
+    CReadingProjectFile(const CReadingProjectFile&) = delete;
+    CReadingProjectFile& operator=(const CReadingProjectFile&) = delete;
+    bool IsRefused() const { return !pushed_; }
+
+private:
+    bool pushed_ = false;
+};
+}  // namespace
+
 bool CQProject::ReadProjectFile(const std::u16string& path, const std::u16string& base_folder, CMemBuffer& error) {
     std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
     if (full.empty()) return false;
+    CReadingProjectFile reading(full);
+    if (reading.IsRefused()) return false;
     CSortedTextPropertyTable table;
-    if (!table.LoadFromFile(full.c_str())) return false;
-    if (table.GetInt(u"doc_format_version", 0) != kDocFormatVersion) return false;
+    if (!table.LoadFromFile(full.c_str())) {
+        gAppendErrorLine(error, gTableFileErrorMessage(table, full));
+        return false;
+    }
+    int32_t version = table.GetInt(u"doc_format_version", 0);
+    if (version != kDocFormatVersion) {
+        gAppendErrorLine(error, gFormatVersionMessage(full, version, kDocFormatVersion));
+        return false;
+    }
     std::u16string id = table.GetText(u"project_identifier");
     CQSolution* solution = GetSolution();
     const PROJECT_TYPE* type =

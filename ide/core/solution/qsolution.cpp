@@ -85,10 +85,20 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
     if (full.empty()) return false;
     CSortedTextPropertyTable table;
-    if (!table.LoadFromFile(full.c_str())) return false;
-    if (table.GetInt(u"doc_format_version", 0) != kDocFormatVersion) return false;
+    if (!table.LoadFromFile(full.c_str())) {
+        gAppendErrorLine(error, gTableFileErrorMessage(table, full));
+        return false;
+    }
+    int32_t version = table.GetInt(u"doc_format_version", 0);
+    if (version != kDocFormatVersion) {
+        gAppendErrorLine(error, gFormatVersionMessage(full, version, kDocFormatVersion));
+        return false;
+    }
     std::u16string name = table.GetText(u"name");
-    if (!gIsValidName(name.c_str())) return false;
+    if (!gIsValidName(name.c_str())) {
+        gAppendErrorLine(error, gInvalidNameMessage(name));
+        return false;
+    }
 
     CQFilter loaded(nullptr, u"未知");
     loaded.SetSolution(this);

@@ -1,0 +1,556 @@
+// What typing does to a program document: text at the caret in a comment or
+// statement line or a table cell, new lines, joined lines, removed
+// characters, toggled flags and the deletion of a selection in one cell.
+// Each step writes its undo records into the edit the caller opened.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/neviewer.h"
+#include "progdoc/prgelement.h"
+#include "progdoc/vocabulary.h"
+
+namespace {
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 127; }
+bool IsWordChar(char16_t c) { return IsLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
+
+std::u16string LineOfText(const char16_t* text, int64_t line) {
+    for (; line > 0 && *text; ++text)
+        if (*text == u'\n') --line;
+    if (line > 0) return std::u16string();
+    const char16_t* end = text;
+    while (*end && *end != u'\n') ++end;
+    if (end > text && end[-1] == u'\r') --end;
+    return std::u16string(text, size_t(end - text));
+}
+
+// The text with line `line` replaced (lines added as needed).
+std::u16string ReplaceLine(const char16_t* text, int64_t line, const std::u16string& with) {
+    std::u16string all = text;
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t end = all.find(u'\n', start);
+        std::u16string one = all.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        if (!one.empty() && one.back() == u'\r') one.pop_back();
+        lines.push_back(one);
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    while (int64_t(lines.size()) <= line) lines.emplace_back();
+    lines[size_t(line)] = with;
+    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    std::u16string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += u"\r\n";
+        out += lines[i];
+    }
+    return out;
+}
+
+bool IsTextRow(int32_t row_kind) { return row_kind == NE_ROW_COMMENT || row_kind == NE_ROW_STATEMENT; }
+
+// The editable text of a cell; false for captions and cells without text.
+bool GetCellText(const RowInfo& info, int32_t cell_kind, std::u16string& out) {
+    const CPrgElement* e = info.element;
+    switch (cell_kind) {
+    case NE_CELL_TEXT:
+        if (e->GetType() == PRG_STATEMENT) out = e->GetStatementLineText().GetText();
+        else out = e->GetText();
+        return true;
+    case NE_CELL_NAME: out = e->GetText(); return info.line == 0;
+    case NE_CELL_TYPE: out = e->GetDataTypeText(); return info.line == 0 && e->GetType() >= PRG_CLASS + 1;
+    case NE_CELL_INITIAL_VALUE:
+    case NE_CELL_BASE_CLASS: out = e->GetRemarkText(); return info.line == 0;
+    case NE_CELL_REMARK: out = LineOfText(e->GetCommentText(), info.line); return true;
+    case NE_CELL_RETURN_REMARK: out = LineOfText(e->GetRemarkText(), info.line); return true;
+    case NE_CELL_ATTR_NAME:
+    case NE_CELL_ATTR_VALUE:
+        if ((e->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED) || info.line >= e->GetAttributeCount()) return false;
+        out = cell_kind == NE_CELL_ATTR_NAME ? e->GetAttributeAt(info.line)->GetName()
+                                             : e->GetAttributeAt(info.line)->GetValue();
+        return true;
+    default: return false;
+    }
+}
+
+// Sets a statement line's text: a changed statement is a draft that the
+// compiler (or the editor) parses again.
+void SetStatementLine(CPrgElement* e, const std::u16string& text) {
+    e->ClearContent();
+    e->SetSubkind(text.empty() ? PRG_SUBKIND_NONE : PRG_SUBKIND_REPARSE);
+    e->SetText(text.c_str());
+}
+
+void SetCellText(CPrgElement* e, const RowInfo& info, int32_t cell_kind, const std::u16string& text) {
+    switch (cell_kind) {
+    case NE_CELL_TEXT:
+        if (e->GetType() == PRG_STATEMENT) SetStatementLine(e, text);
+        else e->SetText(text.c_str());
+        break;
+    case NE_CELL_NAME: e->SetText(text.c_str()); break;
+    case NE_CELL_TYPE: e->SetTypeText(text.c_str()); break;
+    case NE_CELL_INITIAL_VALUE:
+    case NE_CELL_BASE_CLASS: e->SetRemarkText(text.c_str()); break;
+    case NE_CELL_REMARK: e->SetCommentText(ReplaceLine(e->GetCommentText(), info.line, text).c_str()); break;
+    case NE_CELL_RETURN_REMARK: e->SetRemarkText(ReplaceLine(e->GetRemarkText(), info.line, text).c_str()); break;
+    case NE_CELL_ATTR_NAME: e->SetAttributeName(e->GetAttributeAt(info.line), text.c_str()); break;
+    case NE_CELL_ATTR_VALUE: e->SetAttributeValue(e->GetAttributeAt(info.line), text.c_str()); break;
+    default: break;
+    }
+}
+
+// Whether a statement's text before the caret starts with a built-in word
+// that opens a block.
+bool OpensBlock(const std::u16string& text) {
+    if (text.empty() || !IsLetter(text[0])) return false;
+    size_t end = 1;
+    while (end < text.size() && IsWordChar(text[end])) ++end;
+    const BUILTIN_KEYWORD* word = gLookupBuiltinKeyword(text.c_str(), int64_t(end), 0, kBuiltinKeywordCount - 1);
+    return word && (word->flags & kBuiltinOpensBlock) != 0;
+}
+
+// The last shown line at or below a statement.
+CPrgElement* LastShownDescendant(CPrgElement* e) {
+    while (e->GetType() == PRG_STATEMENT && !(e->GetViewFlags() & PRG_VIEW_FOLDED) && e->GetChildCount(1) > 0)
+        e = e->GetChildGroup(1)->GetElementAt(e->GetChildCount(1) - 1);
+    return e;
+}
+
+}  // namespace
+
+// Deletes one element: a package is emptied instead, a statement hands its
+// child statements to its parent first, and an emptied top level gets an
+// empty comment line.
+bool CComNEDocViewer::DeleteElement(CPrgElement* e) {
+    if (!e || !e->GetParentGroup()) return false;
+    if (e->GetType() == PRG_PACKAGE) {
+        data_->BeginContentChange(e);
+        e->ClearContent();
+        return data_->CommitContentChange(false);
+    }
+    CPrgElement* parent = e->GetParentElement();
+    CPrgElementGroup* group = e->GetParentGroup();
+    if (e->GetType() == PRG_STATEMENT && e->GetChildCount(1) > 0 && parent && e->GetParentGroupIndex() == 1)
+        data_->MoveAllMembers(e, parent, group->IndexOfElement(e) + 1);
+    data_->RecordElementRemoved(e, group->IndexOfElement(e));
+    e->RemoveFromParent();
+    CPrgElementGroup& root = data_->GetRootGroup();
+    if (root.IsEmpty()) {
+        CPrgElement* line = root.InsertNewElement(PRG_COMMENT, 0);
+        data_->RecordElementInserted(line, 0);
+    }
+    return true;
+}
+
+// Deletes the selection: whole elements whose rows lie inside it, and the
+// text range of a selection inside one cell; false when nothing changed.
+bool CComNEDocViewer::DeleteSelection() {
+    if (!HasSelection()) return false;
+    bool changed = false;
+    RowInfo info;
+    RowCell cells[kNEMaxRowCells];
+    if (anchor_.row == caret_.row && anchor_.cell == caret_.cell && !selection_marked_) {
+        if (data_->GetRowInfo(caret_.row, info)) {
+            int n = gBuildRowCells(info, cells, false, -1, nullptr);
+            std::u16string text;
+            if (caret_.cell < n && GetCellText(info, cells[caret_.cell].cell_kind, text)) {
+                int64_t a = std::min<int64_t>(anchor_.character, int64_t(text.size()));
+                int64_t b = std::min<int64_t>(caret_.character, int64_t(text.size()));
+                if (a > b) std::swap(a, b);
+                if (a < b) {
+                    data_->BeginContentChange(info.element);
+                    SetCellText(info.element, info, cells[caret_.cell].cell_kind,
+                                text.erase(size_t(a), size_t(b - a)));
+                    changed = data_->CommitContentChange(true);
+                    caret_.character = a;
+                    caret_element_ = info.element->GetId();
+                    caret_row_kind_ = info.row_kind;
+                    caret_cell_ = caret_.cell;
+                    caret_character_ = a;
+                }
+            }
+        }
+    } else {
+        // Rows from the upper end to the lower; the lower end's row counts
+        // when the selection reaches past its start.
+        const NE_CARET& lo = anchor_.row <= caret_.row ? anchor_ : caret_;
+        const NE_CARET& hi = anchor_.row <= caret_.row ? caret_ : anchor_;
+        const int64_t last = (hi.cell > 0 || hi.character > 0 || selection_marked_) ? hi.row : hi.row - 1;
+        std::vector<uint64_t> whole;
+        CPrgElement* last_added = nullptr;
+        for (int64_t row = lo.row; row <= last && data_->GetRowInfo(row, info); ++row) {
+            if (info.row_kind < NE_ROW_PACKAGE || info.line > 0) continue;
+            CPrgElement* e = info.element;
+            bool inside = false;
+            for (CPrgElement* up = e; up; up = up->GetParentElement())
+                if (up == last_added) inside = true;
+            if (inside) continue;
+            // The element's own rows (its table entry, or its line).
+            if (info.row + info.entry_rows - 1 > last) continue;
+            whole.push_back(e->GetId());
+            last_added = e;
+        }
+        for (uint64_t id : whole)
+            if (CPrgElement* e = data_->FindElementById(id)) changed = DeleteElement(e) || changed;
+        if (changed) {
+            data_->LayoutRows(true);
+            caret_ = NE_CARET{lo.row, 0, 0};
+            ClampCaret(caret_);
+        }
+    }
+    anchor_ = caret_;
+    selection_marked_ = false;
+    return changed;
+}
+
+// The selected text when the selection lies inside one cell.
+bool CComNEDocViewer::GetSelectedText(std::u16string& out) {
+    out.clear();
+    if (!HasSelection() || selection_marked_ || anchor_.row != caret_.row || anchor_.cell != caret_.cell) return false;
+    RowInfo info;
+    RowCell cells[kNEMaxRowCells];
+    if (!data_->GetRowInfo(caret_.row, info)) return false;
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    std::u16string text;
+    if (caret_.cell >= n || !GetCellText(info, cells[caret_.cell].cell_kind, text)) return false;
+    int64_t a = std::min<int64_t>(anchor_.character, int64_t(text.size()));
+    int64_t b = std::min<int64_t>(caret_.character, int64_t(text.size()));
+    if (a > b) std::swap(a, b);
+    out = text.substr(size_t(a), size_t(b - a));
+    return !out.empty();
+}
+
+bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
+    RowInfo info;
+    if (length <= 0 || !data_->GetRowInfo(caret_.row, info)) return false;
+    CPrgElement* e = info.element;
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    if (caret_.cell >= n) return false;
+    const int32_t cell_kind = cells[caret_.cell].cell_kind;
+    const char16_t first = text[0];
+
+    // Check cells take any printable key as a toggle.
+    if (length == 1 && first >= 32 && info.row_kind >= NE_ROW_PACKAGE && info.row_kind <= NE_ROW_LOCAL_VARIABLE &&
+        info.line == 0 && cell_kind >= NE_CELL_PUBLIC && cell_kind <= NE_CELL_REFERENCE) {
+        const int32_t bit = cell_kind == NE_CELL_PUBLIC ? 1 : cell_kind == NE_CELL_STATIC ? 4 : 8;
+        const int32_t old_flags = e->GetDeclFlags();
+        e->SetDeclFlags(old_flags ^ bit);
+        data_->RecordDeclFlagsChanged(e, old_flags);
+        return true;
+    }
+    std::u16string cell;
+    if (!GetCellText(info, cell_kind, cell)) return false;
+    int64_t at = std::min<int64_t>(caret_.character, int64_t(cell.size()));
+    auto place = [&](CPrgElement* element, int32_t row_kind, int32_t cell_index, int64_t character) {
+        caret_element_ = element->GetId();
+        caret_row_kind_ = row_kind;
+        caret_cell_ = cell_index;
+        caret_character_ = character;
+    };
+    auto set_text = [&](CPrgElement* element, const std::u16string& value) {
+        data_->BeginContentChange(element);
+        SetCellText(element, info, cell_kind, value);
+        return data_->CommitContentChange(true);
+    };
+    const bool text_row = IsTextRow(info.row_kind);
+    const bool statement = e->GetType() == PRG_STATEMENT;
+
+    if (length == 1 && (first == 13 || first == 4 || first == 2 || first == 3)) {
+        if (!text_row) return false;
+        CPrgElementGroup* group = e->GetParentGroup();
+        const int64_t index = group->IndexOfElement(e);
+        if (index < 0) return false;
+        if (first == 2 || first == 3 || (at == 0 && !cell.empty())) {
+            // A new empty line before (after) this one; the caret stays.
+            CPrgElement* added = group->InsertNewElement(e->GetType(), first == 3 ? index + 1 : index);
+            data_->RecordElementInserted(added, group->IndexOfElement(added));
+            place(first == 3 ? added : e, info.row_kind, caret_.cell, first == 3 ? 0 : at);
+            return true;
+        }
+        const std::u16string before = cell.substr(0, size_t(at)), after = cell.substr(size_t(at));
+        CPrgElementGroup* target = group;
+        int64_t target_index = index + 1;
+        bool move_out = first == 4 && statement;
+        if (statement && e->GetChildCount(1) > 0) {
+            if (first == 13) {
+                target = e->GetChildGroup(1);
+                target_index = 0;
+            }
+            move_out = false;
+        } else if (statement && OpensBlock(before)) {
+            if (first == 13) {
+                target = e->GetOrCreateChildGroup(1);
+                target_index = 0;
+            }
+            move_out = false;
+        }
+        if (after.size() > 0) set_text(e, before);
+        CPrgElement* added = target->InsertNewElement(e->GetType(), target_index);
+        if (statement) SetStatementLine(added, after);
+        else added->SetText(after.c_str());
+        data_->RecordElementInserted(added, target_index);
+        if (statement && e->NeedsReparse()) CompileStatement(e);
+        CPrgElement* parent = e->GetParentElement();
+        if (move_out && parent && parent->GetType() != PRG_METHOD && e->GetParentGroupIndex() == 1) {
+            CPrgElement* outer = parent->GetParentElement();
+            CPrgElementGroup* outer_group = parent->GetParentGroup();
+            int64_t to = outer_group->IndexOfElement(parent) + 1;
+            for (int64_t from = target_index; from < group->GetCount();) {
+                if (!data_->MoveElement(parent, from, outer, to)) break;
+                ++to;
+                if (!parent->GetChildGroup(1)) break;
+            }
+        }
+        place(added, info.row_kind, caret_.cell, 0);
+        return true;
+    }
+
+    if (length == 1 && (first == 8 || first == 1)) {
+        const bool back = first == 8;
+        if (back ? at > 0 : at < int64_t(cell.size())) {
+            int64_t from = back ? at - 1 : at, count = 1;
+            // A surrogate pair goes whole.
+            if (back && from > 0 && IsLow(cell[size_t(from)]) && IsHigh(cell[size_t(from - 1)])) --from, ++count;
+            if (!back && from + 1 < int64_t(cell.size()) && IsHigh(cell[size_t(from)]) &&
+                IsLow(cell[size_t(from + 1)]))
+                ++count;
+            // "//" at the start of a comment line goes with one blank.
+            if (e->GetType() == PRG_COMMENT && text_row && from < 2 && cell.size() >= 2 && cell[0] != u'@' &&
+                cell[0] == u'/' && cell[1] == u'/') {
+                from = 0;
+                count = cell.size() > 2 && cell[2] == u' ' ? 3 : 2;
+            }
+            set_text(e, cell.erase(size_t(from), size_t(count)));
+            place(e, info.row_kind, caret_.cell, from);
+            return true;
+        }
+        if (!text_row) return false;
+        // Joining two lines.
+        CPrgElementGroup* group = e->GetParentGroup();
+        const int64_t index = group->IndexOfElement(e);
+        CPrgElement* partner = nullptr;
+        if (back) {
+            if (index > 0) partner = LastShownDescendant(group->GetElementAt(index - 1));
+            else partner = e->GetParentElement();
+        } else {
+            RowInfo next;
+            if (data_->GetRowInfo(caret_.row + 1, next)) partner = next.element;
+        }
+        if (!partner || partner->GetType() != e->GetType()) {
+            if (!cell.empty()) return false;
+            data_->RecordElementRemoved(e, index);
+            e->RemoveFromParent();
+            if (caret_.row > 0) caret_ = NE_CARET{caret_.row - 1, 2147483647, 2147483647};
+            return true;
+        }
+        CPrgElement* upper = back ? partner : e;
+        CPrgElement* lower = back ? e : partner;
+        const bool upper_kids = upper->GetChildCount(1) > 0, lower_kids = lower->GetChildCount(1) > 0;
+        if (upper_kids && lower_kids && upper != lower->GetParentElement()) return false;
+        if (lower_kids && upper == lower->GetParentElement()) return false;
+        std::u16string top, bottom;
+        RowInfo upper_info = info, lower_info = info;
+        upper_info.element = upper;
+        lower_info.element = lower;
+        GetCellText(upper_info, NE_CELL_TEXT, top);
+        GetCellText(lower_info, NE_CELL_TEXT, bottom);
+        if (upper->GetType() == PRG_COMMENT && bottom.rfind(u"//", 0) == 0)
+            bottom.erase(0, bottom.size() > 2 && bottom[2] == u' ' ? 3 : 2);
+        CPrgElement* keep = lower_kids ? lower : upper;
+        CPrgElement* drop = keep == upper ? lower : upper;
+        const int64_t joint = int64_t(top.size());
+        CPrgElementGroup* drop_group = drop->GetParentGroup();
+        data_->RecordElementRemoved(drop, drop_group->IndexOfElement(drop));
+        drop->RemoveFromParent();
+        set_text(keep, top + bottom);
+        place(keep, info.row_kind, caret_.cell, joint);
+        return true;
+    }
+
+    // Several lines into a text line: each break opens a new line.
+    if (length > 1 && text_row && std::u16string_view(text, size_t(length)).find(u'\n') != std::u16string_view::npos) {
+        int64_t start = 0;
+        bool any = false;
+        for (int64_t i = 0; i <= length; ++i) {
+            if (i < length && text[i] != u'\n') continue;
+            int64_t end = i;
+            if (end > start && text[end - 1] == u'\r') --end;
+            if (start > 0) {
+                const char16_t enter = 13;
+                if (!InsertText(&enter, 1) || !ResolveCaret()) return any;
+            }
+            if (end > start && InsertText(text + start, end - start)) any = true;
+            if (!ResolveCaret()) return any;
+            start = i + 1;
+        }
+        return any;
+    }
+    // Plain text: no line breaks inside a cell.
+    std::u16string insert;
+    for (int64_t i = 0; i < length; ++i) {
+        if (text[i] == u'\n' && text_row) break;
+        if (text[i] >= 32 || text[i] == 9) insert.push_back(text[i] == 9 ? u' ' : text[i]);
+    }
+    if (insert.empty()) return false;
+    // Never between the halves of a pair.
+    if (at > 0 && at < int64_t(cell.size()) && IsLow(cell[size_t(at)]) && IsHigh(cell[size_t(at - 1)])) ++at;
+    cell.insert(size_t(at), insert);
+    if (!set_text(e, cell)) return false;
+    place(e, info.row_kind, caret_.cell, at + int64_t(insert.size()));
+    return true;
+}
+
+bool CComNEDocViewer::InsertNewRow(int32_t kind) {
+    RowInfo info;
+    if (!data_->GetRowInfo(caret_.row, info)) return false;
+    CPrgElement* e = info.element;
+    CPrgElement* method = e->GetType() == PRG_METHOD ? e : e->FindEnclosingMethod();
+    CPrgElementGroup* group = nullptr;
+    int64_t index = 0;
+    int32_t type = PRG_STATEMENT;
+    CPrgElement* parent = e->GetParentElement();
+    switch (kind) {
+    case 0:
+    case 1:
+        if (e->GetType() == PRG_METHOD && (info.row_kind == NE_ROW_RETURN || info.row_kind == NE_ROW_METHOD)) {
+            group = e->GetOrCreateChildGroup(1);
+        } else if (parent && parent->GetType() != PRG_CLASS) {
+            if (e->GetParentGroupIndex() == 1 && e->GetType() == PRG_STATEMENT) {
+                group = e->GetParentGroup();
+                index = group->IndexOfElement(e) + kind;
+            } else if (method) {
+                group = method->GetOrCreateChildGroup(1);
+            }
+        } else {
+            type = PRG_COMMENT;
+            group = e->GetParentGroup();
+            index = group->IndexOfElement(e) + kind;
+            if (index == 0 && !parent && group->GetCount() > 0 && group->GetElementAt(0)->GetType() == PRG_PACKAGE)
+                index = 1;
+        }
+        break;
+    case 6: {
+        type = PRG_METHOD;
+        if (e->GetType() == PRG_CLASS) {
+            group = e->GetOrCreateChildGroup(1);
+        } else {
+            CPrgElement* in_class = e;
+            while (in_class && in_class->GetParentElement() && in_class->GetParentElement()->GetType() != PRG_CLASS)
+                in_class = in_class->GetParentElement();
+            if (!in_class || !in_class->GetParentElement()) return false;
+            group = in_class->GetParentGroup();
+            index = group->IndexOfElement(in_class) + 1;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    if (!group) return false;
+    CPrgElement* added = group->InsertNewElement(type, index);
+    if (type == PRG_METHOD) added->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0);
+    data_->RecordElementInserted(added, group->IndexOfElement(added));
+    caret_element_ = added->GetId();
+    caret_row_kind_ = gGetEntryRowKind(added);
+    caret_cell_ = 0;
+    caret_character_ = 0;
+    return true;
+}
+
+bool CComNEDocViewer::DeleteCurrentRow() {
+    RowInfo info;
+    if (!data_->GetRowInfo(caret_.row, info) || info.row_kind < NE_ROW_PACKAGE) return false;
+    CPrgElement* e = info.element;
+    CPrgElementGroup* group = e->GetParentGroup();
+    const int64_t index = group ? group->IndexOfElement(e) : -1;
+    if (index < 0) return false;
+    data_->RecordElementRemoved(e, index);
+    e->RemoveFromParent();
+    caret_.cell = 0;
+    caret_.character = 0;
+    return true;
+}
+
+namespace {
+
+void CollectDrafts(CPrgElementGroup* group, std::vector<uint64_t>& out) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        if (e->GetType() == PRG_STATEMENT && e->NeedsReparse()) out.push_back(e->GetId());
+        CollectDrafts(e->GetChildGroup(1), out);
+    }
+}
+
+}  // namespace
+
+bool CComNEDocViewer::CompileAllDrafts() {
+    std::vector<uint64_t> drafts;
+    CollectDrafts(&data_->GetRootGroup(), drafts);
+    bool all = true;
+    for (uint64_t id : drafts)
+        if (CPrgElement* e = data_->FindElementById(id)) all = CompileStatement(e) && all;
+    return all;
+}
+
+// The statement lines of the selection (or the caret's), in row order.
+std::vector<uint64_t> CComNEDocViewer::SelectedStatements() {
+    std::vector<uint64_t> ids;
+    int64_t lo = caret_.row, hi = caret_.row;
+    if (HasSelection()) {
+        lo = std::min(anchor_.row, caret_.row);
+        hi = std::max(anchor_.row, caret_.row);
+    }
+    RowInfo info;
+    for (int64_t row = lo; row <= hi && data_->GetRowInfo(row, info); ++row)
+        if (info.row_kind == NE_ROW_STATEMENT && info.element->GetParentGroupIndex() == 1)
+            ids.push_back(info.element->GetId());
+    return ids;
+}
+
+bool CComNEDocViewer::IndentStatements(bool inward) {
+    std::vector<uint64_t> ids = SelectedStatements();
+    if (ids.empty()) return false;
+    RowInfo info;
+    data_->GetRowInfo(caret_.row, info);
+    const uint64_t caret_id = info.element ? info.element->GetId() : 0;
+    bool changed = false;
+    if (inward) {
+        for (uint64_t id : ids) {
+            CPrgElement* e = data_->FindElementById(id);
+            CPrgElementGroup* group = e ? e->GetParentGroup() : nullptr;
+            if (!group) continue;
+            const int64_t index = group->IndexOfElement(e);
+            CPrgElement* parent = e->GetParentElement();
+            CPrgElement* before = index > 0 ? group->GetElementAt(index - 1) : nullptr;
+            if (!before || before->GetType() != PRG_STATEMENT) {
+                // An empty line takes its place and receives it.
+                before = group->InsertNewElement(PRG_STATEMENT, index);
+                data_->RecordElementInserted(before, index);
+            }
+            const int64_t from = group->IndexOfElement(e);
+            changed = data_->MoveElement(parent, from, before, before->GetChildCount(1)) || changed;
+        }
+    } else {
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+            CPrgElement* e = data_->FindElementById(*it);
+            CPrgElement* parent = e ? e->GetParentElement() : nullptr;
+            if (!parent || parent->GetType() != PRG_STATEMENT || !parent->GetParentGroup()) continue;
+            CPrgElementGroup* outer = parent->GetParentGroup();
+            changed = data_->MoveElement(parent, e->GetParentGroup()->IndexOfElement(e), parent->GetParentElement(),
+                                         outer->IndexOfElement(parent) + 1) ||
+                      changed;
+        }
+    }
+    if (changed && caret_id) {
+        caret_element_ = caret_id;
+        caret_row_kind_ = NE_ROW_STATEMENT;
+        caret_cell_ = caret_.cell;
+        caret_character_ = caret_.character;
+    }
+    return changed;
+}

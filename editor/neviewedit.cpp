@@ -1,0 +1,258 @@
+// The program viewer's edit frame: every change opens an undo edit with the
+// caret before it, runs, and closes the edit with the caret after it; the
+// edit dispatcher and the typed characters sit on it.
+#include <cstring>
+
+#include "editor/nedocument.h"
+#include "editor/neviewer.h"
+#include "platform/uiservices.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+constexpr int64_t kSnapshotSize = 96;
+
+void PutPosition(uint8_t* at, const ElementPosition& p) {
+    const int64_t fields[5] = {p.element_id, p.row_kind, p.line, p.cell, p.character};
+    std::memcpy(at, fields, 40);
+}
+
+ElementPosition GetPosition(const uint8_t* at) {
+    int64_t fields[5];
+    std::memcpy(fields, at, 40);
+    ElementPosition p;
+    p.element_id = fields[0];
+    p.row_kind = int32_t(fields[1]);
+    p.line = fields[2];
+    p.cell = int32_t(fields[3]);
+    p.character = fields[4];
+    return p;
+}
+
+void Beep() {
+    if (IUiServices* ui = gGetUiServices()) ui->Beep(MessageBoxKind::Information);
+}
+
+}  // namespace
+
+void CComNEDocViewer::MakeSnapshot(CMemBuffer& out, uint64_t element_id) const {
+    out.Free();
+    out.Resize(kSnapshotSize);
+    uint8_t* data = out.GetData();
+    std::memset(data, 0, kSnapshotSize);
+    std::memcpy(data, &element_id, 8);
+    if (element_id != 0) return;
+    ElementPosition caret, anchor;
+    data_->RowToElementPosition(caret_.row, caret_.cell, caret_.character, caret);
+    if (anchor_ == caret_) anchor = caret;
+    else data_->RowToElementPosition(anchor_.row, anchor_.cell, anchor_.character, anchor);
+    PutPosition(data + 8, anchor);
+    PutPosition(data + 48, caret);
+    const int64_t flag = selection_marked_ ? 1 : 0;
+    std::memcpy(data + 88, &flag, 8);
+}
+
+void CComNEDocViewer::RestoreSnapshot(const CMemBuffer& snapshot) {
+    if (snapshot.GetLength() < kSnapshotSize) return;
+    const uint8_t* data = snapshot.GetData();
+    uint64_t id = 0;
+    std::memcpy(&id, data, 8);
+    if (id != 0) {
+        GoToElement(id);
+        return;
+    }
+    NE_CARET caret, anchor;
+    int cell = 0;
+    if (!data_->ElementPositionToRow(GetPosition(data + 48), &caret.row, &cell, &caret.character)) return;
+    caret.cell = cell;
+    if (data_->ElementPositionToRow(GetPosition(data + 8), &anchor.row, &cell, &anchor.character)) anchor.cell = cell;
+    else anchor = caret;
+    int64_t flag = 0;
+    std::memcpy(&flag, data + 88, 8);
+    caret_ = caret;
+    anchor_ = anchor;
+    ClampCaret(caret_);
+    ClampCaret(anchor_);
+    selection_marked_ = flag != 0;
+    SetCaret(caret_, true);
+}
+
+bool CComNEDocViewer::BeginEditGroup(uint64_t element_id) {
+    if (data_->IsReadOnly()) {
+        Beep();
+        return false;
+    }
+    if (data_->GetUndoLog().IsEditPending()) return false;
+    CMemBuffer snapshot;
+    MakeSnapshot(snapshot, element_id);
+    data_->SetPendingSnapshot(snapshot.GetData(), snapshot.GetLength());
+    caret_element_ = 0;
+    return true;
+}
+
+bool CComNEDocViewer::EndEditGroup(bool join, uint64_t element_id, bool drop_selection) {
+    auto& log = data_->GetUndoLog();
+    if (!log.IsEditPending()) return false;
+    // Only the opening snapshot: nothing was written.
+    const CMemBuffer& pending = log.GetPendingBuffer();
+    const int64_t opening = kUndoRecordHeaderSize + kSnapshotSize;
+    const bool changed = pending.GetLength() > opening;
+    if (changed) {
+        // Rows first, so that the caret's element position is found.
+        ResolveCaret();
+        if (drop_selection) {
+            anchor_ = caret_;
+            selection_marked_ = false;
+        }
+    }
+    CMemBuffer snapshot;
+    MakeSnapshot(snapshot, element_id);
+    data_->CommitEdit(snapshot.GetData(), snapshot.GetLength(), join);
+    caret_element_ = 0;
+    if (changed) {
+        data_->UpdateAllViewers(this, drop_selection);
+    } else {
+        SetCaret(caret_, true);
+    }
+    return changed;
+}
+
+bool CComNEDocViewer::ResolveCaret() {
+    data_->LayoutRows(true);
+    bool ok = true;
+    if (caret_element_ != 0) {
+        ElementPosition position;
+        position.element_id = int64_t(caret_element_);
+        position.row_kind = caret_row_kind_;
+        position.cell = caret_cell_;
+        position.character = caret_character_;
+        int64_t row = 0, character = 0;
+        int cell = 0;
+        ok = data_->ElementPositionToRow(position, &row, &cell, &character);
+        if (ok) caret_ = NE_CARET{row, cell, character};
+    }
+    ClampCaret(caret_);
+    anchor_ = caret_;
+    return ok;
+}
+
+bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t extra) {
+    if (!BeginEditGroup(0)) return false;
+    const NE_CARET before = caret_;
+    bool deleted = false;
+    if (code < 1 || code > 8) deleted = DeleteSelection();
+    const int64_t position = data_->GetUndoLog().GetPosition();
+    // Text committed by an input method is typing too (extra -2).
+    const bool typing = (code == 10 && argument >= 32) || code == 15 || (code == 9 && extra == -2);
+    const bool join = (typing && !deleted && merge_position_ == position && merge_caret_ == caret_) || code == 5;
+    (void)before;
+    switch (code) {
+    case 1:
+    case 2:
+        IndentStatements(code == 1);
+        break;
+    case 3:
+        for (uint64_t id : SelectedStatements())
+            if (CPrgElement* e = data_->FindElementById(id)) CompileStatement(e);
+        break;
+    case 4:
+        CompileAllDrafts();
+        break;
+    case 9:
+        if ((extra == -1 || extra == -2) && argument) {
+            const char16_t* text = reinterpret_cast<const char16_t*>(argument);
+            InsertText(text, int64_t(std::char_traits<char16_t>::length(text)));
+        }
+        break;
+    case 11:
+        InsertNewRow(int32_t(argument));
+        break;
+    case 12:
+        DeleteCurrentRow();
+        break;
+    case 10: {
+        if (deleted && (argument == 1 || argument == 8)) break;
+        char16_t c = char16_t(argument);
+        InsertText(&c, 1);
+        break;
+    }
+    default:
+        break;
+    }
+    const bool changed = EndEditGroup(join, 0);
+    if (typing && changed) {
+        merge_position_ = data_->GetUndoLog().GetPosition();
+        merge_caret_ = caret_;
+    } else {
+        merge_position_ = -1;
+    }
+    return changed;
+}
+
+void CComNEDocViewer::OnChar(char16_t character) {
+    if (character == 27) {
+        if (data_->highlight_on) {
+            data_->highlight_on = false;
+            data_->UpdateAllViewers(nullptr, false);
+        }
+        return;
+    }
+    if (character < 32 && character != 8 && character != 9 && character != 13) return;
+    if (character == 9) character = 32;
+    RunEditCommand(10, character, 0);
+}
+
+void CComNEDocViewer::OnCommitText(const std::u16string& text) {
+    if (text.empty()) return;
+    // One printable character merges with typing; longer text is one edit.
+    if (text.size() == 1) {
+        OnChar(text[0]);
+        return;
+    }
+    std::u16string clean;
+    for (char16_t c : text)
+        if (c >= 32) clean.push_back(c);
+    if (!clean.empty()) RunEditCommand(9, reinterpret_cast<intptr_t>(clean.c_str()), -2);
+}
+
+bool CComNEDocViewer::CompileStatement(CPrgElement* statement) {
+    if (!statement || statement->GetType() != PRG_STATEMENT || !statement->NeedsReparse()) return true;
+    if (data_->ReparseStatement(statement) != 0) return false;
+    data_->ReportSuccess(statement);
+    return true;
+}
+
+bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
+    const bool editable = !data_->IsReadOnly() && data_->GetRowCount() > 0;
+    bool enabled = false;
+    switch (id) {
+    case 1: case 2: case 3: case 6: case 7: case 11: case 12: case 13: case 14: case 18: case 20:
+        enabled = editable;
+        break;
+    default:
+        return false;
+    }
+    if (state) {
+        state->flags = enabled ? uint64_t(0) : uint64_t(kFunctionStateDisabled);
+        return true;
+    }
+    if (!enabled) return true;
+    switch (id) {
+    case 1: RunEditCommand(1); break;
+    case 2: RunEditCommand(2); break;
+    case 3: RunEditCommand(10, 4); break;
+    case 6: RunEditCommand(3); break;
+    case 7: RunEditCommand(4); break;
+    case 11: RunEditCommand(10, 2); break;
+    case 12: RunEditCommand(10, 3); break;
+    case 13: RunEditCommand(11, 0); break;
+    case 14: RunEditCommand(11, 1); break;
+    case 18: RunEditCommand(11, 6); break;
+    case 20:
+        if (HasSelection()) RunEditCommand(10, 1);
+        else RunEditCommand(12);
+        break;
+    default: break;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, ASan, UBSan) in build-fuzz/ and runs each
+# for a bounded time, as many at once as there are cores.
+# Usage: fuzz/run.sh [seconds per target, default 20] [target names...]
+# FUZZ_JOBS sets how many run at once (default: the number of cores).
+# A run starts from the committed seeds (fuzz/corpus/<target>) plus what
+# earlier runs here found (build-fuzz/corpus/<target>); a crash, leak or
+# sanitizer report fails the run and leaves its input in build-fuzz/artifacts/.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-20}
+shift || true
+dir="$here/build-fuzz"
+if [ ! -f "$dir/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$dir" -j "$(nproc)"
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in "$here"/fuzz/targets/*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
+mkdir -p "$dir/artifacts" "$dir/logs"
+
+run_one() {
+  local t=$1
+  local work="$dir/corpus/$t"
+  mkdir -p "$work"
+  [ -d "$here/fuzz/corpus/$t" ] && cp -n "$here/fuzz/corpus/$t"/* "$work"/ 2>/dev/null || true
+  local log="$dir/logs/$t.log"
+  if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+     "$dir/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+       -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-" "$work" >"$log" 2>&1; then
+    echo "fuzz $t: $(grep -o 'number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*') runs in ${seconds}s, ok"
+  else
+    echo "fuzz $t: FAILED (see $log)"
+    grep -E "ERROR|SUMMARY|^    #[0-9] " "$log" | head -20
+    return 1
+  fi
+}
+export -f run_one
+export dir here seconds
+printf '%s\n' "${targets[@]}" | xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_one {}'

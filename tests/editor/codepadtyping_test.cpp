@@ -1,0 +1,169 @@
+// Typing in the program editor of the real IDE: key and input-method
+// events into the viewer window, the save command, undo and redo.
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+
+#include <filesystem>
+
+#include "editor/core/nedocdata.h"
+#include "ide/core/idecommandids.h"
+#include "ide/core/viewercontract.h"
+#include "ide/ui/documentopener.h"
+#include "ide/ui/outputwnd.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/ui/tessorview.h"
+#include "progdoc/chunkrecord.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
+#include "uitest.h"
+
+namespace ui_test {
+namespace {
+
+// The first statement line (in document order) whose text is `text`.
+CPrgElement* FindStatement(CPrgElementGroup* group, const std::u16string& text) {
+    if (!group) return nullptr;
+    for (int64_t i = 0; i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        if (e->GetType() == PRG_STATEMENT && std::u16string(e->GetStatementLineText().GetText()) == text) return e;
+        if (CPrgElement* found = FindStatement(e->GetChildGroup(1), text)) return found;
+    }
+    return nullptr;
+}
+
+void Unfold(CPrgElementGroup* group) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        if (e->GetType() == PRG_STATEMENT) continue;
+        e->SetViewFlags(e->GetViewFlags() & ~PRG_VIEW_FOLDED);
+        Unfold(e->GetChildGroup(1));
+    }
+}
+
+class CodepadTypingTest : public CUiIdeTest {
+protected:
+    void Install(const char* module, const char* name) {
+        std::string target = program_ + "plugins/" + name;
+        std::filesystem::copy_file(module, target);
+        chmod(target.c_str(), 0755);
+    }
+    void Key(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(to, &release);
+    }
+    void Commit(QWidget* to, const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(to, &event);
+    }
+};
+
+TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
+    Install(CODEPAD_MODULE, "codepad.qmx");
+    Install(DROIDKIT_MODULE, "droidkit.qmx");
+    Install(SPELLIN_MODULE, "spellin.qmx");
+    Start(false);
+    ASSERT_EQ(app_->Core().GetPluginCount(), 3);
+    frame_->show();
+    frame_->activateWindow();
+    Settle();
+
+    std::string copy = work_ + "主窗口.q";
+    std::filesystem::copy_file(SAMPLE_DOCUMENT, copy);
+    CTessorDoc* doc = frame_->Opener().OpenDocumentWithPlugin(nullptr, U16(copy).c_str(), false, nullptr, true, false);
+    ASSERT_NE(doc, nullptr);
+    QWidget* window = frame_->GetActiveView()->GetViewerWindow();
+    ASSERT_NE(window, nullptr);
+    window->setFocus();
+    Settle();
+    auto* data = static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
+    ASSERT_NE(data, nullptr);
+
+    // On the class row, Ctrl+M adds a method with an empty statement line.
+    RowInfo info;
+    for (int i = 0; i < 20 && data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info) &&
+                    info.row_kind != NE_ROW_CLASS;
+         ++i)
+        Key(window, Qt::Key_Down);
+    ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
+    CPrgElement* owner = info.element;
+    const int64_t members = owner->GetChildCount(1);
+    Key(window, Qt::Key_M, Qt::ControlModifier);
+    ASSERT_EQ(owner->GetChildCount(1), members + 1);
+    Key(window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(owner->GetChildCount(1), members);
+    Key(window, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(owner->GetChildCount(1), members + 1);
+
+    // Down to its statement line: "返回" typed by the input method.
+    for (int i = 0; i < 200 && data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info) &&
+                    info.row_kind != NE_ROW_STATEMENT;
+         ++i)
+        Key(window, Qt::Key_Down);
+    ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
+    CPrgElement* method = info.element->FindEnclosingMethod();
+    ASSERT_NE(method, nullptr);
+    Commit(window, QString::fromUtf16(u"返回"));
+    Key(window, Qt::Key_End);
+    const int64_t statements = method->GetChildCount(1);
+
+    // Enter opens a new line below; the typed statement is a draft until
+    // Enter leaves it, then it is parsed.
+    Key(window, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(method->GetChildCount(1), statements + 1);
+    Commit(window, QString::fromUtf16(u"标题"));
+    for (QChar c : QString("=\"")) Key(window, 0, Qt::NoModifier, QString(c));
+    Commit(window, QString::fromUtf16(u"你好"));
+    Key(window, 0, Qt::NoModifier, "\"");
+    CPrgElement* typed = FindStatement(method->GetChildGroup(1), u"标题=\"你好\"");
+    ASSERT_NE(typed, nullptr);
+    EXPECT_TRUE(typed->NeedsReparse());
+    const uint64_t id = typed->GetId();
+    Key(window, Qt::Key_Return, Qt::NoModifier, "\r");
+    typed = data->FindElementById(id);
+    ASSERT_NE(typed, nullptr);
+    const std::u16string parsed = typed->GetStatementLineText().GetText();
+    EXPECT_FALSE(typed->NeedsReparse());
+    EXPECT_GT(typed->GetChildCount(0), 0);
+    EXPECT_TRUE(frame_->GetOutputPane()->GetPage(0)->toPlainText().contains(QString::fromUtf16(u"语句编译成功")));
+    EXPECT_EQ(method->GetChildCount(1), statements + 2);
+
+    // Undo: the second Enter (with the parse), the typing (one step), the
+    // first Enter.
+    Key(window, Qt::Key_Z, Qt::ControlModifier);
+    typed = data->FindElementById(id);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(std::u16string(typed->GetStatementLineText().GetText()), u"标题=\"你好\"");
+    EXPECT_TRUE(typed->NeedsReparse());
+    EXPECT_EQ(method->GetChildCount(1), statements + 1);
+    Key(window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NE(data->FindElementById(id), nullptr);
+    EXPECT_EQ(std::u16string(data->FindElementById(id)->GetStatementLineText().GetText()), u"");
+    Key(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(data->FindElementById(id), nullptr);
+    EXPECT_EQ(method->GetChildCount(1), statements);
+    for (int i = 0; i < 3; ++i) Key(window, Qt::Key_Y, Qt::ControlModifier);
+    typed = data->FindElementById(id);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_FALSE(typed->NeedsReparse());
+    EXPECT_EQ(std::u16string(typed->GetStatementLineText().GetText()), parsed);
+
+    // Saved with the save command and read back by the document reader.
+    EXPECT_TRUE(doc->GetDocument()->IsModified());
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(doc->GetDocument()->IsModified());
+    CPrgDocData* reread = new CPrgDocData;
+    ASSERT_TRUE(gLoadObjectFromFile(*reread, U16(copy).c_str()));
+    CPrgElement* loaded = reread->FindElementById(id);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(std::u16string(loaded->GetStatementLineText().GetText()), parsed);
+    EXPECT_FALSE(loaded->NeedsReparse());
+    EXPECT_EQ(loaded->GetChildCount(0), typed->GetChildCount(0));
+    reread->Release();
+}
+
+}  // namespace
+}  // namespace ui_test

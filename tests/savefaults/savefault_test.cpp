@@ -1,0 +1,160 @@
+// Every kind of file the IDE saves goes through gWriteFileAtomic. With the
+// write failing at each of its steps, the save reports the failure, the
+// previous file keeps every byte and no temporary file is left beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/textproptable.h"
+#include "ide/core/idesettings.h"
+#include "ide/core/settingsfile.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/qsolution.h"
+#include "pinyin/pysetting.h"
+#include "platform/fileio.h"
+#include "platform/wtext.h"
+#include "../solution/solutiontest.h"
+
+bool SaveProgramDocument(const char16_t* path, int version);
+
+namespace {
+
+using namespace solution_test;
+
+// One kind of saved file: `save(version)` writes the file at `path` with
+// content that differs per version and answers the caller's result.
+struct SavedFile {
+    const char* name;
+    std::string file;  // relative to the temporary folder
+    std::function<bool(const CTempDir&, int version)> save;
+};
+
+class FaultGuard {
+public:
+    explicit FaultGuard(AtomicWriteFault step) { gSetAtomicWriteFault(step); }
+    ~FaultGuard() { gSetAtomicWriteFault(AtomicWriteFault::kNone); }
+};
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<SavedFile> SavedFiles() {
+    std::vector<SavedFile> files;
+    files.push_back({"program document", "doc.qpg", [](const CTempDir& dir, int version) {
+                         return SaveProgramDocument(dir.UPath("doc.qpg").c_str(), version);
+                     }});
+    files.push_back({"solution", "S.qsln", [](const CTempDir& dir, int version) {
+                         CFakeSolutionHost host(dir.UPath("program/"));
+                         CQSolution solution(&host);
+                         CMemBuffer error;
+                         solution.SetPath(dir.UPath("S.qsln"));
+                         solution.SetName(version ? u"Second" : u"First");
+                         return solution.Save(nullptr, error);
+                     }});
+    // the project lives on between saves, as it does in an open solution
+    struct ProjectState {
+        std::unique_ptr<CFakeSolutionHost> host;
+        std::unique_ptr<CQSolution> solution;
+        CQProject* project = nullptr;
+    };
+    auto state = std::make_shared<ProjectState>();
+    files.push_back({"project", "P/P.qprj", [state](const CTempDir& dir, int version) {
+                         CMemBuffer error;
+                         if (!state->project) {
+                             std::filesystem::create_directories(dir.Path("P"));
+                             state->host = std::make_unique<CFakeSolutionHost>(dir.UPath("program/"));
+                             state->solution = std::make_unique<CQSolution>(state->host.get());
+                             state->solution->SetPath(dir.UPath("S2.qsln"));
+                             state->solution->SetName(u"S");
+                             state->project = state->solution->GetRoot().CreateProject(
+                                 state->solution.get(), FakeProjectType(), u"P", dir.UPath("P/P.qprj"), error);
+                             if (!state->project) return false;
+                         }
+                         state->project->GetSettings().SetValue(u"project.v", version ? u"2" : u"1");
+                         return state->project->WriteProjectFile(error);
+                     }});
+    files.push_back({"document group", "G.qgrp", [](const CTempDir& dir, int version) {
+                         CNotSortedTextPropertyTable table;
+                         table.SetInt64(u"doc_format_version", 1);
+                         table.Add(u"name", version ? u"B" : u"A");
+                         table.Add(u"file.name", u"a.qpg");
+                         return table.SaveToFile(dir.UPath("G.qgrp").c_str());
+                     }});
+    files.push_back({"plug-in settings", "spellin.cfg_w", [](const CTempDir& dir, int version) {
+                         CPYGlobalSetting setting;
+                         setting.SetSouthPronunciation(version != 0);
+                         CQDHistorySetting history;  // a second changed value, so the file is never empty
+                         history.find_history_dirs.SetText(version ? u"/b" : u"/a");
+                         SETTING_GROUP_ENTRY groups[] = {{0, &setting}, {1, &history}, {0, nullptr}};
+                         return gSaveSettingsFile(dir.UPath("spellin.cfg_w").c_str(), groups);
+                     }});
+    files.push_back({"configuration", "tessor.cfg_w", [](const CTempDir& dir, int version) {
+                         CQDGlobalSetting global;
+                         CQDHistorySetting history;
+                         history.find_history_dirs.SetText(version ? u"/second" : u"/first");
+                         SETTING_GROUP_ENTRY groups[] = {{0, &global}, {1, &history}, {0, nullptr}};
+                         return gSaveSettingsFile(dir.UPath("tessor.cfg_w").c_str(), groups);
+                     }});
+    return files;
+}
+
+struct Step {
+    const char* name;
+    AtomicWriteFault fault;
+};
+
+const Step kSteps[] = {{"temporary file", AtomicWriteFault::kCreateTemp},
+                       {"short write", AtomicWriteFault::kShortWrite},
+                       {"flush", AtomicWriteFault::kFlush},
+                       {"fsync", AtomicWriteFault::kSync},
+                       {"rename", AtomicWriteFault::kRename}};
+
+TEST(SaveFaults, EveryFailingStepKeepsThePreviousFileAndReportsTheFailure) {
+    for (const SavedFile& saved : SavedFiles()) {
+        SCOPED_TRACE(saved.name);
+        CTempDir dir;
+        ASSERT_TRUE(saved.save(dir, 0));
+        std::string path = dir.Path(saved.file);
+        std::string before = ReadBytes(path);
+        ASSERT_FALSE(before.empty());
+        std::string folder = std::filesystem::path(path).parent_path().string();
+        std::vector<std::string> entries = FolderEntries(folder);
+        for (const Step& step : kSteps) {
+            SCOPED_TRACE(step.name);
+            {
+                FaultGuard fault(step.fault);
+                EXPECT_FALSE(saved.save(dir, 1));
+            }
+            EXPECT_EQ(ReadBytes(path), before);
+            EXPECT_EQ(FolderEntries(folder), entries);
+        }
+        // without a fault the same save goes through and changes the file
+        EXPECT_TRUE(saved.save(dir, 1));
+        EXPECT_NE(ReadBytes(path), before);
+        EXPECT_EQ(FolderEntries(folder), entries);
+    }
+}
+
+TEST(SaveFaults, ANewFileIsNotCreatedByAFailingSave) {
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        CTempDir dir;
+        FaultGuard fault(step.fault);
+        const char data[] = "new content";
+        EXPECT_FALSE(gWriteFileAtomic(dir.Path("new.bin"), data, sizeof data));
+        EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+    }
+}
+
+}  // namespace
