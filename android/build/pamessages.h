@@ -31,6 +31,12 @@ enum : int32_t {
     PAMSG_TOOL_START_FAILED = 206,
 };
 
+// A warning beside the numbered table (reported with the warning kind): the
+// program's minimum API level (first %d) is above the project's target level
+// (second), which is raised to the minimum (third).
+inline constexpr const char16_t* kTargetApiRaisedWarning =
+    u"程序所需的最低安卓API级别%d高于项目设置\"目标安卓SDK API级别\"所指定的%d,目标API级别将被提升为%d.";
+
 struct BUILD_MESSAGE {
     const char16_t* text;
     int64_t length;  // characters

@@ -1,7 +1,8 @@
 // The base class library built beside the plug-in: its documents load, pass
 // the pre-processor without a diagnostic, and their Java, with a window of a
-// user program that holds widgets and answers a button's click, compiles
-// against the Android stubs.
+// user program that holds widgets and answers a button's click (the
+// program's start-up window, declaring a permission granted at run time),
+// compiles against the Android stubs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
 #include "foundation/stream.h"
+#include "android/build/paoutputgen.h"
 #include "javagen_support.h"
 
 namespace {
@@ -46,8 +48,11 @@ TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
     program.program.documents.Append(library, 0, u"/plugins/安卓基本类.q");
     library->Release();
     // a window of a user program with widgets, answering the button's click
+    // It is the start-up window of a program that declares the camera
+    // permission, which Android grants only at run time.
     program.Add(
-        u"package app.main\nclass public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 线性布局 面板\n"
+        u"package app.main\n  attr @安卓.权限需求 = android.permission.CAMERA, INTERNET\n"
+        u"class public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 线性布局 面板\n"
         u"  var 整数 次数\n  method receiver 整数 按钮_被单击(按钮 来源)\n    次数 = 次数 + 1\n    "
         u"标签.置文本(\"点击\")\n"
         u"    返回(0)\n");
@@ -64,7 +69,22 @@ TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
         native = u"android.widget." + value.substr(at, value.find(u'\\', at) - at);
         return native.c_str();
     };
-    program.Generate();
+    program.program.Run();
+    // the output generator's attribute checks collect the permissions; its
+    // layout binding step writes the start-up window's list of them
+    PA_OUTPUT_INPUT input;
+    input.documents = &program.program.documents;
+    input.start_class = program.program.Find(u"主窗口");
+    CPAOutputGenerator generator(input);
+    generator.CheckAndroidAttributes();
+    EXPECT_EQ(generator.GetPermissions(),
+              (std::vector<std::u16string>{u"android.permission.CAMERA", u"android.permission.INTERNET"}));
+    program.services.user = &generator;
+    program.services.layout_binding = [](void* user, JAVA_CLASS_GEN_CONTEXT& context) {
+        static_cast<CPAOutputGenerator*>(user)->GenerateRuntimePermissionCode(
+            context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING]);
+    };
+    program.Emit();
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
 
     const fs::path folder = fs::path(testing::TempDir()) / "tessor-javagen-library";
@@ -99,6 +119,20 @@ TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
     EXPECT_NE(window.find(".rl_AndroidButton_Clicked (new tessor.android.AndroidButton.re_Clicked ()  {"),
               std::string::npos)
         << window;
+    // it overrides the library window's list of permissions to ask for when
+    // first shown: the camera, not the internet (granted at installation)
+    EXPECT_NE(window.find("    @Override\n    protected String[] GetAndroidRuntimePermissions () {\n"
+                          "        return new String[] {\"android.permission.CAMERA\"};\n    }\n"),
+              std::string::npos)
+        << window;
+    // the library window asks once, for what is not granted yet, in one request
+    const std::string library_window = program.Java(u"窗口");
+    EXPECT_NE(library_window.find("protected void onStart ()"), std::string::npos) << library_window;
+    size_t requests = 0;
+    for (size_t at = library_window.find("requestPermissions ("); at != std::string::npos;
+         at = library_window.find("requestPermissions (", at + 1))
+        ++requests;
+    EXPECT_EQ(requests, 1u) << library_window;
 }
 
 }  // namespace
