@@ -7,7 +7,8 @@
 // number decides the kind a reported message gets: 65-74 are warnings, 75-209
 // errors, everything else (the captions 0-64, numbers outside the table) is
 // plain. Number 207 is not used. The pre-processor's diagnostics are a table
-// of their own.
+// of their own. Texts added later stand beside the table, each with its
+// kind, so that the numbers and their kinds stay as they are.
 #pragma once
 
 #include <cstdint>
