@@ -77,9 +77,10 @@ QIcon gIconForLook(const QIcon& icon, const QColor& background, bool dark) {
                 QColor light = LightenTo(QColor(pixel.red(), pixel.green(), pixel.blue()), normal_target);
                 light.setAlpha(alpha);
                 normal.setPixelColor(x, y, light);
-                QColor grey = kDarkDisabled;
-                grey.setAlpha(alpha);
-                disabled.setPixelColor(x, y, grey);
+                // grey, lighter where the pixel was lighter, never darker
+                // than the disabled text
+                int level = kDarkDisabled.red() + int(std::lround(70 * gRelativeLuminance(pixel)));
+                disabled.setPixelColor(x, y, QColor(level, level, level, alpha));
             }
         result.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
         result.addPixmap(QPixmap::fromImage(normal), QIcon::Active);

@@ -19,8 +19,8 @@ QColor gBlendOver(const QColor& color, const QColor& background);
 QColor gMeanIconColor(const QIcon& icon, QIcon::Mode mode, const QColor& background, int size = 16);
 
 // The icon for a dark look: normal pixels lightened (hue kept) until they
-// stand out from the background, disabled ones a plain mid grey that is
-// dimmer but still visible. Light looks keep the icon as it is.
+// stand out from the background, disabled ones in greys (lighter where the
+// pixel was lighter) that are dimmer but still visible. Light looks keep the icon as it is.
 QIcon gIconForLook(const QIcon& icon, const QColor& background, bool dark);
 
 // The palette of the dark look over a window colour: light text, a dimmer
