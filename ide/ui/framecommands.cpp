@@ -145,10 +145,10 @@ bool CMainFrame::RouteFrameCommands(uint32_t command, FUNCTION_STATE* state) {
 // The tool bar's cut, copy and paste act on the solution tree while it has
 // the focus, with the enabling of the tree's own Ctrl+X, Ctrl+C and Ctrl+V.
 uint32_t CMainFrame::SolutionTreeCommandOf(uint32_t command) const {
-    uint32_t tree_command = command == ID_EDIT_CUT     ? ID_SLN_CUT
-                            : command == ID_EDIT_COPY  ? ID_SLN_COPY
-                            : command == ID_EDIT_PASTE ? ID_SLN_PASTE
-                                                       : 0;
+    uint32_t tree_command = 0;
+    if (command == ID_EDIT_CUT) tree_command = ID_SLN_CUT;
+    else if (command == ID_EDIT_COPY) tree_command = ID_SLN_COPY;
+    else if (command == ID_EDIT_PASTE) tree_command = ID_SLN_PASTE;
     if (!tree_command || !solution_pane_) return 0;
     CSolutionTreeCtrl* tree = solution_pane_->GetTree();
     QWidget* focus = QApplication::focusWidget();
