@@ -571,6 +571,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (before_close) before_close();
     QMainWindow::closeEvent(event);
 }
 

@@ -104,6 +104,9 @@ public:
     // The hover tip window.
     CTipWnd* GetTipWindow() const { return tip_wnd_; }
     QToolBar* GetStandardToolBar() const { return standard_bar_; }
+    // Called when the window is about to close (the solution closed), while
+    // it is still shown: the place to take its state for the next start.
+    std::function<void()> before_close;
     // The plug-in tool bars first, then the plug-in panes.
     const std::vector<QWidget*>& GetPluginBars() const { return plugin_bars_; }
     int GetFirstPluginPaneIndex() const { return first_plugin_pane_; }

@@ -172,6 +172,8 @@ bool CTessorQtApp::CreateMainWindow() {
     // Output goes to the output pane unless someone else listens already.
     if (core_.GetOutput().GetSink() == &console_sink_) core_.GetOutput().SetSink(frame_->GetOutputPane());
     frame_->Opener().stop_debugging = [this] { build_.StopDebugging(); };
+    // Quitting closes the window before Shutdown: its place is taken then.
+    frame_->before_close = [this] { CaptureWindowState(); };
     return true;
 }
 

@@ -173,6 +173,8 @@ TEST_F(FrameTest, WindowPlaceAndStatusBarComeBackAtTheNextStart) {
     Settle();
     ASSERT_TRUE(frame_->GetStatusBar()->isHidden());
     QRect placed = frame_->geometry();
+    // Quitting closes the window first (its place is taken then), then ends.
+    ASSERT_TRUE(frame_->close());
     app_->Shutdown();
     app_.reset();
     ASSERT_TRUE(std::filesystem::exists(home_ + "/Documents/Tessor/2/简体中文/测试版/tessor.layout_w"));
