@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "editor/core/nedocdata.h"
+#include "editor/core/nefind.h"
 #include "editor/nepluginpublic.h"
 #include "ide/core/viewercontract.h"
 
@@ -50,7 +51,10 @@ struct NE_CARET {
     bool operator==(const NE_CARET&) const = default;
 };
 
-class CComNEDocViewer : public CNEDocViewerBase, public INEDocViewer, public IComNEDocModifier {
+class CComNEDocViewer : public CNEDocViewerBase,
+                        public INEDocViewer,
+                        public IComNEDocModifier,
+                        public INEFindStepper {
 public:
     static const HASHED_NAME& ClassName() {
         static const HASHED_NAME record = gMakeHashedName("CComNEDocViewer");
@@ -149,8 +153,16 @@ public:
     // Compiles a draft statement inside the open edit; false when it failed.
     bool CompileStatement(CPrgElement* statement);
 
+    // --- find and replace (nefindstep.cpp) ---
+    // One step of the document's find from the caret: select the next or
+    // previous match (replacing the selected one first), or replace all.
+    int64_t RunFindStep(int32_t mode, const char16_t* replacement, int32_t* edge_reached) override;
+    // Shows a match (unfolding what hides it) and selects it.
+    void SelectFindHit(const NE_FIND_HIT& hit, bool backward);
+
 private:
     friend class CNEEditEngine;
+    bool OwnsElement(const CPrgElement* element) const;
     void ClampCaret(NE_CARET& caret) const;
     bool DeleteSelection();
     bool InsertText(const char16_t* text, int64_t length);
