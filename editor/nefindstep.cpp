@@ -91,9 +91,9 @@ int64_t CComNEDocViewer::RunFindStep(int32_t mode, const char16_t* replacement, 
     if (!CaretPlace(*data_, caret_, backward ? low : high, place)) return 0;
 
     if (replacement && one_cell && high - low == int64_t(query.text.size()) && place.row_line >= 0) {
-        std::vector<NE_FIND_SLOT> slots;
-        gCollectNEFindSlots(place.element, query.scope, slots);
-        for (const NE_FIND_SLOT& slot : slots) {
+        std::vector<NE_FIND_SLOT> candidates;
+        gCollectNEFindSlots(place.element, query.scope, candidates);
+        for (const NE_FIND_SLOT& slot : candidates) {
             if (slot.row_line != place.row_line || slot.cell != place.cell) continue;
             std::u16string text = gGetNEFindSlotText(slot);
             if (gNEFindInText(text, query.text, query.options, low, false) != low) break;

@@ -159,6 +159,8 @@ public:
     int64_t RunFindStep(int32_t mode, const char16_t* replacement, int32_t* edge_reached) override;
     // Shows a match (unfolding what hides it) and selects it.
     void SelectFindHit(const NE_FIND_HIT& hit, bool backward);
+    // Commands 22 and 23: the method adder (nemethodadderentry.cpp).
+    bool RunMethodAdder(int64_t id, FUNCTION_STATE* state);
 
 private:
     friend class CNEEditEngine;

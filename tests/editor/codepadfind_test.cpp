@@ -1,0 +1,307 @@
+// Find and replace, the method adder's commands and another plug-in's
+// changes in a program viewer of the codepad plug-in's own objects.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "editor/nedocument.h"
+#include "editor/nemethodadderdlg.h"
+#include "editor/neplugin.h"
+#include "editor/neviewer.h"
+#include "fakeviewerowner.h"
+#include "platform/fakeuiservices.h"
+#include "progdoc/prgelement.h"
+#include "qtapp.h"
+
+namespace {
+
+std::u16string Text(const CPrgElement* e) { return e->GetText(); }
+
+class CodepadFindTest : public ::testing::Test {
+protected:
+    CodepadFindTest() {
+        App();
+        plugin_.Initialize(u"/", nullptr);
+        CComObject* created = nullptr;
+        plugin_.GetDocManager().CreateDocument(u"q", &created);
+        doc_ = static_cast<CComNEDocument*>(created);
+        parent_ = new QWidget;
+        parent_->resize(600, 400);
+        // Class 甲 (based on 乙) with a member 按钮 of class 乙 and a method
+        // 计算 whose body holds two lines; class 乙 with a virtual method and
+        // an event.
+        CPrgElementGroup& root = Data().GetRootGroup();
+        cls_ = root.GetElementAt(1);
+        cls_->SetText(u"甲");
+        cls_->SetValueText(u"乙");
+        button_ = cls_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
+        button_->SetText(u"按钮");
+        button_->SetTypeText(u"乙");
+        method_ = cls_->GetChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+        method_->SetText(u"计算");
+        first_ = Line(u"甲值 = 1");
+        second_ = Line(u"乙值 = 甲值");
+        base_ = root.InsertNewElement(PRG_CLASS, -1);
+        base_->SetText(u"乙");
+        CPrgElement* show = base_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+        show->SetText(u"显示");
+        PRG_ELEMENT_ATTR* attr = show->InsertAttribute(0);
+        show->SetAttributeName(attr, u"@虚拟方法");
+        show->SetAttributeValue(attr, u"真");
+        CPrgElement* click = base_->GetChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+        click->SetText(u"被单击");
+        click->SetSubkind(1);
+        click->SetTypeText(u"整数");
+        Data().LayoutRows(true);
+        viewer_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner_));
+        window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
+        find_ = gQueryInterface<IComDocFindReplace>(doc_);
+    }
+    ~CodepadFindTest() override {
+        gSetNEMethodAdderRunner(nullptr);
+        doc_->Release();
+        delete parent_;
+    }
+    CPrgElement* Line(const char16_t* text) {
+        CPrgElement* e = method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+        e->SetText(text);
+        e->SetSubkind(PRG_SUBKIND_REPARSE);
+        return e;
+    }
+    CNEPrgDocData& Data() { return doc_->GetData(); }
+    // The element of the caret's row and the selected text.
+    CPrgElement* CaretElement(CComNEDocViewer* viewer = nullptr) {
+        RowInfo info;
+        return Data().GetRowInfo((viewer ? viewer : viewer_)->GetCaret().row, info) ? info.element : nullptr;
+    }
+    std::u16string Selected() {
+        CMemBuffer text;
+        return viewer_->GetTextAtCaret(text) ? std::u16string(text.GetText()) : std::u16string();
+    }
+    int64_t Find(const char16_t* text, int32_t mode, int32_t* edge = nullptr, const char16_t* replacement = nullptr,
+                 int32_t scope = -1) {
+        return find_->FindNext(text, replacement, mode, 0, scope, viewer_, edge);
+    }
+
+    CNEComLibPlugin plugin_;
+    CComNEDocument* doc_ = nullptr;
+    QWidget* parent_ = nullptr;
+    CFakeViewerOwner owner_;
+    CComNEDocViewer* viewer_ = nullptr;
+    QWidget* window_ = nullptr;
+    IComDocFindReplace* find_ = nullptr;
+    CPrgElement* cls_;
+    CPrgElement* button_;
+    CPrgElement* method_;
+    CPrgElement* first_;
+    CPrgElement* second_;
+    CPrgElement* base_;
+};
+
+TEST_F(CodepadFindTest, StepsSelectMatchesAndTellWhenTheEdgeIsPassed) {
+    ASSERT_NE(find_, nullptr);
+    EXPECT_NE(std::u16string(find_->GetScopeNames()).find(u"|>> 参数定义表|"), std::u16string::npos);
+    int32_t edge = -1;
+    ASSERT_EQ(Find(u"甲值", kFindModeNext, &edge), 1);
+    EXPECT_EQ(edge, 0);
+    EXPECT_EQ(CaretElement(), first_);
+    EXPECT_EQ(Selected(), u"甲值");
+    ASSERT_EQ(Find(u"甲值", kFindModeNext, &edge), 1);
+    EXPECT_EQ(CaretElement(), second_);
+    EXPECT_EQ(viewer_->GetCaret().character, 7);
+    EXPECT_EQ(edge, 0);
+    // Past the end: back at the first, with the edge reached.
+    ASSERT_EQ(Find(u"甲值", kFindModeNext, &edge), 1);
+    EXPECT_EQ(CaretElement(), first_);
+    EXPECT_EQ(edge, 1);
+    // Backward from the first: around the start to the second.
+    ASSERT_EQ(Find(u"甲值", kFindModePrevious, &edge), 1);
+    EXPECT_EQ(CaretElement(), second_);
+    EXPECT_EQ(edge, 1);
+    EXPECT_EQ(viewer_->GetCaret().character, 5);
+    // Nothing to find.
+    EXPECT_EQ(Find(u"丁", kFindModeNext, &edge), 0);
+    EXPECT_EQ(edge, 0);
+    // A viewer of another document finds nothing here.
+    CComNEDocument* other = doc_->Clone();
+    ASSERT_NE(other, nullptr);
+    QWidget other_parent;
+    CFakeViewerOwner other_owner;
+    CComQDocViewer* foreign = other->CreateViewer(&other_parent, &other_owner);
+    EXPECT_EQ(find_->FindNext(u"甲值", nullptr, kFindModeNext, 0, -1, foreign, nullptr), 0);
+    other->Release();
+}
+
+TEST_F(CodepadFindTest, ReplacingTheSelectedMatchAndAll) {
+    ASSERT_EQ(Find(u"甲值", kFindModeNext), 1);
+    // The selected match is replaced, then the next one selected.
+    EXPECT_EQ(Find(u"甲值", kFindModeNext, nullptr, u"丙值"), 2);
+    EXPECT_EQ(Text(first_), u"丙值 = 1");
+    EXPECT_TRUE(first_->NeedsReparse());
+    EXPECT_EQ(CaretElement(), second_);
+    EXPECT_EQ(Selected(), u"甲值");
+    EXPECT_TRUE(viewer_->RunCommand(kEditUndo, nullptr));
+    EXPECT_EQ(Text(first_), u"甲值 = 1");
+
+    // Replace all: one undo step.
+    const int64_t position = Data().GetUndoLog().GetPosition();
+    EXPECT_EQ(find_->FindNext(u"值", u"数", kFindModeAll, 0, -1, viewer_, nullptr), 3);
+    EXPECT_EQ(Text(first_), u"甲数 = 1");
+    EXPECT_EQ(Text(second_), u"乙数 = 甲数");
+    EXPECT_TRUE(viewer_->RunCommand(kEditUndo, nullptr));
+    EXPECT_EQ(Data().GetUndoLog().GetPosition(), position);
+    EXPECT_EQ(Text(second_), u"乙值 = 甲值");
+
+    // Read-only: nothing replaced.
+    doc_->SetReadOnly(true);
+    EXPECT_EQ(find_->FindNext(u"值", u"数", kFindModeAll, 0, -1, viewer_, nullptr), 0);
+    EXPECT_EQ(Find(u"甲值", kFindModeNext, nullptr, u"数"), 0);
+    EXPECT_EQ(Text(second_), u"乙值 = 甲值");
+}
+
+TEST_F(CodepadFindTest, EscEndsHighlightingInEveryViewerAndKeepsTheCarets) {
+    CFakeViewerOwner second_owner;
+    QWidget second_parent;
+    auto* other = static_cast<CComNEDocViewer*>(doc_->CreateViewer(&second_parent, &second_owner));
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->GoToElement(second_->GetId()));
+    ASSERT_EQ(Find(u"甲值", kFindModeNext), 1);
+    EXPECT_EQ(find_->FindNext(u"甲值", nullptr, kFindModeUpdate, 0, -1, viewer_, nullptr), 0);
+    EXPECT_TRUE(Data().highlight_on);
+    const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor(), other_caret = other->GetCaret();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window_, &esc);
+    EXPECT_FALSE(Data().highlight_on);
+    EXPECT_EQ(viewer_->GetCaret(), caret);
+    EXPECT_EQ(viewer_->GetAnchor(), anchor);
+    EXPECT_EQ(other->GetCaret(), other_caret);
+    EXPECT_EQ(CaretElement(other), second_);
+    // EndFind ends it as well.
+    find_->FindNext(u"甲值", nullptr, kFindModeUpdate, 0, -1, viewer_, nullptr);
+    find_->EndFind();
+    EXPECT_FALSE(Data().highlight_on);
+    other->Close(0);
+}
+
+TEST_F(CodepadFindTest, AnotherPlugInsStepIsAlwaysClosedAndStaysInItsDocument) {
+    IComNEDocModifier* modifier = viewer_;
+    CMemBuffer state;
+    // A wrong-length state still closes the step: typing works again.
+    ASSERT_EQ(modifier->SaveViewState(&state), 1);
+    EXPECT_EQ(state.GetLength(), 104);
+    EXPECT_FALSE(viewer_->BeginEditGroup(0));
+    CMemBuffer wrong;
+    wrong.Resize(10);
+    modifier->RestoreViewState(&wrong);
+    ASSERT_TRUE(viewer_->BeginEditGroup(0));
+    viewer_->EndEditGroup(false, 0);
+    ASSERT_EQ(modifier->SaveViewState(&state), 1);
+    modifier->RestoreViewState(nullptr);
+    EXPECT_FALSE(Data().GetUndoLog().IsEditPending());
+
+    // Elements of another document are refused.
+    CComNEDocument* other = doc_->Clone();
+    ASSERT_NE(other, nullptr);
+    CPrgElement* foreign = other->GetData().GetRootGroup().GetElementAt(1);
+    ASSERT_EQ(modifier->SaveViewState(&state), 1);
+    EXPECT_EQ(modifier->InsertNewElement(foreign, 1), nullptr);
+    EXPECT_EQ(modifier->RemoveElement(foreign), 0);
+    EXPECT_EQ(modifier->MoveElement(foreign, method_, 0), 0);
+    EXPECT_EQ(modifier->MoveElement(first_, foreign, 0), 0);
+    // Kind 4: a member variable in front of a member; not in front of a line.
+    CPrgElement* member = modifier->InsertNewElement(method_, 4);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetType(), PRG_VARIABLE);
+    EXPECT_EQ(cls_->GetChildGroup(1)->GetElementAt(1), member);
+    EXPECT_EQ(modifier->InsertNewElement(first_, 4), nullptr);
+    modifier->RestoreViewState(&state);
+    EXPECT_EQ(other->GetData().GetRootGroup().GetElementAt(1)->GetChildCount(1), 2);
+    other->Release();
+
+    // Read-only: no step.
+    CFakeUiServices ui;
+    doc_->SetReadOnly(true);
+    EXPECT_EQ(modifier->SaveViewState(&state), 0);
+}
+
+// The method adder: picks through a runner instead of a modal run.
+struct AdderPick {
+    static inline std::u16string label;
+    static inline std::u16string button;
+    static inline std::u16string description;
+    static bool Run(CMethodAdderDialog& dialog) {
+        QTreeWidget* tree = dialog.GetTree();
+        for (int c = 0; c < tree->topLevelItemCount(); ++c)
+            for (int m = 0; m < tree->topLevelItem(c)->childCount(); ++m)
+                if (tree->topLevelItem(c)->child(m)->text(0).toStdU16String() == label)
+                    tree->setCurrentItem(tree->topLevelItem(c)->child(m));
+        button = dialog.GetOkButton()->text().toStdU16String();
+        description = dialog.GetDescription()->toPlainText().toStdU16String();
+        dialog.OnOk();
+        return dialog.result() == QDialog::Accepted;
+    }
+};
+
+TEST_F(CodepadFindTest, MethodAdderCommandsAddOrJump) {
+    gSetNEMethodAdderRunner(&AdderPick::Run);
+    ASSERT_TRUE(viewer_->GoToElement(cls_->GetId()));
+    FUNCTION_STATE state{};
+    ASSERT_TRUE(viewer_->RunFunctionCommand(22, &state));
+    EXPECT_EQ(state.flags, 0u);
+    EXPECT_EQ(std::u16string(state.text), u"添加\"甲\"的虚拟方法(&V)");
+    // 23 needs the caret on a member variable of a class type.
+    ASSERT_TRUE(viewer_->RunFunctionCommand(23, &state));
+    EXPECT_EQ(state.flags, uint64_t(kFunctionStateDisabled));
+
+    const int64_t members = cls_->GetChildCount(1);
+    AdderPick::label = u"显示";
+    ASSERT_TRUE(viewer_->RunFunctionCommand(22, nullptr));
+    EXPECT_EQ(AdderPick::button, u"添加(&A)");
+    EXPECT_EQ(AdderPick::description.substr(0, 9), u"虚拟方法名: 显示");
+    ASSERT_EQ(cls_->GetChildCount(1), members + 1);
+    CPrgElement* added = cls_->GetChildGroup(1)->GetElementAt(members);
+    EXPECT_EQ(Text(added), u"显示");
+    EXPECT_EQ(CaretElement(), added);
+    // Once more: it exists now, so the button jumps and nothing is added.
+    ASSERT_TRUE(viewer_->GoToElement(cls_->GetId()));
+    AdderPick::label = u"显示 *";
+    ASSERT_TRUE(viewer_->RunFunctionCommand(22, nullptr));
+    EXPECT_EQ(AdderPick::button, u"跳转(&G)");
+    EXPECT_EQ(cls_->GetChildCount(1), members + 1);
+    EXPECT_EQ(CaretElement(), added);
+    EXPECT_TRUE(viewer_->RunCommand(kEditUndo, nullptr));
+    EXPECT_EQ(cls_->GetChildCount(1), members);
+
+    // Event receivers of the button's class.
+    ASSERT_TRUE(viewer_->GoToElement(button_->GetId()));
+    ASSERT_TRUE(viewer_->RunFunctionCommand(23, &state));
+    EXPECT_EQ(state.flags, 0u);
+    EXPECT_EQ(std::u16string(state.text), u"添加\"按钮\"的事件接收方法(&E)");
+    AdderPick::label = u"按钮_被单击";
+    ASSERT_TRUE(viewer_->RunFunctionCommand(23, nullptr));
+    ASSERT_EQ(cls_->GetChildCount(1), members + 1);
+    added = cls_->GetChildGroup(1)->GetElementAt(members);
+    EXPECT_EQ(Text(added), u"按钮_被单击");
+    EXPECT_EQ(added->GetSubkind(), 2);
+    ASSERT_EQ(added->GetChildCount(0), 1);
+    EXPECT_EQ(std::u16string(added->GetChildGroup(0)->GetElementAt(0)->GetDataTypeText()), u"乙");
+
+    // A class item selected: a message, and the dialog stays.
+    CFakeUiServices ui;
+    AdderPick::label = u"";
+    ASSERT_TRUE(viewer_->GoToElement(cls_->GetId()));
+    ASSERT_TRUE(viewer_->RunFunctionCommand(22, nullptr));
+    EXPECT_EQ(cls_->GetChildCount(1), members + 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, u"没有选择任何方法定义成员");
+    EXPECT_EQ(AdderPick::description, u"基础类名: 乙\n\n");
+}
+
+}  // namespace
