@@ -161,6 +161,13 @@ public:
     void SelectFindHit(const NE_FIND_HIT& hit, bool backward);
     // Commands 22 and 23: the method adder (nemethodadderentry.cpp).
     bool RunMethodAdder(int64_t id, FUNCTION_STATE* state);
+    // --- column-width drag (necolumndrag.cpp) ---
+    // Starts a drag when (x, y) hits a resizable column's divider.
+    bool BeginColumnDrag(int32_t x, int32_t y);
+    // The divider (right edge) and left edge of a row's cell, in pixels.
+    bool GetColumnDivider(int64_t row, int cell, int32_t* divider, int32_t* left);
+    // Stores a dragged width (pixels from the column's left edge) as one edit.
+    void ApplyColumnDrag(uint64_t table_id, int32_t cell_kind, int32_t pixels);
 
 private:
     friend class CNEEditEngine;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/core/necolumnslots.h"
 #include "editor/nedocument.h"
 #include "editor/nemethodadderdlg.h"
 #include "editor/neplugin.h"
@@ -302,6 +304,80 @@ TEST_F(CodepadFindTest, MethodAdderCommandsAddOrJump) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, u"没有选择任何方法定义成员");
     EXPECT_EQ(AdderPick::description, u"基础类名: 乙\n\n");
+}
+
+// Column widths dragged with the mouse.
+class CodepadColumnTest : public CodepadFindTest {
+protected:
+    void Mouse(QEvent::Type type, int32_t x, int32_t y, Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent event(type, QPointF(x, y), window_->mapToGlobal(QPointF(x, y)), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        QApplication::sendEvent(window_, &event);
+    }
+    // Drags the member variable's initial-value divider by dx (Esc first
+    // when cancel).
+    void Drag(int32_t to_x, bool cancel = false) {
+        Mouse(QEvent::MouseButtonPress, divider_, y_);
+        Mouse(QEvent::MouseMove, to_x, y_);
+        if (cancel) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(window_, &esc);
+        }
+        Mouse(QEvent::MouseButtonRelease, to_x, y_);
+    }
+    void Measure() {
+        const int64_t row = gGetFirstEntryRow(button_);
+        int32_t row_kind = 0;
+        int cell = 0;
+        ASSERT_TRUE(gGetCellIndexOfKind(button_, NE_CELL_INITIAL_VALUE, &row_kind, &cell));
+        ASSERT_TRUE(viewer_->GetColumnDivider(row, cell, &divider_, &left_));
+        int32_t next_top = 0;
+        ASSERT_TRUE(viewer_->GetRowTop(row + 1, &next_top));
+        y_ = next_top - 4;
+    }
+    uint32_t Width() { return gGetNEColumnSlot(button_, 1); }
+
+    int32_t divider_ = 0, left_ = 0, y_ = 0;
+};
+
+TEST_F(CodepadColumnTest, DragsStoreWidthsAndUndoAsOneStep) {
+    window_->resize(1000, 600);
+    ASSERT_TRUE(viewer_->GoToElement(first_->GetId()));
+    Measure();
+    ASSERT_GT(divider_, left_);
+    // Cancelled, or moved by 3 pixels: nothing.
+    Drag(divider_ + 40, true);
+    EXPECT_EQ(Width(), 0u);
+    Drag(divider_ + 3);
+    EXPECT_EQ(Width(), 0u);
+    EXPECT_FALSE(Data().GetUndoLog().CanUndo());
+    // A press inside the cell moves the caret instead.
+    Mouse(QEvent::MouseButtonPress, left_ + 8, y_);
+    Mouse(QEvent::MouseButtonRelease, left_ + 8, y_);
+    EXPECT_EQ(CaretElement(), button_);
+    EXPECT_EQ(Width(), 0u);
+
+    ASSERT_TRUE(viewer_->GoToElement(first_->GetId()));
+    Drag(divider_ + 60);
+    const uint32_t wider = Width();
+    EXPECT_NE(wider, 0u);
+    Measure();
+    Drag(divider_ - 30);
+    EXPECT_NE(Width(), 0u);
+    EXPECT_LT(Width(), wider);
+    // Under 4 pixels wide: no stored width.
+    Measure();
+    Drag(left_ + 2);
+    EXPECT_EQ(Width(), 0u);
+    // Four drags of one column: one step, and the caret back on the table.
+    ASSERT_TRUE(viewer_->GoToElement(first_->GetId()));
+    Measure();
+    Drag(divider_ + 20);
+    EXPECT_NE(Width(), 0u);
+    EXPECT_TRUE(viewer_->RunCommand(kEditUndo, nullptr));
+    EXPECT_EQ(Width(), 0u);
+    EXPECT_FALSE(Data().GetUndoLog().CanUndo());
+    EXPECT_EQ(CaretElement(), button_);
 }
 
 }  // namespace
