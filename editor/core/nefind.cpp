@@ -477,3 +477,17 @@ int64_t gNEReplaceAll(CNEPrgDocData& data, const NE_FIND_QUERY& query, const std
     }
     return count;
 }
+
+std::vector<std::pair<int64_t, int64_t>> gGetNEFindMarks(const CNEPrgDocData& data, const RowInfo& info,
+                                                         int32_t cell_kind, const std::u16string& text) {
+    std::vector<std::pair<int64_t, int64_t>> marks;
+    const std::u16string what = data.find_text.GetText();
+    if (!data.highlight_on || what.empty() || !info.element || cell_kind < NE_FIND_NAME || cell_kind > NE_FIND_LINE)
+        return marks;
+    if (info.row_kind < NE_ROW_RETURN) return marks;  // header rows show captions
+    if (!gNEFindScopeAccepts(data.find_scope, info.element, cell_kind)) return marks;
+    for (int64_t at = 0; (at = gNEFindInText(text, what, data.find_options, at, false)) >= 0;
+         at += int64_t(what.size()))
+        marks.emplace_back(at, int64_t(what.size()));
+    return marks;
+}

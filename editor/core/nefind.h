@@ -144,6 +144,13 @@ private:
     CNEPrgDocData& data_;
 };
 
+// The matches to mark in a shown cell text while the document's highlight
+// mode is on (start, length pairs); none when it is off or the scope does
+// not search the cell.
+struct RowInfo;
+std::vector<std::pair<int64_t, int64_t>> gGetNEFindMarks(const CNEPrgDocData& data, const RowInfo& info,
+                                                         int32_t cell_kind, const std::u16string& text);
+
 // Replaces every match of the query in the document, reporting each changed
 // element to the find results; one content record per changed text (the
 // caller has an edit open). Answers the number of replacements.

@@ -7,12 +7,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QImage>
 #include <QWidget>
 
 #include <string>
 #include <vector>
 
 #include "editor/core/necolumnslots.h"
+#include "editor/core/nesettings.h"
 #include "editor/nedocument.h"
 #include "editor/nemethodadderdlg.h"
 #include "editor/neplugin.h"
@@ -174,13 +176,26 @@ TEST_F(CodepadFindTest, EscEndsHighlightingInEveryViewerAndKeepsTheCarets) {
     auto* other = static_cast<CComNEDocViewer*>(doc_->CreateViewer(&second_parent, &second_owner));
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(other->GoToElement(second_->GetId()));
+    window_->resize(800, 600);
+    const uint32_t bgr = const_cast<CNEDocSetting*>(Data().GetSettings())->GetColour(13);
+    const QRgb hit = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    auto marked = [&] {
+        const QImage image = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == hit;
+        return count;
+    };
+    const int unmarked = marked();
     ASSERT_EQ(Find(u"甲值", kFindModeNext), 1);
     EXPECT_EQ(find_->FindNext(u"甲值", nullptr, kFindModeUpdate, 0, -1, viewer_, nullptr), 0);
     EXPECT_TRUE(Data().highlight_on);
+    EXPECT_GT(marked(), unmarked + 20);
     const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor(), other_caret = other->GetCaret();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(window_, &esc);
     EXPECT_FALSE(Data().highlight_on);
+    EXPECT_EQ(marked(), unmarked);
     EXPECT_EQ(viewer_->GetCaret(), caret);
     EXPECT_EQ(viewer_->GetAnchor(), anchor);
     EXPECT_EQ(other->GetCaret(), other_caret);
