@@ -75,7 +75,7 @@ public:
     int64_t GetCaretRow() override { return caret_.row; }
     int64_t GetCaretColumn() override { return caret_.cell; }
     CComObject* GetDocData(const char16_t* data_id) override;
-    IComViewerOwner* GetOwnerViewer() override { return owner_; }
+    CComQDocViewer* GetOwnerViewer() override { return this; }
     int32_t GetCaretCell(NE_CARET_CELL* out) override;
     // IComNEDocModifier
     CPrgElement* GetElementById(uint64_t id) override;

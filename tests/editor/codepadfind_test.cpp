@@ -209,6 +209,9 @@ TEST_F(CodepadFindTest, EscEndsHighlightingInEveryViewerAndKeepsTheCarets) {
 
 TEST_F(CodepadFindTest, AnotherPlugInsStepIsAlwaysClosedAndStaysInItsDocument) {
     IComNEDocModifier* modifier = viewer_;
+    INEDocViewer* access = viewer_;
+    EXPECT_EQ(access->GetOwnerViewer(), static_cast<CComQDocViewer*>(viewer_));
+    EXPECT_EQ(access->GetOwnerViewer()->GetViewerOwner(), &owner_);
     CMemBuffer state;
     // A wrong-length state still closes the step: typing works again.
     ASSERT_EQ(modifier->SaveViewState(&state), 1);
