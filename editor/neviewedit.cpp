@@ -231,6 +231,8 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
         break;
     case 22: case 23:
         return RunMethodAdder(id, state);
+    case 8:
+        return RunValueEditor(state);
     default:
         return false;
     }

@@ -161,6 +161,8 @@ public:
     void SelectFindHit(const NE_FIND_HIT& hit, bool backward);
     // Commands 22 and 23: the method adder (nemethodadderentry.cpp).
     bool RunMethodAdder(int64_t id, FUNCTION_STATE* state);
+    // Command 8: the value editor (nevalueentry.cpp).
+    bool RunValueEditor(FUNCTION_STATE* state);
     // --- column-width drag (necolumndrag.cpp) ---
     // Starts a drag when (x, y) hits a resizable column's divider.
     bool BeginColumnDrag(int32_t x, int32_t y);

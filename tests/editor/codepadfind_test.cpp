@@ -17,6 +17,7 @@
 #include "editor/core/nesettings.h"
 #include "editor/nedocument.h"
 #include "editor/nemethodadderdlg.h"
+#include "editor/nevalueentry.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "fakeviewerowner.h"
@@ -70,6 +71,7 @@ protected:
     }
     ~CodepadFindTest() override {
         gSetNEMethodAdderRunner(nullptr);
+        gSetNEValueEditorRunner(nullptr);
         doc_->Release();
         delete parent_;
     }
@@ -396,6 +398,63 @@ TEST_F(CodepadColumnTest, DragsStoreWidthsAndUndoAsOneStep) {
     EXPECT_EQ(Width(), 0u);
     EXPECT_FALSE(Data().GetUndoLog().CanUndo());
     EXPECT_EQ(CaretElement(), button_);
+}
+
+// The value editor command on initial values and attribute values.
+struct ValueEdit {
+    static inline std::vector<int64_t> calls;
+    static bool Run(CPrgElement*, int64_t attribute, CComNEDocViewer*, std::u16string& text) {
+        calls.push_back(attribute);
+        text += u"!";
+        return true;
+    }
+};
+
+TEST_F(CodepadFindTest, ValueEditorCommandWritesTheEditedText) {
+    ValueEdit::calls.clear();
+    button_->SetValueText(u"空对象");
+    for (int i = 0; i < 2; ++i) button_->InsertAttribute(i);
+    button_->SetAttributeName(button_->GetAttributeAt(1), u"@宽度");
+    button_->SetAttributeValue(button_->GetAttributeAt(1), u"10");
+    Data().LayoutRows(true);
+    viewer_->OnDocumentUpdated(false, true);
+    const int64_t row = gGetFirstEntryRow(button_);
+    auto cell_of = [&](int32_t kind) {
+        int32_t row_kind = 0;
+        int cell = 0;
+        EXPECT_TRUE(gGetCellIndexOfKind(button_, kind, &row_kind, &cell));
+        return cell;
+    };
+    FUNCTION_STATE state{};
+    // The name cell has no value to edit.
+    viewer_->SetCaret(NE_CARET{row, cell_of(NE_CELL_NAME), 0}, false);
+    ASSERT_TRUE(viewer_->RunFunctionCommand(8, &state));
+    EXPECT_EQ(state.flags, uint64_t(kFunctionStateDisabled));
+    // Without a value editor the command beeps.
+    CFakeUiServices ui;
+    viewer_->SetCaret(NE_CARET{row, cell_of(NE_CELL_INITIAL_VALUE), 1}, false);
+    ASSERT_TRUE(viewer_->RunFunctionCommand(8, &state));
+    EXPECT_EQ(state.flags, 0u);
+    ASSERT_TRUE(viewer_->RunFunctionCommand(8, nullptr));
+    EXPECT_EQ(ui.beeps.size(), 1u);
+
+    gSetNEValueEditorRunner(&ValueEdit::Run);
+    ASSERT_TRUE(viewer_->RunFunctionCommand(8, nullptr));
+    EXPECT_EQ(std::u16string(button_->GetRemarkText()), u"空对象!");
+    // The second attribute's value, on the entry's second line.
+    viewer_->SetCaret(NE_CARET{row + 1, cell_of(NE_CELL_ATTR_VALUE), 0}, false);
+    ASSERT_TRUE(viewer_->RunFunctionCommand(8, nullptr));
+    EXPECT_EQ(std::u16string(button_->GetAttributeAt(1)->GetValue()), u"10!");
+    EXPECT_EQ(viewer_->GetCaret().row, row + 1);
+    EXPECT_EQ(ValueEdit::calls, (std::vector<int64_t>{-1, 1}));
+    EXPECT_TRUE(viewer_->RunCommand(kEditUndo, nullptr));
+    EXPECT_EQ(std::u16string(button_->GetAttributeAt(1)->GetValue()), u"10");
+    EXPECT_TRUE(viewer_->RunCommand(kEditUndo, nullptr));
+    EXPECT_EQ(std::u16string(button_->GetRemarkText()), u"空对象");
+    // Read-only: disabled.
+    doc_->SetReadOnly(true);
+    ASSERT_TRUE(viewer_->RunFunctionCommand(8, &state));
+    EXPECT_EQ(state.flags, uint64_t(kFunctionStateDisabled));
 }
 
 }  // namespace
