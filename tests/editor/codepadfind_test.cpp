@@ -315,12 +315,32 @@ TEST_F(CodepadFindTest, MethodAdderCommandsAddOrJump) {
     ASSERT_EQ(added->GetChildCount(0), 1);
     EXPECT_EQ(std::u16string(added->GetChildGroup(0)->GetElementAt(0)->GetDataTypeText()), u"乙");
 
-    // A class item selected: a message, and the dialog stays.
+    // A member of a basic type has no events; one of a class that cannot be
+    // found beeps.
     CFakeUiServices ui;
+    CPrgElement* count = cls_->GetChildGroup(1)->InsertNewElement(PRG_VARIABLE, 0);
+    count->SetText(u"个数");
+    count->SetTypeText(u"整数");
+    CPrgElement* lost = cls_->GetChildGroup(1)->InsertNewElement(PRG_VARIABLE, 0);
+    lost->SetText(u"丢失");
+    lost->SetTypeText(u"不存在的类");
+    Data().LayoutRows(true);
+    viewer_->OnDocumentUpdated(false, true);
+    ASSERT_TRUE(viewer_->GoToElement(count->GetId()));
+    ASSERT_TRUE(viewer_->RunFunctionCommand(23, &state));
+    EXPECT_EQ(state.flags, uint64_t(kFunctionStateDisabled));
+    ASSERT_TRUE(viewer_->GoToElement(lost->GetId()));
+    ASSERT_TRUE(viewer_->RunFunctionCommand(23, &state));
+    EXPECT_EQ(state.flags, 0u);
+    ASSERT_TRUE(viewer_->RunFunctionCommand(23, nullptr));
+    EXPECT_EQ(ui.beeps.size(), 1u);
+    EXPECT_EQ(cls_->GetChildCount(1), members + 3);
+
+    // A class item selected: a message, and the dialog stays.
     AdderPick::label = u"";
     ASSERT_TRUE(viewer_->GoToElement(cls_->GetId()));
     ASSERT_TRUE(viewer_->RunFunctionCommand(22, nullptr));
-    EXPECT_EQ(cls_->GetChildCount(1), members + 1);
+    EXPECT_EQ(cls_->GetChildCount(1), members + 3);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, u"没有选择任何方法定义成员");
     EXPECT_EQ(AdderPick::description, u"基础类名: 乙\n\n");
