@@ -110,6 +110,24 @@ TEST_F(CodepadFindBarTest, FindAllListsTheClassAndF3StepsToTheEnd) {
     EXPECT_EQ(Status(), u"已经超过文档尾部");
     ASSERT_TRUE(data->GetRowInfo(viewer->GetCurrentLine() - 1, info));
     EXPECT_EQ(info.element, cls);
+
+    // "替换全部" renames the class as one undo step.
+    dialog->SetReplaceMode(true);
+    dialog->GetFindBox()->setEditText(gToQString(u"启动类"));
+    dialog->GetReplaceBox()->setEditText(gToQString(u"开始类"));
+    static_cast<QPushButton*>(dialog->GetControl(CMFindDialog::IDC_ALL))->click();
+    EXPECT_EQ(std::u16string(cls->GetText()), u"开始类");
+    const QStringList replaced = output->GetPage(2)->toPlainText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(replaced.size(), 3) << output->GetPage(2)->toPlainText().toStdString();
+    EXPECT_EQ(gFromQString(replaced[0]), u"--- 正在查找替换文本\"启动类\"");
+    EXPECT_EQ(gFromQString(replaced[2]), u"--- 替换文本数目: 1    搜寻文件数目: 1");
+    EXPECT_TRUE(doc->GetDocument()->IsModified());
+    window->setFocus();
+    Settle();
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(window, &undo);
+    EXPECT_EQ(std::u16string(cls->GetText()), u"启动类");
+    EXPECT_FALSE(doc->GetDocument()->IsModified());
 }
 
 }  // namespace
