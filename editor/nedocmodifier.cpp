@@ -73,25 +73,41 @@ int32_t CComNEDocViewer::SaveViewState(CMemBuffer* state) {
 }
 
 void CComNEDocViewer::RestoreViewState(CMemBuffer* state) {
-    if (!state || state->GetLength() != kViewStateSize || !modifier_open_) return;
+    if (!modifier_open_) return;
+    // The step is closed whatever the buffer holds: a faulty caller must not
+    // leave the document refusing every edit.
     modifier_open_ = false;
-    const uint8_t* data = state->GetData();
-    caret_element_ = uint64_t(GetAt(data, 64));
-    std::memcpy(&caret_row_kind_, data + 72, 4);
-    caret_cell_ = int32_t(GetAt(data, 88));
-    caret_character_ = GetAt(data, 96);
+    caret_element_ = 0;
+    if (state && state->GetLength() == kViewStateSize) {
+        const uint8_t* data = state->GetData();
+        caret_element_ = uint64_t(GetAt(data, 64));
+        std::memcpy(&caret_row_kind_, data + 72, 4);
+        caret_cell_ = int32_t(GetAt(data, 88));
+        caret_character_ = GetAt(data, 96);
+    }
     if (EndEditGroup(false, 0)) merge_position_ = -1;
 }
 
+// Whether an element belongs to this viewer's document.
+bool CComNEDocViewer::OwnsElement(const CPrgElement* element) const {
+    return element && element->GetId() != 0 && data_->FindElementById(element->GetId()) == element;
+}
+
 CPrgElement* CComNEDocViewer::InsertNewElement(CPrgElement* anchor, int32_t kind) {
-    if (!modifier_open_ || !anchor || !anchor->GetParentGroup()) return nullptr;
+    if (!modifier_open_ || !OwnsElement(anchor) || !anchor->GetParentGroup()) return nullptr;
     CPrgElementGroup* group = anchor->GetParentGroup();
     int64_t index = group->IndexOfElement(anchor);
     int32_t type = anchor->GetType();
     switch (kind) {
     case 0: break;
     case 1: ++index; break;
-    case 4: type = PRG_VARIABLE; break;
+    case 4: {
+        // A member variable in front of a class member.
+        const CPrgElement* parent = anchor->GetParentElement();
+        if (!parent || parent->GetType() != PRG_CLASS || anchor->GetParentGroupIndex() != 1) return nullptr;
+        type = PRG_VARIABLE;
+        break;
+    }
     case 9:
         if (anchor->GetType() != PRG_CLASS) return nullptr;
         type = PRG_VARIABLE;
@@ -107,12 +123,12 @@ CPrgElement* CComNEDocViewer::InsertNewElement(CPrgElement* anchor, int32_t kind
 }
 
 int32_t CComNEDocViewer::RemoveElement(CPrgElement* element) {
-    if (!modifier_open_ || !element || data_->FindElementById(element->GetId()) != element) return 0;
+    if (!modifier_open_ || !OwnsElement(element)) return 0;
     return DeleteElement(element) ? 1 : 0;
 }
 
 int32_t CComNEDocViewer::MoveElement(CPrgElement* element, CPrgElement* target, int64_t index) {
-    if (!modifier_open_ || !element || !target || element == target || index < 0) return 0;
+    if (!modifier_open_ || !OwnsElement(element) || !OwnsElement(target) || element == target || index < 0) return 0;
     if (IsAncestorOrSelf(element, target) || element->GetParentGroupIndex() == 0) return 0;
     CPrgElementGroup* group = element->GetParentGroup();
     if (!group) return 0;
@@ -120,11 +136,11 @@ int32_t CComNEDocViewer::MoveElement(CPrgElement* element, CPrgElement* target, 
 }
 
 void CComNEDocViewer::BeginElementChange(CPrgElement* element, CMemBuffer* state) {
-    if (!modifier_open_ || !element || !state) return;
+    if (!modifier_open_ || !OwnsElement(element) || !state) return;
     data_->CaptureContent(element, *state);
 }
 
 void CComNEDocViewer::EndElementChange(CPrgElement* element, CMemBuffer* state) {
-    if (!modifier_open_ || !element || !state) return;
+    if (!modifier_open_ || !OwnsElement(element) || !state) return;
     data_->RecordContentSince(element, *state);
 }

@@ -24,9 +24,11 @@ CComNEDocument::CComNEDocument(const DOC_TYPE* type, CComNEDocManager* manager) 
     int64_t limit = plugin ? plugin->GetGlobalSetting().GetUndoByteLimit() : 0;
     data_ = new CNEPrgDocData(plugin, this, limit, plugin ? &plugin->GetDocSetting() : nullptr);
     if (plugin) data_->SetReporter(plugin);
+    find_ = new CNEFindReplace(*data_);
 }
 
 CComNEDocument::~CComNEDocument() {
+    delete find_;
     data_->Release();
     scratch_.Free();
 }

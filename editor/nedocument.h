@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "editor/core/nedocdata.h"
+#include "editor/core/nefind.h"
 #include "foundation/membuffer.h"
 #include "ide/core/documentcontract.h"
 #include "ide/core/plugincontract.h"
@@ -18,7 +19,10 @@ public:
     CComNEDocument(const DOC_TYPE* type, CComNEDocManager* manager);
     ~CComNEDocument() override;
 
-    void* QueryInterface(const HASHED_NAME& name) override { return nullptr; }
+    // "IComDocFindReplace.1": find and replace over the document's elements.
+    void* QueryInterface(const HASHED_NAME& name) override {
+        return find_ ? gAnswerInterface<IComDocFindReplace>(find_, name) : nullptr;
+    }
 
     // The data when id is null or equals its data id exactly.
     CComObject* GetDocData(const char16_t* data_id) override;
@@ -46,4 +50,5 @@ private:
     const DOC_TYPE* type_;
     CComNEDocManager* manager_;
     CMemBuffer scratch_{128};
+    CNEFindReplace* find_ = nullptr;
 };

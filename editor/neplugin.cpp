@@ -175,6 +175,15 @@ bool CNEComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
 }
 
 void CNEComLibPlugin::ReportElement(int32_t kind, const char16_t* text, const CPrgElement* element) {
+    ReportElementOnPage(0, kind, text, element);
+}
+
+void CNEComLibPlugin::ReportFindResult(const char16_t* text, const CPrgElement* element) {
+    ReportElementOnPage(2, 0, text, element);
+}
+
+void CNEComLibPlugin::ReportElementOnPage(int32_t page, int32_t kind, const char16_t* text,
+                                          const CPrgElement* element) {
     if (!owner_) return;
     const CPrgElement* at = element;
     // The outermost statement of an argument.
@@ -190,6 +199,6 @@ void CNEComLibPlugin::ReportElement(int32_t kind, const char16_t* text, const CP
         if (data && data->IsKindOf(CNEPrgDocData::ClassName()))
             document = static_cast<CNEPrgDocData*>(data)->GetDocument();
     }
-    owner_->OutputMessage(document ? document : static_cast<CComObject*>(this), u"", 0, kind, text,
+    owner_->OutputMessage(document ? document : static_cast<CComObject*>(this), u"", page, kind, text,
                           at ? at->GetSerialNumber() : 0, at ? intptr_t(at->GetId()) : 0);
 }

@@ -88,6 +88,8 @@ public:
     // statement of an argument, then the nearest element (itself or an
     // ancestor) with a serial number gives the position.
     void ReportElement(int32_t kind, const char16_t* text, const CPrgElement* element) override;
+    // The same on the find results page, as a plain line.
+    void ReportFindResult(const char16_t* text, const CPrgElement* element) override;
 
     IComPluginOwner* GetOwner() const { return owner_; }
     bool AreAllPluginsLoaded() const { return all_loaded_; }
@@ -105,6 +107,8 @@ public:
     }
 
 private:
+    void ReportElementOnPage(int32_t page, int32_t kind, const char16_t* text, const CPrgElement* element);
+
     CNEGlobalSetting global_;
     CNEDocSetting doc_setting_;
     CNEHistorySetting history_;

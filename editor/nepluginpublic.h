@@ -10,6 +10,7 @@
 class CComObject;
 class CMemBuffer;
 class CPrgElement;
+class CComQDocViewer;
 class IComViewerOwner;
 
 // The caret's cell as a program viewer sees it.
@@ -59,7 +60,9 @@ public:
     virtual int64_t GetCaretColumn() = 0;
     // The document data when its data id equals the text, else null.
     virtual CComObject* GetDocData(const char16_t* data_id) = 0;
-    virtual IComViewerOwner* GetOwnerViewer() = 0;
+    // The program viewer object that holds this window; its GetViewerOwner
+    // answers the host's view that shows it.
+    virtual CComQDocViewer* GetOwnerViewer() = 0;
     // 0 when the caret is out of range.
     virtual int32_t GetCaretCell(NE_CARET_CELL* out) = 0;
 

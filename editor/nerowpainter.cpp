@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "editor/core/rowmetrics.h"
+#include "editor/nefindmarks.h"
 #include "progdoc/prgelement.h"
 
 namespace {
@@ -89,6 +90,7 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
     } else {
         DrawTableRow(info, cells, n, x, y + above, y + height, width, current);
     }
+    gPaintNEFindMarks(painter_, data_, settings_, measurer_, info, x, y + above, width);
     painter_.restore();
 
     DrawMargin(y, height, width, current);

@@ -229,6 +229,10 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
     case 1: case 2: case 3: case 6: case 7: case 11: case 12: case 13: case 14: case 18: case 20:
         enabled = editable;
         break;
+    case 22: case 23:
+        return RunMethodAdder(id, state);
+    case 8:
+        return RunValueEditor(state);
     default:
         return false;
     }

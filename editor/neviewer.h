@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "editor/core/nedocdata.h"
+#include "editor/core/nefind.h"
 #include "editor/nepluginpublic.h"
 #include "ide/core/viewercontract.h"
 
@@ -50,7 +51,10 @@ struct NE_CARET {
     bool operator==(const NE_CARET&) const = default;
 };
 
-class CComNEDocViewer : public CNEDocViewerBase, public INEDocViewer, public IComNEDocModifier {
+class CComNEDocViewer : public CNEDocViewerBase,
+                        public INEDocViewer,
+                        public IComNEDocModifier,
+                        public INEFindStepper {
 public:
     static const HASHED_NAME& ClassName() {
         static const HASHED_NAME record = gMakeHashedName("CComNEDocViewer");
@@ -71,7 +75,7 @@ public:
     int64_t GetCaretRow() override { return caret_.row; }
     int64_t GetCaretColumn() override { return caret_.cell; }
     CComObject* GetDocData(const char16_t* data_id) override;
-    IComViewerOwner* GetOwnerViewer() override { return owner_; }
+    CComQDocViewer* GetOwnerViewer() override { return this; }
     int32_t GetCaretCell(NE_CARET_CELL* out) override;
     // IComNEDocModifier
     CPrgElement* GetElementById(uint64_t id) override;
@@ -149,8 +153,27 @@ public:
     // Compiles a draft statement inside the open edit; false when it failed.
     bool CompileStatement(CPrgElement* statement);
 
+    // --- find and replace (nefindstep.cpp) ---
+    // One step of the document's find from the caret: select the next or
+    // previous match (replacing the selected one first), or replace all.
+    int64_t RunFindStep(int32_t mode, const char16_t* replacement, int32_t* edge_reached) override;
+    // Shows a match (unfolding what hides it) and selects it.
+    void SelectFindHit(const NE_FIND_HIT& hit, bool backward);
+    // Commands 22 and 23: the method adder (nemethodadderentry.cpp).
+    bool RunMethodAdder(int64_t id, FUNCTION_STATE* state);
+    // Command 8: the value editor (nevalueentry.cpp).
+    bool RunValueEditor(FUNCTION_STATE* state);
+    // --- column-width drag (necolumndrag.cpp) ---
+    // Starts a drag when (x, y) hits a resizable column's divider.
+    bool BeginColumnDrag(int32_t x, int32_t y);
+    // The divider (right edge) and left edge of a row's cell, in pixels.
+    bool GetColumnDivider(int64_t row, int cell, int32_t* divider, int32_t* left);
+    // Stores a dragged width (pixels from the column's left edge) as one edit.
+    void ApplyColumnDrag(uint64_t table_id, int32_t cell_kind, int32_t pixels);
+
 private:
     friend class CNEEditEngine;
+    bool OwnsElement(const CPrgElement* element) const;
     void ClampCaret(NE_CARET& caret) const;
     bool DeleteSelection();
     bool InsertText(const char16_t* text, int64_t length);

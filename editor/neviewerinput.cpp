@@ -250,6 +250,10 @@ void CNEPrgViewerWnd::wheelEvent(QWheelEvent* event) {
 
 void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    // A press on a column divider drags the column's width.
+    if (event->button() == Qt::LeftButton &&
+        viewer_->BeginColumnDrag(int32_t(event->position().x()), int32_t(event->position().y())))
+        return;
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
     NE_CARET hit;
     if (!viewer_->HitTest(int32_t(event->position().x()), int32_t(event->position().y()), hit)) return;

@@ -39,6 +39,8 @@ public:
 class INEElementReporter {
 public:
     virtual void ReportElement(int32_t kind, const char16_t* text, const CPrgElement* element) = 0;
+    // A plain line naming an element on the find results page.
+    virtual void ReportFindResult(const char16_t* text, const CPrgElement* element) {}
 
 protected:
     ~INEElementReporter() = default;
@@ -77,6 +79,7 @@ public:
     CComQDocument* GetDocument() const { return document_; }
     const CNEDocSetting* GetSettings() const { return settings_; }
     void SetReporter(INEElementReporter* reporter) { reporter_ = reporter; }
+    INEElementReporter* GetReporter() const { return reporter_; }
 
     // Empties the undo log, then the document (no elements are made).
     void ResetContent() override;

@@ -367,7 +367,9 @@ int32_t CNEPrgDocData::MergeUndoRecords(const UNDO_RECORD& previous, const UNDO_
     case NE_UNDO_COLUMN_VALUE: {
         if (previous.length < 20 || next.length < 20) return 0;
         int32_t selector = Read<int32_t>(previous.data, 8);
-        if (Read<int32_t>(next.data, 8) != selector) return 0;
+        // Only changes of one element's same column fold into one record.
+        if (Read<int32_t>(next.data, 8) != selector || Read<uint64_t>(next.data, 0) != Read<uint64_t>(previous.data, 0))
+            return 0;
         int32_t old_value = Read<int32_t>(previous.data, 12), new_value = Read<int32_t>(next.data, 16);
         if (new_value == old_value) return 0;
         Put<uint64_t>(out, Read<uint64_t>(previous.data, 0));

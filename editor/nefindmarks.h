@@ -1,0 +1,16 @@
+// Marks over the matches of the document's find text while its highlight
+// mode is on, painted over a row the row painter has drawn.
+#pragma once
+
+#include <cstdint>
+
+#include <QPainter>
+
+#include "editor/core/nedocdata.h"
+#include "editor/core/nesettings.h"
+#include "editor/qtmeasurer.h"
+
+// x is the row's left (after scrolling), top the top of its cells, width the
+// window's width.
+void gPaintNEFindMarks(QPainter& painter, const CNEPrgDocData& data, CNEDocSetting& settings,
+                       CNEQtMeasurer& measurer, const RowInfo& info, int32_t x, int32_t top, int32_t width);
