@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "editor/core/nedocdata.h"
+#include "editor/neassist.h"
 #include "editor/nepluginpublic.h"
 #include "ide/core/viewercontract.h"
 
@@ -32,6 +33,8 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Hover tip requests of the host's tip window (necompletionui.cpp).
+    bool event(QEvent* event) override;
     // Tab moves the caret between cells instead of the focus.
     bool focusNextPrevChild(bool next) override { return false; }
 
@@ -149,6 +152,29 @@ public:
     // Compiles a draft statement inside the open edit; false when it failed.
     bool CompileStatement(CPrgElement* statement);
 
+    // --- input assistance (necompletionui.cpp) ---
+    // After a typed character or backspace: the completion list, else the
+    // parameter tip.
+    void AfterTyping();
+    // Shows the completion list for the caret, or hides a shown one.
+    void OfferCompletion();
+    // Shows the parameter tip of the call being typed, or hides the tip.
+    void OfferParameterTip();
+    // A chosen candidate replaces the typed word when the caret is still
+    // where the list was offered.
+    void OnCompletionChosen(const char16_t* text, int64_t row, int64_t value);
+    // A key press while a list shows; true when the list used it up.
+    bool FilterAssistKey(QEvent* event);
+    // The tip for a point of the window (tip mark-up), empty for none.
+    std::u16string GetHoverTip(int32_t x, int32_t y, int64_t* offset);
+    bool IsCompletionShown() { return assist_.IsListShown(); }
+    CComTipListWindow* GetListWindow();
+    CComTipLabelWindow* GetTipLabel();
+    void HideAssist() {
+        assist_.HideList();
+        assist_.HideTip();
+    }
+
 private:
     friend class CNEEditEngine;
     void ClampCaret(NE_CARET& caret) const;
@@ -191,4 +217,5 @@ private:
     int32_t caret_row_kind_ = NE_ROW_NONE;
     int32_t caret_cell_ = 0;
     int64_t caret_character_ = 0;
+    NE_ASSIST_WINDOWS assist_;
 };

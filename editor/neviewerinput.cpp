@@ -250,6 +250,7 @@ void CNEPrgViewerWnd::wheelEvent(QWheelEvent* event) {
 
 void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    viewer_->HideAssist();
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
     NE_CARET hit;
     if (!viewer_->HitTest(int32_t(event->position().x()), int32_t(event->position().y()), hit)) return;
