@@ -7,7 +7,10 @@
 #include <vector>
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
+
+class QPainter;
 
 #include "editor/core/nedocdata.h"
 #include "editor/neassist.h"
@@ -44,6 +47,8 @@ private:
 
 // The program viewer that has (or last had) the keyboard focus; null when none.
 CComNEDocViewer* gGetActiveNEViewer();
+// Draws the value button of the caret's value cell, when it has one.
+void gPaintNEValueButton(QPainter& painter, CComNEDocViewer& viewer);
 
 // Where the caret stands: row, cell and character.
 struct NE_CARET {
@@ -174,6 +179,26 @@ public:
         assist_.HideList();
         assist_.HideTip();
     }
+
+    // --- value pickers (nevaluepicker.cpp) ---
+    // Opens the picker of a code (6 to 9 an attribute value, 10 to 13 an
+    // initial value) for an element, shown at a button rectangle (window
+    // coordinates); true when it opened one.
+    bool OpenValuePicker(int32_t code, uint64_t element_id, int64_t attribute, const QRect& button);
+    // The typing entry: the picker of the caret cell; true when it opened.
+    bool OpenCaretCellPicker();
+    // Writes a picked value as one undoable change; false when the element
+    // or attribute is gone, the value is unchanged or the document is
+    // read-only.
+    bool ApplyPickedValue(uint64_t element_id, int64_t attribute, const std::u16string& text);
+    // The value editor for an initial value (-1) or attribute value.
+    bool OpenValueEditor(uint64_t element_id, int64_t attribute);
+    // The value button of the caret's value cell: its picker code (0 none)
+    // and rectangle.
+    int32_t GetCaretValueButton(QRect* rect, int64_t* attribute);
+    // A left-button press on the caret cell's value button; true when it
+    // opened a picker.
+    bool PressValueButton(int32_t x, int32_t y);
 
 private:
     friend class CNEEditEngine;

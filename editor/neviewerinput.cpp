@@ -251,6 +251,9 @@ void CNEPrgViewerWnd::wheelEvent(QWheelEvent* event) {
 void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     viewer_->HideAssist();
+    if (event->button() == Qt::LeftButton &&
+        viewer_->PressValueButton(int32_t(event->position().x()), int32_t(event->position().y())))
+        return;
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
     NE_CARET hit;
     if (!viewer_->HitTest(int32_t(event->position().x()), int32_t(event->position().y()), hit)) return;

@@ -11,7 +11,9 @@
 #include "ide/core/idecommandids.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/documentopener.h"
+#include "editor/neplugin.h"
 #include "ide/ui/listdialog.h"
+#include "ide/ui/pickerservice.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
 #include "progdoc/chunkrecord.h"
@@ -107,11 +109,14 @@ TEST_F(CodepadCompletionTest, PinyinTypedInANewMethodOffersTheStatementChosenWit
     CTessorDoc* doc = Open(copy);
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(window_, nullptr);
+    // The editor reaches the IDE's pickers.
+    CComObject* editor = app_->Core().FindPluginById(kNEPluginId);
+    ASSERT_TRUE(editor && editor->IsKindOf(CNEComLibPlugin::ClassName()));
+    EXPECT_EQ(static_cast<CNEComLibPlugin*>(editor)->GetPickerService(), gGetPickerServiceForPlugins());
     CNEPrgDocData* data = Data(doc);
 
     // A new method in the sample's class, and down to its statement line.
     ASSERT_TRUE(DownTo(data, NE_ROW_CLASS, u"启动类"));
-    CPrgElement* owner = CaretRow(data).element;
         Key(Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(DownTo(data, NE_ROW_STATEMENT));
     CPrgElement* method = CaretRow(data).element->FindEnclosingMethod();
