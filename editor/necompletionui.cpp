@@ -126,9 +126,11 @@ CComTipLabelWindow* CComNEDocViewer::GetTipLabel() {
     return assist_.label;
 }
 
-void CComNEDocViewer::AfterTyping() {
+void CComNEDocViewer::AfterTyping(char16_t character) {
     OfferCompletion();
-    if (!assist_.IsListShown()) OfferParameterTip();
+    if (assist_.IsListShown()) return;
+    if (assist_.label && assist_.label->IsTipVisible()) OfferParameterTip();
+    else if (character == u'(' || character == u',') OfferParameterTip();
 }
 
 void CComNEDocViewer::OfferCompletion() {
@@ -180,11 +182,19 @@ void CComNEDocViewer::OnCompletionChosen(const char16_t* text, int64_t row, int6
     if (!CaretCell(*data_, caret_, info, at)) return;
     int64_t start = std::min<int64_t>(character, int64_t(at.text.size()));
     while (start > 0 && gIsNEIdentChar(at.text[size_t(start - 1)])) --start;
-    anchor_ = NE_CARET{caret_.row, caret_.cell, start};
+    // One edit: the typed word goes, the chosen name comes; undo brings the
+    // word back with the caret after it.
+    anchor_ = caret_;
     selection_marked_ = false;
+    if (!BeginEditGroup(0)) return;
+    if (start < character) {
+        anchor_ = NE_CARET{caret_.row, caret_.cell, start};
+        DeleteSelection();
+    }
     const std::u16string chosen = text;
-    if (start == character) anchor_ = caret_;
-    RunEditCommand(9, reinterpret_cast<intptr_t>(chosen.c_str()), -1);
+    InsertText(chosen.c_str(), int64_t(chosen.size()));
+    EndEditGroup(false, 0);
+    merge_position_ = -1;
 }
 
 bool CComNEDocViewer::FilterAssistKey(QEvent* event) {
@@ -230,6 +240,23 @@ void CComNEDocViewer::OfferParameterTip() {
 }
 
 std::u16string CComNEDocViewer::GetHoverTip(int32_t x, int32_t y, int64_t* offset) {
+    // Over the caret cell's value button: what it opens.
+    QRect button;
+    switch (GetCaretValueButton(&button, nullptr)) {
+    case 7:
+    case 11:
+        if (button.contains(x, y)) return u"单击可打开值编辑器";
+        break;
+    case 8:
+    case 12:
+        if (button.contains(x, y)) return u"单击打开可供选择的值列表框";
+        break;
+    case 9:
+    case 13:
+        if (button.contains(x, y)) return u"单击可打开值编辑对话框";
+        break;
+    default: break;
+    }
     NE_CARET hit;
     if (!HitTest(x, y, hit)) return std::u16string();
     RowInfo info;

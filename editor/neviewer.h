@@ -158,9 +158,10 @@ public:
     bool CompileStatement(CPrgElement* statement);
 
     // --- input assistance (necompletionui.cpp) ---
-    // After a typed character or backspace: the completion list, else the
-    // parameter tip.
-    void AfterTyping();
+    // After a typed character or backspace: the completion list; when none
+    // shows, the parameter tip is updated while it shows, or opened by "("
+    // and ",".
+    void AfterTyping(char16_t character);
     // Shows the completion list for the caret, or hides a shown one.
     void OfferCompletion();
     // Shows the parameter tip of the call being typed, or hides the tip.

@@ -269,13 +269,13 @@ void CGatherer::AddElement(CPrgElement* e, const std::u16string& shown) {
         if (out_.HasText(shown)) return;
     }
     added_.insert(e);
-    out_.Add(shown, kind < 0 ? NE_CAND_HISTORY : kind);
+    out_.Add(shown, kind < 0 ? NE_CAND_HISTORY : kind, e);
 }
 
 void CGatherer::AddBuiltin(const BUILTIN_KEYWORD& row) {
     const std::u16string name = row.name;
     if (Full() || out_.HasText(name)) return;
-    out_.Add(name, NE_CAND_BUILTIN);
+    out_.Add(name, NE_CAND_BUILTIN, &row);
 }
 
 // Whether a constant may stand as the attribute's value.
@@ -596,10 +596,11 @@ void CGatherer::PropertyNames(const std::u16string& typed) {
 
 int64_t gGetCandidateKindOfRole(int32_t role) { return role >= 0 && role < 14 ? kRoleKinds[role] : -1; }
 
-bool CNECandidateList::Add(const std::u16string& text, int64_t kind) {
+bool CNECandidateList::Add(const std::u16string& text, int64_t kind, const void* source) {
     if (IsFull()) return false;
     texts_.push_back(text);
     items_.push_back(NE_CANDIDATE{texts_.back().c_str(), kind, 0});
+    sources_.push_back(source);
     return true;
 }
 
@@ -609,6 +610,7 @@ bool CNECandidateList::HasText(const std::u16string& text) const {
 
 void CNECandidateList::Clear() {
     items_.clear();
+    sources_.clear();
     texts_.clear();
 }
 
@@ -789,52 +791,15 @@ bool gResolveNameAt(CPrgElement* context, const std::u16string& text, int64_t en
     request.documents = documents;
     CNECandidateList list;
     CGatherer gatherer(request, list, &exact);
-    // Gathering keeps the candidates' texts only; find the element again.
+    // The chain up to the name's end: the first exact candidate.
     std::u16string typed = text.substr(0, size_t(stop));
     gatherer.Expression(typed, true);
     for (int64_t i = 0; i < list.GetCount(); ++i) {
         const NE_CANDIDATE& c = list.GetAt(i);
-        if (c.kind == NE_CAND_BUILTIN) {
-            out.keyword = gLookupBuiltinKeyword(c.text, -1, 0, kBuiltinKeywordCount - 1);
-            if (out.keyword) return true;
-        }
-    }
-    // Elements: look the name up along the same sources.
-    CPrgElement* cls = context->GetType() == PRG_CLASS ? context : context->FindEnclosingClass();
-    auto by_name = [&](CPrgElementGroup* group) -> CPrgElement* {
-        for (int64_t i = 0; group && i < group->GetCount(); ++i) {
-            CPrgElement* e = group->GetElementAt(i);
-            if (e->GetType() >= PRG_CLASS && gTextICmp(e->GetText(), name.c_str()) == 0) return e;
-        }
-        return nullptr;
-    };
-    if (list.GetCount() == 0) return false;
-    // Locals and parameters outwards, then the class and its bases, then the
-    // documents' classes.
-    for (CPrgElement* at = context; at; at = at->GetParentElement()) {
-        if (CPrgElement* parent = at->GetParentElement()) {
-            if (parent->GetType() == PRG_METHOD)
-                if (CPrgElement* p = by_name(parent->GetChildGroup(0))) return out.element = p, true;
-            CPrgElementGroup* group = at->GetParentGroup();
-            for (int64_t i = group->IndexOfElement(at) - 1; i >= 0; --i) {
-                CPrgElement* e = group->GetElementAt(i);
-                if ((e->GetType() == PRG_CONSTANT || e->GetType() == PRG_VARIABLE) &&
-                    gTextICmp(e->GetText(), name.c_str()) == 0)
-                    return out.element = e, true;
-            }
-        }
-    }
-    std::set<const CPrgElement*> seen;
-    for (CPrgElement* c = cls; c && seen.insert(c).second; c = BaseClassOf(documents, c))
-        if (CPrgElement* m = by_name(c->GetChildGroup(1))) return out.element = m, true;
-    if (documents) {
-        for (int64_t d = 0; d < documents->GetCount(); ++d) {
-            CPrgElementGroup& root = documents->GetAt(d)->doc->GetRootGroup();
-            if (CPrgElement* c = by_name(&root)) return out.element = c, true;
-            for (int64_t i = 0; i < root.GetCount(); ++i)
-                if (root.GetElementAt(i)->GetType() == PRG_CLASS)
-                    if (CPrgElement* m = by_name(root.GetElementAt(i)->GetChildGroup(1))) return out.element = m, true;
-        }
+        if (gTextICmp(c.text, name.c_str()) != 0 || !list.GetSource(i)) continue;
+        if (c.kind == NE_CAND_BUILTIN) out.keyword = static_cast<const BUILTIN_KEYWORD*>(list.GetSource(i));
+        else out.element = const_cast<CPrgElement*>(static_cast<const CPrgElement*>(list.GetSource(i)));
+        return true;
     }
     return false;
 }

@@ -49,14 +49,17 @@ public:
     int64_t GetCount() const { return int64_t(items_.size()); }
     const NE_CANDIDATE* GetItems() const { return items_.data(); }
     const NE_CANDIDATE& GetAt(int64_t i) const { return items_[size_t(i)]; }
-    // Adds a candidate unless the list is full; false when full.
-    bool Add(const std::u16string& text, int64_t kind);
+    // Adds a candidate unless the list is full; false when full. `source`
+    // is the element or built-in row it stands for (may be null).
+    bool Add(const std::u16string& text, int64_t kind, const void* source = nullptr);
+    const void* GetSource(int64_t i) const { return sources_[size_t(i)]; }
     bool HasText(const std::u16string& text) const;
     void Clear();
 
 private:
     std::deque<std::u16string> texts_;
     std::vector<NE_CANDIDATE> items_;
+    std::vector<const void*> sources_;
 };
 
 // An attribute's description: from the built-in or the project's attribute
