@@ -32,8 +32,10 @@ protected:
         chmod(target.c_str(), 0755);
     }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
-        // Keys go to the viewer window: the list shows without the focus.
-        QWidget* to = window_.data();
+        // Keys go where the focus is: the list shows without taking it.
+        QWidget* to = QApplication::focusWidget();
+        EXPECT_EQ(to, window_.data());
+        if (!to) to = window_.data();
         QKeyEvent press(QEvent::KeyPress, key, mods, text);
         QApplication::sendEvent(to, &press);
         QKeyEvent release(QEvent::KeyRelease, key, mods, text);
