@@ -14,6 +14,7 @@
 #include "editor/nevalueeditor.h"
 #include "editor/neviewer.h"
 #include "fakeviewerowner.h"
+#include "platform/fakeuiservices.h"
 #include "ide/core/projectinfocontract.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
@@ -286,6 +287,26 @@ TEST_F(CodepadPickerTest, TheValueEditorRemembersItsSize) {
     }
     EXPECT_EQ(sizes.value_editor_width, 420);
     EXPECT_EQ(sizes.value_editor_height, 260);
+}
+
+TEST_F(CodepadPickerTest, TheValueEditorCopiesAllAndPastesOverIt) {
+    CFakeUiServices ui;
+    CValueEditorDialog dialog(button_, 0, nullptr, parent_);
+    dialog.GetEdit()->setPlainText(QStringLiteral("a\nb"));
+    dialog.CopyAll();
+    EXPECT_EQ(ui.clipboard, u"a\nb");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, u"将当前内容复制到剪贴板成功");
+    ui.clipboard_fails = true;
+    dialog.CopyAll();
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, u"将当前内容复制到剪贴板失败");
+    ui.clipboard_fails = false;
+    ui.clipboard = u"新值";
+    dialog.PasteReplace();
+    EXPECT_EQ(dialog.GetEdit()->toPlainText(), QStringLiteral("新值"));
+    dialog.accept();
+    EXPECT_EQ(dialog.GetResult(), u"新值");
 }
 
 }  // namespace
