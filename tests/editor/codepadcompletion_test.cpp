@@ -11,7 +11,6 @@
 #include "ide/core/idecommandids.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/documentopener.h"
-#include "editor/neplugin.h"
 #include "ide/ui/listdialog.h"
 #include "ide/ui/pickerservice.h"
 #include "ide/ui/tessordoc.h"
@@ -111,10 +110,10 @@ TEST_F(CodepadCompletionTest, PinyinTypedInANewMethodOffersTheStatementChosenWit
     CTessorDoc* doc = Open(copy);
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(window_, nullptr);
-    // The editor reaches the IDE's pickers.
-    CComObject* editor = app_->Core().FindPluginById(kNEPluginId);
-    ASSERT_TRUE(editor && editor->IsKindOf(CNEComLibPlugin::ClassName()));
-    EXPECT_EQ(static_cast<CNEComLibPlugin*>(editor)->GetPickerService(), gGetPickerServiceForPlugins());
+    // The querier the plug-ins are given hands out the IDE's pickers.
+    IInterfaceQuerier& querier = app_->Core();
+    EXPECT_EQ(querier.QueryInterface(IComPickerService::InterfaceName()),
+              static_cast<void*>(gGetPickerServiceForPlugins()));
     CNEPrgDocData* data = Data(doc);
 
     // A new method in the sample's class, and down to its statement line.
