@@ -22,27 +22,26 @@
 
 namespace {
 
-// The icons of the candidate kinds, one square each.
-const QPixmap* CandidateImages() {
-    static QPixmap* strip = [] {
-        constexpr int kSize = 16, kKinds = 15;
-        static const QColor colours[kKinds] = {
-            QColor(0x20, 0x60, 0xC0), QColor(0xA0, 0x40, 0xC0), QColor(0x80, 0x20, 0xA0), QColor(0x20, 0x90, 0x90),
-            QColor(0x30, 0xA0, 0x30), QColor(0x60, 0x80, 0x30), QColor(0xC0, 0x80, 0x20), QColor(0xC0, 0x60, 0x00),
-            QColor(0x80, 0x80, 0x80), QColor(0xC0, 0x30, 0x60), QColor(0x00, 0x70, 0xC0), QColor(0x90, 0x90, 0x40),
-            QColor(0x50, 0x50, 0x90), QColor(0x00, 0x00, 0xC0), QColor(0x40, 0x90, 0x60),
-        };
-        auto* pixmap = new QPixmap(kSize * kKinds, kSize);
-        pixmap->fill(Qt::transparent);
-        QPainter painter(pixmap);
-        for (int i = 0; i < kKinds; ++i) {
-            painter.setPen(colours[i].darker());
-            painter.setBrush(colours[i]);
-            painter.drawRoundedRect(QRect(i * kSize + 3, 3, kSize - 7, kSize - 7), 2, 2);
-        }
-        return pixmap;
-    }();
-    return strip;
+// The icons of the candidate kinds, one square each (the list window keeps
+// its own copy).
+QPixmap CandidateImages() {
+    constexpr int kSize = 16, kKinds = 15;
+    static const QRgb colours[kKinds] = {
+        qRgb(0x20, 0x60, 0xC0), qRgb(0xA0, 0x40, 0xC0), qRgb(0x80, 0x20, 0xA0), qRgb(0x20, 0x90, 0x90),
+        qRgb(0x30, 0xA0, 0x30), qRgb(0x60, 0x80, 0x30), qRgb(0xC0, 0x80, 0x20), qRgb(0xC0, 0x60, 0x00),
+        qRgb(0x80, 0x80, 0x80), qRgb(0xC0, 0x30, 0x60), qRgb(0x00, 0x70, 0xC0), qRgb(0x90, 0x90, 0x40),
+        qRgb(0x50, 0x50, 0x90), qRgb(0x00, 0x00, 0xC0), qRgb(0x40, 0x90, 0x60),
+    };
+    QPixmap pixmap(kSize * kKinds, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    for (int i = 0; i < kKinds; ++i) {
+        const QColor colour(colours[i]);
+        painter.setPen(colour.darker());
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRect(i * kSize + 3, 3, kSize - 7, kSize - 7), 2, 2);
+    }
+    return pixmap;
 }
 
 CNEComLibPlugin* PluginOf(CNEPrgDocData* data) {
@@ -164,7 +163,8 @@ void CComNEDocViewer::OfferCompletion() {
             const TIP_RECT anchor{at.x(), at.y() - height / 2 - 4, at.x() + 1, at.y() - height / 2 - 4 + height + 8};
             auto* sink = new CCompletionSink(this, caret_.row, int64_t(caret_.cell) * (int64_t(1) << 24) +
                                                                    caret_.character);
-            shown = list->ShowList(anchor, const_cast<QPixmap*>(CandidateImages()),
+            QPixmap images = CandidateImages();
+            shown = list->ShowList(anchor, &images,
                                    reinterpret_cast<const TIP_LIST_ITEM*>(candidates.GetItems()), candidates.GetCount(),
                                    1, true, sink, nullptr);
         }
