@@ -110,6 +110,7 @@ void* CNEComLibPlugin::QueryInterface(const HASHED_NAME& name) {
 
 bool CNEComLibPlugin::LoadLib(IInterfaceQuerier* host) {
     gUseHostUiServices(host);
+    pickers_ = host ? static_cast<IComPickerService*>(host->QueryInterface(IComPickerService::InterfaceName())) : nullptr;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/membuffer.h"
 #include "ide/core/hostinterfaces.h"
 #include "ide/core/plugincontract.h"
+#include "ide/ui/pickerservice.h"
 
 inline constexpr const char16_t* kNEPluginId = u"zerin.plugin.ne.1";
 inline constexpr const char16_t* kNEDocTypeId = u"zerin.doc.ne.1";
@@ -94,6 +95,8 @@ public:
     IComPluginOwner* GetOwner() const { return owner_; }
     bool AreAllPluginsLoaded() const { return all_loaded_; }
     uint32_t GetTipWindowMessage() const { return tip_message_; }
+    // The host's pickers (colour, file, font dialogs); null when it has none.
+    IComPickerService* GetPickerService() const { return pickers_; }
     CComNEDocManager& GetDocManager() { return manager_; }
     CNEGlobalSetting& GetGlobalSetting() { return global_; }
     CNEHistorySetting& GetHistorySetting() { return history_; }
@@ -116,6 +119,7 @@ private:
 
     IComPluginOwner* owner_ = nullptr;
     uint32_t tip_message_ = 0;
+    IComPickerService* pickers_ = nullptr;
     bool all_loaded_ = false;
     CComNEDocManager manager_{this};
     CMemBuffer viewer_commands_;  // NE_VIEWER_COMMAND entries

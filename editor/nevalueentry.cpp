@@ -33,14 +33,11 @@ bool CComNEDocViewer::RunValueEditor(FUNCTION_STATE* state) {
         return true;
     }
     if (!enabled) return true;
-    if (!g_runner) {
-        if (IUiServices* ui = gGetUiServices()) ui->Beep(MessageBoxKind::Information);
-        return true;
-    }
     const std::u16string current = attribute < 0 ? e->GetRemarkText() : e->GetAttributeAt(attribute)->GetValue();
     std::u16string text = current;
     const uint64_t id = e->GetId();
-    if (!g_runner(e, attribute, this, text) || text == current) return true;
+    const bool accepted = g_runner ? g_runner(e, attribute, this, text) : EditValueText(e, attribute, text);
+    if (!accepted || text == current) return true;
     if (!BeginEditGroup(0)) return true;
     DeleteSelection();
     // The dialog or the deleted selection may have taken the element.

@@ -199,7 +199,8 @@ void CComNEDocViewer::OnChar(char16_t character) {
     }
     if (character < 32 && character != 8 && character != 9 && character != 13) return;
     if (character == 9) character = 32;
-    RunEditCommand(10, character, 0);
+    if (RunEditCommand(10, character, 0) && (character >= 32 || character == 8)) AfterTyping(character);
+    else HideAssist();
 }
 
 void CComNEDocViewer::OnCommitText(const std::u16string& text) {
@@ -212,7 +213,7 @@ void CComNEDocViewer::OnCommitText(const std::u16string& text) {
     std::u16string clean;
     for (char16_t c : text)
         if (c >= 32) clean.push_back(c);
-    if (!clean.empty()) RunEditCommand(9, reinterpret_cast<intptr_t>(clean.c_str()), -2);
+    if (!clean.empty() && RunEditCommand(9, reinterpret_cast<intptr_t>(clean.c_str()), -2)) AfterTyping(clean.back());
 }
 
 bool CComNEDocViewer::CompileStatement(CPrgElement* statement) {

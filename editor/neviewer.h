@@ -7,10 +7,14 @@
 #include <vector>
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
+
+class QPainter;
 
 #include "editor/core/nedocdata.h"
 #include "editor/core/nefind.h"
+#include "editor/neassist.h"
 #include "editor/nepluginpublic.h"
 #include "ide/core/viewercontract.h"
 
@@ -33,6 +37,8 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Hover tip requests of the host's tip window (necompletionui.cpp).
+    bool event(QEvent* event) override;
     // Tab moves the caret between cells instead of the focus.
     bool focusNextPrevChild(bool next) override { return false; }
 
@@ -42,6 +48,8 @@ private:
 
 // The program viewer that has (or last had) the keyboard focus; null when none.
 CComNEDocViewer* gGetActiveNEViewer();
+// Draws the value button of the caret's value cell, when it has one.
+void gPaintNEValueButton(QPainter& painter, CComNEDocViewer& viewer);
 
 // Where the caret stands: row, cell and character.
 struct NE_CARET {
@@ -170,6 +178,52 @@ public:
     bool GetColumnDivider(int64_t row, int cell, int32_t* divider, int32_t* left);
     // Stores a dragged width (pixels from the column's left edge) as one edit.
     void ApplyColumnDrag(uint64_t table_id, int32_t cell_kind, int32_t pixels);
+    // --- input assistance (necompletionui.cpp) ---
+    // After a typed character or backspace: the completion list; when none
+    // shows, the parameter tip is updated while it shows, or opened by "("
+    // and ",".
+    void AfterTyping(char16_t character);
+    // Shows the completion list for the caret, or hides a shown one.
+    void OfferCompletion();
+    // Shows the parameter tip of the call being typed, or hides the tip.
+    void OfferParameterTip();
+    // A chosen candidate replaces the typed word when the caret is still
+    // where the list was offered.
+    void OnCompletionChosen(const char16_t* text, int64_t row, int64_t value);
+    // A key press while a list shows; true when the list used it up.
+    bool FilterAssistKey(QEvent* event);
+    // The tip for a point of the window (tip mark-up), empty for none.
+    std::u16string GetHoverTip(int32_t x, int32_t y, int64_t* offset);
+    bool IsCompletionShown() { return assist_.IsListShown(); }
+    CComTipListWindow* GetListWindow();
+    CComTipLabelWindow* GetTipLabel();
+    void HideAssist() {
+        assist_.HideList();
+        assist_.HideTip();
+    }
+
+    // --- value pickers (nevaluepicker.cpp) ---
+    // Opens the picker of a code (6 to 9 an attribute value, 10 to 13 an
+    // initial value) for an element, shown at a button rectangle (window
+    // coordinates); true when it opened one.
+    bool OpenValuePicker(int32_t code, uint64_t element_id, int64_t attribute, const QRect& button);
+    // The typing entry: the picker of the caret cell; true when it opened.
+    bool OpenCaretCellPicker();
+    // Writes a picked value as one undoable change; false when the element
+    // or attribute is gone, the value is unchanged or the document is
+    // read-only.
+    bool ApplyPickedValue(uint64_t element_id, int64_t attribute, const std::u16string& text);
+    // The value editor for an initial value (-1) or attribute value.
+    bool OpenValueEditor(uint64_t element_id, int64_t attribute);
+    // Runs the value editor dialog over an element's initial value (-1) or
+    // attribute value; on OK `text` is the edited text.
+    bool EditValueText(CPrgElement* e, int64_t attribute, std::u16string& text);
+    // The value button of the caret's value cell: its picker code (0 none)
+    // and rectangle.
+    int32_t GetCaretValueButton(QRect* rect, int64_t* attribute);
+    // A left-button press on the caret cell's value button; true when it
+    // opened a picker.
+    bool PressValueButton(int32_t x, int32_t y);
 
 private:
     friend class CNEEditEngine;
@@ -214,4 +268,5 @@ private:
     int32_t caret_row_kind_ = NE_ROW_NONE;
     int32_t caret_cell_ = 0;
     int64_t caret_character_ = 0;
+    NE_ASSIST_WINDOWS assist_;
 };

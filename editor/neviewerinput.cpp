@@ -250,9 +250,12 @@ void CNEPrgViewerWnd::wheelEvent(QWheelEvent* event) {
 
 void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
-    // A press on a column divider drags the column's width.
+    viewer_->HideAssist();
+    // A press on a column divider drags the column's width; one on the
+    // caret cell's value button opens its picker.
     if (event->button() == Qt::LeftButton &&
-        viewer_->BeginColumnDrag(int32_t(event->position().x()), int32_t(event->position().y())))
+        (viewer_->BeginColumnDrag(int32_t(event->position().x()), int32_t(event->position().y())) ||
+         viewer_->PressValueButton(int32_t(event->position().x()), int32_t(event->position().y()))))
         return;
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
     NE_CARET hit;

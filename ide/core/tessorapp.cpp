@@ -327,7 +327,7 @@ void* CTessorApp::QueryInterface(const HASHED_NAME& name) {
     if (void* p = gAnswerInterface<IComPluginOwner>(this, name)) return p;
     if (void* p = gAnswerInterface<IComIDEMisc>(this, name)) return p;
     if (void* p = gAnswerInterface<IComUIServices>(gGetUiServicesForPlugins(), name)) return p;
-    return nullptr;
+    return shell_ ? shell_->QueryShellInterface(name) : nullptr;
 }
 
 // --- IDebugListener ---

@@ -77,6 +77,9 @@ public:
     virtual bool IsAnyDocumentModified() { return false; }
     // The project of the active document window, or null.
     virtual CQProject* GetActiveDocumentProject() { return nullptr; }
+    // Interfaces of the user-interface layer that the IDE's querier hands
+    // plug-ins (the pickers); null for others.
+    virtual void* QueryShellInterface(const HASHED_NAME& name) { return nullptr; }
 
 protected:
     ~IAppShell() = default;

@@ -84,3 +84,35 @@ IPickerService* gSetPickerService(IPickerService* service) {
     g_pickers = service;
     return before;
 }
+
+namespace {
+
+class CPluginPickers : public IComPickerService {
+public:
+    bool PickOpenFiles(QWidget* owner, const std::u16string& title, const std::u16string& filter,
+                       const std::u16string& start_folder, bool multiple, std::vector<std::u16string>& paths) override {
+        return gGetPickerService()->PickOpenFiles(owner, title, filter, start_folder, multiple, paths);
+    }
+    bool PickDocumentsOrGroups(QWidget* owner, const std::u16string& title, const std::u16string& filter,
+                               const std::u16string& start_folder, std::vector<std::u16string>& paths,
+                               bool* data_folder) override {
+        return gGetPickerService()->PickDocumentsOrGroups(owner, title, filter, start_folder, paths, data_folder);
+    }
+    bool PickFolder(QWidget* owner, const std::u16string& start_folder, std::u16string& folder) override {
+        return gGetPickerService()->PickFolder(owner, start_folder, folder);
+    }
+    bool PickColor(QWidget* owner, uint32_t initial, uint32_t& colour) override {
+        return gGetPickerService()->PickColor(owner, initial, colour);
+    }
+    bool PickFont(QWidget* owner, const std::u16string& font_text, bool fixed_pitch_only,
+                  std::u16string& chosen) override {
+        return gGetPickerService()->PickFont(owner, font_text, fixed_pitch_only, chosen);
+    }
+};
+
+}  // namespace
+
+IComPickerService* gGetPickerServiceForPlugins() {
+    static CPluginPickers pickers;
+    return &pickers;
+}

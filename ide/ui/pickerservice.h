@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/object.h"
+
 class QWidget;
 
 class IPickerService {
@@ -38,6 +40,19 @@ public:
 protected:
     ~IPickerService() = default;
 };
+
+// The pickers as the IDE hands them to plug-ins: its querier answers
+// "IComPickerService.1" with an object that passes every call on to the
+// service installed in the IDE at the time of the call (so a plug-in shows
+// the IDE's dialogs, and tests answer them).
+class IComPickerService : public IPickerService {
+public:
+    DECLARE_INTERFACE_ID("IComPickerService.1")
+
+protected:
+    ~IComPickerService() = default;
+};
+IComPickerService* gGetPickerServiceForPlugins();
 
 // The installed service (the Qt dialogs when none is installed); never null.
 IPickerService* gGetPickerService();

@@ -1,4 +1,5 @@
 #include "ide/ui/tessorqtapp.h"
+#include "ide/ui/pickerservice.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -148,6 +149,10 @@ bool CTessorQtApp::MeasurePluginBitmap(const CComFileLoader& module, int64_t bit
 }
 
 uint32_t CTessorQtApp::GetTipWindowMessage() { return uint32_t(gTipWindowEventType()); }
+
+void* CTessorQtApp::QueryShellInterface(const HASHED_NAME& name) {
+    return gAnswerInterface<IComPickerService>(gGetPickerServiceForPlugins(), name);
+}
 
 int32_t CTessorQtApp::GetDefaultFont(HOST_FONT* font) {
     QFont f = QApplication::font();

@@ -66,6 +66,8 @@ public:
                              int32_t& height) override;
     int32_t GetDefaultFont(HOST_FONT* font) override;
     uint32_t GetTipWindowMessage() override;
+    // "IComPickerService.1": the pickers for plug-ins.
+    void* QueryShellInterface(const HASHED_NAME& name) override;
     bool CreateMainWindow() override;
     void ShowMainWindow() override;
     void LoadWindowState(bool reset) override;

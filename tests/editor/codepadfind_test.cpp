@@ -17,6 +17,7 @@
 #include "editor/core/nesettings.h"
 #include "editor/nedocument.h"
 #include "editor/nemethodadderdlg.h"
+#include "editor/nevalueeditor.h"
 #include "editor/nevalueentry.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
@@ -450,13 +451,20 @@ TEST_F(CodepadFindTest, ValueEditorCommandWritesTheEditedText) {
     viewer_->SetCaret(NE_CARET{row, cell_of(NE_CELL_NAME), 0}, false);
     ASSERT_TRUE(viewer_->RunFunctionCommand(8, &state));
     EXPECT_EQ(state.flags, uint64_t(kFunctionStateDisabled));
-    // Without a value editor the command beeps.
-    CFakeUiServices ui;
+    // Without a runner of its own the command opens the value editor dialog;
+    // cancelled, it changes nothing.
+    int dialogs = 0;
+    CValueEditorDialog::Runner() = [&dialogs](CValueEditorDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
     viewer_->SetCaret(NE_CARET{row, cell_of(NE_CELL_INITIAL_VALUE), 1}, false);
     ASSERT_TRUE(viewer_->RunFunctionCommand(8, &state));
     EXPECT_EQ(state.flags, 0u);
     ASSERT_TRUE(viewer_->RunFunctionCommand(8, nullptr));
-    EXPECT_EQ(ui.beeps.size(), 1u);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(std::u16string(button_->GetRemarkText()), u"空对象");
+    CValueEditorDialog::Runner() = nullptr;
 
     gSetNEValueEditorRunner(&ValueEdit::Run);
     ASSERT_TRUE(viewer_->RunFunctionCommand(8, nullptr));
