@@ -177,20 +177,33 @@ void BindLayout(void*, JAVA_CLASS_GEN_CONTEXT& context) {
 // has its context, before its layout is bound (so the bound button is the
 // layout's), and runs its class initialiser after both; the click reaches
 // the window's handler. The runnable stubs fail a view made too early, as a
-// phone does.
-TEST(BaseLibraryTest, AWindowStartsAsAndroidStartsIt) {
-    GeneratedProgram program;
-    AddLibraryAndProgram(
-        program,
-        u"package app.main\nclass public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 整数 次数\n"
+// phone does. A window whose inline Java has an onCreate of its own still
+// compiles (the class initialiser runs from the base window's hook, not from
+// a generated onCreate) and runs both.
+struct LaunchCase {
+    const char* name;
+    const char16_t* own_code;  // the window's inline Java lines, or none
+    const char* expected;      // what the launch prints
+};
+
+class WindowLaunchTest : public testing::TestWithParam<LaunchCase> {};
+
+TEST_P(WindowLaunchTest, AWindowStartsAsAndroidStartsIt) {
+    const LaunchCase& c = GetParam();
+    std::u16string code =
+        u"package app.main\nclass public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 整数 次数\n";
+    code += c.own_code;
+    code +=
         u"  method 类初始化\n    标签.置文本(\"就绪\")\n"
         u"  method receiver 整数 按钮_被单击(按钮 来源)\n    次数 = 次数 + 1\n    标签.置文本(\"点击\")\n"
-        u"    返回(0)\n");
+        u"    返回(0)\n";
+    GeneratedProgram program;
+    AddLibraryAndProgram(program, code.c_str());
     program.services.layout_binding = BindLayout;
     program.Generate();
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
 
-    const fs::path folder = fs::path(testing::TempDir()) / "tessor-javagen-launch";
+    const fs::path folder = fs::path(testing::TempDir()) / (std::string("tessor-javagen-launch-") + c.name);
     std::string output;
     ASSERT_EQ(CompileProgram(program, folder, LAUNCH_STUB_SOURCES "/android",
                              {fs::path(LAUNCH_STUB_SOURCES) / "LaunchDriver.java"}, output),
@@ -211,11 +224,27 @@ TEST(BaseLibraryTest, AWindowStartsAsAndroidStartsIt) {
     gRunConsoleCommand(gBuildCommandLine(u"/usr/lib/jvm/default-java/bin/java", args.GetText(), line), nullptr,
                        kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
     std::string run;
-    for (char c : gUtf16ToUtf8(out.GetText()))
-        if (c != '\r') run += c;
+    for (char ch : gUtf16ToUtf8(out.GetText()))
+        if (ch != '\r') run += ch;
     EXPECT_EQ(exit_code, 0) << run;
-    EXPECT_EQ(run, "constructed\ncreated\nlabel: 就绪\nbutton is the layout's: true\nlabel: 点击\n")
-        << program.Java(u"主窗口");
+    EXPECT_EQ(run, c.expected) << program.Java(u"主窗口");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BaseLibraryTest, WindowLaunchTest,
+    testing::Values(
+        LaunchCase{"generated", u"",
+                   "constructed\ncreated\nlabel: 就绪\nbutton is the layout's: true\nlabel: 点击\n"},
+        // its own onCreate runs the base window's (and with it the class
+        // initialiser) first
+        LaunchCase{"own_on_create",
+                   u"  line @@@Override\n"
+                   u"  line @protected void onCreate (android.os.Bundle state)  {\n"
+                   u"  line @    super.onCreate (state);\n"
+                   u"  line @    System.out.println (\"own onCreate, label: \" + (@标签).GetText ());\n"
+                   u"  line @}\n",
+                   "constructed\nown onCreate, label: 就绪\ncreated\nlabel: 就绪\nbutton is the layout's: "
+                   "true\nlabel: 点击\n"}),
+    [](const testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
