@@ -29,7 +29,8 @@ inline constexpr int64_t kPopupSeparator = 0x7FFFFFFF;
 
 class CPluginCommands {
 public:
-    // The collected function processors (fixed once the plug-ins are loaded).
+    // The collected function processors (fixed once the plug-ins are loaded;
+    // the IDE empties the list before the plug-ins unload).
     void SetProcessors(const std::vector<IComFunctionProcessor*>& processors);
     int GetProcessorCount() const { return int(processors_.size()); }
 

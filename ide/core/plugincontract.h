@@ -191,6 +191,14 @@ struct PROJECT_WIZARD_INFO {
 };
 
 // The panes a plug-in offers the main frame (IComLibInfo::CreatePluginPanes).
+//
+// One ownership rule for every kind: the window passes to the host with the
+// entry. A window the host takes (a docking pane or an output page) is
+// destroyed with the main frame, which goes before the plug-ins are told to
+// unload; a window it refuses (no caption, no icon for a pane, an unknown
+// kind, more entries than kMaxPluginPanes) it destroys at once. A plug-in
+// never destroys a window it has handed over; it may watch one with a
+// QPointer.
 inline constexpr int kMaxPluginPanes = 10;
 struct PLUGIN_PANE_ENTRY {
     int64_t kind;                  // 0 docking pane, 1 page of the output pane

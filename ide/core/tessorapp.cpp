@@ -45,6 +45,7 @@ CTessorApp::~CTessorApp() {
     // before the groups and services they were handed.
     solution_.Clear();
     open_docs_.ReleaseAll();
+    commands_.SetProcessors({});  // the processors go with their plug-ins
     plugins_.UnloadAllPlugins();
 }
 
@@ -170,6 +171,7 @@ int CTessorApp::ExitInstance() {
     if (!user_data_folder_.empty()) shell_->SaveWindowState();
     solution_.Clear();
     open_docs_.ReleaseAll();
+    commands_.SetProcessors({});  // the processors go with their plug-ins
     plugins_.UnloadAllPlugins();
     return 0;
 }

@@ -131,6 +131,8 @@ bool CDocumentOpener::OpenSolution(const char16_t* path, bool add_to_recent) {
         return false;
     }
     frame_->MarkSolutionChanged();
+    // Opened with projects whose files are missing: say which, after the tree shows them.
+    if (!error.IsTextEmpty()) gShowWarningText(error.GetText());
     int64_t opened = gRestoreWorkspaceState(history, *this);
     if (add_to_recent && add_recent) add_recent(full);
     if (opened > 0) frame_->PostRecalcLayout();

@@ -43,6 +43,8 @@
 namespace {
 
 constexpr char kCommandProperty[] = "tessorCommand";
+// Marks the pop-up that lists the plug-ins' bars and panes.
+constexpr char kPluginBarListProperty[] = "tessorPluginBarList";
 constexpr uint32_t kVkF10 = 0x79;
 constexpr uint32_t kVkF3 = 0x72;
 
@@ -140,8 +142,30 @@ bool CMainFrame::RouteFrameCommands(uint32_t command, FUNCTION_STATE* state) {
     }
 }
 
+// The tool bar's cut, copy and paste act on the solution tree while it has
+// the focus, with the enabling of the tree's own Ctrl+X, Ctrl+C and Ctrl+V.
+uint32_t CMainFrame::SolutionTreeCommandOf(uint32_t command) const {
+    uint32_t tree_command = 0;
+    if (command == ID_EDIT_CUT) tree_command = ID_SLN_CUT;
+    else if (command == ID_EDIT_COPY) tree_command = ID_SLN_COPY;
+    else if (command == ID_EDIT_PASTE) tree_command = ID_SLN_PASTE;
+    if (!tree_command || !solution_pane_) return 0;
+    CSolutionTreeCtrl* tree = solution_pane_->GetTree();
+    QWidget* focus = QApplication::focusWidget();
+    if (!tree || !focus || focus != tree || tree->IsEditingLabel()) return 0;
+    return tree_command;
+}
+
 bool CMainFrame::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
     if (command == 0) return false;
+    if (uint32_t tree_command = SolutionTreeCommandOf(command)) {
+        if (state) {
+            if (!solution_pane_->IsCommandEnabled(tree_command)) state->flags |= kFunctionStateDisabled;
+        } else {
+            solution_pane_->RunCommand(tree_command);
+        }
+        return true;
+    }
     if (RouteFrameTable(command, state)) return true;
     if (CTessorView* view = GetActiveView())
         if (view->RouteCommand(command, state)) return true;
@@ -306,11 +330,28 @@ void CMainFrame::UpdateMenuStates(QMenu* menu) {
         if (command >= ID_PLUGIN_BAR_FIRST && command <= ID_PLUGIN_BAR_LAST) has_bar_list = true;
     }
     if (has_bar_list) FillPluginBarMenu(menu);
-    for (QAction* action : menu->actions())
-        if (!action->menu()) UpdateActionState(action);
+    for (QAction* action : menu->actions()) {
+        if (!action->menu()) {
+            UpdateActionState(action);
+        } else if (action->menu()->property(kPluginBarListProperty).toBool() || HoldsPluginBarList(action->menu())) {
+            // the plug-ins' bars and panes: listed when the pop-up opens,
+            // the pop-up itself disabled when there are none
+            FillPluginBarMenu(action->menu());
+            action->setEnabled(!plugin_bars_.empty());
+        }
+    }
+}
+
+bool CMainFrame::HoldsPluginBarList(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        uint32_t command = CommandOf(action);
+        if (command >= ID_PLUGIN_BAR_FIRST && command <= ID_PLUGIN_BAR_LAST) return true;
+    }
+    return false;
 }
 
 void CMainFrame::FillPluginBarMenu(QMenu* menu) {
+    menu->setProperty(kPluginBarListProperty, true);
     QAction* at = nullptr;
     for (QAction* action : menu->actions()) {
         uint32_t command = CommandOf(action);

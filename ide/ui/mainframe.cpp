@@ -43,6 +43,7 @@
 #include "ide/ui/settingdialog.h"
 #include "ide/ui/tipwnd.h"
 #include "ide/ui/framemenu.h"
+#include "ide/ui/lookcolors.h"
 #include "ide/ui/instancewatcher.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/pluginbars.h"
@@ -209,6 +210,12 @@ void CMainFrame::CreatePanes() {
 }
 
 void CMainFrame::DockPanes() {
+    // Names by which a stored layout finds its panes and bars again.
+    solution_pane_->setObjectName(QStringLiteral("pane%1").arg(ID_VIEW_SOLUTION));
+    find_bar_->setObjectName(QStringLiteral("pane%1").arg(ID_VIEW_FIND_REPLACE));
+    properties_->setObjectName(QStringLiteral("pane%1").arg(ID_VIEW_PROPERTIES));
+    output_->setObjectName(QStringLiteral("pane%1").arg(ID_VIEW_OUTPUT));
+    for (QWidget* bar : plugin_bars_) bar->setObjectName(QStringLiteral("plugin:") + bar->windowTitle());
     addToolBar(Qt::TopToolBarArea, standard_bar_);
     addDockWidget(Qt::BottomDockWidgetArea, output_);
     addDockWidget(Qt::LeftDockWidgetArea, properties_);
@@ -494,6 +501,28 @@ void CMainFrame::ApplyColorSettings() {
     for (size_t i = size_t(std::max(first_plugin_pane_, 0)); i < plugin_bars_.size(); ++i) plugin_bars_[i]->update();
 }
 
+// Tool-bar icons are redrawn for a dark look (the style's own are dark and
+// its disabled ones fade into a dark background); the icon each action was
+// made with is kept, so that a light look gets it back.
+void CMainFrame::ApplyLookToToolBars(const QColor& window, bool dark) {
+    static constexpr char kBaseIcon[] = "tessorBaseIcon";
+    std::vector<QToolBar*> bars = {standard_bar_};
+    for (QWidget* bar : plugin_bars_)
+        if (auto* tool_bar = qobject_cast<QToolBar*>(bar)) bars.push_back(tool_bar);
+    for (QToolBar* bar : bars) {
+        if (!bar) continue;
+        for (QAction* action : bar->actions()) {
+            QVariant base = action->property(kBaseIcon);
+            if (!base.isValid()) {
+                if (action->icon().isNull()) continue;
+                action->setProperty(kBaseIcon, QVariant::fromValue(action->icon()));
+                base = action->property(kBaseIcon);
+            }
+            action->setIcon(gIconForLook(base.value<QIcon>(), window, dark));
+        }
+    }
+}
+
 void CMainFrame::ApplyLook(uint32_t look) {
     if (look < ID_VIEW_LOOK_FIRST || look > ID_VIEW_LOOK_LAST) look = 215;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -503,16 +532,9 @@ void CMainFrame::ApplyLook(uint32_t look) {
     QPalette palette = QApplication::style()->standardPalette();
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::Button, window);
-    if (entry.dark) {
-        palette.setColor(QPalette::WindowText, Qt::white);
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        palette.setColor(QPalette::Base, window.darker(130));
-        palette.setColor(QPalette::AlternateBase, window);
-        palette.setColor(QPalette::Text, Qt::white);
-        palette.setColor(QPalette::ToolTipText, Qt::white);
-        palette.setColor(QPalette::ToolTipBase, window);
-    }
+    if (entry.dark) gApplyDarkColors(palette, window);
     QApplication::setPalette(palette);
+    ApplyLookToToolBars(window, entry.dark);
     look_ = look;
     core_.GetHistorySetting().app_look = int32_t(look);
     if (output_) output_->ApplyFont();
@@ -549,6 +571,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (before_close) before_close();
     QMainWindow::closeEvent(event);
 }
 

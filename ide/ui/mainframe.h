@@ -13,6 +13,7 @@
 // hot keys; F10 never reaches the menu bar.
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
 #include <QIcon>
 #include <QPointer>
@@ -103,6 +104,9 @@ public:
     // The hover tip window.
     CTipWnd* GetTipWindow() const { return tip_wnd_; }
     QToolBar* GetStandardToolBar() const { return standard_bar_; }
+    // Called when the window is about to close (the solution closed), while
+    // it is still shown: the place to take its state for the next start.
+    std::function<void()> before_close;
     // The plug-in tool bars first, then the plug-in panes.
     const std::vector<QWidget*>& GetPluginBars() const { return plugin_bars_; }
     int GetFirstPluginPaneIndex() const { return first_plugin_pane_; }
@@ -127,6 +131,9 @@ public:
     // With a state record: the command's state, true when someone knows it.
     // Without: runs it, true when someone handled it.
     bool RouteCommand(uint32_t command, FUNCTION_STATE* state);
+    // The solution tree's command for a standard edit command while the tree
+    // has the focus (not while a label is edited); 0 otherwise.
+    uint32_t SolutionTreeCommandOf(uint32_t command) const;
     // Runs a command unless it reports disabled; true when it was handled.
     bool ExecuteCommand(uint32_t command);
     // The frame's key filter (hot-key code of a key press); true: consumed.
@@ -152,6 +159,7 @@ public:
     void OnOutputLineActivated(int page, const OUTPUT_LINE_RECORD& record, const std::u16string& text);
     // Application look (205-219); stored as the setting app_look.
     void ApplyLook(uint32_t look);
+    void ApplyLookToToolBars(const QColor& window, bool dark);
     uint32_t GetLook() const { return look_; }
     // The text of the plug-in bar submenu item i (0-based).
     static std::u16string PluginBarMenuText(int i, const std::u16string& caption);
@@ -188,6 +196,7 @@ private:
     void UpdateMenuStates(QMenu* menu);
     void UpdateActionState(QAction* action);
     void FillPluginBarMenu(QMenu* menu);
+    static bool HoldsPluginBarList(QMenu* menu);
     bool CreateStandardToolBar();
     void CreatePanes();
     void DockPanes();

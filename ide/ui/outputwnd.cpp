@@ -25,15 +25,10 @@ COutputWnd::COutputWnd(IControlColorProvider* colors, QWidget* parent) : QDockWi
     ApplyFont();
 }
 
+// The plug-ins' pages were handed over with the pane entries: they go with
+// the pane, as the plug-ins' docking panes go with the main frame.
 COutputWnd::~COutputWnd() {
-    // The plug-ins' pages are theirs: taken out, not destroyed.
-    for (QPointer<QWidget>& page : plugin_pages_) {
-        if (!page) continue;
-        int index = tabs_->indexOf(page);
-        if (index >= 0) tabs_->removeTab(index);
-        page->hide();
-        page->setParent(nullptr);
-    }
+    for (QPointer<QWidget>& page : plugin_pages_) delete page.data();
 }
 
 void COutputWnd::SetLineListener(LineListener listener) {

@@ -4,8 +4,9 @@
 //
 // It is the sink of the host's output composition: ordinary output goes to
 // page 0, debug output to page 1 and find results to page 2 or 3, whichever
-// result window the find dialog chose. A plug-in's page stays the plug-in's:
-// when the pane goes, the page is taken out and left to the plug-in.
+// result window the find dialog chose. A plug-in's page is the pane's once
+// added (the plug-in contract's rule for handed-over windows): it goes with
+// the pane.
 #pragma once
 
 #include <QDockWidget>
@@ -39,7 +40,8 @@ public:
     void SetResultWindowChoice(ResultWindowChoice choice) { result_wnd2_ = std::move(choice); }
 
     // Adds a plug-in's window as a page after the others; false for a null
-    // window.
+    // window. The pane owns the page from then on and destroys it with
+    // itself.
     bool AddOutputPage(QWidget* window, const std::u16string& caption);
     // The application font to every page.
     void ApplyFont();

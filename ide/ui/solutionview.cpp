@@ -28,8 +28,10 @@
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
 #include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
+#include "ide/ui/lookcolors.h"
 #include "ide/ui/pickerservice.h"
 #include "ide/ui/propertieswnd.h"
 #include "ide/ui/qtext.h"
@@ -341,6 +343,15 @@ void CSolutionView::AddFilterChildren(QTreeWidgetItem* parent_item, CQFilter* fi
                 bold.setBold(true);
                 item->setFont(0, bold);
             }
+            auto* project = static_cast<CQProject*>(child);
+            if (project->IsUnavailable()) {
+                // its project file is missing: greyed and slanted, the tip says why
+                QFont slanted = item->font(0);
+                slanted.setItalic(true);
+                item->setFont(0, slanted);
+                item->setForeground(0, tree_->palette().brush(QPalette::Disabled, QPalette::Text));
+                item->setToolTip(0, Q(project->UnavailableMessage()));
+            }
         } else {
             SetItemLook(item, 0);
         }
@@ -439,6 +450,15 @@ void CSolutionView::ApplyColors(uint32_t text, uint32_t back) {
     QPalette pal = tree_->palette();
     pal.setColor(QPalette::Base, gColorFromRef(back));
     pal.setColor(QPalette::Text, gColorFromRef(text));
+    // The expand arrows are drawn in the window-text colour: they follow the
+    // tree's own text, not the look's, so that they show on the tree's base.
+    pal.setColor(QPalette::WindowText, gColorFromRef(text));
+    // Greyed items (missing files, unavailable projects): between text and base.
+    QColor dim = gColorFromRef(text);
+    dim.setAlphaF(0.6f);
+    dim = gBlendOver(dim, gColorFromRef(back));
+    pal.setColor(QPalette::Disabled, QPalette::Text, dim);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, dim);
     tree_->setPalette(pal);
     tree_->viewport()->update();
 }

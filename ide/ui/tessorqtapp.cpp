@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "foundation/textproptable.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/core/viewercontract.h"
@@ -113,7 +114,8 @@ int CTessorQtApp::Run() {
 
 int CTessorQtApp::Shutdown() {
     // The document windows and the plug-ins' windows go before the plug-ins
-    // do.
+    // do; the window's place is taken first, for the next start.
+    CaptureWindowState();
     frame_.reset();
     running_ = false;
     return core_.ExitInstance();
@@ -170,15 +172,72 @@ bool CTessorQtApp::CreateMainWindow() {
     // Output goes to the output pane unless someone else listens already.
     if (core_.GetOutput().GetSink() == &console_sink_) core_.GetOutput().SetSink(frame_->GetOutputPane());
     frame_->Opener().stop_debugging = [this] { build_.StopDebugging(); };
+    // Quitting closes the window before Shutdown: its place is taken then.
+    frame_->before_close = [this] { CaptureWindowState(); };
     return true;
 }
 
 void CTessorQtApp::ShowMainWindow() {
     if (!frame_) return;
+    if (window_state_.valid) {
+        // The place, panes and tool bars of the last run, and its status bar.
+        frame_->restoreState(window_state_.layout);
+        if (QWidget* status = frame_->GetStatusBar()) status->setVisible(window_state_.status_bar);
+        if (frame_->restoreGeometry(window_state_.geometry) && !(frame_->windowState() & Qt::WindowMaximized)) {
+            frame_->show();
+            return;
+        }
+    }
     // Without a window manager "maximised" means nothing: the window takes
     // the screen's room itself.
     if (QScreen* screen = frame_->screen()) frame_->setGeometry(screen->availableGeometry());
     frame_->showMaximized();
+}
+
+std::u16string CTessorQtApp::GetWindowStatePath() const {
+    const std::u16string& folder = core_.GetUserDataFolder();
+    return folder.empty() ? folder : folder + u"tessor.layout_w";
+}
+
+void CTessorQtApp::LoadWindowState(bool reset) {
+    window_state_ = WINDOW_STATE{};
+    std::u16string path = GetWindowStatePath();
+    if (path.empty()) return;
+    if (reset) {
+        // Shift held at start-up: the stored layout goes, the defaults apply
+        std::remove(gUtf16ToUtf8(path).c_str());
+        return;
+    }
+    CUniqueTextPropertyTable table;
+    if (!table.LoadFromFile(path.c_str())) return;
+    auto bytes = [&table](const char16_t* key) {
+        return QByteArray::fromBase64(QString::fromUtf16(table.GetText(key)).toLatin1());
+    };
+    window_state_.geometry = bytes(u"frame.geometry");
+    window_state_.layout = bytes(u"frame.layout");
+    window_state_.status_bar = table.GetText(u"frame.status_bar", u"true") != std::u16string_view(u"false");
+    window_state_.valid = !window_state_.geometry.isEmpty();
+}
+
+void CTessorQtApp::CaptureWindowState() {
+    if (!frame_ || !frame_->isVisible()) return;
+    window_state_.geometry = frame_->saveGeometry();
+    window_state_.layout = frame_->saveState();
+    QWidget* status = frame_->GetStatusBar();
+    window_state_.status_bar = !status || !status->isHidden();
+    window_state_.valid = true;
+}
+
+void CTessorQtApp::SaveWindowState() {
+    CaptureWindowState();
+    std::u16string path = GetWindowStatePath();
+    if (!window_state_.valid || path.empty()) return;
+    auto text = [](const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()).toStdU16String(); };
+    CUniqueTextPropertyTable table;
+    table.Add(u"frame.geometry", text(window_state_.geometry).c_str());
+    table.Add(u"frame.layout", text(window_state_.layout).c_str());
+    table.Add(u"frame.status_bar", window_state_.status_bar ? u"true" : u"false");
+    table.SaveToFile(path.c_str());  // best effort, as the settings files
 }
 
 void CTessorQtApp::ShowOutputPane() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
 #include <QTimer>
 
 #include <memory>
@@ -34,13 +35,13 @@ public:
     CTessorQtApp(int& argc, char** argv);
     ~CTessorQtApp() override;
 
-    // Installs Qt's own translation (file dialogs, message-box buttons,
-    // context menus) for the user-interface language, "zh_CN" for 简体中文,
-    // from Qt's translations folder; null when it is not installed.
     // When the document argument is a solution that another IDE has open,
     // asks whether to switch there; true when this process should end at
     // once (Yes: the other IDE was asked to come forward; Cancel).
     static bool SwitchedToRunningInstance(const std::vector<std::u16string>& args);
+    // Installs Qt's own translation (file dialogs, message-box buttons,
+    // context menus) for the user-interface language, "zh_CN" for 简体中文,
+    // from Qt's translations folder; null when it is not installed.
     static QTranslator* InstallQtTranslation(QCoreApplication* app, const QString& language = QStringLiteral("zh_CN"));
 
     // Start-up, the event loop, exit; answers the exit code.
@@ -67,6 +68,8 @@ public:
     uint32_t GetTipWindowMessage() override;
     bool CreateMainWindow() override;
     void ShowMainWindow() override;
+    void LoadWindowState(bool reset) override;
+    void SaveWindowState() override;
     void ShowOutputPane() override;
     void* GetMainWindow() override;
     IStateBar* GetStatusBar() override;
@@ -92,8 +95,24 @@ public:
     bool GetNameConfuse() override;
     CQProject* GetActiveProject() override { return core_.GetActiveProject(); }
 
+    // The file that keeps the main window's place and layout between runs
+    // (in the user data folder); empty before the folder is known.
+    std::u16string GetWindowStatePath() const;
+
 private:
     void OnAboutToBlock();
+    // Takes the main window's place, layout and status bar while it exists.
+    void CaptureWindowState();
+
+    // The main window's stored state: read at start-up, taken before the
+    // window goes and written at exit.
+    struct WINDOW_STATE {
+        bool valid = false;
+        QByteArray geometry;
+        QByteArray layout;
+        bool status_bar = true;
+    };
+    WINDOW_STATE window_state_;
 
     CConsoleOutputSink console_sink_;
     CTessorApp core_;

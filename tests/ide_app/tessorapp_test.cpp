@@ -310,6 +310,11 @@ TEST_F(TessorAppTest, PluginCommandsAndHotkeys) {
     EXPECT_TRUE(app->RunCommand(ID_BUILD_PROJECT));
     EXPECT_EQ(shell.ide_commands, (std::vector<uint32_t>{ID_HELP}));
     app->ExitInstance();
+    // The unloaded plug-ins' processors are gone from the router too: their
+    // ids name nothing and route to nothing.
+    EXPECT_EQ(commands.GetProcessorCount(), 0);
+    EXPECT_EQ(commands.FindEntry(16584), nullptr);
+    EXPECT_EQ(app->FindCommandIdByHotkey(0x74 | kCtrl), 0u);
 }
 
 TEST_F(TessorAppTest, CtrlTabSwitchesToThePreviousWindowOnceThenToTheNext) {

@@ -330,6 +330,34 @@ TEST_F(SolutionPaneTest, RenameKeepsProjectFileAndDiskInStep) {
     EXPECT_FALSE(ItemOf(main_doc)->font(0).italic());
 }
 
+// A project whose file is gone opens greyed and slanted, its tip says why,
+// and it can be deleted from the solution.
+TEST_F(SolutionPaneTest, UnavailableProjectIsShownAndCanBeRemoved) {
+    CMemBuffer error;
+    ASSERT_TRUE(solution.Save(nullptr, error));
+    std::filesystem::remove(dir.Path("App.qprj"));
+    props.ShowData(nullptr);
+    ASSERT_TRUE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
+    EXPECT_FALSE(error.IsTextEmpty());
+    view.RefreshTree();
+    CQProject* app = solution.FindProjectByName(u"App");
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->IsUnavailable());
+    QTreeWidgetItem* item = ItemOf(app);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->font(0).italic());
+    EXPECT_TRUE(item->toolTip(0).contains(QString::fromUtf8("不可用"))) << item->toolTip(0).toStdString();
+    EXPECT_EQ(item->childCount(), 0);
+
+    CRecordingMessageBoxes boxes;
+    boxes.answers = {MESSAGE_BOX_YES};
+    Select(item);
+    ASSERT_TRUE(view.RunCommand(ID_SLN_DELETE));
+    EXPECT_EQ(solution.FindProjectByName(u"App"), nullptr);
+    ASSERT_TRUE(solution.Save(nullptr, error));
+    EXPECT_EQ(solution_test::StoredText(dir.Path("Demo.qsln")).find("App.qprj"), std::string::npos);
+}
+
 TEST_F(SolutionPaneTest, NewFiltersAreNumberedUnderOneParent) {
     Select(Root());
     ASSERT_TRUE(view.RunCommand(ID_SLN_NEW_FILTER));

@@ -351,6 +351,14 @@ TEST_F(DocumentTest, PluginPanesOfEveryKind) {
     frame_->show();
     EXPECT_TRUE(frame_->ExecuteCommand(1060));
     EXPECT_TRUE(pane->isHidden());
+    // The host owns the pane and the page it took: both are gone with the
+    // main frame, before the plug-in is told to unload.
+    unsetenv("UIDOC_LIVE_AT_UNLOAD");
+    probe_ = nullptr;
+    app_->Shutdown();
+    const char* alive = std::getenv("UIDOC_LIVE_AT_UNLOAD");
+    ASSERT_NE(alive, nullptr);
+    EXPECT_STREQ(alive, "0");
 }
 
 TEST_F(DocumentTest, ElevenPaneEntriesGetNone) {

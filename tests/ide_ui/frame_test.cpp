@@ -1,5 +1,8 @@
+#include <filesystem>
+#include <QAction>
 #include <QDockWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -11,6 +14,7 @@
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/ui/documentopener.h"
+#include "ide/ui/lookcolors.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/solutionview.h"
 #include "ide/ui/statebar.h"
@@ -126,6 +130,83 @@ TEST_F(FrameTest, F10NeverReachesTheMenu) {
     EXPECT_FALSE(frame_->FilterKey('Q', frame_));
 }
 
+// The pop-up of View that lists the plug-ins' tool bars and panes, as it is
+// when View opens.
+QAction* PluginBarPopup(CMainFrame* frame) {
+    for (QAction* top : frame->menuBar()->actions()) {
+        if (!top->menu() || top->text() != QString::fromUtf8("视图(&V)")) continue;
+        emit top->menu()->aboutToShow();
+        for (QAction* action : top->menu()->actions())
+            if (action->menu() && action->text() == QString::fromUtf8("插件工具条/窗口(&G)")) return action;
+    }
+    return nullptr;
+}
+
+TEST_F(FrameTest, PluginBarPopupListsBarsAndPanesOrIsDisabled) {
+    Start(false);
+    QAction* popup = PluginBarPopup(frame_);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isEnabled());
+    EXPECT_TRUE(popup->menu()->actions().isEmpty());
+}
+
+TEST_F(FrameTest, PluginBarPopupListsThePluginsBarsAndPanes) {
+    Start(true, "mixed");
+    for (int opened = 0; opened < 2; ++opened) {  // filled afresh each time
+        QAction* popup = PluginBarPopup(frame_);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->isEnabled());
+        QStringList texts;
+        for (QAction* action : popup->menu()->actions()) texts << action->text();
+        EXPECT_EQ(texts, QStringList({QString::fromUtf8("测试工具条(&1)"), QString::fromUtf8("测试窗口(&2)")}));
+    }
+}
+
+// The main window's place and size, its panes and the status bar's
+// visibility come back at the next start; Shift held starts afresh.
+TEST_F(FrameTest, WindowPlaceAndStatusBarComeBackAtTheNextStart) {
+    Start(false);
+    frame_->showNormal();
+    frame_->setGeometry(30, 40, 640, 480);
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_VIEW_STATUS_BAR));
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_VIEW_PROPERTIES));  // hidden
+    Settle();
+    ASSERT_TRUE(frame_->GetStatusBar()->isHidden());
+    QRect placed = frame_->geometry();
+    // Quitting closes the window first (its place is taken then), then ends.
+    ASSERT_TRUE(frame_->close());
+    app_->Shutdown();
+    app_.reset();
+    ASSERT_TRUE(std::filesystem::exists(home_ + "/Documents/Tessor/2/简体中文/测试版/tessor.layout_w"));
+
+    Start(false);
+    Settle();
+    EXPECT_FALSE(frame_->isMaximized());
+    EXPECT_EQ(frame_->geometry().size(), placed.size());
+    EXPECT_EQ(frame_->geometry().topLeft(), placed.topLeft());
+    EXPECT_TRUE(frame_->GetStatusBar()->isHidden());
+    EXPECT_TRUE(frame_->GetPane(ID_VIEW_PROPERTIES)->isHidden());
+    EXPECT_FALSE(frame_->GetPane(ID_VIEW_SOLUTION)->isHidden());
+    app_->Shutdown();
+    app_.reset();
+
+    // Shift held: the stored layout is dropped and the window opens as new.
+    struct CShiftApp : CUiTestApp {
+        using CUiTestApp::CUiTestApp;
+        bool IsShiftHeld() override { return true; }
+    };
+    // QApplication keeps argc by reference: they outlive the test's app
+    static char arg0[] = "tessor";
+    static char* argv[] = {arg0, nullptr};
+    static int argc = 1;
+    app_ = std::make_unique<CShiftApp>(argc, argv, U16(program_));
+    ASSERT_TRUE(app_->Core().InitInstance({}));
+    frame_ = app_->GetFrame();
+    EXPECT_FALSE(frame_->GetStatusBar()->isHidden());
+    EXPECT_FALSE(frame_->GetPane(ID_VIEW_PROPERTIES)->isHidden());
+    EXPECT_FALSE(std::filesystem::exists(home_ + "/Documents/Tessor/2/简体中文/测试版/tessor.layout_w"));
+}
+
 TEST_F(FrameTest, PluginBarMenuTexts) {
     EXPECT_EQ(CMainFrame::PluginBarMenuText(0, u"甲"), u"甲(&1)");
     EXPECT_EQ(CMainFrame::PluginBarMenuText(8, u"甲"), u"甲(&9)");
@@ -145,6 +226,57 @@ TEST_F(FrameTest, LooksAreRadioItemsAndStored) {
         frame_->RouteCommand(look, &state);
         EXPECT_EQ(state.flags, look == 216 ? kFunctionStateChecked : kFunctionStateUnchecked);
     }
+}
+
+// The black look keeps every mark readable (3:1 at least): the tree's
+// expand arrows and selection on the tree's base, disabled tool-bar buttons
+// (icons and texts) and the run icon on the tool bar.
+TEST_F(FrameTest, BlackLookKeepsArrowsSelectionAndButtonsVisible) {
+    Start(false);
+    ASSERT_TRUE(frame_->ExecuteCommand(216));
+    frame_->show();
+    Settle();
+    QTreeWidget* tree = frame_->GetSolutionPane()->GetTree();
+    QPalette tree_colors = tree->palette();
+    QColor base = tree_colors.color(QPalette::Active, QPalette::Base);
+    QColor arrow = tree_colors.color(QPalette::Active, QPalette::WindowText);
+    arrow.setAlpha(160);  // as the style draws it
+    EXPECT_GE(gContrastRatio(gBlendOver(arrow, base), base), 3.0);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QColor selection = tree_colors.color(group, QPalette::Highlight);
+        EXPECT_GE(gContrastRatio(selection, base), 3.0) << group;
+        EXPECT_GE(gContrastRatio(tree_colors.color(group, QPalette::HighlightedText), selection), 3.0) << group;
+    }
+
+    QToolBar* bar = nullptr;
+    for (QToolBar* b : frame_->findChildren<QToolBar*>())
+        if (b->objectName() == QStringLiteral("toolbar%1").arg(ID_VIEW_TOOLBAR)) bar = b;
+    ASSERT_NE(bar, nullptr);
+    QColor back = bar->palette().color(QPalette::Button);
+    QColor disabled_text = bar->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    EXPECT_GE(gContrastRatio(disabled_text, back), 3.0);
+    EXPECT_NE(disabled_text, bar->palette().color(QPalette::Active, QPalette::ButtonText));
+    int icons = 0;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator() || action->icon().isNull()) continue;
+        ++icons;
+        std::string name = action->text().toStdString();
+        EXPECT_GE(gContrastRatio(gMeanIconColor(action->icon(), QIcon::Normal, back), back), 3.0) << name;
+        EXPECT_GE(gContrastRatio(gMeanIconColor(action->icon(), QIcon::Disabled, back), back), 3.0) << name;
+    }
+    EXPECT_GE(icons, 8);
+
+    // A light look gets the style's own icons back.
+    ASSERT_TRUE(frame_->ExecuteCommand(207));
+    QColor light = bar->palette().color(QPalette::Button);
+    int checked = 0;
+    for (QAction* action : bar->actions()) {
+        if (action->text() != QString::fromUtf8("生成并开始调试")) continue;
+        ++checked;
+        EXPECT_EQ(gMeanIconColor(action->icon(), QIcon::Normal, light),
+                  gMeanIconColor(frame_->style()->standardIcon(QStyle::SP_MediaPlay), QIcon::Normal, light));
+    }
+    EXPECT_EQ(checked, 1);
 }
 
 TEST_F(FrameTest, CaptionNamesSolutionProjectAndDocument) {

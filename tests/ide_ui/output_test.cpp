@@ -75,7 +75,7 @@ TEST_F(OutputTest, RecordsFollowTheirLinesAndReachTheListener) {
     EXPECT_EQ(seen_page, -1);
 }
 
-TEST_F(OutputTest, PluginPagesFollowAndStayThePlugins) {
+TEST_F(OutputTest, PluginPagesFollowAndGoWithThePane) {
     auto* pane = new COutputWnd(nullptr);
     QPointer<QWidget> first = new QWidget;
     QPointer<QWidget> second = new QWidget;
@@ -85,12 +85,10 @@ TEST_F(OutputTest, PluginPagesFollowAndStayThePlugins) {
     ASSERT_EQ(pane->GetPageCount(), 6);
     EXPECT_EQ(pane->GetPageCaption(4), u"甲页");
     EXPECT_EQ(pane->GetPageCaption(5), u"乙页");
+    delete second.data();  // a page that went first leaves the others alone
+    EXPECT_EQ(pane->GetPageCount(), 5);
     delete pane;
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(first->parentWidget(), nullptr);
-    delete first.data();
-    delete second.data();
+    EXPECT_FALSE(first);
 }
 
 }  // namespace

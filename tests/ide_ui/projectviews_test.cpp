@@ -1,13 +1,16 @@
 // Projects seen from plug-ins and from document windows: the project
 // information a viewer and the host give, and the windows that go with a
 // deleted project.
+#include <QApplication>
 #include <QTreeWidget>
 
+#include "ide/core/idecommandids.h"
 #include "ide/core/projectinstanceinfo.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
+#include "ide/ui/mainframe.h"
 #include "ide/ui/solutionview.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
@@ -112,6 +115,37 @@ TEST_F(ProjectViewsTest, DeletingAProjectClosesItsWindowsFirst) {
     Settle();
     EXPECT_EQ(frame_->Documents().GetDocumentCount(), 0);
     EXPECT_EQ(app_->Core().GetSolution().FindProjectByName(u"P"), nullptr);
+}
+
+// With the solution tree focused, the tool bar's cut, copy and paste are the
+// tree's Ctrl+X, Ctrl+C and Ctrl+V: the same enabling, the same effect
+// (even while a document window is open).
+TEST_F(ProjectViewsTest, ToolBarEditCommandsFollowTheFocusedSolutionTree) {
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    frame_->show();
+    frame_->activateWindow();
+    pane->GetTree()->setFocus();
+    Settle();
+    if (QApplication::focusWidget() != pane->GetTree()) GTEST_SKIP() << "this platform gives no focus";
+    auto enabled = [&](uint32_t command) {
+        FUNCTION_STATE state{};
+        return frame_->RouteCommand(command, &state) && !(state.flags & kFunctionStateDisabled);
+    };
+    QTreeWidgetItem* doc_item = pane->FindItemOfDoc(project_->FindDocFileByPath(U16(work_ + "P/b.udoc")));
+    ASSERT_NE(doc_item, nullptr);
+    pane->GetTree()->SelectOnlyItem(doc_item);
+    for (uint32_t command : {uint32_t(ID_EDIT_CUT), uint32_t(ID_EDIT_COPY), uint32_t(ID_EDIT_PASTE)})
+        EXPECT_EQ(enabled(command), pane->IsCommandEnabled(frame_->SolutionTreeCommandOf(command))) << command;
+    EXPECT_TRUE(enabled(ID_EDIT_COPY));
+    EXPECT_FALSE(enabled(ID_EDIT_PASTE));  // nothing cut or copied yet
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_EDIT_COPY));
+    EXPECT_EQ(pane->GetPasteCount(), 1);
+    EXPECT_TRUE(enabled(ID_EDIT_PASTE));
+    // Another focus: the commands are not the tree's.
+    doc_->GetView()->setFocus();
+    Settle();
+    EXPECT_EQ(frame_->SolutionTreeCommandOf(ID_EDIT_COPY), 0u);
 }
 
 }  // namespace

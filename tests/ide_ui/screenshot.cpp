@@ -6,7 +6,8 @@
 // With TESSOR_SCREENSHOT_TIP set, the main frame's tip window shows that
 // mark-up text (UTF-8) at (300, 200) before the picture is taken; with
 // TESSOR_SCREENSHOT_PANE set to a pane id (149 find/replace, 150
-// properties) that pane is brought to the front.
+// properties) that pane is brought to the front; with TESSOR_SCREENSHOT_LOOK
+// set to a look's command (216 black) that look is chosen first.
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
                 QPoint at(300, 200);
                 frame->GetTipWindow()->ShowTip(gUtf8ToUtf16(tip).c_str(), &at, 20, false);
             }
+        });
+    const char* look = std::getenv("TESSOR_SCREENSHOT_LOOK");
+    if (look && *look)
+        QTimer::singleShot(1000, &app, [&app, look] {
+            if (CMainFrame* frame = app.GetFrame()) frame->ExecuteCommand(uint32_t(std::atoi(look)));
         });
     const char* pane = std::getenv("TESSOR_SCREENSHOT_PANE");
     if (pane && *pane)

@@ -244,9 +244,13 @@ public:
     CUiProjects projects_{this};
 
     bool LoadLib(IInterfaceQuerier*) override { return true; }
-    // The windows the host left to the plug-in (its output pages) go.
+    // The host owns every window it was handed: none may be left at unload.
+    // The count goes into the environment, where the test reads it after the
+    // module is gone.
     void UnloadLib() override {
-        for (QPointer<QWidget>& w : g_panes) delete w.data();
+        int alive = 0;
+        for (const QPointer<QWidget>& w : g_panes) alive += w ? 1 : 0;
+        setenv("UIDOC_LIVE_AT_UNLOAD", std::to_string(alive).c_str(), 1);
         g_panes.clear();
     }
     void BeforeFreeLib() override {}

@@ -1,15 +1,19 @@
 // The base class library built beside the plug-in: its documents load, pass
 // the pre-processor without a diagnostic, and their Java, with a window of a
-// user program that holds widgets and answers a button's click, compiles
-// against the Android stubs; started on the JVM the way Android starts an
-// Activity, such a window makes its widgets only once it has its context.
+// user program that holds widgets and answers a button's click (the
+// program's start-up window, declaring a permission granted at run time),
+// compiles against the Android stubs; started on the JVM the way Android
+// starts an Activity, such a window makes its widgets only once it has its
+// context, and asks once for the permissions not granted yet.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "android/build/paoutputgen.h"
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
 #include "foundation/stream.h"
@@ -101,20 +105,47 @@ int32_t CompileProgram(const GeneratedProgram& program, const fs::path& folder, 
     return exit_code;
 }
 
+// The output generator over the program with its start-up window, after its
+// attribute checks (which collect the permissions).
+std::unique_ptr<CPAOutputGenerator> CheckedGenerator(GeneratedProgram& program, const char16_t* start_class) {
+    PA_OUTPUT_INPUT input;
+    input.documents = &program.program.documents;
+    input.start_class = program.program.Find(start_class);
+    auto generator = std::make_unique<CPAOutputGenerator>(input);
+    generator->CheckAndroidAttributes();
+    return generator;
+}
+
+// The start-up window's list of the permissions it asks for, as the output
+// generator's layout binding step writes it.
+void ListRuntimePermissions(void* generator, JAVA_CLASS_GEN_CONTEXT& context) {
+    static_cast<CPAOutputGenerator*>(generator)->GenerateRuntimePermissionCode(
+        context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING]);
+}
+
 std::string OutputNameOf(const GeneratedProgram& program, const char16_t* path) {
     return gUtf16ToUtf8(program.program.Find(path)->GetCompilingData()->output_name.GetText());
 }
 
 TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
     GeneratedProgram program;
-    // a window of a user program with widgets, answering the button's click
+    // a window of a user program with widgets, answering the button's click;
+    // it is the start-up window of a program that declares the camera
+    // permission, which Android grants only at run time
     AddLibraryAndProgram(
         program,
-        u"package app.main\nclass public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 线性布局 面板\n"
+        u"package app.main\n  attr @安卓.权限需求 = android.permission.CAMERA, INTERNET\n"
+        u"class public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 线性布局 面板\n"
         u"  var 整数 次数\n  method receiver 整数 按钮_被单击(按钮 来源)\n    次数 = 次数 + 1\n    "
         u"标签.置文本(\"点击\")\n"
         u"    返回(0)\n");
-    program.Generate();
+    program.program.Run();
+    const std::unique_ptr<CPAOutputGenerator> generator = CheckedGenerator(program, u"主窗口");
+    EXPECT_EQ(generator->GetPermissions(),
+              (std::vector<std::u16string>{u"android.permission.CAMERA", u"android.permission.INTERNET"}));
+    program.services.user = generator.get();
+    program.services.layout_binding = ListRuntimePermissions;
+    program.Emit();
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
 
     std::string output;
@@ -139,6 +170,20 @@ TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
         << window;
     // no native view is made before it: not by a field initialiser
     EXPECT_GT(window.find(" (this))"), creation) << window;
+    // it overrides the library window's list of permissions to ask for when
+    // first shown: the camera, not the internet (granted at installation)
+    EXPECT_NE(window.find("    @Override\n    protected String[] GetAndroidRuntimePermissions () {\n"
+                          "        return new String[] {\"android.permission.CAMERA\"};\n    }\n"),
+              std::string::npos)
+        << window;
+    // the library window asks in one request
+    const std::string library_window = program.Java(u"窗口");
+    EXPECT_NE(library_window.find("protected void onStart ()"), std::string::npos) << library_window;
+    size_t requests = 0;
+    for (size_t at = library_window.find("requestPermissions ("); at != std::string::npos;
+         at = library_window.find("requestPermissions (", at + 1))
+        ++requests;
+    EXPECT_EQ(requests, 1u) << library_window;
 }
 
 // The bound controls of a window's layout, as the layout binding writes them:
@@ -173,25 +218,31 @@ void BindLayout(void*, JAVA_CLASS_GEN_CONTEXT& context) {
 }
 
 // Started as Android starts an Activity (constructed without a context, the
-// context attached, then onCreate), a window makes its controls only once it
-// has its context, before its layout is bound (so the bound button is the
-// layout's), and runs its class initialiser after both; the click reaches
-// the window's handler. The runnable stubs fail a view made too early, as a
-// phone does. A window whose inline Java has an onCreate of its own still
-// compiles (the class initialiser runs from the base window's hook, not from
-// a generated onCreate) and runs both.
+// context attached, then onCreate, then onStart when shown), a window makes
+// its controls only once it has its context, before its layout is bound (so
+// the bound button is the layout's), and runs its class initialiser after
+// both; the click reaches the window's handler. The runnable stubs fail a
+// view made too early, as a phone does. Shown twice, the start-up window asks
+// once, for the run-time permissions the device has not granted (of the
+// camera and the microphone, the stubs grant the microphone). A window whose
+// inline Java has an onCreate of its own still compiles (the class
+// initialiser runs from the base window's hook, not from a generated
+// onCreate) and runs both.
 struct LaunchCase {
     const char* name;
     const char16_t* own_code;  // the window's inline Java lines, or none
     const char* expected;      // what the launch prints
 };
 
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
+
 class WindowLaunchTest : public testing::TestWithParam<LaunchCase> {};
 
 TEST_P(WindowLaunchTest, AWindowStartsAsAndroidStartsIt) {
     const LaunchCase& c = GetParam();
     std::u16string code =
-        u"package app.main\nclass public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 整数 次数\n";
+        u"package app.main\n  attr @安卓.权限需求 = RECORD_AUDIO, INTERNET, CAMERA\n"
+        u"class public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 整数 次数\n";
     code += c.own_code;
     code +=
         u"  method 类初始化\n    标签.置文本(\"就绪\")\n"
@@ -199,8 +250,14 @@ TEST_P(WindowLaunchTest, AWindowStartsAsAndroidStartsIt) {
         u"    返回(0)\n";
     GeneratedProgram program;
     AddLibraryAndProgram(program, code.c_str());
-    program.services.layout_binding = BindLayout;
-    program.Generate();
+    program.program.Run();
+    const std::unique_ptr<CPAOutputGenerator> generator = CheckedGenerator(program, u"主窗口");
+    program.services.user = generator.get();
+    program.services.layout_binding = [](void* user, JAVA_CLASS_GEN_CONTEXT& context) {
+        BindLayout(nullptr, context);
+        ListRuntimePermissions(user, context);
+    };
+    program.Emit();
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
 
     const fs::path folder = fs::path(testing::TempDir()) / (std::string("tessor-javagen-launch-") + c.name);
@@ -234,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
     BaseLibraryTest, WindowLaunchTest,
     testing::Values(
         LaunchCase{"generated", u"",
-                   "constructed\ncreated\nlabel: 就绪\nbutton is the layout's: true\nlabel: 点击\n"},
+                   "constructed\nrequested: android.permission.CAMERA\ncreated\nlabel: 就绪\n"
+                   "button is the layout's: true\nlabel: 点击\n"},
         // its own onCreate runs the base window's (and with it the class
         // initialiser) first
         LaunchCase{"own_on_create",
@@ -243,8 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
                    u"  line @    super.onCreate (state);\n"
                    u"  line @    System.out.println (\"own onCreate, label: \" + (@标签).GetText ());\n"
                    u"  line @}\n",
-                   "constructed\nown onCreate, label: 就绪\ncreated\nlabel: 就绪\nbutton is the layout's: "
-                   "true\nlabel: 点击\n"}),
+                   "constructed\nown onCreate, label: 就绪\nrequested: android.permission.CAMERA\ncreated\n"
+                   "label: 就绪\nbutton is the layout's: true\nlabel: 点击\n"}),
     [](const testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

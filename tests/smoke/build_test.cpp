@@ -146,8 +146,18 @@ TEST_F(ProjectBuildTest, TheSampleBecomesASignedAlignedApk) {
     EXPECT_NE(out.find("application-label:'你好安卓'"), std::string::npos) << out;
     // the window's generated Java name
     EXPECT_NE(out.find("launchable-activity: name='com.example.hello.rg_QiDongLei'"), std::string::npos) << out;
+    // the sample's minimum level and the default target level, which current
+    // Android versions install
+    EXPECT_NE(out.find("sdkVersion:'19'"), std::string::npos) << out;
+    EXPECT_NE(out.find("targetSdkVersion:'24'"), std::string::npos) << out;
     EXPECT_EQ(RunTool({Tool("zipalign"), u"-c", u"4", apk}, out), 0) << out;
-    EXPECT_EQ(RunTool({Tool("apksigner"), u"verify", apk}, out), 0) << out;
+    // the signature holds on every level from the minimum to 35
+    EXPECT_EQ(RunTool({Tool("apksigner"), u"verify", u"--min-sdk-version", u"19", u"--max-sdk-version", u"35", u"-v",
+                       apk},
+                      out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Verified using v1 scheme (JAR signing): true"), std::string::npos) << out;
     ASSERT_EQ(RunTool({Tool("dexdump"), apk}, out), 0);
     // the window, the library classes it uses, the layout's resource class
     for (const char* cls :

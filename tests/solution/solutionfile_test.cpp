@@ -253,15 +253,71 @@ TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
         if (c.cause != std::string("无效的名称\"1Demo\""))
             EXPECT_NE(text.find(dir.Path("Demo.qsln")), std::string::npos) << text;
     }
-    // A project file that is missing names itself in the message.
+    // A project file that cannot be read names itself in the message.
     CTempDir dir;
     WriteTableFile(dir.Path("Demo.qsln"), SolutionText("Demo", "1", ""));
+    std::filesystem::create_directories(dir.Path("P/P.qprj"));  // a folder, not a file
     CFakeSolutionHost host(dir.UPath("program/"));
     CQSolution solution(&host);
     CMemBuffer error;
     EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
     std::string text = N(error.GetText());
     EXPECT_NE(text.find("无法读取文件\"" + dir.Path("P/P.qprj") + "\""), std::string::npos) << text;
+}
+
+// A project file that is gone: the rest of the solution opens, the message
+// names the file, and the project stays as an unavailable entry that takes
+// nothing, keeps its solution entry when saved and can be removed.
+TEST(SolutionFile, MissingProjectFileLeavesAnUnavailableProject) {
+    GoldenSolution g;
+    g.Build();
+    std::filesystem::remove(g.dir.Path("sln/Lib/Lib.qprj"));
+    CFakeSolutionHost host(g.dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    ASSERT_TRUE(solution.ReadSolutionFile(g.dir.UPath("sln/Demo.qsln"), nullptr, error));
+    std::string text = N(error.GetText());
+    EXPECT_NE(text.find("载入项目文件\"" + g.dir.Path("sln/Lib/Lib.qprj") + "\"失败"), std::string::npos) << text;
+    EXPECT_NE(text.find("已标记为不可用"), std::string::npos) << text;
+
+    CQProject* app = solution.FindProjectByName(u"App");
+    ASSERT_NE(app, nullptr);
+    EXPECT_FALSE(app->IsUnavailable());
+    EXPECT_NE(app->FindDocFileByPath(g.dir.UPath("sln/App/src/Main.qpg")), nullptr);
+    CQProject* lib = solution.FindProjectByName(u"Lib");  // named after its file
+    ASSERT_NE(lib, nullptr);
+    EXPECT_TRUE(lib->IsUnavailable());
+    EXPECT_EQ(lib->GetProjectFile(), g.dir.UPath("sln/Lib/Lib.qprj"));
+    EXPECT_EQ(lib->GetProjectType(), nullptr);
+    EXPECT_EQ(lib->GetBuildOrder(), 2);
+    EXPECT_EQ(solution.GetActiveProject(), app);
+
+    // It takes no documents and no filters.
+    CMemBuffer refused;
+    EXPECT_EQ(lib->AddDocFileByName(g.dir.UPath("sln/Lib/x.qpg"), refused), nullptr);
+    EXPECT_NE(N(refused.GetText()).find("不可用"), std::string::npos);
+    EXPECT_EQ(lib->AddChildFilter(u"Sub"), nullptr);
+    EXPECT_FALSE(lib->AdoptDocFile(app->FindDocFileByPath(g.dir.UPath("sln/App/src/Main.qpg"))));
+    EXPECT_EQ(lib->GetDocFileCount(), 0);
+
+    // Saved: the entry stays as it was and no project file appears.
+    CMemBuffer save_error;
+    ASSERT_TRUE(solution.Save(nullptr, save_error)) << N(save_error.GetText());
+    EXPECT_FALSE(std::filesystem::exists(g.dir.Path("sln/Lib/Lib.qprj")));
+    std::string stored = StoredText(g.dir.Path("sln/Demo.qsln"));
+    EXPECT_NE(stored.find("Lib\\\\Lib.qprj"), std::string::npos) << stored;
+
+    // Removed and saved: the solution reads back whole.
+    solution.RemoveProject(lib);
+    ASSERT_TRUE(lib->GetParent()->DetachChildFilter(lib));
+    lib->Destroy();
+    ASSERT_TRUE(solution.Save(nullptr, save_error)) << N(save_error.GetText());
+    CQSolution reread(&host);
+    CMemBuffer reread_error;
+    ASSERT_TRUE(reread.ReadSolutionFile(g.dir.UPath("sln/Demo.qsln"), nullptr, reread_error));
+    EXPECT_TRUE(reread_error.IsTextEmpty()) << N(reread_error.GetText());
+    EXPECT_EQ(reread.FindProjectByName(u"Lib"), nullptr);
+    EXPECT_NE(reread.FindProjectByName(u"App"), nullptr);
 }
 
 TEST(SolutionFile, UnknownProjectTypeIsReported) {

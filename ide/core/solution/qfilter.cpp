@@ -218,7 +218,7 @@ CQFilter* CQFilter::FindOrAddFilterPath(const std::u16string& path, bool* all_ex
 }
 
 CQDocFile* CQFilter::AddDocFile(const std::u16string& path) {
-    if (int64_t(docs_.size()) >= kMaxDocFiles) return nullptr;
+    if (int64_t(docs_.size()) >= kMaxDocFiles || IsInUnavailableProject()) return nullptr;
     std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
     if (full.empty()) return nullptr;
     auto* doc = new CQDocFile(this);
@@ -241,6 +241,10 @@ bool CQFilter::CheckDocFileName(const std::u16string& path, CMemBuffer& error) c
     CQProject* project = GetProject();
     if (!project) {
         gAppendErrorLine(error, gFormatIdeMessage(173));
+        return false;
+    }
+    if (project->IsUnavailable()) {
+        gAppendErrorLine(error, project->UnavailableMessage());
         return false;
     }
     CQSolution* solution = GetSolution();
@@ -292,6 +296,10 @@ bool CQFilter::CheckDocFileName(const std::u16string& path, CMemBuffer& error, D
     CQProject* project = GetProject();
     if (!project) {
         gAppendErrorLine(error, gFormatIdeMessage(173));
+        return false;
+    }
+    if (project->IsUnavailable()) {
+        gAppendErrorLine(error, project->UnavailableMessage());
         return false;
     }
     PrepareIndex(project, index);
@@ -369,6 +377,10 @@ CQFilter* CQFilter::AddChildFilter(const std::u16string& name, CMemBuffer* error
         return nullptr;
     }
     if (int64_t(children_.size()) >= kMaxChildFilters) return nullptr;
+    if (CQProject* project = GetProject(); project && project->IsUnavailable()) {
+        if (error) gAppendErrorLine(*error, project->UnavailableMessage());
+        return nullptr;
+    }
     auto* child = new CQFilter(this, name);
     children_.push_back(child);
     MarkModified();
@@ -411,11 +423,16 @@ bool CQFilter::DetachDocFile(CQDocFile* doc) {
     return true;
 }
 
+bool CQFilter::IsInUnavailableProject() const {
+    const CQProject* project = GetProject();
+    return project && project->IsUnavailable();
+}
+
 bool CQFilter::AdoptChildFilter(CQFilter* child) {
     if (!child || child == this) return false;
     for (const CQFilter* f = this; f; f = f->parent_)
         if (f == child) return false;  // never into itself or its own subtree
-    if (int64_t(children_.size()) >= kMaxChildFilters) return false;
+    if (int64_t(children_.size()) >= kMaxChildFilters || IsInUnavailableProject()) return false;
     if (child->parent_ && !child->parent_->DetachChildFilter(child)) return false;
     children_.push_back(child);
     child->parent_ = this;
@@ -424,7 +441,7 @@ bool CQFilter::AdoptChildFilter(CQFilter* child) {
 }
 
 bool CQFilter::AdoptDocFile(CQDocFile* doc) {
-    if (!doc || int64_t(docs_.size()) >= kMaxDocFiles) return false;
+    if (!doc || int64_t(docs_.size()) >= kMaxDocFiles || IsInUnavailableProject()) return false;
     if (doc->GetParent() && !doc->GetParent()->DetachDocFile(doc)) return false;
     docs_.push_back(doc);
     doc->SetParent(this);

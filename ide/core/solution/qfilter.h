@@ -116,6 +116,8 @@ public:
     // and the project is added only when that succeeds.
     CQProject* CreateProject(CQSolution* solution, const PROJECT_TYPE* type, const std::u16string& name,
                              const std::u16string& project_file, CMemBuffer& error);
+    // Inside a project whose project file was missing (it takes nothing).
+    bool IsInUnavailableProject() const;
     // Moves a node from its parent's list to the end of this filter's list.
     bool AdoptChildFilter(CQFilter* child);
     bool AdoptDocFile(CQDocFile* doc);

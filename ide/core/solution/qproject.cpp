@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/pathutil.h"
 #include "foundation/textutil.h"
 #include "ide/core/messagetable.h"
 #include "ide/core/projectinstanceinfo.h"
@@ -14,6 +15,7 @@
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fileio.h"
+#include "platform/wformat.h"
 
 namespace {
 
@@ -163,6 +165,7 @@ void CQProject::SaveEntry(const std::u16string& prefix, CTextPropertyTable& tabl
 bool CQProject::Save(const std::u16string& prefix, CTextPropertyTable& table, const std::u16string& base_folder,
                      CMemBuffer& error) const {
     SaveEntry(prefix, table);
+    if (unavailable_) return true;  // its entry only: there is no project file to write
     if (!WriteProjectFile(error)) {
         gAppendErrorLine(error, gFormatIdeMessage(133, project_file_.c_str()));
         return false;
@@ -178,11 +181,36 @@ bool CQProject::Load(const std::u16string& prefix, const CTextPropertyTable& tab
     std::u16string path = stored.empty() ? std::u16string() : gMakeAbsoluteSolutionPath(stored.c_str(), folder.c_str());
     build_order_ = table.GetInt(gJoinKey(prefix, u"build_order").c_str(), 0);
     dependencies_ = SplitNames(table.GetText(gJoinKey(prefix, u"projects_dependent").c_str()));
+    if (!path.empty() && !gPathExists(path.c_str())) {
+        // The project file is gone: the rest of the solution opens, and this
+        // entry stays as an unavailable project that the user can remove.
+        MarkUnavailable(path);
+        gAppendErrorLine(error, gFormatIdeMessage(132, path.c_str()));
+        gAppendErrorLine(error, UnavailableMessage());
+        return true;
+    }
     if (path.empty() || !ReadProjectFile(path, base_folder, error)) {
         gAppendErrorLine(error, gFormatIdeMessage(132, path.empty() ? stored.c_str() : path.c_str()));
         return false;
     }
     return true;
+}
+
+void CQProject::MarkUnavailable(const std::u16string& project_file) {
+    unavailable_ = true;
+    project_file_ = project_file;
+    type_ = nullptr;
+    // Named after its file, as far as the name rule and its siblings allow.
+    std::u16string name = gBaseNameOfPath(project_file);
+    CQFilter* parent = GetParent();
+    if (!gIsValidName(name.c_str()) || (parent && parent->IsNameTaken(name)))
+        name = parent ? parent->MakeUniqueChildName(u"不可用项目") : std::u16string(u"不可用项目1");
+    SetName(name);
+}
+
+std::u16string CQProject::UnavailableMessage() const {
+    return gFormatWideText(u"项目文件\"%s\"不存在,项目\"%s\"已标记为不可用,可将其从解决方案中移除.",
+                           project_file_.c_str(), GetName().c_str());
 }
 
 bool CQDummyProject::Save(const std::u16string& prefix, CTextPropertyTable& table, const std::u16string& base_folder,

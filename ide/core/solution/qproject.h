@@ -61,6 +61,14 @@ public:
     // else "".
     static std::u16string ReadProjectNameFromFile(const std::u16string& path);
 
+    // A project whose project file was missing when the solution was read:
+    // it keeps its solution entry (saved as it was) and takes no documents
+    // or filters, so that the user can remove it.
+    bool IsUnavailable() const { return unavailable_; }
+    void MarkUnavailable(const std::u16string& project_file);
+    // Says that the project file is missing and the project unavailable.
+    std::u16string UnavailableMessage() const;
+
     // The project's folder below the solution's intermediate root:
     // <solution folder>/_int/<project file's base name>/; empty while the
     // project or the solution has no path.
@@ -84,6 +92,7 @@ protected:
     int32_t build_order_ = 0;
     std::vector<std::u16string> dependencies_;
     CProjectInstanceInfo* instance_info_ = nullptr;
+    bool unavailable_ = false;
 };
 
 // A project entry whose project file is not loaded: its save writes only the

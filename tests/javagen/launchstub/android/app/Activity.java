@@ -17,6 +17,10 @@ public class Activity extends ContextWrapper {
 
     public Activity() { super(null); }
     protected void onCreate(Bundle savedInstanceState) { created = true; }
+    protected void onStart() {}
+    public final void requestPermissions(String[] permissions, int requestCode) {
+        System.out.println("requested: " + String.join(", ", permissions));
+    }
     public void setContentView(int layoutResID) {
         LinearLayout root = new LinearLayout(this);
         root.setId(layoutResID);
@@ -28,7 +32,9 @@ public class Activity extends ContextWrapper {
     public View findViewById(int id) { return content == null ? null : content.findViewById(id); }
 
     // What Android does to start an activity that it has constructed: attach
-    // its context, then call onCreate (which must reach this class's).
+    // its context, then call onCreate (which must reach this class's), then
+    // onStart as it is shown; here it is shown twice (as after going to the
+    // background and back).
     public final void launch() {
         attachBaseContext(new Context() {
             private final Resources resources = new Resources();
@@ -36,5 +42,7 @@ public class Activity extends ContextWrapper {
         });
         onCreate(null);
         if (!created) throw new IllegalStateException("onCreate did not reach Activity.onCreate");
+        onStart();
+        onStart();
     }
 }

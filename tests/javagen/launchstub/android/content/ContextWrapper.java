@@ -7,4 +7,5 @@ public class ContextWrapper extends Context {
     public ContextWrapper(Context base) { mBase = base; }
     protected void attachBaseContext(Context base) { mBase = base; }
     public android.content.res.Resources getResources() { return mBase.getResources(); }
+    public int checkSelfPermission(String permission) { return mBase.checkSelfPermission(permission); }
 }
