@@ -128,7 +128,7 @@ void GenerateConstructor(JAVA_CLASS_GEN_CONTEXT& context) {
         if (member->GetType() == PRG_METHOD && IsClassCleanup(class_element, member)) context.Report(member, 208);
     }
     CMemBuffer text;
-    // a window's own start-up code runs in onCreate (AppendWindowStartUp): an
+    // a window's own start-up code runs from onCreate (AppendWindowStartUp): an
     // Activity has no context while it is constructed
     CPrgElement* init = IsWindow(class_element) ? nullptr : FindClassInit(class_element);
     if (init)
@@ -235,16 +235,15 @@ void AppendViewCreation(JAVA_CLASS_GEN_CONTEXT& context, const CJavaText& creati
 }
 
 // A window's class initialiser runs once Android has created the window:
-// after its controls are made and its layout is bound.
+// after its controls are made and its layout is bound, from the base window's
+// hook kJavaWindowStartMethod (its onCreate calls it).
 void AppendWindowStartUp(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
     if (!IsWindow(context.class_element)) return;
     CPrgElement* init = FindClassInit(context.class_element);
     if (!init) return;
     CMemBuffer text;
-    text.Format(
-        u"@Override\r\nprotected void onCreate (android.os.Bundle savedInstanceState)  {\r\n"
-        u"    super.onCreate (savedInstanceState);\r\n    %s ();\r\n}",
-        OutputName(init));
+    text.Format(u"@Override\r\nprotected void %s ()  {\r\n    super.%s ();\r\n    %s ();\r\n}",
+                kJavaWindowStartMethod, kJavaWindowStartMethod, OutputName(init));
     const uint64_t tag = init->GetId();
     target.AppendLines(kJavaTagSize, text.GetText(), 4, &tag);
 }

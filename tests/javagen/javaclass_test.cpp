@@ -123,7 +123,8 @@ TEST(JavaClassTest, MembersAndInitialisation) {
 // A window gets its context only in onCreate, so its controls are declared
 // as fields but made, set up and connected to the window's handlers in its
 // onCreateAndroidViews (which the base window calls from onCreate before the
-// layout is bound); its class initialiser runs after that, in onCreate.
+// layout is bound); its class initialiser runs after that, from the base
+// window's hook onAndroidActivityCreated (which its onCreate calls).
 // Plain values and other objects stay field initialisers. A reference member
 // is null until the program assigns it: it gets no listener at construction.
 TEST(JavaClassTest, WindowControls) {
@@ -154,8 +155,8 @@ TEST(JavaClassTest, WindowControls) {
               "        title.rl_Label_tapped (new Label.re_tapped ()  {\n"
               "            public int dispatch (Label objSource)  {\n"
               "                return Label_tapped (objSource);\n            }\n        });\n    }\n"
-              "    @Override\n    protected void onCreate (android.os.Bundle savedInstanceState)  {\n"
-              "        super.onCreate (savedInstanceState);\n        Win_类初始化 ();\n    }\n"
+              "    @Override\n    protected void onAndroidActivityCreated ()  {\n"
+              "        super.onAndroidActivityCreated ();\n        Win_类初始化 ();\n    }\n"
               "    protected void Win_类初始化 ()  {\n        hits = 5;\n    }\n"
               "    protected int Label_tapped (Label src)  {\n        return (hits);\n    }\n}\n");
     // a class that is no window keeps its class initialiser in the constructor

@@ -224,16 +224,32 @@ void BindLayout(void*, JAVA_CLASS_GEN_CONTEXT& context) {
 // both; the click reaches the window's handler. The runnable stubs fail a
 // view made too early, as a phone does. Shown twice, the start-up window asks
 // once, for the run-time permissions the device has not granted (of the
-// camera and the microphone, the stubs grant the microphone).
-TEST(BaseLibraryTest, AWindowStartsAsAndroidStartsIt) {
-    GeneratedProgram program;
-    AddLibraryAndProgram(
-        program,
+// camera and the microphone, the stubs grant the microphone). A window whose
+// inline Java has an onCreate of its own still compiles (the class
+// initialiser runs from the base window's hook, not from a generated
+// onCreate) and runs both.
+struct LaunchCase {
+    const char* name;
+    const char16_t* own_code;  // the window's inline Java lines, or none
+    const char* expected;      // what the launch prints
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowLaunchTest : public testing::TestWithParam<LaunchCase> {};
+
+TEST_P(WindowLaunchTest, AWindowStartsAsAndroidStartsIt) {
+    const LaunchCase& c = GetParam();
+    std::u16string code =
         u"package app.main\n  attr @安卓.权限需求 = RECORD_AUDIO, INTERNET, CAMERA\n"
-        u"class public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 整数 次数\n"
+        u"class public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 整数 次数\n";
+    code += c.own_code;
+    code +=
         u"  method 类初始化\n    标签.置文本(\"就绪\")\n"
         u"  method receiver 整数 按钮_被单击(按钮 来源)\n    次数 = 次数 + 1\n    标签.置文本(\"点击\")\n"
-        u"    返回(0)\n");
+        u"    返回(0)\n";
+    GeneratedProgram program;
+    AddLibraryAndProgram(program, code.c_str());
     program.program.Run();
     const std::unique_ptr<CPAOutputGenerator> generator = CheckedGenerator(program, u"主窗口");
     program.services.user = generator.get();
@@ -244,7 +260,7 @@ TEST(BaseLibraryTest, AWindowStartsAsAndroidStartsIt) {
     program.Emit();
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
 
-    const fs::path folder = fs::path(testing::TempDir()) / "tessor-javagen-launch";
+    const fs::path folder = fs::path(testing::TempDir()) / (std::string("tessor-javagen-launch-") + c.name);
     std::string output;
     ASSERT_EQ(CompileProgram(program, folder, LAUNCH_STUB_SOURCES "/android",
                              {fs::path(LAUNCH_STUB_SOURCES) / "LaunchDriver.java"}, output),
@@ -265,13 +281,28 @@ TEST(BaseLibraryTest, AWindowStartsAsAndroidStartsIt) {
     gRunConsoleCommand(gBuildCommandLine(u"/usr/lib/jvm/default-java/bin/java", args.GetText(), line), nullptr,
                        kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
     std::string run;
-    for (char c : gUtf16ToUtf8(out.GetText()))
-        if (c != '\r') run += c;
+    for (char ch : gUtf16ToUtf8(out.GetText()))
+        if (ch != '\r') run += ch;
     EXPECT_EQ(exit_code, 0) << run;
-    EXPECT_EQ(run,
-              "constructed\nrequested: android.permission.CAMERA\ncreated\nlabel: 就绪\n"
-              "button is the layout's: true\nlabel: 点击\n")
-        << program.Java(u"主窗口");
+    EXPECT_EQ(run, c.expected) << program.Java(u"主窗口");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BaseLibraryTest, WindowLaunchTest,
+    testing::Values(
+        LaunchCase{"generated", u"",
+                   "constructed\nrequested: android.permission.CAMERA\ncreated\nlabel: 就绪\n"
+                   "button is the layout's: true\nlabel: 点击\n"},
+        // its own onCreate runs the base window's (and with it the class
+        // initialiser) first
+        LaunchCase{"own_on_create",
+                   u"  line @@@Override\n"
+                   u"  line @protected void onCreate (android.os.Bundle state)  {\n"
+                   u"  line @    super.onCreate (state);\n"
+                   u"  line @    System.out.println (\"own onCreate, label: \" + (@标签).GetText ());\n"
+                   u"  line @}\n",
+                   "constructed\nown onCreate, label: 就绪\nrequested: android.permission.CAMERA\ncreated\n"
+                   "label: 就绪\nbutton is the layout's: true\nlabel: 点击\n"}),
+    [](const testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,20 +4,17 @@
 // there; the bundled sample becomes a signed, aligned APK.
 #include <gtest/gtest.h>
 
-#include <QTextBlock>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "foundation/consolerunner.h"
-#include "foundation/pathutil.h"
+#include "buildcheck.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/outputedit.h"
 #include "ide/ui/outputwnd.h"
-#include "ide/ui/qtext.h"
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/core/viewercontract.h"
@@ -37,8 +34,6 @@ struct BuildOutcome {
     int64_t opened_position = 0;              // its viewer's caret position
 };
 
-bool IsErrorLine(const std::u16string& line) { return line.find(u"错误: ") != std::u16string::npos; }
-
 // Opens the solution in the IDE, builds the active project with the build
 // command and reads the general output page; double-clicks the first error
 // line at a document position when there is one.
@@ -55,16 +50,13 @@ BuildOutcome BuildInIde(const std::string& solution_file) {
     EXPECT_TRUE(app.GetFrame()->Solution().IsOpen());
     EXPECT_TRUE(app.RunIdeCommand(ID_BUILD_PROJECT));
 
-    CTessorOuputEdit* page = app.GetFrame()->GetOutputPane()->GetPage(OUTPUT_PAGE_GENERAL);
+    OutputLines output = GeneralOutputLines(*app.GetFrame());
+    outcome.lines = output.lines;
+    outcome.positions = output.positions;
     int first_error = -1;
-    for (int n = 0; n < page->document()->blockCount(); ++n) {
-        std::u16string line = gFromQString(page->document()->findBlockByNumber(n).text());
-        const OUTPUT_LINE_RECORD* record = page->GetLog().GetRecord(n);
-        if (line.empty() && n + 1 == page->document()->blockCount()) break;
-        outcome.lines.push_back(line);
-        outcome.positions.push_back(record ? record->position : -1);
-        if (first_error < 0 && IsErrorLine(line) && record && record->position >= 0) first_error = n;
-    }
+    for (size_t n = 0; n < outcome.lines.size() && first_error < 0; ++n)
+        if (IsErrorLine(outcome.lines[n]) && outcome.positions[n] >= 0) first_error = int(n);
+    CTessorOuputEdit* page = app.GetFrame()->GetOutputPane()->GetPage(OUTPUT_PAGE_GENERAL);
     if (first_error >= 0) {
         page->ActivateLine(first_error);
         CMemBuffer status;
@@ -75,24 +67,6 @@ BuildOutcome BuildInIde(const std::string& solution_file) {
     }
     app.Shutdown();
     return outcome;
-}
-
-// Runs one of Debian's Android tools; its exit code and merged output.
-std::u16string Tool(const char* name) { return U16(std::string("/usr/lib/android-sdk/build-tools/debian/") + name); }
-int RunTool(const std::vector<std::u16string>& argv, std::string& output) {
-    CMemBuffer args, command, out;
-    for (size_t i = 1; i < argv.size(); ++i) gAppendQuotedArgument(args, argv[i].c_str());
-    gBuildCommandLine(argv[0].c_str(), args.GetText(), command);
-    int32_t code = -1;
-    if (gRunConsoleCommand(command.GetText(), nullptr, kConsoleUtf8, &out, &out, false, &code, nullptr) != 0) return -1;
-    output = U8(out.GetText());
-    return code;
-}
-
-std::string Joined(const std::vector<std::u16string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += U8(line) + "\n";
-    return text;
 }
 
 class ProjectBuildTest : public SampleTest {
@@ -146,14 +120,7 @@ TEST_F(ProjectBuildTest, TheSampleBecomesASignedAlignedApk) {
         << Joined(outcome.lines);
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
     // message 7 names the APK
-    const std::u16string head = u"编译生成安卓APK输出文件\"", tail = u"\"成功";
-    std::u16string apk;
-    for (const auto& line : outcome.lines) {
-        const size_t at = line.find(head);
-        if (at == std::u16string::npos || line.size() < at + head.size() + tail.size()) continue;
-        if (line.compare(line.size() - tail.size(), tail.size(), tail) != 0) continue;
-        apk = line.substr(at + head.size(), line.size() - tail.size() - at - head.size());
-    }
+    const std::u16string apk = BuiltApk(outcome.lines);
     ASSERT_FALSE(apk.empty()) << Joined(outcome.lines);
     ASSERT_TRUE(std::filesystem::is_regular_file(U8(apk))) << U8(apk);
 
