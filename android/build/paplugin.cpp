@@ -204,8 +204,8 @@ bool CPAComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
     bool available = false;
     switch (id) {
     case PA_FUNCTION_QUALIFIER_BUILDER:
-        available = gGetQualifierBuilderRunner() != nullptr;
-        if (!state && available)
+        available = true;
+        if (!state && gGetQualifierBuilderRunner())
             gGetQualifierBuilderRunner()(owner_ ? static_cast<QWidget*>(owner_->GetMainWindow()) : nullptr);
         break;
     case PA_FUNCTION_LAYOUT_DESIGNER:
