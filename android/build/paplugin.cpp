@@ -257,7 +257,7 @@ bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
         caption.Format(gGetBuildMessageText(17), window_class->GetText() ? window_class->GetText() : u"");
         const char16_t* text = caption.GetText() ? caption.GetText() : u"";
         int64_t n = 0;
-        for (; text[n] && n < 255; ++n)  // at most 255 characters state->text[n] = text[n];
+        for (; text[n] && n < 255; ++n) state->text[n] = text[n];  // at most 255 characters
         state->text[n] = 0;
     } else if (available) {
         CDesignerOutput output(owner_, documents);

@@ -42,7 +42,7 @@ std::u16string DocumentFolder(const CPrgDocList& documents, const CPrgElement* e
 }
 
 CPrgElement* BaseClass(const CPrgDocList& documents, CPrgElement* cls) {
-    const char16_t* base = cls->GetTypeText();
+    const char16_t* base = cls->GetRemarkText();  // a class keeps its base-class name there
     if (!base || !*base) return nullptr;
     return gFindClassByName(documents, cls, base, nullptr);
 }

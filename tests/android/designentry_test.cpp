@@ -14,6 +14,7 @@
 #include "android/build/paplugin.h"
 #include "android/designer/designerentry.h"
 #include "android/library/outlinereader.h"
+#include "android/precompile/messageouter.h"
 #include "fakeowner.h"
 #include "ide/core/projectinfocontract.h"
 #include "progdoc/prgdocdata.h"

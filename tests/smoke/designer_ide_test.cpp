@@ -10,12 +10,14 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
