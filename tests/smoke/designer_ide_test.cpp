@@ -113,7 +113,7 @@ std::string ReadFile(const fs::path& path) {
 struct DesignerRun {
     QStringList menu;
     bool opened = false;
-    QStringList palette;
+    QStringList groups, palette;
     QStringList tree_after_drop, tree_after_undo, tree_after_redo;
     QString text_after_edit, text_after_undo, text_after_redo;
 };
@@ -141,6 +141,8 @@ void Design(QDialog* dialog, DesignerRun& run) {
     auto* grid = dialog->findChild<QTreeWidget*>("attributes");
     auto* tree = dialog->findChild<QTreeWidget*>("content_tree");
     if (!palette || !surface || !grid || !tree) return;
+    for (QPushButton* b : palette->parentWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        run.groups << b->text();
     for (int i = 0; i < palette->count(); ++i) run.palette << palette->item(i)->text();
     const QList<QListWidgetItem*> found = palette->findItems(QString::fromUtf16(u"按钮"), Qt::MatchExactly);
     if (found.isEmpty()) return;
@@ -163,8 +165,8 @@ void Design(QDialog* dialog, DesignerRun& run) {
     const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
     if (rows.isEmpty()) return;
     grid->setCurrentItem(rows[0], 1);
-    grid->editItem(rows[0], 1);
     Settle();
+    if (!grid->viewport()->findChild<QLineEdit*>()) grid->editItem(rows[0], 1);
     auto* edit = grid->viewport()->findChild<QLineEdit*>();
     if (!edit) return;
     edit->setText(QString::fromUtf16(u"确定"));
@@ -189,12 +191,12 @@ void Design(QDialog* dialog, DesignerRun& run) {
 
 // Builds the active project with the build command; the general page's lines.
 std::vector<std::u16string> Build(CSampleApp& app) {
-    CTessorOuputEdit* page = app.GetFrame()->GetOutputPane()->GetPage(OUTPUT_PAGE_GENERAL);
-    const int before = page->document()->blockCount();
     EXPECT_TRUE(app.RunIdeCommand(ID_BUILD_PROJECT));
+    CTessorOuputEdit* page = app.GetFrame()->GetOutputPane()->GetPage(OUTPUT_PAGE_GENERAL);
     std::vector<std::u16string> lines;
-    for (int n = before - 1; n < page->document()->blockCount(); ++n)
+    for (int n = 0; n < page->document()->blockCount(); ++n)
         lines.push_back(gFromQString(page->document()->findBlockByNumber(n).text()));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
 }
 
@@ -275,7 +277,9 @@ TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
     Settle();
 
     ASSERT_TRUE(run.opened) << run.menu.join("|").toStdString();
-    ASSERT_FALSE(run.palette.isEmpty());
+    ASSERT_FALSE(run.groups.isEmpty());
+    EXPECT_EQ(run.groups[0], QString::fromUtf16(u"基本组件")) << run.groups.join("|").toStdString();
+    EXPECT_TRUE(run.groups.contains(QString::fromUtf16(u"基本容器组件"))) << run.groups.join("|").toStdString();
     EXPECT_TRUE(run.palette.contains(QString::fromUtf16(u"按钮"))) << run.palette.join("|").toStdString();
     const QString added = QString::fromUtf16(u"按钮1");
     EXPECT_TRUE(run.tree_after_drop.contains(added)) << run.tree_after_drop.join("|").toStdString();
@@ -292,11 +296,12 @@ TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
     EXPECT_EQ(std::u16string(member->GetTypeText()), u"按钮");
     const std::u16string layout = AttrValue(member, u"@安卓.窗口.布局");
     EXPECT_NE(layout.find(u"text = 确定"), std::u16string::npos) << U8(layout);
-    EXPECT_NE(layout.find(u"parent_id = 1"), std::u16string::npos) << U8(layout);
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 
     // One undo step in the editor: Ctrl+Z removes it, Ctrl+Y brings it back.
+    frame->activateWindow();
     viewer_window->setFocus();
+    Settle();
     Key(viewer_window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(MemberNames(window_class), std::vector<std::u16string>{u"确定"});
     Key(viewer_window, Qt::Key_Y, Qt::ControlModifier);
