@@ -209,7 +209,7 @@ const SETTING_ITEM* ProjectItems() {
             u"均被原样复制到安卓项目的\"libs\"目录内. 为空文本表示无."),
         Row(u"jdk_ver_while_compile", u"编译用JDK版本", kText, PA_SETTING_EDIT_CHOICE,
             gGetSettingText<P, &P::jdk_ver_while_compile>, SetText<P, &P::jdk_ver_while_compile>, u"编译",
-            u"本属性指定在编译程序时所使用的特定JDK版本,为空文本则默认使用JDK1.6版.",
+            u"本属性指定在编译程序时所使用的特定JDK版本,为空文本则默认使用JDK1.7版.",
             u"1.5\0" u"1.6\0" u"1.7\0" u"1.8\0"),
         Row(u"adk_ver_while_compile", u"编译用安卓SDK API级别", kText, PA_SETTING_EDIT_CHOICE,
             gGetSettingText<P, &P::adk_ver_while_compile>, SetText<P, &P::adk_ver_while_compile>, u"",
