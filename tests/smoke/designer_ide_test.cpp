@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -185,6 +186,9 @@ void Design(QDialog* dialog, DesignerRun& run) {
     run.tree_after_redo = TreeTexts(tree);
     run.text_after_redo = GridValue(grid, label);
 
+    // For review: DESIGNER_SCREENSHOT=<file.png> keeps a picture of it
+    // (run under xvfb-run for real fonts).
+    if (const char* picture = std::getenv("DESIGNER_SCREENSHOT")) dialog->grab().save(QString::fromLocal8Bit(picture));
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (b->text() == QString::fromUtf16(u"确定(&O)")) b->click();
 }
