@@ -119,8 +119,13 @@ bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& gro
         if (it != controls.end()) {
             gWriteElementLayouts(documents, member, (*it)->identity, group, modifier);
             kept.push_back(member);
-        } else {
-            modifier->RemoveElement(member);
+        } else if (!modifier->RemoveElement(member)) {
+            ok = false;
+            if (sink) {
+                CMemBuffer text;
+                text.Format(u"无法删除成员变量\"%s\",其组件已从布局中删除", member->GetText());
+                sink->OutputMessage(member, 3, text.GetText());
+            }
         }
     }
     // Where a new member goes once every kept member is placed: in front of

@@ -32,8 +32,9 @@ void gWriteElementLayouts(const CPrgDocList* documents, CPrgElement* element, ui
                           CAndroidWinLayoutGroup& group, IComNEDocModifier* modifier);
 
 // The whole write-back after OK. Answers false, after reporting through the
-// sink, when the view state could not be saved (nothing written) or a
-// control's member could not be inserted (the rest is written).
+// sink, when the view state could not be saved (nothing written), a
+// control's member could not be inserted or a deleted control's member
+// could not be removed (the rest is written).
 bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& group, CPrgElement* window_class,
                        const LAYOUT_MEMBER* pairs, int64_t pair_count, IComNEDocModifier* modifier,
                        IMessageOuter* sink);

@@ -27,6 +27,7 @@ public:
         return g->InsertNewElement(PRG_VARIABLE, at);
     }
     int32_t RemoveElement(CPrgElement* element) override {
+        if (!remove_works) return 0;
         CPrgElementGroup* g = element->GetParentGroup();
         g->RemoveElements(g->IndexOfElement(element), 1);
         ++removed;
@@ -47,6 +48,7 @@ public:
 
     bool save_works = true;
     bool insert_works = true;
+    bool remove_works = true;
     int saved = 0, restored = 0, removed = 0, begun = 0, ended = 0;
 };
 
@@ -148,6 +150,16 @@ TEST_F(WriteBackTest, FailuresAreReportedInsteadOfLosingTheDesign) {
     EXPECT_EQ(sink_.messages[0].text, u"无法为组件\"Button1\"插入成员变量,该组件未写回程序");
     // The rest is written.
     EXPECT_NE(Attr(kept_, u"@安卓.窗口.布局").find(u"确定"), std::u16string::npos);
+}
+
+TEST_F(WriteBackTest, AMemberThatCannotBeRemovedIsReported) {
+    modifier_.remove_works = false;
+    EXPECT_FALSE(gWriteBackLayouts(nullptr, group_, window_, pairs_, 2, &modifier_, &sink_));
+    ASSERT_EQ(sink_.messages.size(), 1u);
+    EXPECT_EQ(sink_.messages[0].text, u"无法删除成员变量\"旧按钮\",其组件已从布局中删除");
+    EXPECT_EQ(sink_.messages[0].kind, 3);
+    // the new control's member is written all the same
+    EXPECT_EQ(members_->GetCount(), 3);
 }
 
 }  // namespace
