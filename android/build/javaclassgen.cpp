@@ -115,6 +115,11 @@ CPrgElement* FindClassInit(const CPrgElement* class_element) {
     return nullptr;
 }
 
+// An Android Activity: it gets its context only when Android calls onCreate.
+bool IsWindow(const CPrgElement* class_element) {
+    return gIsDerivedFromBuiltinClass(class_element, PA_CLASS_ACTIVITY);
+}
+
 void GenerateConstructor(JAVA_CLASS_GEN_CONTEXT& context) {
     CPrgElement* class_element = context.class_element;
     const CPrgElementGroup* members = class_element->GetChildGroup(1);
@@ -123,7 +128,10 @@ void GenerateConstructor(JAVA_CLASS_GEN_CONTEXT& context) {
         if (member->GetType() == PRG_METHOD && IsClassCleanup(class_element, member)) context.Report(member, 208);
     }
     CMemBuffer text;
-    if (CPrgElement* init = FindClassInit(class_element))
+    // a window's own start-up code runs in onCreate (AppendWindowStartUp): an
+    // Activity has no context while it is constructed
+    CPrgElement* init = IsWindow(class_element) ? nullptr : FindClassInit(class_element);
+    if (init)
         text.Format(u"public %s ()  {\r\n    %s ();\r\n}", OutputName(class_element), OutputName(init));
     else if (class_element->FindAttribute(gGetBuiltinAttributeNames()[kAttrExternalBaseClass].name))
         return;
@@ -210,6 +218,35 @@ void GenerateMembers(JAVA_CLASS_GEN_CONTEXT& context) {
                 break;
         }
     }
+}
+
+// The method of a window that makes its controls, once it has its context;
+// `creation` is its body (the view creation section).
+void AppendViewCreation(JAVA_CLASS_GEN_CONTEXT& context, const CJavaText& creation, CJavaText& target) {
+    if (creation.IsEmpty()) return;
+    const CPrgElement* class_element = context.class_element;
+    CMemBuffer head;
+    head.Format(u"    @Override\r\n    protected void %s ()  {\r\n        super.%s ();", kJavaViewCreationMethod,
+                kJavaViewCreationMethod);
+    const uint64_t tag = class_element->GetId();
+    target.AppendLines(kJavaTagSize, head.GetText(), 0, &tag);
+    target.AppendIndented(creation, 8);
+    target.AppendLines(kJavaTagSize, u"    }", 0, &tag);
+}
+
+// A window's class initialiser runs once Android has created the window:
+// after its controls are made and its layout is bound.
+void AppendWindowStartUp(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
+    if (!IsWindow(context.class_element)) return;
+    CPrgElement* init = FindClassInit(context.class_element);
+    if (!init) return;
+    CMemBuffer text;
+    text.Format(
+        u"@Override\r\nprotected void onCreate (android.os.Bundle savedInstanceState)  {\r\n"
+        u"    super.onCreate (savedInstanceState);\r\n    %s ();\r\n}",
+        OutputName(init));
+    const uint64_t tag = init->GetId();
+    target.AppendLines(kJavaTagSize, text.GetText(), 4, &tag);
 }
 
 // The creation of a window control's object: " (new NATIVE (this))".
@@ -326,6 +363,7 @@ void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* el
     line.AppendText(OutputName(element));
     const bool reference = element->GetDeclFlags() & PRG_DECL_REFERENCE;
     const bool creates = !reference && !constant && (data.dimension_count > 0 || data.class_type);
+    bool view_member = false;
     if (reference) {
         if (data.flags & PRG_CDATA_MAY_READ_UNASSIGNED) line.AppendText(u" = null");
     } else if (!IsParameter(element) && element->GetRemarkText()[0]) {
@@ -343,12 +381,21 @@ void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* el
             for (int64_t i = 0; i < data.dimension_count && i < kPrgMaxResolvedDimensions; ++i)
                 creation.AppendFormat(u"[%d]", data.dimensions[i]);
         } else if (gIsDerivedFromBuiltinClass(data.class_type, PA_CLASS_VIEW)) {
-            // a refused window control is left uncreated (the build fails)
+            // a refused window control is left uncreated (the build fails);
+            // a member control is made in the window's view creation method
             created = AppendWindowControlCreation(context, element, data.class_type, creation);
+            view_member = created && member;
         } else {
             creation.AppendText(u" ()");
         }
-        if (created) line.AppendText(creation.GetText());
+        if (view_member) {
+            std::u16string assignment(OutputName(element));
+            assignment += creation.GetText();
+            assignment += u';';
+            context.sections[JAVA_SECTION_VIEW_CREATION].AddLines(assignment.c_str(), element, 0);
+        } else if (created) {
+            line.AppendText(creation.GetText());
+        }
     } else if (member && data.basic_type == kBuiltinText && !data.dimension_count) {
         line.AppendText(u" = \"\"");
     }
@@ -358,7 +405,14 @@ void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* el
     else
         target.AddLines(line.GetText(), element, indent);
     // initialisation
-    if (member) {
+    if (member && reference) {
+        // the class does not make the object of a reference member: it is
+        // null until the program assigns one, so nothing is set on it here
+    } else if (view_member) {
+        // set up once made, in the same place
+        gGeneratePropertyAssignments(element, context.sections[JAVA_SECTION_VIEW_CREATION], 0);
+        gGenerateMemberListeners(context, element, nullptr, JAVA_SECTION_VIEW_CREATION);
+    } else if (member) {
         const bool static_member = element->GetDeclFlags() & PRG_DECL_STATIC;
         gGeneratePropertyAssignments(
             element, context.sections[static_member ? JAVA_SECTION_STATIC_INIT : JAVA_SECTION_INSTANCE_INIT], 0);
@@ -508,6 +562,8 @@ void gGenerateClassHeader(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
     AppendSection(target, context.sections[JAVA_SECTION_INSTANCE_INIT], u"    {", 8);
     AppendSection(target, context.sections[JAVA_SECTION_LISTENERS], u"    {", 8);
     AppendSection(target, context.sections[JAVA_SECTION_LAYOUT_BINDING], nullptr, 4);
+    AppendViewCreation(context, context.sections[JAVA_SECTION_VIEW_CREATION], target);
+    AppendWindowStartUp(context, target);
     for (int64_t i = 0; i < context.methods.GetCount(); ++i)
         if (!context.methods.GetAt(i)->IsEmpty()) target.AppendIndented(*context.methods.GetAt(i), 4);
     target.AddLines(u"}", class_element, 0);

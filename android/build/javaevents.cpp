@@ -174,12 +174,13 @@ bool gGenerateListenerInstallation(JAVA_CLASS_GEN_CONTEXT& context, const CPrgEl
     return any;
 }
 
-bool gGenerateMemberListeners(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* member, const char16_t* object_text) {
+bool gGenerateMemberListeners(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* member, const char16_t* object_text,
+                              int section) {
     const CPrgElementCompilingData* data = member->GetCompilingData();
     if (!data || !data->class_type || data->dimension_count) return false;
     CMemBuffer text;
     if (!gGenerateListenerInstallation(context, data->class_type, object_text ? object_text : OutputName(member), text))
         return false;
-    context.sections[JAVA_SECTION_LISTENERS].AddLines(text.GetText(), member, 0);
+    context.sections[section].AddLines(text.GetText(), member, 0);
     return true;
 }

@@ -44,8 +44,19 @@ enum : int {
     JAVA_SECTION_INSTANCE_INIT = 3,
     JAVA_SECTION_LISTENERS = 4,
     JAVA_SECTION_LAYOUT_BINDING = 5,
-    JAVA_SECTION_COUNT = 6,
+    // The creation of a window's controls (and their property assignments and
+    // listeners): a control's native view needs the window's context, which
+    // an Activity only has once Android calls onCreate, so these lines go
+    // into the window's override of kJavaViewCreationMethod, not into field
+    // initialisers.
+    JAVA_SECTION_VIEW_CREATION = 6,
+    JAVA_SECTION_COUNT = 7,
 };
+
+// The base window class's hook that makes the window's controls: called by
+// its onInitAndroidActivity, after onCreate gave the window its context and
+// before the layout is loaded and bound.
+inline constexpr const char16_t* kJavaViewCreationMethod = u"onCreateAndroidViews";
 
 // The native Android view class that a window-control class stands for
 // (from its layout configuration); null or "" when it has none.
@@ -130,9 +141,10 @@ void gGenerateBlock(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CJava
 // one was written.
 bool gGenerateListenerInstallation(JAVA_CLASS_GEN_CONTEXT& context, const CPrgElement* object_class,
                                    const char16_t* object_text, CMemBuffer& out);
-// The same for a member variable, into section 4 (also for the layout
-// binding of window classes).
-bool gGenerateMemberListeners(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* member, const char16_t* object_text);
+// The same for a member variable, into section 4 or the given section
+// (also for the layout binding of window classes).
+bool gGenerateMemberListeners(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* member, const char16_t* object_text,
+                              int section = JAVA_SECTION_LISTENERS);
 // Whether the class is, or derives from, the built-in class of that index.
 bool gIsDerivedFromBuiltinClass(const CPrgElement* class_element, int32_t builtin_index);
 

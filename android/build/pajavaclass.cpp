@@ -1,7 +1,8 @@
 // The class text of one top-level class for the project output: the Java
 // generator's context, filled with the document's import list, the native
 // view classes of the control classes' settings and, for a window class,
-// the layout binding section (the generator's section 5).
+// the layout binding section (the generator's section 5), which for the
+// start-up window also lists the permissions to ask for at run time.
 #include "android/build/javagen.h"
 #include "android/build/paoutputgen.h"
 #include "android/designer/wincontrolsetting.h"
@@ -36,6 +37,7 @@ void WriteLayoutBinding(void* user, JAVA_CLASS_GEN_CONTEXT& context) {
     };
     generator->GenerateActivityLayoutCode(context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING],
                                           listeners);
+    generator->GenerateRuntimePermissionCode(context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING]);
 }
 
 }  // namespace

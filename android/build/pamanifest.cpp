@@ -1,11 +1,14 @@
-// The Android manifest of the generated project and the writers it shares
+// The Android manifest of the generated project, the start-up window's list
+// of permissions to ask for at run time, and the writers the manifest shares
 // with the layout files and the Java files: resource-text escaping and the
 // UTF-8 file writer.
+#include <algorithm>
 #include <ctime>
 
 #include "android/build/paoutputgen.h"
 #include "android/build/pamessages.h"
 #include "android/build/panames.h"
+#include "android/precompile/messageouter.h"
 #include "foundation/membuffer.h"
 #include "foundation/numutil.h"
 #include "foundation/textproptable.h"
@@ -30,7 +33,81 @@ void Line(std::u16string& out, const std::u16string& line) {
     out += u"\r\n";
 }
 
+// The platform's permissions of protection level "dangerous" in the groups
+// camera, location, contacts, storage, microphone, phone, SMS, calendar and
+// body sensors (later levels added some; an older device refuses those
+// quietly).
+constexpr const char16_t* kRuntimePermissions[] = {
+    u"android.permission.CAMERA",
+    u"android.permission.ACCESS_FINE_LOCATION",
+    u"android.permission.ACCESS_COARSE_LOCATION",
+    u"android.permission.ACCESS_BACKGROUND_LOCATION",
+    u"android.permission.ACCESS_MEDIA_LOCATION",
+    u"android.permission.READ_CONTACTS",
+    u"android.permission.WRITE_CONTACTS",
+    u"android.permission.GET_ACCOUNTS",
+    u"android.permission.READ_EXTERNAL_STORAGE",
+    u"android.permission.WRITE_EXTERNAL_STORAGE",
+    u"android.permission.READ_MEDIA_IMAGES",
+    u"android.permission.READ_MEDIA_VIDEO",
+    u"android.permission.READ_MEDIA_AUDIO",
+    u"android.permission.RECORD_AUDIO",
+    u"android.permission.READ_PHONE_STATE",
+    u"android.permission.READ_PHONE_NUMBERS",
+    u"android.permission.CALL_PHONE",
+    u"android.permission.ANSWER_PHONE_CALLS",
+    u"android.permission.READ_CALL_LOG",
+    u"android.permission.WRITE_CALL_LOG",
+    u"android.permission.PROCESS_OUTGOING_CALLS",
+    u"android.permission.USE_SIP",
+    u"android.permission.ACCEPT_HANDOVER",
+    u"com.android.voicemail.permission.ADD_VOICEMAIL",
+    u"android.permission.SEND_SMS",
+    u"android.permission.RECEIVE_SMS",
+    u"android.permission.READ_SMS",
+    u"android.permission.RECEIVE_WAP_PUSH",
+    u"android.permission.RECEIVE_MMS",
+    u"android.permission.READ_CALENDAR",
+    u"android.permission.WRITE_CALENDAR",
+    u"android.permission.BODY_SENSORS",
+    u"android.permission.BODY_SENSORS_BACKGROUND",
+};
+
 }  // namespace
+
+bool gIsRuntimePermission(const std::u16string& name) {
+    for (const char16_t* permission : kRuntimePermissions)
+        if (name == permission) return true;
+    return false;
+}
+
+int64_t CPAOutputGenerator::GetConfiguredTargetApiLevel() const {
+    const char16_t* text = Setting(u"project.target_sdk_version");
+    int64_t configured = 0;
+    const char16_t* end = text[0] ? gParseDecimalDigits(text, &configured) : nullptr;
+    if (!end || *end || end - text > 9) return kDefaultTargetApiLevel;
+    return std::max<int64_t>(configured, kLowestTargetApiLevel);
+}
+
+int64_t CPAOutputGenerator::GetTargetApiLevel() const {
+    return std::max(GetConfiguredTargetApiLevel(), min_api_level_);
+}
+
+bool CPAOutputGenerator::GenerateRuntimePermissionCode(CPrgElement* cls, CLineTaggedText& section) {
+    if (!cls || cls != input_.start_class || !DerivesFromAndroidClass(cls, PA_CLASS_ACTIVITY)) return false;
+    std::u16string list;
+    for (const std::u16string& permission : permissions_) {
+        if (!gIsRuntimePermission(permission)) continue;
+        if (!list.empty()) list += u", ";
+        list += u"\"" + permission + u"\"";
+    }
+    if (list.empty()) return false;
+    const std::u16string code = u"@Override\r\nprotected String[] GetAndroidRuntimePermissions () {\r\n"
+                                u"    return new String[] {" + list + u"};\r\n}";
+    const uint64_t tag = cls->GetId();
+    section.AppendLines(8, code.c_str(), 0, &tag);
+    return true;
+}
 
 int32_t CPAOutputGenerator::GetVersionCode() const {
     if (!input_.release) return gDebugVersionCode(input_.clock ? input_.clock() : SystemTicks());
@@ -72,10 +149,22 @@ void CPAOutputGenerator::WriteManifest() {
     Line(out, line);
     Line(out, u"        android:versionName=\"" + version + u"\"");
     Line(out, u"        package=\"" + gEscapeXmlAttribute(app_package_.c_str()) + u"\">");
-    if (min_api_level_ > 1) {
-        gFormatWide(line, u"    <uses-sdk android:minSdkVersion=\"%d\" />", int32_t(min_api_level_));
-        Line(out, line);
+    // The target level is always written: without it Android takes the
+    // minimum as the target, and current versions refuse to install an app
+    // that targets a level below 23.
+    const int64_t target = GetTargetApiLevel();
+    const int64_t configured = GetConfiguredTargetApiLevel();
+    if (target > configured && input_.sink && *input_.sink) {
+        std::u16string warning;
+        gFormatWide(warning, kTargetApiRaisedWarning, int32_t(min_api_level_), int32_t(configured), int32_t(target));
+        (*input_.sink)->OutputMessage(nullptr, MESSAGE_KIND_WARNING, warning.c_str());
     }
+    if (min_api_level_ > 1)
+        gFormatWide(line, u"    <uses-sdk android:minSdkVersion=\"%d\" android:targetSdkVersion=\"%d\" />",
+                    int32_t(min_api_level_), int32_t(target));
+    else
+        gFormatWide(line, u"    <uses-sdk android:targetSdkVersion=\"%d\" />", int32_t(target));
+    Line(out, line);
     for (const std::u16string& permission : permissions_)
         Line(out, u"    <uses-permission android:name=\"" + gEscapeXmlAttribute(permission.c_str()) + u"\" />");
     line = u"    <application";

@@ -7,7 +7,8 @@
 // number decides the kind a reported message gets: 65-74 are warnings, 75-209
 // errors, everything else (the captions 0-64, numbers outside the table) is
 // plain. Number 207 is not used. The pre-processor's diagnostics are a table
-// of their own.
+// of their own. Texts added later stand beside the table, each with its
+// kind, so that the numbers and their kinds stay as they are.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,12 @@ enum : int32_t {
     PAMSG_FILE_LOAD_FAILED = 80,
     PAMSG_TOOL_START_FAILED = 206,
 };
+
+// A warning beside the numbered table (reported with the warning kind): the
+// program's minimum API level (first %d) is above the project's target level
+// (second), which is raised to the minimum (third).
+inline constexpr const char16_t* kTargetApiRaisedWarning =
+    u"程序所需的最低安卓API级别%d高于项目设置\"目标安卓SDK API级别\"所指定的%d,目标API级别将被提升为%d.";
 
 struct BUILD_MESSAGE {
     const char16_t* text;

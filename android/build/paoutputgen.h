@@ -47,6 +47,16 @@ enum : uint32_t {
     PA_ATTR_EXTRA_MANIFEST = 9,
 };
 
+// The target API level of the manifest: the project setting's default and
+// its lowest value (Android 14 refuses to install apps targeting less).
+inline constexpr int32_t kDefaultTargetApiLevel = 24;
+inline constexpr int32_t kLowestTargetApiLevel = 23;
+
+// True for the permissions that Android grants only at run time (from level
+// 23 on, the "dangerous" ones: camera, location, contacts, storage,
+// microphone, phone, SMS, calendar, body sensors), by full name.
+bool gIsRuntimePermission(const std::u16string& name);
+
 // Resource kinds are indexes of the built-in class table: 3..9 files,
 // 10..16 values.
 inline constexpr int32_t kFirstResourceKind = 3;
@@ -155,6 +165,20 @@ public:
     using MemberCodeWriter = std::function<void(CPrgElement* member, std::u16string& code)>;
     bool GenerateActivityLayoutCode(CPrgElement* cls, CLineTaggedText& section,
                                     const MemberCodeWriter& member_code = nullptr);
+
+    // The target level the manifest gets: "project.target_sdk_version" (the
+    // default when empty or not a number, never below the lowest), raised to
+    // the program's minimum level when that is higher.
+    int64_t GetTargetApiLevel() const;
+    // The setting alone (the default when empty or not a number, never below
+    // the lowest).
+    int64_t GetConfiguredTargetApiLevel() const;
+    // The start-up window's override of the base library's
+    // GetAndroidRuntimePermissions, listing the declared permissions that
+    // Android grants only at run time, so that the window asks for them when
+    // it is first shown. False (nothing added) for another class, or when no
+    // such permission is declared.
+    bool GenerateRuntimePermissionCode(CPrgElement* cls, CLineTaggedText& section);
 
     // The version code the manifest gets (a debug build counts seconds from
     // a fixed instant).

@@ -5,6 +5,7 @@
 #include "android/build/apkbuilder.h"
 #include "android/build/keypasswords.h"
 #include "android/build/paapksteps.h"
+#include "android/build/paoutputgen.h"
 #include "foundation/propvalue.h"
 #include "platform/uiservices.h"
 #include "platform/wtext.h"
@@ -57,6 +58,11 @@ void SetAppVerNumber(CEditingPropTable* group, const PROPERTY_VALUE& value) {
     int32_t& member = static_cast<CPAProjectTemplateSetting*>(group)->app_ver_number;
     int32_t n = std::max(gPropertyValueToInt(value), 0);
     if (member != n) member = n;
+}
+
+void SetTargetSdkVersion(CEditingPropTable* group, const PROPERTY_VALUE& value) {
+    int32_t& member = static_cast<CPAProjectTemplateSetting*>(group)->target_sdk_version;
+    member = std::max(gPropertyValueToInt(value), kLowestTargetApiLevel);
 }
 
 template <int Which>
@@ -216,6 +222,11 @@ const SETTING_ITEM* ProjectItems() {
             u"本属性指定在编译程序时所使用的安卓SDK API级别,为空文本则自动搜寻使用能够编译当前程序的最低安卓SDK API级别.",
             u"17 (4.2.2版)\0" u"18 (4.3.1版)\0" u"19 (4.4.2版)\0" u"20 (4.4W2版)\0" u"21 (5.0.1版)\0"
             u"22 (5.1.1版)\0" u"23 (6.0版)\0" u"24 (7.0版)\0" u"25 (7.1.1版)\0"),
+        Row(u"target_sdk_version", u"目标安卓SDK API级别", kInt, kPlain, gGetSettingInt<P, &P::target_sdk_version>,
+            SetTargetSdkVersion, u"",
+            u"本属性指定程序所面向的安卓SDK API级别(即清单中的targetSdkVersion),不能低于23,默认为24. 如果程序所需的最低"
+            u"API级别高于本属性,则以该最低API级别作为目标API级别. 当目标API级别不低于23时,程序启动窗口首次显示时将向用户"
+            u"请求清单中所声明的运行时权限."),
         Row(u"out_apk_file_pure_name", u"所输出APK文件纯名称", kText, kPlain, gGetSettingText<P, &P::out_apk_file_pure_name>,
             SetText<P, &P::out_apk_file_pure_name>, u"",
             u"本属性指定编译完毕后所输出APK文件的纯名称(即不包含路径和后缀),如果为空文本,则基于项目文件名建立."),

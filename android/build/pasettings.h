@@ -118,5 +118,6 @@ public:
     CMemBuffer extern_libs_dir;
     CMemBuffer jdk_ver_while_compile;
     CMemBuffer adk_ver_while_compile;
+    int32_t target_sdk_version = 24;  // never below 23 (kLowestTargetApiLevel)
     CMemBuffer out_apk_file_pure_name;
 };

@@ -73,7 +73,7 @@ TEST(PaSettingsTest, GroupsAndTheirRows) {
     EXPECT_EQ(std::u16string(project.GetDisplayName()), u"项目");
     EXPECT_EQ(CountItems(global), 18);
     EXPECT_EQ(CountItems(history), 12);
-    EXPECT_EQ(CountItems(project), 10);
+    EXPECT_EQ(CountItems(project), 11);
     EXPECT_TRUE(global.IsKindOf(gMakeHashedName("CPAGlobalSetting")));
     EXPECT_TRUE(history.IsKindOf(gMakeHashedName("CEditingPropTable")));
     EXPECT_FALSE(project.IsKindOf(gMakeHashedName("CPAGlobalSetting")));
@@ -103,6 +103,7 @@ TEST(PaSettingsTest, GroupsAndTheirRows) {
         {&project, u"icon_file_name", SETTING_KIND_TEXT, 8, u"", u""},
         {&project, u"res_dir", SETTING_KIND_TEXT, 10, u"", u""},
         {&project, u"jdk_ver_while_compile", SETTING_KIND_TEXT, 6, u"编译", u""},
+        {&project, u"target_sdk_version", SETTING_KIND_INT, 0, u"", u"24"},
         {&project, u"out_apk_file_pure_name", SETTING_KIND_TEXT, 0, u"", u""},
     };
     for (const Row& row : rows) {
@@ -127,6 +128,13 @@ TEST(PaSettingsTest, Setters) {
     EXPECT_EQ(project.app_ver_number, 0);
     SetInt(project, u"app_ver_number", 12);
     EXPECT_EQ(project.app_ver_number, 12);
+    // the target level never goes below 23, which Android still installs
+    const std::pair<int, int> targets[] = {{22, 23}, {0, 23}, {-1, 23}, {23, 23}, {30, 30}};
+    for (const auto& [value, stored] : targets) {
+        SetInt(project, u"target_sdk_version", value);
+        EXPECT_EQ(project.target_sdk_version, stored) << value;
+    }
+    EXPECT_EQ(FindItem(project, u"target_sdk_version")->caption, std::u16string(u"目标安卓SDK API级别"));
     SetInt(project, u"out_apk_file_pure_name", 42);  // a number stored as text
     EXPECT_EQ(std::u16string(project.out_apk_file_pure_name.GetText()), u"42");
     PROPERTY_VALUE block = gEmptyPropertyValue();

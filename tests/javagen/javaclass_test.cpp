@@ -2,6 +2,8 @@
 // events and their listeners, window controls, and the line tags.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "android/build/pamessages.h"
 #include "javagen_support.h"
 
@@ -118,14 +120,24 @@ TEST(JavaClassTest, MembersAndInitialisation) {
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{BuildReport(u"A_类清理", 208)});
 }
 
+// A window gets its context only in onCreate, so its controls are declared
+// as fields but made, set up and connected to the window's handlers in its
+// onCreateAndroidViews (which the base window calls from onCreate before the
+// layout is bound); its class initialiser runs after that, in onCreate.
+// Plain values and other objects stay field initialisers. A reference member
+// is null until the program assigns it: it gets no listener at construction.
 TEST(JavaClassTest, WindowControls) {
     GeneratedProgram program;
     program.Add(
         u"package a.b\nclass public View\n  attr @输出名 = @AndroidView\n  attr @外部基础类 = android.view.View\n"
-        u"class public Label : View\nclass public Act\n  attr @输出名 = @AndroidActivity\n"
-        u"  attr @外部基础类 = android.app.Activity\nclass public Win : Act\n  var Label title\n  var Box box\nclass "
-        u"public Box : View\n"
-        u"class public Plain\n  var Label stray\n");
+        u"class public Label : View\n  var public 整数 size\n    attr @属性变量 = 真\n"
+        u"  method public event 整数 tapped()\n"
+        u"class public Act\n  attr @输出名 = @AndroidActivity\n  attr @外部基础类 = android.app.Activity\n"
+        u"class public Win : Act\n  var Label title\n    attr size = 3\n  var Box box\n  var 整数 hits = 2\n"
+        u"  var Count count\n  var ref Label spare\n  method 类初始化\n    hits = 5\n"
+        u"  method receiver 整数 Label_tapped(Label src)\n    返回(hits)\n"
+        u"class public Box : View\nclass public Count\n"
+        u"class public Plain\n  var Label stray\n  method 类初始化\n");
     program.services.native_view_class = [](void*, const CPrgElement* control) -> const char16_t* {
         return gTextCmp(control->GetText(), u"Label") == 0 ? u"android.widget.TextView" : nullptr;
     };
@@ -134,14 +146,37 @@ TEST(JavaClassTest, WindowControls) {
               "\npackage a.b;\n\nimport android.app.Activity;\nimport android.view.View;\n"
               "import android.view.ViewGroup;\nimport android.widget.*;\n\n"
               "public class Win extends AndroidActivity  {\n    public Win ()  { }\n"
-              "    protected Label title = new Label (new android.widget.TextView (this));\n"
-              "    protected Box box;\n}\n");
+              "    protected Label title;\n    protected Box box;\n    protected int hits = 2;\n"
+              "    protected Count count = new Count ();\n    protected Label spare;\n"
+              "    @Override\n    protected void onCreateAndroidViews ()  {\n"
+              "        super.onCreateAndroidViews ();\n"
+              "        title = new Label (new android.widget.TextView (this));\n        title.size = 3;\n"
+              "        title.rl_Label_tapped (new Label.re_tapped ()  {\n"
+              "            public int dispatch (Label objSource)  {\n"
+              "                return Label_tapped (objSource);\n            }\n        });\n    }\n"
+              "    @Override\n    protected void onCreate (android.os.Bundle savedInstanceState)  {\n"
+              "        super.onCreate (savedInstanceState);\n        Win_类初始化 ();\n    }\n"
+              "    protected void Win_类初始化 ()  {\n        hits = 5;\n    }\n"
+              "    protected int Label_tapped (Label src)  {\n        return (hits);\n    }\n}\n");
+    // a class that is no window keeps its class initialiser in the constructor
     EXPECT_EQ(Plain(program.Java(u"Plain")),
-              "\npackage a.b;\n\npublic class Plain  {\n    public Plain ()  { }\n"
-              "    protected Label stray;\n}\n");
+              "\npackage a.b;\n\npublic class Plain  {\n    public Plain ()  {\n        Plain_类初始化 ();\n"
+              "    }\n    protected Label stray;\n    protected void Plain_类初始化 ()  {\n    }\n}\n");
     EXPECT_EQ(program.program.Reports(),
               (std::vector<std::string>{BuildReport(u"box", 149, u"Box"), BuildReport(u"Box", 150),
                                         BuildReport(u"stray", 143)}));
+    // the moved lines keep the tags of the elements that produced them
+    const CJavaText& text = *program.texts[u"Win"];
+    std::map<std::string, uint64_t> tags;
+    const std::string all = gUtf16ToUtf8(text.GetText());
+    int64_t line = 0;
+    for (size_t start = 0, at; (at = all.find("\r\n", start)) != std::string::npos; start = at + 2, ++line)
+        tags[Plain(all.substr(start, at - start))] = text.GetLineTag(line);
+    auto id = [&](const char16_t* path) { return program.program.Find(path)->GetId(); };
+    EXPECT_EQ(tags["        title = new Label (new android.widget.TextView (this));"], id(u"Win/title"));
+    EXPECT_EQ(tags["        title.size = 3;"], id(u"Win/title"));
+    EXPECT_EQ(tags["    protected void onCreateAndroidViews ()  {"], id(u"Win"));
+    EXPECT_EQ(tags["        Win_类初始化 ();"], id(u"Win/Win_类初始化"));
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 // The base class library built beside the plug-in: its documents load, pass
 // the pre-processor without a diagnostic, and their Java, with a window of a
-// user program that holds widgets and answers a button's click, compiles
-// against the Android stubs.
+// user program that holds widgets and answers a button's click (the
+// program's start-up window, declaring a permission granted at run time),
+// compiles against the Android stubs; started on the JVM the way Android
+// starts an Activity, such a window makes its widgets only once it has its
+// context, and asks once for the permissions not granted yet.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "android/build/paoutputgen.h"
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
 #include "foundation/stream.h"
@@ -39,35 +46,37 @@ TEST(BaseLibraryTest, GroupListsTheDocument) {
     EXPECT_NE(text.find(u"file.name = \"安卓基本类.q\"\r\n"), std::u16string::npos);
 }
 
-TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
+// The native view class of a library control class, from its layout
+// configuration ("native_class = NAME").
+const char16_t* LibraryNativeViewClass(void*, const CPrgElement* control) {
+    const PRG_ELEMENT_ATTR* config = nullptr;
+    for (const CPrgElement* c = control; c && !config; c = c->GetCompilingData()->base_class)
+        config = c->FindAttribute(u"@安卓.窗口组件.布局配置");
+    if (!config) return nullptr;
+    static std::u16string native;
+    std::u16string value = config->GetValue();
+    size_t at = value.find(u"native_class = ");
+    if (at == std::u16string::npos) return nullptr;
+    at += 15;
+    native = u"android.widget." + value.substr(at, value.find(u'\\', at) - at);
+    return native.c_str();
+}
+
+// The library with one program document.
+void AddLibraryAndProgram(GeneratedProgram& program, const char16_t* outline) {
     CPrgDocData* library = LoadDocument(ANDROID_LIBRARY_DOCUMENT);
     ASSERT_TRUE(library);
-    GeneratedProgram program;
     program.program.documents.Append(library, 0, u"/plugins/安卓基本类.q");
     library->Release();
-    // a window of a user program with widgets, answering the button's click
-    program.Add(
-        u"package app.main\nclass public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 线性布局 面板\n"
-        u"  var 整数 次数\n  method receiver 整数 按钮_被单击(按钮 来源)\n    次数 = 次数 + 1\n    "
-        u"标签.置文本(\"点击\")\n"
-        u"    返回(0)\n");
-    program.services.native_view_class = [](void*, const CPrgElement* control) -> const char16_t* {
-        const PRG_ELEMENT_ATTR* config = nullptr;
-        for (const CPrgElement* c = control; c && !config; c = c->GetCompilingData()->base_class)
-            config = c->FindAttribute(u"@安卓.窗口组件.布局配置");
-        if (!config) return nullptr;
-        static std::u16string native;
-        std::u16string value = config->GetValue();
-        size_t at = value.find(u"native_class = ");
-        if (at == std::u16string::npos) return nullptr;
-        at += 15;
-        native = u"android.widget." + value.substr(at, value.find(u'\\', at) - at);
-        return native.c_str();
-    };
-    program.Generate();
-    EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
+    program.Add(outline);
+    program.services.native_view_class = LibraryNativeViewClass;
+}
 
-    const fs::path folder = fs::path(testing::TempDir()) / "tessor-javagen-library";
+// Writes every generated class under FOLDER/src and compiles them with the
+// Java sources under `stubs` (and `extra`) into FOLDER/classes by one javac
+// call; answers javac's exit code and output.
+int32_t CompileProgram(const GeneratedProgram& program, const fs::path& folder, const char* stubs,
+                       const std::vector<fs::path>& extra, std::string& output) {
     fs::remove_all(folder);
     CMemBuffer args, line, out;
     gAppendQuotedArgument(args, u"-encoding");
@@ -77,7 +86,7 @@ TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
     gAppendQuotedArgument(args, gUtf8ToUtf16((folder / "classes").string()).c_str());
     for (const auto& [name, text] : program.files) {
         CPrgElement* cls = program.program.Find(name);
-        ASSERT_TRUE(cls);
+        if (!cls) return -1;
         fs::path dir = folder / "src" /
                        gUtf16ToUtf8(cls->GetDocument()->GetPackageElement()->GetCompilingData()->output_name.GetText());
         fs::create_directories(dir);
@@ -85,20 +94,184 @@ TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
         std::ofstream(file, std::ios::binary) << gUtf16ToUtf8(text);
         gAppendQuotedArgument(args, gUtf8ToUtf16(file.string()).c_str());
     }
-    for (const auto& entry : fs::recursive_directory_iterator(ANDROID_STUB_SOURCES))
+    for (const auto& entry : fs::recursive_directory_iterator(stubs))
         if (entry.path().extension() == ".java")
             gAppendQuotedArgument(args, gUtf8ToUtf16(entry.path().string()).c_str());
+    for (const fs::path& file : extra) gAppendQuotedArgument(args, gUtf8ToUtf16(file.string()).c_str());
     int32_t exit_code = -1;
     gRunConsoleCommand(gBuildCommandLine(u"/usr/lib/jvm/default-java/bin/javac", args.GetText(), line), nullptr,
                        kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
-    EXPECT_EQ(exit_code, 0) << gUtf16ToUtf8(out.GetText());
-    // the window creates its widgets around native views and connects the click
+    output = gUtf16ToUtf8(out.GetText());
+    return exit_code;
+}
+
+// The output generator over the program with its start-up window, after its
+// attribute checks (which collect the permissions).
+std::unique_ptr<CPAOutputGenerator> CheckedGenerator(GeneratedProgram& program, const char16_t* start_class) {
+    PA_OUTPUT_INPUT input;
+    input.documents = &program.program.documents;
+    input.start_class = program.program.Find(start_class);
+    auto generator = std::make_unique<CPAOutputGenerator>(input);
+    generator->CheckAndroidAttributes();
+    return generator;
+}
+
+// The start-up window's list of the permissions it asks for, as the output
+// generator's layout binding step writes it.
+void ListRuntimePermissions(void* generator, JAVA_CLASS_GEN_CONTEXT& context) {
+    static_cast<CPAOutputGenerator*>(generator)->GenerateRuntimePermissionCode(
+        context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING]);
+}
+
+std::string OutputNameOf(const GeneratedProgram& program, const char16_t* path) {
+    return gUtf16ToUtf8(program.program.Find(path)->GetCompilingData()->output_name.GetText());
+}
+
+TEST(BaseLibraryTest, PassesThePreprocessorAndCompiles) {
+    GeneratedProgram program;
+    // a window of a user program with widgets, answering the button's click;
+    // it is the start-up window of a program that declares the camera
+    // permission, which Android grants only at run time
+    AddLibraryAndProgram(
+        program,
+        u"package app.main\n  attr @安卓.权限需求 = android.permission.CAMERA, INTERNET\n"
+        u"class public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 线性布局 面板\n"
+        u"  var 整数 次数\n  method receiver 整数 按钮_被单击(按钮 来源)\n    次数 = 次数 + 1\n    "
+        u"标签.置文本(\"点击\")\n"
+        u"    返回(0)\n");
+    program.program.Run();
+    const std::unique_ptr<CPAOutputGenerator> generator = CheckedGenerator(program, u"主窗口");
+    EXPECT_EQ(generator->GetPermissions(),
+              (std::vector<std::u16string>{u"android.permission.CAMERA", u"android.permission.INTERNET"}));
+    program.services.user = generator.get();
+    program.services.layout_binding = ListRuntimePermissions;
+    program.Emit();
+    EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
+
+    std::string output;
+    EXPECT_EQ(CompileProgram(program, fs::path(testing::TempDir()) / "tessor-javagen-library", ANDROID_STUB_SOURCES,
+                             {}, output),
+              0)
+        << output;
+    // the window declares its widgets and makes them around native views in
+    // its view creation method, where it also connects the click
     const std::string window = program.Java(u"主窗口");
-    EXPECT_NE(window.find("new tessor.android.AndroidButton (new android.widget.Button (this))"), std::string::npos)
+    const std::string button = OutputNameOf(program, u"主窗口/确定");
+    EXPECT_NE(window.find("    protected tessor.android.AndroidButton " + button + ";\n"), std::string::npos)
         << window;
-    EXPECT_NE(window.find(".rl_AndroidButton_Clicked (new tessor.android.AndroidButton.re_Clicked ()  {"),
+    const size_t creation = window.find("    protected void onCreateAndroidViews ()  {\n");
+    ASSERT_NE(creation, std::string::npos) << window;
+    const size_t made =
+        window.find(button + " = new tessor.android.AndroidButton (new android.widget.Button (this));", creation);
+    EXPECT_NE(made, std::string::npos) << window;
+    EXPECT_NE(window.find(button + ".rl_AndroidButton_Clicked (new tessor.android.AndroidButton.re_Clicked ()  {",
+                          made),
               std::string::npos)
         << window;
+    // no native view is made before it: not by a field initialiser
+    EXPECT_GT(window.find(" (this))"), creation) << window;
+    // it overrides the library window's list of permissions to ask for when
+    // first shown: the camera, not the internet (granted at installation)
+    EXPECT_NE(window.find("    @Override\n    protected String[] GetAndroidRuntimePermissions () {\n"
+                          "        return new String[] {\"android.permission.CAMERA\"};\n    }\n"),
+              std::string::npos)
+        << window;
+    // the library window asks in one request
+    const std::string library_window = program.Java(u"窗口");
+    EXPECT_NE(library_window.find("protected void onStart ()"), std::string::npos) << library_window;
+    size_t requests = 0;
+    for (size_t at = library_window.find("requestPermissions ("); at != std::string::npos;
+         at = library_window.find("requestPermissions (", at + 1))
+        ++requests;
+    EXPECT_EQ(requests, 1u) << library_window;
+}
+
+// The bound controls of a window's layout, as the layout binding writes them:
+// onInitAndroidActivity loads the layout after the base window's, and binds
+// the button 确定 to the layout's button (id 2 of the runnable stubs).
+void BindLayout(void*, JAVA_CLASS_GEN_CONTEXT& context) {
+    if (gTextCmp(context.class_element->GetText(), u"主窗口") != 0) return;
+    CPrgElementGroup* members = context.class_element->GetChildGroup(1);
+    CPrgElement* button = nullptr;
+    for (int64_t i = 0; members && i < members->GetCount(); ++i)
+        if (gTextCmp(members->GetElementAt(i)->GetText(), u"确定") == 0) button = members->GetElementAt(i);
+    if (!button) return;
+    const char16_t* name = button->GetCompilingData()->output_name.GetText();
+    std::u16string code =
+        u"@Override\r\nprotected boolean onInitAndroidActivity () {\r\n"
+        u"    if (super.onInitAndroidActivity () == false)\r\n        return false;\r\n"
+        u"    setContentView (1);\r\n    ";
+    code += name;
+    code += u" = new tessor.android.AndroidButton ((Button)findViewById (2));\r\n";
+    CMemBuffer listeners;
+    if (gGenerateListenerInstallation(context, button->GetCompilingData()->class_type, name, listeners)) {
+        std::u16string text = listeners.GetText();
+        for (size_t begin = 0; begin < text.size();) {
+            size_t end = text.find(u"\r\n", begin);
+            if (end == std::u16string::npos) end = text.size();
+            code += u"    " + text.substr(begin, end - begin) + u"\r\n";
+            begin = end + 2;
+        }
+    }
+    code += u"    return true;\r\n}";
+    context.sections[JAVA_SECTION_LAYOUT_BINDING].AddLines(code.c_str(), context.class_element, 0);
+}
+
+// Started as Android starts an Activity (constructed without a context, the
+// context attached, then onCreate, then onStart when shown), a window makes
+// its controls only once it has its context, before its layout is bound (so
+// the bound button is the layout's), and runs its class initialiser after
+// both; the click reaches the window's handler. The runnable stubs fail a
+// view made too early, as a phone does. Shown twice, the start-up window asks
+// once, for the run-time permissions the device has not granted (of the
+// camera and the microphone, the stubs grant the microphone).
+TEST(BaseLibraryTest, AWindowStartsAsAndroidStartsIt) {
+    GeneratedProgram program;
+    AddLibraryAndProgram(
+        program,
+        u"package app.main\n  attr @安卓.权限需求 = RECORD_AUDIO, INTERNET, CAMERA\n"
+        u"class public 主窗口 : 窗口\n  var 按钮 确定\n  var 文本框 标签\n  var 整数 次数\n"
+        u"  method 类初始化\n    标签.置文本(\"就绪\")\n"
+        u"  method receiver 整数 按钮_被单击(按钮 来源)\n    次数 = 次数 + 1\n    标签.置文本(\"点击\")\n"
+        u"    返回(0)\n");
+    program.program.Run();
+    const std::unique_ptr<CPAOutputGenerator> generator = CheckedGenerator(program, u"主窗口");
+    program.services.user = generator.get();
+    program.services.layout_binding = [](void* user, JAVA_CLASS_GEN_CONTEXT& context) {
+        BindLayout(nullptr, context);
+        ListRuntimePermissions(user, context);
+    };
+    program.Emit();
+    EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
+
+    const fs::path folder = fs::path(testing::TempDir()) / "tessor-javagen-launch";
+    std::string output;
+    ASSERT_EQ(CompileProgram(program, folder, LAUNCH_STUB_SOURCES "/android",
+                             {fs::path(LAUNCH_STUB_SOURCES) / "LaunchDriver.java"}, output),
+              0)
+        << output << program.Java(u"主窗口");
+    CMemBuffer args, line, out;
+    gAppendQuotedArgument(args, u"-Dfile.encoding=UTF-8");
+    gAppendQuotedArgument(args, u"-Dstdout.encoding=UTF-8");
+    gAppendQuotedArgument(args, u"-cp");
+    gAppendQuotedArgument(args, gUtf8ToUtf16((folder / "classes").string()).c_str());
+    gAppendQuotedArgument(args, u"LaunchDriver");
+    CMemBuffer window;
+    gGetJavaClassName(nullptr, program.program.Find(u"主窗口"), window);
+    gAppendQuotedArgument(args, window.GetText());
+    gAppendQuotedArgument(args, gUtf8ToUtf16(OutputNameOf(program, u"主窗口/确定")).c_str());
+    gAppendQuotedArgument(args, gUtf8ToUtf16(OutputNameOf(program, u"主窗口/标签")).c_str());
+    int32_t exit_code = -1;
+    gRunConsoleCommand(gBuildCommandLine(u"/usr/lib/jvm/default-java/bin/java", args.GetText(), line), nullptr,
+                       kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
+    std::string run;
+    for (char c : gUtf16ToUtf8(out.GetText()))
+        if (c != '\r') run += c;
+    EXPECT_EQ(exit_code, 0) << run;
+    EXPECT_EQ(run,
+              "constructed\nrequested: android.permission.CAMERA\ncreated\nlabel: 就绪\n"
+              "button is the layout's: true\nlabel: 点击\n")
+        << program.Java(u"主窗口");
 }
 
 }  // namespace

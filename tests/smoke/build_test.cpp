@@ -157,19 +157,21 @@ TEST_F(ProjectBuildTest, TheSampleBecomesASignedAlignedApk) {
     ASSERT_FALSE(apk.empty()) << Joined(outcome.lines);
     ASSERT_TRUE(std::filesystem::is_regular_file(U8(apk))) << U8(apk);
 
-    // the window binds the button of its layout and connects the bound
-    // button to its click handler
+    // The start window as generated: the button is a field without an
+    // initialiser (an Activity has no context while it is constructed); it is
+    // made and connected to the click handler in onCreateAndroidViews, which
+    // the base window calls from onCreate before the layout is bound; the
+    // binding then connects the layout's button.
     {
         const std::filesystem::path project = std::filesystem::path(U8(apk)).parent_path().parent_path() / "project";
         std::ifstream in(project / "src/com/example/hello/rg_QiDongLei.java", std::ios::binary);
-        const std::string java((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const size_t bound = java.find(" = new tessor.android.AndroidButton ((Button)findViewById (R.id.");
-        ASSERT_NE(bound, std::string::npos) << java;
-        const size_t next_line = java.find("\r\n", bound) + 2;
-        EXPECT_NE(java.substr(next_line, java.find("\r\n", next_line) - next_line)
-                      .find(".rl_AndroidButton_Clicked (new tessor.android.AndroidButton.re_Clicked ()  {"),
-                  std::string::npos)
-            << java;
+        std::string java((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(java.find("\r\n"), std::string::npos);
+        std::erase(java, '\r');
+        std::ifstream golden_in(START_WINDOW_GOLDEN, std::ios::binary);
+        const std::string golden((std::istreambuf_iterator<char>(golden_in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(golden.empty()) << START_WINDOW_GOLDEN;
+        EXPECT_EQ(java, golden);
     }
     std::string out;
     ASSERT_EQ(RunTool({Tool("aapt"), u"dump", u"badging", apk}, out), 0) << out;
@@ -177,8 +179,18 @@ TEST_F(ProjectBuildTest, TheSampleBecomesASignedAlignedApk) {
     EXPECT_NE(out.find("application-label:'你好安卓'"), std::string::npos) << out;
     // the window's generated Java name
     EXPECT_NE(out.find("launchable-activity: name='com.example.hello.rg_QiDongLei'"), std::string::npos) << out;
+    // the sample's minimum level and the default target level, which current
+    // Android versions install
+    EXPECT_NE(out.find("sdkVersion:'19'"), std::string::npos) << out;
+    EXPECT_NE(out.find("targetSdkVersion:'24'"), std::string::npos) << out;
     EXPECT_EQ(RunTool({Tool("zipalign"), u"-c", u"4", apk}, out), 0) << out;
-    EXPECT_EQ(RunTool({Tool("apksigner"), u"verify", apk}, out), 0) << out;
+    // the signature holds on every level from the minimum to 35
+    EXPECT_EQ(RunTool({Tool("apksigner"), u"verify", u"--min-sdk-version", u"19", u"--max-sdk-version", u"35", u"-v",
+                       apk},
+                      out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Verified using v1 scheme (JAR signing): true"), std::string::npos) << out;
     ASSERT_EQ(RunTool({Tool("dexdump"), apk}, out), 0);
     // the window, the library classes it uses, the layout's resource class
     for (const char* cls :

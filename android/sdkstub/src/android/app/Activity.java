@@ -28,4 +28,8 @@ public class Activity extends ContextWrapper {
     public final void setResult(int resultCode, Intent data) { throw new RuntimeException("Stub!"); }
     public void finish() { throw new RuntimeException("Stub!"); }
     public final void runOnUiThread(Runnable action) { throw new RuntimeException("Stub!"); }
+    public final void requestPermissions(String[] permissions, int requestCode) { throw new RuntimeException("Stub!"); }
+    public void onRequestPermissionsResult(int requestCode, String[] permissions, int[] grantResults) {
+        throw new RuntimeException("Stub!");
+    }
 }

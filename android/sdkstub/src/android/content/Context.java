@@ -8,6 +8,7 @@ public abstract class Context {
     public abstract Object getSystemService(String name);
     public abstract void startActivity(Intent intent);
     public abstract android.content.res.Resources getResources();
+    public abstract int checkSelfPermission(String permission);
     public final String getString(int resId) { throw new RuntimeException("Stub!"); }
     public final CharSequence getText(int resId) { throw new RuntimeException("Stub!"); }
 }
