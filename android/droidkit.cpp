@@ -4,6 +4,9 @@
 #ifdef DROIDKIT_DEVICE_CHOOSER
 #include "android/build/qt/devicechooserdialog.h"
 #endif
+#ifdef DROIDKIT_LAYOUT_DESIGNER
+#include "android/designer/qt/designerrun.h"
+#endif
 
 namespace {
 CPAComLibPlugin g_plugin;
@@ -15,6 +18,9 @@ CQtAndroidDeviceChooser g_device_chooser;
 TESSOR_PLUGIN_EXPORT CComObject* GetComObject(int32_t* result) {
 #ifdef DROIDKIT_DEVICE_CHOOSER
     gSetAndroidDeviceChooser(&g_device_chooser);
+#endif
+#ifdef DROIDKIT_LAYOUT_DESIGNER
+    gSetLayoutDesignerRunners(&gRunLayoutDesigner, &gRunQualifierBuilder);
 #endif
     if (result) *result = 1;
     return &g_plugin;

@@ -40,6 +40,7 @@ public:
     // one's content; null when it cannot be made.
     CComNEDocument* Clone();
     IComQDocManager* GetDocManager();
+    CComNEDocManager* GetManager() const { return manager_; }
     const DOC_TYPE* GetDocType() const { return type_; }
     CNEPrgDocData& GetData() { return *data_; }
     // Tells every viewer to update.

@@ -32,6 +32,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The right button's release on a row opens the context menu.
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -126,6 +128,9 @@ public:
     const NE_CARET& GetAnchor() const { return anchor_; }
     int64_t GetTopRow() const { return top_row_; }
     void SetCaret(const NE_CARET& caret, bool keep_anchor);
+    // The context menu of the plug-in's viewer commands (the editor's own
+    // and those other plug-ins added) at a screen point, through the owner.
+    void ShowContextMenu(int32_t screen_x, int32_t screen_y);
 
     // --- pixels (window coordinates) ---
     // The caret place under a point; false below the last row.

@@ -8,7 +8,10 @@
 
 #include "editor/core/nesettings.h"
 #include "editor/core/rowmetrics.h"
+#include "editor/nedocument.h"
+#include "editor/neplugin.h"
 #include "editor/neviewer.h"
+#include "ide/core/plugincommands.h"
 #include "editor/qtmeasurer.h"
 #include "platform/qt/qtkeymap.h"
 
@@ -262,6 +265,29 @@ void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
     if (!viewer_->HitTest(int32_t(event->position().x()), int32_t(event->position().y()), hit)) return;
     const bool extend = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier);
     viewer_->SetCaret(hit, extend);
+}
+
+void CNEPrgViewerWnd::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    NE_CARET hit;
+    if (!viewer_->HitTest(int32_t(event->position().x()), int32_t(event->position().y()), hit)) return;
+    const QPoint at = mapToGlobal(event->position().toPoint()) + QPoint(2, 2);
+    viewer_->ShowContextMenu(at.x(), at.y());
+}
+
+void CComNEDocViewer::ShowContextMenu(int32_t screen_x, int32_t screen_y) {
+    CComNEDocManager* manager = document_ ? document_->GetManager() : nullptr;
+    CNEComLibPlugin* plugin = manager ? manager->GetPlugin() : nullptr;
+    if (!plugin || !owner_ || plugin->GetViewerCommandCount() <= 0) return;
+    std::vector<PLUGIN_POPUP_ITEM> items;
+    const NE_VIEWER_COMMAND* commands = plugin->GetViewerCommands();
+    for (int64_t i = 0; i < plugin->GetViewerCommandCount() && commands[i].command != 0; ++i)
+        items.push_back({commands[i].owner, commands[i].command, commands[i].text});
+    items.push_back({nullptr, 0, u""});
+    owner_->PopupPluginFunctionMenu(screen_x, screen_y, items.data(), plugin);
 }
 
 void CNEPrgViewerWnd::keyPressEvent(QKeyEvent* event) {

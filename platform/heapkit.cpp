@@ -7,6 +7,9 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 void* _MAllocMemory(size_t bytes) {
     void* p = std::malloc(bytes ? bytes : 1);
@@ -132,6 +135,11 @@ struct ConstTextPool {
     // whatever the map rehashes).
     std::unordered_map<const char16_t*, std::pair<const std::u16string_view, PoolEntry>*> by_pointer;
 };
+#if defined(__SANITIZE_ADDRESS__)
+void IgnoreForLeakCheck(const void* object) { __lsan_ignore_object(object); }
+#else
+void IgnoreForLeakCheck(const void*) {}
+#endif
 // The pool lives as long as it holds texts. When the module ends (a plug-in
 // unloaded, or the process exiting) with the pool empty, the pool goes too;
 // one that still holds texts stays, so that no later release finds it gone.
@@ -143,6 +151,12 @@ struct PoolReleaser {
         if (pool && pool->by_text.empty()) {
             g_pool.store(nullptr);
             delete pool;
+        } else if (pool) {
+            // Kept on purpose: elements that another module owns may still
+            // hold its texts (a plug-in that edited a document of another
+            // one). Once this module is unloaded nothing of it points at the
+            // pool any more; the leak checker is told so.
+            IgnoreForLeakCheck(pool);
         }
     }
 } g_pool_releaser;

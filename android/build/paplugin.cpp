@@ -3,7 +3,15 @@
 #include "android/build/pacompiler.h"
 #include "android/build/pamessages.h"
 #include "android/build/panames.h"
+#include "android/build/paoutput.h"
 #include "android/build/toolpaths.h"
+#include "android/designer/designerentry.h"
+#include "android/precompile/messageouter.h"
+#include "ide/core/projectinfocontract.h"
+#include "ide/core/viewercontract.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgdoclist.h"
+#include "progdoc/prgelement.h"
 #include "foundation/consolerunner.h"
 #include "foundation/hostuiservices.h"
 #include "foundation/pathutil.h"
@@ -40,6 +48,24 @@ const FUNCTION_ENTRY kFunctions[] = {
 
 const FUNCTION_SET kFunctionSet = {kFunctions, 0, u"", 0};
 
+
+// Messages of a write-back that fails, shown in the output pane at their
+// element.
+class CDesignerOutput : public IMessageOuter {
+public:
+    CDesignerOutput(IComPluginOwner* owner, const CPrgDocList& documents) : owner_(owner), documents_(documents) {}
+    intptr_t OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) override {
+        if (!owner_ || !text) return 0;
+        const int64_t at = element ? documents_.IndexOf(element->GetDocument()) : -1;
+        if (at >= 0) gOutputElementMessage(owner_, documents_.GetAt(at)->GetPath(), 0, kind, text, element);
+        else owner_->OutputMessage(nullptr, u"", 0, kind, text, -1, 0);
+        return 0;
+    }
+
+private:
+    IComPluginOwner* owner_;
+    const CPrgDocList& documents_;
+};
 
 // root + tool when that file exists, else "".
 void ToolPath(const CMemBuffer& root, const char16_t* tool, CMemBuffer& out) {
@@ -178,11 +204,17 @@ bool CPAComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
     bool available = false;
     switch (id) {
     case PA_FUNCTION_QUALIFIER_BUILDER:
-        available = true;  // the qualifier builder dialog comes with the designer
+        available = true;
+        if (!state && gGetQualifierBuilderRunner())
+            gGetQualifierBuilderRunner()(owner_ ? static_cast<QWidget*>(owner_->GetMainWindow()) : nullptr);
         break;
     case PA_FUNCTION_LAYOUT_DESIGNER:
+        available = EditWindowLayout(state, 0);
+        break;
     case PA_FUNCTION_LAYOUT_PREVIEW:
-        available = false;  // the layout designer is not part of this build yet
+        // The preview build (a project built to show one window's layout)
+        // is not part of this build yet.
+        available = false;
         break;
     case PA_FUNCTION_DEVICE_MONITOR:
         available = !monitor_path_.IsTextEmpty();
@@ -193,6 +225,57 @@ bool CPAComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
     }
     if (state) state->flags = available ? uint64_t(0) : uint64_t(kFunctionStateDisabled);
     return true;
+}
+
+bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
+    if (mode != 0 || !editor_ || !gGetLayoutDesignerRunner()) return false;
+    INEDocViewer* viewer = editor_->GetActiveDocViewer();
+    if (!viewer) return false;
+    auto* modifier = static_cast<IComNEDocModifier*>(viewer->QueryInterface(IComNEDocModifier::InterfaceName()));
+    if (!modifier) return false;
+    auto* data = static_cast<CPrgDocData*>(viewer->GetDocData(PRG_DOC_DATA_ID));
+    if (!data || data->IsReadOnly()) return false;
+    NE_CARET_CELL cell{};
+    if (!viewer->GetCaretCell(&cell) || !cell.element) return false;
+    CPrgElement* window_class = cell.element->FindEnclosingClass();
+    if (!window_class || window_class->IsTextEmptyOrComment() || window_class->GetBoolAttribute(u"@禁止创建对象"))
+        return false;
+
+    IComViewerOwner* owner = viewer->GetOwnerViewer();
+    CComObject* info = nullptr;
+    if (!owner || !owner->CreateProjectInstanceInfo(&info) || !info) return false;
+    CPrgDocList documents;
+    bool available = false;
+    IComProjectInstanceInfo* project = gQueryInterface<IComProjectInstanceInfo>(info);
+    if (project && project->GetDocumentSource()) {
+        gCollectOpenProgramDocuments(*project->GetDocumentSource(), documents);
+        available = documents.IndexOf(window_class->GetDocument()) >= 0 &&
+                    gDerivesFromBuiltinClass(documents, window_class, PA_CLASS_ACTIVITY);
+    }
+    if (available && state) {
+        CMemBuffer caption;
+        caption.Format(gGetBuildMessageText(17), window_class->GetText() ? window_class->GetText() : u"");
+        const char16_t* text = caption.GetText() ? caption.GetText() : u"";
+        int64_t n = 0;
+        for (; text[n] && n < 255; ++n) state->text[n] = text[n];  // at most 255 characters
+        state->text[n] = 0;
+    } else if (available) {
+        CDesignerOutput output(owner_, documents);
+        LAYOUT_DESIGNER_RUN run;
+        run.parent = owner_ ? static_cast<QWidget*>(owner_->GetMainWindow()) : nullptr;
+        run.documents = &documents;
+        run.window_class = window_class;
+        run.helpers = registry_.GetHelpers();
+        run.helper_count = registry_.GetCount();
+        run.view_helper = &helpers_.view;
+        run.frame_helper = &helpers_.frame_layout;
+        run.modifier = modifier;
+        run.sink = &output;
+        gGetLayoutDesignerRunner()(run);
+    }
+    documents.ReleaseAll();
+    info->Release();
+    return available;
 }
 
 void CPAComLibPlugin::RunDeviceMonitor() {

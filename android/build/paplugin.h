@@ -122,6 +122,12 @@ public:
     // Writes an error line to the host's output pane (nothing without a host).
     void ReportError(const char16_t* text) const;
 
+    // The designer functions on the window class under the caret of the
+    // active program viewer (mode 0 design, 1 run a preview). With a state
+    // record only the availability and the menu caption; without one the
+    // designer runs. False when the function is not available there.
+    bool EditWindowLayout(FUNCTION_STATE* state, int32_t mode);
+
 private:
     static void OnToolPathChanged(void* self);
     // Registers the helpers of this plug-in and of every other loaded one.

@@ -20,8 +20,8 @@ std::mutex& RefMutex() {
     return m;
 }
 std::set<uint64_t>& WrittenRefs() {
-    static std::set<uint64_t>* refs = new std::set<uint64_t>;
-    return *refs;
+    static std::set<uint64_t> refs;  // freed with the module
+    return refs;
 }
 
 uint64_t RememberRef(const void* p) {

@@ -42,12 +42,22 @@ std::u16string DocumentFolder(const CPrgDocList& documents, const CPrgElement* e
 }
 
 CPrgElement* BaseClass(const CPrgDocList& documents, CPrgElement* cls) {
-    const char16_t* base = cls->GetTypeText();
+    const char16_t* base = cls->GetRemarkText();  // a class keeps its base-class name there
     if (!base || !*base) return nullptr;
     return gFindClassByName(documents, cls, base, nullptr);
 }
 
+LayoutDesignerRunner g_designer_runner = nullptr;
+QualifierBuilderRunner g_qualifier_runner = nullptr;
+
 }  // namespace
+
+void gSetLayoutDesignerRunners(LayoutDesignerRunner designer, QualifierBuilderRunner qualifiers) {
+    g_designer_runner = designer;
+    g_qualifier_runner = qualifiers;
+}
+LayoutDesignerRunner gGetLayoutDesignerRunner() { return g_designer_runner; }
+QualifierBuilderRunner gGetQualifierBuilderRunner() { return g_qualifier_runner; }
 
 bool gIsBuiltinClass(const CPrgElement* element, int32_t row) {
     if (!element || row < 0 || row >= PA_BUILTIN_NAME_COUNT) return false;
@@ -95,6 +105,15 @@ void gLoadControlClassSettings(const CPrgDocList& documents, IComWinControlHelpe
             if (gTextCmp(cls->GetText(), u"LinearLayout") == 0) library.linear_layout = setting;
             if (gTextCmp(cls->GetText(), u"FrameLayout") == 0) library.frame_layout = setting;
         }
+    }
+    // The base class library names its classes in Chinese: without a class
+    // of that name, the first class that wraps the native view is the default.
+    for (int64_t i = 0; i < library.settings.GetCount(); ++i) {
+        CWinControlSetting* s = library.settings.GetAt(i);
+        if (!library.linear_layout && gTextCmp(s->native_class.GetText(), u"LinearLayout") == 0)
+            library.linear_layout = s;
+        if (!library.frame_layout && gTextCmp(s->native_class.GetText(), u"FrameLayout") == 0)
+            library.frame_layout = s;
     }
     // Base settings: the first loaded class along each base-class chain.
     for (int64_t i = 0; i < library.settings.GetCount(); ++i) {

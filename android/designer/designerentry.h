@@ -11,8 +11,10 @@
 #include "android/designer/wincontrolsetting.h"
 
 class CPrgDocList;
+class IComNEDocModifier;
 class IComWinControlHelper;
 class IMessageOuter;
+class QWidget;
 
 // The class's output name is "@" and the built-in class name of the row.
 bool gIsBuiltinClass(const CPrgElement* element, int32_t row);
@@ -39,3 +41,26 @@ void gLoadControlClassSettings(const CPrgDocList& documents, IComWinControlHelpe
 // setting is reported (message 148).
 std::vector<LAYOUT_MEMBER> gCollectLayoutMembers(const CPrgDocList& documents, CPrgElement* window_class,
                                                  const WIDGET_CLASS_LIBRARY& library, IMessageOuter* sink);
+
+// One run of the layout designer on a window class, as the plug-in hands it
+// to the designer's windows.
+struct LAYOUT_DESIGNER_RUN {
+    QWidget* parent = nullptr;
+    const CPrgDocList* documents = nullptr;
+    CPrgElement* window_class = nullptr;
+    IComWinControlHelper* const* helpers = nullptr;
+    int64_t helper_count = 0;
+    IComWinControlHelper* view_helper = nullptr;   // the defaults of the designer services
+    IComWinControlHelper* frame_helper = nullptr;
+    IComNEDocModifier* modifier = nullptr;          // the program viewer's
+    IMessageOuter* sink = nullptr;                  // write-back failures
+};
+
+// The designer's windows live in a Qt library that only the plug-in module
+// links; it registers its runners here when the module is loaded. Without
+// them the designer functions are not available.
+using LayoutDesignerRunner = bool (*)(const LAYOUT_DESIGNER_RUN& run);
+using QualifierBuilderRunner = void (*)(QWidget* parent);
+void gSetLayoutDesignerRunners(LayoutDesignerRunner designer, QualifierBuilderRunner qualifiers);
+LayoutDesignerRunner gGetLayoutDesignerRunner();
+QualifierBuilderRunner gGetQualifierBuilderRunner();

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "android/build/panames.h"
-#include "android/designer/nedocmodifier.h"
 #include "android/designer/wincontrolsetting.h"
 #include "android/precompile/messageouter.h"
+#include "editor/nepluginpublic.h"
 #include "foundation/tablestore.h"
 #include "platform/wtext.h"
 #include "progdoc/literals.h"
@@ -47,7 +47,7 @@ void gWriteElementLayouts(const CPrgDocList* documents, CPrgElement* element, ui
     const ATTR_DESCRIPTOR* descriptor = gWindowLayoutDescriptor();
     if (!element || !descriptor) return;
     CMemBuffer state;
-    modifier->BeginElementChange(element, state);
+    modifier->BeginElementChange(element, &state);
     for (int64_t i = element->GetAttributeCount() - 1; i >= 0; --i) {
         const PRG_ELEMENT_ATTR* a = element->GetAttributeAt(i);
         if (gMatchBuiltinAttributeName(*descriptor, a->GetName(), a->name_hash)) element->RemoveAttributes(i, 1);
@@ -88,7 +88,7 @@ void gWriteElementLayouts(const CPrgDocList* documents, CPrgElement* element, ui
         element->SetAttributeName(a, name.c_str());
         element->SetAttributeValue(a, value.GetText());
     }
-    modifier->EndElementChange(element, state);
+    modifier->EndElementChange(element, &state);
 }
 
 bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& group, CPrgElement* window_class,
@@ -96,7 +96,7 @@ bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& gro
                        IMessageOuter* sink) {
     if (group.GetLayoutCount() == 0 || !window_class || !modifier) return true;
     CMemBuffer view;
-    if (!modifier->SaveViewState(view)) {
+    if (!modifier->SaveViewState(&view)) {
         if (sink)
             sink->OutputMessage(window_class, 3, u"无法保存程序视图的状态,布局设计结果未写回程序");
         return false;
@@ -119,17 +119,32 @@ bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& gro
         if (it != controls.end()) {
             gWriteElementLayouts(documents, member, (*it)->identity, group, modifier);
             kept.push_back(member);
-        } else {
-            modifier->RemoveElement(member);
+        } else if (!modifier->RemoveElement(member)) {
+            ok = false;
+            if (sink) {
+                CMemBuffer text;
+                text.Format(u"无法删除成员变量\"%s\",其组件已从布局中删除", member->GetText());
+                sink->OutputMessage(member, 3, text.GetText());
+            }
         }
     }
+    // Where a new member goes once every kept member is placed: in front of
+    // the member after the last kept one, or after the last kept one when
+    // it ends the class (inserting at the class's start would put the new
+    // member before the kept ones, out of the controls' order).
     CPrgElement* fallback = nullptr;
+    int32_t fallback_kind = NE_INSERT_MEMBER_BEFORE;
     if (CPrgElementGroup* members = MemberGroup(window_class); members && members->GetCount() > 0) {
         if (kept.empty()) {
             fallback = members->GetElementAt(0);
         } else {
             const int64_t last = members->IndexOfElement(kept.back());
-            if (last >= 0 && last + 1 < members->GetCount()) fallback = members->GetElementAt(last + 1);
+            if (last >= 0 && last + 1 < members->GetCount()) {
+                fallback = members->GetElementAt(last + 1);
+            } else if (last >= 0) {
+                fallback = kept.back();
+                fallback_kind = NE_INSERT_AFTER;
+            }
         }
     }
     for (CAndroidWinControl* control : controls) {
@@ -141,7 +156,7 @@ bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& gro
                 kind = NE_INSERT_MEMBER_BEFORE;
             } else if (fallback) {
                 anchor = fallback;
-                kind = NE_INSERT_MEMBER_BEFORE;
+                kind = fallback_kind;
             }
             CPrgElement* created = modifier->InsertNewElement(anchor, kind);
             if (!created) {
@@ -154,6 +169,7 @@ bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& gro
                 continue;
             }
             gWriteElementLayouts(documents, created, control->identity, group, modifier);
+            if (fallback_kind == NE_INSERT_AFTER && anchor == fallback) fallback = created;
             continue;
         }
         auto it = std::find(kept.begin(), kept.end(), control->element);
@@ -165,6 +181,6 @@ bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& gro
         }
         kept.erase(it);
     }
-    modifier->RestoreViewState(view);
+    modifier->RestoreViewState(&view);
     return ok;
 }

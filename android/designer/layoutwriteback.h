@@ -2,7 +2,8 @@
 // of the window class and of its widget member variables (one attribute per
 // layout variant), new member variables for new controls, removed ones for
 // deleted controls, and the members in the order of the default layout's
-// controls. Every change goes through the viewer's IComNEDocModifier.
+// controls. Every change goes through the program viewer's IComNEDocModifier
+// (editor/nepluginpublic.h), so that one write-back is one undo step there.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,14 @@ class IComNEDocModifier;
 class IMessageOuter;
 struct ATTR_DESCRIPTOR;
 
+// Insert kinds of IComNEDocModifier::InsertNewElement that create a member
+// variable.
+enum : int32_t {
+    NE_INSERT_AFTER = 1,          // after the anchor, of the anchor's kind
+    NE_INSERT_MEMBER_BEFORE = 4,  // in front of the anchor member
+    NE_INSERT_MEMBER_INTO = 9,    // at the start of the anchor class's members
+};
+
 // The "@安卓.窗口.布局" descriptor.
 const ATTR_DESCRIPTOR* gWindowLayoutDescriptor();
 
@@ -23,8 +32,9 @@ void gWriteElementLayouts(const CPrgDocList* documents, CPrgElement* element, ui
                           CAndroidWinLayoutGroup& group, IComNEDocModifier* modifier);
 
 // The whole write-back after OK. Answers false, after reporting through the
-// sink, when the view state could not be saved (nothing written) or a
-// control's member could not be inserted (the rest is written).
+// sink, when the view state could not be saved (nothing written), a
+// control's member could not be inserted or a deleted control's member
+// could not be removed (the rest is written).
 bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& group, CPrgElement* window_class,
                        const LAYOUT_MEMBER* pairs, int64_t pair_count, IComNEDocModifier* modifier,
                        IMessageOuter* sink);

@@ -2,7 +2,7 @@
 // element modifier.
 #include "android/designer/layoutwriteback.h"
 
-#include "android/designer/nedocmodifier.h"
+#include "editor/nepluginpublic.h"
 #include "designertesting.h"
 
 namespace {
@@ -10,29 +10,30 @@ namespace {
 // Edits the free element groups directly and records what it was asked.
 class FakeModifier : public IComNEDocModifier {
 public:
-    CPrgElement* GetElementById(int64_t) override { return nullptr; }
-    bool SaveViewState(CMemBuffer& buffer) override {
-        buffer.Resize(104);
+    CPrgElement* GetElementById(uint64_t) override { return nullptr; }
+    int32_t SaveViewState(CMemBuffer* buffer) override {
+        buffer->Resize(104);
         ++saved;
-        return save_works;
+        return save_works ? 1 : 0;
     }
-    void RestoreViewState(const CMemBuffer& buffer) override { restored += buffer.GetLength() == 104 ? 1 : 0; }
+    void RestoreViewState(CMemBuffer* buffer) override { restored += buffer->GetLength() == 104 ? 1 : 0; }
     CPrgElement* InsertNewElement(CPrgElement* anchor, int32_t kind) override {
         if (!insert_works) return nullptr;
-        if (kind == NE_INSERT_MEMBER_INTO) {
-            CPrgElementGroup* g = anchor->GetOrCreateChildGroup(1);
-            return g->InsertNewElement(PRG_VARIABLE, g->GetCount());
-        }
+        // As the program viewer does: kind 9 at the start of the class's
+        // members, kind 1 after the anchor, kind 4 before it.
+        if (kind == NE_INSERT_MEMBER_INTO) return anchor->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, 0);
         CPrgElementGroup* g = anchor->GetParentGroup();
-        return g->InsertNewElement(PRG_VARIABLE, g->IndexOfElement(anchor));
+        const int64_t at = g->IndexOfElement(anchor) + (kind == NE_INSERT_AFTER ? 1 : 0);
+        return g->InsertNewElement(PRG_VARIABLE, at);
     }
-    bool RemoveElement(CPrgElement* element) override {
+    int32_t RemoveElement(CPrgElement* element) override {
+        if (!remove_works) return 0;
         CPrgElementGroup* g = element->GetParentGroup();
         g->RemoveElements(g->IndexOfElement(element), 1);
         ++removed;
-        return true;
+        return 1;
     }
-    bool MoveElement(CPrgElement* element, CPrgElement* target, int64_t index) override {
+    int32_t MoveElement(CPrgElement* element, CPrgElement* target, int64_t index) override {
         CPrgElementGroup* g = target->GetChildGroup(1);
         const int64_t from = g->IndexOfElement(element);
         element->AddRef();
@@ -40,13 +41,14 @@ public:
         if (from < index) --index;
         g->InsertElements(index, &element, 1);
         element->Release();
-        return true;
+        return 1;
     }
-    void BeginElementChange(CPrgElement*, CMemBuffer&) override { ++begun; }
-    void EndElementChange(CPrgElement*, CMemBuffer&) override { ++ended; }
+    void BeginElementChange(CPrgElement*, CMemBuffer*) override { ++begun; }
+    void EndElementChange(CPrgElement*, CMemBuffer*) override { ++ended; }
 
     bool save_works = true;
     bool insert_works = true;
+    bool remove_works = true;
     int saved = 0, restored = 0, removed = 0, begun = 0, ended = 0;
 };
 
@@ -148,6 +150,16 @@ TEST_F(WriteBackTest, FailuresAreReportedInsteadOfLosingTheDesign) {
     EXPECT_EQ(sink_.messages[0].text, u"无法为组件\"Button1\"插入成员变量,该组件未写回程序");
     // The rest is written.
     EXPECT_NE(Attr(kept_, u"@安卓.窗口.布局").find(u"确定"), std::u16string::npos);
+}
+
+TEST_F(WriteBackTest, AMemberThatCannotBeRemovedIsReported) {
+    modifier_.remove_works = false;
+    EXPECT_FALSE(gWriteBackLayouts(nullptr, group_, window_, pairs_, 2, &modifier_, &sink_));
+    ASSERT_EQ(sink_.messages.size(), 1u);
+    EXPECT_EQ(sink_.messages[0].text, u"无法删除成员变量\"旧按钮\",其组件已从布局中删除");
+    EXPECT_EQ(sink_.messages[0].kind, 3);
+    // the new control's member is written all the same
+    EXPECT_EQ(members_->GetCount(), 3);
 }
 
 }  // namespace

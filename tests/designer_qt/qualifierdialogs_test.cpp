@@ -1,11 +1,14 @@
 // The qualifier build dialog's fields and checks, and the preview-layout
 // chooser's choice.
 #include "android/designer/qt/qualifierdialogs.h"
+#include "android/designer/qt/designerrun.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,25 @@ TEST(PreviewLayoutChooser, RemembersTheChoiceAndFallsBackToTheDefault) {
     }
     EXPECT_TRUE(gPreviewLayoutChoice().automatic);
     EXPECT_EQ(gPreviewLayoutChoice().qualifier, u"");
+}
+
+}  // namespace
+
+namespace {
+
+// The plug-in's function 1: the build dialog on its own, not as a picker.
+TEST(QualifierBuilderRun, ShowsTheBuildDialogModally) {
+    bool seen = false, picker_ok = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CAndroidQualifierBuildDialog*>(QApplication::activeModalWidget());
+        seen = dialog != nullptr;
+        if (!dialog) return;
+        picker_ok = dialog->GetResult().empty();
+        dialog->reject();
+    });
+    gRunQualifierBuilder(nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(picker_ok);
 }
 
 }  // namespace

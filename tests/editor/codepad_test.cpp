@@ -20,6 +20,7 @@
 #include "fakeviewerowner.h"
 #include "qtapp.h"
 #include "foundation/pathutil.h"
+#include "ide/core/plugincommands.h"
 #include "platform/wtext.h"
 #include "progdoc/prgelement.h"
 
@@ -498,6 +499,54 @@ TEST_F(CodepadDocumentTest, NavigationKeysWheelAndClicks) {
     EXPECT_EQ(viewer->GetCaret(), (NE_CARET{3, 0, 1}));
     NE_CARET hit;
     EXPECT_FALSE(viewer->HitTest(10, 599, hit));  // below the last row
+    viewer->Close(0);
+}
+
+// The right button's release on a row hands the plug-in's context-menu list
+// (its own entries and those other plug-ins added) to the owner, 2 pixels
+// right of and below the click; below the last row there is no menu.
+TEST_F(CodepadDocumentTest, TheRightButtonOpensTheContextMenuThroughTheOwner) {
+    class CMenuOwner : public CFakeViewerOwner {
+    public:
+        void PopupPluginFunctionMenu(int32_t x, int32_t y, const PLUGIN_POPUP_ITEM* items, CComObject* plugin) override {
+            at = {x, y};
+            ids.clear();
+            for (const PLUGIN_POPUP_ITEM* i = items; i->id != 0; ++i) ids.push_back(i->id);
+            owners.clear();
+            for (const PLUGIN_POPUP_ITEM* i = items; i->id != 0; ++i) owners.push_back(i->processor);
+            from = plugin;
+            ++menus;
+        }
+        std::pair<int32_t, int32_t> at;
+        std::vector<int64_t> ids;
+        std::vector<IComFunctionProcessor*> owners;
+        CComObject* from = nullptr;
+        int menus = 0;
+    } owner;
+    CDummyProcessor android;
+    const NE_VIEWER_COMMAND added[] = {{nullptr, 2, u""}, {nullptr, 0, u""}};
+    plugin_.AddViewerCommands(added, &android);
+    CComNEDocViewer* viewer = NewViewer(owner);
+    ASSERT_NE(viewer, nullptr);
+    auto* window = static_cast<QWidget*>(viewer->GetWindowHandle());
+    window->resize(400, 300);
+    auto release = [&](int y) {
+        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(60, y), window->mapToGlobal(QPointF(60, y)),
+                          Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    };
+    release(5);
+    ASSERT_EQ(owner.menus, 1);
+    const QPoint expected = window->mapToGlobal(QPoint(62, 7));
+    EXPECT_EQ(owner.at, std::make_pair(int32_t(expected.x()), int32_t(expected.y())));
+    EXPECT_EQ(owner.from, static_cast<CComObject*>(&plugin_));
+    std::vector<int64_t> ids(kDefaultMenu.begin(), kDefaultMenu.end() - 1);
+    ids.insert(ids.end(), {0x7FFFFFFF, 2});
+    EXPECT_EQ(owner.ids, ids);
+    EXPECT_EQ(owner.owners.back(), &android);
+    EXPECT_EQ(owner.owners.front(), nullptr);
+    release(299);
+    EXPECT_EQ(owner.menus, 1);
     viewer->Close(0);
 }
 

@@ -5,6 +5,7 @@
 #include "android/designer/layoutdesigner.h"
 #include "android/designer/layoutwriteback.h"
 #include "android/designer/qt/layoutdesignerdialog.h"
+#include "android/designer/qt/qualifierdialogs.h"
 #include "progdoc/prgelement.h"
 
 bool gRunLayoutDesigner(const LAYOUT_DESIGNER_RUN& run) {
@@ -33,4 +34,9 @@ bool gRunLayoutDesigner(const LAYOUT_DESIGNER_RUN& run) {
     if (dialog.exec() != QDialog::Accepted) return false;
     return gWriteBackLayouts(run.documents, dialog.GetModel().GetGroup(), run.window_class, pairs.data(),
                              int64_t(pairs.size()), run.modifier, run.sink);
+}
+
+void gRunQualifierBuilder(QWidget* parent) {
+    CAndroidQualifierBuildDialog dialog(u"", false, parent);
+    dialog.exec();
 }

@@ -133,6 +133,17 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
     right_bar_ = new CTrackBar(true, this, 2057, this);
     bottom_bar_ = new CTrackBar(false, this, 2060, this);
 
+    // Names for accessibility tools and for tests that drive the dialog
+    // inside the IDE.
+    setObjectName(QStringLiteral("layout_designer"));
+    drawer_->GetList()->setObjectName(QStringLiteral("palette"));
+    surface_->setObjectName(QStringLiteral("surface"));
+    grid_->setObjectName(QStringLiteral("attributes"));
+    tree_->setObjectName(QStringLiteral("content_tree"));
+    variants_->setObjectName(QStringLiteral("variants"));
+    messages_->setObjectName(QStringLiteral("messages"));
+    size_combo_->setObjectName(QStringLiteral("preview_size"));
+
     grid_->SetHelpSink([this](const std::u16string& text) {
         messages_->GetLog().Clear();
         if (!text.empty()) messages_->AppendLine(nullptr, text.c_str());

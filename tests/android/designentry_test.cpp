@@ -1,0 +1,295 @@
+// The plug-in's design function on the program viewer: which caret places
+// offer it, its menu caption, and what it hands to the designer's windows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../editor/fakeviewerowner.h"
+#include "android/build/panames.h"
+#include "android/build/paplugin.h"
+#include "android/designer/designerentry.h"
+#include "android/library/outlinereader.h"
+#include "android/precompile/messageouter.h"
+#include "fakeowner.h"
+#include "ide/core/projectinfocontract.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgdoclist.h"
+#include "progdoc/prgelement.h"
+#include "platform/wtext.h"
+
+namespace {
+
+// The project of the viewer: one program document.
+class CStubProjectInfo : public CComObject, public IComProjectInstanceInfo, public IPrgDocumentSource {
+public:
+    explicit CStubProjectInfo(CPrgDocData* doc) : doc_(doc) {}
+    void* QueryInterface(const HASHED_NAME& name) override {
+        return gAnswerInterface<IComProjectInstanceInfo>(this, name);
+    }
+    const char16_t* GetProjectName() override { return u"P"; }
+    const PROJECT_TYPE* GetProjectType() override { return nullptr; }
+    IPrgDocumentSource* GetDocumentSource() override { return this; }
+    int64_t GetDocumentCount() override { return 1; }
+    CComDocData* GetDocData(int64_t, const char16_t*) override { return doc_; }
+    const char16_t* GetDocumentPath(int64_t) override { return u"/p/主窗口.q"; }
+
+private:
+    CPrgDocData* doc_;
+};
+
+class CStubViewerOwner : public CFakeViewerOwner {
+public:
+    explicit CStubViewerOwner(CPrgDocData* doc) : doc_(doc) {}
+    bool CreateProjectInstanceInfo(CComObject** info) override {
+        ++infos;
+        *info = new CStubProjectInfo(doc_);
+        return true;
+    }
+    int infos = 0;
+
+private:
+    CPrgDocData* doc_;
+};
+
+// A program viewer with its caret on an element; its modifier only counts.
+class CStubViewer : public INEDocViewer, public IComNEDocModifier {
+public:
+    CStubViewer(CPrgDocData* doc, IComViewerOwner* owner) : doc_(doc), owner_(owner) {}
+    void* QueryInterface(const HASHED_NAME& name) override {
+        return has_modifier && gIsSameName(name, IComNEDocModifier::InterfaceName())
+                   ? static_cast<IComNEDocModifier*>(this)
+                   : nullptr;
+    }
+    int64_t GetCaretRow() override { return 0; }
+    int64_t GetCaretColumn() override { return 0; }
+    CComObject* GetDocData(const char16_t* id) override {
+        return std::u16string(id) == PRG_DOC_DATA_ID ? doc_ : nullptr;
+    }
+    IComViewerOwner* GetOwnerViewer() override { return owner_; }
+    int32_t GetCaretCell(NE_CARET_CELL* out) override {
+        if (!caret) return 0;
+        *out = NE_CARET_CELL{caret, 0, 0, 0};
+        return 1;
+    }
+    CPrgElement* GetElementById(uint64_t) override { return nullptr; }
+    int32_t SaveViewState(CMemBuffer*) override { return 0; }
+    void RestoreViewState(CMemBuffer*) override {}
+    CPrgElement* InsertNewElement(CPrgElement*, int32_t) override { return nullptr; }
+    int32_t RemoveElement(CPrgElement*) override { return 0; }
+    int32_t MoveElement(CPrgElement*, CPrgElement*, int64_t) override { return 0; }
+    void BeginElementChange(CPrgElement*, CMemBuffer*) override {}
+    void EndElementChange(CPrgElement*, CMemBuffer*) override {}
+
+    CPrgElement* caret = nullptr;
+    bool has_modifier = true;
+
+private:
+    CPrgDocData* doc_;
+    IComViewerOwner* owner_;
+};
+
+class CStubEditor : public CComObject, public IComNEPluginPublic {
+public:
+    void* QueryInterface(const HASHED_NAME& name) override { return gAnswerInterface<IComNEPluginPublic>(this, name); }
+    void AddViewerCommands(const NE_VIEWER_COMMAND*, IComFunctionProcessor*) override {}
+    void ResetViewerCommands() override {}
+    INEDocViewer* GetActiveDocViewer() override { return viewer; }
+    INEDocViewer* viewer = nullptr;
+};
+
+// What the designer's windows were handed.
+std::vector<LAYOUT_DESIGNER_RUN> g_runs;
+std::vector<int64_t> g_listed;  // documents listed at each run
+bool RecordRun(const LAYOUT_DESIGNER_RUN& run) {
+    g_runs.push_back(run);
+    g_listed.push_back(run.documents ? run.documents->GetCount() : -1);
+    return true;
+}
+
+class DesignEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        doc_ = gReadProgramOutline(
+            u"package com.example.hello\n"
+            u"class public 窗口\n"
+            u"  attr @输出名 = @AndroidActivity\n"
+            u"class public 中间窗口 : 窗口\n"
+            u"class public 启动类 : 中间窗口\n"
+            u"  var 整数 甲\n"
+            u"class public 工具\n"
+            u"  var 整数 乙\n"
+            u"class public 禁止类 : 窗口\n"
+            u"  attr @禁止创建对象 = 真\n"
+            u"class public 甲类 : 乙类\n"
+            u"class public 乙类 : 甲类\n",
+            error);
+        ASSERT_NE(doc_, nullptr) << error;
+        owner_ = std::make_unique<CStubViewerOwner>(doc_);
+        viewer_ = std::make_unique<CStubViewer>(doc_, owner_.get());
+        editor_.viewer = viewer_.get();
+        host_.plugins = {{u"zerin.plugin.ne.1", &editor_}};
+        plugin_.Initialize(u"/nowhere/", &host_);
+        plugin_.OnAllPluginsLoaded();
+        gSetLayoutDesignerRunners(&RecordRun, nullptr);
+        g_runs.clear();
+        g_listed.clear();
+    }
+    void TearDown() override {
+        gSetLayoutDesignerRunners(nullptr, nullptr);
+        plugin_.UnloadLib();
+        if (doc_) doc_->Release();
+    }
+    CPrgElement* Class(const char16_t* name) {
+        for (int64_t i = 0; i < doc_->GetRootGroup().GetCount(); ++i)
+            if (std::u16string(doc_->GetRootGroup().GetElementAt(i)->GetText()) == name)
+                return doc_->GetRootGroup().GetElementAt(i);
+        return nullptr;
+    }
+    // The caption offered with the caret on `element` ("<disabled>" when
+    // the function is not offered).
+    std::u16string Caption(CPrgElement* element) {
+        viewer_->caret = element;
+        FUNCTION_STATE state{};
+        EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_DESIGNER, &state));
+        if (state.flags == kFunctionStateDisabled) return u"<disabled>";
+        return state.text;
+    }
+
+    CPrgDocData* doc_ = nullptr;
+    std::unique_ptr<CStubViewerOwner> owner_;
+    std::unique_ptr<CStubViewer> viewer_;
+    CStubEditor editor_;
+    CFakeOwner host_;
+    CPAComLibPlugin plugin_;
+};
+
+TEST_F(DesignEntryTest, OfferedOnlyInsideADesignableWindowClass) {
+    CPrgElement* window = Class(u"启动类");
+    ASSERT_NE(window, nullptr);
+    const std::u16string caption = u"设计\"启动类\"的界面布局(&U)";
+    // the class row and a member row of a class that derives from the
+    // window class through another document class
+    EXPECT_EQ(Caption(window), caption);
+    EXPECT_EQ(Caption(window->GetChildGroup(1)->GetElementAt(0)), caption);
+    struct Case {
+        const char* what;
+        CPrgElement* caret;
+    } cases[] = {
+        {"the package", doc_->GetRootGroup().GetElementAt(0)},
+        {"a member of a class that is no window", Class(u"工具")->GetChildGroup(1)->GetElementAt(0)},
+        {"a window class that may not be created", Class(u"禁止类")},
+        {"a base-class cycle", Class(u"甲类")},
+        {"no caret cell", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Caption(c.caret), u"<disabled>") << c.what;
+    // The preview build is not offered.
+    viewer_->caret = window;
+    FUNCTION_STATE state{};
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, &state));
+    EXPECT_EQ(state.flags, kFunctionStateDisabled);
+
+    // A read-only document, a viewer without the modifier, no viewer at all.
+    doc_->SetReadOnly(true);
+    EXPECT_EQ(Caption(window), u"<disabled>");
+    doc_->SetReadOnly(false);
+    viewer_->has_modifier = false;
+    EXPECT_EQ(Caption(window), u"<disabled>");
+    viewer_->has_modifier = true;
+    editor_.viewer = nullptr;
+    EXPECT_EQ(Caption(window), u"<disabled>");
+    editor_.viewer = viewer_.get();
+    // Without the designer's windows (a build without them) it is not offered.
+    gSetLayoutDesignerRunners(nullptr, nullptr);
+    EXPECT_EQ(Caption(window), u"<disabled>");
+    EXPECT_TRUE(g_runs.empty());
+}
+
+TEST_F(DesignEntryTest, ALongClassNameIsCutAt255Characters) {
+    CPrgElement* window = Class(u"启动类");
+    window->SetText(std::u16string(300, u'长').c_str());
+    const std::u16string caption = Caption(window);
+    ASSERT_EQ(caption.size(), 255u);
+    EXPECT_EQ(caption.substr(0, 3), u"设计\"");
+}
+
+TEST_F(DesignEntryTest, RunningHandsTheClassTheDocumentsAndTheViewersModifierToTheDesigner) {
+    CPrgElement* window = Class(u"启动类");
+    viewer_->caret = window->GetChildGroup(1)->GetElementAt(0);
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_DESIGNER, nullptr));
+    ASSERT_EQ(g_runs.size(), 1u);
+    EXPECT_EQ(g_runs[0].window_class, window);
+    EXPECT_EQ(g_runs[0].modifier, static_cast<IComNEDocModifier*>(viewer_.get()));
+    EXPECT_EQ(g_listed[0], 1);
+    EXPECT_NE(g_runs[0].view_helper, nullptr);
+    EXPECT_NE(g_runs[0].frame_helper, nullptr);
+    EXPECT_NE(g_runs[0].sink, nullptr);
+    // the five widget helpers of the plug-in are registered
+    EXPECT_EQ(g_runs[0].helper_count, 5);
+    // every project information asked for was released: the document is
+    // held by this test alone again
+    EXPECT_EQ(doc_->RefCount(), 1);
+    EXPECT_EQ(owner_->infos, 1);
+
+    // Nothing runs where the function is not offered.
+    viewer_->caret = Class(u"工具");
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_DESIGNER, nullptr));
+    EXPECT_EQ(g_runs.size(), 1u);
+}
+
+class CRecordingSink : public IMessageOuter {
+public:
+    intptr_t OutputMessage(CPrgElement*, int32_t, const char16_t* text) override {
+        texts.push_back(text ? text : u"");
+        return 0;
+    }
+    std::vector<std::u16string> texts;
+};
+
+// The widget classes of the base class library as the designer loads them:
+// the library names its classes in Chinese, so the default containers are
+// found by the native view they wrap.
+TEST(DesignerLibraryTest, TheBaseClassLibraryGivesTheWidgetClassesAndTheDefaultContainers) {
+    std::ifstream in(LIBRARY_OUTLINE, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string error;
+    CPrgDocData* doc = gReadProgramOutline(gUtf8ToUtf16(bytes.str()), error);
+    ASSERT_NE(doc, nullptr) << error;
+    CPrgDocList documents;
+    documents.Append(doc, 0, u"/lib/安卓基本类.q");
+    doc->Release();
+    CPAComLibPlugin plugin;
+    plugin.Initialize(u"/nowhere/", nullptr);
+    plugin.OnAllPluginsLoaded();
+    const CControlHelperRegistry& helpers = plugin.GetControlHelperRegistry();
+    WIDGET_CLASS_LIBRARY library;
+    CRecordingSink sink;
+    gLoadControlClassSettings(documents, helpers.GetHelpers(), helpers.GetCount(), library, &sink);
+    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : gUtf16ToUtf8(sink.texts[0]));
+    std::vector<std::u16string> names;
+    for (int64_t i = 0; i < library.settings.GetCount(); ++i)
+        names.push_back(library.settings.GetAt(i)->class_element->GetText());
+    std::sort(names.begin(), names.end());
+    std::vector<std::u16string> expected = {u"视图", u"视图组", u"文本框", u"按钮", u"窗口容器组件", u"线性布局", u"帧布局"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    ASSERT_NE(library.linear_layout, nullptr);
+    EXPECT_EQ(std::u16string(library.linear_layout->class_element->GetText()), u"线性布局");
+    ASSERT_NE(library.frame_layout, nullptr);
+    EXPECT_EQ(std::u16string(library.frame_layout->class_element->GetText()), u"帧布局");
+    // the button's base setting is the text view's
+    for (int64_t i = 0; i < library.settings.GetCount(); ++i) {
+        CWinControlSetting* s = library.settings.GetAt(i);
+        if (std::u16string(s->class_element->GetText()) != u"按钮") continue;
+        ASSERT_NE(s->next, nullptr);
+        EXPECT_EQ(std::u16string(s->next->class_element->GetText()), u"文本框");
+    }
+}
+
+}  // namespace
