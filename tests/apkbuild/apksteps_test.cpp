@@ -203,6 +203,7 @@ TEST_F(ApkStepsTest, BuildFillsTheResultAndKeepsTheToolchain) {
     // a target of 30 wants a v2 signature
     unlink(farm_.record.c_str());
     c_.target_api_level = 30;
+    result_.Reset();
     ASSERT_TRUE(gBuildApkStep(c_)) << ::testing::PrintToString(Texts(sink_));
     record = CToolFarm::Read(farm_.record);
     EXPECT_NE(record.find("apksigner\n  verify\n  --min-sdk-version\n  19\n"), std::string::npos) << record;
