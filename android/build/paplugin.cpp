@@ -241,7 +241,8 @@ bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
     if (!window_class || window_class->IsTextEmptyOrComment() || window_class->GetBoolAttribute(u"@禁止创建对象"))
         return false;
 
-    IComViewerOwner* owner = viewer->GetOwnerViewer();
+    CComQDocViewer* owner_viewer = viewer->GetOwnerViewer();
+    IComViewerOwner* owner = owner_viewer ? owner_viewer->GetViewerOwner() : nullptr;
     CComObject* info = nullptr;
     if (!owner || !owner->CreateProjectInstanceInfo(&info) || !info) return false;
     CPrgDocList documents;

@@ -56,10 +56,31 @@ private:
     CPrgDocData* doc_;
 };
 
+// The viewer object that holds the program viewer; it knows the owner.
+class CStubDocViewer : public CComQDocViewer {
+public:
+    explicit CStubDocViewer(IComViewerOwner* owner) : owner_(owner) {}
+    void Close(intptr_t) override {}
+    void* GetWindowHandle() override { return nullptr; }
+    CComQDocument* GetDocument() override { return nullptr; }
+    bool HasSelection() override { return false; }
+    IComViewerOwner* GetViewerOwner() override { return owner_; }
+    int64_t GetCurrentLine() override { return 0; }
+    bool GoToPosition(int64_t) override { return false; }
+    int64_t GetCurrentPosition() override { return 0; }
+    bool GetTextAtCaret(CMemBuffer&) override { return false; }
+    bool RunCommand(int64_t, FUNCTION_STATE*) override { return false; }
+    int64_t GetCurrentColumn() override { return 0; }
+    void OnOwnerScroll(int32_t, int32_t, int32_t) override {}
+
+private:
+    IComViewerOwner* owner_;
+};
+
 // A program viewer with its caret on an element; its modifier only counts.
 class CStubViewer : public INEDocViewer, public IComNEDocModifier {
 public:
-    CStubViewer(CPrgDocData* doc, IComViewerOwner* owner) : doc_(doc), owner_(owner) {}
+    CStubViewer(CPrgDocData* doc, IComViewerOwner* owner) : doc_(doc), doc_viewer_(owner) {}
     void* QueryInterface(const HASHED_NAME& name) override {
         return has_modifier && gIsSameName(name, IComNEDocModifier::InterfaceName())
                    ? static_cast<IComNEDocModifier*>(this)
@@ -70,7 +91,7 @@ public:
     CComObject* GetDocData(const char16_t* id) override {
         return std::u16string(id) == PRG_DOC_DATA_ID ? doc_ : nullptr;
     }
-    IComViewerOwner* GetOwnerViewer() override { return owner_; }
+    CComQDocViewer* GetOwnerViewer() override { return &doc_viewer_; }
     int32_t GetCaretCell(NE_CARET_CELL* out) override {
         if (!caret) return 0;
         *out = NE_CARET_CELL{caret, 0, 0, 0};
@@ -90,7 +111,7 @@ public:
 
 private:
     CPrgDocData* doc_;
-    IComViewerOwner* owner_;
+    CStubDocViewer doc_viewer_;
 };
 
 class CStubEditor : public CComObject, public IComNEPluginPublic {
