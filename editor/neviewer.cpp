@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "editor/core/rowmetrics.h"
 #include "editor/nedocument.h"
 #include "editor/nerowpainter.h"
 #include "editor/core/nesettings.h"
@@ -49,6 +50,8 @@ CNEPrgViewerWnd::CNEPrgViewerWnd(CComNEDocViewer* viewer, QWidget* parent) : QWi
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
+    track_timer_.setInterval(10);
+    QObject::connect(&track_timer_, &QTimer::timeout, this, [this] { OnTrackTimer(); });
 }
 
 void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
@@ -117,8 +120,25 @@ int32_t CComNEDocViewer::VisibleRows() const {
 
 void CComNEDocViewer::ScrollToCaret() {
     int64_t top = top_row_;
-    if (caret_.row < top) top = caret_.row;
-    else if (caret_.row >= top + VisibleRows()) top = caret_.row - VisibleRows() + 1;
+    const CNEDocSetting* settings = data_->GetSettings();
+    if (caret_.row < top) {
+        top = caret_.row;
+    } else if (settings && window_ && window_->height() > 0) {
+        // Rows differ in height: the first row from which the caret's row
+        // still fits in the window (the caret's row alone at least).
+        const int32_t height = window_->height();
+        int32_t used = 0;
+        int64_t first = caret_.row;
+        RowInfo info;
+        for (int64_t row = caret_.row; row >= top && data_->GetRowInfo(row, info); --row) {
+            used += gGetRowHeight(*settings, info);
+            if (used > height && row < caret_.row) break;
+            first = row;
+        }
+        if (first > top) top = first;
+    } else if (caret_.row >= top + VisibleRows()) {
+        top = caret_.row - VisibleRows() + 1;
+    }
     if (top != top_row_) {
         top_row_ = top;
         if (owner_) owner_->SetScrollPos(SCROLL_BAR_VERT, int32_t(top_row_), true);
@@ -232,15 +252,12 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     case kEditCopy:
     case kEditCut: {
         std::u16string text;
-        available = GetSelectedText(text) && (id == kEditCopy || !read_only);
+        available = (GetSelectedText(text) || !CollectWholeElements().empty()) && (id == kEditCopy || !read_only);
         break;
     }
-    case kEditPaste: {
-        std::u16string text;
-        IUiServices* ui = gGetUiServices();
-        available = !read_only && ui && ui->GetClipboardText(text) && !text.empty();
+    case kEditPaste:
+        available = CanPaste();
         break;
-    }
     default:
         // The editing commands arrive with the editing engine.
         if (id < kEditSelectAll) return false;
@@ -264,19 +281,14 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     } else if (id == kEditDelete) {
         RunEditCommand(10, 1);
     } else if (id == kEditCopy || id == kEditCut) {
-        // Cut deletes only once the text is on the clipboard.
-        std::u16string text;
-        IUiServices* ui = gGetUiServices();
-        if (GetSelectedText(text) && ui && ui->SetClipboardText(text)) {
+        // Cut deletes only once the selection is on the clipboard.
+        if (CopyToClipboard()) {
             if (id == kEditCut) RunEditCommand(10, 1);
-        } else if (ui) {
+        } else if (IUiServices* ui = gGetUiServices()) {
             ui->Beep(MessageBoxKind::Information);
         }
     } else if (id == kEditPaste) {
-        std::u16string text;
-        IUiServices* ui = gGetUiServices();
-        if (ui && ui->GetClipboardText(text) && !text.empty())
-            RunEditCommand(9, reinterpret_cast<intptr_t>(text.c_str()), -1);
+        PasteFromClipboard();
     } else if (id == kEditSelectAll) {
         anchor_ = NE_CARET{};
         NE_CARET end{data_->GetRowCount() - 1, 0, 0};

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QPoint>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "editor/core/nedocdata.h"
@@ -16,6 +18,14 @@
 class CComNEDocument;
 class CComNEDocViewer;
 
+// Where the caret stands: row, cell and character.
+struct NE_CARET {
+    int64_t row = 0;
+    int32_t cell = 0;
+    int64_t character = 0;
+    bool operator==(const NE_CARET&) const = default;
+};
+
 // The program viewer's window. The viewer owns it: the host's view may
 // re-parent it but never deletes it.
 class CNEPrgViewerWnd : public QWidget {
@@ -23,10 +33,19 @@ public:
     explicit CNEPrgViewerWnd(CComNEDocViewer* viewer, QWidget* parent);
     CComNEDocViewer* GetViewer() const { return viewer_; }
 
+    // Mouse selection: a left press starts it; moves, the 10 ms timer and
+    // the release drive it without a nested loop. A press and release no
+    // more than 3 pixels apart (and no auto-scroll) is a click.
+    bool IsTrackingMouse() const { return tracking_; }
+    // One tick of the auto-scroll timer (also called by tests).
+    void OnTrackTimer();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -36,19 +55,22 @@ protected:
     bool focusNextPrevChild(bool next) override { return false; }
 
 private:
+    void TrackTo(const QPoint& pointer);
+    void StopTracking(bool collapse);
+
     CComNEDocViewer* viewer_;
+    QTimer track_timer_;
+    bool tracking_ = false;
+    bool click_ = false;
+    QPoint press_;
+    NE_CARET press_hit_;
+    QPoint pointer_;
+    int ticks_ = 0;
+    int divisor_ = 1;
 };
 
 // The program viewer that has (or last had) the keyboard focus; null when none.
 CComNEDocViewer* gGetActiveNEViewer();
-
-// Where the caret stands: row, cell and character.
-struct NE_CARET {
-    int64_t row = 0;
-    int32_t cell = 0;
-    int64_t character = 0;
-    bool operator==(const NE_CARET&) const = default;
-};
 
 class CComNEDocViewer : public CNEDocViewerBase, public INEDocViewer, public IComNEDocModifier {
 public:
@@ -114,6 +136,9 @@ public:
     const NE_CARET& GetAnchor() const { return anchor_; }
     int64_t GetTopRow() const { return top_row_; }
     void SetCaret(const NE_CARET& caret, bool keep_anchor);
+    // A click that left the caret where it was pressed: toggles a check
+    // cell (public, static, reference) of a table entry's first line.
+    void OnClickCell(const NE_CARET& pressed);
 
     // --- pixels (window coordinates) ---
     // The caret place under a point; false below the last row.
@@ -161,6 +186,15 @@ private:
     // Indent (inward) or outdent the selected statement lines.
     bool IndentStatements(bool inward);
     bool GetSelectedText(std::u16string& out);
+    // --- clipboard (neviewclip.cpp) ---
+    // The elements whose rows lie wholly inside the selection, in row order.
+    std::vector<CPrgElement*> CollectWholeElements();
+    // Puts the selection on the clipboard; false when nothing went there.
+    bool CopyToClipboard();
+    bool CanPaste();
+    bool PasteFromClipboard();
+    // Inside an open edit: inserts a clipboard form at the caret.
+    bool InsertClipForm(const char* bytes, int64_t length);
     // Lays the rows out and puts the caret where the edit so far asked;
     // false when that place is gone.
     bool ResolveCaret();

@@ -4,7 +4,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "editor/core/nesettings.h"
 #include "editor/core/rowmetrics.h"
@@ -219,8 +221,13 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
     case kCtrl | 0x28:
         if (owner_) owner_->SendScroll(SCROLL_BAR_VERT, key == (kCtrl | 0x26) ? SCROLL_LINE_UP : SCROLL_LINE_DOWN, 0);
         return true;
-    case 0x09:  // Tab: the next cell of a table row (text lines take it as typing)
-        if (g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT) return false;
+    case 0x09:  // Tab: the next cell of a table row; blanks in a text line
+        if (g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT) {
+            const int32_t width = std::max(1, settings->GetLayoutNumber(NE_LAYOUT_TAB_WIDTH));
+            const std::u16string blanks(size_t(std::min(width, 64)), u' ');
+            RunEditCommand(9, reinterpret_cast<intptr_t>(blanks.c_str()), -1);
+            return true;
+        }
         if (caret_.cell + 1 < g.n) to = NE_CARET{caret_.row, caret_.cell + 1, 0};
         else if (caret_.row + 1 < rows) to = NE_CARET{caret_.row + 1, 0, 0};
         break;
@@ -238,6 +245,10 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
 // --- window events ---
 
 void CNEPrgViewerWnd::wheelEvent(QWheelEvent* event) {
+    if (tracking_) {
+        event->accept();  // no wheel scrolling during a drag
+        return;
+    }
     if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
         event->ignore();
         return;
@@ -250,14 +261,99 @@ void CNEPrgViewerWnd::wheelEvent(QWheelEvent* event) {
 
 void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    if (tracking_) {
+        // Another button during a drag ends it and drops the selection.
+        StopTracking(true);
+        return;
+    }
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
     NE_CARET hit;
-    if (!viewer_->HitTest(int32_t(event->position().x()), int32_t(event->position().y()), hit)) return;
-    const bool extend = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier);
+    const QPoint point = event->position().toPoint();
+    if (!viewer_->HitTest(point.x(), point.y(), hit)) return;
+    if (event->button() == Qt::RightButton) {
+        // Keeps a selection the click lies in.
+        if (!viewer_->HasSelection()) viewer_->SetCaret(hit, false);
+        return;
+    }
+    const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
     viewer_->SetCaret(hit, extend);
+    tracking_ = true;
+    click_ = true;
+    press_ = pointer_ = point;
+    press_hit_ = viewer_->GetCaret();
+    ticks_ = 0;
+    divisor_ = 1;
+    track_timer_.start();
+}
+
+void CNEPrgViewerWnd::mouseMoveEvent(QMouseEvent* event) {
+    if (!tracking_) return;
+    TrackTo(event->position().toPoint());
+}
+
+void CNEPrgViewerWnd::mouseReleaseEvent(QMouseEvent* event) {
+    if (!tracking_ || event->button() != Qt::LeftButton) return;
+    TrackTo(event->position().toPoint());
+    const bool click = click_;
+    StopTracking(false);
+    if (click) viewer_->OnClickCell(press_hit_);
+}
+
+void CNEPrgViewerWnd::TrackTo(const QPoint& pointer) {
+    pointer_ = pointer;
+    if (std::abs(pointer.x() - press_.x()) > 3 || std::abs(pointer.y() - press_.y()) > 3) click_ = false;
+    if (click_) return;
+    const int32_t y = std::clamp(pointer.y(), 0, std::max(0, height() - 1));
+    NE_CARET hit;
+    if (!viewer_->HitTest(pointer.x(), y, hit)) {
+        // Below the last row: the end of the document.
+        const int64_t rows = viewer_->GetData()->GetRowCount();
+        if (rows <= 0) return;
+        hit = NE_CARET{rows - 1, kLast, kLast};
+    }
+    if (!(hit == viewer_->GetCaret())) viewer_->SetCaret(hit, true);
+}
+
+void CNEPrgViewerWnd::OnTrackTimer() {
+    if (!tracking_) return;
+    if (++ticks_ % divisor_ == 0) {
+        const int64_t rows = viewer_->GetData()->GetRowCount();
+        const int64_t row = viewer_->GetCaret().row;
+        const QRect client(mapToGlobal(QPoint(0, 0)), size());
+        const QRect screen_area = screen() ? screen()->availableGeometry() : QRect();
+        const int global_y = mapToGlobal(pointer_).y();
+        double factor = -1;
+        int32_t code = -1;
+        if (pointer_.y() >= height() && row + 1 < rows) {
+            const int room = std::min(screen_area.bottom() - client.bottom(), 80);
+            factor = room > 0 ? 1.0 - double(global_y - client.bottom()) / room : 0;
+            code = SCROLL_LINE_DOWN;
+        } else if (pointer_.y() < 0 && row > 0) {
+            const int room = std::min(client.top() - screen_area.top(), 80);
+            factor = room > 0 ? double(global_y - screen_area.top()) / room : 0;
+            code = SCROLL_LINE_UP;
+        }
+        if (code >= 0) {
+            click_ = false;
+            if (IComViewerOwner* owner = viewer_->GetViewerOwner()) owner->SendScroll(SCROLL_BAR_VERT, code, 0);
+            divisor_ = int(std::lround(std::clamp(factor, 0.0, 1.0) * 20)) + 1;
+        }
+    }
+    TrackTo(pointer_);
+}
+
+void CNEPrgViewerWnd::StopTracking(bool collapse) {
+    tracking_ = false;
+    track_timer_.stop();
+    if (collapse && viewer_->HasSelection()) viewer_->SetCaret(viewer_->GetCaret(), false);
 }
 
 void CNEPrgViewerWnd::keyPressEvent(QKeyEvent* event) {
+    if (tracking_) {
+        if (event->key() == Qt::Key_Escape) StopTracking(true);
+        event->accept();
+        return;
+    }
     if (viewer_->ExecuteKeyCommand(gKeyCodeFromKeyEvent(event))) {
         event->accept();
         return;
