@@ -62,6 +62,23 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
         return;
     }
     CNERowPainter rows(painter, *viewer_->GetData(), *settings, gMakeNEFont(settings->GetFont()));
+    if (viewer_->HasSelection()) {
+        const NE_CARET& a = viewer_->GetAnchor();
+        const NE_CARET& c = viewer_->GetCaret();
+        const bool anchor_first = a.row < c.row || (a.row == c.row && (a.cell < c.cell || (a.cell == c.cell && a.character <= c.character)));
+        const NE_CARET& lo = anchor_first ? a : c;
+        const NE_CARET& hi = anchor_first ? c : a;
+        NE_PAINT_SELECTION selection;
+        selection.active = true;
+        selection.lo_row = lo.row;
+        selection.lo_cell = lo.cell;
+        selection.lo_character = lo.character;
+        selection.hi_row = hi.row;
+        selection.hi_cell = hi.cell;
+        selection.hi_character = hi.character;
+        selection.marked = viewer_->IsSelectionMarked();
+        rows.SetSelection(selection);
+    }
     // The current line shows while the caret does, that is while the window has the focus.
     rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
     // The caret: a bar two pixels wide over its text line, while focused.

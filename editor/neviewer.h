@@ -134,6 +134,8 @@ public:
     CNEPrgDocData* GetData() const { return data_; }
     const NE_CARET& GetCaret() const { return caret_; }
     const NE_CARET& GetAnchor() const { return anchor_; }
+    // The selection runs to the end of its last row (select all).
+    bool IsSelectionMarked() const { return selection_marked_; }
     int64_t GetTopRow() const { return top_row_; }
     void SetCaret(const NE_CARET& caret, bool keep_anchor);
     // A click that left the caret where it was pressed: toggles a check

@@ -96,6 +96,14 @@ int64_t CBaseInputStream::ReadBytes(void* dst, int64_t n) {
 bool CBaseInputStream::ReadExact(void* dst, int64_t n) {
     if (error_ != STREAM_OK) return false;
     if (n <= 0) return true;
+    if (cursor_ == limit_ && memory_end_ - memory_ >= n && dst) {
+        // A memory source with the bytes at hand: straight from it.
+        std::memcpy(dst, memory_, size_t(n));
+        memory_ += n;
+        taken_ += n;
+        if (IsCipherActive()) gRc4Crypt(dst, n, GetCipherState());
+        return true;
+    }
     int64_t got = ReadBytes(dst, n);
     if (got > 0 && IsCipherActive()) gRc4Crypt(dst, got, GetCipherState());
     if (got < n) SetError(STREAM_ERR_SHORT);
@@ -291,17 +299,17 @@ bool CBaseOutputStream::WriteTextArray(const CMemBuffer& arr) {
 // Memory streams
 
 int64_t CMemoryInputStream::ReadRaw(void* dst, int64_t n) {
-    int64_t left = end_ - current_;
+    int64_t left = memory_end_ - memory_;
     if (n > left) n = left;
     if (n <= 0) return 0;
-    std::memcpy(dst, current_, size_t(n));
-    current_ += n;
+    std::memcpy(dst, memory_, size_t(n));
+    memory_ += n;
     return n;
 }
 
 bool CMemoryInputStream::Skip(int64_t n) {
-    if (n < 0 || n > end_ - current_) return false;
-    current_ += n;
+    if (n < 0 || n > memory_end_ - memory_) return false;
+    memory_ += n;
     return true;
 }
 

@@ -111,6 +111,13 @@ public:
     void SetSkippedMark() { skipped_ = true; }
     bool HasSkippedMark() const { return skipped_; }
 
+protected:
+    // A source that is one block of memory (the memory stream keeps its read
+    // position here): ReadExact copies from it without a call through
+    // ReadRaw.
+    const uint8_t* memory_ = nullptr;
+    const uint8_t* memory_end_ = nullptr;
+
 private:
     int64_t ReadSource(void* dst, int64_t n);
     uint8_t* block_ = nullptr;
@@ -161,17 +168,15 @@ private:
 // Reads a caller's memory window [data, data + size), unbuffered.
 class CMemoryInputStream : public CBaseInputStream {
 public:
-    CMemoryInputStream(const void* data, int64_t size)
-        : current_(static_cast<const uint8_t*>(data)), end_(current_ + (data && size > 0 ? size : 0)) {}
+    CMemoryInputStream(const void* data, int64_t size) {
+        memory_ = static_cast<const uint8_t*>(data);
+        memory_end_ = memory_ + (data && size > 0 ? size : 0);
+    }
     explicit CMemoryInputStream(const CMemBuffer& buf) : CMemoryInputStream(buf.GetData(), buf.GetLength()) {}
     int64_t ReadRaw(void* dst, int64_t n) override;
     bool Skip(int64_t n) override;
-    bool IsEnd() override { return current_ >= end_; }
-    int64_t SourceBytesLeft() override { return end_ - current_; }
-
-private:
-    const uint8_t* current_;
-    const uint8_t* end_;
+    bool IsEnd() override { return memory_ >= memory_end_; }
+    int64_t SourceBytesLeft() override { return memory_end_ - memory_; }
 };
 
 // Appends to a target buffer (unbuffered, so the target is always current).

@@ -414,4 +414,52 @@ TEST_F(CodepadMouseTest, AClickOnACheckCellTogglesItAsOneUndoStep) {
     EXPECT_EQ(method_->GetDeclFlags(), flags);
 }
 
+// Pixel probes of an offscreen render: the background, a wholly selected
+// entry row and the caret's current line.
+TEST_F(CodepadMouseTest, SelectedRowsAndTheCurrentLineTakeTheirColours) {
+    Build({u"返回 1", u"甲乙"});
+    const int64_t entry = RowOf(viewer_, method_);
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(entry, info));
+    ASSERT_EQ(info.row_kind, NE_ROW_METHOD);
+    // The method's entry row, whole.
+    int32_t x = 0, top = 0, line = 0;
+    viewer_->SetCaret(NE_CARET{entry, 0, 0}, false);
+    ASSERT_TRUE(viewer_->GetCaretPixel(&x, &top, &line));
+    viewer_->SetCaret(NE_CARET{entry + 1, 0, 0}, true);
+    ASSERT_TRUE(viewer_->HasSelection());
+    QImage image = window_->grab().toImage();
+    EXPECT_EQ(image.pixelColor(window_->width() - 3, window_->height() - 3), QColor(255, 255, 255));
+    // Inside the name cell, right of its text and below it.
+    const QColor selected(0x5C, 0x7C, 0x98);
+    EXPECT_EQ(image.pixelColor(x - 2, top + line + 1), selected);
+    // Its text ("计算") is drawn white on the selection brush (smoothed
+    // glyph edges aside).
+    int white = 0;
+    for (int dx = 0; dx < 2 * line; ++dx)
+        for (int dy = 0; dy < line; ++dy)
+            if (const QColor c = image.pixelColor(x + dx, top + dy); c.red() > 0xE0 && c.green() > 0xE0 && c.blue() > 0xE0)
+                ++white;
+    EXPECT_GT(white, 0);
+    // A selection inside a statement's text marks just that part.
+    const int64_t statement = RowOf(viewer_, Body(1));
+    viewer_->SetCaret(NE_CARET{statement, 0, 0}, false);
+    ASSERT_TRUE(viewer_->GetCaretPixel(&x, &top, &line));
+    viewer_->SetCaret(NE_CARET{statement, 0, 1}, true);
+    image = window_->grab().toImage();
+    EXPECT_EQ(image.pixelColor(x + 1, top + line - 1), selected);
+    EXPECT_EQ(image.pixelColor(window_->width() - 3, top + 1), QColor(255, 255, 255));
+
+    // With the focus, the caret's line takes the current-line brush.
+    parent_->show();
+    parent_->activateWindow();
+    window_->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(window_->hasFocus());
+    viewer_->SetCaret(NE_CARET{statement, 0, 0}, false);
+    image = window_->grab().toImage();
+    EXPECT_EQ(image.pixelColor(window_->width() - 3, top + 1), QColor(0xFF, 0xC0, 0xA4));
+    parent_->hide();
+}
+
 }  // namespace
