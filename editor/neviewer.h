@@ -141,6 +141,9 @@ public:
     // A click that left the caret where it was pressed: toggles a check
     // cell (public, static, reference) of a table entry's first line.
     void OnClickCell(const NE_CARET& pressed);
+    // A right click at a window point (global: its screen point): over a
+    // cell, the owner shows the editor's context menu.
+    void OnContextClick(int32_t x, int32_t y, int32_t global_x, int32_t global_y);
 
     // --- pixels (window coordinates) ---
     // The caret place under a point; false below the last row.

@@ -10,7 +10,9 @@
 
 #include "editor/core/nesettings.h"
 #include "editor/core/rowmetrics.h"
+#include "editor/neplugin.h"
 #include "editor/neviewer.h"
+#include "ide/core/plugincommands.h"
 #include "editor/qtmeasurer.h"
 #include "platform/qt/qtkeymap.h"
 
@@ -242,6 +244,16 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
     return true;
 }
 
+void CComNEDocViewer::OnContextClick(int32_t x, int32_t y, int32_t global_x, int32_t global_y) {
+    NE_CARET hit;
+    auto* plugin = static_cast<CNEComLibPlugin*>(data_->GetOwner());
+    if (!owner_ || !plugin || !HitTest(x, y, hit) || plugin->GetViewerCommandCount() <= 1) return;
+    // The context menu's entries have the layout of the host's pop-up items.
+    static_assert(sizeof(NE_VIEWER_COMMAND) == sizeof(PLUGIN_POPUP_ITEM));
+    owner_->PopupPluginFunctionMenu(global_x + 2, global_y + 2,
+                                    reinterpret_cast<const PLUGIN_POPUP_ITEM*>(plugin->GetViewerCommands()), plugin);
+}
+
 // --- window events ---
 
 void CNEPrgViewerWnd::wheelEvent(QWheelEvent* event) {
@@ -292,6 +304,12 @@ void CNEPrgViewerWnd::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CNEPrgViewerWnd::mouseReleaseEvent(QMouseEvent* event) {
+    if (!tracking_ && event->button() == Qt::RightButton) {
+        const QPoint global = event->globalPosition().toPoint();
+        viewer_->OnContextClick(int32_t(event->position().x()), int32_t(event->position().y()), global.x(),
+                                global.y());
+        return;
+    }
     if (!tracking_ || event->button() != Qt::LeftButton) return;
     TrackTo(event->position().toPoint());
     const bool click = click_;

@@ -414,6 +414,22 @@ TEST_F(CodepadMouseTest, AClickOnACheckCellTogglesItAsOneUndoStep) {
     EXPECT_EQ(method_->GetDeclFlags(), flags);
 }
 
+TEST_F(CodepadMouseTest, ARightClickOnACellShowsTheContextMenu) {
+    Build({u"返回"});
+    const int64_t row = RowOf(viewer_, Body(0));
+    const QPoint at = PixelOf(NE_CARET{row, 0, 1});
+    Mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 1}));
+    Mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    ASSERT_EQ(owner_.popups.size(), 1u);
+    const QPoint global = window_->mapToGlobal(at);
+    EXPECT_EQ(owner_.popups[0], std::make_pair(int32_t(global.x() + 2), int32_t(global.y() + 2)));
+    EXPECT_EQ(static_cast<const void*>(owner_.popup_items), static_cast<const void*>(plugin_.GetViewerCommands()));
+    // Below the last row: no menu.
+    Mouse(QEvent::MouseButtonRelease, QPoint(10, window_->height() - 2), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(owner_.popups.size(), 1u);
+}
+
 // Pixel probes of an offscreen render: the background, a wholly selected
 // entry row and the caret's current line.
 TEST_F(CodepadMouseTest, SelectedRowsAndTheCurrentLineTakeTheirColours) {

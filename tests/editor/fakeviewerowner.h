@@ -23,7 +23,10 @@ public:
     void EnableScrollBar(int32_t, int32_t) override {}
     void SendScroll(int32_t bar, int32_t code, int32_t) override { scrolls.push_back({bar, code}); }
     void* GetSharedMemoryDC(int32_t, int32_t) override { return nullptr; }
-    void PopupPluginFunctionMenu(int32_t, int32_t, const PLUGIN_POPUP_ITEM*, CComObject*) override {}
+    void PopupPluginFunctionMenu(int32_t x, int32_t y, const PLUGIN_POPUP_ITEM* items, CComObject*) override {
+        popups.push_back({x, y});
+        popup_items = items;
+    }
     bool CreateTipListWindow(void*, CComTipListWindow** window) override {
         *window = nullptr;
         return false;
@@ -42,4 +45,6 @@ public:
     int32_t range_min[2] = {0, 0};
     int32_t range_max[2] = {0, 0};
     std::vector<std::pair<int32_t, int32_t>> scrolls;  // bar, code
+    std::vector<std::pair<int32_t, int32_t>> popups;   // screen points of context menus
+    const PLUGIN_POPUP_ITEM* popup_items = nullptr;
 };
