@@ -202,15 +202,15 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
     return changed;
 }
 
-void CComNEDocViewer::OnClickCell(const NE_CARET& pressed) {
-    if (!(caret_ == pressed) || HasSelection()) return;
+bool CComNEDocViewer::OnClickCell(const NE_CARET& pressed) {
+    if (!(caret_ == pressed) || HasSelection()) return false;
     RowInfo info;
     int32_t cell_kind = 0;
     if (!data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind) || info.line != 0 ||
         info.row_kind < NE_ROW_PACKAGE || info.row_kind > NE_ROW_LOCAL_VARIABLE || cell_kind < NE_CELL_PUBLIC ||
         cell_kind > NE_CELL_REFERENCE)
-        return;
-    RunEditCommand(6);
+        return false;
+    return RunEditCommand(6);
 }
 
 void CComNEDocViewer::OnChar(char16_t character) {

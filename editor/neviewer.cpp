@@ -125,6 +125,12 @@ void CComNEDocViewer::ClampCaret(NE_CARET& caret) const {
     int64_t length = n > 0 && cells[caret.cell].caption < 0 ? int64_t(cells[caret.cell].text.size()) : 0;
     if (caret.character > length) caret.character = length;
     if (caret.character < 0) caret.character = 0;
+    // Never between the halves of a surrogate pair.
+    if (caret.character > 0 && caret.character < length) {
+        const std::u16string& text = cells[caret.cell].text;
+        const char16_t c = text[size_t(caret.character)], before = text[size_t(caret.character - 1)];
+        if (c >= 0xDC00 && c <= 0xDFFF && before >= 0xD800 && before <= 0xDBFF) --caret.character;
+    }
 }
 
 int32_t CComNEDocViewer::VisibleRows() const {

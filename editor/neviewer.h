@@ -46,6 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -62,6 +63,8 @@ private:
     QTimer track_timer_;
     bool tracking_ = false;
     bool click_ = false;
+    // The next double click is ignored: its first click toggled a check cell.
+    bool swallow_double_click_ = false;
     QPoint press_;
     NE_CARET press_hit_;
     QPoint pointer_;
@@ -140,7 +143,11 @@ public:
     void SetCaret(const NE_CARET& caret, bool keep_anchor);
     // A click that left the caret where it was pressed: toggles a check
     // cell (public, static, reference) of a table entry's first line.
-    void OnClickCell(const NE_CARET& pressed);
+    // True when it toggled one.
+    bool OnClickCell(const NE_CARET& pressed);
+    // A double click at a window point: a check cell toggles, a text cell
+    // longer than one character gets the word under the point selected.
+    void OnDoubleClick(int32_t x, int32_t y);
     // A right click at a window point (global: its screen point): over a
     // cell, the owner shows the editor's context menu.
     void OnContextClick(int32_t x, int32_t y, int32_t global_x, int32_t global_y);

@@ -38,6 +38,42 @@ int64_t CellLength(const RowGeometry& g, int cell) {
     return int64_t(g.cells[cell].text.size());
 }
 
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The character before `at` (a surrogate pair counts as one).
+int64_t PreviousCharacter(const std::u16string& text, int64_t at) {
+    if (at <= 0) return 0;
+    --at;
+    if (at > 0 && at < int64_t(text.size()) && IsLowSurrogate(text[size_t(at)]) &&
+        IsHighSurrogate(text[size_t(at - 1)]))
+        --at;
+    return at;
+}
+
+int64_t NextCharacter(const std::u16string& text, int64_t at) {
+    const int64_t length = int64_t(text.size());
+    if (at >= length) return length;
+    if (at + 1 < length && IsHighSurrogate(text[size_t(at)]) && IsLowSurrogate(text[size_t(at + 1)])) return at + 2;
+    return at + 1;
+}
+
+bool IsWordUnit(char16_t c) { return gIsNameChar(c); }
+
+// The start of the word before `at`, and the end of the word after it.
+int64_t PreviousWordStart(const std::u16string& text, int64_t at) {
+    while (at > 0 && !IsWordUnit(text[size_t(at - 1)])) --at;
+    while (at > 0 && IsWordUnit(text[size_t(at - 1)])) --at;
+    return at;
+}
+
+int64_t NextWordEnd(const std::u16string& text, int64_t at) {
+    const int64_t length = int64_t(text.size());
+    while (at < length && !IsWordUnit(text[size_t(at)])) ++at;
+    while (at < length && IsWordUnit(text[size_t(at)])) ++at;
+    return at;
+}
+
 }  // namespace
 
 // --- geometry ---
@@ -141,7 +177,30 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         c.cell = kLast;
         c.character = kLast;
     };
+    const std::u16string empty;
+    const std::u16string& cell_text =
+        caret_.cell < g.n && g.cells[caret_.cell].caption < 0 ? g.cells[caret_.cell].text : empty;
     switch (key) {
+    case kCtrl | 0x25:  // Ctrl+Left: the previous word start in the cell, else as Left
+        if (caret_.character > 0) {
+            to.character = PreviousWordStart(cell_text, std::min(caret_.character, length));
+        } else if (caret_.cell > 0) {
+            to.cell = caret_.cell - 1;
+            to.character = kLast;
+        } else {
+            previous_row_end(to);
+        }
+        break;
+    case kCtrl | 0x27:  // Ctrl+Right: the next word end in the cell
+        if (caret_.character < length) {
+            to.character = NextWordEnd(cell_text, caret_.character);
+        } else if (caret_.cell + 1 < g.n) {
+            to.cell = caret_.cell + 1;
+            to.character = 0;
+        } else if (caret_.row + 1 < rows) {
+            to = NE_CARET{caret_.row + 1, 0, 0};
+        }
+        break;
     case 0x24:  // Home
         to.character = 0;
         if (repeat && caret_.character == 0) to.cell = 0;
@@ -158,7 +217,7 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
             anchor_.character < caret_.character) {
             to = anchor_;
         } else if (caret_.character > 0) {
-            to.character = std::min(caret_.character, length) - 1;
+            to.character = PreviousCharacter(cell_text, std::min(caret_.character, length));
         } else if (caret_.cell > 0) {
             to.cell = caret_.cell - 1;
             to.character = kLast;
@@ -171,7 +230,7 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
             anchor_.character > caret_.character) {
             to = anchor_;
         } else if (caret_.character < length) {
-            to.character = caret_.character + 1;
+            to.character = NextCharacter(cell_text, caret_.character);
         } else if (caret_.cell + 1 < g.n) {
             to.cell = caret_.cell + 1;
             to.character = 0;
@@ -244,6 +303,34 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
     return true;
 }
 
+void CComNEDocViewer::OnDoubleClick(int32_t x, int32_t y) {
+    NE_CARET hit;
+    if (!HitTest(x, y, hit)) return;
+    ClampCaret(hit);
+    RowInfo info;
+    int32_t cell_kind = 0;
+    if (!data_->GetCellAt(hit.row, hit.cell, &info, &cell_kind)) return;
+    if (cell_kind >= NE_CELL_PUBLIC && cell_kind <= NE_CELL_REFERENCE) {
+        if (info.line == 0 && info.row_kind >= NE_ROW_PACKAGE && info.row_kind <= NE_ROW_LOCAL_VARIABLE) {
+            SetCaret(hit, false);
+            RunEditCommand(6);
+        }
+        return;
+    }
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    if (hit.cell >= n || cells[hit.cell].caption >= 0) return;
+    const std::u16string& text = cells[hit.cell].text;
+    if (text.size() <= 1) return;
+    int64_t from = std::min<int64_t>(hit.character, int64_t(text.size()));
+    int64_t to = from;
+    while (from > 0 && IsWordUnit(text[size_t(from - 1)])) --from;
+    while (to < int64_t(text.size()) && IsWordUnit(text[size_t(to)])) ++to;
+    if (from == to) return;
+    SetCaret(NE_CARET{hit.row, hit.cell, from}, false);
+    SetCaret(NE_CARET{hit.row, hit.cell, to}, true);
+}
+
 void CComNEDocViewer::OnContextClick(int32_t x, int32_t y, int32_t global_x, int32_t global_y) {
     NE_CARET hit;
     auto* plugin = static_cast<CNEComLibPlugin*>(data_->GetOwner());
@@ -288,6 +375,7 @@ void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
+    swallow_double_click_ = false;
     viewer_->SetCaret(hit, extend);
     tracking_ = true;
     click_ = true;
@@ -314,7 +402,19 @@ void CNEPrgViewerWnd::mouseReleaseEvent(QMouseEvent* event) {
     TrackTo(event->position().toPoint());
     const bool click = click_;
     StopTracking(false);
-    if (click) viewer_->OnClickCell(press_hit_);
+    if (click) swallow_double_click_ = viewer_->OnClickCell(press_hit_);
+}
+
+void CNEPrgViewerWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        event->ignore();
+        return;
+    }
+    if (swallow_double_click_) {
+        swallow_double_click_ = false;
+        return;
+    }
+    viewer_->OnDoubleClick(int32_t(event->position().x()), int32_t(event->position().y()));
 }
 
 void CNEPrgViewerWnd::TrackTo(const QPoint& pointer) {

@@ -430,6 +430,60 @@ TEST_F(CodepadMouseTest, ARightClickOnACellShowsTheContextMenu) {
     EXPECT_EQ(owner_.popups.size(), 1u);
 }
 
+TEST_F(CodepadMouseTest, DoubleClicksSelectAWordOrToggleACheckCellOnce) {
+    Build({u"返回 12345 + 甲"});
+    const int64_t row = RowOf(viewer_, Body(0));
+    const QPoint in_number = PixelOf(NE_CARET{row, 0, 5});
+    Mouse(QEvent::MouseButtonPress, in_number);
+    Mouse(QEvent::MouseButtonRelease, in_number, Qt::LeftButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonDblClick, in_number);
+    Mouse(QEvent::MouseButtonRelease, in_number, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(viewer_->GetAnchor(), (NE_CARET{row, 0, 3}));
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 8}));
+
+    // On a check cell the first click toggles and the double click adds nothing.
+    const int64_t entry = RowOf(viewer_, method_);
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(entry, info));
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    int public_cell = -1;
+    for (int i = 0; i < n; ++i)
+        if (cells[i].cell_kind == NE_CELL_PUBLIC) public_cell = i;
+    ASSERT_GE(public_cell, 0);
+    const QPoint check = PixelOf(NE_CARET{entry, public_cell, 0}) + QPoint(2, 0);
+    const int32_t flags = method_->GetDeclFlags();
+    Mouse(QEvent::MouseButtonPress, check);
+    Mouse(QEvent::MouseButtonRelease, check, Qt::LeftButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonDblClick, check);
+    Mouse(QEvent::MouseButtonRelease, check, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(method_->GetDeclFlags(), flags ^ PRG_DECL_PUBLIC);
+    // A double click of its own toggles.
+    Mouse(QEvent::MouseButtonDblClick, check);
+    EXPECT_EQ(method_->GetDeclFlags(), flags);
+}
+
+// The caret steps over surrogate pairs and by words with Ctrl.
+TEST_F(CodepadMouseTest, TheCaretStepsOverSurrogatePairsAndWords) {
+    Build({u"a\U0001F600b 甲乙 c"});
+    const int64_t row = RowOf(viewer_, Body(0));
+    viewer_->SetCaret(NE_CARET{row, 0, 1}, false);
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0x27));  // Right
+    EXPECT_EQ(viewer_->GetCaret().character, 3);
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0x25));  // Left
+    EXPECT_EQ(viewer_->GetCaret().character, 1);
+    viewer_->SetCaret(NE_CARET{row, 0, 2}, false);  // between the halves: clamped
+    EXPECT_EQ(viewer_->GetCaret().character, 1);
+    viewer_->SetCaret(NE_CARET{row, 0, 0}, false);
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0x2027));  // Ctrl+Right: the end of "a😀b"
+    EXPECT_EQ(viewer_->GetCaret().character, 4);
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0x2027));
+    EXPECT_EQ(viewer_->GetCaret().character, 7);
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0xA025));  // Ctrl+Shift+Left selects "甲乙"
+    EXPECT_EQ(viewer_->GetCaret().character, 5);
+    EXPECT_EQ(viewer_->GetAnchor().character, 7);
+}
+
 // Pixel probes of an offscreen render: the background, a wholly selected
 // entry row and the caret's current line.
 TEST_F(CodepadMouseTest, SelectedRowsAndTheCurrentLineTakeTheirColours) {
