@@ -93,17 +93,9 @@ int64_t CBaseInputStream::ReadBytes(void* dst, int64_t n) {
     return done + take;
 }
 
-bool CBaseInputStream::ReadExact(void* dst, int64_t n) {
+bool CBaseInputStream::ReadExactFromWindow(void* dst, int64_t n) {
     if (error_ != STREAM_OK) return false;
     if (n <= 0) return true;
-    if (cursor_ == limit_ && memory_end_ - memory_ >= n && dst) {
-        // A memory source with the bytes at hand: straight from it.
-        std::memcpy(dst, memory_, size_t(n));
-        memory_ += n;
-        taken_ += n;
-        if (IsCipherActive()) gRc4Crypt(dst, n, GetCipherState());
-        return true;
-    }
     int64_t got = ReadBytes(dst, n);
     if (got > 0 && IsCipherActive()) gRc4Crypt(dst, got, GetCipherState());
     if (got < n) SetError(STREAM_ERR_SHORT);

@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/membuffer.h"
 #include "foundation/rc4.h"
@@ -82,7 +83,18 @@ public:
     // Up to n bytes (0 in error or for n < 1), not deciphered.
     int64_t ReadBytes(void* dst, int64_t n);
     // Exactly n bytes, deciphered; -2 when fewer came. Answers IsOk().
-    bool ReadExact(void* dst, int64_t n);
+    bool ReadExact(void* dst, int64_t n) {
+        if (error_ == STREAM_OK && n > 0 && cursor_ == limit_ && memory_end_ - memory_ >= n && dst) {
+            // A memory source with the bytes at hand: straight from it
+            // (a fixed small n becomes a plain move).
+            std::memcpy(dst, memory_, size_t(n));
+            memory_ += n;
+            taken_ += n;
+            if (IsCipherActive()) gRc4Crypt(dst, n, GetCipherState());
+            return true;
+        }
+        return ReadExactFromWindow(dst, n);
+    }
     bool ReadInt32(int32_t& v) { return ReadExact(&v, 4); }
     bool ReadUInt32(uint32_t& v) { return ReadExact(&v, 4); }
     bool ReadInt64(int64_t& v) { return ReadExact(&v, 8); }
@@ -119,6 +131,7 @@ protected:
     const uint8_t* memory_end_ = nullptr;
 
 private:
+    bool ReadExactFromWindow(void* dst, int64_t n);
     int64_t ReadSource(void* dst, int64_t n);
     uint8_t* block_ = nullptr;
     uint8_t* cursor_ = nullptr;
