@@ -103,7 +103,10 @@ void BM_LoadDocument(benchmark::State& state) {
         if (!doc->Load(in, nullptr)) state.SkipWithError("load failed");
         size_t after = mallinfo2().uordblks;
         heap_per_element = after > before ? (after - before) / size_t(elements) : 0;
+        // Freeing the document is not part of loading it.
+        state.PauseTiming();
         doc->Release();
+        state.ResumeTiming();
     }
     state.counters["elements"] = double(elements);
     state.counters["heap_bytes_per_element"] = double(heap_per_element);

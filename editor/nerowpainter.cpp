@@ -1,5 +1,7 @@
 #include "editor/nerowpainter.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QString>
 
@@ -59,6 +61,31 @@ void CNERowPainter::Paint(int64_t top_row, int32_t width, int32_t height, int64_
     }
 }
 
+bool CNERowPainter::IsWholeRowSelected(int64_t row) const {
+    const NE_PAINT_SELECTION& s = selection_;
+    if (!s.active || (s.lo_row == s.hi_row && !s.marked)) return false;
+    const int64_t first = s.lo_cell == 0 && s.lo_character == 0 ? s.lo_row : s.lo_row + 1;
+    const int64_t last = s.hi_cell > 0 || s.hi_character > 0 || s.marked ? s.hi_row : s.hi_row - 1;
+    return row >= first && row <= last;
+}
+
+bool CNERowPainter::GetSelectedRange(int64_t row, int cell, int64_t length, int64_t* from, int64_t* to) const {
+    const NE_PAINT_SELECTION& s = selection_;
+    if (!s.active || s.marked || s.lo_row != row || s.hi_row != row || s.lo_cell != cell || s.hi_cell != cell)
+        return false;
+    *from = std::min(std::min(s.lo_character, s.hi_character), length);
+    *to = std::min(std::max(s.lo_character, s.hi_character), length);
+    return *from < *to;
+}
+
+void CNERowPainter::DrawSelectedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top) {
+    const int32_t left = x + measurer_.MeasureText(text, from);
+    const int32_t right = x + measurer_.MeasureText(text, to);
+    painter_.fillRect(QRect(left, top, std::max(right - left, 1), settings_.GetFontHeight()), Colour(14));
+    painter_.setPen(Colour(61));
+    painter_.drawText(left, top + ascent_, Shown(text + from, to - from));
+}
+
 void CNERowPainter::DrawMargin(int32_t y, int32_t height, int32_t width, bool current) {
     const int32_t band = settings_.GetLineNumberWidth();
     painter_.fillRect(QRect(0, y, kNEFoldBandWidth, height), Colour(1));
@@ -86,7 +113,19 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
         painter_.drawLine(kNEFoldBandWidth, y + above / 2, width, y + above / 2);
     }
     if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) {
-        if (n > 0) DrawTextRow(cells[0], x, y + above, width, current);
+        if (n > 0) {
+            DrawTextRow(cells[0], x, y + above, width, current);
+            const char16_t* text = cells[0].text.c_str();
+            const int64_t length = int64_t(cells[0].text.size());
+            int64_t from = 0, to = 0;
+            if (IsWholeRowSelected(info.row)) {
+                // An empty line shows one selected blank.
+                if (length == 0) DrawSelectedText(u" ", 0, 1, x, y + above);
+                else DrawSelectedText(text, 0, length, x, y + above);
+            } else if (GetSelectedRange(info.row, 0, length, &from, &to)) {
+                DrawSelectedText(text, from, to, x, y + above);
+            }
+        }
     } else {
         DrawTableRow(info, cells, n, x, y + above, y + height, width, current);
     }
@@ -137,6 +176,7 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
     const bool header = IsHeader(info.row_kind);
     const bool last_line = !header && info.line == info.entry_rows - 1;
     const bool in_method = InsideMethod(info.element);
+    const bool selected = IsWholeRowSelected(info.row);
     gComputeColumnWidths(measurer_, settings_, info, widths_);
 
     painter_.fillRect(QRect(left, top, x - left, bottom - top), Colour(current ? 15 : 0));
@@ -152,7 +192,8 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
                                kind == NE_CELL_RETURN_REMARK_LABEL;
         const int32_t right = cell_left + 2 * pad_x + column + (resizable ? 2 : 0);
         int32_t fill = header ? info.row_kind + 4 : current ? 15 : 3;
-        if (!header && !current) {
+        if (selected) fill = 14;
+        else if (!header && !current) {
             if (kind == NE_CELL_ATTR_NAME) fill = 16;
             else if (kind == NE_CELL_ATTR_VALUE) fill = 17;
             else if (kind == NE_CELL_RETURN_TYPE_LABEL || kind == NE_CELL_RETURN_REMARK_LABEL) fill = 12;
@@ -184,8 +225,16 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
         if (!header && (kind == NE_CELL_PUBLIC || kind == NE_CELL_STATIC || kind == NE_CELL_REFERENCE)) {
             if (cell.caption == NE_LABEL_TRUE) DrawCheck(rect, Colour(cell.style));
         } else {
-            painter_.setPen(Colour(cell.style));
+            painter_.setPen(Colour(selected ? 61 : cell.style));
             painter_.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, CellString(cell));
+            int64_t from = 0, to = 0;
+            if (!selected && cell.caption < 0 &&
+                GetSelectedRange(info.row, i, int64_t(cell.text.size()), &from, &to)) {
+                painter_.save();
+                painter_.setClipRect(text_rect, Qt::IntersectClip);
+                DrawSelectedText(cell.text.c_str(), from, to, text_rect.left(), text_rect.top());
+                painter_.restore();
+            }
         }
         cell_left = right + 1;
     }

@@ -12,9 +12,23 @@
 #include "editor/core/nesettings.h"
 #include "editor/qtmeasurer.h"
 
+// The selection as the painter shows it: its upper and lower ends (row,
+// cell, character) and the selection flag of a selection that runs to the
+// end of its last row.
+struct NE_PAINT_SELECTION {
+    bool active = false;
+    int64_t lo_row = 0, hi_row = 0;
+    int32_t lo_cell = 0, hi_cell = 0;
+    int64_t lo_character = 0, hi_character = 0;
+    bool marked = false;
+};
+
 class CNERowPainter {
 public:
     CNERowPainter(QPainter& painter, CNEPrgDocData& data, CNEDocSetting& settings, const QFont& font);
+    // Wholly selected rows take the selection brush (14) with white text
+    // (style 61); a selection inside one cell marks its characters so.
+    void SetSelection(const NE_PAINT_SELECTION& selection) { selection_ = selection; }
 
     // Paints from `top_row` down to the bottom of a width by height area;
     // caret_row gets the current-line colour when that is switched on.
@@ -30,6 +44,12 @@ private:
     void DrawTableRow(const RowInfo& info, RowCell* cells, int n, int32_t x, int32_t top, int32_t bottom,
                       int32_t width, bool current);
     void DrawCheck(const QRect& rect, const QColor& colour);
+    bool IsWholeRowSelected(int64_t row) const;
+    // The selected character range of a cell of a partly selected row; false
+    // when none.
+    bool GetSelectedRange(int64_t row, int cell, int64_t length, int64_t* from, int64_t* to) const;
+    // Marks characters [from, to) of a text drawn from x (baseline y).
+    void DrawSelectedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top);
 
     QPainter& painter_;
     CNEPrgDocData& data_;
@@ -38,4 +58,5 @@ private:
     QFont font_;
     int32_t ascent_;
     NE_COLUMN_WIDTHS widths_;
+    NE_PAINT_SELECTION selection_;
 };

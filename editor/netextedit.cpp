@@ -175,30 +175,14 @@ bool CComNEDocViewer::DeleteSelection() {
             }
         }
     } else {
-        // Rows from the upper end to the lower; the lower end's row counts
-        // when the selection reaches past its start.
-        const NE_CARET& lo = anchor_.row <= caret_.row ? anchor_ : caret_;
-        const NE_CARET& hi = anchor_.row <= caret_.row ? caret_ : anchor_;
-        const int64_t last = (hi.cell > 0 || hi.character > 0 || selection_marked_) ? hi.row : hi.row - 1;
+        const int64_t lo_row = std::min(anchor_.row, caret_.row);
         std::vector<uint64_t> whole;
-        CPrgElement* last_added = nullptr;
-        for (int64_t row = lo.row; row <= last && data_->GetRowInfo(row, info); ++row) {
-            if (info.row_kind < NE_ROW_PACKAGE || info.line > 0) continue;
-            CPrgElement* e = info.element;
-            bool inside = false;
-            for (CPrgElement* up = e; up; up = up->GetParentElement())
-                if (up == last_added) inside = true;
-            if (inside) continue;
-            // The element's own rows (its table entry, or its line).
-            if (info.row + info.entry_rows - 1 > last) continue;
-            whole.push_back(e->GetId());
-            last_added = e;
-        }
+        for (CPrgElement* e : CollectWholeElements()) whole.push_back(e->GetId());
         for (uint64_t id : whole)
             if (CPrgElement* e = data_->FindElementById(id)) changed = DeleteElement(e) || changed;
         if (changed) {
             data_->LayoutRows(true);
-            caret_ = NE_CARET{lo.row, 0, 0};
+            caret_ = NE_CARET{lo_row, 0, 0};
             ClampCaret(caret_);
         }
     }

@@ -60,7 +60,7 @@ struct PickerProject {
 };
 
 // A chosen choice goes to the element (by id) and attribute it was offered for.
-class CChoiceSink : public ITipListSink {
+class CChoiceSink final : public ITipListSink {
 public:
     CChoiceSink(CComNEDocViewer* viewer, uint64_t id, int64_t attribute)
         : viewer_(viewer), id_(id), attribute_(attribute) {}

@@ -159,7 +159,9 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
         CompileAllDrafts();
         break;
     case 9:
-        if ((extra == -1 || extra == -2) && argument) {
+        if (extra > 0 && argument) {
+            InsertClipForm(reinterpret_cast<const char*>(argument), int64_t(extra));
+        } else if ((extra == -1 || extra == -2) && argument) {
             const char16_t* text = reinterpret_cast<const char16_t*>(argument);
             InsertText(text, int64_t(std::char_traits<char16_t>::length(text)));
         }
@@ -170,6 +172,17 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
     case 12:
         DeleteCurrentRow();
         break;
+    case 6: {
+        // Toggles the caret's check cell (public, static, reference).
+        RowInfo info;
+        int32_t cell_kind = 0;
+        if (data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind) && info.line == 0 &&
+            cell_kind >= NE_CELL_PUBLIC && cell_kind <= NE_CELL_REFERENCE) {
+            const char16_t toggle = u' ';
+            InsertText(&toggle, 1);
+        }
+        break;
+    }
     case 10: {
         if (deleted && (argument == 1 || argument == 8)) break;
         char16_t c = char16_t(argument);
@@ -187,6 +200,17 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
         merge_position_ = -1;
     }
     return changed;
+}
+
+bool CComNEDocViewer::OnClickCell(const NE_CARET& pressed) {
+    if (!(caret_ == pressed) || HasSelection()) return false;
+    RowInfo info;
+    int32_t cell_kind = 0;
+    if (!data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind) || info.line != 0 ||
+        info.row_kind < NE_ROW_PACKAGE || info.row_kind > NE_ROW_LOCAL_VARIABLE || cell_kind < NE_CELL_PUBLIC ||
+        cell_kind > NE_CELL_REFERENCE)
+        return false;
+    return RunEditCommand(6);
 }
 
 void CComNEDocViewer::OnChar(char16_t character) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "editor/core/rowmetrics.h"
 #include "editor/nedocument.h"
 #include "editor/nerowpainter.h"
 #include "editor/core/nesettings.h"
@@ -49,6 +50,8 @@ CNEPrgViewerWnd::CNEPrgViewerWnd(CComNEDocViewer* viewer, QWidget* parent) : QWi
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
+    track_timer_.setInterval(10);
+    QObject::connect(&track_timer_, &QTimer::timeout, this, [this] { OnTrackTimer(); });
 }
 
 void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
@@ -59,6 +62,23 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
         return;
     }
     CNERowPainter rows(painter, *viewer_->GetData(), *settings, gMakeNEFont(settings->GetFont()));
+    if (viewer_->HasSelection()) {
+        const NE_CARET& a = viewer_->GetAnchor();
+        const NE_CARET& c = viewer_->GetCaret();
+        const bool anchor_first = a.row < c.row || (a.row == c.row && (a.cell < c.cell || (a.cell == c.cell && a.character <= c.character)));
+        const NE_CARET& lo = anchor_first ? a : c;
+        const NE_CARET& hi = anchor_first ? c : a;
+        NE_PAINT_SELECTION selection;
+        selection.active = true;
+        selection.lo_row = lo.row;
+        selection.lo_cell = lo.cell;
+        selection.lo_character = lo.character;
+        selection.hi_row = hi.row;
+        selection.hi_cell = hi.cell;
+        selection.hi_character = hi.character;
+        selection.marked = viewer_->IsSelectionMarked();
+        rows.SetSelection(selection);
+    }
     // The current line shows while the caret does, that is while the window has the focus.
     rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
     // The caret: a bar two pixels wide over its text line, while focused.
@@ -106,6 +126,12 @@ void CComNEDocViewer::ClampCaret(NE_CARET& caret) const {
     int64_t length = n > 0 && cells[caret.cell].caption < 0 ? int64_t(cells[caret.cell].text.size()) : 0;
     if (caret.character > length) caret.character = length;
     if (caret.character < 0) caret.character = 0;
+    // Never between the halves of a surrogate pair.
+    if (caret.character > 0 && caret.character < length) {
+        const std::u16string& text = cells[caret.cell].text;
+        const char16_t c = text[size_t(caret.character)], before = text[size_t(caret.character - 1)];
+        if (c >= 0xDC00 && c <= 0xDFFF && before >= 0xD800 && before <= 0xDBFF) --caret.character;
+    }
 }
 
 int32_t CComNEDocViewer::VisibleRows() const {
@@ -118,8 +144,25 @@ int32_t CComNEDocViewer::VisibleRows() const {
 
 void CComNEDocViewer::ScrollToCaret() {
     int64_t top = top_row_;
-    if (caret_.row < top) top = caret_.row;
-    else if (caret_.row >= top + VisibleRows()) top = caret_.row - VisibleRows() + 1;
+    const CNEDocSetting* settings = data_->GetSettings();
+    if (caret_.row < top) {
+        top = caret_.row;
+    } else if (settings && window_ && window_->height() > 0) {
+        // Rows differ in height: the first row from which the caret's row
+        // still fits in the window (the caret's row alone at least).
+        const int32_t height = window_->height();
+        int32_t used = 0;
+        int64_t first = caret_.row;
+        RowInfo info;
+        for (int64_t row = caret_.row; row >= top && data_->GetRowInfo(row, info); --row) {
+            used += gGetRowHeight(*settings, info);
+            if (used > height && row < caret_.row) break;
+            first = row;
+        }
+        if (first > top) top = first;
+    } else if (caret_.row >= top + VisibleRows()) {
+        top = caret_.row - VisibleRows() + 1;
+    }
     if (top != top_row_) {
         top_row_ = top;
         if (owner_) owner_->SetScrollPos(SCROLL_BAR_VERT, int32_t(top_row_), true);
@@ -233,15 +276,12 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     case kEditCopy:
     case kEditCut: {
         std::u16string text;
-        available = GetSelectedText(text) && (id == kEditCopy || !read_only);
+        available = (GetSelectedText(text) || !CollectWholeElements().empty()) && (id == kEditCopy || !read_only);
         break;
     }
-    case kEditPaste: {
-        std::u16string text;
-        IUiServices* ui = gGetUiServices();
-        available = !read_only && ui && ui->GetClipboardText(text) && !text.empty();
+    case kEditPaste:
+        available = CanPaste();
         break;
-    }
     default:
         // The editing commands arrive with the editing engine.
         if (id < kEditSelectAll) return false;
@@ -265,19 +305,14 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     } else if (id == kEditDelete) {
         RunEditCommand(10, 1);
     } else if (id == kEditCopy || id == kEditCut) {
-        // Cut deletes only once the text is on the clipboard.
-        std::u16string text;
-        IUiServices* ui = gGetUiServices();
-        if (GetSelectedText(text) && ui && ui->SetClipboardText(text)) {
+        // Cut deletes only once the selection is on the clipboard.
+        if (CopyToClipboard()) {
             if (id == kEditCut) RunEditCommand(10, 1);
-        } else if (ui) {
+        } else if (IUiServices* ui = gGetUiServices()) {
             ui->Beep(MessageBoxKind::Information);
         }
     } else if (id == kEditPaste) {
-        std::u16string text;
-        IUiServices* ui = gGetUiServices();
-        if (ui && ui->GetClipboardText(text) && !text.empty())
-            RunEditCommand(9, reinterpret_cast<intptr_t>(text.c_str()), -1);
+        PasteFromClipboard();
     } else if (id == kEditSelectAll) {
         anchor_ = NE_CARET{};
         NE_CARET end{data_->GetRowCount() - 1, 0, 0};

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 class QPainter;
@@ -21,6 +23,14 @@ class QPainter;
 class CComNEDocument;
 class CComNEDocViewer;
 
+// Where the caret stands: row, cell and character.
+struct NE_CARET {
+    int64_t row = 0;
+    int32_t cell = 0;
+    int64_t character = 0;
+    bool operator==(const NE_CARET&) const = default;
+};
+
 // The program viewer's window. The viewer owns it: the host's view may
 // re-parent it but never deletes it.
 class CNEPrgViewerWnd : public QWidget {
@@ -28,12 +38,21 @@ public:
     explicit CNEPrgViewerWnd(CComNEDocViewer* viewer, QWidget* parent);
     CComNEDocViewer* GetViewer() const { return viewer_; }
 
+    // Mouse selection: a left press starts it; moves, the 10 ms timer and
+    // the release drive it without a nested loop. A press and release no
+    // more than 3 pixels apart (and no auto-scroll) is a click.
+    bool IsTrackingMouse() const { return tracking_; }
+    // One tick of the auto-scroll timer (also called by tests).
+    void OnTrackTimer();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     // The right button's release on a row opens the context menu.
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -45,21 +64,26 @@ protected:
     bool focusNextPrevChild(bool next) override { return false; }
 
 private:
+    void TrackTo(const QPoint& pointer);
+    void StopTracking(bool collapse);
+
     CComNEDocViewer* viewer_;
+    QTimer track_timer_;
+    bool tracking_ = false;
+    bool click_ = false;
+    // The next double click is ignored: its first click toggled a check cell.
+    bool swallow_double_click_ = false;
+    QPoint press_;
+    NE_CARET press_hit_;
+    QPoint pointer_;
+    int ticks_ = 0;
+    int divisor_ = 1;
 };
 
 // The program viewer that has (or last had) the keyboard focus; null when none.
 CComNEDocViewer* gGetActiveNEViewer();
 // Draws the value button of the caret's value cell, when it has one.
 void gPaintNEValueButton(QPainter& painter, CComNEDocViewer& viewer);
-
-// Where the caret stands: row, cell and character.
-struct NE_CARET {
-    int64_t row = 0;
-    int32_t cell = 0;
-    int64_t character = 0;
-    bool operator==(const NE_CARET&) const = default;
-};
 
 class CComNEDocViewer : public CNEDocViewerBase,
                         public INEDocViewer,
@@ -126,11 +150,23 @@ public:
     CNEPrgDocData* GetData() const { return data_; }
     const NE_CARET& GetCaret() const { return caret_; }
     const NE_CARET& GetAnchor() const { return anchor_; }
+    // The selection runs to the end of its last row (select all).
+    bool IsSelectionMarked() const { return selection_marked_; }
     int64_t GetTopRow() const { return top_row_; }
     void SetCaret(const NE_CARET& caret, bool keep_anchor);
     // The context menu of the plug-in's viewer commands (the editor's own
     // and those other plug-ins added) at a screen point, through the owner.
     void ShowContextMenu(int32_t screen_x, int32_t screen_y);
+    // A click that left the caret where it was pressed: toggles a check
+    // cell (public, static, reference) of a table entry's first line.
+    // True when it toggled one.
+    bool OnClickCell(const NE_CARET& pressed);
+    // A double click at a window point: a check cell toggles, a text cell
+    // longer than one character gets the word under the point selected.
+    void OnDoubleClick(int32_t x, int32_t y);
+    // A right click at a window point (global: its screen point): over a
+    // cell, the owner shows the editor's context menu.
+    void OnContextClick(int32_t x, int32_t y, int32_t global_x, int32_t global_y);
 
     // --- pixels (window coordinates) ---
     // The caret place under a point; false below the last row.
@@ -243,6 +279,15 @@ private:
     // Indent (inward) or outdent the selected statement lines.
     bool IndentStatements(bool inward);
     bool GetSelectedText(std::u16string& out);
+    // --- clipboard (neviewclip.cpp) ---
+    // The elements whose rows lie wholly inside the selection, in row order.
+    std::vector<CPrgElement*> CollectWholeElements();
+    // Puts the selection on the clipboard; false when nothing went there.
+    bool CopyToClipboard();
+    bool CanPaste();
+    bool PasteFromClipboard();
+    // Inside an open edit: inserts a clipboard form at the caret.
+    bool InsertClipForm(const char* bytes, int64_t length);
     // Lays the rows out and puts the caret where the edit so far asked;
     // false when that place is gone.
     bool ResolveCaret();

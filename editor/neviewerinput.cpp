@@ -4,7 +4,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "editor/core/nesettings.h"
 #include "editor/core/rowmetrics.h"
@@ -35,6 +37,42 @@ struct RowGeometry {
 int64_t CellLength(const RowGeometry& g, int cell) {
     if (cell < 0 || cell >= g.n || g.cells[cell].caption >= 0) return 0;
     return int64_t(g.cells[cell].text.size());
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The character before `at` (a surrogate pair counts as one).
+int64_t PreviousCharacter(const std::u16string& text, int64_t at) {
+    if (at <= 0) return 0;
+    --at;
+    if (at > 0 && at < int64_t(text.size()) && IsLowSurrogate(text[size_t(at)]) &&
+        IsHighSurrogate(text[size_t(at - 1)]))
+        --at;
+    return at;
+}
+
+int64_t NextCharacter(const std::u16string& text, int64_t at) {
+    const int64_t length = int64_t(text.size());
+    if (at >= length) return length;
+    if (at + 1 < length && IsHighSurrogate(text[size_t(at)]) && IsLowSurrogate(text[size_t(at + 1)])) return at + 2;
+    return at + 1;
+}
+
+bool IsWordUnit(char16_t c) { return gIsNameChar(c); }
+
+// The start of the word before `at`, and the end of the word after it.
+int64_t PreviousWordStart(const std::u16string& text, int64_t at) {
+    while (at > 0 && !IsWordUnit(text[size_t(at - 1)])) --at;
+    while (at > 0 && IsWordUnit(text[size_t(at - 1)])) --at;
+    return at;
+}
+
+int64_t NextWordEnd(const std::u16string& text, int64_t at) {
+    const int64_t length = int64_t(text.size());
+    while (at < length && !IsWordUnit(text[size_t(at)])) ++at;
+    while (at < length && IsWordUnit(text[size_t(at)])) ++at;
+    return at;
 }
 
 }  // namespace
@@ -140,7 +178,30 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         c.cell = kLast;
         c.character = kLast;
     };
+    const std::u16string empty;
+    const std::u16string& cell_text =
+        caret_.cell < g.n && g.cells[caret_.cell].caption < 0 ? g.cells[caret_.cell].text : empty;
     switch (key) {
+    case kCtrl | 0x25:  // Ctrl+Left: the previous word start in the cell, else as Left
+        if (caret_.character > 0) {
+            to.character = PreviousWordStart(cell_text, std::min(caret_.character, length));
+        } else if (caret_.cell > 0) {
+            to.cell = caret_.cell - 1;
+            to.character = kLast;
+        } else {
+            previous_row_end(to);
+        }
+        break;
+    case kCtrl | 0x27:  // Ctrl+Right: the next word end in the cell
+        if (caret_.character < length) {
+            to.character = NextWordEnd(cell_text, caret_.character);
+        } else if (caret_.cell + 1 < g.n) {
+            to.cell = caret_.cell + 1;
+            to.character = 0;
+        } else if (caret_.row + 1 < rows) {
+            to = NE_CARET{caret_.row + 1, 0, 0};
+        }
+        break;
     case 0x24:  // Home
         to.character = 0;
         if (repeat && caret_.character == 0) to.cell = 0;
@@ -157,7 +218,7 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
             anchor_.character < caret_.character) {
             to = anchor_;
         } else if (caret_.character > 0) {
-            to.character = std::min(caret_.character, length) - 1;
+            to.character = PreviousCharacter(cell_text, std::min(caret_.character, length));
         } else if (caret_.cell > 0) {
             to.cell = caret_.cell - 1;
             to.character = kLast;
@@ -170,7 +231,7 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
             anchor_.character > caret_.character) {
             to = anchor_;
         } else if (caret_.character < length) {
-            to.character = caret_.character + 1;
+            to.character = NextCharacter(cell_text, caret_.character);
         } else if (caret_.cell + 1 < g.n) {
             to.cell = caret_.cell + 1;
             to.character = 0;
@@ -222,8 +283,13 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
     case kCtrl | 0x28:
         if (owner_) owner_->SendScroll(SCROLL_BAR_VERT, key == (kCtrl | 0x26) ? SCROLL_LINE_UP : SCROLL_LINE_DOWN, 0);
         return true;
-    case 0x09:  // Tab: the next cell of a table row (text lines take it as typing)
-        if (g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT) return false;
+    case 0x09:  // Tab: the next cell of a table row; blanks in a text line
+        if (g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT) {
+            const int32_t width = std::max(1, settings->GetLayoutNumber(NE_LAYOUT_TAB_WIDTH));
+            const std::u16string blanks(size_t(std::min(width, 64)), u' ');
+            RunEditCommand(9, reinterpret_cast<intptr_t>(blanks.c_str()), -1);
+            return true;
+        }
         if (caret_.cell + 1 < g.n) to = NE_CARET{caret_.row, caret_.cell + 1, 0};
         else if (caret_.row + 1 < rows) to = NE_CARET{caret_.row + 1, 0, 0};
         break;
@@ -238,9 +304,47 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
     return true;
 }
 
+void CComNEDocViewer::OnDoubleClick(int32_t x, int32_t y) {
+    NE_CARET hit;
+    if (!HitTest(x, y, hit)) return;
+    ClampCaret(hit);
+    RowInfo info;
+    int32_t cell_kind = 0;
+    if (!data_->GetCellAt(hit.row, hit.cell, &info, &cell_kind)) return;
+    if (cell_kind >= NE_CELL_PUBLIC && cell_kind <= NE_CELL_REFERENCE) {
+        if (info.line == 0 && info.row_kind >= NE_ROW_PACKAGE && info.row_kind <= NE_ROW_LOCAL_VARIABLE) {
+            SetCaret(hit, false);
+            RunEditCommand(6);
+        }
+        return;
+    }
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    if (hit.cell >= n || cells[hit.cell].caption >= 0) return;
+    const std::u16string& text = cells[hit.cell].text;
+    if (text.size() <= 1) return;
+    int64_t from = std::min<int64_t>(hit.character, int64_t(text.size()));
+    int64_t to = from;
+    while (from > 0 && IsWordUnit(text[size_t(from - 1)])) --from;
+    while (to < int64_t(text.size()) && IsWordUnit(text[size_t(to)])) ++to;
+    if (from == to) return;
+    SetCaret(NE_CARET{hit.row, hit.cell, from}, false);
+    SetCaret(NE_CARET{hit.row, hit.cell, to}, true);
+}
+
+void CComNEDocViewer::OnContextClick(int32_t x, int32_t y, int32_t global_x, int32_t global_y) {
+    NE_CARET hit;
+    if (!HitTest(x, y, hit)) return;
+    ShowContextMenu(global_x + 2, global_y + 2);
+}
+
 // --- window events ---
 
 void CNEPrgViewerWnd::wheelEvent(QWheelEvent* event) {
+    if (tracking_) {
+        event->accept();  // no wheel scrolling during a drag
+        return;
+    }
     if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
         event->ignore();
         return;
@@ -253,6 +357,11 @@ void CNEPrgViewerWnd::wheelEvent(QWheelEvent* event) {
 
 void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    if (tracking_) {
+        // Another button during a drag ends it and drops the selection.
+        StopTracking(true);
+        return;
+    }
     viewer_->HideAssist();
     // A press on a column divider drags the column's width; one on the
     // caret cell's value button opens its picker.
@@ -262,20 +371,103 @@ void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
         return;
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
     NE_CARET hit;
-    if (!viewer_->HitTest(int32_t(event->position().x()), int32_t(event->position().y()), hit)) return;
-    const bool extend = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier);
+    const QPoint point = event->position().toPoint();
+    if (!viewer_->HitTest(point.x(), point.y(), hit)) return;
+    if (event->button() == Qt::RightButton) {
+        // Keeps a selection the click lies in.
+        if (!viewer_->HasSelection()) viewer_->SetCaret(hit, false);
+        return;
+    }
+    const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
+    swallow_double_click_ = false;
     viewer_->SetCaret(hit, extend);
+    tracking_ = true;
+    click_ = true;
+    press_ = pointer_ = point;
+    press_hit_ = viewer_->GetCaret();
+    ticks_ = 0;
+    divisor_ = 1;
+    track_timer_.start();
+}
+
+void CNEPrgViewerWnd::mouseMoveEvent(QMouseEvent* event) {
+    if (!tracking_) return;
+    TrackTo(event->position().toPoint());
 }
 
 void CNEPrgViewerWnd::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::RightButton) {
-        QWidget::mouseReleaseEvent(event);
+    if (!tracking_ && event->button() == Qt::RightButton) {
+        const QPoint global = event->globalPosition().toPoint();
+        viewer_->OnContextClick(int32_t(event->position().x()), int32_t(event->position().y()), global.x(),
+                                global.y());
         return;
     }
+    if (!tracking_ || event->button() != Qt::LeftButton) return;
+    TrackTo(event->position().toPoint());
+    const bool click = click_;
+    StopTracking(false);
+    if (click) swallow_double_click_ = viewer_->OnClickCell(press_hit_);
+}
+
+void CNEPrgViewerWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        event->ignore();
+        return;
+    }
+    if (swallow_double_click_) {
+        swallow_double_click_ = false;
+        return;
+    }
+    viewer_->OnDoubleClick(int32_t(event->position().x()), int32_t(event->position().y()));
+}
+
+void CNEPrgViewerWnd::TrackTo(const QPoint& pointer) {
+    pointer_ = pointer;
+    if (std::abs(pointer.x() - press_.x()) > 3 || std::abs(pointer.y() - press_.y()) > 3) click_ = false;
+    if (click_) return;
+    const int32_t y = std::clamp(pointer.y(), 0, std::max(0, height() - 1));
     NE_CARET hit;
-    if (!viewer_->HitTest(int32_t(event->position().x()), int32_t(event->position().y()), hit)) return;
-    const QPoint at = mapToGlobal(event->position().toPoint()) + QPoint(2, 2);
-    viewer_->ShowContextMenu(at.x(), at.y());
+    if (!viewer_->HitTest(pointer.x(), y, hit)) {
+        // Below the last row: the end of the document.
+        const int64_t rows = viewer_->GetData()->GetRowCount();
+        if (rows <= 0) return;
+        hit = NE_CARET{rows - 1, kLast, kLast};
+    }
+    if (!(hit == viewer_->GetCaret())) viewer_->SetCaret(hit, true);
+}
+
+void CNEPrgViewerWnd::OnTrackTimer() {
+    if (!tracking_) return;
+    if (++ticks_ % divisor_ == 0) {
+        const int64_t rows = viewer_->GetData()->GetRowCount();
+        const int64_t row = viewer_->GetCaret().row;
+        const QRect client(mapToGlobal(QPoint(0, 0)), size());
+        const QRect screen_area = screen() ? screen()->availableGeometry() : QRect();
+        const int global_y = mapToGlobal(pointer_).y();
+        double factor = -1;
+        int32_t code = -1;
+        if (pointer_.y() >= height() && row + 1 < rows) {
+            const int room = std::min(screen_area.bottom() - client.bottom(), 80);
+            factor = room > 0 ? 1.0 - double(global_y - client.bottom()) / room : 0;
+            code = SCROLL_LINE_DOWN;
+        } else if (pointer_.y() < 0 && row > 0) {
+            const int room = std::min(client.top() - screen_area.top(), 80);
+            factor = room > 0 ? double(global_y - screen_area.top()) / room : 0;
+            code = SCROLL_LINE_UP;
+        }
+        if (code >= 0) {
+            click_ = false;
+            if (IComViewerOwner* owner = viewer_->GetViewerOwner()) owner->SendScroll(SCROLL_BAR_VERT, code, 0);
+            divisor_ = int(std::lround(std::clamp(factor, 0.0, 1.0) * 20)) + 1;
+        }
+    }
+    TrackTo(pointer_);
+}
+
+void CNEPrgViewerWnd::StopTracking(bool collapse) {
+    tracking_ = false;
+    track_timer_.stop();
+    if (collapse && viewer_->HasSelection()) viewer_->SetCaret(viewer_->GetCaret(), false);
 }
 
 void CComNEDocViewer::ShowContextMenu(int32_t screen_x, int32_t screen_y) {
@@ -291,6 +483,11 @@ void CComNEDocViewer::ShowContextMenu(int32_t screen_x, int32_t screen_y) {
 }
 
 void CNEPrgViewerWnd::keyPressEvent(QKeyEvent* event) {
+    if (tracking_) {
+        if (event->key() == Qt::Key_Escape) StopTracking(true);
+        event->accept();
+        return;
+    }
     if (viewer_->ExecuteKeyCommand(gKeyCodeFromKeyEvent(event))) {
         event->accept();
         return;

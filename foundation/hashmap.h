@@ -388,6 +388,11 @@ public:
         this->SetAt(key, value);
         if (this->count_ > 2 * this->bucket_count_) this->Rehash(2 * this->bucket_count_ + 1);
     }
+    // Room for about `keys` keys, one per bucket, so that a map filled in
+    // one go is not spread again and again on the way (never shrinks).
+    void ReserveKeys(int64_t keys) {
+        if (keys > this->bucket_count_) this->Rehash(keys | 1);
+    }
 };
 
 // 32-bit keys to 64-bit values (1021 buckets, 64 nodes per block). The keys

@@ -17,6 +17,13 @@ public:
     void MoveWindow(void* window, const UI_RECT& rect) override { gGetUiServices()->MoveWindow(window, rect); }
     bool IsKeyDown(int32_t virtual_key) override { return gGetUiServices()->IsKeyDown(virtual_key); }
     IOffscreenBuffer* CreateOffscreenBuffer() override { return gGetUiServices()->CreateOffscreenBuffer(); }
+    bool SetClipboardData(const std::string& mime_type, const std::string& bytes,
+                          const std::u16string& text) override {
+        return gGetUiServices()->SetClipboardData(mime_type, bytes, text);
+    }
+    bool GetClipboardData(const std::string& mime_type, std::string& bytes) override {
+        return gGetUiServices()->GetClipboardData(mime_type, bytes);
+    }
 };
 
 CForwardingUiServices& Forwarder() {

@@ -52,20 +52,22 @@ bool gReadXoredPooledText(const char16_t*& out, CBaseInputStream& stream, uint32
     }
     if (!stream.CheckCount(bytes, 1)) return false;
     int64_t units = bytes / 2;
-    auto* text = static_cast<char16_t*>(_MAllocMemory_MaybeRetNull(size_t(units + 1) * 2));
+    // Most texts are names and short lines: read them on the stack.
+    char16_t small[128];
+    auto* text = units < 128 ? small : static_cast<char16_t*>(_MAllocMemory_MaybeRetNull(size_t(units + 1) * 2));
     if (!text) {
         stream.SetError(STREAM_ERR_NO_MEMORY);
         return false;
     }
     if (!stream.ReadExact(text, bytes)) {
-        MFreeMemory(text);
+        if (text != small) MFreeMemory(text);
         return false;
     }
     gXorWithKey(text, bytes, key);
     text[units] = 0;
     key ^= gXorWords(text, bytes) ^ uint32_t(bytes) ^ kPooledTextKeySalt;
     out = gAddIntoConstTextPool(text, units);
-    MFreeMemory(text);
+    if (text != small) MFreeMemory(text);
     return true;
 }
 

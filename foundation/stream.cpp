@@ -93,7 +93,7 @@ int64_t CBaseInputStream::ReadBytes(void* dst, int64_t n) {
     return done + take;
 }
 
-bool CBaseInputStream::ReadExact(void* dst, int64_t n) {
+bool CBaseInputStream::ReadExactFromWindow(void* dst, int64_t n) {
     if (error_ != STREAM_OK) return false;
     if (n <= 0) return true;
     int64_t got = ReadBytes(dst, n);
@@ -291,17 +291,17 @@ bool CBaseOutputStream::WriteTextArray(const CMemBuffer& arr) {
 // Memory streams
 
 int64_t CMemoryInputStream::ReadRaw(void* dst, int64_t n) {
-    int64_t left = end_ - current_;
+    int64_t left = memory_end_ - memory_;
     if (n > left) n = left;
     if (n <= 0) return 0;
-    std::memcpy(dst, current_, size_t(n));
-    current_ += n;
+    std::memcpy(dst, memory_, size_t(n));
+    memory_ += n;
     return n;
 }
 
 bool CMemoryInputStream::Skip(int64_t n) {
-    if (n < 0 || n > end_ - current_) return false;
-    current_ += n;
+    if (n < 0 || n > memory_end_ - memory_) return false;
+    memory_ += n;
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/membuffer.h"
 #include "foundation/rc4.h"
@@ -82,7 +83,18 @@ public:
     // Up to n bytes (0 in error or for n < 1), not deciphered.
     int64_t ReadBytes(void* dst, int64_t n);
     // Exactly n bytes, deciphered; -2 when fewer came. Answers IsOk().
-    bool ReadExact(void* dst, int64_t n);
+    bool ReadExact(void* dst, int64_t n) {
+        if (error_ == STREAM_OK && n > 0 && cursor_ == limit_ && memory_end_ - memory_ >= n && dst) {
+            // A memory source with the bytes at hand: straight from it
+            // (a fixed small n becomes a plain move).
+            std::memcpy(dst, memory_, size_t(n));
+            memory_ += n;
+            taken_ += n;
+            if (IsCipherActive()) gRc4Crypt(dst, n, GetCipherState());
+            return true;
+        }
+        return ReadExactFromWindow(dst, n);
+    }
     bool ReadInt32(int32_t& v) { return ReadExact(&v, 4); }
     bool ReadUInt32(uint32_t& v) { return ReadExact(&v, 4); }
     bool ReadInt64(int64_t& v) { return ReadExact(&v, 8); }
@@ -111,7 +123,15 @@ public:
     void SetSkippedMark() { skipped_ = true; }
     bool HasSkippedMark() const { return skipped_; }
 
+protected:
+    // A source that is one block of memory (the memory stream keeps its read
+    // position here): ReadExact copies from it without a call through
+    // ReadRaw.
+    const uint8_t* memory_ = nullptr;
+    const uint8_t* memory_end_ = nullptr;
+
 private:
+    bool ReadExactFromWindow(void* dst, int64_t n);
     int64_t ReadSource(void* dst, int64_t n);
     uint8_t* block_ = nullptr;
     uint8_t* cursor_ = nullptr;
@@ -161,17 +181,15 @@ private:
 // Reads a caller's memory window [data, data + size), unbuffered.
 class CMemoryInputStream : public CBaseInputStream {
 public:
-    CMemoryInputStream(const void* data, int64_t size)
-        : current_(static_cast<const uint8_t*>(data)), end_(current_ + (data && size > 0 ? size : 0)) {}
+    CMemoryInputStream(const void* data, int64_t size) {
+        memory_ = static_cast<const uint8_t*>(data);
+        memory_end_ = memory_ + (data && size > 0 ? size : 0);
+    }
     explicit CMemoryInputStream(const CMemBuffer& buf) : CMemoryInputStream(buf.GetData(), buf.GetLength()) {}
     int64_t ReadRaw(void* dst, int64_t n) override;
     bool Skip(int64_t n) override;
-    bool IsEnd() override { return current_ >= end_; }
-    int64_t SourceBytesLeft() override { return end_ - current_; }
-
-private:
-    const uint8_t* current_;
-    const uint8_t* end_;
+    bool IsEnd() override { return memory_ >= memory_end_; }
+    int64_t SourceBytesLeft() override { return memory_end_ - memory_; }
 };
 
 // Appends to a target buffer (unbuffered, so the target is always current).

@@ -38,11 +38,26 @@ public:
     bool SetClipboardText(const std::u16string& text) override {
         if (clipboard_fails) return false;
         clipboard = text;
+        clipboard_data_type.clear();
+        clipboard_data.clear();
         return true;
     }
     bool GetClipboardText(std::u16string& text) override {
         if (clipboard_fails) return false;
         text = clipboard;
+        return true;
+    }
+    bool SetClipboardData(const std::string& mime_type, const std::string& bytes,
+                          const std::u16string& text) override {
+        if (clipboard_fails) return false;
+        clipboard = text;
+        clipboard_data_type = mime_type;
+        clipboard_data = bytes;
+        return true;
+    }
+    bool GetClipboardData(const std::string& mime_type, std::string& bytes) override {
+        if (clipboard_fails || clipboard_data_type.empty() || clipboard_data_type != mime_type) return false;
+        bytes = clipboard_data;
         return true;
     }
     bool GetMonitorRect(void* window, UI_RECT& rect) override {
@@ -72,6 +87,8 @@ public:
     // What the code under test did, and what the fake answers.
     bool clipboard_fails = false;
     std::u16string clipboard;
+    std::string clipboard_data_type;  // empty: no bytes on the clipboard
+    std::string clipboard_data;
     std::map<void*, UI_RECT> monitors;
     std::map<void*, void*> parents;
     UI_RECT primary{0, 0, 1280, 800};

@@ -44,11 +44,27 @@ public:
     bool SetClipboardText(const std::u16string& text) override {
         std::lock_guard<std::mutex> lock(mutex_);
         clipboard_ = text;
+        data_type_.clear();
+        data_.clear();
         return true;
     }
     bool GetClipboardText(std::u16string& text) override {
         std::lock_guard<std::mutex> lock(mutex_);
         text = clipboard_;
+        return true;
+    }
+    bool SetClipboardData(const std::string& mime_type, const std::string& bytes,
+                          const std::u16string& text) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        clipboard_ = text;
+        data_type_ = mime_type;
+        data_ = bytes;
+        return true;
+    }
+    bool GetClipboardData(const std::string& mime_type, std::string& bytes) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (data_type_.empty() || data_type_ != mime_type) return false;
+        bytes = data_;
         return true;
     }
     bool GetMonitorRect(void*, UI_RECT&) override { return false; }
@@ -63,6 +79,8 @@ public:
 private:
     std::mutex mutex_;
     std::u16string clipboard_;
+    std::string data_type_;  // empty: no bytes
+    std::string data_;
 };
 
 CHeadlessUiServices& Headless() {

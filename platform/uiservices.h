@@ -107,6 +107,13 @@ public:
     virtual bool IsKeyDown(int32_t virtual_key) = 0;
     // A new off-screen buffer, owned by the caller.
     virtual IOffscreenBuffer* CreateOffscreenBuffer() = 0;
+    // Replaces the clipboard with bytes under a MIME type name and, when
+    // `text` is not empty, plain text beside them; false when the clipboard
+    // cannot be opened.
+    virtual bool SetClipboardData(const std::string& mime_type, const std::string& bytes,
+                                  const std::u16string& text) = 0;
+    // The bytes under a MIME type name; false when the clipboard holds none.
+    virtual bool GetClipboardData(const std::string& mime_type, std::string& bytes) = 0;
 };
 
 // An off-screen buffer of 32-bit pixels in memory (the paint device is the

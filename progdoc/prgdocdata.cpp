@@ -50,6 +50,8 @@ CPrgElement* CPrgDocData::FindElementById(uint64_t id) const { return id_map_.Ge
 // finding an id stays cheap.
 void CPrgDocData::EnterElement(CPrgElement* element) { id_map_.SetAtGrowing(element->GetId(), element); }
 
+void CPrgDocData::ReserveIds(int64_t count) { id_map_.ReserveKeys(count); }
+
 void CPrgDocData::DropElement(const CPrgElement* element) {
     if (id_map_.Get(element->GetId()) == element) id_map_.RemoveKey(element->GetId());
 }

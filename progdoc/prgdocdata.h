@@ -76,6 +76,9 @@ public:
     CPrgElement* FindElementById(uint64_t id) const;
     // Enters an element under its id (an id present is given to the new element).
     void EnterElement(CPrgElement* element);
+    // Makes the id map ready for about `count` elements (a reader that
+    // knows how many may come).
+    void ReserveIds(int64_t count);
     // Drops the id when it maps to this very element.
     void DropElement(const CPrgElement* element);
     int64_t GetIdMapCount() const;

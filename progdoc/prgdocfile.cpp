@@ -1,10 +1,16 @@
 #include "progdoc/prgdocfile.h"
 
+#include <algorithm>
+
 #include "foundation/stream.h"
 #include "progdoc/elementgroupform.h"
 #include "progdoc/prgdocdata.h"
 
 namespace {
+
+// The fewest bytes an element takes in the stored form (its list entry,
+// record and content with empty texts).
+constexpr int64_t kMinStoredElementBytes = 116;
 
 bool IsPermutation(const uint8_t* s) {
     bool seen[256] = {};
@@ -15,16 +21,19 @@ bool IsPermutation(const uint8_t* s) {
     return true;
 }
 
-// Counts the elements below a group and finds the largest id.
-void Survey(const CPrgElementGroup* group, int64_t& count, uint64_t& largest) {
-    if (!group) return;
-    for (int64_t i = 0; i < group->GetCount(); ++i) {
-        const CPrgElement* e = group->GetElementAt(i);
-        ++count;
-        if (e->GetId() > largest) largest = e->GetId();
-        Survey(e->GetChildGroup(0), count, largest);
-        Survey(e->GetChildGroup(1), count, largest);
+// In one walk: whether an element and everything below it stand where they
+// may (as gCheckElementTree), counting the elements and finding the largest id.
+bool CheckAndSurvey(const CPrgElement* element, int64_t& count, uint64_t& largest) {
+    if (!element->IsPlacementValid()) return false;
+    ++count;
+    if (element->GetId() > largest) largest = element->GetId();
+    for (int g = 0; g < 2; ++g) {
+        const CPrgElementGroup* group = element->GetChildGroup(g);
+        if (!group) continue;
+        for (int64_t i = 0; i < group->GetCount(); ++i)
+            if (!CheckAndSurvey(group->GetElementAt(i), count, largest)) return false;
     }
+    return true;
 }
 
 // Reads the whole form into `doc` (an empty scratch document).
@@ -72,18 +81,20 @@ bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
     int64_t next_id = 0;
     if (!stream.ReadInt64(next_id)) return false;
     doc.SetNextId(next_id);
+    // Ids are handed out from 1, so the next id bounds the element count;
+    // the bytes left bound it too (the number is not trusted).
+    doc.ReserveIds(std::min<int64_t>(next_id, stream.GetBytesLeft() / kMinStoredElementBytes));
     CPrgElementGroup& root = doc.GetRootGroup();
     if (!gReadElementGroup(stream, root, context)) return false;
 
     if (root.IsEmpty() || root.GetElementAt(0)->GetType() != PRG_PACKAGE) return false;
+    int64_t count = 0;
+    uint64_t largest = 0;
     for (int64_t k = 0; k < root.GetCount(); ++k)
-        if (!gCheckElementTree(root.GetElementAt(k), nullptr)) return false;
+        if (!CheckAndSurvey(root.GetElementAt(k), count, largest)) return false;
 
     // Every id once: a later element with an id seen before would have taken
     // the earlier one's place in the id map.
-    int64_t count = 0;
-    uint64_t largest = 0;
-    Survey(&root, count, largest);
     if (count != doc.GetIdMapCount()) {
         stream.SetError(STREAM_ERR_BAD_DATA);
         return false;
@@ -137,16 +148,17 @@ bool CPrgDocData::Save(CBaseOutputStream& stream) {
 }
 
 bool CPrgDocData::Load(CBaseInputStream& stream, void* context) {
-    // Read into a scratch document and take its content only on success, so
-    // that a failed load changes nothing.
-    CPrgDocData* scratch = new CPrgDocData;
-    scratch->ResetContent();
-    bool loaded = ReadDocument(stream, *scratch, context);
+    // The old content waits in a holder while the new one is read in place
+    // (reading into a scratch document would mean re-pointing every new
+    // element to this one); a failed load puts it back, so it changes
+    // nothing.
+    CPrgDocData* held = new CPrgDocData;
+    held->CPrgDocData::ResetContent();
+    SwapContent(*held);
+    bool loaded = ReadDocument(stream, *this, context);
     stream.SetCipherState(nullptr);
-    if (loaded) {
-        SwapContent(*scratch);
-        NumberRows();
-    }
-    scratch->Release();
+    if (loaded) NumberRows();
+    else SwapContent(*held);
+    held->Release();
     return loaded;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ide/core/documentcontract.h"
 #include "ide/ui/childframe.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/tessordoc.h"
@@ -29,7 +30,7 @@ CTessorDoc* CMyMultiDocTemplate::CreateNewDocument() {
 CChildFrame* CMyMultiDocTemplate::CreateNewFrame(CTessorDoc* doc) {
     if (!doc || !doc->GetDocument()) return nullptr;
     auto* view = new CTessorView(doc, frame_);
-    auto* child = new CChildFrame(doc, view);
+    auto* child = new CChildFrame(doc, view, doc->GetDocument()->GetViewerKind() == kViewerKindSplitView);
     doc->SetFrame(child);
     frame_->GetMdiArea()->addSubWindow(child);
     doc->UpdateTitle();

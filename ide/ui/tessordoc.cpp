@@ -119,7 +119,7 @@ bool CTessorDoc::CloseWithSavePrompt(bool force) {
 void CTessorDoc::Close(bool destroy_window_now) {
     if (closing_) return;
     closing_ = true;
-    if (CTessorView* view = GetView()) view->DetachViewer();
+    if (child_) child_->DetachViewers();
     Detach();
     QWidget* window = child_;
     if (child_) {

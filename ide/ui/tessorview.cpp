@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "ide/core/idecommandids.h"
 #include "ide/core/plugincommandids.h"
@@ -16,6 +19,36 @@
 #include "ide/ui/tessordoc.h"
 
 namespace {
+
+// The small box above the vertical scroll bar that splits the window.
+class CSplitBox : public QWidget {
+public:
+    CSplitBox(QWidget* parent, std::function<void()> on_split) : QWidget(parent), on_split_(std::move(on_split)) {
+        setCursor(Qt::SplitVCursor);
+        setToolTip(QString());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().button());
+        painter.setPen(palette().mid().color());
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        // The split changes this box's window: run it after the event.
+        std::function<void()> split = on_split_;
+        QTimer::singleShot(0, parentWidget(), [split] {
+            if (split) split();
+        });
+    }
+
+private:
+    std::function<void()> on_split_;
+};
+
+constexpr int kSplitBoxHeight = 7;
 
 int BarIndex(int32_t bar) { return bar == SCROLL_BAR_HORZ ? 0 : 1; }
 
@@ -78,13 +111,27 @@ void CTessorView::DetachViewer() {
     viewer->Close(0);
 }
 
+void CTessorView::SetSplitBox(std::function<void()> on_split) {
+    delete split_box_;
+    split_box_ = nullptr;
+    if (on_split) {
+        split_box_ = new CSplitBox(this, std::move(on_split));
+        split_box_->show();
+    }
+    LayoutViewer();
+}
+
 void CTessorView::LayoutViewer() {
     QRect r = rect();
     int vbar = bars_[1]->isHidden() ? 0 : bars_[1]->sizeHint().width();
     int hbar = bars_[0]->isHidden() ? 0 : bars_[0]->sizeHint().height();
+    // The split box needs the bar's column even while the bar is hidden.
+    if (split_box_ && !vbar) vbar = bars_[1]->sizeHint().width();
     int w = std::max(0, r.width() - vbar);
     int h = std::max(0, r.height() - hbar);
-    if (vbar) bars_[1]->setGeometry(w, 0, vbar, h);
+    const int box = split_box_ ? kSplitBoxHeight : 0;
+    if (split_box_) split_box_->setGeometry(w, 0, vbar, box);
+    if (!bars_[1]->isHidden()) bars_[1]->setGeometry(w, box, vbar, std::max(0, h - box));
     if (hbar) bars_[0]->setGeometry(0, h, w, hbar);
     QWidget* window = GetViewerWindow();
     if (window && w > 0 && h > 0) window->setGeometry(0, 0, w, h);

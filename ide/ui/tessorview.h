@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 #include "ide/core/viewercontract.h"
 
@@ -22,6 +23,11 @@ public:
     ~CTessorView() override;
 
     CTessorDoc* GetDoc() const { return doc_; }
+    CMainFrame* GetFrame() const { return frame_; }
+    // A split box above the vertical scroll bar that runs `on_split` when
+    // pressed; null removes it.
+    void SetSplitBox(std::function<void()> on_split);
+    QWidget* GetSplitBox() const { return split_box_; }
     CComQDocViewer* GetViewer() const { return viewer_; }
     QWidget* GetViewerWindow() const;
     QScrollBar* GetScrollBarControl(int32_t bar) const;
@@ -71,5 +77,6 @@ private:
     CMainFrame* frame_;
     CComQDocViewer* viewer_ = nullptr;
     QScrollBar* bars_[2];
+    QWidget* split_box_ = nullptr;
     bool bar_enabled_[2] = {true, true};
 };

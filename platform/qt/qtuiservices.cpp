@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -61,6 +62,27 @@ bool CQtUiServices::GetClipboardText(std::u16string& text) {
     if (!clipboard) return false;
     QString t = clipboard->text();
     text.assign(reinterpret_cast<const char16_t*>(t.utf16()), size_t(t.size()));
+    return true;
+}
+
+bool CQtUiServices::SetClipboardData(const std::string& mime_type, const std::string& bytes,
+                                     const std::u16string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    auto* data = new QMimeData;
+    data->setData(QString::fromStdString(mime_type), QByteArray(bytes.data(), qsizetype(bytes.size())));
+    if (!text.empty()) data->setText(ToQString(text));
+    clipboard->setMimeData(data);  // the clipboard owns it
+    return true;
+}
+
+bool CQtUiServices::GetClipboardData(const std::string& mime_type, std::string& bytes) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    const QString type = QString::fromStdString(mime_type);
+    if (!data || !data->hasFormat(type)) return false;
+    const QByteArray held = data->data(type);
+    bytes.assign(held.constData(), size_t(held.size()));
     return true;
 }
 

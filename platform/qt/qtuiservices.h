@@ -18,4 +18,7 @@ public:
     void Beep(MessageBoxKind kind) override;
     bool IsKeyDown(int32_t virtual_key) override;
     IOffscreenBuffer* CreateOffscreenBuffer() override;
+    bool SetClipboardData(const std::string& mime_type, const std::string& bytes,
+                          const std::u16string& text) override;
+    bool GetClipboardData(const std::string& mime_type, std::string& bytes) override;
 };

@@ -458,9 +458,13 @@ TEST_F(CodepadDocumentTest, NavigationKeysWheelAndClicks) {
     ASSERT_TRUE(viewer->ExecuteKeyCommand(0x8009));
     EXPECT_EQ(viewer->GetCaret(), (NE_CARET{3, 5, 0}));
     EXPECT_FALSE(viewer->HasSelection());
-    // In a text line Tab is typing, not navigation.
+    // In a text line Tab inserts the tab width's blanks as one edit.
     viewer->SetCaret(NE_CARET{7, 0, 0}, false);
-    EXPECT_FALSE(viewer->ExecuteKeyCommand(0x09));
+    const int64_t undo_position = doc_->GetData().GetUndoLog().GetPosition();
+    EXPECT_TRUE(viewer->ExecuteKeyCommand(0x09));
+    EXPECT_EQ(viewer->GetCaret(), (NE_CARET{7, 0, 4}));
+    ASSERT_TRUE(viewer->RunCommand(kEditUndo, nullptr));
+    EXPECT_EQ(doc_->GetData().GetUndoLog().GetPosition(), undo_position);
 
     // Right at the end of the last row stays; Shift+Left selects.
     viewer->SetCaret(NE_CARET{7, 0, 6}, false);

@@ -159,7 +159,7 @@ TEST_F(CodepadEditTest, TypingMergesUntilTheCaretMoves) {
 
     // TAB types a blank; Backspace removes one character.
     CaretAt(Body(0), 2);
-    Key(Qt::Key_Tab, "\t");
+    viewer_->OnChar(9);  // the character TAB (the Tab key inserts the tab width)
     EXPECT_EQ(Line(Body(0)), u"返回 abc");
     Key(Qt::Key_Backspace, "\b");
     EXPECT_EQ(Line(Body(0)), u"返回abc");
@@ -257,7 +257,7 @@ TEST_F(CodepadEditTest, CutCopyAndPasteOfCellText) {
 
     // Pasting two lines splits the line at the caret.
     CaretAt(Body(1), 1);
-    ui.clipboard = u"乙\r\n丙";
+    ui.SetClipboardText(u"乙\r\n丙");
     viewer_->RunCommand(kEditPaste, nullptr);
     ASSERT_EQ(method_->GetChildCount(1), 3);
     EXPECT_EQ(Line(Body(1)), u"甲乙");

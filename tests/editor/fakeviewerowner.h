@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ide/core/plugincommands.h"
 #include "ide/core/viewercontract.h"
 
 class CFakeViewerOwner : public IComViewerOwner {
@@ -23,7 +24,11 @@ public:
     void EnableScrollBar(int32_t, int32_t) override {}
     void SendScroll(int32_t bar, int32_t code, int32_t) override { scrolls.push_back({bar, code}); }
     void* GetSharedMemoryDC(int32_t, int32_t) override { return nullptr; }
-    void PopupPluginFunctionMenu(int32_t, int32_t, const PLUGIN_POPUP_ITEM*, CComObject*) override {}
+    void PopupPluginFunctionMenu(int32_t x, int32_t y, const PLUGIN_POPUP_ITEM* items, CComObject*) override {
+        popups.push_back({x, y});
+        popup_ids.clear();
+        for (const PLUGIN_POPUP_ITEM* item = items; item && item->id != 0; ++item) popup_ids.push_back(item->id);
+    }
     bool CreateTipListWindow(void*, CComTipListWindow** window) override {
         *window = nullptr;
         return false;
@@ -42,4 +47,6 @@ public:
     int32_t range_min[2] = {0, 0};
     int32_t range_max[2] = {0, 0};
     std::vector<std::pair<int32_t, int32_t>> scrolls;  // bar, code
+    std::vector<std::pair<int32_t, int32_t>> popups;   // screen points of context menus
+    std::vector<int64_t> popup_ids;  // the last menu's item ids
 };

@@ -4,6 +4,8 @@
 // cannot back.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <functional>
 #include <vector>
 
@@ -68,7 +70,8 @@ std::vector<Reader> Readers() {
                  [](CBaseOutputStream& s) {
                      uint32_t key = 99;
                      gWriteXoredPooledText(u"pooled", s, key);
-                     gWriteXoredPooledText(u"文本", s, key);
+                     // Long enough to be read through the heap, not the stack.
+                     gWriteXoredPooledText(std::u16string(200, u'文').c_str(), s, key);
                  },
                  [](CBaseInputStream& s) {
                      uint32_t key = 99;

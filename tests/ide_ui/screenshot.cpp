@@ -7,8 +7,13 @@
 // mark-up text (UTF-8) at (300, 200) before the picture is taken; with
 // TESSOR_SCREENSHOT_PANE set to a pane id (149 find/replace, 150
 // properties) that pane is brought to the front; with TESSOR_SCREENSHOT_LOOK
-// set to a look's command (216 black) that look is chosen first.
+// set to a look's command (216 black) that look is chosen first; with
+// TESSOR_SCREENSHOT_SELECT set to "row,count" the active document view's
+// caret goes to that row (from 0) by the arrow keys and Shift+Down selects
+// count rows.
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -16,7 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QMdiArea>
+
+#include "ide/ui/childframe.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/tessorview.h"
 #include "ide/ui/tessorqtapp.h"
 #include "ide/ui/tipwnd.h"
 #include "platform/wtext.h"
@@ -53,6 +62,32 @@ int main(int argc, char** argv) {
                 dock->show();
                 dock->raise();
             }
+        });
+    const char* select = std::getenv("TESSOR_SCREENSHOT_SELECT");
+    if (select && *select)
+        QTimer::singleShot(1700, &app, [&app, select] {
+            CMainFrame* frame = app.GetFrame();
+            CTessorView* view = frame ? frame->GetActiveView() : nullptr;
+            // Without a window manager no window is active: the first document window.
+            if (!view && frame && !frame->GetMdiArea()->subWindowList().isEmpty())
+                if (auto* child = dynamic_cast<CChildFrame*>(frame->GetMdiArea()->subWindowList().front()))
+                    view = child->GetView();
+            QWidget* window = view ? view->GetViewerWindow() : nullptr;
+            if (!window) {
+                std::fprintf(stderr, "no document view to select in\n");
+                return;
+            }
+            window->setFocus();
+            int row = 0, count = 0;
+            std::sscanf(select, "%d,%d", &row, &count);
+            auto key = [window](int code, Qt::KeyboardModifiers mods) {
+                QKeyEvent press(QEvent::KeyPress, code, mods);
+                QApplication::sendEvent(window, &press);
+            };
+            key(Qt::Key_Home, Qt::ControlModifier);
+            for (int i = 0; i < row; ++i) key(Qt::Key_Down, Qt::NoModifier);
+            key(Qt::Key_Home, Qt::NoModifier);
+            for (int i = 0; i < count; ++i) key(Qt::Key_Down, Qt::ShiftModifier);
         });
     QTimer::singleShot(2000, &app, [&] {
         if (QScreen* screen = QGuiApplication::primaryScreen()) saved = screen->grabWindow(0).save(QString::fromUtf8(target));

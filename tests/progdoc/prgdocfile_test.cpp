@@ -543,6 +543,32 @@ TEST_F(DocFileTest, TruncatedFilesNeverLoad) {
     probe->Release();
 }
 
+// A failed load leaves the document exactly as it was: the same elements
+// under the same ids, its next id, row count and read-only flag.
+TEST_F(DocFileTest, AFailedLoadKeepsTheLoadedDocument) {
+    Bytes good = SaveToBytes(*source);
+    ASSERT_TRUE(LoadFromBytes(target, good).first);
+    target->SetReadOnly(true);
+    CPrgElement* first = target->GetRootGroup().GetElementAt(0);
+    CPrgElement* last = target->GetRootGroup().GetElementAt(target->GetRootGroup().GetCount() - 1);
+    const int64_t count = target->GetIdMapCount(), rows = target->GetRowCount(), next = target->GetNextId();
+    const Bytes before = PlainGroup(target);
+    Bytes cut(good.begin(), good.begin() + int64_t(good.size()) * 2 / 3);
+    EXPECT_FALSE(LoadFromBytes(target, cut).first);
+    EXPECT_EQ(target->GetRootGroup().GetElementAt(0), first);
+    EXPECT_EQ(target->FindElementById(last->GetId()), last);
+    EXPECT_EQ(last->GetDocument(), target);
+    EXPECT_EQ(target->GetIdMapCount(), count);
+    EXPECT_EQ(target->GetRowCount(), rows);
+    EXPECT_EQ(target->GetNextId(), next);
+    EXPECT_TRUE(target->IsReadOnly());
+    EXPECT_EQ(PlainGroup(target), before);
+    // A good load after it replaces everything.
+    ASSERT_TRUE(LoadFromBytes(target, good).first);
+    EXPECT_EQ(PlainGroup(target), before);
+    EXPECT_FALSE(target->IsReadOnly());
+}
+
 TEST_F(DocFileTest, FlippedBytesNeverCrash) {
     Bytes good = SaveToBytes(*source);
     CPrgDocData* probe = new CPrgDocData;

@@ -1,0 +1,74 @@
+// One full repaint of a program viewer showing the middle of a document of
+// about 10,000 rows (tables and statement lines), offscreen.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+
+#include "editor/nedocument.h"
+#include "editor/neplugin.h"
+#include "editor/neviewer.h"
+#include "progdoc/prgelement.h"
+#include "tests/editor/fakeviewerowner.h"
+
+namespace {
+
+constexpr int kMethods = 100;
+constexpr int kStatementsPerMethod = 94;
+
+void BM_PaintMiddleOfDocument(benchmark::State& state) {
+    CNEComLibPlugin plugin;
+    plugin.Initialize(u"/", nullptr);
+    CComObject* created = nullptr;
+    plugin.GetDocManager().CreateDocument(u"q", &created);
+    auto* doc = static_cast<CComNEDocument*>(created);
+    CNEPrgDocData& data = doc->GetData();
+    CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
+    cls->SetText(u"主窗口");
+    CPrgElementGroup* members = cls->GetOrCreateChildGroup(1);
+    for (int m = 0; m < kMethods; ++m) {
+        CPrgElement* method = members->InsertNewElement(PRG_METHOD, -1);
+        method->SetText((u"计算" + std::u16string(1, char16_t(u'甲' + m))).c_str());
+        method->SetTypeText(u"整数");
+        CPrgElement* parameter = method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
+        parameter->SetText(u"数目");
+        parameter->SetTypeText(u"整数");
+        CPrgElementGroup* body = method->GetOrCreateChildGroup(1);
+        for (int s = 0; s < kStatementsPerMethod; ++s)
+            body->InsertNewElement(PRG_STATEMENT, -1)->SetText(s % 2 ? u"数目 = 数目 + 1" : u"如果 (数目 > 10)");
+    }
+    data.LayoutRows(true);
+
+    QWidget parent;
+    parent.resize(1000, 800);
+    CFakeViewerOwner owner;
+    auto* viewer = static_cast<CComNEDocViewer*>(doc->CreateViewer(&parent, &owner));
+    auto* window = static_cast<QWidget*>(viewer->GetWindowHandle());
+    window->resize(1000, 800);
+    const int64_t rows = data.GetRowCount();
+    viewer->OnOwnerScroll(SCROLL_BAR_VERT, SCROLL_THUMB_POSITION, int32_t(rows / 2));
+    QImage image(window->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        window->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["rows"] = double(rows);
+    viewer->Close(0);
+    doc->Release();
+}
+BENCHMARK(BM_PaintMiddleOfDocument)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "editor/core/neclip.h"
+
+#include <map>
+
+#include "foundation/stream.h"
+#include "progdoc/elementgroupform.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
+#include "progdoc/prgelementgroup.h"
+
+namespace {
+
+// One element's stream form; a statement line without its child statements.
+bool WriteRecord(CBaseOutputStream& stream, CPrgElement& element) {
+    if (element.GetType() != PRG_STATEMENT) return gWriteElementRecord(stream, element);
+    if (!element.Save(stream) || !gWriteElementContent(stream, element)) return false;
+    stream.WriteInt32(element.GetViewFlags());
+    stream.WriteBytes(element.GetViewBytes(), 16);
+    stream.WriteInt32(0);  // no child statements
+    return stream.IsOk();
+}
+
+// Whether an element and all below it stand where their kinds may stand.
+bool PlacementValid(const CPrgElement* element, int depth) {
+    if (depth > PRG_MAX_LIST_DEPTH) return false;
+    if (element->GetParentElement() && !element->IsPlacementValid()) return false;
+    for (int g = 0; g < 2; ++g) {
+        const CPrgElementGroup* group = element->GetChildGroup(g);
+        if (!group) continue;
+        for (int64_t i = 0; i < group->GetCount(); ++i)
+            if (!PlacementValid(group->GetElementAt(i), depth + 1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool gWriteNEClipForm(const std::vector<CPrgElement*>& whole, bool partial_first, const std::u16string* text,
+                      std::string& out) {
+    CMemBuffer bytes;
+    CMemoryOutputStream stream(bytes);
+    stream.WriteUInt32(kNEClipVersion);
+    stream.WriteUInt32(kNEClipLanguage);
+    stream.WriteUInt32(partial_first ? 1 : 0);
+    stream.WriteUInt32(uint32_t(whole.size()));
+    for (size_t i = 0; i < whole.size(); ++i) {
+        CPrgElement* element = whole[i];
+        uint64_t parent_id = 0;
+        CPrgElement* parent = element->GetParentElement();
+        for (size_t j = 0; parent && j < i; ++j)
+            if (whole[j] == parent) parent_id = parent->GetId();
+        stream.WriteUInt32(uint32_t(element->GetType()));
+        stream.WriteUInt64(element->GetId());
+        stream.WriteUInt64(parent_id);
+        if (!WriteRecord(stream, *element)) return false;
+    }
+    if (text) {
+        stream.WriteUInt32(NE_CLIP_PARTIAL_TEXT);
+        stream.WriteBuffer(text->c_str(), int64_t(text->size() + 1) * 2);
+    } else {
+        stream.WriteUInt32(NE_CLIP_PARTIAL_NONE);
+    }
+    if (!stream.IsOk() || !stream.Flush()) return false;
+    out.assign(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
+    return true;
+}
+
+CNEClipContent::CNEClipContent() : scratch_(new CPrgElementGroup(nullptr, nullptr)) {}
+
+CNEClipContent::~CNEClipContent() { scratch_->Release(); }
+
+bool gReadNEClipForm(const std::string& bytes, CNEClipContent& out) {
+    out.GetElements().RemoveAll();
+    out.partial_first = false;
+    out.has_text = false;
+    out.text.clear();
+    CMemoryInputStream stream(bytes.data(), int64_t(bytes.size()));
+    uint32_t version = 0, language = 0, partial_first = 0, count = 0;
+    stream.ReadUInt32(version);
+    stream.ReadUInt32(language);
+    stream.ReadUInt32(partial_first);
+    stream.ReadUInt32(count);
+    if (!stream.IsOk() || version != kNEClipVersion || language != kNEClipLanguage || partial_first > 1) return false;
+    // Each record takes at least its kind and two ids.
+    if (int32_t(count) < 0 || !stream.CheckCount(count, 20)) return false;
+
+    bool ok = true;
+    std::map<uint64_t, std::pair<CPrgElement*, int>> read;  // id in the data -> element, depth
+    for (uint32_t i = 0; i < count && ok; ++i) {
+        uint32_t kind = 0;
+        uint64_t id = 0, parent_id = 0;
+        stream.ReadUInt32(kind);
+        stream.ReadUInt64(id);
+        stream.ReadUInt64(parent_id);
+        if (!stream.IsOk() || kind >= uint32_t(PRG_TYPE_COUNT)) {
+            ok = false;
+            break;
+        }
+        CPrgElementGroup* group = &out.GetElements();
+        int depth = 0;
+        if (parent_id != 0) {
+            auto it = read.find(parent_id);
+            if (it != read.end()) {
+                group = it->second.first->GetOrCreateChildGroup(1);
+                depth = it->second.second + 1;
+            }
+        }
+        if (depth > kNEClipMaxDepth) {
+            ok = false;
+            break;
+        }
+        auto* element = new CPrgElement(int32_t(kind), 0, group);
+        if (!gReadElementRecord(stream, *element, nullptr, depth)) {
+            CPrgElementGroup::ForgetElementTree(element, nullptr);
+            element->Release();
+            ok = false;
+            break;
+        }
+        group->InsertElements(group->GetCount(), &element, 1);
+        if (id != 0) read[id] = {element, depth};
+    }
+    uint32_t partial = 0;
+    if (ok && stream.ReadUInt32(partial)) {
+        if (partial == NE_CLIP_PARTIAL_TEXT) {
+            CMemBuffer text;
+            ok = stream.ReadBuffer(text) && text.GetLength() >= 2 && text.GetLength() % 2 == 0;
+            if (ok) {
+                const auto* units = reinterpret_cast<const char16_t*>(text.GetData());
+                const int64_t n = text.GetLength() / 2 - 1;
+                ok = units[n] == 0;
+                if (ok) out.text.assign(units, size_t(n));
+                out.has_text = ok;
+            }
+        } else if (partial != NE_CLIP_PARTIAL_NONE) {
+            ok = false;  // attribute records are not taken from the clipboard
+        }
+    } else {
+        ok = false;
+    }
+    for (int64_t i = 0; ok && i < out.GetElements().GetCount(); ++i)
+        ok = PlacementValid(out.GetElements().GetElementAt(i), 0);
+    if (!ok) {
+        out.GetElements().RemoveAll();
+        out.has_text = false;
+        out.text.clear();
+        return false;
+    }
+    out.partial_first = partial_first != 0;
+    return true;
+}
+
+void gRenewElementIds(CPrgElement* element, CPrgDocData& doc) {
+    element->SetId(doc.TakeNextId());
+    for (int g = 0; g < 2; ++g)
+        if (CPrgElementGroup* group = element->GetChildGroup(g))
+            for (int64_t i = 0; i < group->GetCount(); ++i) gRenewElementIds(group->GetElementAt(i), doc);
+}

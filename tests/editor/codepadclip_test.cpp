@@ -1,0 +1,540 @@
+// Copy, cut and paste of program elements through the clipboard form, and
+// the mouse's click and drag selection in a program viewer.
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "editor/core/neclip.h"
+#include "editor/nedocument.h"
+#include "editor/neplugin.h"
+#include "editor/neviewer.h"
+#include "fakeviewerowner.h"
+#include "foundation/stream.h"
+#include "platform/fakeuiservices.h"
+#include "progdoc/prgelement.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelementgroup.h"
+#include "qtapp.h"
+
+namespace {
+
+std::u16string Line(const CPrgElement* e) {
+    if (e->GetType() == PRG_STATEMENT) return e->GetStatementLineText().GetText();
+    return e->GetText() ? e->GetText() : u"";
+}
+
+// A class 甲 with one method 计算 whose body holds the given statements.
+class CodepadClipTest : public ::testing::Test {
+protected:
+    CodepadClipTest() {
+        App();
+        plugin_.Initialize(u"/", nullptr);
+        doc_ = NewDocument();
+        parent_ = new QWidget;
+        parent_->resize(700, 500);
+    }
+    ~CodepadClipTest() override {
+        for (CComNEDocViewer* v : viewers_) v->Close(0);
+        for (CComNEDocument* d : docs_) d->Release();
+        delete parent_;
+    }
+    CComNEDocument* NewDocument() {
+        CComObject* created = nullptr;
+        plugin_.GetDocManager().CreateDocument(u"q", &created);
+        docs_.push_back(static_cast<CComNEDocument*>(created));
+        return docs_.back();
+    }
+    CNEPrgDocData& Data() { return doc_->GetData(); }
+    CPrgElement* Class() { return Data().GetRootGroup().GetElementAt(1); }
+    void Build(const std::vector<std::u16string>& statements) {
+        Class()->SetText(u"甲");
+        method_ = Class()->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+        method_->SetText(u"计算");
+        for (const auto& text : statements)
+            method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(text.c_str());
+        Data().LayoutRows(true);
+        viewer_ = NewViewer(doc_);
+        window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
+    }
+    CComNEDocViewer* NewViewer(CComNEDocument* doc) {
+        viewers_.push_back(static_cast<CComNEDocViewer*>(doc->CreateViewer(parent_, &owner_)));
+        auto* window = static_cast<QWidget*>(viewers_.back()->GetWindowHandle());
+        window->resize(700, 500);
+        return viewers_.back();
+    }
+    CPrgElement* Body(int64_t i) { return method_->GetChildGroup(1)->GetElementAt(i); }
+    int64_t RowOf(CComNEDocViewer* viewer, const CPrgElement* e) {
+        EXPECT_TRUE(viewer->GoToElement(e->GetId()));
+        return viewer->GetCaret().row;
+    }
+    // Selects from the start of `from`'s first row to the start of `to`'s.
+    void SelectRows(CComNEDocViewer* viewer, const CPrgElement* from, const CPrgElement* to) {
+        const int64_t end = RowOf(viewer, to);
+        viewer->SetCaret(NE_CARET{RowOf(viewer, from), 0, 0}, false);
+        viewer->SetCaret(NE_CARET{end, 0, 0}, true);
+    }
+    bool Run(int64_t id) { return viewer_->RunCommand(id, nullptr); }
+    bool Enabled(int64_t id) {
+        FUNCTION_STATE state{};
+        viewer_->RunCommand(id, &state);
+        return state.flags == 0;
+    }
+    int64_t LogPosition() { return Data().GetUndoLog().GetPosition(); }
+
+    CFakeUiServices ui_;
+    CNEComLibPlugin plugin_;
+    std::vector<CComNEDocument*> docs_;
+    std::vector<CComNEDocViewer*> viewers_;
+    CComNEDocument* doc_ = nullptr;
+    QWidget* parent_ = nullptr;
+    CFakeViewerOwner owner_;
+    CComNEDocViewer* viewer_ = nullptr;
+    QWidget* window_ = nullptr;
+    CPrgElement* method_ = nullptr;
+};
+
+TEST_F(CodepadClipTest, AStatementWithAChildKeepsItsNestingWhenPastedBeforeAnother) {
+    Build({u"如果(a)", u"甲", u"乙"});
+    CPrgElement* inner = Body(0)->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0);
+    inner->SetText(u"返回");
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+    SelectRows(viewer_, Body(0), Body(1));
+    EXPECT_TRUE(Enabled(kEditCopy));
+    ASSERT_TRUE(Run(kEditCopy));
+    // Whole elements: only the private form.
+    EXPECT_EQ(ui_.clipboard_data_type, "QinNEPrgClipFormat");
+    EXPECT_EQ(ui_.clipboard, u"");
+
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(2)), 0, 1}, false);
+    const int64_t position = LogPosition();
+    EXPECT_TRUE(Enabled(kEditPaste));
+    ASSERT_TRUE(Run(kEditPaste));
+    ASSERT_EQ(method_->GetChildCount(1), 4);
+    EXPECT_EQ(Line(Body(2)), u"如果(a)");
+    ASSERT_EQ(Body(2)->GetChildCount(1), 1);
+    EXPECT_EQ(Line(Body(2)->GetChildGroup(1)->GetElementAt(0)), u"返回");
+    EXPECT_EQ(Line(Body(3)), u"乙");
+    // Fresh ids, entered into the document.
+    EXPECT_NE(Body(2)->GetId(), Body(0)->GetId());
+    EXPECT_EQ(Data().FindElementById(Body(2)->GetChildGroup(1)->GetElementAt(0)->GetId()),
+              Body(2)->GetChildGroup(1)->GetElementAt(0));
+    EXPECT_NE(Body(2)->GetChildGroup(1)->GetElementAt(0), inner);
+    // The caret on the first pasted element.
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(viewer_->GetCaret().row, info));
+    EXPECT_EQ(info.element, Body(2));
+    // One undo step.
+    ASSERT_TRUE(Run(kEditUndo));
+    EXPECT_EQ(method_->GetChildCount(1), 3);
+    EXPECT_EQ(LogPosition(), position);
+    ASSERT_TRUE(Run(kEditRedo));
+    EXPECT_EQ(method_->GetChildCount(1), 4);
+    EXPECT_EQ(Body(2)->GetChildCount(1), 1);
+}
+
+TEST_F(CodepadClipTest, CutTakesTheStatementWithItsChildrenAndPastesIntoAnotherDocument) {
+    Build({u"如果(a)", u"甲"});
+    Body(0)->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0)->SetText(u"返回");
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+    // The statement and its child: both rows.
+    SelectRows(viewer_, Body(0), Body(1));
+    ASSERT_TRUE(Run(kEditCut));
+    ASSERT_EQ(method_->GetChildCount(1), 1);
+    EXPECT_EQ(Line(Body(0)), u"甲");
+
+    // A second document (as in another instance): the class's method body.
+    CComNEDocument* other = NewDocument();
+    CPrgElement* cls = other->GetData().GetRootGroup().GetElementAt(1);
+    CPrgElement* method = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, 0);
+    method->SetText(u"乙");
+    CPrgElement* line = method->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0);
+    line->SetText(u"丙");
+    other->GetData().LayoutRows(true);
+    CComNEDocViewer* second = NewViewer(other);
+    second->SetCaret(NE_CARET{RowOf(second, line), 0, 0}, false);
+    ASSERT_TRUE(second->RunCommand(kEditPaste, nullptr));
+    ASSERT_EQ(method->GetChildCount(1), 2);
+    EXPECT_EQ(Line(method->GetChildGroup(1)->GetElementAt(0)), u"如果(a)");
+    EXPECT_EQ(method->GetChildGroup(1)->GetElementAt(0)->GetChildCount(1), 1);
+    EXPECT_EQ(Line(method->GetChildGroup(1)->GetElementAt(1)), u"丙");
+}
+
+TEST_F(CodepadClipTest, PartOfACellsTextAddsPlainTextAndPastesAsText) {
+    Build({u"返回 12345", u"甲"});
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(0)), 0, 3}, false);
+    viewer_->SetCaret(NE_CARET{viewer_->GetCaret().row, 0, 5}, true);
+    ASSERT_TRUE(Run(kEditCopy));
+    EXPECT_EQ(ui_.clipboard_data_type, "QinNEPrgClipFormat");
+    EXPECT_EQ(ui_.clipboard, u"12");
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(1)), 0, 1}, false);
+    ASSERT_TRUE(Run(kEditPaste));
+    EXPECT_EQ(Line(Body(1)), u"甲12");
+    EXPECT_EQ(method_->GetChildCount(1), 2);
+}
+
+// Where whole elements land by the caret's place.
+TEST_F(CodepadClipTest, PastedElementsGoWhereTheirKindsMayStand) {
+    Build({u"甲", u"乙"});
+    CPrgElementGroup& root = Data().GetRootGroup();
+    CPrgElement* comment = root.InsertNewElement(PRG_COMMENT, -1);
+    comment->SetText(u"注释");
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+
+    // A statement at the top level becomes a comment line.
+    SelectRows(viewer_, Body(0), Body(1));
+    ASSERT_TRUE(Run(kEditCopy));
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, comment), 0, 0}, false);
+    ASSERT_TRUE(Run(kEditPaste));
+    ASSERT_EQ(root.GetCount(), 4);
+    EXPECT_EQ(root.GetElementAt(2)->GetType(), PRG_COMMENT);
+    EXPECT_EQ(Line(root.GetElementAt(2)), u"甲");
+    EXPECT_EQ(root.GetElementAt(3), comment);
+
+    // A method outside every class is dropped: nothing changes.
+    SelectRows(viewer_, method_, Body(0));
+    ASSERT_TRUE(Run(kEditCopy));
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, comment), 0, 0}, false);
+    const int64_t position = LogPosition();
+    Run(kEditPaste);
+    EXPECT_EQ(root.GetCount(), 4);
+    EXPECT_EQ(LogPosition(), position);
+    // On the class's own rows it joins the class's members, first.
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, Class()), 0, 0}, false);
+    ASSERT_TRUE(Run(kEditPaste));
+    ASSERT_EQ(Class()->GetChildCount(1), 2);
+    CPrgElement* pasted = Class()->GetChildGroup(1)->GetElementAt(0);
+    EXPECT_EQ(pasted->GetType(), PRG_METHOD);
+    EXPECT_EQ(Line(pasted), u"计算");
+    EXPECT_EQ(pasted->GetChildCount(1), 2);  // the method carries its body
+
+    // A comment line in a method body becomes a draft statement line.
+    SelectRows(viewer_, root.GetElementAt(2), comment);
+    ASSERT_TRUE(Run(kEditCopy));
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(1)), 0, 0}, false);
+    ASSERT_TRUE(Run(kEditPaste));
+    ASSERT_EQ(method_->GetChildCount(1), 3);
+    EXPECT_EQ(Body(1)->GetType(), PRG_STATEMENT);
+    EXPECT_EQ(Line(Body(1)), u"甲");
+    EXPECT_TRUE(Body(1)->NeedsReparse());
+    EXPECT_EQ(Line(Body(2)), u"乙");
+    EXPECT_TRUE(gCheckElementTree(Class(), nullptr));
+}
+
+// Data from another process is checked throughout.
+TEST_F(CodepadClipTest, DamagedOrForeignFormsInsertNothing) {
+    Build({u"如果(a)", u"甲"});
+    Body(0)->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0)->SetText(u"返回 1");
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+    SelectRows(viewer_, Body(0), Body(1));
+    ASSERT_TRUE(Run(kEditCopy));
+    const std::string good = ui_.clipboard_data;
+    {
+        CNEClipContent content;
+        ASSERT_TRUE(gReadNEClipForm(good, content));
+        EXPECT_EQ(content.GetElements().GetCount(), 1);
+    }
+    auto with_word = [&](size_t offset, uint32_t value) {
+        std::string bytes = good;
+        bytes.replace(offset, 4, reinterpret_cast<const char*>(&value), 4);
+        return bytes;
+    };
+    std::vector<std::string> refused = {
+        with_word(0, 3),             // version 3
+        with_word(4, 0x409),         // another language
+        with_word(12, 0x7FFFFFFF),   // a count the bytes cannot hold
+        with_word(16, PRG_TYPE_COUNT),  // no such element kind
+    };
+    for (size_t n = 0; n < good.size(); ++n) refused.push_back(good.substr(0, n));
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(1)), 0, 0}, false);
+    const int64_t position = LogPosition();
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(i);
+        CNEClipContent content;
+        EXPECT_FALSE(gReadNEClipForm(refused[i], content));
+        EXPECT_TRUE(content.GetElements().IsEmpty());
+        ui_.clipboard_data = refused[i];
+        Run(kEditPaste);
+        EXPECT_EQ(LogPosition(), position);
+        EXPECT_EQ(method_->GetChildCount(1), 2);
+    }
+    // A statement record whose parent is a comment line is refused.
+    {
+        CPrgElementGroup* free_group = new CPrgElementGroup(nullptr, nullptr);
+        CPrgElement* line = free_group->InsertNewElement(PRG_COMMENT, 0);
+        line->SetId(7);
+        CPrgElement* statement = line->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0);
+        statement->SetText(u"返回");
+        std::string form;
+        ASSERT_TRUE(gWriteNEClipForm({line, statement}, false, nullptr, form));
+        CNEClipContent content;
+        EXPECT_FALSE(gReadNEClipForm(form, content));
+        free_group->Release();
+    }
+    // Flipped bytes: refused, or read into a tree whose every element stands
+    // where its kind may.
+    for (size_t i = 0; i < good.size(); ++i) {
+        std::string bytes = good;
+        bytes[i] = char(bytes[i] ^ 0x5A);
+        CNEClipContent content;
+        if (!gReadNEClipForm(bytes, content)) continue;
+        CPrgElementGroup& read = content.GetElements();
+        for (int64_t k = 0; k < read.GetCount(); ++k)
+            for (int64_t c = 0; c < read.GetElementAt(k)->GetChildCount(1); ++c)
+                EXPECT_TRUE(read.GetElementAt(k)->GetChildGroup(1)->GetElementAt(c)->IsPlacementValid());
+    }
+}
+
+// --- mouse ---
+
+class CodepadMouseTest : public CodepadClipTest {
+protected:
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+               Qt::MouseButtons held = Qt::LeftButton) {
+        QMouseEvent event(type, QPointF(at), window_->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(window_, &event);
+    }
+    // The pixel of a caret place (middle of its text line).
+    QPoint PixelOf(const NE_CARET& place) {
+        const NE_CARET keep = viewer_->GetCaret();
+        viewer_->SetCaret(place, false);
+        int32_t x = 0, top = 0, height = 0;
+        EXPECT_TRUE(viewer_->GetCaretPixel(&x, &top, &height));
+        viewer_->SetCaret(keep, false);
+        return QPoint(x + 1, top + height / 2);
+    }
+};
+
+TEST_F(CodepadMouseTest, ThreePixelsIsAClickFourStartADragSelection) {
+    Build({u"返回 12345", u"甲乙丙丁"});
+    const int64_t row = RowOf(viewer_, Body(0));
+    const QPoint at = PixelOf(NE_CARET{row, 0, 2});
+    for (int distance : {3, 4}) {
+        SCOPED_TRACE(distance);
+        viewer_->SetCaret(NE_CARET{row + 1, 0, 0}, false);
+        Mouse(QEvent::MouseButtonPress, at);
+        EXPECT_TRUE(static_cast<CNEPrgViewerWnd*>(window_)->IsTrackingMouse());
+        EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 2}));
+        // Far enough right to land on another character.
+        const QPoint to = at + QPoint(distance * 10, 0);
+        const QPoint step = at + QPoint(distance, 0);
+        Mouse(QEvent::MouseMove, step, Qt::NoButton);
+        if (distance == 3) {
+            Mouse(QEvent::MouseButtonRelease, step, Qt::LeftButton, Qt::NoButton);
+            EXPECT_FALSE(viewer_->HasSelection());
+            EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 2}));
+        } else {
+            Mouse(QEvent::MouseMove, to, Qt::NoButton);
+            Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            EXPECT_TRUE(viewer_->HasSelection());
+            EXPECT_EQ(viewer_->GetAnchor(), (NE_CARET{row, 0, 2}));
+            EXPECT_GT(viewer_->GetCaret().character, 2);
+        }
+        EXPECT_FALSE(static_cast<CNEPrgViewerWnd*>(window_)->IsTrackingMouse());
+    }
+
+    // A drag down to the next row selects the first statement whole; Delete
+    // removes it.
+    const QPoint from = PixelOf(NE_CARET{row, 0, 0}) - QPoint(1, 0);
+    const QPoint down = PixelOf(NE_CARET{row + 1, 0, 0}) - QPoint(1, 0);
+    Mouse(QEvent::MouseButtonPress, from);
+    Mouse(QEvent::MouseMove, down, Qt::NoButton);
+    Mouse(QEvent::MouseButtonRelease, down, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(viewer_->GetAnchor(), (NE_CARET{row, 0, 0}));
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row + 1, 0, 0}));
+    ASSERT_TRUE(Run(kEditDelete));
+    ASSERT_EQ(method_->GetChildCount(1), 1);
+    EXPECT_EQ(Line(Body(0)), u"甲乙丙丁");
+
+    // Escape during a drag drops the selection.
+    const int64_t left = RowOf(viewer_, Body(0));
+    const QPoint start = PixelOf(NE_CARET{left, 0, 0}), end = PixelOf(NE_CARET{left, 0, 3});
+    Mouse(QEvent::MouseButtonPress, start);
+    Mouse(QEvent::MouseMove, end, Qt::NoButton);
+    EXPECT_TRUE(viewer_->HasSelection());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window_, &escape);
+    EXPECT_FALSE(viewer_->HasSelection());
+    EXPECT_FALSE(static_cast<CNEPrgViewerWnd*>(window_)->IsTrackingMouse());
+}
+
+TEST_F(CodepadMouseTest, DraggingBelowTheWindowScrollsThroughTheOwner) {
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(u"返回 " + std::u16string(1, char16_t(u'0' + i % 10)));
+    Build(lines);
+    const int64_t row = RowOf(viewer_, Body(0));
+    viewer_->OnOwnerScroll(SCROLL_BAR_VERT, SCROLL_TOP, 0);
+    const QPoint start = PixelOf(NE_CARET{row, 0, 0});
+    Mouse(QEvent::MouseButtonPress, start);
+    Mouse(QEvent::MouseMove, QPoint(100, window_->height() + 200), Qt::NoButton);
+    owner_.scrolls.clear();
+    auto* window = static_cast<CNEPrgViewerWnd*>(window_);
+    for (int i = 0; i < 5; ++i) window->OnTrackTimer();
+    ASSERT_FALSE(owner_.scrolls.empty());
+    EXPECT_EQ(owner_.scrolls[0], std::make_pair(int32_t(SCROLL_BAR_VERT), int32_t(SCROLL_LINE_DOWN)));
+    EXPECT_TRUE(viewer_->HasSelection());
+    EXPECT_GT(viewer_->GetCaret().row, row);
+    Mouse(QEvent::MouseButtonRelease, QPoint(100, window_->height() + 200), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(window->IsTrackingMouse());
+}
+
+TEST_F(CodepadMouseTest, AClickOnACheckCellTogglesItAsOneUndoStep) {
+    Build({u"返回"});
+    const int64_t row = RowOf(viewer_, method_);
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(row, info));
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    int public_cell = -1;
+    for (int i = 0; i < n; ++i)
+        if (cells[i].cell_kind == NE_CELL_PUBLIC) public_cell = i;
+    ASSERT_GE(public_cell, 0);
+    const QPoint at = PixelOf(NE_CARET{row, public_cell, 0}) + QPoint(2, 0);
+    const int32_t flags = method_->GetDeclFlags();
+    const int64_t position = LogPosition();
+    Mouse(QEvent::MouseButtonPress, at);
+    Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(method_->GetDeclFlags(), flags ^ PRG_DECL_PUBLIC);
+    // A press on the name cell toggles nothing.
+    const QPoint name = PixelOf(NE_CARET{row, 0, 1});
+    const int64_t toggled = LogPosition();
+    Mouse(QEvent::MouseButtonPress, name);
+    Mouse(QEvent::MouseButtonRelease, name, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(LogPosition(), toggled);
+    // The toggle was one undo step.
+    ASSERT_TRUE(Run(kEditUndo));
+    EXPECT_EQ(LogPosition(), position);
+    EXPECT_EQ(method_->GetDeclFlags(), flags);
+}
+
+TEST_F(CodepadMouseTest, ARightClickOnACellShowsTheContextMenu) {
+    Build({u"返回"});
+    const int64_t row = RowOf(viewer_, Body(0));
+    const QPoint at = PixelOf(NE_CARET{row, 0, 1});
+    Mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 1}));
+    Mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    ASSERT_EQ(owner_.popups.size(), 1u);
+    const QPoint global = window_->mapToGlobal(at);
+    EXPECT_EQ(owner_.popups[0], std::make_pair(int32_t(global.x() + 2), int32_t(global.y() + 2)));
+    // The menu lists the editor's viewer commands.
+    std::vector<int64_t> commands;
+    for (int64_t i = 0; i < plugin_.GetViewerCommandCount() && plugin_.GetViewerCommands()[i].command != 0; ++i)
+        commands.push_back(plugin_.GetViewerCommands()[i].command);
+    EXPECT_FALSE(commands.empty());
+    EXPECT_EQ(owner_.popup_ids, commands);
+    // Below the last row: no menu.
+    Mouse(QEvent::MouseButtonRelease, QPoint(10, window_->height() - 2), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(owner_.popups.size(), 1u);
+}
+
+TEST_F(CodepadMouseTest, DoubleClicksSelectAWordOrToggleACheckCellOnce) {
+    Build({u"返回 12345 + 甲"});
+    const int64_t row = RowOf(viewer_, Body(0));
+    const QPoint in_number = PixelOf(NE_CARET{row, 0, 5});
+    Mouse(QEvent::MouseButtonPress, in_number);
+    Mouse(QEvent::MouseButtonRelease, in_number, Qt::LeftButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonDblClick, in_number);
+    Mouse(QEvent::MouseButtonRelease, in_number, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(viewer_->GetAnchor(), (NE_CARET{row, 0, 3}));
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 8}));
+
+    // On a check cell the first click toggles and the double click adds nothing.
+    const int64_t entry = RowOf(viewer_, method_);
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(entry, info));
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    int public_cell = -1;
+    for (int i = 0; i < n; ++i)
+        if (cells[i].cell_kind == NE_CELL_PUBLIC) public_cell = i;
+    ASSERT_GE(public_cell, 0);
+    const QPoint check = PixelOf(NE_CARET{entry, public_cell, 0}) + QPoint(2, 0);
+    const int32_t flags = method_->GetDeclFlags();
+    Mouse(QEvent::MouseButtonPress, check);
+    Mouse(QEvent::MouseButtonRelease, check, Qt::LeftButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonDblClick, check);
+    Mouse(QEvent::MouseButtonRelease, check, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(method_->GetDeclFlags(), flags ^ PRG_DECL_PUBLIC);
+    // A double click of its own toggles.
+    Mouse(QEvent::MouseButtonDblClick, check);
+    EXPECT_EQ(method_->GetDeclFlags(), flags);
+}
+
+// The caret steps over surrogate pairs and by words with Ctrl.
+TEST_F(CodepadMouseTest, TheCaretStepsOverSurrogatePairsAndWords) {
+    Build({u"a\U0001F600b 甲乙 c"});
+    const int64_t row = RowOf(viewer_, Body(0));
+    viewer_->SetCaret(NE_CARET{row, 0, 1}, false);
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0x27));  // Right
+    EXPECT_EQ(viewer_->GetCaret().character, 3);
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0x25));  // Left
+    EXPECT_EQ(viewer_->GetCaret().character, 1);
+    viewer_->SetCaret(NE_CARET{row, 0, 2}, false);  // between the halves: clamped
+    EXPECT_EQ(viewer_->GetCaret().character, 1);
+    viewer_->SetCaret(NE_CARET{row, 0, 0}, false);
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0x2027));  // Ctrl+Right: the end of "a😀b"
+    EXPECT_EQ(viewer_->GetCaret().character, 4);
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0x2027));
+    EXPECT_EQ(viewer_->GetCaret().character, 7);
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0xA025));  // Ctrl+Shift+Left selects "甲乙"
+    EXPECT_EQ(viewer_->GetCaret().character, 5);
+    EXPECT_EQ(viewer_->GetAnchor().character, 7);
+}
+
+// Pixel probes of an offscreen render: the background, a wholly selected
+// entry row and the caret's current line.
+TEST_F(CodepadMouseTest, SelectedRowsAndTheCurrentLineTakeTheirColours) {
+    Build({u"返回 1", u"甲乙"});
+    const int64_t entry = RowOf(viewer_, method_);
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(entry, info));
+    ASSERT_EQ(info.row_kind, NE_ROW_METHOD);
+    // The method's entry row, whole.
+    int32_t x = 0, top = 0, line = 0;
+    viewer_->SetCaret(NE_CARET{entry, 0, 0}, false);
+    ASSERT_TRUE(viewer_->GetCaretPixel(&x, &top, &line));
+    viewer_->SetCaret(NE_CARET{entry + 1, 0, 0}, true);
+    ASSERT_TRUE(viewer_->HasSelection());
+    QImage image = window_->grab().toImage();
+    EXPECT_EQ(image.pixelColor(window_->width() - 3, window_->height() - 3), QColor(255, 255, 255));
+    // Inside the name cell, right of its text and below it.
+    const QColor selected(0x5C, 0x7C, 0x98);
+    EXPECT_EQ(image.pixelColor(x - 2, top + line + 1), selected);
+    // Its text ("计算") is drawn white on the selection brush (smoothed
+    // glyph edges aside).
+    int white = 0;
+    for (int dx = 0; dx < 2 * line; ++dx)
+        for (int dy = 0; dy < line; ++dy)
+            if (const QColor c = image.pixelColor(x + dx, top + dy); c.red() > 0xE0 && c.green() > 0xE0 && c.blue() > 0xE0)
+                ++white;
+    EXPECT_GT(white, 0);
+    // A selection inside a statement's text marks just that part.
+    const int64_t statement = RowOf(viewer_, Body(1));
+    viewer_->SetCaret(NE_CARET{statement, 0, 0}, false);
+    ASSERT_TRUE(viewer_->GetCaretPixel(&x, &top, &line));
+    viewer_->SetCaret(NE_CARET{statement, 0, 1}, true);
+    image = window_->grab().toImage();
+    EXPECT_EQ(image.pixelColor(x + 1, top + line - 1), selected);
+    EXPECT_EQ(image.pixelColor(window_->width() - 3, top + 1), QColor(255, 255, 255));
+
+    // With the focus, the caret's line takes the current-line brush.
+    parent_->show();
+    parent_->activateWindow();
+    window_->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(window_->hasFocus());
+    viewer_->SetCaret(NE_CARET{statement, 0, 0}, false);
+    image = window_->grab().toImage();
+    EXPECT_EQ(image.pixelColor(window_->width() - 3, top + 1), QColor(0xFF, 0xC0, 0xA4));
+    parent_->hide();
+}
+
+}  // namespace
