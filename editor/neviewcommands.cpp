@@ -177,6 +177,8 @@ bool CComNEDocViewer::FindDefinitionAtCaret(std::u16string& name, CPrgElement** 
     name = text.substr(size_t(start), size_t(stop - start));
     CPrgDocList documents;
     CollectProjectDocuments(owner_, documents);
+    // Outside a project the viewer's own document is the only one.
+    if (documents.IndexOf(data_) < 0) documents.Append(data_, documents.GetCount(), nullptr);
     NE_RESOLVED_NAME resolved;
     if (!gResolveNameAt(info.element, text, int64_t(text.size()), at, &documents, resolved) || !resolved.element)
         return false;
