@@ -275,7 +275,9 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
         break;
     case 21: {
         std::u16string name;
-        enabled = FindDefinitionAtCaret(name, nullptr);
+        CPrgElement* target = nullptr;
+        // Only definitions in this document can be shown here.
+        enabled = FindDefinitionAtCaret(name, &target) && OwnsElement(target);
         if (state) {
             const std::u16string caption =
                 name.empty() ? std::u16string(u"跳到定义位置(&G)") : u"跳到\"" + name + u"\"定义位置(&G)";

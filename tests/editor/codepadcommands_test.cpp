@@ -304,4 +304,22 @@ TEST_F(CodepadCommandsTest, GoToTheDefinitionOfTheNameAtTheCaret) {
     EXPECT_EQ(CaretElement(), second_);
 }
 
+// 换行内缩: the line breaks at the caret and the new part, with the lines
+// after it, moves out of an enclosing statement.
+TEST_F(CodepadCommandsTest, BreakAndOutdentSplitsAtTheCaret) {
+    CPrgElement* inner = second_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+    inner->SetText(u"甲乙");
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+    ASSERT_TRUE(viewer_->GoToElement(inner->GetId()));
+    viewer_->SetCaret(NE_CARET{viewer_->GetCaret().row, 0, 1}, false);
+    ASSERT_TRUE(Enabled(3));
+    Run(3);
+    EXPECT_EQ(std::u16string(inner->GetStatementLineText().GetText()), u"甲");
+    ASSERT_EQ(method_->GetChildCount(1), 3);
+    CPrgElement* moved = method_->GetChildGroup(1)->GetElementAt(2);
+    EXPECT_EQ(std::u16string(moved->GetStatementLineText().GetText()), u"乙");
+    EXPECT_EQ(CaretElement(), moved);
+}
+
 }  // namespace
