@@ -56,10 +56,33 @@ private:
     CPrgDocData* doc_;
 };
 
+// The program viewer object around the viewer window: it knows the view
+// that shows it.
+class CStubProgramViewer : public CComQDocViewer {
+public:
+    explicit CStubProgramViewer(IComViewerOwner* owner) : owner_(owner) {}
+    void* QueryInterface(const HASHED_NAME&) override { return nullptr; }
+    void Close(intptr_t) override {}
+    void* GetWindowHandle() override { return nullptr; }
+    CComQDocument* GetDocument() override { return nullptr; }
+    bool HasSelection() override { return false; }
+    IComViewerOwner* GetViewerOwner() override { return owner_; }
+    int64_t GetCurrentLine() override { return 0; }
+    bool GoToPosition(int64_t) override { return false; }
+    int64_t GetCurrentPosition() override { return 0; }
+    bool GetTextAtCaret(CMemBuffer&) override { return false; }
+    bool RunCommand(int64_t, FUNCTION_STATE*) override { return false; }
+    int64_t GetCurrentColumn() override { return 0; }
+    void OnOwnerScroll(int32_t, int32_t, int32_t) override {}
+
+private:
+    IComViewerOwner* owner_;
+};
+
 // A program viewer with its caret on an element; its modifier only counts.
 class CStubViewer : public INEDocViewer, public IComNEDocModifier {
 public:
-    CStubViewer(CPrgDocData* doc, IComViewerOwner* owner) : doc_(doc), owner_(owner) {}
+    CStubViewer(CPrgDocData* doc, IComViewerOwner* owner) : doc_(doc), program_viewer_(owner) {}
     void* QueryInterface(const HASHED_NAME& name) override {
         return has_modifier && gIsSameName(name, IComNEDocModifier::InterfaceName())
                    ? static_cast<IComNEDocModifier*>(this)
@@ -70,7 +93,7 @@ public:
     CComObject* GetDocData(const char16_t* id) override {
         return std::u16string(id) == PRG_DOC_DATA_ID ? doc_ : nullptr;
     }
-    IComViewerOwner* GetOwnerViewer() override { return owner_; }
+    CComQDocViewer* GetOwnerViewer() override { return &program_viewer_; }
     int32_t GetCaretCell(NE_CARET_CELL* out) override {
         if (!caret) return 0;
         *out = NE_CARET_CELL{caret, 0, 0, 0};
@@ -90,7 +113,7 @@ public:
 
 private:
     CPrgDocData* doc_;
-    IComViewerOwner* owner_;
+    CStubProgramViewer program_viewer_;
 };
 
 class CStubEditor : public CComObject, public IComNEPluginPublic {
@@ -101,6 +124,47 @@ public:
     INEDocViewer* GetActiveDocViewer() override { return viewer; }
     INEDocViewer* viewer = nullptr;
 };
+
+// The host's build-and-run service: what the preview request held when the
+// host was asked to build and run.
+class CStubIdeMisc : public IInterfaceQuerier, public IComIDEMisc {
+public:
+    void* QueryInterface(const HASHED_NAME& name) override { return gAnswerInterface<IComIDEMisc>(this, name); }
+    bool IsActiveProject(const PROJECT_TYPE* type) override {
+        return active && type && std::u16string(type->id) == kAndroidProjectTypeId;
+    }
+    bool BuildAndRunProject(const PROJECT_TYPE* type, int32_t mode, CCompileResultInfoObject* result) override {
+        built.push_back({type, mode, result, plugin->GetLayoutPreviewRequest(), plugin->IsLayoutPreviewPending()});
+        return build_answer;
+    }
+    struct Build {
+        const PROJECT_TYPE* type;
+        int32_t mode;
+        CCompileResultInfoObject* result;
+        LAYOUT_PREVIEW_REQUEST request;
+        bool pending;
+    };
+    CPAComLibPlugin* plugin = nullptr;
+    bool active = true;
+    bool build_answer = true;
+    std::vector<Build> built;
+};
+
+// The preview chooser, answered by the test.
+struct ChooserScript {
+    bool ok = true;
+    LAYOUT_PREVIEW_REQUEST answer;
+    std::vector<CPrgElement*> asked;
+};
+ChooserScript g_chooser;
+bool AnswerChooser(QWidget*, CPrgElement* window_class, LAYOUT_PREVIEW_REQUEST& choice) {
+    g_chooser.asked.push_back(window_class);
+    if (!g_chooser.ok) return false;
+    const std::u16string untouched = choice.class_name;
+    choice = g_chooser.answer;
+    choice.class_name = untouched;
+    return true;
+}
 
 // What the designer's windows were handed.
 std::vector<LAYOUT_DESIGNER_RUN> g_runs;
@@ -134,14 +198,19 @@ protected:
         viewer_ = std::make_unique<CStubViewer>(doc_, owner_.get());
         editor_.viewer = viewer_.get();
         host_.plugins = {{u"zerin.plugin.ne.1", &editor_}};
+        plugin_.LoadLib(&misc_);
+        misc_.plugin = &plugin_;
         plugin_.Initialize(u"/nowhere/", &host_);
         plugin_.OnAllPluginsLoaded();
         gSetLayoutDesignerRunners(&RecordRun, nullptr);
+        gSetPreviewLayoutChooser(&AnswerChooser);
         g_runs.clear();
         g_listed.clear();
+        g_chooser = ChooserScript();
     }
     void TearDown() override {
         gSetLayoutDesignerRunners(nullptr, nullptr);
+        gSetPreviewLayoutChooser(nullptr);
         plugin_.UnloadLib();
         if (doc_) doc_->Release();
     }
@@ -153,10 +222,10 @@ protected:
     }
     // The caption offered with the caret on `element` ("<disabled>" when
     // the function is not offered).
-    std::u16string Caption(CPrgElement* element) {
+    std::u16string Caption(CPrgElement* element, int64_t function = PA_FUNCTION_LAYOUT_DESIGNER) {
         viewer_->caret = element;
         FUNCTION_STATE state{};
-        EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_DESIGNER, &state));
+        EXPECT_TRUE(plugin_.ProcessFunction(function, &state));
         if (state.flags == kFunctionStateDisabled) return u"<disabled>";
         return state.text;
     }
@@ -165,6 +234,7 @@ protected:
     std::unique_ptr<CStubViewerOwner> owner_;
     std::unique_ptr<CStubViewer> viewer_;
     CStubEditor editor_;
+    CStubIdeMisc misc_;
     CFakeOwner host_;
     CPAComLibPlugin plugin_;
 };
@@ -188,11 +258,6 @@ TEST_F(DesignEntryTest, OfferedOnlyInsideADesignableWindowClass) {
         {"no caret cell", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(Caption(c.caret), u"<disabled>") << c.what;
-    // The preview build is not offered.
-    viewer_->caret = window;
-    FUNCTION_STATE state{};
-    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, &state));
-    EXPECT_EQ(state.flags, kFunctionStateDisabled);
 
     // A read-only document, a viewer without the modifier, no viewer at all.
     doc_->SetReadOnly(true);
@@ -240,6 +305,105 @@ TEST_F(DesignEntryTest, RunningHandsTheClassTheDocumentsAndTheViewersModifierToT
     viewer_->caret = Class(u"工具");
     EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_DESIGNER, nullptr));
     EXPECT_EQ(g_runs.size(), 1u);
+}
+
+TEST_F(DesignEntryTest, PreviewIsOfferedOnAWindowClassOfTheActiveProject) {
+    CPrgElement* window = Class(u"启动类");
+    const std::u16string caption = u"运行预览\"启动类\"界面布局...(&P)";
+    auto preview = [&](CPrgElement* caret) { return Caption(caret, PA_FUNCTION_LAYOUT_PREVIEW); };
+    EXPECT_EQ(preview(window), caption);
+    EXPECT_EQ(preview(window->GetChildGroup(1)->GetElementAt(0)), caption);
+    // It builds rather than edits: a viewer without the element modifier
+    // still offers it.
+    viewer_->has_modifier = false;
+    EXPECT_EQ(preview(window), caption);
+    viewer_->has_modifier = true;
+
+    struct Case {
+        const char* what;
+        CPrgElement* caret;
+    } cases[] = {
+        {"the package", doc_->GetRootGroup().GetElementAt(0)},
+        {"a class that is no window", Class(u"工具")},
+        {"a window class that may not be created", Class(u"禁止类")},
+        {"a base-class cycle", Class(u"甲类")},
+        {"no caret cell", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(preview(c.caret), u"<disabled>") << c.what;
+
+    // The active project is another plug-in's (or none).
+    misc_.active = false;
+    EXPECT_EQ(preview(window), u"<disabled>");
+    misc_.active = true;
+    doc_->SetReadOnly(true);
+    EXPECT_EQ(preview(window), u"<disabled>");
+    doc_->SetReadOnly(false);
+    // Without the chooser's window (a build without the designer's windows).
+    gSetPreviewLayoutChooser(nullptr);
+    EXPECT_EQ(preview(window), u"<disabled>");
+    gSetPreviewLayoutChooser(&AnswerChooser);
+    // A host without the build-and-run service.
+    CPAComLibPlugin bare;
+    bare.Initialize(u"/nowhere/", &host_);
+    bare.OnAllPluginsLoaded();
+    FUNCTION_STATE state{};
+    viewer_->caret = window;
+    EXPECT_TRUE(bare.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, &state));
+    EXPECT_EQ(state.flags, kFunctionStateDisabled);
+    bare.UnloadLib();
+    // Asking for the state runs nothing.
+    EXPECT_TRUE(g_chooser.asked.empty());
+    EXPECT_TRUE(misc_.built.empty());
+}
+
+TEST_F(DesignEntryTest, RunningThePreviewBuildsWithTheChosenVariantAndClearsTheClassAfterwards) {
+    CPrgElement* window = Class(u"启动类");
+    viewer_->caret = window->GetChildGroup(1)->GetElementAt(0);
+    g_chooser.answer.device_chooses = false;
+    g_chooser.answer.qualifier = u"land";
+    g_chooser.answer.dynamic_attributes = false;
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, nullptr));
+    ASSERT_EQ(g_chooser.asked.size(), 1u);
+    EXPECT_EQ(g_chooser.asked[0], window);
+    ASSERT_EQ(misc_.built.size(), 1u);
+    const CStubIdeMisc::Build& b = misc_.built[0];
+    EXPECT_EQ(b.type, plugin_.GetProjectTypes());
+    EXPECT_EQ(b.mode, 0);
+    EXPECT_EQ(b.result, nullptr);
+    EXPECT_TRUE(b.pending);
+    EXPECT_EQ(b.request.class_name, u"启动类");
+    EXPECT_FALSE(b.request.device_chooses);
+    EXPECT_EQ(b.request.qualifier, u"land");
+    EXPECT_FALSE(b.request.dynamic_attributes);
+    EXPECT_FALSE(plugin_.IsLayoutPreviewPending());
+    // The history settings keep the choice.
+    EXPECT_FALSE(plugin_.GetHistorySetting().layout_preview_device_auto_choose);
+    EXPECT_EQ(std::u16string(plugin_.GetHistorySetting().layout_preview_qualifier.GetText()), u"land");
+    EXPECT_FALSE(plugin_.GetHistorySetting().layout_preview_preview_dynamic_attribute);
+    EXPECT_EQ(doc_->RefCount(), 1);
+
+    // A failed build clears the class too.
+    misc_.build_answer = false;
+    g_chooser.answer = LAYOUT_PREVIEW_REQUEST();
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, nullptr));
+    ASSERT_EQ(misc_.built.size(), 2u);
+    EXPECT_TRUE(misc_.built[1].request.device_chooses);
+    EXPECT_TRUE(misc_.built[1].request.qualifier.empty());
+    EXPECT_FALSE(plugin_.IsLayoutPreviewPending());
+
+    // Cancelled: nothing is built and nothing is pending.
+    g_chooser.ok = false;
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, nullptr));
+    EXPECT_EQ(g_chooser.asked.size(), 3u);
+    EXPECT_EQ(misc_.built.size(), 2u);
+    EXPECT_FALSE(plugin_.IsLayoutPreviewPending());
+
+    // Nothing runs where the function is not offered.
+    g_chooser.ok = true;
+    viewer_->caret = Class(u"工具");
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, nullptr));
+    EXPECT_EQ(g_chooser.asked.size(), 3u);
+    EXPECT_EQ(owner_->infos, 4);
 }
 
 class CRecordingSink : public IMessageOuter {
