@@ -36,7 +36,8 @@ void MakeStandIns(const std::string& root) {
     std::string cmd = "cd '" + root + "' && mkdir -p jdk/bin sdk/build-tools/23.0.0/lib sdk/platforms/android-23 "
                       "sdk/tools/lib sdk/platform-tools && for t in java javac jarsigner; do ln -sf '" RECORD_TOOL
                       "' jdk/bin/$t; done && ln -sf '" RECORD_TOOL "' sdk/build-tools/23.0.0/aapt && ln -sf '" RECORD_TOOL
-                      "' sdk/build-tools/23.0.0/zipalign && touch sdk/build-tools/23.0.0/lib/dx.jar "
+                      "' sdk/build-tools/23.0.0/zipalign && ln -sf '" RECORD_TOOL
+                      "' sdk/build-tools/23.0.0/apksigner && touch sdk/build-tools/23.0.0/lib/dx.jar "
                       "sdk/platforms/android-23/android.jar sdk/tools/lib/sdklib.jar sdk/platform-tools/adb";
     if (std::system(cmd.c_str()) != 0) {
     }
@@ -63,7 +64,7 @@ void RunBuild(benchmark::State& state, const std::string& jdk, const std::string
     std::u16string keystore = gUtf8ToUtf16(std::string(PLUGIN_DIR) + "keys/qdebug.keystore");
     std::u16string apk = gUtf8ToUtf16(scratch.root + "/out.apk");
     APK_BUILD_PARAMS params{root.c_str(), u"src", u"res", u"assets", u"libs", keystore.c_str(), u"qandroiddebugkey",
-                            u"quarnel", u"quarnel", 1, apk.c_str(), u"", u""};
+                            u"quarnel", u"quarnel", 1, apk.c_str(), u"", u"", 19, 23};
     for (auto _ : state) {
         CMemBuffer log;
         if (!BuildApk(toolchain, params, &log, nullptr, false, nullptr)) {

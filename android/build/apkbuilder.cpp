@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include <cstdarg>
+#include <cstdlib>
+#include <string>
 
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
@@ -56,7 +58,28 @@ void AppendListLine(std::u16string& list, const char16_t* path) {
     list += u"\"\r\n";
 }
 
+int32_t MinLevelOf(int32_t min_sdk_level) { return min_sdk_level < 1 ? 1 : min_sdk_level; }
+
+int32_t TargetLevelOf(int32_t min_sdk_level, int32_t target_sdk_level) {
+    return target_sdk_level < 1 ? MinLevelOf(min_sdk_level) : target_sdk_level;
+}
+
+std::u16string Decimal(int32_t value) { return gUtf8ToUtf16(std::to_string(value)); }
+
+// The folder of a tool path, without its trailing separator.
+std::string FolderOf(const char16_t* path) {
+    std::string text = gUtf16ToUtf8(path ? path : u"");
+    size_t slash = text.rfind('/');
+    return slash == std::string::npos ? std::string() : text.substr(0, slash);
+}
+
 }  // namespace
+
+APK_SIGNER gChooseApkSigner(int32_t min_sdk_level, int32_t target_sdk_level) {
+    const bool old_enough = MinLevelOf(min_sdk_level) >= kLowestJarsignerApiLevel;
+    const bool needs_v2 = TargetLevelOf(min_sdk_level, target_sdk_level) >= kFirstApiLevelNeedingV2;
+    return old_enough && !needs_v2 ? APK_SIGNER_JARSIGNER : APK_SIGNER_APKSIGNER;
+}
 
 int RunBuildStep(const TOOLCHAIN& toolchain, const BUILD_STEP& step, CMemBuffer* log, int64_t* error_offset,
                  bool detail, const APK_BUILD_PROGRESS* progress) {
@@ -121,6 +144,73 @@ int RunBuildStep(const TOOLCHAIN& toolchain, const BUILD_STEP& step, CMemBuffer*
     return code == 0 ? 1 : 0;
 }
 
+namespace {
+
+// The last steps of an app that jarsigner cannot sign: alignment, signing
+// and the check that the signature holds on every level from the minimum to
+// kHighestVerifiedApiLevel. An old APK goes first, and an APK whose
+// signature does not verify is deleted, so that a failed build leaves none.
+int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, const char16_t* root_dir,
+                      const std::u16string& unsigned_apk, const std::u16string& gen,
+                      const std::vector<std::string>& passwords, CMemBuffer* log, bool detail,
+                      const APK_BUILD_PROGRESS* progress) {
+    const std::string output = gUtf16ToUtf8(p.output_apk);
+    unlink(output.c_str());
+    const char16_t* apksigner = toolchain.tools[TOOL_APKSIGNER].GetText();
+    // apksigner is a Java program started by a script that runs the "java" it
+    // finds first on the search path: the configured JDK's
+    std::vector<std::string> env;
+    for (const char* const* e = gJavaToolEnvironment(); *e; ++e) env.emplace_back(*e);
+    const std::string jdk_bin = FolderOf(toolchain.tools[TOOL_JAVA].GetText());
+    const char* path = std::getenv("PATH");
+    if (!jdk_bin.empty()) env.push_back("PATH=" + jdk_bin + (path && path[0] ? ":" + std::string(path) : ""));
+
+    // 6. alignment: the v2 signature covers the whole file, so alignment
+    // comes before signing
+    const std::u16string aligned_apk = Join(gen, u"_aligned.apk");
+    BUILD_STEP step{u"对齐APK文件", toolchain.tools[TOOL_ZIPALIGN].GetText(),
+                    {u"-f", u"4", unsigned_apk, aligned_apk}, root_dir, kConsoleMultiByte, nullptr, {}};
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+
+    // 7. signing: v1 with the digests the minimum level understands, v2 and
+    // v3 as apksigner chooses for the levels; no v4 file beside the APK. The
+    // passwords go through the environment only.
+    const int32_t low = MinLevelOf(p.min_sdk_level);
+    const int32_t high = std::max(low, kHighestVerifiedApiLevel);
+    step = BUILD_STEP{u"签名APK文件", apksigner,
+                      {u"sign", u"--ks", p.keystore, u"--ks-key-alias", p.key_alias, u"--ks-pass",
+                       u"env:" + gUtf8ToUtf16(kStorePasswordVariable), u"--key-pass",
+                       u"env:" + gUtf8ToUtf16(kKeyPasswordVariable), u"--min-sdk-version", Decimal(low),
+                       u"--v4-signing-enabled", u"false", u"--out", p.output_apk, aligned_apk},
+                      root_dir, kConsoleUtf8, nullptr, env};
+    step.environment.insert(step.environment.end(), passwords.begin(), passwords.end());
+    int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
+    for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
+    if (!signed_ok) {
+        unlink(output.c_str());
+        return 0;
+    }
+
+    // 8. the check
+    step = BUILD_STEP{u"校验APK签名", apksigner,
+                      {u"verify", u"--min-sdk-version", Decimal(low), u"--max-sdk-version", Decimal(high), p.output_apk},
+                      root_dir, kConsoleUtf8, nullptr, env};
+    if (RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 1;
+    unlink(output.c_str());
+    if (log) {
+        CMemBuffer why;
+        why.Format(u"所生成的APK文件\"%s\"的签名未能通过安卓API级别%d至%d的校验,已将其删除", p.output_apk, low, high);
+        if (!log->IsTextEmpty()) {
+            why.AppendNewLine();
+            why.AppendText(log->GetText());
+        }
+        log->SetText(why.GetText());
+    }
+    return 0;
+}
+
+}  // namespace
+
 int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* log, int64_t* javac_error_offset,
              bool detail, const APK_BUILD_PROGRESS* progress) {
     if (log) log->Free();
@@ -168,6 +258,11 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         return 0;
     }
     const char16_t* key_password = p.key_password && p.key_password[0] ? p.key_password : p.store_password;
+    const APK_SIGNER signer = gChooseApkSigner(p.min_sdk_level, p.target_sdk_level);
+    if (signer == APK_SIGNER_APKSIGNER && !CheckToolPath(toolchain, TOOL_APKSIGNER, nullptr)) {
+        Fail(log, u"所指定的工具软件\"%s\"不存在", u"apksigner");
+        return 0;
+    }
 
     const std::u16string work = toolchain.work_dir.GetText();
     const std::u16string gen = Join(work, u"_temp_gen_");
@@ -270,6 +365,17 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     }
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
 
+    std::vector<std::string> passwords{std::string(kStorePasswordVariable) + "=" + gUtf16ToUtf8(p.store_password),
+                                       std::string(kKeyPasswordVariable) + "=" + gUtf16ToUtf8(key_password)};
+    struct Wipe {
+        std::vector<std::string>& texts;
+        ~Wipe() {
+            for (std::string& t : texts) std::fill(t.begin(), t.end(), '\0');
+        }
+    } wipe{passwords};
+    if (signer == APK_SIGNER_APKSIGNER)
+        return SignWithApkSigner(toolchain, p, root_dir, unsigned_apk, gen, passwords, log, detail, progress);
+
     // 6. signing; the passwords go through the environment only
     const std::u16string unaligned_apk = Join(gen, u"_unaligned.apk");
     const char16_t* digest = p.digest_algorithm && p.digest_algorithm[0] ? p.digest_algorithm : kDefaultDigestAlgorithm;
@@ -280,8 +386,7 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
                        unaligned_apk, unsigned_apk, u"-storepass:env", gUtf8ToUtf16(kStorePasswordVariable),
                        u"-keypass:env", gUtf8ToUtf16(kKeyPasswordVariable), p.key_alias},
                       root_dir, kConsoleMultiByte, nullptr, java_env};
-    step.environment.push_back(std::string(kStorePasswordVariable) + "=" + gUtf16ToUtf8(p.store_password));
-    step.environment.push_back(std::string(kKeyPasswordVariable) + "=" + gUtf16ToUtf8(key_password));
+    step.environment.insert(step.environment.end(), passwords.begin(), passwords.end());
     int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
     for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
     if (!signed_ok) return 0;

@@ -42,6 +42,8 @@ constexpr int32_t kBuildProgressInterval = 4000;
 
 bool IsEmpty(const char16_t* t) { return !t || !t[0]; }
 
+int32_t ClampLevel(int64_t level) { return int32_t(std::clamp<int64_t>(level, 0, INT32_MAX)); }
+
 const char16_t* ProjectSetting(const APK_STEP_CONTEXT& c, const char16_t* key) {
     if (!c.request || !c.request->settings) return u"";
     return c.request->settings->GetText(key, u"");
@@ -211,7 +213,9 @@ bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
                                 debug ? 1 : 0,
                                 apk.c_str(),
                                 c.signing.digest_algorithm,
-                                c.signing.signature_algorithm};
+                                c.signing.signature_algorithm,
+                                ClampLevel(c.min_api_level),
+                                ClampLevel(c.target_api_level)};
         APK_BUILD_PROGRESS report{ReportBuildProgress, kBuildProgressInterval, reinterpret_cast<intptr_t>(&c), 0};
         built = BuildApk(*c.toolchain, params, &log, &javac_offset, c.detail, c.progress ? c.progress : &report) == 1 &&
                 gPathExists(apk.c_str());

@@ -65,6 +65,7 @@ struct APK_STEP_CONTEXT {
     CToolchainInputCopy* toolchain_inputs;
     // What generation found.
     int64_t min_api_level;
+    int64_t target_api_level;         // the manifest's target level; below 1 = the minimum
     const char16_t* package_name;     // the start class's Java package
     const char16_t* start_class_name; // its output name; null without a start activity
     // The pre-processor's debug information (may be null) and documents.

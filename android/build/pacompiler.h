@@ -99,6 +99,7 @@ private:
     // What generation found, for the APK steps.
     bool generated_ = false;
     int64_t min_api_level_ = 1;
+    int64_t target_api_level_ = 0;
     CMemBuffer app_package_;
     CMemBuffer start_class_name_;
     PreprocessorHook preprocessor_hook_ = nullptr;

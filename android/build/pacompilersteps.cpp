@@ -55,6 +55,7 @@ void CPACompiler::GenerateOutput() {
     generator.Run();
     generated_ = true;
     min_api_level_ = generator.GetMinApiLevel();
+    target_api_level_ = generator.GetTargetApiLevel();
     app_package_.SetText(generator.GetAppPackage().c_str());
     const CPrgElementCompilingData* data = start ? start->GetCompilingData() : nullptr;
     if (data && CPAOutputGenerator::DerivesFromAndroidClass(start, PA_CLASS_ACTIVITY))
@@ -80,6 +81,7 @@ void CPACompiler::BuildApk() {
     c.toolchain = &plugin_->GetToolchain();
     c.toolchain_inputs = &plugin_->GetToolchainInputs();
     c.min_api_level = min_api_level_;
+    c.target_api_level = target_api_level_;
     c.package_name = app_package_.GetText();
     c.start_class_name = start_class_name_.IsTextEmpty() ? nullptr : start_class_name_.GetText();
     c.debug_info = start_up_.debug_info;

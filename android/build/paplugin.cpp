@@ -250,8 +250,8 @@ bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
     if (!window_class || window_class->IsTextEmptyOrComment() || window_class->GetBoolAttribute(u"@禁止创建对象"))
         return false;
 
-    CComQDocViewer* program_viewer = viewer->GetOwnerViewer();
-    IComViewerOwner* owner = program_viewer ? program_viewer->GetViewerOwner() : nullptr;
+    CComQDocViewer* owner_viewer = viewer->GetOwnerViewer();
+    IComViewerOwner* owner = owner_viewer ? owner_viewer->GetViewerOwner() : nullptr;
     CComObject* info = nullptr;
     if (!owner || !owner->CreateProjectInstanceInfo(&info) || !info) return false;
     CPrgDocList documents;

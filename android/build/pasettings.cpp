@@ -133,9 +133,13 @@ const SETTING_ITEM* GlobalItems() {
             SetKeyPassword<KEY_PASSWORD_RELEASE>, u"",
             u"本属性指定发布版签名证书及其密钥的访问密码,该密码仅保存在当前用户可读的文件中."),
         Row(u"sign_digest_algorithm", u"签名摘要算法", kText, kPlain, gGetSettingText<G, &G::sign_digest_algorithm>,
-            SetText<G, &G::sign_digest_algorithm>, u"", u"本属性指定签名APK时所用的摘要算法."),
+            SetText<G, &G::sign_digest_algorithm>, u"",
+            u"本属性指定以jarsigner签名APK时所用的摘要算法(最低API级别不低于19且目标API级别低于30的程序),"
+            u"其余程序由apksigner签名,其算法按最低API级别选择."),
         Row(u"sign_signature_algorithm", u"签名算法", kText, kPlain, gGetSettingText<G, &G::sign_signature_algorithm>,
-            SetText<G, &G::sign_signature_algorithm>, u"", u"本属性指定签名APK时所用的签名算法."),
+            SetText<G, &G::sign_signature_algorithm>, u"",
+            u"本属性指定以jarsigner签名APK时所用的签名算法(最低API级别不低于19且目标API级别低于30的程序),"
+            u"其余程序由apksigner签名,其算法按最低API级别选择."),
         SETTING_ITEM{},
     };
     return items;

@@ -280,6 +280,11 @@ int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffe
         !FindBuildTool(build_tools.GetText(), u"zipalign", toolchain.api_level, toolchain.tools[TOOL_ZIPALIGN], major,
                        minor, error))
         return 0;
+    // apksigner is optional here: an app whose jarsigner signature holds
+    // builds without it, and the pipeline names it when it is needed.
+    if (!FindBuildTool(build_tools.GetText(), u"apksigner", toolchain.api_level, toolchain.tools[TOOL_APKSIGNER],
+                       major, minor, nullptr))
+        toolchain.tools[TOOL_APKSIGNER].Free();
     if (input.dx_jar && input.dx_jar[0]) {
         toolchain.tools[TOOL_DX_JAR].SetText(input.dx_jar);
         if (!CheckToolPath(toolchain, TOOL_DX_JAR, error)) return 0;

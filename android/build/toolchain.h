@@ -31,7 +31,10 @@ enum : int {
     TOOL_SDKLIB_JAR = 5,
     TOOL_ZIPALIGN = 6,
     TOOL_ADB = 7,
-    TOOL_COUNT = 8,
+    // Found when the build-tools hold it; the pipeline asks for it only when
+    // the app needs its signature (see gChooseApkSigner).
+    TOOL_APKSIGNER = 8,
+    TOOL_COUNT = 9,
 };
 
 // Told of each step of the pipeline before its tool starts.

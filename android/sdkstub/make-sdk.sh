@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lays out the Android SDK folder that the plug-in finds beside itself, from
 # the Debian packages that scripts/deps.sh installs:
-#   PLUGIN_DIR/sdk/android/build-tools/23.0.0/{aapt,zipalign}   links to Debian's tools
+#   PLUGIN_DIR/sdk/android/build-tools/23.0.0/{aapt,zipalign,apksigner}
+#                                                               links to Debian's tools
 #   PLUGIN_DIR/sdk/android/build-tools/23.0.0/lib/dx.jar        manifest-only jar over the
 #                                                               builder jar (dx) and guava
 #   PLUGIN_DIR/sdk/android/platforms/android-23/android.jar     compile-only stub
@@ -20,7 +21,7 @@ tools=$sdk/build-tools/23.0.0
 
 fail() { echo "make-sdk.sh: $*" >&2; exit 1; }
 for f in "$jdk/bin/javac" "$jdk/bin/jar" "$jdk/bin/keytool" "$jdk/lib/ct.sym" "$debian_tools/aapt" \
-         "$debian_tools/zipalign" /usr/lib/android-sdk/platform-tools/adb \
+         "$debian_tools/zipalign" "$debian_tools/apksigner" /usr/lib/android-sdk/platform-tools/adb \
          /usr/share/java/com.android.tools.sdklib.jar /usr/share/java/guava.jar \
          /usr/share/android-framework-res/framework-res.apk; do
   [ -e "$f" ] || fail "$f is missing (run scripts/deps.sh)"
@@ -29,6 +30,7 @@ mkdir -p "$tools/lib" "$sdk/platforms/android-23" "$sdk/tools/lib" "$sdk/platfor
 
 ln -sfn "$debian_tools/aapt" "$tools/aapt"
 ln -sfn "$debian_tools/zipalign" "$tools/zipalign"
+ln -sfn "$debian_tools/apksigner" "$tools/apksigner"
 ln -sfn /usr/share/java/com.android.tools.sdklib.jar "$sdk/tools/lib/sdklib.jar"
 ln -sfn /usr/lib/android-sdk/platform-tools/adb "$sdk/platform-tools/adb"
 

@@ -56,12 +56,10 @@ private:
     CPrgDocData* doc_;
 };
 
-// The program viewer object around the viewer window: it knows the view
-// that shows it.
-class CStubProgramViewer : public CComQDocViewer {
+// The viewer object that holds the program viewer; it knows the owner.
+class CStubDocViewer : public CComQDocViewer {
 public:
-    explicit CStubProgramViewer(IComViewerOwner* owner) : owner_(owner) {}
-    void* QueryInterface(const HASHED_NAME&) override { return nullptr; }
+    explicit CStubDocViewer(IComViewerOwner* owner) : owner_(owner) {}
     void Close(intptr_t) override {}
     void* GetWindowHandle() override { return nullptr; }
     CComQDocument* GetDocument() override { return nullptr; }
@@ -82,7 +80,7 @@ private:
 // A program viewer with its caret on an element; its modifier only counts.
 class CStubViewer : public INEDocViewer, public IComNEDocModifier {
 public:
-    CStubViewer(CPrgDocData* doc, IComViewerOwner* owner) : doc_(doc), program_viewer_(owner) {}
+    CStubViewer(CPrgDocData* doc, IComViewerOwner* owner) : doc_(doc), doc_viewer_(owner) {}
     void* QueryInterface(const HASHED_NAME& name) override {
         return has_modifier && gIsSameName(name, IComNEDocModifier::InterfaceName())
                    ? static_cast<IComNEDocModifier*>(this)
@@ -93,7 +91,7 @@ public:
     CComObject* GetDocData(const char16_t* id) override {
         return std::u16string(id) == PRG_DOC_DATA_ID ? doc_ : nullptr;
     }
-    CComQDocViewer* GetOwnerViewer() override { return &program_viewer_; }
+    CComQDocViewer* GetOwnerViewer() override { return &doc_viewer_; }
     int32_t GetCaretCell(NE_CARET_CELL* out) override {
         if (!caret) return 0;
         *out = NE_CARET_CELL{caret, 0, 0, 0};
@@ -113,7 +111,7 @@ public:
 
 private:
     CPrgDocData* doc_;
-    CStubProgramViewer program_viewer_;
+    CStubDocViewer doc_viewer_;
 };
 
 class CStubEditor : public CComObject, public IComNEPluginPublic {

@@ -28,9 +28,11 @@ protected:
     }
     void TearDown() override { unsetenv("TESSOR_RECORD_FILE"); }
 
-    APK_BUILD_PARAMS Params(int debug) const {
+    // A minimum of 19 and a target of 23: jarsigner signs.
+    APK_BUILD_PARAMS Params(int debug, int32_t min_level = 19, int32_t target_level = 23) const {
         return APK_BUILD_PARAMS{root_.c_str(),     u"src",         u"res", u"assets", u"libs", keystore_.c_str(),
-                                u"qandroiddebugkey", u"s3cret-store", u"",    debug,     apk_.c_str(), u"", u""};
+                                u"qandroiddebugkey", u"s3cret-store", u"",    debug,     apk_.c_str(), u"", u"",
+                                min_level,         target_level};
     }
     // The recorded vectors, then the record is emptied.
     std::string TakeRecord() {
@@ -67,6 +69,48 @@ std::string Expected(const CToolFarm& f, bool debug, const std::string& libs_jav
          "  qandroiddebugkey\n  env TESSOR_STORE_PASSWORD=s3cret-store\n  env TESSOR_KEY_PASSWORD=s3cret-store\n";
     r += "zipalign\n  -f\n  4\n  " + gen + "/_unaligned.apk\n  " + f.root + "/out/示例.apk\n";
     return r;
+}
+
+// The tools after the unsigned APK when apksigner signs: alignment first,
+// then signing for the minimum level (passwords in its environment only),
+// then the check up to level 35 (or the minimum, when that is higher).
+std::string ApkSignerTail(const CToolFarm& f, const std::string& min, const std::string& max) {
+    const std::string gen = f.work + "/_temp_gen_", bt = f.sdk + "/build-tools/23.0.0/";
+    const std::string apk = f.root + "/out/示例.apk";
+    return "zipalign\n  -f\n  4\n  " + gen + "/_unsigned.apk\n  " + gen + "/_aligned.apk\n" +
+           "apksigner\n  sign\n  --ks\n  " + f.root + "/keys/qdebug.keystore\n  --ks-key-alias\n  qandroiddebugkey\n"
+           "  --ks-pass\n  env:TESSOR_STORE_PASSWORD\n  --key-pass\n  env:TESSOR_KEY_PASSWORD\n  --min-sdk-version\n  " +
+           min + "\n  --v4-signing-enabled\n  false\n  --out\n  " + apk + "\n  " + gen + "/_aligned.apk\n" +
+           "  env TESSOR_STORE_PASSWORD=s3cret-store\n  env TESSOR_KEY_PASSWORD=s3cret-store\n" +
+           "apksigner\n  verify\n  --min-sdk-version\n  " + min + "\n  --max-sdk-version\n  " + max + "\n  " + apk +
+           "\n";
+}
+
+// The part of a record after the APK builder's arguments.
+std::string SigningTail(const std::string& record) {
+    size_t builder = record.find("com.android.sdklib.build.ApkBuilderMain");
+    if (builder == std::string::npos) return "";
+    size_t tool = record.find("\n", builder);
+    while (tool != std::string::npos && record.compare(tool + 1, 2, "  ") == 0) tool = record.find("\n", tool + 1);
+    return tool == std::string::npos ? "" : record.substr(tool + 1);
+}
+
+// The tools of a record, each apksigner with its command ("apksigner sign").
+std::string ToolNames(const std::string& record) {
+    std::string names;
+    bool after_apksigner = false;
+    std::istringstream in(record);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("  ", 0) != 0) {
+            names += (names.empty() ? "" : " ") + line;
+            after_apksigner = line == "apksigner";
+        } else if (after_apksigner) {
+            names += " " + line.substr(2);
+            after_apksigner = false;
+        }
+    }
+    return names;
 }
 
 TEST_F(ApkPipelineTest, DebugAndReleaseVectors) {
@@ -211,6 +255,114 @@ TEST_F(ApkPipelineTest, TwoRJavaFilesStopAfterTheFirstStep) {
     std::string record = TakeRecord();
     EXPECT_EQ(record.rfind("aapt\n", 0), 0u);
     EXPECT_EQ(record.find("javac"), std::string::npos);
+}
+
+// jarsigner's v1 signature holds from level 19 and only for targets below
+// 30; every other app is signed by apksigner and checked.
+TEST_F(ApkPipelineTest, TheLevelsChooseTheSigner) {
+    const struct {
+        int32_t min, target;
+        APK_SIGNER signer;
+    } cases[] = {
+        {0, 0, APK_SIGNER_APKSIGNER},     // no levels: minimum 1
+        {1, 24, APK_SIGNER_APKSIGNER},    // the usual app without a minimum
+        {14, 24, APK_SIGNER_APKSIGNER},
+        {18, 29, APK_SIGNER_APKSIGNER},
+        {19, 23, APK_SIGNER_JARSIGNER},
+        {19, 24, APK_SIGNER_JARSIGNER},
+        {19, 29, APK_SIGNER_JARSIGNER},
+        {19, 30, APK_SIGNER_APKSIGNER},   // Android 11 wants v2 from such apps
+        {24, 0, APK_SIGNER_JARSIGNER},    // no target: the minimum
+        {29, 29, APK_SIGNER_JARSIGNER},
+        {30, 0, APK_SIGNER_APKSIGNER},
+        {30, 30, APK_SIGNER_APKSIGNER},
+        {21, 35, APK_SIGNER_APKSIGNER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "min " << c.min << ", target " << c.target);
+        EXPECT_EQ(gChooseApkSigner(c.min, c.target), c.signer);
+        CMemBuffer log;
+        ASSERT_EQ(BuildApk(toolchain_, Params(1, c.min, c.target), &log, nullptr, false, nullptr), 1)
+            << Utf8(log.GetText());
+        const std::string tools = ToolNames(SigningTail(TakeRecord()));
+        EXPECT_EQ(tools, c.signer == APK_SIGNER_JARSIGNER ? "jarsigner zipalign"
+                                                          : "zipalign apksigner sign apksigner verify");
+    }
+}
+
+TEST_F(ApkPipelineTest, ApkSignerVectorsForTheMinimumLevel) {
+    const struct {
+        int32_t min, target;
+        std::string min_text, max_text;
+    } cases[] = {
+        {0, 24, "1", "35"},
+        {14, 24, "14", "35"},
+        {24, 30, "24", "35"},
+        {36, 36, "36", "36"},  // a minimum above 35 is checked on itself
+    };
+    for (const auto& c : cases) {
+        CMemBuffer log;
+        ASSERT_EQ(BuildApk(toolchain_, Params(1, c.min, c.target), &log, nullptr, false, nullptr), 1)
+            << Utf8(log.GetText());
+        std::string record = TakeRecord();
+        std::string jarsigner_free = Expected(farm_, true);
+        // the first five tools are those of a jarsigner build
+        jarsigner_free.resize(jarsigner_free.find("jarsigner\n"));
+        EXPECT_EQ(record, jarsigner_free + ApkSignerTail(farm_, c.min_text, c.max_text)) << c.min;
+        EXPECT_EQ(access((farm_.root + "/out/示例.apk").c_str(), F_OK), 0);
+    }
+}
+
+TEST_F(ApkPipelineTest, ApkSignerFailuresLeaveNoApk) {
+    const struct {
+        const char* fail;  // TESSOR_RECORD_FAIL
+        std::string log;   // its start
+        const char* last;  // the last tool started, with its command
+    } cases[] = {
+        {"zipalign", "步骤\"对齐APK文件\"执行失败\r\n", "zipalign\n"},
+        {"apksigner sign", "步骤\"签名APK文件\"执行失败\r\n", "apksigner\n  sign\n"},
+        {"apksigner verify",
+         "所生成的APK文件\"" + farm_.root + "/out/示例.apk\"的签名未能通过安卓API级别1至35的校验,已将其删除\r\n"
+         "步骤\"校验APK签名\"执行失败\r\nMain.java:3: error: failing as asked",
+         "apksigner\n  verify\n"},
+    };
+    for (const auto& c : cases) {
+        setenv("TESSOR_RECORD_FAIL", c.fail, 1);
+        CToolFarm::Write(farm_.root + "/out/示例.apk", "stale");
+        CMemBuffer log;
+        EXPECT_EQ(BuildApk(toolchain_, Params(1, 1, 24), &log, nullptr, false, nullptr), 0) << c.fail;
+        EXPECT_EQ(Utf8(log.GetText()).substr(0, c.log.size()), c.log) << Utf8(log.GetText());
+        EXPECT_NE(access((farm_.root + "/out/示例.apk").c_str(), F_OK), 0) << c.fail;
+        std::string record = TakeRecord();
+        size_t last = record.rfind(std::string("\n") + c.last);
+        ASSERT_NE(last, std::string::npos) << record;
+        EXPECT_EQ(record.find("apksigner", last + 1 + std::string(c.last).size()), std::string::npos) << c.fail;
+        EXPECT_EQ(record.find("jarsigner"), std::string::npos);
+    }
+    unsetenv("TESSOR_RECORD_FAIL");
+
+    // the detail log names the password variables, never the passwords
+    setenv("TESSOR_RECORD_FAIL", "apksigner sign", 1);
+    CMemBuffer log;
+    EXPECT_EQ(BuildApk(toolchain_, Params(1, 1, 24), &log, nullptr, true, nullptr), 0);
+    unsetenv("TESSOR_RECORD_FAIL");
+    std::string text = Utf8(log.GetText());
+    EXPECT_NE(text.find("--ks-pass env:TESSOR_STORE_PASSWORD --key-pass env:TESSOR_KEY_PASSWORD"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+    TakeRecord();
+
+    // no apksigner: the tool is named before any tool runs; jarsigner's apps
+    // still build
+    unlink((farm_.sdk + "/build-tools/23.0.0/apksigner").c_str());
+    TOOLCHAIN without;
+    TOOLCHAIN_INPUT input{jdk_.c_str(), u"", jar_.c_str(), u"", work_.c_str()};
+    ASSERT_EQ(CheckToolchain(without, input, nullptr), 1);
+    TakeRecord();
+    EXPECT_EQ(BuildApk(without, Params(1, 1, 24), &log, nullptr, false, nullptr), 0);
+    EXPECT_EQ(Utf8(log.GetText()), "所指定的工具软件\"apksigner\"不存在");
+    EXPECT_EQ(TakeRecord(), "");
+    EXPECT_EQ(BuildApk(without, Params(1, 19, 24), &log, nullptr, false, nullptr), 1) << Utf8(log.GetText());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ protected:
         sdk_ = gUtf8ToUtf16(farm_.sdk + "/");
         holder_ = &sink_;
         c_ = APK_STEP_CONTEXT{&holder_, &sink_, &request_, &result_.result, jdk_.c_str(), sdk_.c_str(), u"", u"",
-                              false, true, gDefaultSigningSettings(), &toolchain_, &inputs_, 1, u"com.example",
+                              false, true, gDefaultSigningSettings(), &toolchain_, &inputs_, 1, 24, u"com.example",
                               u"QiDongLei", nullptr, nullptr, &gGetAndroidProjectData(), nullptr};
         setenv("TESSOR_RECORD_FILE", farm_.record.c_str(), 1);
         unsetenv("TESSOR_RECORD_FAIL");
@@ -179,17 +179,36 @@ TEST_F(ApkStepsTest, BuildFillsTheResultAndKeepsTheToolchain) {
     EXPECT_NE(record.find(farm_.root + "/keys/qdebug.keystore\n"), std::string::npos);
     EXPECT_NE(record.find("  qandroiddebugkey\n"), std::string::npos);
     EXPECT_NE(record.find("java\n  -version\n"), std::string::npos);  // the check asked the JDK
+    // no minimum level: apksigner signs for level 1 and checks up to 35
+    EXPECT_NE(record.find("apksigner\n  sign\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("apksigner\n  verify\n  --min-sdk-version\n  1\n  --max-sdk-version\n  35\n"),
+              std::string::npos)
+        << record;
+    EXPECT_EQ(record.find("jarsigner"), std::string::npos);
+    unlink(farm_.record.c_str());
 
     // a release build with the same inputs reuses the checked toolchain
     request_.release = 1;
     result_.Reset();
     sink_.messages.clear();
     c_.start_class_name = nullptr;  // no activity: no launch component
+    c_.min_api_level = 19;          // jarsigner's signature holds from 19
     ASSERT_TRUE(gBuildApkStep(c_)) << ::testing::PrintToString(Texts(sink_));
     EXPECT_EQ(Utf8(result_.result.launch_component), "");
     record = CToolFarm::Read(farm_.record);
     EXPECT_NE(record.find(farm_.root + "/keys/qrelease.keystore\n"), std::string::npos);
-    EXPECT_EQ(record.find("-version"), record.rfind("-version"));  // asked once only
+    EXPECT_EQ(record.find("-version"), std::string::npos);  // the JDK was asked once only
+    EXPECT_NE(record.find("jarsigner\n"), std::string::npos) << record;
+    EXPECT_EQ(record.find("apksigner"), std::string::npos) << record;
+    // a target of 30 wants a v2 signature
+    unlink(farm_.record.c_str());
+    c_.target_api_level = 30;
+    result_.Reset();
+    ASSERT_TRUE(gBuildApkStep(c_)) << ::testing::PrintToString(Texts(sink_));
+    record = CToolFarm::Read(farm_.record);
+    EXPECT_NE(record.find("apksigner\n  verify\n  --min-sdk-version\n  19\n"), std::string::npos) << record;
+    EXPECT_EQ(record.find("jarsigner"), std::string::npos) << record;
+    c_.target_api_level = 24;
 
     // a failing tool: its log goes out as an error, then 127
     setenv("TESSOR_RECORD_FAIL", "zipalign", 1);

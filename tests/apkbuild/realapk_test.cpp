@@ -68,6 +68,25 @@ protected:
         good_ = Build(project, 1);
         return good_;
     }
+    // The project without a minimum level (1) and with the default target:
+    // jarsigner's signature would not hold, so apksigner signs.
+    static const BuildResult& LowMinimum() {
+        if (low_built_) return low_;
+        low_built_ = true;
+        std::string project = farm_->root + "/最低 级别";
+        std::string copy = "cp -r '" APK_FIXTURE_DIR "' '" + project + "'";
+        if (std::system(copy.c_str()) != 0) return low_;
+        std::string manifest = CToolFarm::Read(project + "/AndroidManifest.xml");
+        const std::string levels = "<uses-sdk android:minSdkVersion=\"19\" android:targetSdkVersion=\"23\" />";
+        size_t at = manifest.find(levels);
+        if (at == std::string::npos) return low_;
+        manifest.replace(at, levels.size(), "<uses-sdk android:targetSdkVersion=\"24\" />");
+        CToolFarm::Write(project + "/AndroidManifest.xml", manifest);
+        CToolFarm::MakeDirs(farm_->root + "/输出");
+        low_ = Build(project, 1, LowApk(), 1, 24);
+        return low_;
+    }
+    static std::string LowApk() { return farm_->root + "/输出/最低.apk"; }
     static const BuildResult& Broken() {
         if (broken_built_) return broken_;
         broken_built_ = true;
@@ -86,12 +105,14 @@ protected:
         delete farm_;
         farm_ = nullptr;
     }
-    static BuildResult Build(const std::string& project, int debug, const std::string& apk = apk_) {
+    // The fixture's levels are 19 and 23.
+    static BuildResult Build(const std::string& project, int debug, const std::string& apk = apk_,
+                             int32_t min_level = 19, int32_t target_level = 23) {
         std::u16string root = gUtf8ToUtf16(project), out = gUtf8ToUtf16(apk);
         std::u16string keystore = gUtf8ToUtf16(std::string(PLUGIN_DIR) + (debug ? "keys/qdebug.keystore" : "keys/qrelease.keystore"));
         APK_BUILD_PARAMS p{root.c_str(), u"src", u"res", u"assets", u"libs", keystore.c_str(),
                            debug ? u"qandroiddebugkey" : u"qandroidreleasekey", u"quarnel", u"quarnel", debug,
-                           out.c_str(), u"", u""};
+                           out.c_str(), u"", u"", min_level, target_level};
         BuildResult r;
         CMemBuffer log;
         r.ok = BuildApk(toolchain_, p, &log, &r.javac_offset, false, nullptr);
@@ -107,8 +128,8 @@ protected:
     static int toolchain_ok_;
     static std::string toolchain_error_;
     static std::string apk_;
-    static BuildResult good_, broken_;
-    static bool good_built_, broken_built_;
+    static BuildResult good_, broken_, low_;
+    static bool good_built_, broken_built_, low_built_;
 };
 
 CToolFarm* RealApkTest::farm_ = nullptr;
@@ -117,8 +138,8 @@ TOOLCHAIN RealApkTest::toolchain_;
 int RealApkTest::toolchain_ok_ = 0;
 std::string RealApkTest::toolchain_error_;
 std::string RealApkTest::apk_;
-BuildResult RealApkTest::good_, RealApkTest::broken_;
-bool RealApkTest::good_built_ = false, RealApkTest::broken_built_ = false;
+BuildResult RealApkTest::good_, RealApkTest::broken_, RealApkTest::low_;
+bool RealApkTest::good_built_ = false, RealApkTest::broken_built_ = false, RealApkTest::low_built_ = false;
 
 TEST_F(RealApkTest, ToolchainOfTheSdkFolderBesideThePlugin) {
     EXPECT_EQ(toolchain_.api_level, 23);
@@ -132,7 +153,15 @@ TEST_F(RealApkTest, SignedAlignedApkWithTheGeneratedClasses) {
     std::u16string apk = gUtf8ToUtf16(apk_);
     std::string out;
     EXPECT_EQ(RunTool({gUtf8ToUtf16(std::string(kDebianTools) + "zipalign"), u"-c", u"4", apk}, &out), 0) << out;
-    EXPECT_EQ(RunTool({gUtf8ToUtf16(std::string(kDebianTools) + "apksigner"), u"verify", apk}, &out), 0) << out;
+    // jarsigner signed it (minimum 19, target 23): its v1 signature holds on
+    // every level from 19 to 35, and not below 19
+    const std::u16string apksigner = gUtf8ToUtf16(std::string(kDebianTools) + "apksigner");
+    EXPECT_EQ(RunTool({apksigner, u"verify", u"--min-sdk-version", u"19", u"--max-sdk-version", u"35", u"-v", apk}, &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Verified using v2 scheme (APK Signature Scheme v2): false"), std::string::npos) << out;
+    EXPECT_NE(RunTool({apksigner, u"verify", u"--min-sdk-version", u"18", u"--max-sdk-version", u"35", apk}, &out), 0)
+        << out;
     ASSERT_EQ(RunTool({gUtf8ToUtf16(std::string(kDebianTools) + "aapt"), u"dump", u"badging", apk}, &out), 0) << out;
     EXPECT_NE(out.find("package: name='com.example.demo'"), std::string::npos) << out;
     EXPECT_NE(out.find("application-label:'示例程序'"), std::string::npos) << out;
@@ -152,6 +181,28 @@ TEST_F(RealApkTest, JavacErrorsStartAtTheOffset) {
     // JDK 17 first warns that Java 7 is obsolete; the error lines follow
     EXPECT_NE(broken.log.find("\nsrc/com/example/demo/ShuJu.java:5: error: cannot find symbol\n"), std::string::npos)
         << broken.log;
+}
+
+// An app without a minimum level: apksigner signed it after alignment, and
+// the signature holds on every level from 1 to 35.
+TEST_F(RealApkTest, ApkSignerSignsAnAppWithoutAMinimumLevel) {
+    const BuildResult& low = LowMinimum();
+    ASSERT_EQ(low.ok, 1) << low.log;
+    const std::u16string apk = gUtf8ToUtf16(LowApk());
+    std::string out;
+    EXPECT_EQ(RunTool({gUtf8ToUtf16(std::string(kDebianTools) + "zipalign"), u"-c", u"4", apk}, &out), 0) << out;
+    EXPECT_EQ(RunTool({gUtf8ToUtf16(std::string(kDebianTools) + "apksigner"), u"verify", u"--min-sdk-version", u"1",
+                       u"--max-sdk-version", u"35", u"-v", apk},
+                      &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Verified using v1 scheme (JAR signing): true"), std::string::npos) << out;
+    EXPECT_NE(out.find("Verified using v2 scheme (APK Signature Scheme v2): true"), std::string::npos) << out;
+    // no v4 signature file beside the APK
+    struct stat st;
+    EXPECT_NE(stat((LowApk() + ".idsig").c_str(), &st), 0);
+    ASSERT_EQ(RunTool({gUtf8ToUtf16(std::string(kDebianTools) + "aapt"), u"dump", u"badging", apk}, &out), 0) << out;
+    EXPECT_NE(out.find("targetSdkVersion:'24'"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ TEST(ToolchainTest, ValidToolchainFindsEveryTool) {
     EXPECT_EQ(Utf8(t.work_dir.GetText()), farm.work);
     const char* expected[TOOL_COUNT] = {"/bin/java", "/bin/javac", "/bin/jarsigner", "/build-tools/23.0.0/aapt",
                                         "/build-tools/23.0.0/lib/dx.jar", "/tools/lib/sdklib.jar",
-                                        "/build-tools/23.0.0/zipalign", "/platform-tools/adb"};
+                                        "/build-tools/23.0.0/zipalign", "/platform-tools/adb",
+                                        "/build-tools/23.0.0/apksigner"};
     for (int i = 0; i < TOOL_COUNT; ++i) {
         std::string base = i <= TOOL_JARSIGNER ? farm.jdk : farm.sdk;
         EXPECT_EQ(Utf8(t.tools[i].GetText()), base + expected[i]) << i;
@@ -30,6 +31,12 @@ TEST(ToolchainTest, ValidToolchainFindsEveryTool) {
     ResetToolchain(t);
     EXPECT_FALSE(t.valid);
     EXPECT_TRUE(t.tools[TOOL_AAPT].IsTextEmpty());
+    // without apksigner the toolchain still holds: only apps that need its
+    // signature ask for it
+    unlink((farm.sdk + "/build-tools/23.0.0/apksigner").c_str());
+    ASSERT_EQ(CheckToolchain(t, input, &error), 1) << Utf8(error.GetText());
+    EXPECT_TRUE(t.tools[TOOL_APKSIGNER].IsTextEmpty());
+    EXPECT_EQ(Utf8(error.GetText()), "");
 }
 
 TEST(ToolchainTest, RefusedInputsSayWhy) {

@@ -25,6 +25,7 @@ public:
         for (const char* tool : {"java", "javac", "jarsigner"}) Link(jdk + "/bin/" + tool);
         Link(sdk + "/build-tools/23.0.0/aapt");
         Link(sdk + "/build-tools/23.0.0/zipalign");
+        Link(sdk + "/build-tools/23.0.0/apksigner");
         Write(sdk + "/build-tools/23.0.0/lib/dx.jar", "jar");
         Write(sdk + "/platforms/android-23/android.jar", "jar");
         Write(sdk + "/tools/lib/sdklib.jar", "jar");

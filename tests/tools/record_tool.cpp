@@ -1,6 +1,6 @@
 // A stand-in for every Java and Android tool of the APK pipeline, started
 // under the tool's own name (a link named java, javac, jarsigner, aapt,
-// zipalign). It appends its name and arguments, one per line, and the
+// zipalign, apksigner). It appends its name and arguments, one per line, and the
 // password variables it was given, to the file named by
 // TESSOR_RECORD_FILE, and writes the files the pipeline looks for next:
 //   aapt ... -J DIR     DIR/com/example/R.java
@@ -9,10 +9,12 @@
 //   java ... ApkBuilderMain OUT ...   OUT
 //   jarsigner ... -signedjar F ...   F
 //   zipalign -f 4 IN OUT             OUT
+//   apksigner sign ... --out F ...   F
 //   java -version / javac -version   a version line of JDK 17
 // TESSOR_RECORD_TWO_R makes aapt write a second R.java.
 // TESSOR_RECORD_FAIL=NAME makes the tool of that name print an error and
-// exit with 1.
+// exit with 1; "NAME WORD" does so only when WORD is its first argument
+// (e.g. "apksigner verify").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const char* fail = std::getenv("TESSOR_RECORD_FAIL");
-    if (fail && name == fail) {
+    if (fail && (name == fail || (argc > 1 && name + " " + argv[1] == fail))) {
         std::fputs("Main.java:3: error: failing as asked\n", stderr);
         return 1;
     }
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
         if ((name == "aapt" && a == "-F") || (name == "jarsigner" && a == "-signedjar")) Touch(next);
         if (a.rfind("--output=", 0) == 0) Touch(a.substr(9));
         if (a == "com.android.sdklib.build.ApkBuilderMain") Touch(next);
+        if (name == "apksigner" && a == "--out") Touch(next);
     }
     if (name == "zipalign" && argc > 1) Touch(argv[argc - 1]);
     return 0;
