@@ -265,7 +265,8 @@ bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
     QWidget* parent = owner_ ? static_cast<QWidget*>(owner_->GetMainWindow()) : nullptr;
     if (available && state) {
         CMemBuffer caption;
-        caption.Format(gGetBuildMessageText(mode == 0 ? 17 : 16), window_class->GetText() ? window_class->GetText() : u"");
+        caption.Format(gGetBuildMessageText(mode == 0 ? 17 : 16),
+                       window_class->GetText() ? window_class->GetText() : u"");
         const char16_t* text = caption.GetText() ? caption.GetText() : u"";
         int64_t n = 0;
         for (; text[n] && n < 255; ++n) state->text[n] = text[n];  // at most 255 characters

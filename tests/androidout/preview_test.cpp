@@ -130,8 +130,8 @@ TEST_F(PreviewOutputTest, AChosenVariantWithTheProgramsPropertiesIsTheStartActiv
     EXPECT_EQ(sink_.warnings, 0) << AllMessages();
     const std::string java = PreviewJava();
     EXPECT_EQ(java, Crlf(kPreviewActivityHead +
-                         "        qinglan.android.ButtonView btnOk = new qinglan.android.ButtonView ((Button)findViewById "
-                         "(R.id.btnok));\n"
+                         "        qinglan.android.ButtonView btnOk = new qinglan.android.ButtonView "
+                         "((Button)findViewById (R.id.btnok));\n"
                          "        btnOk.setTextValue (\"程序设定\");\n"
                          "    }\n"
                          "}\n"));
@@ -218,7 +218,8 @@ TEST_F(PreviewOutputTest, AMissingVariantIsReportedAndEveryVariantWritten) {
     EXPECT_TRUE(Exists("res/layout/secondwindow.xml"));
     EXPECT_TRUE(Exists("res/layout-land/secondwindow.xml"));
     // the properties go to the controls of the first (default) layout
-    EXPECT_NE(PreviewJava().find("        btnOk.setTextValue (\"程序设定\");\r\n"), std::string::npos) << PreviewJava();
+    const std::string java = PreviewJava();
+    EXPECT_NE(java.find("        btnOk.setTextValue (\"程序设定\");\r\n"), std::string::npos) << java;
 }
 
 // Outside a preview run, or for another class, the window is its own class.
