@@ -50,6 +50,7 @@ CNEPrgViewerWnd::CNEPrgViewerWnd(CComNEDocViewer* viewer, QWidget* parent) : QWi
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setMouseTracking(true);  // the cursor shape follows what lies under the mouse
     track_timer_.setInterval(10);
     QObject::connect(&track_timer_, &QTimer::timeout, this, [this] { OnTrackTimer(); });
 }
