@@ -4,6 +4,7 @@
 
 #include "editor/core/nesettings.h"
 #include "editor/core/rowmetrics.h"
+#include "editor/nerowpainter.h"
 #include "editor/neviewer.h"
 #include "editor/qtmeasurer.h"
 #include "progdoc/prgelement.h"
@@ -12,9 +13,6 @@ namespace {
 
 // The fold mark area: this many pixels left of a row's left x.
 constexpr int32_t kFoldReach = 28;
-// Where the fold mark is drawn: past the line-number band, 16 pixels wide.
-constexpr int32_t kFoldMarkOffset = 26;
-constexpr int32_t kFoldMarkSize = 16;
 // A column border is hit from 2 pixels left to 4 pixels right of it.
 constexpr int32_t kBorderLeft = 2;
 constexpr int32_t kBorderRight = 4;
@@ -31,18 +29,24 @@ bool IsResizable(int32_t kind) {
 
 int64_t GroupSize(const CPrgElement* e, int index) { return e->GetChildGroup(index) ? e->GetChildCount(index) : 0; }
 
-// Whether a row carries a fold mark (the caret row decides for statements).
-bool HasFoldMark(const RowInfo& info, int64_t caret_row) {
+}  // namespace
+
+bool gHasNEFoldMark(const RowInfo& info, int64_t caret_row, bool* folded) {
     const CPrgElement* e = info.element;
     if (!e || info.line != 0) return false;
-    if (IsEntryRow(info.row_kind))
-        return (e->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED) != 0 || e->GetAttributeCount() > 1;
-    if (info.row_kind == NE_ROW_CLASS_HEADER || info.row_kind == NE_ROW_METHOD_HEADER) return GroupSize(e, 1) > 0;
-    if (info.row_kind == NE_ROW_STATEMENT) return info.row == caret_row && GroupSize(e, 0) > 0;
-    return false;
+    bool shown = false;
+    int32_t bit = PRG_VIEW_FOLDED;
+    if (IsEntryRow(info.row_kind)) {
+        bit = PRG_VIEW_ATTRS_COLLAPSED;
+        shown = (e->GetViewFlags() & bit) != 0 || e->GetAttributeCount() > 1;
+    } else if (info.row_kind == NE_ROW_CLASS_HEADER || info.row_kind == NE_ROW_METHOD_HEADER) {
+        shown = GroupSize(e, 1) > 0;
+    } else if (info.row_kind == NE_ROW_STATEMENT) {
+        shown = info.row == caret_row && GroupSize(e, 0) > 0;
+    }
+    if (shown && folded) *folded = (e->GetViewFlags() & bit) != 0;
+    return shown;
 }
-
-}  // namespace
 
 int32_t CComNEDocViewer::HitTestKind(int32_t x, int32_t y, NE_HIT* out) {
     NE_HIT hit;
@@ -112,9 +116,9 @@ int32_t CComNEDocViewer::HitTestKind(int32_t x, int32_t y, NE_HIT* out) {
     }
 
     // The fold mark: left of the row's left x, or where the mark is drawn.
-    if (HasFoldMark(info, caret_.row)) {
-        const int32_t mark = settings->GetLineNumberWidth() + kFoldMarkOffset;
-        if ((x >= left - kFoldReach && x < left) || (x >= mark && x < mark + kFoldMarkSize)) {
+    if (gHasNEFoldMark(info, caret_.row, nullptr)) {
+        const int32_t mark = settings->GetLineNumberWidth() + kNEFoldMarkOffset;
+        if ((x >= left - kFoldReach && x < left) || (x >= mark && x < mark + kNEFoldMarkSize)) {
             hit.kind = NE_HIT_FOLD_MARK;
             if (out) *out = hit;
             return hit.kind;

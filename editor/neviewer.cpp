@@ -81,6 +81,7 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
         rows.SetSelection(selection);
     }
     // The current line shows while the caret does, that is while the window has the focus.
+    rows.SetFoldCaretRow(viewer_->GetCaret().row);
     rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
     // The caret: a bar two pixels wide over its text line, while focused.
     int32_t x = 0, top = 0, line = 0;

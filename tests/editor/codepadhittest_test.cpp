@@ -230,10 +230,13 @@ TEST_F(CodepadHitTest, APressOnAFoldMarkFoldsAndUnfolds) {
     EXPECT_FALSE(viewer_->ToggleFold(method_, NE_ROW_METHOD_HEADER, 1));  // already folded
     EXPECT_TRUE(viewer_->ToggleFold(method_, NE_ROW_METHOD_HEADER, 2));
     EXPECT_GE(call_->GetFirstRow(), 0);
-    // A statement's arguments fold with bit 0.
+    // A statement's arguments start hidden and show with bit 0 cleared.
     const int64_t before = Data().GetRowCount();
-    EXPECT_TRUE(viewer_->ToggleFold(call_, NE_ROW_STATEMENT, 1));
-    EXPECT_EQ(Data().GetRowCount(), before - 1);
+    EXPECT_FALSE(viewer_->ToggleFold(call_, NE_ROW_STATEMENT, 1));
+    EXPECT_TRUE(viewer_->ToggleFold(call_, NE_ROW_STATEMENT, 2));
+    EXPECT_EQ(Data().GetRowCount(), before + 1);
+    EXPECT_TRUE(viewer_->ToggleFold(call_, NE_ROW_STATEMENT, 0));
+    EXPECT_EQ(Data().GetRowCount(), before);
 }
 
 }  // namespace
