@@ -2,6 +2,8 @@
 // the fold band, the caret cell's buttons, column borders), and folding.
 #include <algorithm>
 
+#include <QPainter>
+
 #include "editor/core/nesettings.h"
 #include "editor/core/rowmetrics.h"
 #include "editor/nerowpainter.h"
@@ -26,6 +28,25 @@ bool IsEntryRow(int32_t row_kind) { return row_kind >= NE_ROW_PACKAGE && row_kin
 bool IsResizable(int32_t kind) {
     return kind == NE_CELL_INITIAL_VALUE || kind == NE_CELL_ATTR_VALUE || kind == NE_CELL_RETURN_REMARK_LABEL;
 }
+
+// The four method categories, by subkind + 1.
+const char16_t* const kCategories[] = {u"通常", u"属性写入", u"定义事件", u"接收事件"};
+
+// The category list's listener: the method it was opened for.
+class CCategorySink : public ITipListSink {
+public:
+    CCategorySink(CComNEDocViewer* viewer, uint64_t id) : viewer_(viewer), id_(id) {}
+    void Release(intptr_t) override { delete this; }
+    void OnChoose(const char16_t* name, int64_t, void*) override {
+        if (!name) return;
+        for (int32_t i = 0; i < 4; ++i)
+            if (std::u16string_view(name) == kCategories[i]) viewer_->SetMethodCategoryById(id_, i - 1);
+    }
+
+private:
+    CComNEDocViewer* viewer_;
+    uint64_t id_;
+};
 
 int64_t GroupSize(const CPrgElement* e, int index) { return e->GetChildGroup(index) ? e->GetChildCount(index) : 0; }
 
@@ -81,6 +102,16 @@ int32_t CComNEDocViewer::HitTestKind(int32_t x, int32_t y, NE_HIT* out) {
         return hit.kind;
     }
 
+    // The caret's method category button.
+    if (info.row == caret_.row && GetCategoryButton(&button) && x >= button.left() &&
+        x <= button.right()) {
+        hit.kind = NE_HIT_CATEGORY_BUTTON;
+        hit.caret.cell = caret_.cell;
+        hit.button = button;
+        if (out) *out = hit;
+        return hit.kind;
+    }
+
     const bool text_row = info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT;
     const int32_t left = gGetElementIndent(*settings, info.element);
     if (!text_row) {
@@ -90,18 +121,6 @@ int32_t CComNEDocViewer::HitTestKind(int32_t x, int32_t y, NE_HIT* out) {
         const int n = gGetCellEdges(measurer, *settings, info, left, window_->width(), widths, lefts, rights);
         const int32_t* kinds = nullptr;
         const int count = std::min(n, gGetRowCellKinds(info.row_kind, &kinds));
-        // The method category button of the caret's category cell.
-        if (info.row == caret_.row && info.line == 0 && caret_.cell >= 0 && caret_.cell < count &&
-            kinds[caret_.cell] == NE_CELL_CATEGORY && rights[caret_.cell] > lefts[caret_.cell]) {
-            const int32_t from = gGetCellTextLeft(*settings, info, lefts[caret_.cell]);
-            const int32_t width = rights[caret_.cell] - lefts[caret_.cell];
-            if (x >= from + width - kButtonFrom && x <= from + width - kButtonTo) {
-                hit.kind = NE_HIT_CATEGORY_BUTTON;
-                hit.caret.cell = caret_.cell;
-                if (out) *out = hit;
-                return hit.kind;
-            }
-        }
         // The right border of a resizable column.
         for (int cell = 0; cell < count; ++cell) {
             if (!IsResizable(kinds[cell]) || rights[cell] <= lefts[cell]) continue;
@@ -163,4 +182,75 @@ bool CComNEDocViewer::ToggleFold(CPrgElement* element, int32_t row_kind, int32_t
     if (data_->ElementPositionToRow(position, &row, &cell, &character)) SetCaret(NE_CARET{row, cell, character}, false);
     else SetCaret(caret_, false);
     return true;
+}
+
+bool CComNEDocViewer::GetCategoryButton(QRect* rect) {
+    auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
+    RowInfo info;
+    if (!settings || !window_ || !data_->GetRowInfo(caret_.row, info) || !info.element || info.line != 0 ||
+        !IsEntryRow(info.row_kind))
+        return false;
+    const int32_t* kinds = nullptr;
+    const int count = gGetRowCellKinds(info.row_kind, &kinds);
+    if (caret_.cell < 0 || caret_.cell >= count || kinds[caret_.cell] != NE_CELL_CATEGORY) return false;
+    int32_t top = 0;
+    if (!GetRowTop(caret_.row, &top)) return false;
+    CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+    NE_COLUMN_WIDTHS widths;
+    int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
+    gGetCellEdges(measurer, *settings, info, gGetElementIndent(*settings, info.element), window_->width(), widths, lefts,
+                  rights);
+    const int32_t width = rights[caret_.cell] - lefts[caret_.cell];
+    if (width <= kButtonFrom) return false;
+    const int32_t from = gGetCellTextLeft(*settings, info, lefts[caret_.cell]);
+    const int32_t line_top = top + gGetRowSpaceAbove(*settings, info) + settings->GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
+    if (rect)
+        *rect = QRect(from + width - kButtonFrom, line_top, kButtonFrom - kButtonTo + 1, settings->GetFontHeight());
+    return true;
+}
+
+bool CComNEDocViewer::OpenMethodCategoryList() {
+    CComTipListWindow* list = GetListWindow();
+    RowInfo info;
+    QRect button;
+    if (!list || !window_ || !GetCategoryButton(&button) || !data_->GetRowInfo(caret_.row, info) ||
+        info.element->GetType() != PRG_METHOD)
+        return false;
+    TIP_LIST_ITEM items[4];
+    for (int i = 0; i < 4; ++i) items[i] = TIP_LIST_ITEM{kCategories[i], -1, i - 1};
+    const QPoint at = window_->mapToGlobal(button.bottomRight());
+    const QPoint from = window_->mapToGlobal(button.topLeft());
+    const TIP_RECT anchor{from.x(), from.y(), at.x() + 1, at.y() + 1};
+    return list->ShowList(anchor, nullptr, items, 4, 0, true, new CCategorySink(this, info.element->GetId()),
+                          nullptr);
+}
+
+bool CComNEDocViewer::SetMethodCategoryById(uint64_t element_id, int32_t subkind) {
+    CPrgElement* e = data_->FindElementById(element_id);
+    if (!e || e->GetType() != PRG_METHOD || subkind < -1 || subkind > 2 || e->GetSubkind() == subkind) return false;
+    const NE_CARET caret = caret_;
+    if (!BeginEditGroup(0)) return false;
+    data_->BeginContentChange(e);
+    e->SetSubkind(subkind);
+    data_->CommitContentChange(false);
+    caret_element_ = 0;
+    const bool changed = EndEditGroup(false, 0);
+    merge_position_ = -1;
+    SetCaret(caret, false);
+    return changed;
+}
+
+void gPaintNECategoryButton(QPainter& painter, CComNEDocViewer& viewer) {
+    QRect button;
+    if (!viewer.GetCategoryButton(&button)) return;
+    painter.save();
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.setBrush(QColor(0xF0, 0xF0, 0xF0));
+    painter.drawRect(button.adjusted(0, 0, -1, -1));
+    const QPoint c = button.center();
+    const QPoint arrow[3] = {QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 3, c.y() - 1), QPoint(c.x(), c.y() + 2)};
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    painter.setBrush(QColor(0x20, 0x20, 0x20));
+    painter.drawPolygon(arrow, 3);
+    painter.restore();
 }

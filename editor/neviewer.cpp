@@ -87,7 +87,10 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     int32_t x = 0, top = 0, line = 0;
     if (hasFocus() && viewer_->GetCaretPixel(&x, &top, &line))
         painter.fillRect(QRect(x, top - 2, 2, line + 4), QColor(0, 0, 0));
-    if (hasFocus()) gPaintNEValueButton(painter, *viewer_);
+    if (hasFocus()) {
+        gPaintNEValueButton(painter, *viewer_);
+        gPaintNECategoryButton(painter, *viewer_);
+    }
 }
 
 // --- viewer ---

@@ -115,6 +115,8 @@ struct NE_HIT {
 CComNEDocViewer* gGetActiveNEViewer();
 // Draws the value button of the caret's value cell, when it has one.
 void gPaintNEValueButton(QPainter& painter, CComNEDocViewer& viewer);
+// Draws the method category button of the caret's category cell, when it has one.
+void gPaintNECategoryButton(QPainter& painter, CComNEDocViewer& viewer);
 
 class CComNEDocViewer : public CNEDocViewerBase,
                         public INEDocViewer,
@@ -209,6 +211,15 @@ public:
     // hides: the attributes of a table entry, the body of a class or
     // method, a statement's arguments. True when the view changed.
     bool ToggleFold(CPrgElement* element, int32_t row_kind, int32_t mode);
+    // The method category button of the caret's category cell (window
+    // coordinates); false when the caret is not in one.
+    bool GetCategoryButton(QRect* rect);
+    // Opens the list of method categories at the caret's category cell;
+    // true when it shows.
+    bool OpenMethodCategoryList();
+    // Sets a method's category (subkind -1 "通常", 0 "属性写入", 1 "定义事件",
+    // 2 "接收事件") as one undoable edit; true when it changed.
+    bool SetMethodCategoryById(uint64_t element_id, int32_t subkind);
     // The caret's x and the top and height of its text line; false when its
     // row is not shown.
     bool GetCaretPixel(int32_t* x, int32_t* top, int32_t* height);

@@ -372,14 +372,19 @@ void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
     NE_CARET hit;
     const QPoint point = event->position().toPoint();
-    // A press on a fold mark folds or unfolds that row's element.
+    // A press on a fold mark folds or unfolds that row's element; one on
+    // the category button lists the method categories.
     NE_HIT where;
-    if (event->button() == Qt::LeftButton &&
-        viewer_->HitTestKind(point.x(), point.y(), &where) == NE_HIT_FOLD_MARK) {
+    const int32_t kind = event->button() == Qt::LeftButton ? viewer_->HitTestKind(point.x(), point.y(), &where) : 0;
+    if (kind == NE_HIT_FOLD_MARK) {
         RowInfo info;
         if (viewer_->GetData()->GetRowInfo(where.caret.row, info))
             viewer_->ToggleFold(info.element, info.row_kind, 0);
         swallow_double_click_ = true;  // a quick second click toggles nothing back
+        return;
+    }
+    if (kind == NE_HIT_CATEGORY_BUTTON) {
+        viewer_->OpenMethodCategoryList();
         return;
     }
     if (!viewer_->HitTest(point.x(), point.y(), hit)) return;

@@ -15,12 +15,54 @@
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "fakeviewerowner.h"
+#include "ide/core/plugincontract.h"
 #include "progdoc/prgelement.h"
 #include "qtapp.h"
 
 namespace {
 
 std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
+
+// A list window that records what it shows and lets the test choose.
+class CCategoryList : public CComTipListWindow {
+public:
+    bool ShowList(const TIP_RECT&, void*, const TIP_LIST_ITEM* items, int64_t count, int32_t, bool,
+                  ITipListSink* sink, void*) override {
+        HideList();
+        names.clear();
+        for (int64_t i = 0; i < count; ++i) names.push_back(items[i].text);
+        sink_ = sink;
+        return true;
+    }
+    void HideList() override {
+        if (ITipListSink* sink = sink_) {
+            sink_ = nullptr;
+            sink->Release(1);
+        }
+    }
+    void* GetListWindow() override { return sink_ ? this : nullptr; }
+    bool FilterMessage(void*) override { return false; }
+    void Choose(const char16_t* name) {
+        ITipListSink* sink = sink_;
+        sink_ = nullptr;
+        sink->OnChoose(name, 0, nullptr);
+        sink->Release(1);
+    }
+    std::vector<std::u16string> names;
+
+private:
+    ITipListSink* sink_ = nullptr;
+};
+
+class CListOwner : public CFakeViewerOwner {
+public:
+    bool CreateTipListWindow(void*, CComTipListWindow** window) override {
+        list->AddRef();
+        *window = list;
+        return true;
+    }
+    CCategoryList* list = new CCategoryList;
+};
 
 void AddAttribute(CPrgElement* e, const char16_t* name, const char16_t* value) {
     const int64_t i = e->GetAttributeCount();
@@ -67,6 +109,7 @@ protected:
     ~CodepadHitTest() override {
         doc_->Release();
         delete parent_;
+        owner_.list->Release();
     }
     CNEPrgDocData& Data() { return doc_->GetData(); }
     const CNEDocSetting& Settings() { return *Data().GetSettings(); }
@@ -93,11 +136,19 @@ protected:
         return index;
     }
     int32_t Indent(const CPrgElement* e) { return gGetElementIndent(Settings(), e); }
+    void Press(int32_t x, int32_t y) {
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, y), window_->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, y), window_->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window_, &up);
+    }
 
     CNEComLibPlugin plugin_;
     CComNEDocument* doc_ = nullptr;
     QWidget* parent_ = nullptr;
-    CFakeViewerOwner owner_;
+    CListOwner owner_;
     CComNEDocViewer* viewer_ = nullptr;
     QWidget* window_ = nullptr;
     CPrgElement *count_, *name_, *method_, *call_;
@@ -198,27 +249,19 @@ TEST_F(CodepadHitTest, TheCaretCellsButtonsHaveTheirKindsAndTips) {
 }
 
 TEST_F(CodepadHitTest, APressOnAFoldMarkFoldsAndUnfolds) {
-    auto press = [&](int32_t x, int32_t y) {
-        QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, y), window_->mapToGlobal(QPointF(x, y)),
-                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window_, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, y), window_->mapToGlobal(QPointF(x, y)),
-                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(window_, &up);
-    };
     const int64_t rows = Data().GetRowCount();
     // The attributes of 数量 fold into one line and come back.
     const int64_t count_row = gGetFirstEntryRow(count_);
-    press(Indent(count_) - 10, Mid(count_row));
+    Press(Indent(count_) - 10, Mid(count_row));
     EXPECT_TRUE(count_->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED);
     EXPECT_EQ(Data().GetRowCount(), rows - 1);
-    press(Indent(count_) - 10, Mid(count_row));
+    Press(Indent(count_) - 10, Mid(count_row));
     EXPECT_FALSE(count_->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED);
     EXPECT_EQ(Data().GetRowCount(), rows);
     // The method's body folds; the caret inside it moves to the method.
     viewer_->SetCaret(NE_CARET{gGetFirstEntryRow(call_), 0, 0}, false);
     const int64_t header_row = RowOf(method_, NE_ROW_METHOD_HEADER);
-    press(Indent(method_) - 10, Mid(header_row));
+    Press(Indent(method_) - 10, Mid(header_row));
     EXPECT_TRUE(method_->GetViewFlags() & PRG_VIEW_FOLDED);
     EXPECT_EQ(call_->GetFirstRow(), -1);
     RowInfo info;
@@ -237,6 +280,45 @@ TEST_F(CodepadHitTest, APressOnAFoldMarkFoldsAndUnfolds) {
     EXPECT_EQ(Data().GetRowCount(), before + 1);
     EXPECT_TRUE(viewer_->ToggleFold(call_, NE_ROW_STATEMENT, 0));
     EXPECT_EQ(Data().GetRowCount(), before);
+}
+
+TEST_F(CodepadHitTest, TheCategoryButtonListsTheCategoriesAndSetsOne) {
+    const int64_t method_row = gGetFirstEntryRow(method_);
+    const int category = CellOf(method_, NE_CELL_CATEGORY);
+    viewer_->SetCaret(NE_CARET{method_row, category, 0}, false);
+    QRect button;
+    ASSERT_TRUE(viewer_->GetCategoryButton(&button));
+    Press(button.center().x(), button.center().y());
+    EXPECT_EQ(owner_.list->names, (std::vector<std::u16string>{u"通常", u"属性写入", u"定义事件", u"接收事件"}));
+    owner_.list->Choose(u"属性写入");
+    EXPECT_EQ(method_->GetSubkind(), 0);
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{method_row, category, 0}));
+    // The same category again changes nothing; undo restores "通常".
+    EXPECT_FALSE(viewer_->SetMethodCategoryById(method_->GetId(), 0));
+    EXPECT_FALSE(viewer_->SetMethodCategoryById(method_->GetId(), 3));
+    EXPECT_FALSE(viewer_->SetMethodCategoryById(count_->GetId(), 1));  // not a method
+    ASSERT_TRUE(viewer_->RunCommand(kEditUndo, nullptr));
+    EXPECT_EQ(method_->GetSubkind(), PRG_SUBKIND_NONE);
+    // A read-only document keeps its category.
+    Data().SetReadOnly(true);
+    EXPECT_FALSE(viewer_->SetMethodCategoryById(method_->GetId(), 2));
+    EXPECT_EQ(method_->GetSubkind(), PRG_SUBKIND_NONE);
+}
+
+TEST_F(CodepadHitTest, TheCursorShowsWhatAPressWouldDo) {
+    const int64_t count_row = gGetFirstEntryRow(count_);
+    int32_t divider = 0, left = 0;
+    ASSERT_TRUE(viewer_->GetColumnDivider(count_row, CellOf(count_, NE_CELL_INITIAL_VALUE), &divider, &left));
+    auto move = [&](int32_t x, int32_t y) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(x, y), window_->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window_, &e);
+        return window_->cursor().shape();
+    };
+    EXPECT_EQ(move(Indent(count_) + 6, Mid(count_row)), Qt::IBeamCursor);
+    EXPECT_EQ(move(Indent(count_) - 10, Mid(count_row)), Qt::PointingHandCursor);
+    EXPECT_EQ(move(divider + 1, Mid(count_row)), Qt::SizeHorCursor);
+    EXPECT_EQ(move(5, Mid(gGetFirstEntryRow(name_))), Qt::ArrowCursor);
 }
 
 }  // namespace
