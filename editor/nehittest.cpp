@@ -10,6 +10,7 @@
 #include "editor/neviewer.h"
 #include "editor/qtmeasurer.h"
 #include "progdoc/prgelement.h"
+#include "progdoc/prgelementgroup.h"
 
 namespace {
 
@@ -47,6 +48,19 @@ private:
     CComNEDocViewer* viewer_;
     uint64_t id_;
 };
+
+// Hides the arguments of every statement below a group but those of `keep`
+// and the statements inside it.
+void HideOtherArguments(CPrgElementGroup* group, const CPrgElement* keep) {
+    if (!group) return;
+    for (int64_t i = 0; i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        if (e == keep) continue;
+        if (e->GetType() == PRG_STATEMENT) e->SetViewFlags(e->GetViewFlags() | PRG_VIEW_FOLDED);
+        HideOtherArguments(e->GetChildGroup(0), keep);
+        HideOtherArguments(e->GetChildGroup(1), keep);
+    }
+}
 
 int64_t GroupSize(const CPrgElement* e, int index) { return e->GetChildGroup(index) ? e->GetChildCount(index) : 0; }
 
@@ -174,7 +188,27 @@ bool CComNEDocViewer::ToggleFold(CPrgElement* element, int32_t row_kind, int32_t
     // The caret keeps its place in the elements (or lands on the fold).
     ElementPosition position;
     data_->RowToElementPosition(caret_.row, caret_.cell, caret_.character, position);
-    element->SetViewFlags(flags);
+    if (row_kind == NE_ROW_STATEMENT && !(flags & PRG_VIEW_FOLDED)) {
+        // One statement (with those inside its arguments) shows arguments
+        // at a time; the view keeps its first row's place.
+        ElementPosition first;
+        data_->RowToElementPosition(top_row_, 0, 0, first);
+        const CPrgElement* outer = element;
+        while (outer->GetParentElement() && outer->GetParentElement()->GetType() == PRG_STATEMENT &&
+               outer->GetParentGroupIndex() == 0)
+            outer = outer->GetParentElement();
+        HideOtherArguments(&data_->GetRootGroup(), outer);
+        element->SetViewFlags(flags);
+        data_->LayoutRows(true);
+        int64_t row = 0, character = 0;
+        int cell = 0;
+        if (data_->ElementPositionToRow(first, &row, &cell, &character) && row != top_row_) {
+            top_row_ = row;
+            if (owner_) owner_->SetScrollPos(SCROLL_BAR_VERT, int32_t(top_row_), true);
+        }
+    } else {
+        element->SetViewFlags(flags);
+    }
     data_->LayoutRows(true);
     data_->UpdateAllViewers(this, true);
     int64_t row = 0, character = 0;

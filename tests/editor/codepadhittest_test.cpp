@@ -3,6 +3,7 @@
 // and folding by a press on a fold mark.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -280,6 +281,22 @@ TEST_F(CodepadHitTest, APressOnAFoldMarkFoldsAndUnfolds) {
     EXPECT_EQ(Data().GetRowCount(), before + 1);
     EXPECT_TRUE(viewer_->ToggleFold(call_, NE_ROW_STATEMENT, 0));
     EXPECT_EQ(Data().GetRowCount(), before);
+    // Showing another statement's arguments hides those of the first.
+    CPrgElement* other = method_->GetChildGroup(1)->GetElementAt(1);
+    other->GetOrCreateChildGroup(0)->InsertNewElement(PRG_STATEMENT, -1);
+    Data().LayoutRows(true);
+    EXPECT_TRUE(viewer_->ToggleFold(call_, NE_ROW_STATEMENT, 2));
+    EXPECT_TRUE(viewer_->ToggleFold(other, NE_ROW_STATEMENT, 2));
+    EXPECT_TRUE(call_->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_FALSE(other->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_EQ(Data().GetRowCount(), before + 1);
+    // A statement inside those arguments shows its own without hiding them.
+    CPrgElement* inner = other->GetChildGroup(0)->GetElementAt(0);
+    inner->GetOrCreateChildGroup(0)->InsertNewElement(PRG_STATEMENT, -1);
+    Data().LayoutRows(true);
+    EXPECT_TRUE(viewer_->ToggleFold(inner, NE_ROW_STATEMENT, 2));
+    EXPECT_FALSE(other->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_EQ(Data().GetRowCount(), before + 2);
 }
 
 TEST_F(CodepadHitTest, TheCategoryButtonListsTheCategoriesAndSetsOne) {
@@ -303,6 +320,29 @@ TEST_F(CodepadHitTest, TheCategoryButtonListsTheCategoriesAndSetsOne) {
     Data().SetReadOnly(true);
     EXPECT_FALSE(viewer_->SetMethodCategoryById(method_->GetId(), 2));
     EXPECT_EQ(method_->GetSubkind(), PRG_SUBKIND_NONE);
+}
+
+TEST_F(CodepadHitTest, FoldMarksAreDrawnWhereTheyAreHit) {
+    const uint32_t bgr = const_cast<CNEDocSetting&>(Settings()).GetColour(62);
+    const QColor mark_colour(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    const QImage image = window_->grab().toImage();
+    // The box's left edge, on the text line's middle.
+    auto box_edge = [&](int64_t row) {
+        RowInfo info;
+        Data().GetRowInfo(row, info);
+        int32_t top = 0;
+        viewer_->GetRowTop(row, &top);
+        const int32_t pad = Settings().GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
+        const int32_t cy = top + gGetRowSpaceAbove(Settings(), info) + pad + Settings().GetFontHeight() / 2;
+        const int32_t cx = Settings().GetLineNumberWidth() + 26 + 8;
+        return image.pixelColor(cx - 4, cy);
+    };
+    EXPECT_EQ(box_edge(gGetFirstEntryRow(count_)), mark_colour);
+    EXPECT_NE(box_edge(gGetFirstEntryRow(name_)), mark_colour);
+    // The drawn mark is where the mouse finds it.
+    RowInfo info;
+    Data().GetRowInfo(gGetFirstEntryRow(count_), info);
+    EXPECT_EQ(viewer_->HitTestKind(Settings().GetLineNumberWidth() + 26 + 8, Mid(info.row), nullptr), NE_HIT_FOLD_MARK);
 }
 
 TEST_F(CodepadHitTest, TheCursorShowsWhatAPressWouldDo) {
