@@ -21,6 +21,7 @@ TESSOR_PLUGIN_EXPORT CComObject* GetComObject(int32_t* result) {
 #endif
 #ifdef DROIDKIT_LAYOUT_DESIGNER
     gSetLayoutDesignerRunners(&gRunLayoutDesigner, &gRunQualifierBuilder);
+    gSetPreviewLayoutChooser(&gRunPreviewLayoutChooser);
 #endif
     if (result) *result = 1;
     return &g_plugin;

@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr int32_t kDividerReach = 2;  // pixels either side of a divider
+constexpr int32_t kDividerReach = 2;       // pixels left of a divider
+constexpr int32_t kDividerReachRight = 4;  // pixels right of it
 constexpr int32_t kLeastSpan = 20;    // a shorter bar starts nothing
 constexpr int32_t kLeastMove = 4;     // a shorter move changes nothing
 
@@ -162,7 +163,7 @@ bool CComNEDocViewer::BeginColumnDrag(int32_t x, int32_t y) {
         if (!IsResizable(kinds[cell])) continue;
         int32_t divider = 0, left = 0;
         if (!GetColumnDivider(info.row, cell, &divider, &left) || divider <= left) continue;
-        if (x < divider - kDividerReach || x > divider + kDividerReach) continue;
+        if (x < divider - kDividerReach || x > divider + kDividerReachRight) continue;
         std::vector<CPrgElement*> run;
         if (!gGetNEColumnRun(info.element, kinds[cell], run) || run.front()->GetFirstRow() < 0) return false;
         // The bar spans the table's rows that are in view.

@@ -240,25 +240,23 @@ void CComNEDocViewer::OfferParameterTip() {
 }
 
 std::u16string CComNEDocViewer::GetHoverTip(int32_t x, int32_t y, int64_t* offset) {
-    // Over the caret cell's value button: what it opens.
-    QRect button;
-    switch (GetCaretValueButton(&button, nullptr)) {
-    case 7:
-    case 11:
-        if (button.contains(x, y)) return u"单击可打开值编辑器";
-        break;
-    case 8:
-    case 12:
-        if (button.contains(x, y)) return u"单击打开可供选择的值列表框";
-        break;
-    case 9:
-    case 13:
-        if (button.contains(x, y)) return u"单击可打开值编辑对话框";
-        break;
-    default: break;
+    NE_HIT where;
+    switch (HitTestKind(x, y, &where)) {
+    case NE_HIT_CELL: break;
+    case NE_HIT_FOLD_MARK: return u"单击可开关当前行的折叠状态";
+    case NE_HIT_CATEGORY_BUTTON: return u"单击可选择当前成员的子类别";
+    case NE_HIT_COLUMN_BORDER:
+        if (offset) *offset = 10;
+        return u"拖动可以改变当前列的宽度,拖动到当前列左侧可以改变为根据内容自动调节列宽方式.";
+    case NE_HIT_ATTR_EDITOR:
+    case NE_HIT_INITIAL_EDITOR: return u"单击可打开值编辑器";
+    case NE_HIT_ATTR_CHOICES:
+    case NE_HIT_INITIAL_CHOICES: return u"单击打开可供选择的值列表框";
+    case NE_HIT_ATTR_DIALOG:
+    case NE_HIT_INITIAL_DIALOG: return u"单击可打开值编辑对话框";
+    default: return std::u16string();
     }
-    NE_CARET hit;
-    if (!HitTest(x, y, hit)) return std::u16string();
+    const NE_CARET hit = where.caret;
     RowInfo info;
     RowCell cell;
     if (!CaretCell(*data_, hit, info, cell)) return std::u16string();

@@ -146,7 +146,27 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
         painter_.drawText(rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                           QFontMetrics(font_).elidedText(number, Qt::ElideRight, rect.width()));
     }
+    const int32_t line_pad =
+        IsHeader(info.row_kind) || info.row_kind >= NE_ROW_COMMENT ? 0 : settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
+    DrawFoldMark(info, y + above + line_pad);
     return height;
+}
+
+void CNERowPainter::DrawFoldMark(const RowInfo& info, int32_t line_top) {
+    bool folded = false;
+    if (!gHasNEFoldMark(info, fold_caret_row_, &folded)) return;
+    // A boxed "+" (folded) or "-" (unfolded), centred on the text line.
+    const int32_t box = 9;
+    const int32_t cx = settings_.GetLineNumberWidth() + kNEFoldMarkOffset + kNEFoldMarkSize / 2;
+    const int32_t cy = line_top + settings_.GetFontHeight() / 2;
+    const QColor colour = Colour(62);
+    painter_.save();
+    painter_.setPen(colour);
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(QRect(cx - box / 2, cy - box / 2, box - 1, box - 1));
+    painter_.drawLine(cx - 2, cy, cx + 2, cy);
+    if (folded) painter_.drawLine(cx, cy - 2, cx, cy + 2);
+    painter_.restore();
 }
 
 void CNERowPainter::DrawTextRow(const RowCell& cell, int32_t x, int32_t y, int32_t width, bool current) {

@@ -23,12 +23,23 @@ struct NE_PAINT_SELECTION {
     bool marked = false;
 };
 
+// The fold mark: where it is drawn (past the line-number band) and its size.
+inline constexpr int32_t kNEFoldMarkOffset = 26;
+inline constexpr int32_t kNEFoldMarkSize = 16;
+// Whether a row shows a fold mark: the first line of a table entry whose
+// attributes are hidden or more than one, a class or method header whose
+// body holds elements, the caret's statement row when it has arguments.
+// `folded` answers whether the mark shows the folded state.
+bool gHasNEFoldMark(const RowInfo& info, int64_t caret_row, bool* folded);
+
 class CNERowPainter {
 public:
     CNERowPainter(QPainter& painter, CNEPrgDocData& data, CNEDocSetting& settings, const QFont& font);
     // Wholly selected rows take the selection brush (14) with white text
     // (style 61); a selection inside one cell marks its characters so.
     void SetSelection(const NE_PAINT_SELECTION& selection) { selection_ = selection; }
+    // The caret's row: its statement shows its argument fold mark.
+    void SetFoldCaretRow(int64_t row) { fold_caret_row_ = row; }
 
     // Paints from `top_row` down to the bottom of a width by height area;
     // caret_row gets the current-line colour when that is switched on.
@@ -44,6 +55,7 @@ private:
     void DrawTableRow(const RowInfo& info, RowCell* cells, int n, int32_t x, int32_t top, int32_t bottom,
                       int32_t width, bool current);
     void DrawCheck(const QRect& rect, const QColor& colour);
+    void DrawFoldMark(const RowInfo& info, int32_t line_top);
     bool IsWholeRowSelected(int64_t row) const;
     // The selected character range of a cell of a partly selected row; false
     // when none.
@@ -57,6 +69,7 @@ private:
     CNEQtMeasurer measurer_;
     QFont font_;
     int32_t ascent_;
+    int64_t fold_caret_row_ = -1;
     NE_COLUMN_WIDTHS widths_;
     NE_PAINT_SELECTION selection_;
 };

@@ -70,8 +70,6 @@ bool CComNEDocViewer::RevealElement(const CPrgElement* element) {
 bool CComNEDocViewer::FoldSelectionOrCaret(int32_t mode) {
     if (data_->GetRowCount() <= 0 || (mode != 1 && mode != 2)) return false;
     const bool fold = mode == 1;
-    ElementPosition caret_place;
-    data_->RowToElementPosition(caret_.row, caret_.cell, caret_.character, caret_place);
     // The statement whose arguments are about to show, if any.
     CPrgElement* shown_statement = nullptr;
     bool changed = false;
@@ -82,7 +80,13 @@ bool CComNEDocViewer::FoldSelectionOrCaret(int32_t mode) {
         changed = SetFlag(e, bit, fold) || changed;
     };
     RowInfo info;
-    if (HasSelection()) {
+    // The caret row alone: as its fold mark does.
+    if (!HasSelection()) return data_->GetRowInfo(caret_.row, info) && ToggleFold(info.element, info.row_kind, mode);
+    // The caret and the first shown row keep their places in the elements.
+    ElementPosition caret_place, top_place;
+    data_->RowToElementPosition(caret_.row, caret_.cell, caret_.character, caret_place);
+    data_->RowToElementPosition(top_row_, 0, 0, top_place);
+    {
         std::vector<CPrgElement*> elements;
         const int64_t lo = std::min(anchor_.row, caret_.row), hi = std::max(anchor_.row, caret_.row);
         for (int64_t row = lo; row <= hi && data_->GetRowInfo(row, info); ++row)
@@ -98,15 +102,6 @@ bool CComNEDocViewer::FoldSelectionOrCaret(int32_t mode) {
                 apply(e, PRG_VIEW_ATTRS_COLLAPSED);
             }
         }
-    } else if (data_->GetRowInfo(caret_.row, info)) {
-        CPrgElement* e = info.element;
-        if (info.row_kind >= NE_ROW_PACKAGE && info.row_kind <= NE_ROW_LOCAL_VARIABLE) {
-            if (HasAttributesToFold(e)) apply(e, PRG_VIEW_ATTRS_COLLAPSED);
-        } else if (info.row_kind == NE_ROW_CLASS_HEADER || info.row_kind == NE_ROW_METHOD_HEADER) {
-            if (HoldsElements(e, 1)) apply(e, PRG_VIEW_FOLDED);
-        } else if (info.row_kind == NE_ROW_STATEMENT) {
-            if (HoldsElements(e, 0)) apply(e, PRG_VIEW_FOLDED);
-        }
     }
     if (!changed) return false;
     if (shown_statement) {
@@ -117,9 +112,6 @@ bool CComNEDocViewer::FoldSelectionOrCaret(int32_t mode) {
         bool others = false;
         FoldOtherArguments(&data_->GetRootGroup(), outermost, others);
     }
-    // The first shown row stays on the element it showed.
-    ElementPosition top_place;
-    data_->RowToElementPosition(top_row_, 0, 0, top_place);
     data_->LayoutRows(true);
     int64_t row = 0, character = 0;
     int cell = 0;
@@ -129,7 +121,7 @@ bool CComNEDocViewer::FoldSelectionOrCaret(int32_t mode) {
     }
     NE_CARET caret = caret_;
     if (data_->ElementPositionToRow(caret_place, &row, &cell, &character)) caret = NE_CARET{row, cell, character};
-    caret_ = anchor_ = caret;
+    caret_ = caret;
     selection_marked_ = false;
     ClampCaret(caret_);
     anchor_ = caret_;

@@ -50,6 +50,7 @@ CNEPrgViewerWnd::CNEPrgViewerWnd(CComNEDocViewer* viewer, QWidget* parent) : QWi
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setMouseTracking(true);  // the cursor shape follows what lies under the mouse
     track_timer_.setInterval(10);
     QObject::connect(&track_timer_, &QTimer::timeout, this, [this] { OnTrackTimer(); });
 }
@@ -80,12 +81,16 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
         rows.SetSelection(selection);
     }
     // The current line shows while the caret does, that is while the window has the focus.
+    rows.SetFoldCaretRow(viewer_->GetCaret().row);
     rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
     // The caret: a bar two pixels wide over its text line, while focused.
     int32_t x = 0, top = 0, line = 0;
     if (hasFocus() && viewer_->GetCaretPixel(&x, &top, &line))
         painter.fillRect(QRect(x, top - 2, 2, line + 4), QColor(0, 0, 0));
-    if (hasFocus()) gPaintNEValueButton(painter, *viewer_);
+    if (hasFocus()) {
+        gPaintNEValueButton(painter, *viewer_);
+        gPaintNECategoryButton(painter, *viewer_);
+    }
 }
 
 // --- viewer ---

@@ -80,10 +80,43 @@ private:
     int divisor_ = 1;
 };
 
+// What lies under a point of a program viewer's window.
+enum : int32_t {
+    NE_HIT_NOTHING = 0,
+    NE_HIT_CELL = 1,
+    NE_HIT_FOLD_MARK = 2,
+    NE_HIT_FOLD_BAND = 3,      // the fold margin band of a row without a fold mark
+    NE_HIT_CATEGORY_BUTTON = 4,
+    NE_HIT_COLUMN_BORDER = 5,
+    // 6 + button kind: the caret's attribute value button; 10 + button
+    // kind: the caret's initial value button (the value picker codes).
+    NE_HIT_ATTR_EDITOR = 7,
+    NE_HIT_ATTR_CHOICES = 8,
+    NE_HIT_ATTR_DIALOG = 9,
+    NE_HIT_INITIAL_EDITOR = 11,
+    NE_HIT_INITIAL_CHOICES = 12,
+    NE_HIT_INITIAL_DIALOG = 13,
+};
+
+struct NE_HIT {
+    int32_t kind = NE_HIT_NOTHING;
+    // The row (every kind but 0); cell and character for a cell.
+    NE_CARET caret;
+    // A column border: the cell index and the column's left and right x.
+    int32_t column_left = 0;
+    int32_t column_right = 0;
+    // A value button: its attribute line (-1 for an initial value) and
+    // rectangle.
+    int64_t attribute = -1;
+    QRect button;
+};
+
 // The program viewer that has (or last had) the keyboard focus; null when none.
 CComNEDocViewer* gGetActiveNEViewer();
 // Draws the value button of the caret's value cell, when it has one.
 void gPaintNEValueButton(QPainter& painter, CComNEDocViewer& viewer);
+// Draws the method category button of the caret's category cell, when it has one.
+void gPaintNECategoryButton(QPainter& painter, CComNEDocViewer& viewer);
 
 class CComNEDocViewer : public CNEDocViewerBase,
                         public INEDocViewer,
@@ -171,6 +204,22 @@ public:
     // --- pixels (window coordinates) ---
     // The caret place under a point; false below the last row.
     bool HitTest(int32_t x, int32_t y, NE_CARET& out);
+    // What lies under a point (nehittest.cpp): a cell, a fold mark, the
+    // fold band, a button of the caret's cell or a column border.
+    int32_t HitTestKind(int32_t x, int32_t y, NE_HIT* out);
+    // Folds (mode 1), unfolds (2) or toggles (0) what a row of an element
+    // hides: the attributes of a table entry, the body of a class or
+    // method, a statement's arguments. True when the view changed.
+    bool ToggleFold(CPrgElement* element, int32_t row_kind, int32_t mode);
+    // The method category button of the caret's category cell (window
+    // coordinates); false when the caret is not in one.
+    bool GetCategoryButton(QRect* rect);
+    // Opens the list of method categories at the caret's category cell;
+    // true when it shows.
+    bool OpenMethodCategoryList();
+    // Sets a method's category (subkind -1 "通常", 0 "属性写入", 1 "定义事件",
+    // 2 "接收事件") as one undoable edit; true when it changed.
+    bool SetMethodCategoryById(uint64_t element_id, int32_t subkind);
     // The caret's x and the top and height of its text line; false when its
     // row is not shown.
     bool GetCaretPixel(int32_t* x, int32_t* top, int32_t* height);

@@ -372,6 +372,21 @@ void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
     NE_CARET hit;
     const QPoint point = event->position().toPoint();
+    // A press on a fold mark folds or unfolds that row's element; one on
+    // the category button lists the method categories.
+    NE_HIT where;
+    const int32_t kind = event->button() == Qt::LeftButton ? viewer_->HitTestKind(point.x(), point.y(), &where) : 0;
+    if (kind == NE_HIT_FOLD_MARK) {
+        RowInfo info;
+        if (viewer_->GetData()->GetRowInfo(where.caret.row, info))
+            viewer_->ToggleFold(info.element, info.row_kind, 0);
+        swallow_double_click_ = true;  // a quick second click toggles nothing back
+        return;
+    }
+    if (kind == NE_HIT_CATEGORY_BUTTON) {
+        viewer_->OpenMethodCategoryList();
+        return;
+    }
     if (!viewer_->HitTest(point.x(), point.y(), hit)) return;
     if (event->button() == Qt::RightButton) {
         // Keeps a selection the click lies in.
@@ -391,7 +406,17 @@ void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
 }
 
 void CNEPrgViewerWnd::mouseMoveEvent(QMouseEvent* event) {
-    if (!tracking_) return;
+    if (!tracking_) {
+        const QPoint point = event->position().toPoint();
+        switch (viewer_->HitTestKind(point.x(), point.y(), nullptr)) {
+        case NE_HIT_CELL: setCursor(Qt::IBeamCursor); break;
+        case NE_HIT_COLUMN_BORDER: setCursor(Qt::SizeHorCursor); break;
+        case NE_HIT_NOTHING:
+        case NE_HIT_FOLD_BAND: unsetCursor(); break;
+        default: setCursor(Qt::PointingHandCursor); break;  // marks and buttons
+        }
+        return;
+    }
     TrackTo(event->position().toPoint());
 }
 

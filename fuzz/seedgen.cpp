@@ -15,6 +15,7 @@
 #include "../tests/designer/designertesting.h"
 #include "android/build/previewsize.h"
 #include "android/designer/androidwincontrol.h"
+#include "editor/core/neclip.h"
 #include "foundation/hashmap.h"
 #include "foundation/membuffer.h"
 #include "foundation/rc4.h"
@@ -177,6 +178,16 @@ void Documents() {
         CPrgElement* e = root.GetElementAt(root.GetCount() - 1);
         Seed("progdoc_elementforms", "record", Byte(2) + Written([&](CBaseOutputStream& s) { gWriteElementRecord(s, *e); }));
         Seed("progdoc_elementforms", "content", Byte(3) + Written([&](CBaseOutputStream& s) { gWriteElementContent(s, *e); }));
+    }
+    {
+        // Clipboard forms: the classes whole, then one with a text piece.
+        std::vector<CPrgElement*> whole;
+        for (int64_t i = 0; i < root.GetCount(); ++i) whole.push_back(root.GetElementAt(i));
+        std::string bytes;
+        if (gWriteNEClipForm(whole, false, nullptr, bytes)) Seed("editor_clipform", "elements", bytes);
+        const std::u16string text = u"数值";
+        bytes.clear();
+        if (gWriteNEClipForm(whole, true, &text, bytes)) Seed("editor_clipform", "elements_text", bytes);
     }
     Seed("progdoc_chunkrecord", "doc", Byte(1) + Written([&](CBaseOutputStream& s) { gWriteChunkBlock(s, *doc); }));
     Seed("progdoc_chunkrecord", "empty", Byte(0) + Written([&](CBaseOutputStream& s) {

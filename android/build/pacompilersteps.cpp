@@ -47,6 +47,7 @@ void CPACompiler::GenerateOutput() {
     input.debug_info = start_up_.debug_info;
     input.preview_class = TextOr(preview_class_.GetText());
     if (plugin_) {
+        if (input.preview_class[0]) input.preview = &plugin_->GetLayoutPreviewRequest();
         input.helpers = plugin_->GetWidgetHelpers().GetHelpers();
         input.helper_count = plugin_->GetWidgetHelpers().GetHelperCount();
     }

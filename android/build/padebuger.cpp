@@ -113,11 +113,15 @@ bool CPADebuger::StartDebug(CProjectCompileInfoObject* info, CCompileResultInfoO
     gBuildCommandLine(plugin_->GetAdbPath(), args.GetText(), lookup_command_);
     package_ = r.main_package;
 
-    // The log is filtered by process here, line by line.
+    // The log is filtered by process here, line by line. A layout preview
+    // run reads no log: its window runs none of the program's code.
     args.Free();
-    for (const char16_t* a : {u"-s", serial.GetText(), u"logcat", u"-v", u"brief", u"Tessor:D", u"*:E"})
-        Argument(args, a);
-    gBuildCommandLine(plugin_->GetAdbPath(), args.GetText(), log_command_);
+    log_command_.Free();
+    if (!plugin_->IsLayoutPreviewPending()) {
+        for (const char16_t* a : {u"-s", serial.GetText(), u"logcat", u"-v", u"brief", u"Tessor:D", u"*:E"})
+            Argument(args, a);
+        gBuildCommandLine(plugin_->GetAdbPath(), args.GetText(), log_command_);
+    }
 
     CMemBuffer directory;
     const std::u16string path = apk;

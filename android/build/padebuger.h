@@ -72,6 +72,9 @@ public:
     void ParseLogcatLine(const std::u16string& line, int64_t process_id);
 
     int64_t GetProcessId();
+    // The log reader's command line of the run ("" when no log is read).
+    // Set by StartDebug on the host thread.
+    const char16_t* GetLogCommand() const { return log_command_.GetText() ? log_command_.GetText() : u""; }
     size_t GetKeptLineCount();
     // 0 stops the flushes (tests flush at once with a zero interval and a
     // forced flush).

@@ -40,6 +40,10 @@ void WriteLayoutBinding(void* user, JAVA_CLASS_GEN_CONTEXT& context) {
     generator->GenerateRuntimePermissionCode(context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING]);
 }
 
+bool WriteLayoutPreview(void* user, JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
+    return static_cast<CPAOutputGenerator*>(user)->GenerateLayoutPreviewActivity(context, target);
+}
+
 }  // namespace
 
 bool gGenerateJavaClassText(CPAOutputGenerator& generator, CPrgElement* cls, CPrgElement* package,
@@ -51,6 +55,7 @@ bool gGenerateJavaClassText(CPAOutputGenerator& generator, CPrgElement* cls, CPr
     services.temporary_counter = &generator.name_counter;
     services.native_view_class = NativeViewClassOf;
     services.layout_binding = WriteLayoutBinding;
+    services.layout_preview = WriteLayoutPreview;
     services.user = &generator;
     JAVA_CLASS_GEN_CONTEXT context(services, cls);
     if (!context.root_package && package) {

@@ -3,8 +3,10 @@
 // of the window's Java class that loads the default layout and binds every
 // member control with findViewById.
 #include "android/build/paoutputgen.h"
+#include "android/build/javagen.h"
 #include "android/build/panames.h"
 #include "android/designer/androidwincontrol.h"
+#include "android/designer/designerentry.h"
 #include "android/designer/wincontrolsetting.h"
 #include "foundation/membuffer.h"
 #include "foundation/pathutil.h"
@@ -143,13 +145,13 @@ bool CPAOutputGenerator::WriteLayoutElement(CAndroidWinControl* control, std::u1
     return ok;
 }
 
-bool CPAOutputGenerator::WriteLayoutXml(CAndroidWinLayout* root, CPrgElement* cls) {
+bool CPAOutputGenerator::WriteLayoutXml(CAndroidWinLayout* root, CPrgElement* cls, bool as_default) {
     std::u16string text = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
     text += kGeneratedCommentLine;
     text += u"\r\n";
     if (!WriteLayoutElement(root, text, 0, true)) return false;
     std::u16string folder = res_ + u"layout";
-    const std::u16string qualifier = root->qualifier.GetText();
+    const std::u16string qualifier = as_default ? u"" : root->qualifier.GetText();
     if (!qualifier.empty()) folder += u"-" + qualifier;
     if (!gCreateDirectoryPath(folder.c_str())) {
         Report(cls, 84, folder.c_str());
@@ -159,18 +161,12 @@ bool CPAOutputGenerator::WriteLayoutXml(CAndroidWinLayout* root, CPrgElement* cl
     return gWriteUtf8File(text.c_str(), path.c_str(), input_.sink, cls);
 }
 
-bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTaggedText& section,
-                                                    const MemberCodeWriter& member_code) {
-    const CPrgElementCompilingData* data = cls->GetCompilingData();
-    if (data && data->base_class && IsWindowClass(data->base_class))
-        Report(cls, 147, data->base_class->GetText());
-    if (!IsWindowClass(cls) || !list_setting_ || !frame_setting_) return false;
-
+bool CPAOutputGenerator::LoadWindowLayouts(CPrgElement* cls, CAndroidWinLayoutGroup& group) {
     // The member controls of the window and their class settings.
     std::vector<LAYOUT_MEMBER> members;
-    if (CPrgElementGroup* group = cls->GetChildGroup(1)) {
-        for (int64_t i = 0; i < group->GetCount(); ++i) {
-            CPrgElement* member = group->GetElementAt(i);
+    if (CPrgElementGroup* member_group = cls->GetChildGroup(1)) {
+        for (int64_t i = 0; i < member_group->GetCount(); ++i) {
+            CPrgElement* member = member_group->GetElementAt(i);
             if (member->GetType() != PRG_VARIABLE || !member->IsMemberVariable()) continue;
             if (member->GetDeclFlags() & PRG_DECL_STATIC) continue;
             const CPrgElementCompilingData* mdata = member->GetCompilingData();
@@ -179,7 +175,6 @@ bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTagge
             if (CWinControlSetting* setting = GetSettingOf(mdata->class_type)) members.push_back({member, setting});
         }
     }
-    CAndroidWinLayoutGroup group;
     IMessageOuter* sink = input_.sink ? *input_.sink : nullptr;
     if (!group.LoadFromWindowClass(cls, list_setting_, frame_setting_, members.data(), int64_t(members.size()), sink))
         return false;
@@ -199,6 +194,17 @@ bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTagge
     for (int64_t i = 0; i < group.GetLayoutCount(); ++i) prepared = preparer.Prepare(group.GetLayout(i)) && prepared;
     if (!prepared) return false;
     for (int64_t i = 0; i < group.GetLayoutCount(); ++i) MarkUsed(group.GetLayout(i), true);
+    return true;
+}
+
+bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTaggedText& section,
+                                                    const MemberCodeWriter& member_code) {
+    const CPrgElementCompilingData* data = cls->GetCompilingData();
+    if (data && data->base_class && IsWindowClass(data->base_class))
+        Report(cls, 147, data->base_class->GetText());
+    if (!IsWindowClass(cls) || !list_setting_ || !frame_setting_) return false;
+    CAndroidWinLayoutGroup group;
+    if (!LoadWindowLayouts(cls, group)) return false;
     for (int64_t i = 0; i < group.GetLayoutCount(); ++i) WriteLayoutXml(group.GetLayout(i), cls);
 
     CPrgElement* container = FindClassNamed(input_.documents, u"窗口容器组件");
@@ -252,5 +258,73 @@ bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTagge
     code += u"    return true;\r\n}";
     const uint64_t tag = cls->GetId();
     section.AppendLines(8, code.c_str(), 0, &tag);
+    return true;
+}
+
+bool CPAOutputGenerator::GenerateLayoutPreviewActivity(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
+    const LAYOUT_PREVIEW_REQUEST* request = input_.preview;
+    CPrgElement* cls = context.class_element;
+    if (!request || request->class_name.empty() || !cls || cls != input_.start_class) return false;
+    if (request->class_name != (cls->GetText() ? cls->GetText() : u"") || !IsWindowClass(cls) || !list_setting_ ||
+        !frame_setting_)
+        return false;
+
+    // The variant to show: all of them for the device to choose from, or
+    // the chosen one as the default layout, so that the device shows it
+    // whatever its configuration.
+    CAndroidWinLayoutGroup group;
+    CAndroidWinLayout* first = nullptr;
+    if (LoadWindowLayouts(cls, group)) {
+        CAndroidWinLayout* chosen = nullptr;
+        if (!request->device_chooses) {
+            for (int64_t i = 0; i < group.GetLayoutCount() && !chosen; ++i) {
+                const char16_t* qualifier = group.GetLayout(i)->qualifier.GetText();
+                if (request->qualifier == (qualifier ? qualifier : u"")) chosen = group.GetLayout(i);
+            }
+            if (!chosen) Report(cls, 70, cls->GetText(), request->qualifier.c_str());
+        }
+        if (chosen) {
+            WriteLayoutXml(chosen, cls, true);
+        } else {
+            for (int64_t i = 0; i < group.GetLayoutCount(); ++i) WriteLayoutXml(group.GetLayout(i), cls);
+        }
+        first = chosen ? chosen : (group.GetLayoutCount() > 0 ? group.GetLayout(0) : nullptr);
+    }
+
+    const std::u16string class_name = OutputName(cls);
+    std::u16string text;
+    gFormatWide(text,
+                u"\r\npackage %s;\r\n\r\nimport android.app.Activity;\r\nimport android.view.View;\r\n"
+                u"import android.view.ViewGroup;\r\nimport android.widget.*;\r\n\r\n"
+                u"public class %s extends Activity  {\r\n    public %s ()  { }\r\n\r\n    @Override\r\n"
+                u"    protected void onCreate (android.os.Bundle savedInstanceState) {\r\n"
+                u"        super.onCreate (savedInstanceState);\r\n        setContentView (%s);\r\n",
+                context.package_name.GetText() ? context.package_name.GetText() : u"", class_name.c_str(),
+                class_name.c_str(), MakeResourceReference(cls, u"layout", class_name.c_str()).c_str());
+    target.AddLines(text.c_str(), cls, 0);
+
+    // The properties the program gives the member controls, set on the
+    // shown views.
+    if (request->dynamic_attributes && first) {
+        CMemBuffer descendants;
+        first->CollectDescendants(descendants);
+        for (int64_t i = 0; i < descendants.GetItemCount(); ++i) {
+            auto* control = static_cast<CAndroidWinControl*>(descendants.GetPointerAt(i));
+            if (!control->element || !control->class_setting) continue;
+            const std::u16string member = OutputName(control->element);
+            CJavaText assignments;
+            gGeneratePropertyAssignments(control->element, assignments, 8, member.c_str());
+            if (assignments.IsEmpty()) continue;
+            const CPrgElementCompilingData* mdata = control->element->GetCompilingData();
+            const std::u16string java_class = GetJavaClassName(mdata ? mdata->class_type : nullptr);
+            std::u16string line;
+            gFormatWide(line, u"%s %s = new %s ((%s)findViewById (%s));", java_class.c_str(), member.c_str(),
+                        java_class.c_str(), control->class_setting->native_class.GetText(),
+                        MakeResourceReference(cls, u"id", member.c_str()).c_str());
+            target.AddLines(line.c_str(), cls, 8);
+            target.AppendIndented(assignments, 0);
+        }
+    }
+    target.AddLines(u"    }\r\n}", cls, 0);
     return true;
 }

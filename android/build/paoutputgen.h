@@ -23,6 +23,8 @@
 
 class CAndroidWinControl;
 class CAndroidWinLayout;
+class CAndroidWinLayoutGroup;
+class CJavaText;
 class CLineTaggedText;
 class CPrgDocData;
 class CPrgDocList;
@@ -32,6 +34,8 @@ class CTextPropertyTable;
 class CWinControlSetting;
 class IComWinControlHelper;
 class IMessageOuter;
+struct JAVA_CLASS_GEN_CONTEXT;
+struct LAYOUT_PREVIEW_REQUEST;
 struct PRG_ELEMENT_ATTR;
 
 // Kinds of the "@安卓" attributes, as their descriptor ids record them.
@@ -81,8 +85,10 @@ struct PA_OUTPUT_INPUT {
     CPrgElement* package = nullptr;
     CPrgGroupDebugInfoObject* debug_info = nullptr;  // may be null
     // The window class a layout preview run builds ("" otherwise), for the
-    // class generator's preview Activity.
+    // class generator's preview Activity, and the variant and options chosen
+    // for it (null outside a preview run).
     const char16_t* preview_class = u"";
+    const LAYOUT_PREVIEW_REQUEST* preview = nullptr;
     // The design helpers that control definitions may name.
     IComWinControlHelper* const* helpers = nullptr;
     int64_t helper_count = 0;
@@ -165,6 +171,11 @@ public:
     using MemberCodeWriter = std::function<void(CPrgElement* member, std::u16string& code)>;
     bool GenerateActivityLayoutCode(CPrgElement* cls, CLineTaggedText& section,
                                     const MemberCodeWriter& member_code = nullptr);
+    // During a layout preview run, for the previewed window class: writes
+    // its layout files and, in place of the class, a plain Activity that
+    // shows the layout (with the properties the program sets on the member
+    // controls when asked for). False for every other class.
+    bool GenerateLayoutPreviewActivity(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target);
 
     // The target level the manifest gets: "project.target_sdk_version" (the
     // default when empty or not a number, never below the lowest), raised to
@@ -224,7 +235,11 @@ private:
     bool RegisterResource(CPrgElement* element, const char16_t* display_name, const std::u16string& key,
                           const std::u16string& path, const std::u16string& reference_name, bool& known);
     void AddComponent(CPrgElement* cls);
-    bool WriteLayoutXml(CAndroidWinLayout* root, CPrgElement* cls);
+    // as_default: written as the default layout whatever its qualifier.
+    bool WriteLayoutXml(CAndroidWinLayout* root, CPrgElement* cls, bool as_default = false);
+    // The layout variants of a window class with their member controls,
+    // prepared for output; false (reported) when they cannot be.
+    bool LoadWindowLayouts(CPrgElement* cls, CAndroidWinLayoutGroup& group);
     bool WriteLayoutElement(CAndroidWinControl* control, std::u16string& out, int64_t depth, bool is_root);
 
     PA_OUTPUT_INPUT input_;

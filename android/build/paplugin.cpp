@@ -114,6 +114,7 @@ bool CPAComLibPlugin::CheckHostVersion(int32_t version, int32_t language_id, int
 }
 
 bool CPAComLibPlugin::LoadLib(IInterfaceQuerier* host) {
+    host_ = host;
     gUseHostUiServices(host);
     return true;
 }
@@ -163,6 +164,7 @@ void CPAComLibPlugin::CollectControlHelpers() {
 
 void CPAComLibPlugin::UnloadLib() {
     debuger_.StopDebug();
+    host_ = nullptr;
     if (editor_) editor_->ResetViewerCommands();
     editor_ = nullptr;
     pinyin_ = nullptr;
@@ -193,9 +195,8 @@ const FUNCTION_SET* CPAComLibPlugin::GetFunctionSet() { return &kFunctionSet; }
 
 bool CPAComLibPlugin::CompileProject(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) {
     if (!info) return false;
-    // The layout preview names the window class to build; there is no
-    // preview request yet.
-    const char16_t* preview_class = nullptr;
+    // A layout preview run builds its window class as the start-up class.
+    const char16_t* preview_class = IsLayoutPreviewPending() ? preview_request_.class_name.c_str() : nullptr;
     CPACompiler compiler(this, info, preview_class, result);
     return compiler.CompileProject() == 1;
 }
@@ -212,9 +213,7 @@ bool CPAComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
         available = EditWindowLayout(state, 0);
         break;
     case PA_FUNCTION_LAYOUT_PREVIEW:
-        // The preview build (a project built to show one window's layout)
-        // is not part of this build yet.
-        available = false;
+        available = EditWindowLayout(state, 1);
         break;
     case PA_FUNCTION_DEVICE_MONITOR:
         available = !monitor_path_.IsTextEmpty();
@@ -228,11 +227,21 @@ bool CPAComLibPlugin::ProcessFunction(int64_t id, FUNCTION_STATE* state) {
 }
 
 bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
-    if (mode != 0 || !editor_ || !gGetLayoutDesignerRunner()) return false;
+    if ((mode != 0 && mode != 1) || !editor_) return false;
+    if (mode == 0 ? !gGetLayoutDesignerRunner() : !gGetPreviewLayoutChooser()) return false;
     INEDocViewer* viewer = editor_->GetActiveDocViewer();
     if (!viewer) return false;
-    auto* modifier = static_cast<IComNEDocModifier*>(viewer->QueryInterface(IComNEDocModifier::InterfaceName()));
-    if (!modifier) return false;
+    // The design writes through the viewer; the preview builds the active
+    // project, which must be one of this plug-in's.
+    IComNEDocModifier* modifier = nullptr;
+    IComIDEMisc* misc = nullptr;
+    if (mode == 0) {
+        modifier = static_cast<IComNEDocModifier*>(viewer->QueryInterface(IComNEDocModifier::InterfaceName()));
+        if (!modifier) return false;
+    } else {
+        misc = host_ ? gQueryInterface<IComIDEMisc>(host_) : nullptr;
+        if (!misc || !misc->IsActiveProject(&project_types_[0])) return false;
+    }
     auto* data = static_cast<CPrgDocData*>(viewer->GetDocData(PRG_DOC_DATA_ID));
     if (!data || data->IsReadOnly()) return false;
     NE_CARET_CELL cell{};
@@ -253,17 +262,19 @@ bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
         available = documents.IndexOf(window_class->GetDocument()) >= 0 &&
                     gDerivesFromBuiltinClass(documents, window_class, PA_CLASS_ACTIVITY);
     }
+    QWidget* parent = owner_ ? static_cast<QWidget*>(owner_->GetMainWindow()) : nullptr;
     if (available && state) {
         CMemBuffer caption;
-        caption.Format(gGetBuildMessageText(17), window_class->GetText() ? window_class->GetText() : u"");
+        caption.Format(gGetBuildMessageText(mode == 0 ? 17 : 16),
+                       window_class->GetText() ? window_class->GetText() : u"");
         const char16_t* text = caption.GetText() ? caption.GetText() : u"";
         int64_t n = 0;
         for (; text[n] && n < 255; ++n) state->text[n] = text[n];  // at most 255 characters
         state->text[n] = 0;
-    } else if (available) {
+    } else if (available && mode == 0) {
         CDesignerOutput output(owner_, documents);
         LAYOUT_DESIGNER_RUN run;
-        run.parent = owner_ ? static_cast<QWidget*>(owner_->GetMainWindow()) : nullptr;
+        run.parent = parent;
         run.documents = &documents;
         run.window_class = window_class;
         run.helpers = registry_.GetHelpers();
@@ -273,10 +284,27 @@ bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
         run.modifier = modifier;
         run.sink = &output;
         gGetLayoutDesignerRunner()(run);
+    } else if (available) {
+        RunLayoutPreview(misc, parent, window_class);
     }
     documents.ReleaseAll();
     info->Release();
     return available;
+}
+
+void CPAComLibPlugin::RunLayoutPreview(IComIDEMisc* misc, QWidget* parent, CPrgElement* window_class) {
+    LAYOUT_PREVIEW_REQUEST choice;
+    if (gGetPreviewLayoutChooser()(parent, window_class, choice)) {
+        // the history settings keep what the chooser left
+        history_.layout_preview_device_auto_choose = choice.device_chooses;
+        history_.layout_preview_qualifier.SetText(choice.qualifier.c_str());
+        history_.layout_preview_preview_dynamic_attribute = choice.dynamic_attributes;
+        choice.class_name = window_class->GetText() ? window_class->GetText() : u"";
+        SetLayoutPreviewRequest(choice);
+        misc->BuildAndRunProject(&project_types_[0], 0, nullptr);
+    }
+    // whatever the build did, no preview is pending any more
+    preview_request_.class_name.clear();
 }
 
 void CPAComLibPlugin::RunDeviceMonitor() {

@@ -10,6 +10,7 @@
 #include "android/build/padebuger.h"
 #include "android/build/pasettings.h"
 #include "android/build/toolchain.h"
+#include "android/designer/designerentry.h"
 #include "android/designer/helperregistry.h"
 #include "android/designer/widgethelpers.h"
 #include "editor/nepluginpublic.h"
@@ -128,11 +129,22 @@ public:
     // designer runs. False when the function is not available there.
     bool EditWindowLayout(FUNCTION_STATE* state, int32_t mode);
 
+    // The layout preview run in progress: its class name is set only while
+    // the preview function has the host build and run the project; the
+    // build starts that class and the debugger reads no log for it.
+    const LAYOUT_PREVIEW_REQUEST& GetLayoutPreviewRequest() const { return preview_request_; }
+    bool IsLayoutPreviewPending() const { return !preview_request_.class_name.empty(); }
+    void SetLayoutPreviewRequest(const LAYOUT_PREVIEW_REQUEST& request) { preview_request_ = request; }
+
 private:
     static void OnToolPathChanged(void* self);
     // Registers the helpers of this plug-in and of every other loaded one.
     void CollectControlHelpers();
     void RunDeviceMonitor();
+    // Function 3 after its checks: the chooser, then the host's build and
+    // run with the preview request filled; the request's class name is
+    // empty again afterwards, whatever happened.
+    void RunLayoutPreview(IComIDEMisc* misc, QWidget* parent, CPrgElement* window_class);
 
     // The settings groups come first: they are made before everything else
     // and go last.
@@ -143,6 +155,7 @@ private:
     PROJECT_TYPE project_types_[2];
 
     IComPluginOwner* owner_ = nullptr;
+    IInterfaceQuerier* host_ = nullptr;  // the host's interfaces (LoadLib)
     bool started_ = false;
     CMemBuffer folder_;
     CMemBuffer jdk_root_;
@@ -153,6 +166,7 @@ private:
     IComPYHelper* pinyin_ = nullptr;
     TOOLCHAIN toolchain_;
     CToolchainInputCopy toolchain_inputs_;
+    LAYOUT_PREVIEW_REQUEST preview_request_;
     CPADebuger debuger_{this};
     CWidgetHelperSet helpers_;
     CControlHelperRegistry registry_;

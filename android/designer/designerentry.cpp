@@ -49,6 +49,7 @@ CPrgElement* BaseClass(const CPrgDocList& documents, CPrgElement* cls) {
 
 LayoutDesignerRunner g_designer_runner = nullptr;
 QualifierBuilderRunner g_qualifier_runner = nullptr;
+PreviewLayoutChooserRunner g_preview_chooser = nullptr;
 
 }  // namespace
 
@@ -58,6 +59,8 @@ void gSetLayoutDesignerRunners(LayoutDesignerRunner designer, QualifierBuilderRu
 }
 LayoutDesignerRunner gGetLayoutDesignerRunner() { return g_designer_runner; }
 QualifierBuilderRunner gGetQualifierBuilderRunner() { return g_qualifier_runner; }
+void gSetPreviewLayoutChooser(PreviewLayoutChooserRunner chooser) { g_preview_chooser = chooser; }
+PreviewLayoutChooserRunner gGetPreviewLayoutChooser() { return g_preview_chooser; }
 
 bool gIsBuiltinClass(const CPrgElement* element, int32_t row) {
     if (!element || row < 0 || row >= PA_BUILTIN_NAME_COUNT) return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "android/designer/androidwincontrol.h"
@@ -64,3 +65,20 @@ using QualifierBuilderRunner = void (*)(QWidget* parent);
 void gSetLayoutDesignerRunners(LayoutDesignerRunner designer, QualifierBuilderRunner qualifiers);
 LayoutDesignerRunner gGetLayoutDesignerRunner();
 QualifierBuilderRunner gGetQualifierBuilderRunner();
+
+// What a layout preview run shows: the window class to build as the start-up
+// activity, and the variant chosen for it. Filled only while the host builds
+// and runs the project for the preview; the class name is empty otherwise.
+struct LAYOUT_PREVIEW_REQUEST {
+    std::u16string class_name;
+    bool device_chooses = true;       // the device picks the variant itself
+    std::u16string qualifier;         // the variant to show ("" the default one)
+    bool dynamic_attributes = true;   // apply the properties the program sets on the members
+};
+
+// Asks which variant of the window class to preview; false when cancelled.
+// On OK `choice` holds the answer (its class name is left alone).
+using PreviewLayoutChooserRunner = bool (*)(QWidget* parent, CPrgElement* window_class,
+                                            LAYOUT_PREVIEW_REQUEST& choice);
+void gSetPreviewLayoutChooser(PreviewLayoutChooserRunner chooser);
+PreviewLayoutChooserRunner gGetPreviewLayoutChooser();

@@ -1,6 +1,7 @@
 #include "ide/core/tessorapp.h"
 
 #include <chrono>
+#include <string_view>
 
 #include "foundation/hostuiservices.h"
 #include "foundation/pathutil.h"
@@ -340,11 +341,28 @@ void* CTessorApp::GetBackBrush() { return shell_->GetBackBrush(); }
 
 // --- IComIDEMisc ---
 
-bool CTessorApp::IsActiveProject(const PROJECT_TYPE* type) { return false; }
+namespace {
+// The same project type entry: the same record, or one of the same id.
+bool IsSameProjectType(const PROJECT_TYPE* a, const PROJECT_TYPE* b) {
+    if (!a || !b) return false;
+    return a == b || (a->id && b->id && std::u16string_view(a->id) == std::u16string_view(b->id));
+}
+}  // namespace
+
+bool CTessorApp::IsActiveProject(const PROJECT_TYPE* type) {
+    CQProject* project = GetActiveProject();
+    return project && IsSameProjectType(project->GetProjectType(), type);
+}
 
 bool CTessorApp::BuildAndRunProject(const PROJECT_TYPE* type, int32_t mode, CCompileResultInfoObject* result) {
-    // No solution is open until the solution model arrives, so there is no
-    // active project to build.
-    if (!result) gShowErrorMessage(205);
-    return false;
+    CQProject* project = GetActiveProject();
+    if (!project) {
+        if (!result) gShowErrorMessage(205);
+        return false;
+    }
+    if (!IsSameProjectType(project->GetProjectType(), type)) {
+        if (!result) gShowErrorMessage(206, type && type->id ? type->id : u"");
+        return false;
+    }
+    return shell_ && shell_->BuildAndDebugProject(project, mode, result);
 }

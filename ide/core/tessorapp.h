@@ -77,6 +77,11 @@ public:
     virtual bool IsAnyDocumentModified() { return false; }
     // The project of the active document window, or null.
     virtual CQProject* GetActiveDocumentProject() { return nullptr; }
+    // Builds a project ("debug") and hands the result to its type's
+    // debugger (BUILD_MODE_* bits); false when either failed.
+    virtual bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) {
+        return false;
+    }
     // Interfaces of the user-interface layer that the IDE's querier hands
     // plug-ins (the pickers); null for others.
     virtual void* QueryShellInterface(const HASHED_NAME& name) { return nullptr; }

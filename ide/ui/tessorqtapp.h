@@ -85,6 +85,9 @@ public:
     bool OpenDocumentFile(const char16_t* path) override;
     bool IsAnyDocumentModified() override;
     CQProject* GetActiveDocumentProject() override;
+    bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) override {
+        return build_.BuildAndDebugProject(project, mode, result);
+    }
 
     // IBuildHost
     CQSolution* GetBuildSolution() override;

@@ -123,6 +123,47 @@ public:
     INEDocViewer* viewer = nullptr;
 };
 
+// The host's build-and-run service: what the preview request held when the
+// host was asked to build and run.
+class CStubIdeMisc : public IInterfaceQuerier, public IComIDEMisc {
+public:
+    void* QueryInterface(const HASHED_NAME& name) override { return gAnswerInterface<IComIDEMisc>(this, name); }
+    bool IsActiveProject(const PROJECT_TYPE* type) override {
+        return active && type && std::u16string(type->id) == kAndroidProjectTypeId;
+    }
+    bool BuildAndRunProject(const PROJECT_TYPE* type, int32_t mode, CCompileResultInfoObject* result) override {
+        built.push_back({type, mode, result, plugin->GetLayoutPreviewRequest(), plugin->IsLayoutPreviewPending()});
+        return build_answer;
+    }
+    struct Build {
+        const PROJECT_TYPE* type;
+        int32_t mode;
+        CCompileResultInfoObject* result;
+        LAYOUT_PREVIEW_REQUEST request;
+        bool pending;
+    };
+    CPAComLibPlugin* plugin = nullptr;
+    bool active = true;
+    bool build_answer = true;
+    std::vector<Build> built;
+};
+
+// The preview chooser, answered by the test.
+struct ChooserScript {
+    bool ok = true;
+    LAYOUT_PREVIEW_REQUEST answer;
+    std::vector<CPrgElement*> asked;
+};
+ChooserScript g_chooser;
+bool AnswerChooser(QWidget*, CPrgElement* window_class, LAYOUT_PREVIEW_REQUEST& choice) {
+    g_chooser.asked.push_back(window_class);
+    if (!g_chooser.ok) return false;
+    const std::u16string untouched = choice.class_name;
+    choice = g_chooser.answer;
+    choice.class_name = untouched;
+    return true;
+}
+
 // What the designer's windows were handed.
 std::vector<LAYOUT_DESIGNER_RUN> g_runs;
 std::vector<int64_t> g_listed;  // documents listed at each run
@@ -155,14 +196,19 @@ protected:
         viewer_ = std::make_unique<CStubViewer>(doc_, owner_.get());
         editor_.viewer = viewer_.get();
         host_.plugins = {{u"zerin.plugin.ne.1", &editor_}};
+        plugin_.LoadLib(&misc_);
+        misc_.plugin = &plugin_;
         plugin_.Initialize(u"/nowhere/", &host_);
         plugin_.OnAllPluginsLoaded();
         gSetLayoutDesignerRunners(&RecordRun, nullptr);
+        gSetPreviewLayoutChooser(&AnswerChooser);
         g_runs.clear();
         g_listed.clear();
+        g_chooser = ChooserScript();
     }
     void TearDown() override {
         gSetLayoutDesignerRunners(nullptr, nullptr);
+        gSetPreviewLayoutChooser(nullptr);
         plugin_.UnloadLib();
         if (doc_) doc_->Release();
     }
@@ -174,10 +220,10 @@ protected:
     }
     // The caption offered with the caret on `element` ("<disabled>" when
     // the function is not offered).
-    std::u16string Caption(CPrgElement* element) {
+    std::u16string Caption(CPrgElement* element, int64_t function = PA_FUNCTION_LAYOUT_DESIGNER) {
         viewer_->caret = element;
         FUNCTION_STATE state{};
-        EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_DESIGNER, &state));
+        EXPECT_TRUE(plugin_.ProcessFunction(function, &state));
         if (state.flags == kFunctionStateDisabled) return u"<disabled>";
         return state.text;
     }
@@ -186,6 +232,7 @@ protected:
     std::unique_ptr<CStubViewerOwner> owner_;
     std::unique_ptr<CStubViewer> viewer_;
     CStubEditor editor_;
+    CStubIdeMisc misc_;
     CFakeOwner host_;
     CPAComLibPlugin plugin_;
 };
@@ -209,11 +256,6 @@ TEST_F(DesignEntryTest, OfferedOnlyInsideADesignableWindowClass) {
         {"no caret cell", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(Caption(c.caret), u"<disabled>") << c.what;
-    // The preview build is not offered.
-    viewer_->caret = window;
-    FUNCTION_STATE state{};
-    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, &state));
-    EXPECT_EQ(state.flags, kFunctionStateDisabled);
 
     // A read-only document, a viewer without the modifier, no viewer at all.
     doc_->SetReadOnly(true);
@@ -261,6 +303,105 @@ TEST_F(DesignEntryTest, RunningHandsTheClassTheDocumentsAndTheViewersModifierToT
     viewer_->caret = Class(u"工具");
     EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_DESIGNER, nullptr));
     EXPECT_EQ(g_runs.size(), 1u);
+}
+
+TEST_F(DesignEntryTest, PreviewIsOfferedOnAWindowClassOfTheActiveProject) {
+    CPrgElement* window = Class(u"启动类");
+    const std::u16string caption = u"运行预览\"启动类\"界面布局...(&P)";
+    auto preview = [&](CPrgElement* caret) { return Caption(caret, PA_FUNCTION_LAYOUT_PREVIEW); };
+    EXPECT_EQ(preview(window), caption);
+    EXPECT_EQ(preview(window->GetChildGroup(1)->GetElementAt(0)), caption);
+    // It builds rather than edits: a viewer without the element modifier
+    // still offers it.
+    viewer_->has_modifier = false;
+    EXPECT_EQ(preview(window), caption);
+    viewer_->has_modifier = true;
+
+    struct Case {
+        const char* what;
+        CPrgElement* caret;
+    } cases[] = {
+        {"the package", doc_->GetRootGroup().GetElementAt(0)},
+        {"a class that is no window", Class(u"工具")},
+        {"a window class that may not be created", Class(u"禁止类")},
+        {"a base-class cycle", Class(u"甲类")},
+        {"no caret cell", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(preview(c.caret), u"<disabled>") << c.what;
+
+    // The active project is another plug-in's (or none).
+    misc_.active = false;
+    EXPECT_EQ(preview(window), u"<disabled>");
+    misc_.active = true;
+    doc_->SetReadOnly(true);
+    EXPECT_EQ(preview(window), u"<disabled>");
+    doc_->SetReadOnly(false);
+    // Without the chooser's window (a build without the designer's windows).
+    gSetPreviewLayoutChooser(nullptr);
+    EXPECT_EQ(preview(window), u"<disabled>");
+    gSetPreviewLayoutChooser(&AnswerChooser);
+    // A host without the build-and-run service.
+    CPAComLibPlugin bare;
+    bare.Initialize(u"/nowhere/", &host_);
+    bare.OnAllPluginsLoaded();
+    FUNCTION_STATE state{};
+    viewer_->caret = window;
+    EXPECT_TRUE(bare.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, &state));
+    EXPECT_EQ(state.flags, kFunctionStateDisabled);
+    bare.UnloadLib();
+    // Asking for the state runs nothing.
+    EXPECT_TRUE(g_chooser.asked.empty());
+    EXPECT_TRUE(misc_.built.empty());
+}
+
+TEST_F(DesignEntryTest, RunningThePreviewBuildsWithTheChosenVariantAndClearsTheClassAfterwards) {
+    CPrgElement* window = Class(u"启动类");
+    viewer_->caret = window->GetChildGroup(1)->GetElementAt(0);
+    g_chooser.answer.device_chooses = false;
+    g_chooser.answer.qualifier = u"land";
+    g_chooser.answer.dynamic_attributes = false;
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, nullptr));
+    ASSERT_EQ(g_chooser.asked.size(), 1u);
+    EXPECT_EQ(g_chooser.asked[0], window);
+    ASSERT_EQ(misc_.built.size(), 1u);
+    const CStubIdeMisc::Build& b = misc_.built[0];
+    EXPECT_EQ(b.type, plugin_.GetProjectTypes());
+    EXPECT_EQ(b.mode, 0);
+    EXPECT_EQ(b.result, nullptr);
+    EXPECT_TRUE(b.pending);
+    EXPECT_EQ(b.request.class_name, u"启动类");
+    EXPECT_FALSE(b.request.device_chooses);
+    EXPECT_EQ(b.request.qualifier, u"land");
+    EXPECT_FALSE(b.request.dynamic_attributes);
+    EXPECT_FALSE(plugin_.IsLayoutPreviewPending());
+    // The history settings keep the choice.
+    EXPECT_FALSE(plugin_.GetHistorySetting().layout_preview_device_auto_choose);
+    EXPECT_EQ(std::u16string(plugin_.GetHistorySetting().layout_preview_qualifier.GetText()), u"land");
+    EXPECT_FALSE(plugin_.GetHistorySetting().layout_preview_preview_dynamic_attribute);
+    EXPECT_EQ(doc_->RefCount(), 1);
+
+    // A failed build clears the class too.
+    misc_.build_answer = false;
+    g_chooser.answer = LAYOUT_PREVIEW_REQUEST();
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, nullptr));
+    ASSERT_EQ(misc_.built.size(), 2u);
+    EXPECT_TRUE(misc_.built[1].request.device_chooses);
+    EXPECT_TRUE(misc_.built[1].request.qualifier.empty());
+    EXPECT_FALSE(plugin_.IsLayoutPreviewPending());
+
+    // Cancelled: nothing is built and nothing is pending.
+    g_chooser.ok = false;
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, nullptr));
+    EXPECT_EQ(g_chooser.asked.size(), 3u);
+    EXPECT_EQ(misc_.built.size(), 2u);
+    EXPECT_FALSE(plugin_.IsLayoutPreviewPending());
+
+    // Nothing runs where the function is not offered.
+    g_chooser.ok = true;
+    viewer_->caret = Class(u"工具");
+    EXPECT_TRUE(plugin_.ProcessFunction(PA_FUNCTION_LAYOUT_PREVIEW, nullptr));
+    EXPECT_EQ(g_chooser.asked.size(), 3u);
+    EXPECT_EQ(owner_->infos, 4);
 }
 
 class CRecordingSink : public IMessageOuter {

@@ -2,6 +2,7 @@
 // chooser's choice.
 #include "android/designer/qt/qualifierdialogs.h"
 #include "android/designer/qt/designerrun.h"
+#include "../android/progbuilder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -165,6 +166,51 @@ TEST(QualifierBuilderRun, ShowsTheBuildDialogModally) {
     gRunQualifierBuilder(nullptr);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(picker_ok);
+}
+
+}  // namespace
+
+namespace {
+
+// The plug-in's function 3 asks the chooser through this runner: the
+// window class's variants are offered, OK hands back the choice, Cancel
+// nothing.
+TEST(PreviewLayoutChooserRun, OffersTheClassesVariantsAndAnswersTheChoice) {
+    CPrgDocData* doc = progbuilder::BuildDocument(
+        u"package com.example.demo\n"
+        u"class 启动类 : AndroidActivity\n"
+        u"  attr @安卓.窗口.布局 = ctrl_id = 1\n"
+        u"  attr @安卓.窗口.布局.land = ctrl_id = 1\n");
+    ASSERT_NE(doc, nullptr);
+    CPrgElement* window = progbuilder::FindPath(doc->GetRootGroup(), u"启动类");
+    ASSERT_NE(window, nullptr);
+    gPreviewLayoutChoice() = PREVIEW_LAYOUT_CHOICE{};
+
+    int rows = 0;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = dynamic_cast<CChoosePreviewLayoutDialog*>(QApplication::activeModalWidget());
+        if (!chooser) return;
+        rows = chooser->GetList()->count();
+        chooser->GetList()->setCurrentRow(2);  // after "<设备自动选择>" and the default layout
+        chooser->accept();
+    });
+    LAYOUT_PREVIEW_REQUEST choice;
+    EXPECT_TRUE(gRunPreviewLayoutChooser(nullptr, window, choice));
+    EXPECT_EQ(rows, 3);
+    EXPECT_FALSE(choice.device_chooses);
+    EXPECT_EQ(choice.qualifier, u"land");
+    EXPECT_FALSE(choice.dynamic_attributes);
+    EXPECT_TRUE(choice.class_name.empty());
+
+    QTimer::singleShot(0, [] {
+        if (auto* chooser = dynamic_cast<CChoosePreviewLayoutDialog*>(QApplication::activeModalWidget()))
+            chooser->reject();
+    });
+    LAYOUT_PREVIEW_REQUEST untouched;
+    untouched.qualifier = u"x";
+    EXPECT_FALSE(gRunPreviewLayoutChooser(nullptr, window, untouched));
+    EXPECT_EQ(untouched.qualifier, u"x");
+    doc->Release();
 }
 
 }  // namespace

@@ -117,6 +117,30 @@ TEST_F(DebuggerTest, InstallLaunchLookupAndLog) {
     EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid) && ProcessGone(child); }));
 }
 
+// A layout preview run reads no log: its window runs none of the program's
+// code (simulated device).
+TEST_F(DebuggerTest, NoLogIsReadWhileALayoutPreviewIsPending) {
+    Answer("logcat.hang", "");
+    LAYOUT_PREVIEW_REQUEST request;
+    request.class_name = u"窗";  // a one-character class name is a class too
+    plugin_.SetLayoutPreviewRequest(request);
+    ASSERT_TRUE(Debugger().StartDebug(info_, result_));
+    EXPECT_EQ(std::u16string(Debugger().GetLogCommand()), u"");
+    ASSERT_TRUE(WaitForState(PA_DEBUG_WATCHING));
+    EXPECT_EQ(Debugger().GetProcessId(), 4567);
+    // StopDebug waits for the install chain, which would have started the
+    // log reader last.
+    Debugger().StopDebug();
+    for (const std::string& call : ChainCalls()) EXPECT_EQ(call.find("logcat"), std::string::npos) << call;
+    EXPECT_EQ(ChainCalls().size(), 3u);
+
+    // Once the preview is over, a run reads its log again.
+    plugin_.SetLayoutPreviewRequest(LAYOUT_PREVIEW_REQUEST());
+    ASSERT_TRUE(Debugger().StartDebug(info_, result_));
+    EXPECT_NE(gUtf16ToUtf8(Debugger().GetLogCommand()).find("-s SER1 logcat -v brief Tessor:D *:E"),
+              std::string::npos);
+}
+
 TEST_F(DebuggerTest, StopDuringTheInstallEndsAdb) {
     Answer("install.hang", "");
     ASSERT_TRUE(Debugger().StartDebug(info_, result_));

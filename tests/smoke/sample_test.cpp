@@ -144,3 +144,33 @@ TEST_F(SampleTest, TessorStartsOnItAndLeaves) {
 }
 
 }  // namespace
+
+// A plug-in asks the host whether the active project is of its type before
+// it builds and runs it (the layout preview does); a foreign type is refused
+// with the IDE's message.
+TEST_F(SampleTest, PluginsAskTheHostAboutTheActiveProjectsType) {
+    std::string solution_file = CopySample();
+    CFakeUiServices ui;
+    std::vector<std::string> args = {"tessor", solution_file};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = int(args.size());
+    CSampleApp app(argc, argv.data());
+    ASSERT_TRUE(app.Core().InitInstance(app.GetArguments()));
+    ASSERT_NE(app.GetFrame(), nullptr);
+    CQProject* project = app.GetFrame()->Solution().GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    const PROJECT_TYPE* android = project->GetProjectType();
+    ASSERT_NE(android, nullptr);
+    IComIDEMisc* misc = &app.Core();
+    EXPECT_TRUE(misc->IsActiveProject(android));
+    PROJECT_TYPE other = *android;
+    other.id = u"zerin.qproject.other.1";
+    EXPECT_FALSE(misc->IsActiveProject(&other));
+    EXPECT_FALSE(misc->IsActiveProject(nullptr));
+    EXPECT_FALSE(misc->BuildAndRunProject(&other, 0, nullptr));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, u"当前项目的类型不为所需求的类型\"zerin.qproject.other.1\"");
+    app.Shutdown();
+}

@@ -40,3 +40,14 @@ void gRunQualifierBuilder(QWidget* parent) {
     CAndroidQualifierBuildDialog dialog(u"", false, parent);
     dialog.exec();
 }
+
+bool gRunPreviewLayoutChooser(QWidget* parent, CPrgElement* window_class, LAYOUT_PREVIEW_REQUEST& choice) {
+    if (!window_class) return false;
+    CChoosePreviewLayoutDialog dialog(CChoosePreviewLayoutDialog::CollectQualifiers(window_class), parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const PREVIEW_LAYOUT_CHOICE& chosen = gPreviewLayoutChoice();
+    choice.device_chooses = chosen.automatic;
+    choice.qualifier = chosen.qualifier;
+    choice.dynamic_attributes = chosen.initial_attributes;
+    return true;
+}

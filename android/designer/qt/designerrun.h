@@ -11,3 +11,7 @@ bool gRunLayoutDesigner(const LAYOUT_DESIGNER_RUN& run);
 
 // The qualifier build dialog on its own (the plug-in's function 1).
 void gRunQualifierBuilder(QWidget* parent);
+
+// The preview-layout chooser on a window class (the plug-in's function 3):
+// false for Cancel; on OK the choice it was left with.
+bool gRunPreviewLayoutChooser(QWidget* parent, CPrgElement* window_class, LAYOUT_PREVIEW_REQUEST& choice);
