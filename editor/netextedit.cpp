@@ -418,6 +418,36 @@ bool CComNEDocViewer::InsertNewRow(int32_t kind) {
                 index = 1;
         }
         break;
+    case 2: {
+        type = PRG_CLASS;
+        CPrgElement* top = e;
+        while (top->GetParentElement()) top = top->GetParentElement();
+        group = top->GetParentGroup();
+        if (group) index = group->IndexOfElement(top) + 1;
+        break;
+    }
+    case 3:
+    case 4:
+        type = kind == 3 ? PRG_CONSTANT : PRG_VARIABLE;
+        if (e->GetType() == PRG_CLASS) {
+            group = e->GetOrCreateChildGroup(1);
+        } else if (parent && (parent->GetType() == PRG_CLASS || e->GetParentGroupIndex() == 1)) {
+            group = e->GetParentGroup();
+            index = group->IndexOfElement(e);
+        } else if (method) {
+            group = method->GetOrCreateChildGroup(1);
+        }
+        break;
+    case 5:
+        type = PRG_VARIABLE;
+        if (e->GetType() == PRG_VARIABLE && parent && parent->GetType() == PRG_METHOD && e->GetParentGroupIndex() == 0) {
+            group = e->GetParentGroup();
+            index = group->IndexOfElement(e);
+        } else if (method) {
+            group = method->GetOrCreateChildGroup(0);
+            index = e == method ? 0 : group->GetCount();
+        }
+        break;
     case 6: {
         type = PRG_METHOD;
         if (e->GetType() == PRG_CLASS) {
@@ -438,7 +468,10 @@ bool CComNEDocViewer::InsertNewRow(int32_t kind) {
     if (!group) return false;
     CPrgElement* added = group->InsertNewElement(type, index);
     if (type == PRG_METHOD) added->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0);
+    if (type == PRG_CLASS) added->GetOrCreateChildGroup(1)->InsertNewElement(PRG_COMMENT, 0);
     data_->RecordElementInserted(added, group->IndexOfElement(added));
+    // A folded owner would hide the new element and the caret on it.
+    RevealElement(added);
     caret_element_ = added->GetId();
     caret_row_kind_ = gGetEntryRowKind(added);
     caret_cell_ = 0;

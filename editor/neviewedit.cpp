@@ -1,6 +1,7 @@
 // The program viewer's edit frame: every change opens an undo edit with the
 // caret before it, runs, and closes the edit with the caret after it; the
 // edit dispatcher and the typed characters sit on it.
+#include <algorithm>
 #include <cstring>
 
 #include "editor/nedocument.h"
@@ -248,12 +249,44 @@ bool CComNEDocViewer::CompileStatement(CPrgElement* statement) {
 }
 
 bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
-    const bool editable = !data_->IsReadOnly() && data_->GetRowCount() > 0;
+    const bool shown = data_->GetRowCount() > 0;
+    const bool editable = !data_->IsReadOnly() && shown;
+    RowInfo info;
+    const bool on_row = data_->GetRowInfo(caret_.row, info);
     bool enabled = false;
     switch (id) {
-    case 1: case 2: case 3: case 6: case 7: case 11: case 12: case 13: case 14: case 18: case 20:
+    case 1: case 2: case 3: case 6: case 7: case 11: case 12: case 13: case 14: case 15:
         enabled = editable;
         break;
+    case 4: case 5: case 9: case 10:
+        // Folding and the bracket jump change only the view.
+        enabled = shown;
+        break;
+    case 16: case 17: case 18:
+        enabled = editable && on_row && (info.element->GetParentElement() || info.element->GetType() == PRG_CLASS);
+        break;
+    case 19:
+        enabled = editable && on_row &&
+                  (info.element->GetType() == PRG_METHOD || info.element->FindEnclosingMethod() != nullptr);
+        break;
+    case 20:
+        enabled = editable && (HasSelection() || (on_row && info.row_kind >= NE_ROW_PACKAGE &&
+                                                  info.row_kind <= NE_ROW_STATEMENT));
+        break;
+    case 21: {
+        std::u16string name;
+        CPrgElement* target = nullptr;
+        // Only definitions in this document can be shown here.
+        enabled = FindDefinitionAtCaret(name, &target) && OwnsElement(target);
+        if (state) {
+            const std::u16string caption =
+                name.empty() ? std::u16string(u"跳到定义位置(&G)") : u"跳到\"" + name + u"\"定义位置(&G)";
+            const size_t length = std::min<size_t>(caption.size(), 255);
+            caption.copy(state->text, length);
+            state->text[length] = 0;
+        }
+        break;
+    }
     case 22: case 23:
         return RunMethodAdder(id, state);
     case 8:
@@ -270,17 +303,26 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
     case 1: RunEditCommand(1); break;
     case 2: RunEditCommand(2); break;
     case 3: RunEditCommand(10, 4); break;
+    case 4: FoldSelectionOrCaret(2); break;
+    case 5: FoldSelectionOrCaret(1); break;
     case 6: RunEditCommand(3); break;
     case 7: RunEditCommand(4); break;
+    case 9: JumpToMatchingBracket(false); break;
+    case 10: JumpToMatchingBracket(true); break;
     case 11: RunEditCommand(10, 2); break;
     case 12: RunEditCommand(10, 3); break;
     case 13: RunEditCommand(11, 0); break;
     case 14: RunEditCommand(11, 1); break;
+    case 15: RunEditCommand(11, 2); break;
+    case 16: RunEditCommand(11, 3); break;
+    case 17: RunEditCommand(11, 4); break;
     case 18: RunEditCommand(11, 6); break;
+    case 19: RunEditCommand(11, 5); break;
     case 20:
         if (HasSelection()) RunEditCommand(10, 1);
         else RunEditCommand(12);
         break;
+    case 21: GoToDefinition(); break;
     default: break;
     }
     return true;

@@ -257,6 +257,23 @@ public:
     int64_t RunFindStep(int32_t mode, const char16_t* replacement, int32_t* edge_reached) override;
     // Shows a match (unfolding what hides it) and selects it.
     void SelectFindHit(const NE_FIND_HIT& hit, bool backward);
+    // --- view commands (neviewcommands.cpp) ---
+    // Folds (mode 1) or unfolds (mode 2) the selected elements, or the
+    // caret row's element by its row kind; true when a flag changed.
+    bool FoldSelectionOrCaret(int32_t mode);
+    // Moves the caret from the bracket at it to the partner, or with
+    // extend selects from the bracket through its partner; false when
+    // there is no pair.
+    bool JumpToMatchingBracket(bool extend);
+    // The name under the caret and what it is defined as: true when it
+    // names an element; `name` is the identifier (empty for none).
+    bool FindDefinitionAtCaret(std::u16string& name, CPrgElement** element);
+    // Shows the definition of the name under the caret; false when none
+    // in this document.
+    bool GoToDefinition();
+    // Clears the fold flags that hide an element; true when one changed
+    // (rows are not laid out).
+    bool RevealElement(const CPrgElement* element);
     // Commands 22 and 23: the method adder (nemethodadderentry.cpp).
     bool RunMethodAdder(int64_t id, FUNCTION_STATE* state);
     // Command 8: the value editor (nevalueentry.cpp).

@@ -165,5 +165,46 @@ TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
     reread->Release();
 }
 
+TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
+    Install(CODEPAD_MODULE, "codepad.qmx");
+    Install(DROIDKIT_MODULE, "droidkit.qmx");
+    Install(SPELLIN_MODULE, "spellin.qmx");
+    Start(false);
+    ASSERT_EQ(app_->Core().GetPluginCount(), 3);
+    frame_->show();
+    frame_->activateWindow();
+    Settle();
+
+    std::string copy = work_ + "主窗口.q";
+    std::filesystem::copy_file(SAMPLE_DOCUMENT, copy);
+    CTessorDoc* doc = frame_->Opener().OpenDocumentWithPlugin(nullptr, U16(copy).c_str(), false, nullptr, true, false);
+    ASSERT_NE(doc, nullptr);
+    QWidget* window = frame_->GetActiveView()->GetViewerWindow();
+    ASSERT_NE(window, nullptr);
+    window->setFocus();
+    Settle();
+    auto* data = static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
+    ASSERT_NE(data, nullptr);
+
+    RowInfo info;
+    auto caret_row = [&] { return data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info); };
+    for (int i = 0; i < 20 && caret_row() && info.row_kind != NE_ROW_CLASS; ++i) Key(window, Qt::Key_Down);
+    ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
+    CPrgElement* owner = info.element;
+    const int64_t members = owner->GetChildCount(1);
+
+    // The new constant opens the class's member group, with the caret on it.
+    Key(window, Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(owner->GetChildCount(1), members + 1);
+    CPrgElement* added = owner->GetChildGroup(1)->GetElementAt(0);
+    EXPECT_EQ(added->GetType(), PRG_CONSTANT);
+    ASSERT_TRUE(caret_row());
+    EXPECT_EQ(info.element, added);
+    EXPECT_TRUE(doc->GetDocument()->IsModified());
+    Key(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(owner->GetChildCount(1), members);
+    EXPECT_NE(owner->GetChildGroup(1)->GetElementAt(0)->GetType(), PRG_CONSTANT);
+}
+
 }  // namespace
 }  // namespace ui_test

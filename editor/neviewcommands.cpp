@@ -1,0 +1,190 @@
+// The viewer's commands that change what is shown rather than the program:
+// folding, the bracket jump and going to a name's definition.
+#include <algorithm>
+#include <vector>
+
+#include "editor/core/necompletion.h"
+#include "editor/core/nebracket.h"
+#include "editor/neviewer.h"
+#include "ide/core/projectinfocontract.h"
+#include "progdoc/prgdoclist.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+bool HoldsElements(const CPrgElement* e, int group) {
+    const CPrgElementGroup* g = e->GetChildGroup(group);
+    return g && g->GetCount() > 0;
+}
+
+bool HasAttributesToFold(const CPrgElement* e) {
+    return (e->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED) || e->GetAttributeCount() > 0;
+}
+
+bool SetFlag(CPrgElement* e, int32_t bit, bool on) {
+    const int32_t flags = on ? (e->GetViewFlags() | bit) : (e->GetViewFlags() & ~bit);
+    if (flags == e->GetViewFlags()) return false;
+    e->SetViewFlags(flags);
+    return true;
+}
+
+// Hides the argument groups of every statement outside `keep`'s subtree.
+void FoldOtherArguments(CPrgElementGroup* group, const CPrgElement* keep, bool& changed) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        if (e == keep) continue;
+        if (e->GetType() == PRG_STATEMENT && HoldsElements(e, 0)) changed = SetFlag(e, PRG_VIEW_FOLDED, true) || changed;
+        FoldOtherArguments(e->GetChildGroup(0), keep, changed);
+        FoldOtherArguments(e->GetChildGroup(1), keep, changed);
+    }
+}
+
+// The open program documents of the viewer's project.
+void CollectProjectDocuments(IComViewerOwner* owner, CPrgDocList& documents) {
+    CComObject* info = nullptr;
+    if (!owner || !owner->CreateProjectInstanceInfo(&info) || !info) return;
+    auto* project =
+        static_cast<IComProjectInstanceInfo*>(info->QueryInterface(IComProjectInstanceInfo::InterfaceName()));
+    if (project && project->GetDocumentSource()) gCollectOpenProgramDocuments(*project->GetDocumentSource(), documents);
+    info->Release();
+}
+
+}  // namespace
+
+bool CComNEDocViewer::RevealElement(const CPrgElement* element) {
+    bool changed = false;
+    const CPrgElement* child = element;
+    for (CPrgElement* up = element ? element->GetParentElement() : nullptr; up;
+         child = up, up = up->GetParentElement()) {
+        // A statement's flag hides its arguments, a class's or method's its
+        // body; a method's parameters always show.
+        const int in_group = child->GetParentGroupIndex();
+        const bool hides = up->GetType() == PRG_STATEMENT
+                               ? in_group == 0
+                               : in_group == 1 && (up->GetType() == PRG_CLASS || up->GetType() == PRG_METHOD);
+        if (hides) changed = SetFlag(up, PRG_VIEW_FOLDED, false) || changed;
+    }
+    return changed;
+}
+
+bool CComNEDocViewer::FoldSelectionOrCaret(int32_t mode) {
+    if (data_->GetRowCount() <= 0 || (mode != 1 && mode != 2)) return false;
+    const bool fold = mode == 1;
+    // The statement whose arguments are about to show, if any.
+    CPrgElement* shown_statement = nullptr;
+    bool changed = false;
+    auto apply = [&](CPrgElement* e, int32_t bit) {
+        if (bit == PRG_VIEW_FOLDED && e->GetType() == PRG_STATEMENT && !fold &&
+            (e->GetViewFlags() & PRG_VIEW_FOLDED))
+            shown_statement = e;
+        changed = SetFlag(e, bit, fold) || changed;
+    };
+    RowInfo info;
+    // The caret row alone: as its fold mark does.
+    if (!HasSelection()) return data_->GetRowInfo(caret_.row, info) && ToggleFold(info.element, info.row_kind, mode);
+    // The caret and the first shown row keep their places in the elements.
+    ElementPosition caret_place, top_place;
+    data_->RowToElementPosition(caret_.row, caret_.cell, caret_.character, caret_place);
+    data_->RowToElementPosition(top_row_, 0, 0, top_place);
+    {
+        std::vector<CPrgElement*> elements;
+        const int64_t lo = std::min(anchor_.row, caret_.row), hi = std::max(anchor_.row, caret_.row);
+        for (int64_t row = lo; row <= hi && data_->GetRowInfo(row, info); ++row)
+            if (elements.empty() || elements.back() != info.element) elements.push_back(info.element);
+        for (CPrgElement* e : elements) {
+            const int32_t type = e->GetType();
+            if (type == PRG_STATEMENT) {
+                // Arguments show for one statement at a time.
+                if (HoldsElements(e, 0) && (fold || elements.size() == 1)) apply(e, PRG_VIEW_FOLDED);
+            } else if ((type == PRG_CLASS || type == PRG_METHOD) && HoldsElements(e, 1)) {
+                apply(e, PRG_VIEW_FOLDED);
+            } else if (type >= PRG_PACKAGE && type <= PRG_METHOD && HasAttributesToFold(e)) {
+                apply(e, PRG_VIEW_ATTRS_COLLAPSED);
+            }
+        }
+    }
+    if (!changed) return false;
+    if (shown_statement) {
+        CPrgElement* outermost = shown_statement;
+        while (outermost->GetParentGroupIndex() == 0 && outermost->GetParentElement() &&
+               outermost->GetParentElement()->GetType() == PRG_STATEMENT)
+            outermost = outermost->GetParentElement();
+        bool others = false;
+        FoldOtherArguments(&data_->GetRootGroup(), outermost, others);
+    }
+    data_->LayoutRows(true);
+    int64_t row = 0, character = 0;
+    int cell = 0;
+    if (data_->ElementPositionToRow(top_place, &row, &cell, &character)) {
+        top_row_ = row;
+        if (owner_) owner_->SetScrollPos(SCROLL_BAR_VERT, int32_t(top_row_), true);
+    }
+    NE_CARET caret = caret_;
+    if (data_->ElementPositionToRow(caret_place, &row, &cell, &character)) caret = NE_CARET{row, cell, character};
+    caret_ = caret;
+    selection_marked_ = false;
+    ClampCaret(caret_);
+    anchor_ = caret_;
+    data_->UpdateAllViewers(this, true);
+    SetCaret(caret_, false);
+    return true;
+}
+
+bool CComNEDocViewer::JumpToMatchingBracket(bool extend) {
+    RowInfo info;
+    if (!data_->GetRowInfo(caret_.row, info)) return false;
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, caret_.cell, nullptr);
+    if (caret_.cell < 0 || caret_.cell >= n || cells[caret_.cell].caption >= 0) return false;
+    const std::u16string& text = cells[caret_.cell].text;
+    const int64_t at = gFindBracketAtCaret(text, caret_.character);
+    const int64_t partner = gFindMatchingBracket(text, at);
+    if (partner < 0) return false;
+    if (!extend) {
+        SetCaret(NE_CARET{caret_.row, caret_.cell, partner}, false);
+        return true;
+    }
+    // Both brackets inside the selection.
+    const bool forward = partner > at;
+    anchor_ = NE_CARET{caret_.row, caret_.cell, forward ? at : at + 1};
+    selection_marked_ = false;
+    SetCaret(NE_CARET{caret_.row, caret_.cell, forward ? partner + 1 : partner}, true);
+    return true;
+}
+
+bool CComNEDocViewer::FindDefinitionAtCaret(std::u16string& name, CPrgElement** element) {
+    name.clear();
+    if (element) *element = nullptr;
+    RowInfo info;
+    if (!data_->GetRowInfo(caret_.row, info)) return false;
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, caret_.cell, nullptr);
+    if (caret_.cell < 0 || caret_.cell >= n || cells[caret_.cell].caption >= 0) return false;
+    const std::u16string& text = cells[caret_.cell].text;
+    const int64_t at = std::min<int64_t>(caret_.character, int64_t(text.size()));
+    int64_t start = at, stop = at;
+    while (start > 0 && gIsNEIdentChar(text[size_t(start - 1)])) --start;
+    while (stop < int64_t(text.size()) && gIsNEIdentChar(text[size_t(stop)])) ++stop;
+    if (start == stop) return false;
+    name = text.substr(size_t(start), size_t(stop - start));
+    CPrgDocList documents;
+    CollectProjectDocuments(owner_, documents);
+    // Outside a project the viewer's own document is the only one.
+    if (documents.IndexOf(data_) < 0) documents.Append(data_, documents.GetCount(), nullptr);
+    NE_RESOLVED_NAME resolved;
+    if (!gResolveNameAt(info.element, text, int64_t(text.size()), at, &documents, resolved) || !resolved.element)
+        return false;
+    if (element) *element = resolved.element;
+    return true;
+}
+
+bool CComNEDocViewer::GoToDefinition() {
+    std::u16string name;
+    CPrgElement* target = nullptr;
+    if (!FindDefinitionAtCaret(name, &target) || !target || !OwnsElement(target)) return false;
+    if (RevealElement(target)) {
+        data_->LayoutRows(true);
+        data_->UpdateAllViewers(this, true);
+    }
+    return GoToElement(target->GetId());
+}

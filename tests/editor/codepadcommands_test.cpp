@@ -1,0 +1,325 @@
+// The viewer's commands by id, as the menu and hot keys run them: the new
+// rows of the insert commands, folding, the bracket jump and going to a
+// definition, each with its menu state.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <set>
+#include <string>
+
+#include "editor/nedocument.h"
+#include "editor/neplugin.h"
+#include "editor/neviewer.h"
+#include "fakeviewerowner.h"
+#include "progdoc/prgelement.h"
+#include "qtapp.h"
+
+namespace {
+
+// Package, class 甲 { member 成员 (with one attribute); method 计算 (参)
+// { "成员 = f(a[1], \")\")", "返回" } }.
+class CodepadCommandsTest : public ::testing::Test {
+protected:
+    CodepadCommandsTest() {
+        App();
+        plugin_.Initialize(u"/", nullptr);
+        CComObject* created = nullptr;
+        plugin_.GetDocManager().CreateDocument(u"q", &created);
+        doc_ = static_cast<CComNEDocument*>(created);
+        parent_ = new QWidget;
+        parent_->resize(600, 400);
+        CPrgElementGroup& root = Data().GetRootGroup();
+        package_ = root.GetElementAt(0);
+        class_ = root.GetElementAt(1);
+        class_->SetText(u"甲");
+        member_ = class_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
+        member_->SetText(u"成员");
+        member_->SetTypeText(u"整数");
+        member_->InsertAttribute(0);
+        member_->SetAttributeName(member_->GetAttributeAt(0), u"@说明");
+        member_->SetAttributeValue(member_->GetAttributeAt(0), u"1");
+        method_ = class_->GetChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+        method_->SetText(u"计算");
+        parameter_ = method_->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
+        parameter_->SetText(u"参");
+        parameter_->SetTypeText(u"整数");
+        first_ = method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+        first_->SetText(u"成员 = f(a[1], \")\")");
+        second_ = method_->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+        second_->SetText(u"返回");
+        Data().LayoutRows(true);
+        viewer_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner_));
+    }
+    ~CodepadCommandsTest() override {
+        doc_->Release();
+        delete parent_;
+    }
+    CNEPrgDocData& Data() { return doc_->GetData(); }
+    // The first row of a kind that shows an element; -1 when none.
+    int64_t RowOf(const CPrgElement* e, int32_t row_kind) {
+        RowInfo info;
+        for (int64_t row = 0; Data().GetRowInfo(row, info); ++row)
+            if (info.element == e && info.row_kind == row_kind) return row;
+        return -1;
+    }
+    CPrgElement* CaretElement() {
+        RowInfo info;
+        return Data().GetRowInfo(viewer_->GetCaret().row, info) ? info.element : nullptr;
+    }
+    bool Enabled(int64_t id) {
+        FUNCTION_STATE state{};
+        EXPECT_TRUE(viewer_->RunCommand(id, &state));
+        return !(state.flags & kFunctionStateDisabled);
+    }
+    void Run(int64_t id) { ASSERT_TRUE(viewer_->RunCommand(id, nullptr)); }
+
+    CNEComLibPlugin plugin_;
+    CComNEDocument* doc_ = nullptr;
+    QWidget* parent_ = nullptr;
+    CFakeViewerOwner owner_;
+    CComNEDocViewer* viewer_ = nullptr;
+    CPrgElement *package_, *class_, *member_, *method_, *parameter_, *first_, *second_;
+};
+
+// Where each insert command puts its new element; the caret goes onto it
+// and one undo takes it away again.
+TEST_F(CodepadCommandsTest, NewRowsLandByTheCaretsElement) {
+    enum At { kPackage, kClass, kMember, kMethod, kParameter, kFirst, kSecond };
+    struct Case {
+        const char* name;
+        int64_t command;
+        At caret;
+        int32_t type;
+        At owner;  // kPackage: the root group
+        int group;
+        int64_t index;  // -1: the group's end
+    } cases[] = {
+        {"class after the top level", 15, kSecond, PRG_CLASS, kPackage, 0, 2},
+        {"constant at the class's start", 16, kClass, PRG_CONSTANT, kClass, 1, 0},
+        {"constant at a member", 16, kMethod, PRG_CONSTANT, kClass, 1, 1},
+        {"local constant at a statement", 16, kSecond, PRG_CONSTANT, kMethod, 1, 1},
+        {"member variable at a member", 17, kMember, PRG_VARIABLE, kClass, 1, 0},
+        {"local variable at a statement", 17, kFirst, PRG_VARIABLE, kMethod, 1, 0},
+        {"local variable from a parameter", 17, kParameter, PRG_VARIABLE, kMethod, 1, 0},
+        {"parameter at a parameter", 19, kParameter, PRG_VARIABLE, kMethod, 0, 0},
+        {"parameter from the method", 19, kMethod, PRG_VARIABLE, kMethod, 0, 0},
+        {"parameter from a statement", 19, kSecond, PRG_VARIABLE, kMethod, 0, -1},
+        {"method after the class member", 18, kSecond, PRG_METHOD, kClass, 1, 2},
+        {"blank line after a statement", 14, kFirst, PRG_STATEMENT, kMethod, 1, 1},
+    };
+    CPrgElement* const elements[] = {package_, class_, member_, method_, parameter_, first_, second_};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(viewer_->GoToElement(elements[c.caret]->GetId()));
+        ASSERT_TRUE(Enabled(c.command));
+        CPrgElementGroup* group = c.owner == kPackage ? &Data().GetRootGroup()
+                                                      : elements[c.owner]->GetOrCreateChildGroup(c.group);
+        const int64_t count = group->GetCount();
+        const int64_t position = Data().GetUndoLog().GetPosition();
+        Run(c.command);
+        ASSERT_EQ(group->GetCount(), count + 1);
+        CPrgElement* added = group->GetElementAt(c.index < 0 ? count : c.index);
+        EXPECT_EQ(added->GetType(), c.type);
+        EXPECT_EQ(CaretElement(), added);
+        EXPECT_EQ(viewer_->GetCaret().row, gGetFirstEntryRow(added));
+        if (c.type == PRG_CLASS) {
+            ASSERT_EQ(added->GetChildCount(1), 1);
+            EXPECT_EQ(added->GetChildGroup(1)->GetElementAt(0)->GetType(), PRG_COMMENT);
+            EXPECT_EQ(std::u16string(added->GetChildGroup(1)->GetElementAt(0)->GetText()), u"");
+        }
+        // One step: undone and gone.
+        ASSERT_TRUE(viewer_->RunCommand(kEditUndo, nullptr));
+        EXPECT_EQ(group->GetCount(), count);
+        EXPECT_EQ(Data().GetUndoLog().GetPosition(), position);
+    }
+}
+
+TEST_F(CodepadCommandsTest, InsertCommandStatesFollowTheCaret) {
+    // On the package line: no class around, no method.
+    ASSERT_TRUE(viewer_->GoToElement(package_->GetId()));
+    EXPECT_FALSE(Enabled(16));
+    EXPECT_FALSE(Enabled(17));
+    EXPECT_FALSE(Enabled(18));
+    EXPECT_FALSE(Enabled(19));
+    EXPECT_TRUE(Enabled(15));
+    EXPECT_TRUE(Enabled(20));
+    // On the class: members yes, parameters no.
+    ASSERT_TRUE(viewer_->GoToElement(class_->GetId()));
+    EXPECT_TRUE(Enabled(16));
+    EXPECT_TRUE(Enabled(18));
+    EXPECT_FALSE(Enabled(19));
+    // Inside the method every insert command works.
+    ASSERT_TRUE(viewer_->GoToElement(second_->GetId()));
+    for (int64_t id : {15, 16, 17, 18, 19}) EXPECT_TRUE(Enabled(id)) << id;
+    // A disabled command does nothing.
+    ASSERT_TRUE(viewer_->GoToElement(package_->GetId()));
+    const int64_t count = Data().GetRootGroup().GetCount();
+    Run(19);
+    EXPECT_EQ(Data().GetRootGroup().GetCount(), count);
+    // A read-only document allows none of them.
+    Data().SetReadOnly(true);
+    ASSERT_TRUE(viewer_->GoToElement(second_->GetId()));
+    for (int64_t id : {13, 14, 15, 16, 17, 18, 19, 20}) EXPECT_FALSE(Enabled(id)) << id;
+    // Folding only changes the view.
+    EXPECT_TRUE(Enabled(4));
+    EXPECT_TRUE(Enabled(5));
+}
+
+TEST_F(CodepadCommandsTest, FoldAndUnfoldTheCaretRowAndTheSelection) {
+    const int64_t rows = Data().GetRowCount();
+    // A method's header row folds its body; the caret stays on the header.
+    const int64_t header = RowOf(method_, NE_ROW_METHOD_HEADER);
+    ASSERT_GE(header, 0);
+    viewer_->SetCaret(NE_CARET{header, 0, 0}, false);
+    Run(5);
+    EXPECT_TRUE(method_->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_EQ(RowOf(first_, NE_ROW_STATEMENT), -1);
+    EXPECT_LT(Data().GetRowCount(), rows);
+    EXPECT_EQ(viewer_->GetCaret().row, RowOf(method_, NE_ROW_METHOD_HEADER));
+    Run(4);
+    EXPECT_FALSE(method_->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_EQ(Data().GetRowCount(), rows);
+
+    // An entry row folds the element's attributes.
+    ASSERT_TRUE(viewer_->GoToElement(member_->GetId()));
+    Run(5);
+    EXPECT_TRUE(member_->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED);
+    EXPECT_EQ(CaretElement(), member_);
+    Run(4);
+    EXPECT_FALSE(member_->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED);
+
+    // A statement row without arguments: nothing to fold.
+    ASSERT_TRUE(viewer_->GoToElement(second_->GetId()));
+    const int32_t flags = second_->GetViewFlags();
+    Run(5);
+    Run(4);
+    EXPECT_EQ(second_->GetViewFlags(), flags);
+
+    // A selection from the member to the method's first statement: the
+    // member's attributes and the method's body.
+    viewer_->SetCaret(NE_CARET{gGetFirstEntryRow(member_), 0, 0}, false);
+    viewer_->SetCaret(NE_CARET{gGetFirstEntryRow(first_), 0, 0}, true);
+    Run(5);
+    EXPECT_TRUE(member_->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED);
+    EXPECT_TRUE(method_->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_FALSE(viewer_->HasSelection());
+    viewer_->SetCaret(NE_CARET{gGetFirstEntryRow(member_), 0, 0}, false);
+    viewer_->SetCaret(NE_CARET{gGetFirstEntryRow(method_), 0, 0}, true);
+    Run(4);
+    EXPECT_FALSE(member_->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED);
+    EXPECT_FALSE(method_->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_EQ(Data().GetRowCount(), rows);
+
+    // A new member of a folded class opens the class to show it.
+    viewer_->SetCaret(NE_CARET{RowOf(class_, NE_ROW_CLASS_HEADER), 0, 0}, false);
+    Run(5);
+    ASSERT_TRUE(class_->GetViewFlags() & PRG_VIEW_FOLDED);
+    ASSERT_TRUE(viewer_->GoToElement(class_->GetId()));
+    Run(16);
+    EXPECT_FALSE(class_->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_EQ(CaretElement(), class_->GetChildGroup(1)->GetElementAt(0));
+}
+
+TEST_F(CodepadCommandsTest, ArgumentsShowForOneStatementAtATime) {
+    // Both statements get an argument leaf, hidden.
+    for (CPrgElement* s : {first_, second_}) {
+        s->GetOrCreateChildGroup(0)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"参数");
+        s->SetViewFlags(s->GetViewFlags() | PRG_VIEW_FOLDED);
+    }
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+    ASSERT_TRUE(viewer_->GoToElement(first_->GetId()));
+    Run(4);
+    EXPECT_FALSE(first_->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_TRUE(second_->GetViewFlags() & PRG_VIEW_FOLDED);
+    ASSERT_TRUE(viewer_->GoToElement(second_->GetId()));
+    Run(4);
+    EXPECT_FALSE(second_->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_TRUE(first_->GetViewFlags() & PRG_VIEW_FOLDED);
+    EXPECT_EQ(CaretElement(), second_);
+    Run(5);
+    EXPECT_TRUE(second_->GetViewFlags() & PRG_VIEW_FOLDED);
+}
+
+TEST_F(CodepadCommandsTest, BracketJumpAndSelectToTheMatch) {
+    // "成员 = f(a[1], \")\")": "(" at 6, "[" at 8, "]" at 10, ")" at 16;
+    // the quoted ")" at 14 is no bracket.
+    ASSERT_TRUE(viewer_->GoToElement(first_->GetId()));
+    const int64_t row = viewer_->GetCaret().row;
+    struct Case {
+        int64_t from;
+        int64_t to;
+    } jumps[] = {{6, 16}, {16, 6}, {17, 6}, {8, 10}, {11, 8}};
+    for (const Case& c : jumps) {
+        SCOPED_TRACE(c.from);
+        viewer_->SetCaret(NE_CARET{row, 0, c.from}, false);
+        EXPECT_TRUE(Enabled(9));
+        Run(9);
+        EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, c.to}));
+        EXPECT_FALSE(viewer_->HasSelection());
+    }
+    // Not at a bracket, or at a quoted one: the caret stays.
+    for (int64_t from : {2, 14}) {
+        viewer_->SetCaret(NE_CARET{row, 0, from}, false);
+        Run(9);
+        EXPECT_EQ(viewer_->GetCaret().character, from);
+    }
+    // Selecting takes both brackets in, either way.
+    viewer_->SetCaret(NE_CARET{row, 0, 6}, false);
+    Run(10);
+    EXPECT_EQ(viewer_->GetAnchor(), (NE_CARET{row, 0, 6}));
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 17}));
+    viewer_->SetCaret(NE_CARET{row, 0, 10}, false);
+    Run(10);
+    EXPECT_EQ(viewer_->GetAnchor(), (NE_CARET{row, 0, 11}));
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 8}));
+}
+
+TEST_F(CodepadCommandsTest, GoToTheDefinitionOfTheNameAtTheCaret) {
+    ASSERT_TRUE(viewer_->GoToElement(first_->GetId()));
+    const int64_t row = viewer_->GetCaret().row;
+    viewer_->SetCaret(NE_CARET{row, 0, 1}, false);
+    FUNCTION_STATE state{};
+    ASSERT_TRUE(viewer_->RunCommand(21, &state));
+    EXPECT_FALSE(state.flags & kFunctionStateDisabled);
+    EXPECT_EQ(std::u16string(state.text), u"跳到\"成员\"定义位置(&G)");
+    Run(21);
+    EXPECT_EQ(CaretElement(), member_);
+    EXPECT_EQ(viewer_->GetCaret().row, gGetFirstEntryRow(member_));
+
+    // A blank: no name, the plain caption, disabled.
+    ASSERT_TRUE(viewer_->GoToElement(first_->GetId()));
+    viewer_->SetCaret(NE_CARET{row, 0, 3}, false);
+    state = FUNCTION_STATE{};
+    ASSERT_TRUE(viewer_->RunCommand(21, &state));
+    EXPECT_TRUE(state.flags & kFunctionStateDisabled);
+    EXPECT_EQ(std::u16string(state.text), u"跳到定义位置(&G)");
+    // A built-in word has no definition to go to.
+    ASSERT_TRUE(viewer_->GoToElement(second_->GetId()));
+    state = FUNCTION_STATE{};
+    ASSERT_TRUE(viewer_->RunCommand(21, &state));
+    EXPECT_TRUE(state.flags & kFunctionStateDisabled);
+    Run(21);
+    EXPECT_EQ(CaretElement(), second_);
+}
+
+// 换行内缩: the line breaks at the caret and the new part, with the lines
+// after it, moves out of an enclosing statement.
+TEST_F(CodepadCommandsTest, BreakAndOutdentSplitsAtTheCaret) {
+    CPrgElement* inner = second_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+    inner->SetText(u"甲乙");
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+    ASSERT_TRUE(viewer_->GoToElement(inner->GetId()));
+    viewer_->SetCaret(NE_CARET{viewer_->GetCaret().row, 0, 1}, false);
+    ASSERT_TRUE(Enabled(3));
+    Run(3);
+    EXPECT_EQ(std::u16string(inner->GetStatementLineText().GetText()), u"甲");
+    ASSERT_EQ(method_->GetChildCount(1), 3);
+    CPrgElement* moved = method_->GetChildGroup(1)->GetElementAt(2);
+    EXPECT_EQ(std::u16string(moved->GetStatementLineText().GetText()), u"乙");
+    EXPECT_EQ(CaretElement(), moved);
+}
+
+}  // namespace
