@@ -261,8 +261,11 @@ TEST(KeyedXor, EmptyPooledTextAsNullKeepsTheKeyInStep) {
         const char16_t* read[4] = {};
         for (int k = 0; k < 4; ++k) {
             ASSERT_TRUE(gReadXoredPooledText(read[k], r, rkey, as_null)) << k;
-            if (as_null && !*texts[k]) EXPECT_EQ(read[k], nullptr) << k;
-            else EXPECT_EQ(gTextCmp(read[k], texts[k]), 0) << k;
+            if (as_null && !*texts[k]) {
+                EXPECT_EQ(read[k], nullptr) << k;
+            } else {
+                EXPECT_EQ(gTextCmp(read[k], texts[k]), 0) << k;
+            }
         }
         EXPECT_EQ(rkey, wkey) << as_null;
         EXPECT_TRUE(r.IsEnd());
