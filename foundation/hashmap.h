@@ -71,7 +71,11 @@ protected:
         bucket_count_ = bucket_count > 0 ? bucket_count : HASH_MIN_BUCKETS;
         buckets_ = NewBuckets(bucket_count_, false);
     }
-    int64_t BucketOf(const K& key) const { return int64_t(uint64_t(HashKey(key)) % uint64_t(bucket_count_)); }
+    int64_t BucketOf(const K& key) const {
+        // Most HashKey overrides answer a bucket already: no second division.
+        const uint64_t h = uint64_t(HashKey(key));
+        return int64_t(h < uint64_t(bucket_count_) ? h : h % uint64_t(bucket_count_));
+    }
     static NodeT** NewBuckets(int64_t n, bool may_fail) {
         size_t bytes = size_t(n) * sizeof(NodeT*);
         auto** b = static_cast<NodeT**>(may_fail ? _MAllocMemory_MaybeRetNull(bytes) : _MAllocMemory(bytes));

@@ -269,7 +269,9 @@ TEST(KeyedXor, EmptyPooledTextAsNullKeepsTheKeyInStep) {
         }
         EXPECT_EQ(rkey, wkey) << as_null;
         EXPECT_TRUE(r.IsEnd());
-        if (as_null) EXPECT_LE(gConstTextPoolSize(), pool_before + 2);
+        if (as_null) {
+            EXPECT_LE(gConstTextPoolSize(), pool_before + 2);
+        }
         for (const char16_t* p : read)
             if (p) gRemoveFromConstTextPool(p);
         EXPECT_EQ(gConstTextPoolSize(), pool_before);
