@@ -71,7 +71,11 @@ protected:
         bucket_count_ = bucket_count > 0 ? bucket_count : HASH_MIN_BUCKETS;
         buckets_ = NewBuckets(bucket_count_, false);
     }
-    int64_t BucketOf(const K& key) const { return int64_t(uint64_t(HashKey(key)) % uint64_t(bucket_count_)); }
+    int64_t BucketOf(const K& key) const {
+        // Most HashKey overrides answer a bucket already: no second division.
+        const uint64_t h = uint64_t(HashKey(key));
+        return int64_t(h < uint64_t(bucket_count_) ? h : h % uint64_t(bucket_count_));
+    }
     static NodeT** NewBuckets(int64_t n, bool may_fail) {
         size_t bytes = size_t(n) * sizeof(NodeT*);
         auto** b = static_cast<NodeT**>(may_fail ? _MAllocMemory_MaybeRetNull(bytes) : _MAllocMemory(bytes));
@@ -91,11 +95,13 @@ protected:
         buckets_ = NewBuckets(n, false);
     }
     // Links a new node at the head of the key's chain; its other fields are the caller's.
-    NodeT* LinkNewNode(const K& key) {
+    NodeT* LinkNewNode(const K& key) { return LinkNewNodeAt(BucketOf(key), key); }
+    // The same with the key's bucket known.
+    NodeT* LinkNewNodeAt(int64_t bucket, const K& key) {
         auto* n = static_cast<NodeT*>(pool_.AllocBlock());
         std::memset(static_cast<void*>(n), 0, sizeof(NodeT));
         n->key = key;
-        NodeT*& head = buckets_[BucketOf(key)];
+        NodeT*& head = buckets_[bucket];
         n->next = head;
         head = n;
         ++count_;
@@ -202,12 +208,16 @@ public:
     }
     // Replaces the value of a present key, else links a new node at the head of its chain.
     void SetAt(const K& key, const V& value) {
-        if (Node* n = this->FindNode(key)) {
-            if (release_) release_(n->value);
-            n->value = value;
-            return;
+        // The key is hashed once, for the search and the new node.
+        const int64_t bucket = this->BucketOf(key);
+        for (Node* n = this->buckets_[bucket]; n; n = n->next) {
+            if (this->IsEqualKey(n->key, key)) {
+                if (release_) release_(n->value);
+                n->value = value;
+                return;
+            }
         }
-        this->LinkNewNode(key)->value = value;
+        this->LinkNewNodeAt(bucket, key)->value = value;
     }
     bool Lookup(const K& key, V& value) const {
         Node* n = this->FindNode(key);

@@ -147,7 +147,9 @@ void gXorWithKey(void* block, int64_t n, uint32_t key);
 
 // Pooled texts on a keyed stream: int32 byte count, then the XORed units.
 bool gWriteXoredPooledText(const char16_t* text, CBaseOutputStream& stream, uint32_t& key);
-bool gReadXoredPooledText(const char16_t*& out, CBaseInputStream& stream, uint32_t& key);
+// With empty_as_null an empty text comes back as null and never enters the pool.
+bool gReadXoredPooledText(const char16_t*& out, CBaseInputStream& stream, uint32_t& key,
+                          bool empty_as_null = false);
 // Trims units <= 32 at both ends of a pooled text, replacing it in the pool; 1 when it changed.
 int gTrimPooledText(const char16_t*& ref);
 

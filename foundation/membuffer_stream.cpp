@@ -43,7 +43,7 @@ bool gWriteXoredPooledText(const char16_t* text, CBaseOutputStream& stream, uint
     return stream.IsOk();
 }
 
-bool gReadXoredPooledText(const char16_t*& out, CBaseInputStream& stream, uint32_t& key) {
+bool gReadXoredPooledText(const char16_t*& out, CBaseInputStream& stream, uint32_t& key, bool empty_as_null) {
     int32_t bytes = 0;
     if (!stream.ReadInt32(bytes)) return false;
     if (bytes < 0 || bytes % 2 != 0) {
@@ -52,6 +52,11 @@ bool gReadXoredPooledText(const char16_t*& out, CBaseInputStream& stream, uint32
     }
     if (!stream.CheckCount(bytes, 1)) return false;
     int64_t units = bytes / 2;
+    if (units == 0 && empty_as_null) {
+        key ^= gXorWords(u"", 0) ^ kPooledTextKeySalt;
+        out = nullptr;
+        return true;
+    }
     // Most texts are names and short lines: read them on the stack.
     char16_t small[128];
     auto* text = units < 128 ? small : static_cast<char16_t*>(_MAllocMemory_MaybeRetNull(size_t(units + 1) * 2));

@@ -90,7 +90,10 @@ public:
             std::memcpy(dst, memory_, size_t(n));
             memory_ += n;
             taken_ += n;
-            if (IsCipherActive()) gRc4Crypt(dst, n, GetCipherState());
+            if (IsCipherActive()) {
+                if (n <= 8) gRc4CryptInline(static_cast<uint8_t*>(dst), n, GetCipherState());
+                else gRc4Crypt(dst, n, GetCipherState());
+            }
             return true;
         }
         return ReadExactFromWindow(dst, n);

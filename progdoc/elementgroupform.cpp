@@ -43,8 +43,8 @@ bool IsTextForm(const CMemBuffer& buffer) {
 bool ReadPooledText(CBaseInputStream& stream, uint32_t& key, const char16_t*& out) {
     out = nullptr;
     const char16_t* pooled = nullptr;
-    if (!gReadXoredPooledText(pooled, stream, key)) return false;
-    if (pooled && !*pooled) {
+    if (!gReadXoredPooledText(pooled, stream, key, true)) return false;
+    if (pooled && !*pooled) {  // a text of only a 0 unit
         gRemoveFromConstTextPool(pooled);
         pooled = nullptr;
     }

@@ -97,6 +97,13 @@ bool HasLineFeed(const CMemBuffer& text) {
 struct RowCounter {
     int64_t serial = 1;
     int64_t row = 0;
+    // While checking: every element passed is checked and counted. The
+    // groups the walk does not enter need no walk of their own: an element
+    // may have elements only in the groups entered here, so a misplaced
+    // element there makes its parent fail the check.
+    bool checking = false;
+    int64_t count = 0;
+    uint64_t largest = 0;
 
     int64_t RowsOf(const CPrgElement& e, int32_t previous_type) const {
         int32_t type = e.GetType();
@@ -130,11 +137,16 @@ struct RowCounter {
         return rows;
     }
 
-    void Walk(CPrgElementGroup* group, bool hidden, bool no_serial) {
-        if (!group) return;
+    bool Walk(CPrgElementGroup* group, bool hidden, bool no_serial) {
+        if (!group) return true;
         int32_t previous_type = -1;
         for (int64_t i = 0; i < group->GetCount(); ++i) {
             CPrgElement* e = group->GetElementAt(i);
+            if (checking) {
+                if (!e->IsPlacementValid()) return false;
+                ++count;
+                if (e->GetId() > largest) largest = e->GetId();
+            }
             e->SetSerialNumber(no_serial ? 0 : serial++);
             if (hidden) {
                 e->SetFirstRow(-1);
@@ -144,22 +156,23 @@ struct RowCounter {
             }
             previous_type = e->GetType();
             bool folded = hidden || (e->GetViewFlags() & PRG_VIEW_FOLDED);
+            bool ok = true;
             switch (e->GetType()) {
             case PRG_STATEMENT:
-                Walk(e->GetChildGroup(0), folded, true);
-                Walk(e->GetChildGroup(1), hidden, no_serial);
+                ok = Walk(e->GetChildGroup(0), folded, true) && Walk(e->GetChildGroup(1), hidden, no_serial);
                 break;
             case PRG_METHOD:
-                Walk(e->GetChildGroup(0), hidden, no_serial);
-                Walk(e->GetChildGroup(1), folded, no_serial);
+                ok = Walk(e->GetChildGroup(0), hidden, no_serial) && Walk(e->GetChildGroup(1), folded, no_serial);
                 break;
             case PRG_CLASS:
-                Walk(e->GetChildGroup(1), folded, no_serial);
+                ok = Walk(e->GetChildGroup(1), folded, no_serial);
                 break;
             default:
                 break;
             }
+            if (!ok) return false;
         }
+        return true;
     }
 };
 
@@ -169,4 +182,14 @@ void CPrgDocData::NumberRows() {
     RowCounter counter;
     counter.Walk(&root_, false, false);
     row_count_ = counter.row;
+}
+
+bool CPrgDocData::NumberRowsChecked(int64_t& count, uint64_t& largest) {
+    RowCounter counter;
+    counter.checking = true;
+    bool ok = counter.Walk(&root_, false, false);
+    count = counter.count;
+    largest = counter.largest;
+    if (ok) row_count_ = counter.row;
+    return ok;
 }

@@ -21,22 +21,7 @@ bool IsPermutation(const uint8_t* s) {
     return true;
 }
 
-// In one walk: whether an element and everything below it stand where they
-// may (as gCheckElementTree), counting the elements and finding the largest id.
-bool CheckAndSurvey(const CPrgElement* element, int64_t& count, uint64_t& largest) {
-    if (!element->IsPlacementValid()) return false;
-    ++count;
-    if (element->GetId() > largest) largest = element->GetId();
-    for (int g = 0; g < 2; ++g) {
-        const CPrgElementGroup* group = element->GetChildGroup(g);
-        if (!group) continue;
-        for (int64_t i = 0; i < group->GetCount(); ++i)
-            if (!CheckAndSurvey(group->GetElementAt(i), count, largest)) return false;
-    }
-    return true;
-}
-
-// Reads the whole form into `doc` (an empty scratch document).
+// Reads the whole form into `doc` (an empty scratch document) and numbers its rows.
 bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
     uint32_t magic = 0;
     int32_t extension_count = 0, version = 0;
@@ -88,10 +73,11 @@ bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
     if (!gReadElementGroup(stream, root, context)) return false;
 
     if (root.IsEmpty() || root.GetElementAt(0)->GetType() != PRG_PACKAGE) return false;
+    // The placement check and id survey ride on the numbering walk (one
+    // pass over the elements instead of two).
     int64_t count = 0;
     uint64_t largest = 0;
-    for (int64_t k = 0; k < root.GetCount(); ++k)
-        if (!CheckAndSurvey(root.GetElementAt(k), count, largest)) return false;
+    if (!doc.NumberRowsChecked(count, largest)) return false;
 
     // Every id once: a later element with an id seen before would have taken
     // the earlier one's place in the id map.
@@ -157,8 +143,7 @@ bool CPrgDocData::Load(CBaseInputStream& stream, void* context) {
     SwapContent(*held);
     bool loaded = ReadDocument(stream, *this, context);
     stream.SetCipherState(nullptr);
-    if (loaded) NumberRows();
-    else SwapContent(*held);
+    if (!loaded) SwapContent(*held);
     held->Release();
     return loaded;
 }

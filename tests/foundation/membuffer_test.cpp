@@ -245,6 +245,39 @@ TEST(KeyedXor, FieldsReadBackInStep) {
     EXPECT_NE(gTextCmp(b.GetText(), texts[0]), 0);
 }
 
+// Read with empty_as_null, the empty text is null and takes no pool entry,
+// and the key steps exactly as for the pooled empty text.
+TEST(KeyedXor, EmptyPooledTextAsNullKeepsTheKeyInStep) {
+    const char16_t* texts[] = {u"", u"名称", u"", u"x"};
+    CMemBuffer out;
+    CMemoryOutputStream w(out);
+    uint32_t wkey = 0x12345678u;
+    for (const char16_t* t : texts) ASSERT_TRUE(gWriteXoredPooledText(t, w, wkey));
+
+    for (bool as_null : {false, true}) {
+        CMemoryInputStream r(out);
+        uint32_t rkey = 0x12345678u;
+        const size_t pool_before = gConstTextPoolSize();
+        const char16_t* read[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_TRUE(gReadXoredPooledText(read[k], r, rkey, as_null)) << k;
+            if (as_null && !*texts[k]) {
+                EXPECT_EQ(read[k], nullptr) << k;
+            } else {
+                EXPECT_EQ(gTextCmp(read[k], texts[k]), 0) << k;
+            }
+        }
+        EXPECT_EQ(rkey, wkey) << as_null;
+        EXPECT_TRUE(r.IsEnd());
+        if (as_null) {
+            EXPECT_LE(gConstTextPoolSize(), pool_before + 2);
+        }
+        for (const char16_t* p : read)
+            if (p) gRemoveFromConstTextPool(p);
+        EXPECT_EQ(gConstTextPoolSize(), pool_before);
+    }
+}
+
 TEST(KeyedXor, ReadingAnEmptyBufferStepsTheKeyBySaltOnly) {
     const uint8_t zero_count[] = {0, 0, 0, 0};
     CMemoryInputStream r(zero_count, 4);

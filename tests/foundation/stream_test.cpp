@@ -314,6 +314,28 @@ TEST(Rc4, PublishedVectors) {
     }
 }
 
+// The inline form used for short field reads runs the same keystream as the
+// byte loop: same output and same state, at every short length and offset.
+TEST(Rc4, InlineFormMatchesTheLoop) {
+    RC4_STATE a;
+    gRc4SetKey(&a, "inline", 6);
+    RC4_STATE b = a;
+    uint8_t data[24], x[24], y[24];
+    for (int k = 0; k < 24; ++k) data[k] = uint8_t(k * 37 + 5);
+    for (int round = 0; round < 40; ++round) {
+        for (int64_t n = 1; n <= 8; ++n) {
+            for (int offset = 0; offset < 8; ++offset) {
+                std::memcpy(x, data, sizeof x);
+                std::memcpy(y, data, sizeof y);
+                gRc4Crypt(x + offset, n, &a);
+                gRc4CryptInline(y + offset, n, &b);
+                ASSERT_EQ(std::memcmp(x, y, sizeof x), 0) << n << " at " << offset;
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << n << " at " << offset;
+            }
+        }
+    }
+}
+
 TEST(Rc4, StreamLayerEnciphersEveryByte) {
     RC4_STATE s;
     gRc4SetKey(&s, "Key", 3);

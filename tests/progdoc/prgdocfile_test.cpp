@@ -509,6 +509,76 @@ TEST_F(DocFileTest, RejectionTable) {
     EXPECT_TRUE(LoadFromBytes(target, good).first);
 }
 
+// The placement check rides on the numbering walk, which does not enter
+// every group: a misplaced element is refused wherever it stands, in a group
+// the numbering walks or in one it passes by (there its parent is refused).
+TEST_F(DocFileTest, MisplacedElementsAreRefusedWhereverTheyStand) {
+    struct Case {
+        const char* name;
+        void (*misplace)(CPrgElementGroup& root);
+    } cases[] = {
+        {"statement among a class's members",
+         [](CPrgElementGroup& root) {
+             root.GetElementAt(1)->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+         }},
+        {"variable in a class's first group",
+         [](CPrgElementGroup& root) {
+             root.GetElementAt(1)->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
+         }},
+        {"variable below a member variable",
+         [](CPrgElementGroup& root) {
+             CPrgElement* v = root.GetElementAt(1)->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
+             v->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
+         }},
+        {"class below the package",
+         [](CPrgElementGroup& root) { root.GetElementAt(0)->GetOrCreateChildGroup(0)->InsertNewElement(PRG_CLASS, -1); }},
+        {"method in a method body",
+         [](CPrgElementGroup& root) {
+             CPrgElement* m = root.GetElementAt(1)->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+             m->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPrgDocData* bad = new CPrgDocData;
+        c.misplace(bad->GetRootGroup());
+        Bytes file = SaveToBytes(*bad);
+        bad->Release();
+        auto [ok, error] = LoadFromBytes(target, file);
+        EXPECT_FALSE(ok);
+        // refused by the placement check (no stream error), not only by the id count
+        EXPECT_EQ(error, 0);
+        ExpectTargetUntouched();
+    }
+}
+
+// Loading numbers the rows in the walk that checks the elements: the numbers
+// are those NumberRows gives.
+TEST_F(DocFileTest, LoadedRowsAreNumberedAsNumberRowsDoes) {
+    ASSERT_TRUE(LoadFromBytes(target, SaveToBytes(*source)).first);
+    std::vector<std::pair<int64_t, int64_t>> loaded, renumbered;
+    auto collect = [](CPrgElementGroup& root, std::vector<std::pair<int64_t, int64_t>>& out) {
+        std::vector<CPrgElementGroup*> stack{&root};
+        while (!stack.empty()) {
+            CPrgElementGroup* g = stack.back();
+            stack.pop_back();
+            for (int64_t i = 0; i < g->GetCount(); ++i) {
+                CPrgElement* e = g->GetElementAt(i);
+                out.emplace_back(e->GetSerialNumber(), e->GetFirstRow());
+                for (int k = 0; k < 2; ++k)
+                    if (e->GetChildGroup(k)) stack.push_back(e->GetChildGroup(k));
+            }
+        }
+    };
+    collect(target->GetRootGroup(), loaded);
+    const int64_t rows = target->GetRowCount();
+    target->NumberRows();
+    collect(target->GetRootGroup(), renumbered);
+    EXPECT_GT(rows, 2);
+    EXPECT_EQ(rows, target->GetRowCount());
+    EXPECT_EQ(loaded, renumbered);
+}
+
 TEST_F(DocFileTest, NextIdIsRaisedAboveTheLargestId) {
     Bytes file = SaveToBytes(*source);
     XorPatch(file, 0, uint64_t(source->GetNextId()), 1, 8);  // the stored counter says 1
