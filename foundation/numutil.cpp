@@ -1,6 +1,7 @@
 #include "foundation/numutil.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdarg>
 #include <string>
@@ -109,9 +110,12 @@ uint64_t gParseHexDigits(const char16_t* t) {
 
 const char16_t* gParseDecimalDigits(const char16_t* p, int64_t* out) {
     if (!p || !IsDigit(*p)) return nullptr;
-    uint64_t v = 0;
-    for (; IsDigit(*p); ++p) v = v * 10 + uint64_t(*p - u'0');
-    if (out) *out = int64_t(v);
+    int64_t v = 0;
+    for (; IsDigit(*p); ++p) {
+        const int digit = *p - u'0';
+        v = v > (INT64_MAX - digit) / 10 ? INT64_MAX : v * 10 + digit;
+    }
+    if (out) *out = v;
     return p;
 }
 

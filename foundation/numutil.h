@@ -35,8 +35,9 @@ double gTextToDouble(const char16_t* t);
 
 // Value of the hexadecimal digits at the start (no prefix; wraps past 64 bits).
 uint64_t gParseHexDigits(const char16_t* t);
-// A run of decimal digits (wrapping past 64 bits) into *out (out may be null);
-// answers the unit after the run, or null when p holds no digit.
+// A run of decimal digits into *out (out may be null), INT64_MAX for a run
+// too long for it, so that a range check on the value refuses it; answers
+// the unit after the run, or null when p holds no digit.
 const char16_t* gParseDecimalDigits(const char16_t* p, int64_t* out);
 // Non-empty and only such digits.
 bool gIsDecimalDigits(const char16_t* t);

@@ -2,7 +2,9 @@
 # Builds the fuzz targets (clang, ASan, UBSan) in build-fuzz/ and runs each
 # for a bounded time, as many at once as there are cores.
 # Usage: fuzz/run.sh [seconds per target, default 20] [target names...]
-# FUZZ_JOBS sets how many run at once (default: the number of cores).
+# FUZZ_JOBS sets how many run at once (default: the number of cores),
+# FUZZ_BUILD_JOBS how many compile at once (default: the number of cores);
+# FUZZ_NO_BUILD=1 runs what is built without building first.
 # A run starts from the committed seeds (fuzz/corpus/<target>) plus what
 # earlier runs here found (build-fuzz/corpus/<target>); a crash, leak or
 # sanitizer report fails the run and leaves its input in build-fuzz/artifacts/.
@@ -14,7 +16,9 @@ dir="$here/build-fuzz"
 if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$dir" -j "$(nproc)"
+if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
+  cmake --build "$dir" -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -31,7 +35,7 @@ run_one() {
   if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      "$dir/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
        -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-" "$work" >"$log" 2>&1; then
-    echo "fuzz $t: $(grep -o 'number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*') runs in ${seconds}s, ok"
+    echo "fuzz $t: $(grep -o 'number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*') runs in $(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o '[0-9]* second' | grep -o '[0-9]*')s, ok"
   else
     echo "fuzz $t: FAILED (see $log)"
     grep -E "ERROR|SUMMARY|^    #[0-9] " "$log" | head -20

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../tests/android/progbuilder.h"
+#include "cacheproject.h"
 #include "../tests/designer/designertesting.h"
 #include "android/build/previewsize.h"
 #include "android/designer/androidwincontrol.h"
@@ -149,6 +151,29 @@ void Texts() {
     Seed("android_adboutput", "ps",
          "USER PID PPID VSZ RSS WCHAN ADDR S NAME\nu0_a55 4567 300 1234 5678 0 0 S com.example.app\n"
          "root 1 0 0 0 0 0 S init\n");
+    // the device log as "logcat -v brief" prints it; the first byte cuts it
+    // into the two pieces the reader is given
+    Seed("android_logcat", "crash",
+         Byte(100) +
+             "E/AndroidRuntime( 4567): FATAL EXCEPTION: main\n"
+             "E/AndroidRuntime( 4567): Process: com.example.app, PID: 4567\n"
+             "E/AndroidRuntime( 4567): java.lang.RuntimeException: rg_JiaLei broke\n"
+             "E/AndroidRuntime( 4567): \tat pkg.rg_JiaLei.rg_f(rg_JiaLei.java:12)\n"
+             "E/AndroidRuntime( 4567): \tat pkg.rg_JiaLei$1.run(rg_JiaLei.java:3)\n"
+             "E/AndroidRuntime( 4567): \tat pkg.Other.g(Other.java:3)\n"
+             "E/AndroidRuntime( 4567): \tat dalvik.system.NativeStart.main(Native Method)\r\n"
+             "D/Tessor( 4567): done\n");
+    Seed("android_logcat", "notes",
+         Byte(30) +
+             "int logctl_get(): open '/dev/hwlog_switch' fail -1, 13. Permission denied\n"
+             "Unable to open log device '/dev/log/main': No such file or directory\n"
+             "D/Tessor   (4567):   spaced\nW/Tessor( 4567): warning\nF/libc( 4567): AT the end\n");
+    // "java -version" as JDKs print it, and android.jar paths
+    for (const char* s : {"java version \"1.8.0_151\"\nJava(TM) SE Runtime Environment (build 1.8.0_151-b12)\n",
+                          "Picked up JAVA_TOOL_OPTIONS: -Xmx2g\nopenjdk version \"17.0.15\" 2025-04-15\n",
+                          "openjdk version \"21\" 2023-09-19\n", "/sdk/android/platforms/android-25/android.jar",
+                          "D:\\sdk\\android\\platforms\\android-33\\android.jar"})
+        Seed("android_tooloutput", std::to_string(g_count), s);
     Seed("pinyin_table", "readings",
          Bytes(reinterpret_cast<const char*>(gPinyinReadingData), gPinyinReadingDataSize));
 }
@@ -212,6 +237,21 @@ void Documents() {
              "    rg_fangFa(rg_shuZhi);\n    ^\n/t/gen/src/com/demo/rg_JiaLei.java:4: warning: x\n1 error\n");
 }
 
+// Object files of the compile cache as an incremental run writes them,
+// without their check word (the fuzz target appends it).
+void CompileCache() {
+    fuzz::CacheProject project;
+    project.Run();
+    for (int i = 0; i < fuzz::CacheProject::kDocuments; ++i) {
+        const Bytes bytes = project.ReadObjectFile(i);
+        if (bytes.empty()) {
+            std::fprintf(stderr, "no object file written for document %d\n", i);
+            std::exit(1);
+        }
+        Seed("android_compilecache", i ? "user" : "used", Byte(i) + bytes);
+    }
+}
+
 void Designer() {
     Seed("android_widgetdef", "button", Byte(0) + Utf8(
         u"native_class = \"android.widget.Button\"\nhelper = \"layout_helper.TextView.1\"\ncategory = 按钮类\n"
@@ -251,6 +291,7 @@ int main(int argc, char** argv) {
     Texts();
     Requests();
     Documents();
+    CompileCache();
     Designer();
     g_count += gWriteIdeSeeds(g_root, folder);
     std::filesystem::remove_all(folder);

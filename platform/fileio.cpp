@@ -1,6 +1,7 @@
 #include "platform/fileio.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,13 +33,30 @@ namespace {
 std::atomic<AtomicWriteFault> g_write_fault{AtomicWriteFault::kNone};
 
 bool FaultAt(AtomicWriteFault step) { return g_write_fault.load(std::memory_order_relaxed) == step; }
+
+// Moves the written temporary file to its name without replacing a file
+// there; where the file system cannot rename so, a hard link does it.
+bool MoveIntoPlaceNoReplace(const std::string& tmp, const std::string& target) {
+    if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (link(tmp.c_str(), target.c_str()) != 0) return false;
+    unlink(tmp.c_str());
+    return true;
+}
+
 }  // namespace
 
 void gSetAtomicWriteFault(AtomicWriteFault step) { g_write_fault.store(step, std::memory_order_relaxed); }
 
-bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n) {
-    if (native_path.empty()) return false;
-    if (FaultAt(AtomicWriteFault::kCreateTemp)) return false;
+bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n, AtomicWriteMode mode) {
+    if (native_path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (FaultAt(AtomicWriteFault::kCreateTemp)) {
+        errno = EIO;
+        return false;
+    }
     std::string tmp = native_path + ".XXXXXX";
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
@@ -56,19 +74,33 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
     bool short_write = FaultAt(AtomicWriteFault::kShortWrite);
     size_t left = short_write ? n / 2 : n;
     bool ok = !short_write;
+    int error = short_write ? ENOSPC : 0;
     while (left > 0) {
         ssize_t w = write(fd, p, left);
         if (w < 0) {
             if (errno == EINTR) continue;
+            error = errno;
             ok = false;
             break;
         }
         p += w;
         left -= size_t(w);
     }
-    if (ok && (FaultAt(AtomicWriteFault::kSync) || fsync(fd) != 0)) ok = false;
-    if (close(fd) != 0 || FaultAt(AtomicWriteFault::kFlush)) ok = false;
-    if (ok && (FaultAt(AtomicWriteFault::kRename) || rename(tmp.c_str(), native_path.c_str()) != 0)) ok = false;
-    if (!ok) unlink(tmp.c_str());
+    if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
+    else if (ok && fsync(fd) != 0) ok = false, error = errno;
+    if (close(fd) != 0) ok = false, error = error ? error : errno;
+    if (FaultAt(AtomicWriteFault::kFlush)) ok = false, error = error ? error : EIO;
+    if (ok && FaultAt(AtomicWriteFault::kRename)) {
+        ok = false;
+        error = EIO;
+    } else if (ok) {
+        const bool moved = mode == AtomicWriteMode::kReplace ? rename(tmp.c_str(), native_path.c_str()) == 0
+                                                              : MoveIntoPlaceNoReplace(tmp, native_path);
+        if (!moved) ok = false, error = errno;
+    }
+    if (!ok) {
+        unlink(tmp.c_str());
+        errno = error;
+    }
     return ok;
 }

@@ -12,8 +12,12 @@ std::string gNativePath(const std::u16string& path);
 FILE* gOpenFile(const char16_t* path, const char* mode);
 // Writes a file atomically: a temporary file in the same folder is written,
 // flushed and synced, then renamed over the target. On failure the old file
-// is left whole and the temporary file removed.
-bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n);
+// is left whole, the temporary file removed and errno tells why.
+// With kWriteNewOnly an existing file is never replaced: the write fails with
+// errno EEXIST, also for a file that appeared while the temporary was written.
+enum class AtomicWriteMode { kReplace, kWriteNewOnly };
+bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n,
+                      AtomicWriteMode mode = AtomicWriteMode::kReplace);
 
 // Test hook: the step at which gWriteFileAtomic fails on purpose, so tests
 // can check that every caller keeps the old file and reports the failure.

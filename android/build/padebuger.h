@@ -71,6 +71,11 @@ public:
     void ConsumeLogLines(CMemBuffer& buffer, int64_t process_id);
     void ParseLogcatLine(const std::u16string& line, int64_t process_id);
 
+    // What the flush maps stack frames with, as StartDebug keeps them: the
+    // project's name and the build's debug information (a reference is
+    // taken; StopDebug lets both go). For tests, which watch no device.
+    void SetMappingSource(const char16_t* project_name, CPrgGroupDebugInfoObject* debug_info);
+
     int64_t GetProcessId();
     // The log reader's command line of the run ("" when no log is read).
     // Set by StartDebug on the host thread.

@@ -148,6 +148,13 @@ void CPADebuger::ParseLogcatLine(const std::u16string& line, int64_t process_id)
     while (kept_lines_.size() > kMaxKeptLogLines) kept_lines_.pop_front();
 }
 
+void CPADebuger::SetMappingSource(const char16_t* project_name, CPrgGroupDebugInfoObject* debug_info) {
+    if (debug_info) debug_info->AddRef();
+    if (debug_info_) debug_info_->Release();
+    debug_info_ = debug_info;
+    project_name_.SetText(project_name ? project_name : u"");
+}
+
 void CPADebuger::OutputUnmapped(std::deque<std::u16string>& lines) {
     if (IComPluginOwner* owner = plugin_->GetOwner())
         for (const std::u16string& line : lines) owner->OutputMessage(nullptr, u"", 1, 3, line.c_str(), -1, 0);

@@ -1,7 +1,6 @@
 // Writers shared by the manifest, the layout files and the Java files:
 // resource-text escaping, XML attribute values, the UTF-8 file writer, the
 // debug version code, and the Java name scanners of the inline Java text.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,28 +73,13 @@ bool gWriteUtf8File(const char16_t* text, const char16_t* path, IMessageOuter* c
     const char* bytes = gTextToUtf8(text, utf8, &bad, &n);
     if (bad) report(66);
     if (n <= 0) return false;
-    // Never replaces a file: one that appeared since the check is refused too.
-    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    // Never replaces a file: one that appeared since the check is refused
+    // too. A failed write leaves no file behind.
+    if (!gWriteFileAtomic(native, bytes, size_t(n), AtomicWriteMode::kWriteNewOnly)) {
         report(errno == EEXIST ? 103 : 104);
         return false;
     }
-    bool ok = true;
-    for (int64_t done = 0; done < n;) {
-        const ssize_t w = write(fd, bytes + done, size_t(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        done += w;
-    }
-    if (close(fd) != 0) ok = false;
-    if (!ok) {
-        unlink(native.c_str());
-        report(104);
-    }
-    return ok;
+    return true;
 }
 
 int32_t gDebugVersionCode(int64_t now_ticks) {

@@ -1,5 +1,8 @@
 #include "android/build/previewsize.h"
 
+#include <cstring>
+#include <string>
+
 #include "foundation/numutil.h"
 #include "foundation/sortarray.h"
 #include "foundation/textutil.h"
@@ -81,4 +84,29 @@ void gRemoveRedundantPreviewSizes(CPreviewSizeList& list) {
         const LAYOUT_PREVIEW_SIZE& size = list.GetAt(i);
         if (!gIsValidPreviewSize(size) || seen.Add(SizeKey(size.width, size.height)) < 0) list.RemoveAt(i);
     }
+}
+
+bool gExportPreviewSizes(const CPreviewSizeList& list, const char16_t* path) {
+    CMemBuffer text;
+    gPreviewSizesToText(list, text);
+    CMemBuffer bytes;
+    const char16_t bom = 0xFEFF;
+    bytes.Append(&bom, 2);
+    bytes.Append(text.GetText(), text.GetTextLength() * 2);
+    return gWriteWholeFile(path, bytes.GetData(), bytes.GetLength());
+}
+
+bool gImportPreviewSizes(const char16_t* path, CPreviewSizeList& list) {
+    if (gIsEmptyText(path)) return false;
+    CMemBuffer bytes;
+    if (bytes.LoadFile(path) < 0) return false;
+    std::u16string text(size_t(bytes.GetLength() / 2), u'\0');
+    if (!text.empty()) std::memcpy(text.data(), bytes.GetData(), text.size() * 2);
+    if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+    // A stray zero inside ends the text as the terminator would.
+    text.resize(std::char_traits<char16_t>::length(text.c_str()));
+    CPreviewSizeList read;
+    gPreviewSizesFromText(text.c_str(), read);
+    list.Swap(read);
+    return true;
 }

@@ -63,3 +63,9 @@ void gPreviewSizesFromText(const char16_t* text, CPreviewSizeList& list);
 // Removes invalid records and records of a size that is built in or comes
 // again later in the list (the last of equal sizes stays).
 void gRemoveRedundantPreviewSizes(CPreviewSizeList& list);
+
+// The export file: a byte-order mark, then the text form in UTF-16 little
+// endian, written atomically.
+bool gExportPreviewSizes(const CPreviewSizeList& list, const char16_t* path);
+// Reads an export file (with or without byte-order mark) into the list.
+bool gImportPreviewSizes(const char16_t* path, CPreviewSizeList& list);

@@ -148,6 +148,11 @@ TEST(ToolchainTest, AndroidJarPathsAndJdkVersions) {
         {u"openjdk version \"21\" 2023-09-19", true, 21, 0},
         {u"no digits here", false, 1, 6},
         {u"version \"1\"", false, 1, 6},
+        // numbers too long for 64 bits once wrapped round to a negative or
+        // small version
+        {u"java version \"18446744073709551615.5\"", false, 1, 6},
+        {u"java version \"1.18446744073709551615\"", false, 1, 6},
+        {u"java version \"18446744073709551617.5\"", false, 1, 6},
     };
     for (const auto& c : versions) {
         int major = 0, minor = 0;

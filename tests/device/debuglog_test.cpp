@@ -235,4 +235,42 @@ TEST_F(DebugLogTest, StackFramesAreShownAtTheirElements) {
     doc->Release();
 }
 
+// The mapping source set directly, as the log's fuzz target does: frames map
+// without a device, and StopDebug lets the debug information go.
+TEST_F(DebugLogTest, AMappingSourceSetDirectlyMapsFrames) {
+    auto* doc = new CPrgDocData;
+    CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
+    cls->SetText(u"甲类");
+    auto* info = new ProjectInfo;
+    info->doc = doc;
+    info->path = u"/p/a.prg";
+    owner_.instance_info = [&](const char16_t*) -> CComObject* {
+        info->AddRef();
+        return info;
+    };
+    auto* debug = new CPrgGroupDebugInfoObject(u"/p/");
+    debug->GetDocumentDebugInfo(info->path.c_str())->SetOutputName(cls->GetId(), u"rg_JiaLei");
+    CResultSourceFileDebugInfo* file = debug->GetResultFileDebugInfo(u"pkg", u"rg_JiaLei.java", info->path.c_str());
+    for (int i = 0; i < 3; ++i) file->AppendLine(cls->GetId());
+
+    CPADebuger& d = plugin_.GetDebuger();
+    d.SetMappingSource(u"demo", debug);
+    debug->Release();  // the debugger holds its own reference
+    d.ParseLogcatLine(u"E/AndroidRuntime( 7): at pkg.rg_JiaLei.rg_f(rg_JiaLei.java:2)", 7);
+    d.ParseLogcatLine(u"E/AndroidRuntime( 7): at pkg.rg_YiLei.rg_f(rg_YiLei.java:2)", 7);
+    d.ForceNextFlush();
+    d.MapExceptionPosition();
+    std::vector<CFakeOwner::Line> errors;
+    for (const CFakeOwner::Line& l : owner_.lines)
+        if (l.kind == 3) errors.push_back(l);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].text, u"位于 pkg.甲类.rg_f");
+    EXPECT_EQ(errors[0].location, info->path);
+    // a file the build did not make: the frame is skipped
+    EXPECT_EQ(errors.size(), 1u);
+    d.StopDebug();
+    info->Release();
+    doc->Release();
+}
+
 }  // namespace

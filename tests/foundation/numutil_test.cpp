@@ -124,6 +124,14 @@ TEST(NumberText, DigitRuns) {
     EXPECT_EQ(gParseDecimalDigits(t, &v), t + 3);
     EXPECT_EQ(v, 123);
     EXPECT_EQ(gParseDecimalDigits(u"x", &v), nullptr);
+    // a run too long for 63 bits stays past every range check instead of
+    // wrapping round to a small or negative value
+    EXPECT_NE(gParseDecimalDigits(u"9223372036854775807", &v), nullptr);
+    EXPECT_EQ(v, INT64_MAX);
+    for (const char16_t* run : {u"9223372036854775808", u"18446744073709551617", u"99999999999999999999999"}) {
+        EXPECT_NE(gParseDecimalDigits(run, &v), nullptr);
+        EXPECT_EQ(v, INT64_MAX) << gUtf16ToUtf8(run);
+    }
     EXPECT_NE(gParseDecimalDigits(u"9", nullptr), nullptr);
     EXPECT_TRUE(gIsDecimalDigits(u"0123"));
     EXPECT_FALSE(gIsDecimalDigits(u""));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,10 +20,16 @@
 #include "ide/core/solution/qsolution.h"
 #include "pinyin/pysetting.h"
 #include "platform/fileio.h"
+#include "platform/wformat.h"
 #include "platform/wtext.h"
 #include "../solution/solutiontest.h"
 
 bool SaveProgramDocument(const char16_t* path, int version);
+bool SaveDebugInfo(const char16_t* path, int version);
+bool SaveObjectFile(const std::u16string& folder, int version);
+bool ExportPreviewSizes(const char16_t* path, int version);
+bool WriteGeneratedFile(const char16_t* path, std::vector<std::u16string>& messages);
+const char16_t* gGetBuildMessageText(int32_t number);
 
 namespace {
 
@@ -106,6 +113,17 @@ std::vector<SavedFile> SavedFiles() {
                          SETTING_GROUP_ENTRY groups[] = {{0, &global}, {1, &history}, {0, nullptr}};
                          return gSaveSettingsFile(dir.UPath("tessor.cfg_w").c_str(), groups);
                      }});
+    files.push_back({"build debug information", "app.dbg", [](const CTempDir& dir, int version) {
+                         return SaveDebugInfo(dir.UPath("app.dbg").c_str(), version);
+                     }});
+    // an object file of the compile cache: its writer answers the failure,
+    // the build goes on without the cache
+    files.push_back({"compile cache object file", "obj/doc.q.qobj", [](const CTempDir& dir, int version) {
+                         return SaveObjectFile(dir.UPath(), version);
+                     }});
+    files.push_back({"preview-size export", "sizes.txt", [](const CTempDir& dir, int version) {
+                         return ExportPreviewSizes(dir.UPath("sizes.txt").c_str(), version);
+                     }});
     return files;
 }
 
@@ -155,6 +173,46 @@ TEST(SaveFaults, ANewFileIsNotCreatedByAFailingSave) {
         EXPECT_FALSE(gWriteFileAtomic(dir.Path("new.bin"), data, sizeof data));
         EXPECT_TRUE(FolderEntries(dir.Path()).empty());
     }
+}
+
+// Generated source files go into a fresh output folder and never replace a
+// file: a failing write reports message 104 and leaves no file, an existing
+// file is refused with message 103.
+TEST(SaveFaults, AGeneratedFileIsWholeOrAbsent) {
+    auto expected = [](int32_t number, const CTempDir& dir) {
+        std::u16string text;
+        gFormatWide(text, gGetBuildMessageText(number), dir.UPath("A.java").c_str());
+        return std::vector<std::u16string>{text};
+    };
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        CTempDir dir;
+        std::vector<std::u16string> messages;
+        {
+            FaultGuard fault(step.fault);
+            EXPECT_FALSE(WriteGeneratedFile(dir.UPath("A.java").c_str(), messages));
+        }
+        EXPECT_EQ(messages, expected(104, dir));
+        EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+        EXPECT_TRUE(WriteGeneratedFile(dir.UPath("A.java").c_str(), messages));
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(ReadBytes(dir.Path("A.java")), "public class A {}\n");
+        EXPECT_FALSE(WriteGeneratedFile(dir.UPath("A.java").c_str(), messages));
+        EXPECT_EQ(messages, expected(103, dir));
+    }
+}
+
+// The write that must not replace a file refuses one that is there when the
+// temporary file is moved into place, and leaves it as it was.
+TEST(SaveFaults, AWriteOfANewFileNeverReplacesOne) {
+    CTempDir dir;
+    const std::string path = dir.Path("new.txt");
+    ASSERT_TRUE(gWriteFileAtomic(path, "first", 5, AtomicWriteMode::kWriteNewOnly));
+    errno = 0;
+    EXPECT_FALSE(gWriteFileAtomic(path, "second", 6, AtomicWriteMode::kWriteNewOnly));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadBytes(path), "first");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"new.txt"});
 }
 
 }  // namespace

@@ -26,12 +26,6 @@ bool gCheckPreviewSizeEntry(const std::u16string& name, const std::u16string& wi
                             const CPreviewSizeList& list, int64_t edited, LAYOUT_PREVIEW_SIZE& out,
                             std::u16string& error, PreviewSizeField& field);
 
-// The export file: a byte-order mark, then the text form in UTF-16 little
-// endian, written atomically.
-bool gExportPreviewSizes(const CPreviewSizeList& list, const char16_t* path);
-// Reads an export file (with or without byte-order mark) into the list.
-bool gImportPreviewSizes(const char16_t* path, CPreviewSizeList& list);
-
 class CLayoutPreviewSizeModifyDialog : public QDialog {
 public:
     CLayoutPreviewSizeModifyDialog(const LAYOUT_PREVIEW_SIZE& size, const CPreviewSizeList& list, int64_t edited,
