@@ -5,6 +5,17 @@
 
 #include "ide/core/viewercontract.h"
 
+class CNEComLibPlugin;
+class CNEPrgDocData;
+class CPrgDocList;
+struct ATTR_DESCRIPTOR;
+
+// The editor plug-in object that owns a document's data; null when none.
+CNEComLibPlugin* gNEPluginOf(CNEPrgDocData* data);
+// The open program documents of the owner's project (added to `documents`)
+// and the project's attribute table (null when its type has none).
+void gCollectNEProjectView(IComViewerOwner* owner, CPrgDocList& documents, const ATTR_DESCRIPTOR** attributes);
+
 struct NE_ASSIST_WINDOWS {
     CComTipListWindow* list = nullptr;
     CComTipLabelWindow* label = nullptr;

@@ -44,38 +44,18 @@ QPixmap CandidateImages() {
     return pixmap;
 }
 
-CNEComLibPlugin* PluginOf(CNEPrgDocData* data) {
-    CComObject* owner = data ? data->GetOwner() : nullptr;
-    if (!owner || !owner->IsKindOf(CNEComLibPlugin::ClassName())) return nullptr;
-    return static_cast<CNEComLibPlugin*>(owner);
-}
-
 // The open program documents of the viewer's project (outside a project,
 // the viewer's own document) and the project's attribute table.
 struct ProjectView {
     CPrgDocList documents;
     const ATTR_DESCRIPTOR* attributes = nullptr;
 
-    explicit ProjectView(IComViewerOwner* owner) {
-        if (!owner) return;
-        CComObject* info = nullptr;
-        if (owner->CreateProjectInstanceInfo(&info) && info) {
-            auto* project = static_cast<IComProjectInstanceInfo*>(
-                info->QueryInterface(IComProjectInstanceInfo::InterfaceName()));
-            if (project && project->GetDocumentSource())
-                gCollectOpenProgramDocuments(*project->GetDocumentSource(), documents);
-            info->Release();
-        }
-        const PROJECT_TYPE* type = owner->GetProject();
-        if (type && type->project_data.data_format && type->project_data.tables &&
-            gVersionedNameSatisfies(type->project_data.data_format, kProjectDataFormatId))
-            attributes = type->project_data.tables->attributes;
-    }
+    explicit ProjectView(IComViewerOwner* owner) { gCollectNEProjectView(owner, documents, &attributes); }
 };
 
 // The list's listener: the row and the cell and character the list was
 // offered at.
-class CCompletionSink : public ITipListSink {
+class CCompletionSink final : public ITipListSink {
 public:
     CCompletionSink(CComNEDocViewer* viewer, int64_t row, int64_t value) : viewer_(viewer), row_(row), value_(value) {}
     void Release(intptr_t) override { delete this; }
@@ -104,6 +84,28 @@ bool CaretCell(CNEPrgDocData& data, const NE_CARET& caret, RowInfo& info, RowCel
 }
 
 }  // namespace
+
+CNEComLibPlugin* gNEPluginOf(CNEPrgDocData* data) {
+    CComObject* owner = data ? data->GetOwner() : nullptr;
+    if (!owner || !owner->IsKindOf(CNEComLibPlugin::ClassName())) return nullptr;
+    return static_cast<CNEComLibPlugin*>(owner);
+}
+
+void gCollectNEProjectView(IComViewerOwner* owner, CPrgDocList& documents, const ATTR_DESCRIPTOR** attributes) {
+    *attributes = nullptr;
+    if (!owner) return;
+    CComObject* info = nullptr;
+    if (owner->CreateProjectInstanceInfo(&info) && info) {
+        auto* project =
+            static_cast<IComProjectInstanceInfo*>(info->QueryInterface(IComProjectInstanceInfo::InterfaceName()));
+        if (project && project->GetDocumentSource()) gCollectOpenProgramDocuments(*project->GetDocumentSource(), documents);
+        info->Release();
+    }
+    const PROJECT_TYPE* type = owner->GetProject();
+    if (type && type->project_data.data_format && type->project_data.tables &&
+        gVersionedNameSatisfies(type->project_data.data_format, kProjectDataFormatId))
+        *attributes = type->project_data.tables->attributes;
+}
 
 CComTipListWindow* CComNEDocViewer::GetListWindow() {
     if (!assist_.list && !assist_.list_tried && owner_) {
@@ -138,7 +140,7 @@ void CComNEDocViewer::OfferCompletion() {
     RowInfo info;
     RowCell cell;
     NE_COMPLETION_REQUEST request;
-    CNEComLibPlugin* plugin = PluginOf(data_);
+    CNEComLibPlugin* plugin = gNEPluginOf(data_);
     IComPluginOwner* host = plugin ? plugin->GetOwner() : nullptr;
     CInputMethodComparator* comparator = host ? host->GetInputMethodComparator(nullptr) : nullptr;
     CNECandidateList candidates;
@@ -283,7 +285,7 @@ std::u16string CComNEDocViewer::GetHoverTip(int32_t x, int32_t y, int64_t* offse
 }
 
 bool CNEPrgViewerWnd::event(QEvent* event) {
-    CNEComLibPlugin* plugin = viewer_ ? PluginOf(viewer_->GetData()) : nullptr;
+    CNEComLibPlugin* plugin = viewer_ ? gNEPluginOf(viewer_->GetData()) : nullptr;
     const uint32_t message = plugin ? plugin->GetTipWindowMessage() : 0;
     if (message != 0 && event->type() == QEvent::Type(message)) {
         auto* hover = static_cast<CTipHoverEvent*>(event);

@@ -34,7 +34,7 @@ bool IsResizable(int32_t kind) {
 const char16_t* const kCategories[] = {u"通常", u"属性写入", u"定义事件", u"接收事件"};
 
 // The category list's listener: the method it was opened for.
-class CCategorySink : public ITipListSink {
+class CCategorySink final : public ITipListSink {
 public:
     CCategorySink(CComNEDocViewer* viewer, uint64_t id) : viewer_(viewer), id_(id) {}
     void Release(intptr_t) override { delete this; }

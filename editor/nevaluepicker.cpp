@@ -7,6 +7,7 @@
 #include "editor/core/necompletion.h"
 #include "editor/core/nevaluepick.h"
 #include "editor/core/rowmetrics.h"
+#include "editor/neassist.h"
 #include "editor/neplugin.h"
 #include "editor/nevalueeditor.h"
 #include "editor/neviewer.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-CNEComLibPlugin* PluginOf(CNEPrgDocData* data) {
-    CComObject* owner = data ? data->GetOwner() : nullptr;
-    if (!owner || !owner->IsKindOf(CNEComLibPlugin::ClassName())) return nullptr;
-    return static_cast<CNEComLibPlugin*>(owner);
-}
-
 // The project's documents, the project's attribute table and the folder of
 // this document's file.
 struct PickerProject {
@@ -35,15 +30,7 @@ struct PickerProject {
     std::u16string folder;
 
     PickerProject(IComViewerOwner* owner, const CPrgDocData* own) {
-        if (!owner) return;
-        CComObject* info = nullptr;
-        if (owner->CreateProjectInstanceInfo(&info) && info) {
-            auto* project = static_cast<IComProjectInstanceInfo*>(
-                info->QueryInterface(IComProjectInstanceInfo::InterfaceName()));
-            if (project && project->GetDocumentSource())
-                gCollectOpenProgramDocuments(*project->GetDocumentSource(), documents);
-            info->Release();
-        }
+        gCollectNEProjectView(owner, documents, &attributes);
         const int64_t index = documents.IndexOf(own);
         if (index >= 0) {
             std::u16string path = documents.GetAt(index)->GetPath();
@@ -52,10 +39,6 @@ struct PickerProject {
             const size_t slash = path.rfind(u'/');
             if (slash != std::u16string::npos) folder = path.substr(0, slash);
         }
-        const PROJECT_TYPE* type = owner->GetProject();
-        if (type && type->project_data.data_format && type->project_data.tables &&
-            gVersionedNameSatisfies(type->project_data.data_format, kProjectDataFormatId))
-            attributes = type->project_data.tables->attributes;
     }
 };
 
@@ -117,7 +100,7 @@ bool CComNEDocViewer::ApplyPickedValue(uint64_t element_id, int64_t attribute, c
 bool CComNEDocViewer::OpenValueEditor(uint64_t element_id, int64_t attribute) {
     CPrgElement* e = data_->FindElementById(element_id);
     if (!e || attribute >= e->GetAttributeCount()) return false;
-    CNEComLibPlugin* plugin = PluginOf(data_);
+    CNEComLibPlugin* plugin = gNEPluginOf(data_);
     CValueEditorDialog dialog(e, attribute, plugin ? &plugin->GetHistorySetting() : nullptr, window_.data());
     if (dialog.Run() != QDialog::Accepted) return false;
     ApplyPickedValue(element_id, attribute, dialog.GetResult());
@@ -125,7 +108,7 @@ bool CComNEDocViewer::OpenValueEditor(uint64_t element_id, int64_t attribute) {
 }
 
 bool CComNEDocViewer::EditValueText(CPrgElement* e, int64_t attribute, std::u16string& text) {
-    CNEComLibPlugin* plugin = PluginOf(data_);
+    CNEComLibPlugin* plugin = gNEPluginOf(data_);
     CValueEditorDialog dialog(e, attribute, plugin ? &plugin->GetHistorySetting() : nullptr, window_.data());
     if (dialog.Run() != QDialog::Accepted) return false;
     text = dialog.GetResult();
@@ -183,7 +166,7 @@ bool CComNEDocViewer::OpenValuePicker(int32_t code, uint64_t element_id, int64_t
         ApplyPickedValue(element_id, attribute, gStorePickedText(buffer.GetText(), false));
         return true;
     }
-    CNEComLibPlugin* plugin = PluginOf(data_);
+    CNEComLibPlugin* plugin = gNEPluginOf(data_);
     IComPickerService* pickers = plugin ? plugin->GetPickerService() : nullptr;
     if (!pickers) return false;
     switch (detail) {

@@ -125,7 +125,7 @@ protected:
 
 // The find and replace service of an editor document (the document answers
 // "IComDocFindReplace.1" with it). The find state lives in the data.
-class CNEFindReplace : public IComDocFindReplace {
+class CNEFindReplace final : public IComDocFindReplace {
 public:
     explicit CNEFindReplace(CNEPrgDocData& data) : data_(data) {}
 

@@ -177,7 +177,9 @@ void Check(CComNEDocViewer* viewer, const std::vector<HitCase>& cases) {
             continue;
         }
         EXPECT_EQ(Utf8(tip), Utf8(c.tip));
-        if (c.kind == NE_HIT_COLUMN_BORDER) EXPECT_EQ(offset, 10);
+        if (c.kind == NE_HIT_COLUMN_BORDER) {
+            EXPECT_EQ(offset, 10);
+        }
     }
 }
 
