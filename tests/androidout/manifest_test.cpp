@@ -1,5 +1,6 @@
 // The manifest of the generated project, and the writers it shares.
 #include "outputfixture.h"
+#include "tooltest.h"
 
 namespace {
 
@@ -8,15 +9,6 @@ constexpr const char16_t* kMainProgram =
     u"  attr @安卓.权限需求 = INTERNET\n"
     u"  attr @安卓.系统需求 = 14\n"
     u"class 启动类 : AndroidActivity\n";
-
-std::string Crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 TEST_F(OutputTest, ReleaseManifestIsExactlyTheExpectedText) {
     AddLibrary();

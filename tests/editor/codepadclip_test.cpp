@@ -18,7 +18,7 @@
 #include "progdoc/prgelement.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelementgroup.h"
-#include "qtapp.h"
+#include "codepadfixture.h"
 
 namespace {
 
@@ -51,12 +51,7 @@ protected:
     CNEPrgDocData& Data() { return doc_->GetData(); }
     CPrgElement* Class() { return Data().GetRootGroup().GetElementAt(1); }
     void Build(const std::vector<std::u16string>& statements) {
-        Class()->SetText(u"甲");
-        method_ = Class()->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
-        method_->SetText(u"计算");
-        for (const auto& text : statements)
-            method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(text.c_str());
-        Data().LayoutRows(true);
+        method_ = gAddTestMethod(Data(), statements);
         viewer_ = NewViewer(doc_);
         window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
     }

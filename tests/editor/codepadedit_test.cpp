@@ -11,41 +11,21 @@
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
-#include "fakeviewerowner.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/prgelement.h"
-#include "qtapp.h"
+#include "codepadfixture.h"
 
 namespace {
 
 std::u16string Line(const CPrgElement* e) { return e->GetStatementLineText().GetText(); }
 
 // A class 甲 with one method 计算 whose body holds the given statements.
-class CodepadEditTest : public ::testing::Test {
+class CodepadEditTest : public CCodepadDocTest<> {
 protected:
-    CodepadEditTest() {
-        App();
-        plugin_.Initialize(u"/", nullptr);
-        CComObject* created = nullptr;
-        plugin_.GetDocManager().CreateDocument(u"q", &created);
-        doc_ = static_cast<CComNEDocument*>(created);
-        parent_ = new QWidget;
-        parent_->resize(600, 400);
-    }
-    ~CodepadEditTest() override {
-        doc_->Release();
-        delete parent_;
-    }
-    CNEPrgDocData& Data() { return doc_->GetData(); }
+    CodepadEditTest() : CCodepadDocTest(600, 400) {}
     void Build(const std::vector<std::u16string>& statements) {
-        CPrgElement* cls = Data().GetRootGroup().GetElementAt(1);
-        cls->SetText(u"甲");
-        method_ = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
-        method_->SetText(u"计算");
-        for (const auto& text : statements)
-            method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(text.c_str());
-        Data().LayoutRows(true);
-        viewer_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner_));
+        method_ = gAddTestMethod(Data(), statements);
+        viewer_ = CreateViewer();
         window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
     }
     CPrgElement* Body(int64_t i) { return method_->GetChildGroup(1)->GetElementAt(i); }
@@ -64,10 +44,6 @@ protected:
     bool Undo() { return viewer_->RunCommand(kEditUndo, nullptr) && true; }
     int64_t LogPosition() { return Data().GetUndoLog().GetPosition(); }
 
-    CNEComLibPlugin plugin_;
-    CComNEDocument* doc_ = nullptr;
-    QWidget* parent_ = nullptr;
-    CFakeViewerOwner owner_;
     CComNEDocViewer* viewer_ = nullptr;
     QWidget* window_ = nullptr;
     CPrgElement* method_ = nullptr;
@@ -93,9 +69,7 @@ TEST_F(CodepadEditTest, NewLinesByTheLeadingWord) {
         if (viewer_) {
             viewer_->Close(0);
             doc_->Release();
-            CComObject* created = nullptr;
-            plugin_.GetDocManager().CreateDocument(u"q", &created);
-            doc_ = static_cast<CComNEDocument*>(created);
+            doc_ = NewDocument();
         }
         Build({c.text, u"下一行"});
         CPrgElement* old = Body(0);
