@@ -383,13 +383,7 @@ TEST_F(CodepadMouseTest, DraggingBelowTheWindowScrollsThroughTheOwner) {
 TEST_F(CodepadMouseTest, AClickOnACheckCellTogglesItAsOneUndoStep) {
     Build({u"返回"});
     const int64_t row = RowOf(viewer_, method_);
-    RowInfo info;
-    ASSERT_TRUE(Data().GetRowInfo(row, info));
-    RowCell cells[kNEMaxRowCells];
-    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
-    int public_cell = -1;
-    for (int i = 0; i < n; ++i)
-        if (cells[i].cell_kind == NE_CELL_PUBLIC) public_cell = i;
+    const int public_cell = gRowCellOfKind(Data(), row, NE_CELL_PUBLIC);
     ASSERT_GE(public_cell, 0);
     const QPoint at = PixelOf(NE_CARET{row, public_cell, 0}) + QPoint(2, 0);
     const int32_t flags = method_->GetDeclFlags();
@@ -443,13 +437,7 @@ TEST_F(CodepadMouseTest, DoubleClicksSelectAWordOrToggleACheckCellOnce) {
 
     // On a check cell the first click toggles and the double click adds nothing.
     const int64_t entry = RowOf(viewer_, method_);
-    RowInfo info;
-    ASSERT_TRUE(Data().GetRowInfo(entry, info));
-    RowCell cells[kNEMaxRowCells];
-    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
-    int public_cell = -1;
-    for (int i = 0; i < n; ++i)
-        if (cells[i].cell_kind == NE_CELL_PUBLIC) public_cell = i;
+    const int public_cell = gRowCellOfKind(Data(), entry, NE_CELL_PUBLIC);
     ASSERT_GE(public_cell, 0);
     const QPoint check = PixelOf(NE_CARET{entry, public_cell, 0}) + QPoint(2, 0);
     const int32_t flags = method_->GetDeclFlags();

@@ -178,13 +178,7 @@ TEST_F(CodepadEditTest, PrintableKeysToggleCheckCellsAndReadOnlyRefuses) {
     Build({u"返回"});
     ASSERT_TRUE(viewer_->GoToElement(method_->GetId()));
     const int64_t row = viewer_->GetCaret().row;
-    RowInfo info;
-    ASSERT_TRUE(Data().GetRowInfo(row, info));
-    RowCell cells[kNEMaxRowCells];
-    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
-    int public_cell = -1;
-    for (int i = 0; i < n; ++i)
-        if (cells[i].cell_kind == NE_CELL_PUBLIC) public_cell = i;
+    const int public_cell = gRowCellOfKind(Data(), row, NE_CELL_PUBLIC);
     ASSERT_GE(public_cell, 0);
     viewer_->SetCaret(NE_CARET{row, public_cell, 0}, false);
     const int32_t flags = method_->GetDeclFlags();

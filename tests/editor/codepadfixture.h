@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/core/rowlayout.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
@@ -64,3 +65,16 @@ protected:
     QWidget* parent_ = nullptr;
     Owner owner_;
 };
+
+// The index of the `cell_kind` cell of row `row` (the last when several);
+// -1 when the row or the cell does not exist.
+inline int gRowCellOfKind(CNEPrgDocData& data, int64_t row, int32_t cell_kind) {
+    RowInfo info;
+    if (!data.GetRowInfo(row, info)) return -1;
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    int found = -1;
+    for (int i = 0; i < n; ++i)
+        if (cells[i].cell_kind == cell_kind) found = i;
+    return found;
+}

@@ -58,6 +58,17 @@ protected:
         Settle();
         return window;
     }
+    // Presses Down in `window` until the caret row of `viewer` (the active
+    // viewer when null) is of `row_kind`, at most `tries` times; the last
+    // caret row read in `info`.
+    void DownToRowKind(QWidget* window, CNEPrgDocData* data, int32_t row_kind, int tries, RowInfo& info,
+                       CComQDocViewer* viewer = nullptr) {
+        for (int i = 0; i < tries &&
+                        data->GetRowInfo((viewer ? viewer : frame_->GetActiveViewer())->GetCurrentLine() - 1, info) &&
+                        info.row_kind != row_kind;
+             ++i)
+            Key(window, Qt::Key_Down);
+    }
     static CNEPrgDocData* DocData(CTessorDoc* doc) {
         return static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
     }

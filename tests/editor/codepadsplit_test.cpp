@@ -56,10 +56,7 @@ TEST_F(CodepadSplitTest, TabInOnePaneShowsInBothAndOnePaneOutlivesTheOther) {
     Settle();
     EXPECT_EQ(frame_->GetActiveView(), first);
     RowInfo info;
-    for (int i = 0; i < 400 && data->GetRowInfo(first->GetViewer()->GetCurrentLine() - 1, info) &&
-                    info.row_kind != NE_ROW_STATEMENT;
-         ++i)
-        Key(window, Qt::Key_Down);
+    DownToRowKind(window, data, NE_ROW_STATEMENT, 400, info, first->GetViewer());
     ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
     CPrgElement* statement = info.element;
     const std::u16string before = statement->GetStatementLineText().GetText();

@@ -44,10 +44,7 @@ TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
 
     // On the class row, Ctrl+M adds a method with an empty statement line.
     RowInfo info;
-    for (int i = 0; i < 20 && data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info) &&
-                    info.row_kind != NE_ROW_CLASS;
-         ++i)
-        Key(window, Qt::Key_Down);
+    DownToRowKind(window, data, NE_ROW_CLASS, 20, info);
     ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
     CPrgElement* owner = info.element;
     const int64_t members = owner->GetChildCount(1);
@@ -59,10 +56,7 @@ TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
     ASSERT_EQ(owner->GetChildCount(1), members + 1);
 
     // Down to its statement line: "返回" typed by the input method.
-    for (int i = 0; i < 200 && data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info) &&
-                    info.row_kind != NE_ROW_STATEMENT;
-         ++i)
-        Key(window, Qt::Key_Down);
+    DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
     ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
     CPrgElement* method = info.element->FindEnclosingMethod();
     ASSERT_NE(method, nullptr);
@@ -137,7 +131,7 @@ TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
 
     RowInfo info;
     auto caret_row = [&] { return data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info); };
-    for (int i = 0; i < 20 && caret_row() && info.row_kind != NE_ROW_CLASS; ++i) Key(window, Qt::Key_Down);
+    DownToRowKind(window, data, NE_ROW_CLASS, 20, info);
     ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
     CPrgElement* owner = info.element;
     const int64_t members = owner->GetChildCount(1);
