@@ -32,14 +32,10 @@ protected:
 };
 
 TEST_F(CodepadFindBarTest, FindAllListsTheClassAndF3StepsToTheEnd) {
-    ASSERT_NO_FATAL_FAILURE(StartIde());
-    CTessorDoc* doc = OpenDocument(CopySample());
-    ASSERT_NE(doc, nullptr);
-    QWidget* window = FocusViewer();
-    ASSERT_NE(window, nullptr);
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    auto& [copy, doc, window, data] = sample;
     frame_->OnIdleUpdate();
-    CNEPrgDocData* data = DocData(doc);
-    ASSERT_NE(data, nullptr);
     CPrgElement* cls = nullptr;
     for (int64_t i = 0; i < data->GetRootGroup().GetCount(); ++i)
         if (data->GetRootGroup().GetElementAt(i)->GetType() == PRG_CLASS) cls = data->GetRootGroup().GetElementAt(i);

@@ -41,6 +41,25 @@ protected:
         frame_->activateWindow();
         Settle();
     }
+    struct OpenedSample {
+        std::string path;  // the copy's
+        CTessorDoc* doc = nullptr;
+        QWidget* window = nullptr;  // the viewer's, with the focus
+        CNEPrgDocData* data = nullptr;
+    };
+    // Starts the IDE with the three plug-ins and opens a copy of the sample's
+    // main window document, the focus in its viewer. Call through
+    // ASSERT_NO_FATAL_FAILURE.
+    void StartWithSample(OpenedSample& out) {
+        ASSERT_NO_FATAL_FAILURE(StartIde());
+        out.path = CopySample();
+        out.doc = OpenDocument(out.path);
+        ASSERT_NE(out.doc, nullptr);
+        out.window = FocusViewer();
+        ASSERT_NE(out.window, nullptr);
+        out.data = DocData(out.doc);
+        ASSERT_NE(out.data, nullptr);
+    }
     // Copies the sample's main window document into the work folder; the copy's path.
     std::string CopySample() {
         std::string copy = work_ + "主窗口.q";

@@ -33,14 +33,9 @@ void Unfold(CPrgElementGroup* group) {
 class CodepadTypingTest : public CCodepadIdeTest {};
 
 TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
-    ASSERT_NO_FATAL_FAILURE(StartIde());
-    const std::string copy = CopySample();
-    CTessorDoc* doc = OpenDocument(copy);
-    ASSERT_NE(doc, nullptr);
-    QWidget* window = FocusViewer();
-    ASSERT_NE(window, nullptr);
-    CNEPrgDocData* data = DocData(doc);
-    ASSERT_NE(data, nullptr);
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    auto& [copy, doc, window, data] = sample;
 
     // On the class row, Ctrl+M adds a method with an empty statement line.
     RowInfo info;
@@ -120,14 +115,9 @@ TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
 }
 
 TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
-    ASSERT_NO_FATAL_FAILURE(StartIde());
-    const std::string copy = CopySample();
-    CTessorDoc* doc = OpenDocument(copy);
-    ASSERT_NE(doc, nullptr);
-    QWidget* window = FocusViewer();
-    ASSERT_NE(window, nullptr);
-    CNEPrgDocData* data = DocData(doc);
-    ASSERT_NE(data, nullptr);
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    auto& [copy, doc, window, data] = sample;
 
     RowInfo info;
     auto caret_row = [&] { return data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info); };
