@@ -101,14 +101,7 @@ TEST_F(OutputTest, TheStartWindowListsThePermissionsToAskForAtRunTime) {
     EXPECT_EQ(sink_.errors, 0) << AllMessages();
     // every declared permission of the dangerous groups, in the manifest's order
     EXPECT_EQ(Read("src/com/example/demo/MainActivity.java"),
-              Crlf("\n"
-                   "package com.example.demo;\n"
-                   "\n"
-                   "import android.app.Activity;\n"
-                   "import android.view.View;\n"
-                   "import android.view.ViewGroup;\n"
-                   "import android.widget.*;\n"
-                   "\n"
+              Crlf(kDemoJavaHead +
                    "class MainActivity extends qinglan.android.AndroidActivity  {\n"
                    "    public MainActivity ()  { }\n"
                    "    protected qinglan.android.LinearLayoutView rp_1;\n"

@@ -59,14 +59,7 @@ protected:
 };
 
 const std::string kPreviewActivityHead =
-    "\n"
-    "package com.example.demo;\n"
-    "\n"
-    "import android.app.Activity;\n"
-    "import android.view.View;\n"
-    "import android.view.ViewGroup;\n"
-    "import android.widget.*;\n"
-    "\n"
+    kDemoJavaHead +
     "public class SecondWindow extends Activity  {\n"
     "    public SecondWindow ()  { }\n"
     "\n"

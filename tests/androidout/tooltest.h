@@ -34,6 +34,18 @@ inline const std::string kManifestStartActivityEnd =
     "    </application>\n"
     "</manifest>\n";
 
+// A generated Java file's start in package com.example.demo: the package
+// and the imports every activity has.
+inline const std::string kDemoJavaHead =
+    "\n"
+    "package com.example.demo;\n"
+    "\n"
+    "import android.app.Activity;\n"
+    "import android.view.View;\n"
+    "import android.view.ViewGroup;\n"
+    "import android.widget.*;\n"
+    "\n";
+
 // `text` with "\r\n" line ends, as the generator writes them.
 inline std::string Crlf(const std::string& text) {
     std::string out;
