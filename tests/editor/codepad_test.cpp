@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "codepadfixture.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "fakehostowner.h"
-#include "codepadfixture.h"
 #include "foundation/pathutil.h"
 #include "ide/core/plugincommands.h"
 #include "platform/wtext.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codepadfixture.h"
 #include "editor/core/neclip.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
@@ -15,10 +16,9 @@
 #include "fakeviewerowner.h"
 #include "foundation/stream.h"
 #include "platform/fakeuiservices.h"
-#include "progdoc/prgelement.h"
 #include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
 #include "progdoc/prgelementgroup.h"
-#include "codepadfixture.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
+#include "codepadfixture.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "progdoc/prgelement.h"
-#include "codepadfixture.h"
 
 namespace {
 

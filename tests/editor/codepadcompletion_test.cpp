@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "codepadidetest.h"
 #include "editor/core/nedocdata.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/viewercontract.h"
@@ -18,7 +19,6 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
-#include "codepadidetest.h"
 
 namespace ui_test {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "codepadfixture.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/prgelement.h"
-#include "codepadfixture.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "codepadfixture.h"
 #include "editor/core/necolumnslots.h"
 #include "editor/core/nesettings.h"
 #include "editor/nedocument.h"
 #include "editor/nemethodadderdlg.h"
+#include "editor/neplugin.h"
 #include "editor/nevalueeditor.h"
 #include "editor/nevalueentry.h"
-#include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/prgelement.h"
-#include "codepadfixture.h"
 
 namespace {
 

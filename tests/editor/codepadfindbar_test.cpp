@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "codepadidetest.h"
 #include "editor/core/nedocdata.h"
 #include "ide/core/idecommandids.h"
 #include "ide/ui/documentopener.h"
@@ -17,7 +18,6 @@
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
 #include "progdoc/prgelement.h"
-#include "codepadidetest.h"
 
 namespace ui_test {
 namespace {

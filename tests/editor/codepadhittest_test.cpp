@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "codepadfixture.h"
 #include "editor/core/nesettings.h"
 #include "editor/core/rowmetrics.h"
 #include "editor/nedocument.h"
@@ -17,7 +18,6 @@
 #include "editor/neviewer.h"
 #include "ide/core/plugincontract.h"
 #include "progdoc/prgelement.h"
-#include "codepadfixture.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "codepadidetest.h"
 #include "editor/core/nedocdata.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/childframe.h"
@@ -15,7 +16,6 @@
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
 #include "progdoc/prgelement.h"
-#include "codepadidetest.h"
 
 namespace ui_test {
 namespace {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "codepadidetest.h"
 #include "editor/core/nedocdata.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/viewercontract.h"
@@ -16,7 +17,6 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
-#include "codepadidetest.h"
 
 namespace ui_test {
 namespace {
