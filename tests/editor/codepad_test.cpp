@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "codepadfixture.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "fakehostowner.h"
-#include "fakeviewerowner.h"
-#include "qtapp.h"
 #include "foundation/pathutil.h"
 #include "ide/core/plugincommands.h"
 #include "platform/wtext.h"
@@ -157,31 +156,20 @@ TEST(CodepadPluginTest, CreatesDocumentsOfItsExtensionOnly) {
     document->Release();
 }
 
-class CodepadDocumentTest : public ::testing::Test {
+class CodepadDocumentTest : public CCodepadDocTest<> {
 protected:
-    CodepadDocumentTest() {
-        App();
-        plugin_.Initialize(u"/", nullptr);
-        CComObject* created = nullptr;
-        plugin_.GetDocManager().CreateDocument(u"q", &created);
-        doc_ = static_cast<CComNEDocument*>(created);
-        parent_ = new QWidget;
-        parent_->resize(400, 300);
+    CodepadDocumentTest() : CCodepadDocTest(400, 300) {
         char pattern[] = "/tmp/tessor-codepad-XXXXXX";
         folder_ = mkdtemp(pattern);
     }
     ~CodepadDocumentTest() override {
-        if (doc_) doc_->Release();
-        delete parent_;
+        CloseDocument();
         std::filesystem::remove_all(folder_);
     }
     CComNEDocViewer* NewViewer(CFakeViewerOwner& owner) {
         return static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner));
     }
 
-    CNEComLibPlugin plugin_;
-    CComNEDocument* doc_ = nullptr;
-    QWidget* parent_ = nullptr;
     std::string folder_;
 };
 

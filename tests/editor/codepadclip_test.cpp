@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codepadfixture.h"
 #include "editor/core/neclip.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
@@ -15,10 +16,9 @@
 #include "fakeviewerowner.h"
 #include "foundation/stream.h"
 #include "platform/fakeuiservices.h"
-#include "progdoc/prgelement.h"
 #include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
 #include "progdoc/prgelementgroup.h"
-#include "qtapp.h"
 
 namespace {
 
@@ -51,12 +51,7 @@ protected:
     CNEPrgDocData& Data() { return doc_->GetData(); }
     CPrgElement* Class() { return Data().GetRootGroup().GetElementAt(1); }
     void Build(const std::vector<std::u16string>& statements) {
-        Class()->SetText(u"甲");
-        method_ = Class()->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
-        method_->SetText(u"计算");
-        for (const auto& text : statements)
-            method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(text.c_str());
-        Data().LayoutRows(true);
+        method_ = gAddTestMethod(Data(), statements);
         viewer_ = NewViewer(doc_);
         window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
     }
@@ -388,13 +383,7 @@ TEST_F(CodepadMouseTest, DraggingBelowTheWindowScrollsThroughTheOwner) {
 TEST_F(CodepadMouseTest, AClickOnACheckCellTogglesItAsOneUndoStep) {
     Build({u"返回"});
     const int64_t row = RowOf(viewer_, method_);
-    RowInfo info;
-    ASSERT_TRUE(Data().GetRowInfo(row, info));
-    RowCell cells[kNEMaxRowCells];
-    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
-    int public_cell = -1;
-    for (int i = 0; i < n; ++i)
-        if (cells[i].cell_kind == NE_CELL_PUBLIC) public_cell = i;
+    const int public_cell = gRowCellOfKind(Data(), row, NE_CELL_PUBLIC);
     ASSERT_GE(public_cell, 0);
     const QPoint at = PixelOf(NE_CARET{row, public_cell, 0}) + QPoint(2, 0);
     const int32_t flags = method_->GetDeclFlags();
@@ -448,13 +437,7 @@ TEST_F(CodepadMouseTest, DoubleClicksSelectAWordOrToggleACheckCellOnce) {
 
     // On a check cell the first click toggles and the double click adds nothing.
     const int64_t entry = RowOf(viewer_, method_);
-    RowInfo info;
-    ASSERT_TRUE(Data().GetRowInfo(entry, info));
-    RowCell cells[kNEMaxRowCells];
-    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
-    int public_cell = -1;
-    for (int i = 0; i < n; ++i)
-        if (cells[i].cell_kind == NE_CELL_PUBLIC) public_cell = i;
+    const int public_cell = gRowCellOfKind(Data(), entry, NE_CELL_PUBLIC);
     ASSERT_GE(public_cell, 0);
     const QPoint check = PixelOf(NE_CARET{entry, public_cell, 0}) + QPoint(2, 0);
     const int32_t flags = method_->GetDeclFlags();

@@ -8,27 +8,19 @@
 #include <set>
 #include <string>
 
+#include "codepadfixture.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
-#include "fakeviewerowner.h"
 #include "progdoc/prgelement.h"
-#include "qtapp.h"
 
 namespace {
 
 // Package, class 甲 { member 成员 (with one attribute); method 计算 (参)
 // { "成员 = f(a[1], \")\")", "返回" } }.
-class CodepadCommandsTest : public ::testing::Test {
+class CodepadCommandsTest : public CCodepadDocTest<> {
 protected:
-    CodepadCommandsTest() {
-        App();
-        plugin_.Initialize(u"/", nullptr);
-        CComObject* created = nullptr;
-        plugin_.GetDocManager().CreateDocument(u"q", &created);
-        doc_ = static_cast<CComNEDocument*>(created);
-        parent_ = new QWidget;
-        parent_->resize(600, 400);
+    CodepadCommandsTest() : CCodepadDocTest(600, 400) {
         CPrgElementGroup& root = Data().GetRootGroup();
         package_ = root.GetElementAt(0);
         class_ = root.GetElementAt(1);
@@ -49,13 +41,8 @@ protected:
         second_ = method_->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
         second_->SetText(u"返回");
         Data().LayoutRows(true);
-        viewer_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner_));
+        viewer_ = CreateViewer();
     }
-    ~CodepadCommandsTest() override {
-        doc_->Release();
-        delete parent_;
-    }
-    CNEPrgDocData& Data() { return doc_->GetData(); }
     // The first row of a kind that shows an element; -1 when none.
     int64_t RowOf(const CPrgElement* e, int32_t row_kind) {
         RowInfo info;
@@ -74,10 +61,6 @@ protected:
     }
     void Run(int64_t id) { ASSERT_TRUE(viewer_->RunCommand(id, nullptr)); }
 
-    CNEComLibPlugin plugin_;
-    CComNEDocument* doc_ = nullptr;
-    QWidget* parent_ = nullptr;
-    CFakeViewerOwner owner_;
     CComNEDocViewer* viewer_ = nullptr;
     CPrgElement *package_, *class_, *member_, *method_, *parameter_, *first_, *second_;
 };

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "codepadidetest.h"
 #include "editor/core/nedocdata.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/viewercontract.h"
@@ -18,27 +19,18 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
-#include "uitest.h"
 
 namespace ui_test {
 namespace {
 
-class CodepadCompletionTest : public CUiIdeTest {
+class CodepadCompletionTest : public CCodepadIdeTest {
 protected:
-    void Install(const char* module, const char* name) {
-        std::string target = program_ + "plugins/" + name;
-        std::filesystem::copy_file(module, target);
-        chmod(target.c_str(), 0755);
-    }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
         // Keys go where the focus is: the list shows without taking it.
         QWidget* to = QApplication::focusWidget();
         EXPECT_EQ(to, window_.data());
         if (!to) to = window_.data();
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(to, &release);
+        CCodepadIdeTest::Key(to, key, mods, text);
     }
     void Type(const QString& letters) {
         for (QChar c : letters) Key(Qt::Key_A + (c.toLower().unicode() - 'a'), Qt::NoModifier, QString(c));
@@ -56,14 +48,11 @@ protected:
         return names;
     }
     CTessorDoc* Open(const std::string& path) {
-        CTessorDoc* doc = frame_->Opener().OpenDocumentWithPlugin(nullptr, U16(path).c_str(), false, nullptr, true, false);
+        CTessorDoc* doc = OpenDocument(path);
         if (!doc) return nullptr;
-        window_ = frame_->GetActiveView()->GetViewerWindow();
-        if (window_) window_->setFocus();
-        Settle();
+        window_ = FocusViewer();
         return doc;
     }
-    CNEPrgDocData* Data(CTessorDoc* doc) { return static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr)); }
     RowInfo CaretRow(CNEPrgDocData* data) {
         RowInfo info;
         data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info);
@@ -78,35 +67,13 @@ protected:
         }
         return false;
     }
-    void StartIde(bool with_spellin) {
-        Install(CODEPAD_MODULE, "codepad.qmx");
-        if (with_spellin) {
-            Install(DROIDKIT_MODULE, "droidkit.qmx");
-            Install(SPELLIN_MODULE, "spellin.qmx");
-        }
-        Start(false);
-        ASSERT_EQ(app_->Core().GetPluginCount(), with_spellin ? 3 : 1);
-        frame_->show();
-        frame_->activateWindow();
-        Settle();
-    }
 
     QPointer<QWidget> window_;
 };
 
-CPrgElement* FindStatement(CPrgElementGroup* group, const std::u16string& text) {
-    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
-        CPrgElement* e = group->GetElementAt(i);
-        if (e->GetType() == PRG_STATEMENT && std::u16string(e->GetStatementLineText().GetText()) == text) return e;
-        if (CPrgElement* found = FindStatement(e->GetChildGroup(1), text)) return found;
-    }
-    return nullptr;
-}
-
 TEST_F(CodepadCompletionTest, PinyinTypedInANewMethodOffersTheStatementChosenWithSpace) {
-    StartIde(true);
-    const std::string copy = work_ + "主窗口.q";
-    std::filesystem::copy_file(SAMPLE_DOCUMENT, copy);
+    ASSERT_NO_FATAL_FAILURE(StartIde(true));
+    const std::string copy = CopySample();
     CTessorDoc* doc = Open(copy);
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(window_, nullptr);
@@ -114,7 +81,7 @@ TEST_F(CodepadCompletionTest, PinyinTypedInANewMethodOffersTheStatementChosenWit
     IInterfaceQuerier& querier = app_->Core();
     EXPECT_EQ(querier.QueryInterface(IComPickerService::InterfaceName()),
               static_cast<void*>(gGetPickerServiceForPlugins()));
-    CNEPrgDocData* data = Data(doc);
+    CNEPrgDocData* data = DocData(doc);
 
     // A new method in the sample's class, and down to its statement line.
     ASSERT_TRUE(DownTo(data, NE_ROW_CLASS, u"启动类"));
@@ -186,18 +153,16 @@ TEST_F(CodepadCompletionTest, PinyinTypedInANewMethodOffersTheStatementChosenWit
     Settle();
     doc = Open(copy);
     ASSERT_NE(doc, nullptr);
-    data = Data(doc);
+    data = DocData(doc);
     ASSERT_NE(FindStatement(&data->GetRootGroup(), u"返回"), nullptr);
     EXPECT_NE(data->FindElementById(statement_id), nullptr);
 }
 
 TEST_F(CodepadCompletionTest, WithoutThePinyinPluginLettersDoNotMatchChineseNames) {
-    StartIde(false);
-    const std::string copy = work_ + "主窗口.q";
-    std::filesystem::copy_file(SAMPLE_DOCUMENT, copy);
-    CTessorDoc* doc = Open(copy);
+    ASSERT_NO_FATAL_FAILURE(StartIde(false));
+    CTessorDoc* doc = Open(CopySample());
     ASSERT_NE(doc, nullptr);
-    CNEPrgDocData* data = Data(doc);
+    CNEPrgDocData* data = DocData(doc);
     ASSERT_TRUE(DownTo(data, NE_ROW_CLASS, u"启动类"));
     Key(Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(DownTo(data, NE_ROW_STATEMENT));
@@ -208,9 +173,7 @@ TEST_F(CodepadCompletionTest, WithoutThePinyinPluginLettersDoNotMatchChineseName
     EXPECT_FALSE(ShownList().contains(QString::fromUtf16(u"启动类")));
     // The host's own matcher offers names by their beginning.
     for (int i = 0; i < 3; ++i) Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
-    QInputMethodEvent commit;
-    commit.setCommitString(QString::fromUtf16(u"启"));
-    QApplication::sendEvent(window_, &commit);
+    Commit(window_, QString::fromUtf16(u"启"));
     EXPECT_TRUE(ShownList().contains(QString::fromUtf16(u"启动类"))) << ShownList().join(",").toStdString();
 }
 

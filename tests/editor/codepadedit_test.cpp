@@ -8,44 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "codepadfixture.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
-#include "fakeviewerowner.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/prgelement.h"
-#include "qtapp.h"
 
 namespace {
 
 std::u16string Line(const CPrgElement* e) { return e->GetStatementLineText().GetText(); }
 
 // A class 甲 with one method 计算 whose body holds the given statements.
-class CodepadEditTest : public ::testing::Test {
+class CodepadEditTest : public CCodepadDocTest<> {
 protected:
-    CodepadEditTest() {
-        App();
-        plugin_.Initialize(u"/", nullptr);
-        CComObject* created = nullptr;
-        plugin_.GetDocManager().CreateDocument(u"q", &created);
-        doc_ = static_cast<CComNEDocument*>(created);
-        parent_ = new QWidget;
-        parent_->resize(600, 400);
-    }
-    ~CodepadEditTest() override {
-        doc_->Release();
-        delete parent_;
-    }
-    CNEPrgDocData& Data() { return doc_->GetData(); }
+    CodepadEditTest() : CCodepadDocTest(600, 400) {}
     void Build(const std::vector<std::u16string>& statements) {
-        CPrgElement* cls = Data().GetRootGroup().GetElementAt(1);
-        cls->SetText(u"甲");
-        method_ = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
-        method_->SetText(u"计算");
-        for (const auto& text : statements)
-            method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(text.c_str());
-        Data().LayoutRows(true);
-        viewer_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner_));
+        method_ = gAddTestMethod(Data(), statements);
+        viewer_ = CreateViewer();
         window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
     }
     CPrgElement* Body(int64_t i) { return method_->GetChildGroup(1)->GetElementAt(i); }
@@ -64,10 +44,6 @@ protected:
     bool Undo() { return viewer_->RunCommand(kEditUndo, nullptr) && true; }
     int64_t LogPosition() { return Data().GetUndoLog().GetPosition(); }
 
-    CNEComLibPlugin plugin_;
-    CComNEDocument* doc_ = nullptr;
-    QWidget* parent_ = nullptr;
-    CFakeViewerOwner owner_;
     CComNEDocViewer* viewer_ = nullptr;
     QWidget* window_ = nullptr;
     CPrgElement* method_ = nullptr;
@@ -93,9 +69,7 @@ TEST_F(CodepadEditTest, NewLinesByTheLeadingWord) {
         if (viewer_) {
             viewer_->Close(0);
             doc_->Release();
-            CComObject* created = nullptr;
-            plugin_.GetDocManager().CreateDocument(u"q", &created);
-            doc_ = static_cast<CComNEDocument*>(created);
+            doc_ = NewDocument();
         }
         Build({c.text, u"下一行"});
         CPrgElement* old = Body(0);
@@ -204,13 +178,7 @@ TEST_F(CodepadEditTest, PrintableKeysToggleCheckCellsAndReadOnlyRefuses) {
     Build({u"返回"});
     ASSERT_TRUE(viewer_->GoToElement(method_->GetId()));
     const int64_t row = viewer_->GetCaret().row;
-    RowInfo info;
-    ASSERT_TRUE(Data().GetRowInfo(row, info));
-    RowCell cells[kNEMaxRowCells];
-    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
-    int public_cell = -1;
-    for (int i = 0; i < n; ++i)
-        if (cells[i].cell_kind == NE_CELL_PUBLIC) public_cell = i;
+    const int public_cell = gRowCellOfKind(Data(), row, NE_CELL_PUBLIC);
     ASSERT_GE(public_cell, 0);
     viewer_->SetCaret(NE_CARET{row, public_cell, 0}, false);
     const int32_t flags = method_->GetDeclFlags();

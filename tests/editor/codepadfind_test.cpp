@@ -13,33 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "codepadfixture.h"
 #include "editor/core/necolumnslots.h"
 #include "editor/core/nesettings.h"
 #include "editor/nedocument.h"
 #include "editor/nemethodadderdlg.h"
+#include "editor/neplugin.h"
 #include "editor/nevalueeditor.h"
 #include "editor/nevalueentry.h"
-#include "editor/neplugin.h"
 #include "editor/neviewer.h"
-#include "fakeviewerowner.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/prgelement.h"
-#include "qtapp.h"
 
 namespace {
 
 std::u16string Text(const CPrgElement* e) { return e->GetText(); }
 
-class CodepadFindTest : public ::testing::Test {
+class CodepadFindTest : public CCodepadDocTest<> {
 protected:
-    CodepadFindTest() {
-        App();
-        plugin_.Initialize(u"/", nullptr);
-        CComObject* created = nullptr;
-        plugin_.GetDocManager().CreateDocument(u"q", &created);
-        doc_ = static_cast<CComNEDocument*>(created);
-        parent_ = new QWidget;
-        parent_->resize(600, 400);
+    CodepadFindTest() : CCodepadDocTest(600, 400) {
         // Class 甲 (based on 乙) with a member 按钮 of class 乙 and a method
         // 计算 whose body holds two lines; class 乙 with a virtual method and
         // an event.
@@ -66,15 +58,14 @@ protected:
         click->SetSubkind(1);
         click->SetTypeText(u"整数");
         Data().LayoutRows(true);
-        viewer_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner_));
+        viewer_ = CreateViewer();
         window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
         find_ = gQueryInterface<IComDocFindReplace>(doc_);
     }
     ~CodepadFindTest() override {
         gSetNEMethodAdderRunner(nullptr);
         gSetNEValueEditorRunner(nullptr);
-        doc_->Release();
-        delete parent_;
+        CloseDocument();
     }
     CPrgElement* Line(const char16_t* text) {
         CPrgElement* e = method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
@@ -82,7 +73,6 @@ protected:
         e->SetSubkind(PRG_SUBKIND_REPARSE);
         return e;
     }
-    CNEPrgDocData& Data() { return doc_->GetData(); }
     // The element of the caret's row and the selected text.
     CPrgElement* CaretElement(CComNEDocViewer* viewer = nullptr) {
         RowInfo info;
@@ -97,10 +87,6 @@ protected:
         return find_->FindNext(text, replacement, mode, 0, scope, viewer_, edge);
     }
 
-    CNEComLibPlugin plugin_;
-    CComNEDocument* doc_ = nullptr;
-    QWidget* parent_ = nullptr;
-    CFakeViewerOwner owner_;
     CComNEDocViewer* viewer_ = nullptr;
     QWidget* window_ = nullptr;
     IComDocFindReplace* find_ = nullptr;

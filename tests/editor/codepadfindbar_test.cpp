@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "codepadidetest.h"
 #include "editor/core/nedocdata.h"
 #include "ide/core/idecommandids.h"
 #include "ide/ui/documentopener.h"
@@ -17,51 +18,24 @@
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
 #include "progdoc/prgelement.h"
-#include "uitest.h"
 
 namespace ui_test {
 namespace {
 
-class CodepadFindBarTest : public CUiIdeTest {
+class CodepadFindBarTest : public CCodepadIdeTest {
 protected:
-    void Install(const char* module, const char* name) {
-        std::string target = program_ + "plugins/" + name;
-        std::filesystem::copy_file(module, target);
-        chmod(target.c_str(), 0755);
-    }
     std::u16string Status() {
         CMemBuffer text;
         frame_->GetStatusBar()->GetStatusText(&text);
         return text.GetText();
     }
-    void Key(QWidget* to, int key) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(to, &release);
-    }
 };
 
 TEST_F(CodepadFindBarTest, FindAllListsTheClassAndF3StepsToTheEnd) {
-    Install(CODEPAD_MODULE, "codepad.qmx");
-    Install(DROIDKIT_MODULE, "droidkit.qmx");
-    Install(SPELLIN_MODULE, "spellin.qmx");
-    Start(false);
-    frame_->show();
-    frame_->activateWindow();
-    Settle();
-
-    std::string copy = work_ + "主窗口.q";
-    std::filesystem::copy_file(SAMPLE_DOCUMENT, copy);
-    CTessorDoc* doc = frame_->Opener().OpenDocumentWithPlugin(nullptr, U16(copy).c_str(), false, nullptr, true, false);
-    ASSERT_NE(doc, nullptr);
-    QWidget* window = frame_->GetActiveView()->GetViewerWindow();
-    ASSERT_NE(window, nullptr);
-    window->setFocus();
-    Settle();
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    auto& [copy, doc, window, data] = sample;
     frame_->OnIdleUpdate();
-    auto* data = static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
-    ASSERT_NE(data, nullptr);
     CPrgElement* cls = nullptr;
     for (int64_t i = 0; i < data->GetRootGroup().GetCount(); ++i)
         if (data->GetRootGroup().GetElementAt(i)->GetType() == PRG_CLASS) cls = data->GetRootGroup().GetElementAt(i);

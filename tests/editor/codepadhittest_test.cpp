@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "codepadfixture.h"
 #include "editor/core/nesettings.h"
 #include "editor/core/rowmetrics.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
-#include "fakeviewerowner.h"
 #include "ide/core/plugincontract.h"
 #include "progdoc/prgelement.h"
-#include "qtapp.h"
 
 namespace {
 
@@ -75,16 +74,9 @@ void AddAttribute(CPrgElement* e, const char16_t* name, const char16_t* value) {
 // Class 甲 with a member variable 数量 (two attributes), a member variable
 // 名称 (none) and a method 计算 whose body holds a statement with one
 // argument statement.
-class CodepadHitTest : public ::testing::Test {
+class CodepadHitTest : public CCodepadDocTest<CListOwner> {
 protected:
-    CodepadHitTest() {
-        App();
-        plugin_.Initialize(u"/", nullptr);
-        CComObject* created = nullptr;
-        plugin_.GetDocManager().CreateDocument(u"q", &created);
-        doc_ = static_cast<CComNEDocument*>(created);
-        parent_ = new QWidget;
-        parent_->resize(900, 700);
+    CodepadHitTest() : CCodepadDocTest(900, 700) {
         CPrgElement* cls = Data().GetRootGroup().GetElementAt(1);
         cls->SetText(u"甲");
         count_ = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
@@ -101,18 +93,16 @@ protected:
         call_->GetOrCreateChildGroup(0)->InsertNewElement(PRG_STATEMENT, -1);
         method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
         Data().LayoutRows(true);
-        viewer_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner_));
+        viewer_ = CreateViewer();
         window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
         parent_->show();
         window_->show();
         window_->resize(900, 700);
     }
     ~CodepadHitTest() override {
-        doc_->Release();
-        delete parent_;
+        CloseDocument();
         owner_.list->Release();
     }
-    CNEPrgDocData& Data() { return doc_->GetData(); }
     const CNEDocSetting& Settings() { return *Data().GetSettings(); }
     // A point inside the text line of a row.
     int32_t Mid(int64_t row) {
@@ -146,10 +136,6 @@ protected:
         QApplication::sendEvent(window_, &up);
     }
 
-    CNEComLibPlugin plugin_;
-    CComNEDocument* doc_ = nullptr;
-    QWidget* parent_ = nullptr;
-    CListOwner owner_;
     CComNEDocViewer* viewer_ = nullptr;
     QWidget* window_ = nullptr;
     CPrgElement *count_, *name_, *method_, *call_;

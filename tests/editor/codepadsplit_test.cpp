@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "codepadidetest.h"
 #include "editor/core/nedocdata.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/childframe.h"
@@ -15,38 +16,15 @@
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
 #include "progdoc/prgelement.h"
-#include "uitest.h"
 
 namespace ui_test {
 namespace {
 
-class CodepadSplitTest : public CUiIdeTest {
-protected:
-    void Install(const char* module, const char* name) {
-        std::string target = program_ + "plugins/" + name;
-        std::filesystem::copy_file(module, target);
-        chmod(target.c_str(), 0755);
-    }
-    void Key(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(to, &release);
-    }
-};
+class CodepadSplitTest : public CCodepadIdeTest {};
 
 TEST_F(CodepadSplitTest, TabInOnePaneShowsInBothAndOnePaneOutlivesTheOther) {
-    Install(CODEPAD_MODULE, "codepad.qmx");
-    Install(DROIDKIT_MODULE, "droidkit.qmx");
-    Install(SPELLIN_MODULE, "spellin.qmx");
-    Start(false);
-    frame_->show();
-    frame_->activateWindow();
-    Settle();
-
-    std::string copy = work_ + "主窗口.q";
-    std::filesystem::copy_file(SAMPLE_DOCUMENT, copy);
-    CTessorDoc* doc = frame_->Opener().OpenDocumentWithPlugin(nullptr, U16(copy).c_str(), false, nullptr, true, false);
+    ASSERT_NO_FATAL_FAILURE(StartIde());
+    CTessorDoc* doc = OpenDocument(CopySample());
     ASSERT_NE(doc, nullptr);
     CChildFrame* child = doc->GetFrame();
     ASSERT_NE(child, nullptr);
@@ -78,10 +56,7 @@ TEST_F(CodepadSplitTest, TabInOnePaneShowsInBothAndOnePaneOutlivesTheOther) {
     Settle();
     EXPECT_EQ(frame_->GetActiveView(), first);
     RowInfo info;
-    for (int i = 0; i < 400 && data->GetRowInfo(first->GetViewer()->GetCurrentLine() - 1, info) &&
-                    info.row_kind != NE_ROW_STATEMENT;
-         ++i)
-        Key(window, Qt::Key_Down);
+    DownToRowKind(window, data, NE_ROW_STATEMENT, 400, info, first->GetViewer());
     ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
     CPrgElement* statement = info.element;
     const std::u16string before = statement->GetStatementLineText().GetText();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "codepadidetest.h"
 #include "editor/core/nedocdata.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/viewercontract.h"
@@ -16,21 +17,9 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
-#include "uitest.h"
 
 namespace ui_test {
 namespace {
-
-// The first statement line (in document order) whose text is `text`.
-CPrgElement* FindStatement(CPrgElementGroup* group, const std::u16string& text) {
-    if (!group) return nullptr;
-    for (int64_t i = 0; i < group->GetCount(); ++i) {
-        CPrgElement* e = group->GetElementAt(i);
-        if (e->GetType() == PRG_STATEMENT && std::u16string(e->GetStatementLineText().GetText()) == text) return e;
-        if (CPrgElement* found = FindStatement(e->GetChildGroup(1), text)) return found;
-    }
-    return nullptr;
-}
 
 void Unfold(CPrgElementGroup* group) {
     for (int64_t i = 0; group && i < group->GetCount(); ++i) {
@@ -41,53 +30,16 @@ void Unfold(CPrgElementGroup* group) {
     }
 }
 
-class CodepadTypingTest : public CUiIdeTest {
-protected:
-    void Install(const char* module, const char* name) {
-        std::string target = program_ + "plugins/" + name;
-        std::filesystem::copy_file(module, target);
-        chmod(target.c_str(), 0755);
-    }
-    void Key(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(to, &release);
-    }
-    void Commit(QWidget* to, const QString& text) {
-        QInputMethodEvent event;
-        event.setCommitString(text);
-        QApplication::sendEvent(to, &event);
-    }
-};
+class CodepadTypingTest : public CCodepadIdeTest {};
 
 TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
-    Install(CODEPAD_MODULE, "codepad.qmx");
-    Install(DROIDKIT_MODULE, "droidkit.qmx");
-    Install(SPELLIN_MODULE, "spellin.qmx");
-    Start(false);
-    ASSERT_EQ(app_->Core().GetPluginCount(), 3);
-    frame_->show();
-    frame_->activateWindow();
-    Settle();
-
-    std::string copy = work_ + "主窗口.q";
-    std::filesystem::copy_file(SAMPLE_DOCUMENT, copy);
-    CTessorDoc* doc = frame_->Opener().OpenDocumentWithPlugin(nullptr, U16(copy).c_str(), false, nullptr, true, false);
-    ASSERT_NE(doc, nullptr);
-    QWidget* window = frame_->GetActiveView()->GetViewerWindow();
-    ASSERT_NE(window, nullptr);
-    window->setFocus();
-    Settle();
-    auto* data = static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
-    ASSERT_NE(data, nullptr);
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    auto& [copy, doc, window, data] = sample;
 
     // On the class row, Ctrl+M adds a method with an empty statement line.
     RowInfo info;
-    for (int i = 0; i < 20 && data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info) &&
-                    info.row_kind != NE_ROW_CLASS;
-         ++i)
-        Key(window, Qt::Key_Down);
+    DownToRowKind(window, data, NE_ROW_CLASS, 20, info);
     ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
     CPrgElement* owner = info.element;
     const int64_t members = owner->GetChildCount(1);
@@ -99,10 +51,7 @@ TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
     ASSERT_EQ(owner->GetChildCount(1), members + 1);
 
     // Down to its statement line: "返回" typed by the input method.
-    for (int i = 0; i < 200 && data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info) &&
-                    info.row_kind != NE_ROW_STATEMENT;
-         ++i)
-        Key(window, Qt::Key_Down);
+    DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
     ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
     CPrgElement* method = info.element->FindEnclosingMethod();
     ASSERT_NE(method, nullptr);
@@ -166,29 +115,13 @@ TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
 }
 
 TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
-    Install(CODEPAD_MODULE, "codepad.qmx");
-    Install(DROIDKIT_MODULE, "droidkit.qmx");
-    Install(SPELLIN_MODULE, "spellin.qmx");
-    Start(false);
-    ASSERT_EQ(app_->Core().GetPluginCount(), 3);
-    frame_->show();
-    frame_->activateWindow();
-    Settle();
-
-    std::string copy = work_ + "主窗口.q";
-    std::filesystem::copy_file(SAMPLE_DOCUMENT, copy);
-    CTessorDoc* doc = frame_->Opener().OpenDocumentWithPlugin(nullptr, U16(copy).c_str(), false, nullptr, true, false);
-    ASSERT_NE(doc, nullptr);
-    QWidget* window = frame_->GetActiveView()->GetViewerWindow();
-    ASSERT_NE(window, nullptr);
-    window->setFocus();
-    Settle();
-    auto* data = static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
-    ASSERT_NE(data, nullptr);
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    auto& [copy, doc, window, data] = sample;
 
     RowInfo info;
     auto caret_row = [&] { return data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info); };
-    for (int i = 0; i < 20 && caret_row() && info.row_kind != NE_ROW_CLASS; ++i) Key(window, Qt::Key_Down);
+    DownToRowKind(window, data, NE_ROW_CLASS, 20, info);
     ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
     CPrgElement* owner = info.element;
     const int64_t members = owner->GetChildCount(1);

@@ -1,0 +1,80 @@
+// The codepad plug-in in the test process: one new program document, a
+// parent window for its viewers and a viewer owner.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "editor/core/rowlayout.h"
+#include "editor/nedocument.h"
+#include "editor/neplugin.h"
+#include "editor/neviewer.h"
+#include "fakeviewerowner.h"
+#include "progdoc/prgelement.h"
+#include "qtapp.h"
+
+// Class 甲 (the new document's class) gets a method 计算 whose body holds
+// `statements`; the rows are laid out again. The method.
+inline CPrgElement* gAddTestMethod(CNEPrgDocData& data, const std::vector<std::u16string>& statements) {
+    CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
+    cls->SetText(u"甲");
+    CPrgElement* method = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+    method->SetText(u"计算");
+    for (const auto& text : statements)
+        method->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(text.c_str());
+    data.LayoutRows(true);
+    return method;
+}
+
+template <class Owner = CFakeViewerOwner>
+class CCodepadDocTest : public ::testing::Test {
+protected:
+    // `width` and `height`: the parent window's size.
+    CCodepadDocTest(int width, int height) {
+        App();
+        plugin_.Initialize(u"/", nullptr);
+        doc_ = NewDocument();
+        parent_ = new QWidget;
+        parent_->resize(width, height);
+    }
+    ~CCodepadDocTest() override { CloseDocument(); }
+    CComNEDocument* NewDocument() {
+        CComObject* created = nullptr;
+        plugin_.GetDocManager().CreateDocument(u"q", &created);
+        return static_cast<CComNEDocument*>(created);
+    }
+    // Releases the document and deletes the parent window (with its viewers); once.
+    void CloseDocument() {
+        if (doc_) doc_->Release();
+        doc_ = nullptr;
+        delete parent_;
+        parent_ = nullptr;
+    }
+    CNEPrgDocData& Data() { return doc_->GetData(); }
+    // A viewer of the document in the parent window, shown to `owner_`.
+    CComNEDocViewer* CreateViewer() {
+        return static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner_));
+    }
+
+    CNEComLibPlugin plugin_;
+    CComNEDocument* doc_ = nullptr;
+    QWidget* parent_ = nullptr;
+    Owner owner_;
+};
+
+// The index of the `cell_kind` cell of row `row` (the last when several);
+// -1 when the row or the cell does not exist.
+inline int gRowCellOfKind(CNEPrgDocData& data, int64_t row, int32_t cell_kind) {
+    RowInfo info;
+    if (!data.GetRowInfo(row, info)) return -1;
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    int found = -1;
+    for (int i = 0; i < n; ++i)
+        if (cells[i].cell_kind == cell_kind) found = i;
+    return found;
+}
