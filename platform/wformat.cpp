@@ -23,7 +23,7 @@ struct ScopedCLocale {
     ~ScopedCLocale() { uselocale(old); }
 };
 
-struct ConvSpec {
+struct Conversion {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -33,7 +33,7 @@ struct ConvSpec {
 
 // Appends `n` units of `s` padded to the conversion's width.
 template <typename C>
-void Pad(std::basic_string<C>& out, const ConvSpec& sp, const C* s, size_t n, bool zero_ok = false) {
+void Pad(std::basic_string<C>& out, const Conversion& sp, const C* s, size_t n, bool zero_ok = false) {
     size_t w = sp.width > 0 ? size_t(sp.width) : 0;
     if (n >= w) {
         out.append(s, n);
@@ -58,14 +58,14 @@ void Pad(std::basic_string<C>& out, const ConvSpec& sp, const C* s, size_t n, bo
 }
 
 template <typename C>
-void AppendAscii(std::basic_string<C>& out, const ConvSpec& sp, const char* s, size_t n, bool zero_ok) {
+void AppendAscii(std::basic_string<C>& out, const Conversion& sp, const char* s, size_t n, bool zero_ok) {
     std::basic_string<C> tmp(s, s + n);
     Pad(out, sp, tmp.data(), tmp.size(), zero_ok);
 }
 
 // The precision can ask for any number of leading zeros, so the digits are
 // gathered in a growing text rather than a fixed array.
-void FormatInteger(const ConvSpec& sp, uint64_t mag, bool negative, std::string& buf) {
+void FormatInteger(const Conversion& sp, uint64_t mag, bool negative, std::string& buf) {
     // digits, lowest first
     std::string digits;
     unsigned base = 10;
@@ -110,7 +110,7 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
             out.push_back(C('%'));
             continue;
         }
-        ConvSpec sp;
+        Conversion sp;
         for (;; ++p) {
             if (*p == C('-')) sp.left = true;
             else if (*p == C('+')) sp.plus = true;
@@ -154,24 +154,24 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         // size
         if (*p == C('h')) {
             ++p;
-            if (*p == C('h')) ++p, sp.size = ConvSpec::kChar;
-            else sp.size = ConvSpec::kShort;
-            sp.size = (*p == C('s') || *p == C('c')) ? ConvSpec::kNarrowText : sp.size;
+            if (*p == C('h')) ++p, sp.size = Conversion::kChar;
+            else sp.size = Conversion::kShort;
+            sp.size = (*p == C('s') || *p == C('c')) ? Conversion::kNarrowText : sp.size;
         } else if (*p == C('l')) {
             ++p;
-            if (*p == C('l')) ++p, sp.size = ConvSpec::kWide64;
-            else if (*p == C('s') || *p == C('c')) sp.size = ConvSpec::kWideText;
+            if (*p == C('l')) ++p, sp.size = Conversion::kWide64;
+            else if (*p == C('s') || *p == C('c')) sp.size = Conversion::kWideText;
         } else if (*p == C('w')) {
             ++p;
-            sp.size = ConvSpec::kWideText;
+            sp.size = Conversion::kWideText;
         } else if (*p == C('I')) {
             ++p;
-            if (p[0] == C('6') && p[1] == C('4')) p += 2, sp.size = ConvSpec::kWide64;
+            if (p[0] == C('6') && p[1] == C('4')) p += 2, sp.size = Conversion::kWide64;
             else if (p[0] == C('3') && p[1] == C('2')) p += 2;
-            else sp.size = ConvSpec::kWide64;
+            else sp.size = Conversion::kWide64;
         } else if (*p == C('z') || *p == C('j') || *p == C('t')) {
             ++p;
-            sp.size = ConvSpec::kWide64;
+            sp.size = Conversion::kWide64;
         } else if (*p == C('L')) {
             ++p;
         }
@@ -182,10 +182,10 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         switch (c) {
         case C('d'): case C('i'): {
             int64_t v;
-            if (sp.size == ConvSpec::kWide64) v = va_arg(args, long long);
+            if (sp.size == Conversion::kWide64) v = va_arg(args, long long);
             else v = va_arg(args, int);
-            if (sp.size == ConvSpec::kShort) v = int16_t(v);
-            if (sp.size == ConvSpec::kChar) v = int8_t(v);
+            if (sp.size == Conversion::kShort) v = int16_t(v);
+            if (sp.size == Conversion::kChar) v = int8_t(v);
             uint64_t mag = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
             if (sp.precision == 0 && v == 0) FormatInteger(sp, 0, false, buf);
             else FormatInteger(sp, mag, v < 0, buf);
@@ -195,10 +195,10 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         }
         case C('u'): case C('x'): case C('X'): case C('o'): {
             uint64_t v;
-            if (sp.size == ConvSpec::kWide64) v = va_arg(args, unsigned long long);
+            if (sp.size == Conversion::kWide64) v = va_arg(args, unsigned long long);
             else v = va_arg(args, unsigned int);
-            if (sp.size == ConvSpec::kShort) v = uint16_t(v);
-            if (sp.size == ConvSpec::kChar) v = uint8_t(v);
+            if (sp.size == Conversion::kShort) v = uint16_t(v);
+            if (sp.size == Conversion::kChar) v = uint8_t(v);
             FormatInteger(sp, v, false, buf);
             if (sp.precision >= 0) sp.zero = false;
             AppendAscii(out, sp, buf.data(), buf.size(), true);
@@ -206,7 +206,7 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         }
         case C('p'): {
             uint64_t v = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-            ConvSpec ps = sp;
+            Conversion ps = sp;
             ps.precision = 16;
             ps.alt = false;
             FormatInteger(ps, v, false, buf);
@@ -240,8 +240,8 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         }
         case C('c'): case C('C'): {
             bool narrow = (c == C('C')) == wide_fmt;
-            if (sp.size == ConvSpec::kNarrowText) narrow = true;
-            if (sp.size == ConvSpec::kWideText) narrow = false;
+            if (sp.size == Conversion::kNarrowText) narrow = true;
+            if (sp.size == Conversion::kWideText) narrow = false;
             int v = va_arg(args, int);
             C ch = narrow ? C(static_cast<unsigned char>(v)) : C(v);
             if (!wide_fmt && !narrow) {
@@ -255,8 +255,8 @@ int Format(std::basic_string<C>& out, const C* fmt, va_list args_in) {
         }
         case C('s'): case C('S'): {
             bool narrow = (c == C('S')) == wide_fmt;
-            if (sp.size == ConvSpec::kNarrowText) narrow = true;
-            if (sp.size == ConvSpec::kWideText) narrow = false;
+            if (sp.size == Conversion::kNarrowText) narrow = true;
+            if (sp.size == Conversion::kWideText) narrow = false;
             std::basic_string<C> text;
             if (narrow) {
                 const char* s = va_arg(args, const char*);

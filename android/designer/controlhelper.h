@@ -29,7 +29,7 @@ enum : int32_t {
     MEASURE_AT_MOST = 2,
 };
 
-struct MEASURE_SPEC {
+struct MEASURE_LIMIT {
     int32_t mode;
     int64_t size;
 };
@@ -97,7 +97,7 @@ public:
     virtual int32_t IsAttrShown(ILayoutDesigner* designer, CAndroidWinControl* control,
                                 const CWinControlDesignAttr* attr) = 0;
     virtual int32_t Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
-                            const MEASURE_SPEC& width, const MEASURE_SPEC& height) = 0;
+                            const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) = 0;
     virtual int32_t LayoutChildren(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
                                    const UI_RECT& rect) = 0;
     virtual int32_t Draw(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
@@ -168,8 +168,8 @@ public:
     virtual int32_t CanChangeAttr(CAndroidWinControl* control, const CWinControlDesignAttr* attr,
                                   const char16_t* value) = 0;
     virtual bool IsAttrShown(CAndroidWinControl* control, const CWinControlDesignAttr* attr) = 0;
-    virtual int32_t MeasureControl(IDesignCanvas* dc, CAndroidWinControl* control, const MEASURE_SPEC& width,
-                                   const MEASURE_SPEC& height) = 0;
+    virtual int32_t MeasureControl(IDesignCanvas* dc, CAndroidWinControl* control, const MEASURE_LIMIT& width,
+                                   const MEASURE_LIMIT& height) = 0;
     virtual int32_t LayoutControl(IDesignCanvas* dc, CAndroidWinControl* control, const UI_RECT& rect) = 0;
     virtual int32_t DrawControl(IDesignCanvas* dc, CAndroidWinControl* control, const UI_RECT& rect) = 0;
     virtual bool GetDropTarget(CAndroidWinControl* container, int32_t x, int32_t y, DROP_TARGET& target) = 0;

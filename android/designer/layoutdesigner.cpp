@@ -57,7 +57,7 @@ bool CLayoutDesignerServices::IsAttrShown(CAndroidWinControl* control, const CWi
 }
 
 int32_t CLayoutDesignerServices::MeasureControl(IDesignCanvas* dc, CAndroidWinControl* control,
-                                                const MEASURE_SPEC& width, const MEASURE_SPEC& height) {
+                                                const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) {
     control->measured_width = 50;
     control->measured_height = 25;
     return Dispatch(control, DefaultHelper(control),
@@ -154,7 +154,7 @@ int32_t CLayoutDesignerServices::GetLayoutVertAlign(CAndroidWinControl* control,
 }
 
 void CLayoutDesignerServices::PrepareLayoutPass(CAndroidWinControl* root) {
-    gResolveLayoutSizeSpec(root);
+    gResolveLayoutSizes(root);
     root->DiscardHelperCache();
     root->measured_width = 0;
     root->measured_height = 0;

@@ -21,8 +21,8 @@ public:
     int32_t CanChangeAttr(CAndroidWinControl* control, const CWinControlDesignAttr* attr,
                           const char16_t* value) override;
     bool IsAttrShown(CAndroidWinControl* control, const CWinControlDesignAttr* attr) override;
-    int32_t MeasureControl(IDesignCanvas* dc, CAndroidWinControl* control, const MEASURE_SPEC& width,
-                           const MEASURE_SPEC& height) override;
+    int32_t MeasureControl(IDesignCanvas* dc, CAndroidWinControl* control, const MEASURE_LIMIT& width,
+                           const MEASURE_LIMIT& height) override;
     int32_t LayoutControl(IDesignCanvas* dc, CAndroidWinControl* control, const UI_RECT& rect) override;
     int32_t DrawControl(IDesignCanvas* dc, CAndroidWinControl* control, const UI_RECT& rect) override;
     bool GetDropTarget(CAndroidWinControl* container, int32_t x, int32_t y, DROP_TARGET& target) override;

@@ -30,18 +30,18 @@ struct Axis {
 };
 
 void MeasureAxes(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* c, const Axis& a,
-                 const MEASURE_SPEC& main, const MEASURE_SPEC& cross) {
+                 const MEASURE_LIMIT& main, const MEASURE_LIMIT& cross) {
     if (a.vertical) designer->MeasureControl(dc, c, cross, main);
     else designer->MeasureControl(dc, c, main, cross);
 }
 
 void MeasureLinear(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* layout, uint32_t helper_id,
-                   const MEASURE_SPEC& width, const MEASURE_SPEC& height) {
+                   const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) {
     const Axis a{gIsVerticalLinear(layout)};
-    const MEASURE_SPEC& main_spec = a.vertical ? height : width;
-    const MEASURE_SPEC& cross_spec = a.vertical ? width : height;
-    const bool main_exact = main_spec.mode == MEASURE_EXACTLY;
-    const bool cross_exact = cross_spec.mode == MEASURE_EXACTLY;
+    const MEASURE_LIMIT& main_limit = a.vertical ? height : width;
+    const MEASURE_LIMIT& cross_limit = a.vertical ? width : height;
+    const bool main_exact = main_limit.mode == MEASURE_EXACTLY;
+    const bool cross_exact = cross_limit.mode == MEASURE_EXACTLY;
     // Horizontal layouts under an exact width add lengths plainly.
     const bool plain = !a.vertical && main_exact;
     auto grow = [&](int64_t total, int64_t add) { return plain ? total + add : std::max(total, total + add); };
@@ -64,8 +64,8 @@ void MeasureLinear(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinCont
             const bool pure_weight = a.LayoutMain(c) == 0 && weighted;
             if (pure_weight) a.LayoutMain(c) = LAYOUT_SIZE_WRAP_CONTENT;
             const int64_t used = std::abs(total_weight) <= kWeightEpsilon ? total : 0;
-            if (a.vertical) gGetChildMeasureSpec(dc, designer, c, width, height, 0, used);
-            else gGetChildMeasureSpec(dc, designer, c, width, height, used, 0);
+            if (a.vertical) gMeasureChildInLimits(dc, designer, c, width, height, 0, used);
+            else gMeasureChildInLimits(dc, designer, c, width, height, used, 0);
             if (pure_weight) a.LayoutMain(c) = 0;
             total = grow(total, a.MainSum(m) + a.MeasuredMain(c));
         }
@@ -84,9 +84,7 @@ void MeasureLinear(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinCont
     designer->GetPadding(layout, p);
     total += a.MainSum(p);
     const int64_t min_main = a.vertical ? designer->GetMinHeight(layout) : designer->GetMinWidth(layout);
-    int64_t main_size = std::max(total, min_main);
-    if (main_exact) main_size = main_spec.size;
-    else if (main_spec.mode == MEASURE_AT_MOST) main_size = std::min(main_spec.size, main_size);
+    const int64_t main_size = gApplyMeasureLimit(main_limit, std::max(total, min_main));
 
     int64_t delta = main_size - total;
     if (delta != 0 && total_weight > kWeightEpsilon) {
@@ -101,9 +99,9 @@ void MeasureLinear(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinCont
             designer->GetMargins(c, m);
             const double w = gReadAttrNumber(c, u"layout_weight", nullptr);
             if (w > kWeightEpsilon && (!a.vertical || weight_sum > kWeightEpsilon)) {
-                const MEASURE_SPEC cross = gChildAxisSpec(cross_spec, a.CrossSum(p) + a.CrossSum(m), a.LayoutCross(c));
+                const MEASURE_LIMIT cross = gChildAxisLimit(cross_limit, a.CrossSum(p) + a.CrossSum(m), a.LayoutCross(c));
                 const int64_t share = gTruncToPixels(double(delta) * w / weight_sum);
-                MEASURE_SPEC main;
+                MEASURE_LIMIT main;
                 if (a.LayoutMain(c) != 0 || !main_exact)
                     main = {MEASURE_EXACTLY, std::max<int64_t>(0, a.MeasuredMain(c) + share)};
                 else
@@ -126,9 +124,7 @@ void MeasureLinear(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinCont
     if (!all_match && !cross_exact) max_cross = alt_max_cross;
 
     const int64_t min_cross = a.vertical ? designer->GetMinWidth(layout) : designer->GetMinHeight(layout);
-    int64_t cross_size = std::max(min_cross, max_cross + a.CrossSum(p));
-    if (cross_exact) cross_size = cross_spec.size;
-    else if (cross_spec.mode == MEASURE_AT_MOST) cross_size = std::min(cross_size, cross_spec.size);
+    const int64_t cross_size = gApplyMeasureLimit(cross_limit, std::max(min_cross, max_cross + a.CrossSum(p)));
     if (a.vertical) {
         layout->measured_width = Clamp32(cross_size);
         layout->measured_height = Clamp32(main_size);
@@ -140,14 +136,14 @@ void MeasureLinear(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinCont
     if (match_cross) {
         // Children that match the layout across its orientation take its
         // final cross size.
-        const MEASURE_SPEC exact_cross{MEASURE_EXACTLY, a.MeasuredCross(layout)};
+        const MEASURE_LIMIT exact_cross{MEASURE_EXACTLY, a.MeasuredCross(layout)};
         for (int64_t i = 0; i < count; ++i) {
             CAndroidWinControl* c = layout->GetChild(i);
             if (designer->GetVisibility(c) == 2 || a.LayoutCross(c) != LAYOUT_SIZE_MATCH_PARENT) continue;
             const int64_t saved = a.LayoutMain(c);
             a.LayoutMain(c) = std::max<int64_t>(0, a.MeasuredMain(c));
-            if (a.vertical) gGetChildMeasureSpec(dc, designer, c, exact_cross, height, 0, 0);
-            else gGetChildMeasureSpec(dc, designer, c, width, exact_cross, 0, 0);
+            if (a.vertical) gMeasureChildInLimits(dc, designer, c, exact_cross, height, 0, 0);
+            else gMeasureChildInLimits(dc, designer, c, width, exact_cross, 0, 0);
             a.LayoutMain(c) = saved;
         }
     }
@@ -202,7 +198,7 @@ int32_t CWCHelper_LinearLayout::GetDropTarget(ILayoutDesigner*, CAndroidWinContr
 }
 
 int32_t CWCHelper_LinearLayout::Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
-                                        const MEASURE_SPEC& width, const MEASURE_SPEC& height) {
+                                        const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) {
     MeasureLinear(dc, designer, control, GetHelperId(), width, height);
     return 1;
 }

@@ -57,15 +57,15 @@ const char16_t* ShownName(const CAndroidWinControl* control) {
     return control->name.GetText();
 }
 
-int64_t ApplySpec(const MEASURE_SPEC& spec, int64_t value) {
-    if (spec.mode == MEASURE_EXACTLY) return spec.size;
-    if (spec.mode == MEASURE_AT_MOST) return std::min(spec.size, value);
-    return value;
-}
-
 int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
+
+int64_t gApplyMeasureLimit(const MEASURE_LIMIT& limit, int64_t value) {
+    if (limit.mode == MEASURE_EXACTLY) return limit.size;
+    if (limit.mode == MEASURE_AT_MOST) return std::min(limit.size, value);
+    return value;
+}
 
 HELPER_INFO_RECORD(gLinearLayoutHelperInfo, u"layout_helper.LinearLayout.1", {u"orientation", 0},
                    {u"horizontal", 0}, {u"vertical", 0}, {u"p_horz_align", 0}, {u"left", 0}, {u"right", 0},
@@ -122,7 +122,7 @@ int64_t gGetHelperCacheInt(CAndroidWinControl* control, uint32_t id, int64_t mis
     return v.type == PROPERTY_TYPE_INT64 ? v.int64_value : missing;
 }
 
-MEASURE_SPEC gChildAxisSpec(const MEASURE_SPEC& parent, int64_t taken, int64_t child_size) {
+MEASURE_LIMIT gChildAxisLimit(const MEASURE_LIMIT& parent, int64_t taken, int64_t child_size) {
     const int64_t available = std::max<int64_t>(0, parent.size - taken);
     switch (parent.mode) {
     case MEASURE_EXACTLY:
@@ -143,20 +143,20 @@ MEASURE_SPEC gChildAxisSpec(const MEASURE_SPEC& parent, int64_t taken, int64_t c
     }
 }
 
-void gGetChildMeasureSpec(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* child,
-                          const MEASURE_SPEC& parent_width, const MEASURE_SPEC& parent_height, int64_t used_width,
-                          int64_t used_height) {
+void gMeasureChildInLimits(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* child,
+                           const MEASURE_LIMIT& parent_width, const MEASURE_LIMIT& parent_height, int64_t used_width,
+                           int64_t used_height) {
     UI_RECT m, p;
     designer->GetMargins(child, m);
     if (child->parent) designer->GetPadding(child->parent, p);
-    const MEASURE_SPEC w =
-        gChildAxisSpec(parent_width, used_width + p.left + p.right + m.left + m.right, child->layout_width);
-    const MEASURE_SPEC h =
-        gChildAxisSpec(parent_height, used_height + p.top + p.bottom + m.top + m.bottom, child->layout_height);
+    const MEASURE_LIMIT w =
+        gChildAxisLimit(parent_width, used_width + p.left + p.right + m.left + m.right, child->layout_width);
+    const MEASURE_LIMIT h =
+        gChildAxisLimit(parent_height, used_height + p.top + p.bottom + m.top + m.bottom, child->layout_height);
     designer->MeasureControl(dc, child, w, h);
 }
 
-void gResolveLayoutSizeSpec(CAndroidWinControl* control) {
+void gResolveLayoutSizes(CAndroidWinControl* control) {
     const int64_t fallback = gIsClassElement(control->element) ? LAYOUT_SIZE_MATCH_PARENT : LAYOUT_SIZE_WRAP_CONTENT;
     auto resolve = [&](const char16_t* type_name, const char16_t* value_name) -> int64_t {
         const char16_t* type = control->GetAttrValue(type_name);
@@ -220,7 +220,7 @@ int32_t CWCHelper_View::GetVisibility(CAndroidWinControl* control) {
 }
 
 int32_t CWCHelper_View::Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
-                                const MEASURE_SPEC& width, const MEASURE_SPEC& height) {
+                                const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) {
     int32_t cx = 0, cy = 0;
     const char16_t* text = ShownName(control);
     if (*text && dc) dc->GetTextExtent(text, int64_t(gTextLen(text)), cx, cy);
@@ -319,7 +319,7 @@ bool CWCHelper_TextView::GetTextColor(CAndroidWinControl* control, uint32_t& col
 }
 
 int32_t CWCHelper_TextView::Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
-                                    const MEASURE_SPEC& width, const MEASURE_SPEC& height) {
+                                    const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) {
     const char16_t* text = GetText(control);
     if (!*text) text = ShownName(control);
     if (!*text) text = u"ZeRin";
@@ -329,8 +329,8 @@ int32_t CWCHelper_TextView::Measure(IDesignCanvas* dc, ILayoutDesigner* designer
     designer->GetPadding(control, p);
     const int64_t w = std::max(int64_t(cx) + p.left + p.right, designer->GetMinWidth(control));
     const int64_t h = std::max(int64_t(cy) + p.top + p.bottom, designer->GetMinHeight(control));
-    control->measured_width = Clamp32(ApplySpec(width, w));
-    control->measured_height = Clamp32(ApplySpec(height, h));
+    control->measured_width = Clamp32(gApplyMeasureLimit(width, w));
+    control->measured_height = Clamp32(gApplyMeasureLimit(height, h));
     return 1;
 }
 
@@ -360,14 +360,14 @@ int32_t CWCHelper_TextView::ToOutputAttrs(CAndroidWinControl* control, int32_t s
 const HELPER_INFO* CWCHelper_FrameLayout::GetHelperInfo() { return FrameLayoutInfo(); }
 
 int32_t CWCHelper_FrameLayout::Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
-                                       const MEASURE_SPEC& width, const MEASURE_SPEC& height) {
+                                       const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) {
     const bool collect = !(width.mode == MEASURE_EXACTLY && height.mode == MEASURE_EXACTLY);
     int64_t widest = 0, tallest = 0;
     CMemBuffer matching;
     for (int64_t i = 0; i < control->GetChildCount(); ++i) {
         CAndroidWinControl* c = control->GetChild(i);
         if (designer->GetVisibility(c) == 2) continue;
-        gGetChildMeasureSpec(dc, designer, c, width, height, 0, 0);
+        gMeasureChildInLimits(dc, designer, c, width, height, 0, 0);
         UI_RECT m;
         designer->GetMargins(c, m);
         widest = std::max(widest, int64_t(c->measured_width) + m.left + m.right);
@@ -377,17 +377,14 @@ int32_t CWCHelper_FrameLayout::Measure(IDesignCanvas* dc, ILayoutDesigner* desig
     }
     UI_RECT p;
     designer->GetPadding(control, p);
-    auto size = [](const MEASURE_SPEC& spec, int64_t least, int64_t content) {
-        if (spec.mode == MEASURE_EXACTLY) return spec.size;
-        const int64_t v = std::max(least, content);
-        return spec.mode == MEASURE_AT_MOST ? std::min(v, spec.size) : v;
-    };
-    control->measured_height = Clamp32(size(height, designer->GetMinHeight(control), tallest + p.top + p.bottom));
-    control->measured_width = Clamp32(size(width, designer->GetMinWidth(control), widest + p.left + p.right));
+    control->measured_height =
+        Clamp32(gApplyMeasureLimit(height, std::max<int64_t>(designer->GetMinHeight(control), tallest + p.top + p.bottom)));
+    control->measured_width =
+        Clamp32(gApplyMeasureLimit(width, std::max<int64_t>(designer->GetMinWidth(control), widest + p.left + p.right)));
 
     if (matching.GetItemCount() >= 2) {
-        auto again = [](const MEASURE_SPEC& parent, int64_t taken, int64_t child_size, int64_t own,
-                        int64_t own_taken) -> MEASURE_SPEC {
+        auto again = [](const MEASURE_LIMIT& parent, int64_t taken, int64_t child_size, int64_t own,
+                        int64_t own_taken) -> MEASURE_LIMIT {
             if (child_size == LAYOUT_SIZE_MATCH_PARENT) return {MEASURE_EXACTLY, std::max<int64_t>(0, own - own_taken)};
             if (child_size >= 0) return {MEASURE_EXACTLY, child_size};
             if (child_size == LAYOUT_SIZE_WRAP_CONTENT)
@@ -400,8 +397,8 @@ int32_t CWCHelper_FrameLayout::Measure(IDesignCanvas* dc, ILayoutDesigner* desig
             designer->GetMargins(c, m);
             const int64_t taken_w = p.left + p.right + m.left + m.right;
             const int64_t taken_h = p.top + p.bottom + m.top + m.bottom;
-            const MEASURE_SPEC w = again(width, taken_w, c->layout_width, control->measured_width, taken_w);
-            const MEASURE_SPEC h = again(height, taken_h, c->layout_height, control->measured_height, taken_h);
+            const MEASURE_LIMIT w = again(width, taken_w, c->layout_width, control->measured_width, taken_w);
+            const MEASURE_LIMIT h = again(height, taken_h, c->layout_height, control->measured_height, taken_h);
             designer->MeasureControl(dc, c, w, h);
         }
     }

@@ -16,8 +16,8 @@ public:
         return 1;
     }
     int32_t IsAttrShown(ILayoutDesigner*, CAndroidWinControl*, const CWinControlDesignAttr*) override { return 1; }
-    int32_t Measure(IDesignCanvas*, ILayoutDesigner*, CAndroidWinControl*, const MEASURE_SPEC&,
-                    const MEASURE_SPEC&) override {
+    int32_t Measure(IDesignCanvas*, ILayoutDesigner*, CAndroidWinControl*, const MEASURE_LIMIT&,
+                    const MEASURE_LIMIT&) override {
         return 0;
     }
     int32_t LayoutChildren(IDesignCanvas*, ILayoutDesigner*, CAndroidWinControl*, const UI_RECT&) override { return 0; }
@@ -36,7 +36,7 @@ public:
     void* QueryInterface(const HASHED_NAME& name) override;
     const HELPER_INFO* GetHelperInfo() override;
     int32_t Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
-                    const MEASURE_SPEC& width, const MEASURE_SPEC& height) override;
+                    const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) override;
     int32_t Draw(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
                  const UI_RECT& rect) override;
     void GetPadding(CAndroidWinControl* control, UI_RECT& padding) override;
@@ -62,7 +62,7 @@ public:
     void* QueryInterface(const HASHED_NAME& name) override;
     const HELPER_INFO* GetHelperInfo() override;
     int32_t Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
-                    const MEASURE_SPEC& width, const MEASURE_SPEC& height) override;
+                    const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) override;
     int32_t Draw(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
                  const UI_RECT& rect) override;
     int32_t ToOutputAttrs(CAndroidWinControl* control, int32_t self, void* context) override;
@@ -76,7 +76,7 @@ public:
     int32_t IsAttrShown(ILayoutDesigner* designer, CAndroidWinControl* control,
                         const CWinControlDesignAttr* attr) override;
     int32_t Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
-                    const MEASURE_SPEC& width, const MEASURE_SPEC& height) override;
+                    const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) override;
     int32_t LayoutChildren(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
                            const UI_RECT& rect) override;
     int32_t GetDropTarget(ILayoutDesigner* designer, CAndroidWinControl* container, int32_t x, int32_t y,
@@ -88,7 +88,7 @@ class CWCHelper_FrameLayout : public CWCHelperBase {
 public:
     const HELPER_INFO* GetHelperInfo() override;
     int32_t Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
-                    const MEASURE_SPEC& width, const MEASURE_SPEC& height) override;
+                    const MEASURE_LIMIT& width, const MEASURE_LIMIT& height) override;
     int32_t LayoutChildren(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* control,
                            const UI_RECT& rect) override;
     int32_t ToOutputAttrs(CAndroidWinControl* control, int32_t self, void* context) override;
@@ -114,15 +114,19 @@ private:
 
 // --- shared rules ---
 
-// The measure spec of one axis of a child: parent mode and size, the space
+// A measured size within an axis' limit: exactly its size, at most its size,
+// or the value itself when the axis is not limited.
+int64_t gApplyMeasureLimit(const MEASURE_LIMIT& limit, int64_t value);
+
+// The measure limit of one axis of a child: parent mode and size, the space
 // taken already (used, padding, margins) and the child's layout size.
-MEASURE_SPEC gChildAxisSpec(const MEASURE_SPEC& parent, int64_t taken, int64_t child_size);
-// Measures a child with specs derived from the parent's and the space used.
-void gGetChildMeasureSpec(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* child,
-                          const MEASURE_SPEC& parent_width, const MEASURE_SPEC& parent_height, int64_t used_width,
-                          int64_t used_height);
+MEASURE_LIMIT gChildAxisLimit(const MEASURE_LIMIT& parent, int64_t taken, int64_t child_size);
+// Measures a child with limits derived from the parent's and the space used.
+void gMeasureChildInLimits(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinControl* child,
+                           const MEASURE_LIMIT& parent_width, const MEASURE_LIMIT& parent_height, int64_t used_width,
+                           int64_t used_height);
 // Sets the control's layout width and height from its design attributes.
-void gResolveLayoutSizeSpec(CAndroidWinControl* control);
+void gResolveLayoutSizes(CAndroidWinControl* control);
 // Joins two alignment attributes into one gravity output attribute and
 // removes both.
 void gCombineGravity(CAndroidWinControl* control, const char16_t* horz_name, const char16_t* vert_name,

@@ -12,17 +12,17 @@ namespace {
 class CountingDesigner : public CLayoutDesignerServices {
 public:
     using CLayoutDesignerServices::CLayoutDesignerServices;
-    int32_t MeasureControl(IDesignCanvas* dc, CAndroidWinControl* control, const MEASURE_SPEC& width,
-                           const MEASURE_SPEC& height) override {
+    int32_t MeasureControl(IDesignCanvas* dc, CAndroidWinControl* control, const MEASURE_LIMIT& width,
+                           const MEASURE_LIMIT& height) override {
         ++measured[control];
         return CLayoutDesignerServices::MeasureControl(dc, control, width, height);
     }
     std::map<CAndroidWinControl*, int> measured;
 };
 
-MEASURE_SPEC Exact(int64_t n) { return {MEASURE_EXACTLY, n}; }
-MEASURE_SPEC AtMost(int64_t n) { return {MEASURE_AT_MOST, n}; }
-MEASURE_SPEC Unspecified() { return {MEASURE_UNSPECIFIED, 0}; }
+MEASURE_LIMIT Exact(int64_t n) { return {MEASURE_EXACTLY, n}; }
+MEASURE_LIMIT AtMost(int64_t n) { return {MEASURE_AT_MOST, n}; }
+MEASURE_LIMIT Unspecified() { return {MEASURE_UNSPECIFIED, 0}; }
 
 class WidgetHelperTest : public ::testing::Test {
 protected:
@@ -242,28 +242,28 @@ TEST_F(WidgetHelperTest, LayoutSizeOutputAndGravity) {
     EXPECT_EQ(std::u16string(child->attrs.GetValueAt(child->attrs.FindKey(u"@layout_gravity"))), u"right");
 }
 
-TEST_F(WidgetHelperTest, LayoutSizeSpecs) {
+TEST_F(WidgetHelperTest, LayoutSizeLimits) {
     CAndroidWinControl* c = Add(&root_, view_, {{u"p_layout_width_type", u"match_parent"},
                                                 {u"p_layout_height_type", u"p_specified"},
                                                 {u"p_layout_height_value", u"-3"}});
-    gResolveLayoutSizeSpec(c);
+    gResolveLayoutSizes(c);
     EXPECT_EQ(c->layout_width, LAYOUT_SIZE_MATCH_PARENT);
     EXPECT_EQ(c->layout_height, 0);
     CAndroidWinControl* d = Add(&root_, view_, {{u"p_layout_width_type", u"odd"}});
-    gResolveLayoutSizeSpec(d);
+    gResolveLayoutSizes(d);
     EXPECT_EQ(d->layout_width, LAYOUT_SIZE_WRAP_CONTENT);
     root_.element = pool_.Add(PRG_CLASS, u"窗");
-    gResolveLayoutSizeSpec(&root_);
+    gResolveLayoutSizes(&root_);
     EXPECT_EQ(root_.layout_width, LAYOUT_SIZE_MATCH_PARENT);
 
-    // The child spec rule per parent mode.
-    EXPECT_EQ(gChildAxisSpec(Exact(100), 10, -2).mode, MEASURE_EXACTLY);
-    EXPECT_EQ(gChildAxisSpec(Exact(100), 10, -2).size, 90);
-    EXPECT_EQ(gChildAxisSpec(Exact(100), 10, -1).mode, MEASURE_AT_MOST);
-    EXPECT_EQ(gChildAxisSpec(Exact(5), 10, -1).size, 0);
-    EXPECT_EQ(gChildAxisSpec(AtMost(100), 10, 7).mode, MEASURE_EXACTLY);
-    EXPECT_EQ(gChildAxisSpec(Unspecified(), 10, -2).mode, MEASURE_UNSPECIFIED);
-    EXPECT_EQ(gChildAxisSpec(Exact(100), 10, -7).mode, MEASURE_UNSPECIFIED);
+    // The child limit rule per parent mode.
+    EXPECT_EQ(gChildAxisLimit(Exact(100), 10, -2).mode, MEASURE_EXACTLY);
+    EXPECT_EQ(gChildAxisLimit(Exact(100), 10, -2).size, 90);
+    EXPECT_EQ(gChildAxisLimit(Exact(100), 10, -1).mode, MEASURE_AT_MOST);
+    EXPECT_EQ(gChildAxisLimit(Exact(5), 10, -1).size, 0);
+    EXPECT_EQ(gChildAxisLimit(AtMost(100), 10, 7).mode, MEASURE_EXACTLY);
+    EXPECT_EQ(gChildAxisLimit(Unspecified(), 10, -2).mode, MEASURE_UNSPECIFIED);
+    EXPECT_EQ(gChildAxisLimit(Exact(100), 10, -7).mode, MEASURE_UNSPECIFIED);
 }
 
 TEST_F(WidgetHelperTest, TextViewMeasuresItsTextOrThePlaceholder) {

@@ -143,7 +143,7 @@ void CPADesignerWindow::Relayout() {
     const int32_t cw = std::max(0, content_.Width());
     const int32_t ch = std::max(0, content_.Height());
     CQtDesignCanvas dc(control_font_);
-    services->MeasureControl(&dc, &decor, MEASURE_SPEC{MEASURE_EXACTLY, cw}, MEASURE_SPEC{MEASURE_EXACTLY, ch});
+    services->MeasureControl(&dc, &decor, MEASURE_LIMIT{MEASURE_EXACTLY, cw}, MEASURE_LIMIT{MEASURE_EXACTLY, ch});
     services->LayoutControl(&dc, &decor, UI_RECT{0, 0, cw, ch});
     decor.DetachChild(root_);
     root_->layout = root_;
