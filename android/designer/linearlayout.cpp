@@ -210,58 +210,39 @@ int32_t CWCHelper_LinearLayout::LayoutChildren(IDesignCanvas* dc, ILayoutDesigne
     designer->GetPadding(control, p);
     const int64_t content = gGetHelperCacheInt(control, GetHelperId(), 0);
     const int64_t rw = r.Width(), rh = r.Height();
-    if (vertical) {
-        const int64_t child_right = rw - p.right;
-        const int64_t space = child_right - p.left;
-        int64_t top;
-        switch (designer->GetVertAlign(control, nullptr)) {
-        case 1: top = (rh - content) / 2 + p.top; break;
-        case 2: top = rh - content + p.top; break;
-        default: top = p.top; break;
-        }
-        for (int64_t i = 0; i < control->GetChildCount(); ++i) {
-            CAndroidWinControl* c = control->GetChild(i);
-            if (designer->GetVisibility(c) == 2) continue;
-            UI_RECT m;
-            designer->GetMargins(c, m);
-            const int64_t w = c->measured_width, h = c->measured_height;
-            int32_t found = 0;
-            int32_t align = designer->GetLayoutHorzAlign(c, &found);
-            if (!found) align = designer->GetHorzAlign(control, nullptr);
-            int64_t left;
-            if (align == 1) left = p.left + m.left + (space - w) / 2 - m.right;
-            else if (align == 2) left = child_right - m.right - w;
-            else left = p.left + m.left;
-            designer->LayoutControl(dc, c,
-                                    UI_RECT{Clamp32(left), Clamp32(top + m.top), Clamp32(left + w), Clamp32(top + m.top + h)});
-            top += int64_t(m.top) + h + m.bottom;
-        }
-    } else {
-        const int64_t child_bottom = rh - p.bottom;
-        const int64_t space = child_bottom - p.top;
-        int64_t left;
-        switch (designer->GetHorzAlign(control, nullptr)) {
-        case 1: left = (rw - content) / 2 + p.left; break;
-        case 2: left = rw - content + p.left; break;
-        default: left = p.left; break;
-        }
-        for (int64_t i = 0; i < control->GetChildCount(); ++i) {
-            CAndroidWinControl* c = control->GetChild(i);
-            if (designer->GetVisibility(c) == 2) continue;
-            UI_RECT m;
-            designer->GetMargins(c, m);
-            const int64_t w = c->measured_width, h = c->measured_height;
-            int32_t found = 0;
-            int32_t align = designer->GetLayoutVertAlign(c, &found);
-            if (!found) align = designer->GetVertAlign(control, nullptr);
-            int64_t top;
-            if (align == 1) top = p.top + m.top + (space - h) / 2 - m.bottom;
-            else if (align == 2) top = child_bottom - m.bottom - h;
-            else top = p.top + m.top;
-            designer->LayoutControl(
-                dc, c, UI_RECT{Clamp32(left + m.left), Clamp32(top), Clamp32(left + m.left + w), Clamp32(top + h)});
-            left += int64_t(m.left) + w + m.right;
-        }
+    // The children follow each other along the main axis and are aligned
+    // each on its own across it.
+    const int64_t main_pad = vertical ? p.top : p.left;
+    const int64_t cross_pad = vertical ? p.left : p.top;
+    const int64_t cross_end = (vertical ? rw - p.right : rh - p.bottom);
+    const int64_t space = cross_end - cross_pad;
+    int64_t pos;
+    switch (vertical ? designer->GetVertAlign(control, nullptr) : designer->GetHorzAlign(control, nullptr)) {
+    case 1: pos = ((vertical ? rh : rw) - content) / 2 + main_pad; break;
+    case 2: pos = (vertical ? rh : rw) - content + main_pad; break;
+    default: pos = main_pad; break;
+    }
+    for (int64_t i = 0; i < control->GetChildCount(); ++i) {
+        CAndroidWinControl* c = control->GetChild(i);
+        if (designer->GetVisibility(c) == 2) continue;
+        UI_RECT m;
+        designer->GetMargins(c, m);
+        const int64_t w = c->measured_width, h = c->measured_height;
+        const int64_t main_margin = vertical ? m.top : m.left, main_after = vertical ? m.bottom : m.right;
+        const int64_t cross_margin = vertical ? m.left : m.top, cross_after = vertical ? m.right : m.bottom;
+        const int64_t main_size = vertical ? h : w, cross_size = vertical ? w : h;
+        int32_t found = 0;
+        int32_t align = vertical ? designer->GetLayoutHorzAlign(c, &found) : designer->GetLayoutVertAlign(c, &found);
+        if (!found) align = vertical ? designer->GetHorzAlign(control, nullptr) : designer->GetVertAlign(control, nullptr);
+        int64_t cross;
+        if (align == 1) cross = cross_pad + cross_margin + (space - cross_size) / 2 - cross_after;
+        else if (align == 2) cross = cross_end - cross_after - cross_size;
+        else cross = cross_pad + cross_margin;
+        const int64_t main = pos + main_margin;
+        const UI_RECT at = vertical ? UI_RECT{Clamp32(cross), Clamp32(main), Clamp32(cross + w), Clamp32(main + h)}
+                                    : UI_RECT{Clamp32(main), Clamp32(cross), Clamp32(main + w), Clamp32(cross + h)};
+        designer->LayoutControl(dc, c, at);
+        pos += main_margin + main_size + main_after;
     }
     return 1;
 }

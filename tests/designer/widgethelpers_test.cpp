@@ -3,6 +3,7 @@
 #include "android/designer/androidwincontrol.h"
 #include "android/designer/layoutdesigner.h"
 #include "designertesting.h"
+#include "platform/wtext.h"
 
 #include <map>
 
@@ -393,3 +394,40 @@ TEST(HelperInfoTest, NamesAndInterfaces) {
 }
 
 }  // namespace
+
+// Children follow each other along the main axis from where the layout's own
+// alignment puts them, and each is aligned across it by its own alignment
+// (or the layout's).
+TEST_F(WidgetHelperTest, LinearLayoutPlacesChildrenAlongAndAcross) {
+    struct Case {
+        const char16_t* orientation;
+        const char16_t* horz;  // the layout's alignment
+        const char16_t* vert;
+        UI_RECT first, second;
+    };
+    const Case cases[] = {
+        {u"vertical", u"left", u"top", {6, 6, 56, 31}, {264, 37, 314, 62}},
+        {u"vertical", u"center_horizontal", u"center_vertical", {135, 72, 185, 97}, {264, 103, 314, 128}},
+        {u"vertical", u"right", u"bottom", {264, 138, 314, 163}, {264, 169, 314, 194}},
+        {u"horizontal", u"left", u"top", {6, 6, 56, 31}, {62, 169, 112, 194}},
+        {u"horizontal", u"center_horizontal", u"center_vertical", {107, 87, 157, 112}, {163, 169, 213, 194}},
+        {u"horizontal", u"right", u"bottom", {208, 169, 258, 194}, {264, 169, 314, 194}},
+    };
+    for (const Case& c : cases) {
+        while (root_.GetChildCount() > 0) {
+            CAndroidWinControl* old = root_.GetChild(0);
+            root_.DetachChild(old);
+            delete old;
+        }
+        root_.attrs.SetValue(u"orientation", c.orientation);
+        root_.attrs.SetValue(u"p_horz_align", c.horz);
+        root_.attrs.SetValue(u"p_vert_align", c.vert);
+        CAndroidWinControl* a = Add(&root_, view_);
+        // The second child aligns itself against the layout's choice.
+        CAndroidWinControl* b =
+            Add(&root_, view_, {{u"p_layout_horz_align", u"right"}, {u"p_layout_vert_align", u"bottom"}});
+        Run(UI_RECT{0, 0, 320, 200});
+        EXPECT_EQ(a->rect, c.first) << gUtf16ToUtf8(c.orientation) << " " << gUtf16ToUtf8(c.horz);
+        EXPECT_EQ(b->rect, c.second) << gUtf16ToUtf8(c.orientation) << " " << gUtf16ToUtf8(c.horz);
+    }
+}
