@@ -172,35 +172,39 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
     if (!Geometry(*data_, *settings, caret_.row, width, g)) return false;
     NE_CARET to = caret_;
     const int64_t length = CellLength(g, caret_.cell);
-    auto previous_row_end = [&](NE_CARET& c) {
-        if (c.row <= 0) return;
-        c.row -= 1;
-        c.cell = kLast;
-        c.character = kLast;
+    // From the start of the caret's cell: the end of the cell before, else of
+    // the row before.
+    auto previous_cell_end = [&](NE_CARET& c) {
+        if (caret_.cell > 0) {
+            c.cell = caret_.cell - 1;
+            c.character = kLast;
+        } else if (c.row > 0) {
+            c.row -= 1;
+            c.cell = kLast;
+            c.character = kLast;
+        }
+    };
+    // From the end of the caret's cell: the start of the next cell, else of
+    // the next row.
+    auto next_cell_start = [&](NE_CARET& c) {
+        if (caret_.cell + 1 < g.n) {
+            c.cell = caret_.cell + 1;
+            c.character = 0;
+        } else if (caret_.row + 1 < rows) {
+            c = NE_CARET{caret_.row + 1, 0, 0};
+        }
     };
     const std::u16string empty;
     const std::u16string& cell_text =
         caret_.cell < g.n && g.cells[caret_.cell].caption < 0 ? g.cells[caret_.cell].text : empty;
     switch (key) {
     case kCtrl | 0x25:  // Ctrl+Left: the previous word start in the cell, else as Left
-        if (caret_.character > 0) {
-            to.character = PreviousWordStart(cell_text, std::min(caret_.character, length));
-        } else if (caret_.cell > 0) {
-            to.cell = caret_.cell - 1;
-            to.character = kLast;
-        } else {
-            previous_row_end(to);
-        }
+        if (caret_.character > 0) to.character = PreviousWordStart(cell_text, std::min(caret_.character, length));
+        else previous_cell_end(to);
         break;
     case kCtrl | 0x27:  // Ctrl+Right: the next word end in the cell
-        if (caret_.character < length) {
-            to.character = NextWordEnd(cell_text, caret_.character);
-        } else if (caret_.cell + 1 < g.n) {
-            to.cell = caret_.cell + 1;
-            to.character = 0;
-        } else if (caret_.row + 1 < rows) {
-            to = NE_CARET{caret_.row + 1, 0, 0};
-        }
+        if (caret_.character < length) to.character = NextWordEnd(cell_text, caret_.character);
+        else next_cell_start(to);
         break;
     case 0x24:  // Home
         to.character = 0;
@@ -219,11 +223,8 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
             to = anchor_;
         } else if (caret_.character > 0) {
             to.character = PreviousCharacter(cell_text, std::min(caret_.character, length));
-        } else if (caret_.cell > 0) {
-            to.cell = caret_.cell - 1;
-            to.character = kLast;
         } else {
-            previous_row_end(to);
+            previous_cell_end(to);
         }
         break;
     case 0x27:  // Right
@@ -232,11 +233,8 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
             to = anchor_;
         } else if (caret_.character < length) {
             to.character = NextCharacter(cell_text, caret_.character);
-        } else if (caret_.cell + 1 < g.n) {
-            to.cell = caret_.cell + 1;
-            to.character = 0;
-        } else if (caret_.row + 1 < rows) {
-            to = NE_CARET{caret_.row + 1, 0, 0};
+        } else {
+            next_cell_start(to);
         }
         break;
     case 0x26:  // Up
