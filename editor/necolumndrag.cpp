@@ -144,19 +144,8 @@ bool CComNEDocViewer::GetColumnDivider(int64_t row, int cell, int32_t* divider, 
 bool CComNEDocViewer::BeginColumnDrag(int32_t x, int32_t y) {
     auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
     if (!settings || !window_ || data_->GetRowCount() <= 0) return false;
-    // The row under the press.
-    int32_t top = 0;
     RowInfo info;
-    bool found = false;
-    for (bool ok = data_->GetRowInfo(top_row_, info); ok && top < window_->height(); ok = data_->NextRow(info)) {
-        const int32_t height = gGetRowHeight(*settings, info);
-        if (y < top + height) {
-            found = true;
-            break;
-        }
-        top += height;
-    }
-    if (!found || !info.element || info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) return false;
+    if (!FindRowAtY(y, info) || !info.element || info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) return false;
     const int32_t* kinds = nullptr;
     const int n = gGetRowCellKinds(info.row_kind, &kinds);
     for (int cell = 0; cell < n; ++cell) {

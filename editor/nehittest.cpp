@@ -83,24 +83,24 @@ bool gHasNEFoldMark(const RowInfo& info, int64_t caret_row, bool* folded) {
     return shown;
 }
 
+bool CComNEDocViewer::FindRowAtY(int32_t y, RowInfo& info) {
+    auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
+    if (!settings || !window_) return false;
+    int32_t top = 0;
+    for (bool ok = data_->GetRowInfo(top_row_, info); ok && top < window_->height(); ok = data_->NextRow(info)) {
+        const int32_t height = gGetRowHeight(*settings, info);
+        if (y < top + height) return true;
+        top += height;
+    }
+    return false;
+}
+
 int32_t CComNEDocViewer::HitTestKind(int32_t x, int32_t y, NE_HIT* out) {
     NE_HIT hit;
     if (out) *out = hit;
     auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
-    if (!settings || !window_ || y < 0) return NE_HIT_NOTHING;
-    // The row under the point.
-    int32_t top = 0;
     RowInfo info;
-    bool found = false;
-    for (bool ok = data_->GetRowInfo(top_row_, info); ok && top < window_->height(); ok = data_->NextRow(info)) {
-        const int32_t height = gGetRowHeight(*settings, info);
-        if (y < top + height) {
-            found = true;
-            break;
-        }
-        top += height;
-    }
-    if (!found || !info.element) return NE_HIT_NOTHING;
+    if (!settings || y < 0 || !FindRowAtY(y, info) || !info.element) return NE_HIT_NOTHING;
     hit.caret = NE_CARET{info.row, 0, 0};
 
     // The caret cell's value button.

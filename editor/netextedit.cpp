@@ -17,16 +17,6 @@ bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 127; }
 bool IsWordChar(char16_t c) { return IsLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
 
-std::u16string LineOfText(const char16_t* text, int64_t line) {
-    for (; line > 0 && *text; ++text)
-        if (*text == u'\n') --line;
-    if (line > 0) return std::u16string();
-    const char16_t* end = text;
-    while (*end && *end != u'\n') ++end;
-    if (end > text && end[-1] == u'\r') --end;
-    return std::u16string(text, size_t(end - text));
-}
-
 // The text with line `line` replaced (lines added as needed).
 std::u16string ReplaceLine(const char16_t* text, int64_t line, const std::u16string& with) {
     std::u16string all = text;
@@ -65,8 +55,8 @@ bool GetCellText(const RowInfo& info, int32_t cell_kind, std::u16string& out) {
     case NE_CELL_TYPE: out = e->GetDataTypeText(); return info.line == 0 && e->GetType() >= PRG_CLASS + 1;
     case NE_CELL_INITIAL_VALUE:
     case NE_CELL_BASE_CLASS: out = e->GetRemarkText(); return info.line == 0;
-    case NE_CELL_REMARK: out = LineOfText(e->GetCommentText(), info.line); return true;
-    case NE_CELL_RETURN_REMARK: out = LineOfText(e->GetRemarkText(), info.line); return true;
+    case NE_CELL_REMARK: out = gGetTextLine(e->GetCommentText(), info.line); return true;
+    case NE_CELL_RETURN_REMARK: out = gGetTextLine(e->GetRemarkText(), info.line); return true;
     case NE_CELL_ATTR_NAME:
     case NE_CELL_ATTR_VALUE:
         if ((e->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED) || info.line >= e->GetAttributeCount()) return false;

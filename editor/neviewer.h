@@ -207,6 +207,8 @@ public:
     // What lies under a point (nehittest.cpp): a cell, a fold mark, the
     // fold band, a button of the caret's cell or a column border.
     int32_t HitTestKind(int32_t x, int32_t y, NE_HIT* out);
+    // The row under a window y; false below the last row shown.
+    bool FindRowAtY(int32_t y, RowInfo& info);
     // Folds (mode 1), unfolds (2) or toggles (0) what a row of an element
     // hides: the attributes of a table entry, the body of a class or
     // method, a statement's arguments. True when the view changed.

@@ -56,11 +56,6 @@ std::vector<std::u16string> LinesOf(const char16_t* text) {
     return lines;
 }
 
-std::u16string LineOf(const char16_t* text, int64_t line) {
-    std::vector<std::u16string> lines = LinesOf(text);
-    return line >= 0 && line < int64_t(lines.size()) ? lines[size_t(line)] : std::u16string();
-}
-
 // The text with line `line` replaced.
 std::u16string ReplaceLine(const char16_t* text, int64_t line, const std::u16string& with) {
     std::vector<std::u16string> lines = LinesOf(text);
@@ -254,8 +249,8 @@ std::u16string gGetNEFindSlotText(const NE_FIND_SLOT& slot) {
         return slot.part < e->GetAttributeCount() ? e->GetAttributeAt(slot.part)->GetName() : u"";
     case NE_FIND_ATTR_VALUE:
         return slot.part < e->GetAttributeCount() ? e->GetAttributeAt(slot.part)->GetValue() : u"";
-    case NE_FIND_REMARK: return LineOf(e->GetCommentText(), slot.part);
-    case NE_FIND_RETURN_REMARK: return LineOf(e->GetRemarkText(), slot.part);
+    case NE_FIND_REMARK: return gGetTextLine(e->GetCommentText(), slot.part);
+    case NE_FIND_RETURN_REMARK: return gGetTextLine(e->GetRemarkText(), slot.part);
     case NE_FIND_LINE:
         if (e->GetType() == PRG_STATEMENT) return e->GetStatementLineText().GetText();
         return e->GetText();

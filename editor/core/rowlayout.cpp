@@ -61,18 +61,6 @@ int64_t CountLines(const char16_t* text) {
     return lines;
 }
 
-// Line `line` of a text of lines separated by line feeds (a carriage return
-// before the feed is not part of the line).
-std::u16string LineOf(const char16_t* text, int64_t line) {
-    for (; line > 0 && *text; ++text)
-        if (*text == u'\n') --line;
-    if (line > 0) return std::u16string();
-    const char16_t* end = text;
-    while (*end && *end != u'\n') ++end;
-    if (end > text && end[-1] == u'\r') --end;
-    return std::u16string(text, size_t(end - text));
-}
-
 bool StartsWithComment(const char16_t* text) { return text[0] == u'/' && text[1] == u'/'; }
 
 bool SamePreviousType(const CPrgElementGroup* group, int64_t index, int32_t type) {
@@ -148,10 +136,10 @@ void FillEntryCell(const RowInfo& info, RowCell& cell) {
         }
         break;
     case NE_CELL_REMARK:
-        SetText(cell, LineOf(e->GetCommentText(), line), 53);
+        SetText(cell, gGetTextLine(e->GetCommentText(), line), 53);
         break;
     case NE_CELL_RETURN_REMARK:
-        SetText(cell, LineOf(e->GetRemarkText(), line), 53);
+        SetText(cell, gGetTextLine(e->GetRemarkText(), line), 53);
         break;
     case NE_CELL_TEXT: {
         if (e->GetType() == PRG_STATEMENT) {
@@ -189,6 +177,17 @@ void FillEntryCell(const RowInfo& info, RowCell& cell) {
 }
 
 }  // namespace
+
+std::u16string gGetTextLine(const char16_t* text, int64_t line) {
+    if (!text || line < 0) return std::u16string();
+    for (; line > 0 && *text; ++text)
+        if (*text == u'\n') --line;
+    if (line > 0) return std::u16string();
+    const char16_t* end = text;
+    while (*end && *end != u'\n') ++end;
+    if (end > text && end[-1] == u'\r') --end;
+    return std::u16string(text, size_t(end - text));
+}
 
 int64_t gGetEntryLineCount(const CPrgElement* element) {
     int64_t lines = CountLines(element->GetCommentText());

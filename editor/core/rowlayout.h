@@ -105,6 +105,9 @@ struct NE_COLUMN_WIDTHS {
     int32_t widths[NE_CELL_KIND_COUNT] = {};
 };
 
+// Line `line` (from 0) of a text of lines separated by line feeds (a
+// carriage return before the feed is not part of the line); "" past the end.
+std::u16string gGetTextLine(const char16_t* text, int64_t line);
 // Rows of an element's table entry: the larger of its remark lines and (unless
 // hidden) its attributes; at least 1.
 int64_t gGetEntryLineCount(const CPrgElement* element);

@@ -3,8 +3,7 @@
 // nested blocks and remarks, Chinese text throughout. Usage:
 //   codepad_fixture_writer OUT.q
 // then, for a picture of the IDE showing it with rows 12 to 14 selected:
-//   TESSOR_SCREENSHOT=/tmp/editor.png TESSOR_SCREENSHOT_SELECT=12,3 \
-//     xvfb-run -a -s "-screen 0 1280x800x24" build/bin/ide_ui_screenshot OUT.q
+//   TESSOR_SCREENSHOT=/tmp/editor.png TESSOR_SCREENSHOT_SELECT=12,3 xvfb-run -a -s "-screen 0 1280x800x24" build/bin/ide_ui_screenshot OUT.q
 #include <cstdio>
 
 #include "platform/wtext.h"
