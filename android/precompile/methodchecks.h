@@ -54,6 +54,10 @@ int gCheckTopLevelInlineCode(void* context, CPrgElement* element, CPrgElementCom
 
 // --- methods ---
 
+// The same resolved data type (basic type, class, dimensions); two missing
+// records count as the same.
+bool gIsSameResolvedType(const CPrgElementCompilingData* a, const CPrgElementCompilingData* b);
+
 // Walk callback over every element (operands included): marks what its
 // compiling data points to as referenced.
 int gMarkReferences(void* context, CPrgElement* element, CPrgElementCompilingData* data, intptr_t arg1, intptr_t arg2);

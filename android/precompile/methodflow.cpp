@@ -207,15 +207,6 @@ void CheckLocalReads(CCompilePreprocessor& context, CPrgElementGroup* top, CPrgE
 
 // --- event receivers ---
 
-bool SameResolvedType(const CPrgElementCompilingData* a, const CPrgElementCompilingData* b) {
-    if (!a || !b) return a == b;
-    if (a->basic_type != b->basic_type || a->class_type != b->class_type || a->dimension_count != b->dimension_count)
-        return false;
-    for (int i = 0; i < kPrgMaxResolvedDimensions; ++i)
-        if (a->dimensions[i] != b->dimensions[i]) return false;
-    return true;
-}
-
 bool BindEventReceiver(CCompilePreprocessor& context, CPrgElement* receiver, CPrgElementCompilingData& data) {
     const CPrgElementGroup* parameters = receiver->GetChildGroup(0);
     const CPrgElementCompilingData* first =
@@ -245,7 +236,7 @@ bool BindEventReceiver(CCompilePreprocessor& context, CPrgElement* receiver, CPr
     for (int64_t k = 0; k < count; ++k) {
         CPrgElement* defined = definition->GetChildGroup(0)->GetElementAt(k);
         CPrgElement* received = parameters->GetElementAt(k + 1);
-        if (!SameResolvedType(defined->GetCompilingData(), received->GetCompilingData())) {
+        if (!gIsSameResolvedType(defined->GetCompilingData(), received->GetCompilingData())) {
             gReportPreprocessMessage(&context, receiver, 175, event_class->GetText(), event.c_str(), defined->GetText(),
                                      received->GetText());
             return false;
@@ -282,6 +273,15 @@ void RemoveUnusedIn(CCompilePreprocessor& context, CPrgElement* owner) {
 }
 
 }  // namespace
+
+bool gIsSameResolvedType(const CPrgElementCompilingData* a, const CPrgElementCompilingData* b) {
+    if (!a || !b) return a == b;
+    if (a->basic_type != b->basic_type || a->class_type != b->class_type || a->dimension_count != b->dimension_count)
+        return false;
+    for (int i = 0; i < kPrgMaxResolvedDimensions; ++i)
+        if (a->dimensions[i] != b->dimensions[i]) return false;
+    return true;
+}
 
 int gMarkReferences(void*, CPrgElement* element, CPrgElementCompilingData* data, intptr_t, intptr_t) {
     if (data) {

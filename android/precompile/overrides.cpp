@@ -18,21 +18,13 @@ using ScopeList = std::vector<CPrgElement*>;
 
 bool IsDeclaration(const CPrgElement* e) { return e->GetType() >= PRG_PACKAGE && e->GetType() <= PRG_METHOD; }
 
-bool SameType(const CPrgElementCompilingData* a, const CPrgElementCompilingData* b) {
-    if (!a || !b) return a == b;
-    if (a->basic_type != b->basic_type || a->class_type != b->class_type || a->dimension_count != b->dimension_count)
-        return false;
-    for (int i = 0; i < kPrgMaxResolvedDimensions; ++i)
-        if (a->dimensions[i] != b->dimensions[i]) return false;
-    return true;
-}
-
 // Same result type and parameter types; the static flag is compared apart.
 bool SameForm(const CPrgElement* a, const CPrgElement* b) {
-    if (a->GetChildCount(0) != b->GetChildCount(0) || !SameType(a->GetCompilingData(), b->GetCompilingData()))
+    if (a->GetChildCount(0) != b->GetChildCount(0) ||
+        !gIsSameResolvedType(a->GetCompilingData(), b->GetCompilingData()))
         return false;
     for (int64_t i = 0; i < a->GetChildCount(0); ++i)
-        if (!SameType(a->GetChildGroup(0)->GetElementAt(i)->GetCompilingData(),
+        if (!gIsSameResolvedType(a->GetChildGroup(0)->GetElementAt(i)->GetCompilingData(),
                       b->GetChildGroup(0)->GetElementAt(i)->GetCompilingData()))
             return false;
     return true;

@@ -250,8 +250,9 @@ TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
         EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
         std::string text = N(error.GetText());
         EXPECT_NE(text.find(c.cause), std::string::npos) << text;
-        if (c.cause != std::string("无效的名称\"1Demo\""))
+        if (c.cause != std::string("无效的名称\"1Demo\"")) {
             EXPECT_NE(text.find(dir.Path("Demo.qsln")), std::string::npos) << text;
+        }
     }
     // A project file that cannot be read names itself in the message.
     CTempDir dir;

@@ -67,6 +67,20 @@ std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version
            u",而当前系统所能支持的格式版本号为" + gUtf8ToUtf16(std::to_string(supported)) + u"(文件为空或者已损坏?).";
 }
 
+bool gLoadVersionedTableFile(const std::u16string& path, int32_t version, CTextPropertyTable& table,
+                             CMemBuffer& error) {
+    if (!table.LoadFromFile(path.c_str())) {
+        gAppendErrorLine(error, gTableFileErrorMessage(table, path));
+        return false;
+    }
+    const int32_t found = table.GetInt(u"doc_format_version", 0);
+    if (found != version) {
+        gAppendErrorLine(error, gFormatVersionMessage(path, found, version));
+        return false;
+    }
+    return true;
+}
+
 void gAppendErrorLine(CMemBuffer& error, const std::u16string& message) {
     if (message.empty()) return;
     if (!error.IsTextEmpty()) error.AppendText(u"\r\n");
@@ -238,35 +252,8 @@ bool CQFilter::ValidateDocFileName(const std::u16string& path, CMemBuffer& error
 }
 
 bool CQFilter::CheckDocFileName(const std::u16string& path, CMemBuffer& error) const {
-    CQProject* project = GetProject();
-    if (!project) {
-        gAppendErrorLine(error, gFormatIdeMessage(173));
-        return false;
-    }
-    if (project->IsUnavailable()) {
-        gAppendErrorLine(error, project->UnavailableMessage());
-        return false;
-    }
-    CQSolution* solution = GetSolution();
-    std::u16string program_folder = solution ? solution->GetProgramFolder() : std::u16string();
-    bool below_program = gIsPathBelowFolder(path, program_folder);
-    std::u16string file_name = gFileNameOfPath(path);
-    std::vector<CQDocFile*> docs;
-    project->CollectDocFiles(docs);
-    for (CQDocFile* doc : docs) {
-        bool same = below_program ? doc->GetPath() == path : gFileNameOfPath(doc->GetPath()) == file_name;
-        if (same) {
-            gAppendErrorLine(error, Message(165, below_program ? path : file_name, project->GetName()));
-            return false;
-        }
-    }
-    std::u16string base = gBaseNameOfPath(path);
-    for (CQFilter* child : children_)
-        if (child->name_ == base) {
-            gAppendErrorLine(error, Message(170, base));
-            return false;
-        }
-    return true;
+    DOC_NAME_INDEX index;
+    return CheckDocFileName(path, error, index);
 }
 
 namespace {

@@ -31,6 +31,10 @@ void gAppendErrorLine(CMemBuffer& error, const std::u16string& message);
 std::u16string gTableFileErrorMessage(const CTextPropertyTable& table, const std::u16string& path);
 // A file whose format version this system does not read.
 std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version, int64_t supported);
+// Reads a solution or project file into the table and checks its
+// "doc_format_version"; false with the reason appended to `error`.
+bool gLoadVersionedTableFile(const std::u16string& path, int32_t version, CTextPropertyTable& table,
+                             CMemBuffer& error);
 
 // The documents of one project by path and by file name, and each filter's
 // documents by path, for adding many documents at once (a document group):

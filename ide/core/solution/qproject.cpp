@@ -118,15 +118,7 @@ bool CQProject::ReadProjectFile(const std::u16string& path, const std::u16string
     CReadingProjectFile reading(full);
     if (reading.IsRefused()) return false;
     CSortedTextPropertyTable table;
-    if (!table.LoadFromFile(full.c_str())) {
-        gAppendErrorLine(error, gTableFileErrorMessage(table, full));
-        return false;
-    }
-    int32_t version = table.GetInt(u"doc_format_version", 0);
-    if (version != kDocFormatVersion) {
-        gAppendErrorLine(error, gFormatVersionMessage(full, version, kDocFormatVersion));
-        return false;
-    }
+    if (!gLoadVersionedTableFile(full, kDocFormatVersion, table, error)) return false;
     std::u16string id = table.GetText(u"project_identifier");
     CQSolution* solution = GetSolution();
     const PROJECT_TYPE* type =

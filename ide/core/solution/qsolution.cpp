@@ -85,15 +85,7 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
     if (full.empty()) return false;
     CSortedTextPropertyTable table;
-    if (!table.LoadFromFile(full.c_str())) {
-        gAppendErrorLine(error, gTableFileErrorMessage(table, full));
-        return false;
-    }
-    int32_t version = table.GetInt(u"doc_format_version", 0);
-    if (version != kDocFormatVersion) {
-        gAppendErrorLine(error, gFormatVersionMessage(full, version, kDocFormatVersion));
-        return false;
-    }
+    if (!gLoadVersionedTableFile(full, kDocFormatVersion, table, error)) return false;
     std::u16string name = table.GetText(u"name");
     if (!gIsValidName(name.c_str())) {
         gAppendErrorLine(error, gInvalidNameMessage(name));
