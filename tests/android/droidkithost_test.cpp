@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,38 +14,21 @@
 #include "platform/fakeuiservices.h"
 #include "platform/wtext.h"
 #include "pinyin/pyhelper.h"
+#include "tests/common/pluginfoldertest.h"
 
 namespace {
 
 // The built modules in a private plug-ins folder, loaded by the IDE's host.
-class DroidkitHostTest : public ::testing::Test {
+class DroidkitHostTest : public PluginFolderTest {
 protected:
-    DroidkitHostTest() {
-        char pattern[] = "/tmp/tessor-droidkit-XXXXXX";
-        folder_ = mkdtemp(pattern);
-    }
-    ~DroidkitHostTest() override { gDeleteDirectoryTree(gUtf8ToUtf16(folder_).c_str(), 0); }
-
-    void Install(const char* module, const char* name) {
-        std::string target = folder_ + "/" + name;
-        std::ifstream in(module, std::ios::binary);
-        ASSERT_TRUE(in) << module;
-        std::ofstream out(target, std::ios::binary);
-        out << in.rdbuf();
-        out.close();
-        chmod(target.c_str(), 0755);
-    }
+    DroidkitHostTest() : PluginFolderTest("/tmp/tessor-droidkit-XXXXXX") {}
 
     void Load(CPluginHost& host, IInterfaceQuerier* querier = nullptr) {
         owner_.find = [&host](const char16_t* id) { return host.FindPluginById(id); };
-        host.SetHostObjects(querier, &owner_, nullptr);
-        host.SetFolders(gUtf8ToUtf16(folder_).c_str(), gUtf8ToUtf16(folder_ + "/settings").c_str());
-        host.LoadAllPlugins(text_, true);
+        LoadFolder(host, &owner_, querier);
     }
 
-    std::string folder_;
     CFakeOwner owner_;
-    CMemBuffer text_;
 };
 
 TEST_F(DroidkitHostTest, AcceptedAndBoundToThePinyinPlugin) {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "ide/core/hostinterfaces.h"
 #include "platform/wtext.h"
+#include "tests/common/stubpluginowner.h"
 
 // From foundation/textutil.h, whose name-character helpers clash with the
 // program document's; declared here so that tests can include both this
 // and the document model.
 bool gVersionedNameSatisfies(const char16_t* offered, const char16_t* wanted);
 
-class CFakeOwner : public IComPluginOwner {
+class CFakeOwner : public CStubPluginOwner {
 public:
     struct Line {
         int32_t kind;
@@ -24,14 +24,6 @@ public:
         int32_t page = 0;
     };
 
-    intptr_t NotifyReserved0() override { return 0; }
-    intptr_t NotifyReserved1() override { return 0; }
-    void GetHostVersion(int32_t* version, int32_t* language_id, int32_t* kind, const char16_t** label) override {
-        if (version) *version = kHostVersion;
-        if (language_id) *language_id = kHostLanguageId;
-        if (kind) *kind = kHostKind;
-        if (label) *label = u"test";
-    }
     CComObject* FindPluginById(const char16_t* id) override {
         if (find) return find(id);
         for (auto& [plugin_id, object] : plugins)
@@ -48,20 +40,7 @@ public:
     }
     void UpdateOutputWindow(int32_t) override { ++updates; }
     uint32_t GetColor(int32_t) override { return 0; }
-    void* GetMainWindow() override { return nullptr; }
-    int32_t GetDefaultFont(HOST_FONT*) override { return 0; }
-    CInputMethodComparator* GetInputMethodComparator(CInputMethodComparator**) override { return nullptr; }
     uint32_t GetTipWindowMessage() override { return 0; }
-    const char16_t* GetPathText(int32_t, char16_t* buffer, CComObject*) override {
-        if (buffer) buffer[0] = 0;
-        return buffer;
-    }
-    CComObject* GetActiveViewer() override { return nullptr; }
-    bool CreateProjectInstanceInfo(const char16_t*, CComObject** info) override {
-        if (info) *info = nullptr;
-        return false;
-    }
-    CComObject* FindProjectByName(const char16_t*) override { return nullptr; }
 
     std::vector<std::pair<std::u16string, CComObject*>> plugins;
     std::function<CComObject*(const char16_t*)> find;  // replaces the list when set

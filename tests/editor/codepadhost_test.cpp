@@ -2,48 +2,26 @@
 // plug-ins.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <string>
 
 #include "editor/neplugin.h"
 #include "fakehostowner.h"
-#include "foundation/pathutil.h"
 #include "ide/core/pluginhost.h"
 #include "platform/wtext.h"
+#include "tests/common/pluginfoldertest.h"
 
 namespace {
 
-class CodepadHostTest : public ::testing::Test {
+class CodepadHostTest : public PluginFolderTest {
 protected:
-    CodepadHostTest() {
-        char pattern[] = "/tmp/tessor-codepadhost-XXXXXX";
-        folder_ = mkdtemp(pattern);
-    }
-    ~CodepadHostTest() override { gDeleteDirectoryTree(gUtf8ToUtf16(folder_).c_str(), 0); }
-
-    void Install(const char* module, const char* name) {
-        std::string target = folder_ + "/" + name;
-        std::ifstream in(module, std::ios::binary);
-        ASSERT_TRUE(in) << module;
-        std::ofstream out(target, std::ios::binary);
-        out << in.rdbuf();
-        out.close();
-        chmod(target.c_str(), 0755);
-    }
+    CodepadHostTest() : PluginFolderTest("/tmp/tessor-codepadhost-XXXXXX") {}
 
     void Load(CPluginHost& host) {
         owner_.find = [&host](const char16_t* id) { return host.FindPluginById(id); };
-        host.SetHostObjects(nullptr, &owner_, nullptr);
-        host.SetFolders(gUtf8ToUtf16(folder_).c_str(), gUtf8ToUtf16(folder_ + "/settings").c_str());
-        host.LoadAllPlugins(text_, true);
+        LoadFolder(host, &owner_, nullptr);
     }
 
-    std::string folder_;
     CFakeHostOwner owner_;
-    CMemBuffer text_;
 };
 
 TEST_F(CodepadHostTest, LoadedBesideTheOtherPlugins) {
