@@ -34,10 +34,29 @@ void CBaseStream::SetCipherState(const RC4_STATE* state) {
 // CBaseInputStream
 
 CBaseInputStream::~CBaseInputStream() {
+    StopKeystreamAhead();
     if (block_) MFreeMemory(block_);
 }
 
+void CBaseInputStream::SetCipherState(const RC4_STATE* state) {
+    StopKeystreamAhead();
+    CBaseStream::SetCipherState(state);
+}
+
+bool CBaseInputStream::RunKeystreamAhead() {
+    RC4_STATE* state = GetCipherState();
+    if (!state || ahead_) return ahead_ != nullptr;
+    ahead_ = CKeystreamAhead::Start(*state);
+    return ahead_ != nullptr;
+}
+
+void CBaseInputStream::StopKeystreamAhead() {
+    delete ahead_;
+    ahead_ = nullptr;
+}
+
 bool CBaseInputStream::Close() {
+    StopKeystreamAhead();
     if (block_) MFreeMemory(block_);
     block_ = cursor_ = limit_ = nullptr;
     taken_ = 0;
@@ -97,7 +116,7 @@ bool CBaseInputStream::ReadExactFromWindow(void* dst, int64_t n) {
     if (error_ != STREAM_OK) return false;
     if (n <= 0) return true;
     int64_t got = ReadBytes(dst, n);
-    if (got > 0 && IsCipherActive()) gRc4Crypt(dst, got, GetCipherState());
+    if (got > 0) Decipher(static_cast<uint8_t*>(dst), got);
     if (got < n) SetError(STREAM_ERR_SHORT);
     return IsOk();
 }
@@ -178,7 +197,7 @@ bool CBaseInputStream::SkipBuffered(int64_t n) {
         SetError(STREAM_ERR_SKIP);
         return false;
     }
-    if (IsCipherActive()) gRc4Skip(n, GetCipherState());
+    Decipher(nullptr, n);
     int64_t take = limit_ - cursor_;
     if (take > n) take = n;
     cursor_ += take;

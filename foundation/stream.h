@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/keystreamahead.h"
 #include "foundation/membuffer.h"
 #include "foundation/rc4.h"
 
@@ -31,6 +32,7 @@ enum : int32_t {
 
 class CBaseFile;
 class CHashedText;
+class CKeystreamAhead;
 
 class CBaseStream : public CCommonBaseWithDestroyer {
 public:
@@ -54,14 +56,15 @@ public:
 
     // Attaches a copy of a cipher state (active from the next byte), or with
     // null detaches and frees it.
-    void SetCipherState(const RC4_STATE* state);
+    virtual void SetCipherState(const RC4_STATE* state);
     bool IsCipherActive() const { return cipher_.GetLength() == int64_t(sizeof(RC4_STATE)); }
+
+protected:
     // The attached state (advancing as bytes pass), or null.
     RC4_STATE* GetCipherState() const {
         return IsCipherActive() ? reinterpret_cast<RC4_STATE*>(cipher_.GetData()) : nullptr;
     }
 
-protected:
     int32_t error_ = STREAM_OK;
     CMemBuffer cipher_;
 };
@@ -72,6 +75,17 @@ public:
     explicit CBaseInputStream(int64_t block_size = 0) : block_size_(block_size > 0 ? block_size : 0) {}
     ~CBaseInputStream() override;
     bool Close() override;
+    // Also stops a keystream running ahead.
+    void SetCipherState(const RC4_STATE* state) override;
+
+    // Makes the attached cipher's keystream ahead on a helper thread, for a
+    // long enciphered read; the reader then only XORs. False (nothing
+    // changes) without a cipher or when no thread could be started.
+    // Detaching or replacing the state, Close and the end of the stream
+    // stop it.
+    bool RunKeystreamAhead();
+    // Passes over n keystream bytes, as reading n bytes would.
+    void SkipKeystream(int64_t n) { Decipher(nullptr, n); }
 
     // The source: bytes actually read; skip; whether it is at its end; how
     // many bytes it still holds behind the read window.
@@ -90,10 +104,7 @@ public:
             std::memcpy(dst, memory_, size_t(n));
             memory_ += n;
             taken_ += n;
-            if (IsCipherActive()) {
-                if (n <= 8) gRc4CryptInline(static_cast<uint8_t*>(dst), n, GetCipherState());
-                else gRc4Crypt(dst, n, GetCipherState());
-            }
+            Decipher(static_cast<uint8_t*>(dst), n);
             return true;
         }
         return ReadExactFromWindow(dst, n);
@@ -134,8 +145,12 @@ protected:
     const uint8_t* memory_end_ = nullptr;
 
 private:
+    // Deciphers n bytes in place (a null p passes over n keystream bytes).
+    __attribute__((always_inline)) void Decipher(uint8_t* p, int64_t n);
+    void StopKeystreamAhead();
     bool ReadExactFromWindow(void* dst, int64_t n);
     int64_t ReadSource(void* dst, int64_t n);
+    CKeystreamAhead* ahead_ = nullptr;
     uint8_t* block_ = nullptr;
     uint8_t* cursor_ = nullptr;
     uint8_t* limit_ = nullptr;
@@ -165,6 +180,10 @@ public:
     // int32 byte count, then the bytes.
     bool WriteBuffer(const CMemBuffer& buf) { return WriteBuffer(buf.GetData(), buf.GetLength()); }
     bool WriteBuffer(const void* data, int64_t n);
+    // Passes over n keystream bytes, as writing n bytes would (nothing is written).
+    void SkipKeystream(int64_t n) {
+        if (RC4_STATE* state = GetCipherState()) gRc4Skip(n, state);
+    }
     bool WriteHashedText(const CHashedText& t);
     // int32 count, then each text as a buffer of its units and terminator
     // (count 0 for a null or empty text).
@@ -180,6 +199,16 @@ private:
     int64_t block_size_;
     CMemBuffer scratch_{4096};  // enciphered copies
 };
+
+__attribute__((always_inline)) inline void CBaseInputStream::Decipher(uint8_t* p, int64_t n) {
+    if (n <= 0) return;
+    if (ahead_) {
+        ahead_->Apply(p, n);
+    } else if (RC4_STATE* state = GetCipherState()) {
+        if (p && n <= 8) gRc4CryptInline(p, n, state);
+        else gRc4Crypt(p, n, state);
+    }
+}
 
 // Reads a caller's memory window [data, data + size), unbuffered.
 class CMemoryInputStream : public CBaseInputStream {

@@ -27,11 +27,6 @@ uint32_t ContentKey(int32_t attribute_count, int32_t decl_flags, int32_t subkind
     return (mixed << 16) ^ type_hash ^ text_hash ^ kContentKeySalt;
 }
 
-template <typename Stream>
-void SkipKeystream(Stream& stream, int64_t n) {
-    if (RC4_STATE* state = stream.GetCipherState()) gRc4Skip(n, state);
-}
-
 // A buffer read from a stream must be a text: empty, or whole units ending in a 0 unit.
 bool IsTextForm(const CMemBuffer& buffer) {
     int64_t n = buffer.GetLength();
@@ -143,7 +138,14 @@ bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t
     if (!stream.ReadInt32(count) || count < 0) return false;
     if (!stream.CheckCount(count, kMinElementBytes)) return false;
     CPrgDocData* doc = group.GetOwnerDocument();
-    CMemBuffer collected((count > 0 ? count : 1) * int64_t(sizeof(void*)));
+    // Most lists are short (a statement's parse tree, a method's
+    // parameters): collect them on the stack.
+    constexpr int32_t kOnStack = 64;
+    CPrgElement* on_stack[kOnStack];
+    CMemBuffer on_heap;
+    CPrgElement** elements = on_stack;
+    if (count > kOnStack) elements = reinterpret_cast<CPrgElement**>(on_heap.Alloc(count * int64_t(sizeof(void*))));
+    int32_t n = 0;
     bool ok = true;
     for (int32_t i = 0; i < count; ++i) {
         int32_t type = 0;
@@ -156,16 +158,14 @@ bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t
         }
         if (doc && (id == 0 || (flags & PRG_READ_FRESH_IDS))) id = doc->TakeNextId();
         auto* element = new CPrgElement(type, id, &group);
-        collected.AppendPointer(element);
+        elements[n++] = element;
         if (!gReadElementRecord(stream, *element, context, depth, flags)) {
             ok = false;
             break;
         }
     }
-    auto** elements = reinterpret_cast<CPrgElement**>(collected.GetData());
-    int64_t n = collected.GetItemCount();
     if (!ok) {
-        for (int64_t i = 0; i < n; ++i) {
+        for (int32_t i = 0; i < n; ++i) {
             CPrgElementGroup::ForgetElementTree(elements[i], doc);
             elements[i]->Release();
         }
@@ -223,14 +223,14 @@ bool gWriteElementContent(CBaseOutputStream& stream, CPrgElement& element, int d
     uint32_t key = ContentKey(n, element.GetDeclFlags(), element.GetSubkind(), element.GetTypeTextHash(),
                               element.GetTextHash());
     gWriteXoredPooledText(element.GetTypeText(), stream, key);
-    SkipKeystream(stream, (key & 31) + 7);
+    stream.SkipKeystream((key & 31) + 7);
     element.GetRemark().WriteXored(stream, key);
     for (int64_t i = 0; i < attribute_count; ++i) {
         PRG_ELEMENT_ATTR* attribute = element.GetAttributeAt(i);
         uint32_t attribute_key = attribute->name_hash ^ kAttributeKeySalt;
         stream.WriteUInt32(attribute->name_hash);
         gWriteXoredPooledText(attribute->GetName(), stream, attribute_key);
-        SkipKeystream(stream, (attribute_key & 15) + 3);
+        stream.SkipKeystream((attribute_key & 15) + 3);
         attribute->value.WriteXored(stream, attribute_key);
     }
     gWriteXoredPooledText(element.GetText(), stream, key);
@@ -261,7 +261,7 @@ bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* c
     if (!ReadPooledText(stream, key, text)) return false;
     element.TakePooledTypeText(text);
     if (!CheckHash(stream, text, type_hash)) return false;
-    SkipKeystream(stream, (key & 31) + 7);
+    stream.SkipKeystream((key & 31) + 7);
     if (!ReadTextBuffer(stream, element.GetRemark(), key)) return false;
 
     for (int32_t i = 0; i < n; ++i) {
@@ -272,7 +272,7 @@ bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* c
         if (!ReadPooledText(stream, attribute_key, attribute->name)) return false;
         attribute->name_hash = gPrgTextHash(attribute->GetName());
         if (!CheckHash(stream, attribute->name, name_hash)) return false;
-        SkipKeystream(stream, (attribute_key & 15) + 3);
+        stream.SkipKeystream((attribute_key & 15) + 3);
         if (!ReadTextBuffer(stream, attribute->value, attribute_key)) return false;
     }
 

@@ -99,8 +99,16 @@ private:
     CPrgElementGroup root_;
     int64_t next_id_ = 0;
     int64_t row_count_ = 0;
+    // Ids are handed out one after another, so the id map puts them in
+    // buckets one after another: a map filled while a document is read then
+    // writes its buckets in order instead of all over the array.
+    class CIdMap final : public CMPtrHashMap<CPrgElement> {
+    public:
+        using CMPtrHashMap::CMPtrHashMap;
+        int64_t HashKey(const uint64_t& id) const override { return int64_t(id % uint64_t(GetBucketCount())); }
+    };
     // Every element of the document, parse-tree sub-elements included.
-    CMPtrHashMap<CPrgElement> id_map_{HASH_BUCKETS_LARGE, 128};
+    CIdMap id_map_{HASH_BUCKETS_LARGE, 128};
     bool destroying_ = false;
 };
 

@@ -11,6 +11,9 @@ namespace {
 // The fewest bytes an element takes in the stored form (its list entry,
 // record and content with empty texts).
 constexpr int64_t kMinStoredElementBytes = 116;
+// From this size on, a helper thread makes the keystream while the reader
+// parses (starting it costs about as much as reading a few kilobytes).
+constexpr int64_t kKeystreamAheadBytes = 256 * 1024;
 
 bool IsPermutation(const uint8_t* s) {
     bool seen[256] = {};
@@ -48,6 +51,7 @@ bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
     state.i = uint32_t(i);
     state.j = uint32_t(j);
     stream.SetCipherState(&state);
+    if (stream.GetBytesLeft() >= kKeystreamAheadBytes) stream.RunKeystreamAhead();
 
     if (!stream.CheckCount(extension_count, 8)) return false;
     for (int32_t k = 0; k < extension_count; ++k) {

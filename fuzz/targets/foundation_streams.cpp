@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const int reader = data[0] % 7;
     const int mode = (data[0] / 7) % 3;
+    const bool ahead = (data[0] / 21) % 2;
     ++data;
     --size;
     if (mode == 0) {
@@ -81,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gRc4SetKey(&state, "fuzz", 4);
         CMemoryInputStream m(data, int64_t(size));
         m.SetCipherState(&state);
+        // The keystream made ahead on a helper thread for every other input.
+        if (ahead) m.RunKeystreamAhead();
         ReadOne(reader, m);
     }
     return 0;

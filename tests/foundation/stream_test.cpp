@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -371,6 +372,132 @@ TEST(Rc4, SkippingKeepsTheKeystreamInStep) {
         uint8_t next = 0;
         ASSERT_TRUE(r.ReadExact(&next, 1)) << skip;
         EXPECT_EQ(next, plain[size_t(1 + skip)]) << skip;
+    }
+}
+
+// --- the keystream made ahead on a helper thread ---
+
+// A read plan: field sizes read in turn (negative = a keystream skip of that
+// many bytes), repeated until the data runs out.
+struct AheadCase {
+    const char* name;
+    std::vector<int64_t> plan;
+};
+
+// Reads `plain` enciphered through a stream by `plan`, with or without the
+// keystream running ahead; answers what was read.
+std::vector<uint8_t> ReadByPlan(const std::vector<uint8_t>& cipher, const RC4_STATE& key,
+                                const std::vector<int64_t>& plan, bool ahead, bool from_file) {
+    CFakeFile file;
+    file.data = cipher;
+    CMemoryInputStream memory(cipher.data(), int64_t(cipher.size()));
+    CFileInputStream windowed(&file, 4096);
+    CBaseInputStream& r = from_file ? static_cast<CBaseInputStream&>(windowed) : memory;
+    r.SetCipherState(&key);
+    if (ahead) EXPECT_TRUE(r.RunKeystreamAhead());
+    std::vector<uint8_t> got;
+    std::vector<uint8_t> field;
+    size_t step = 0;
+    while (r.GetBytesLeft() > 0) {
+        int64_t n = plan[step++ % plan.size()];
+        if (n < 0) {
+            r.SkipKeystream(-n);
+            continue;
+        }
+        n = std::min<int64_t>(n, r.GetBytesLeft());
+        field.assign(size_t(n), 0);
+        EXPECT_TRUE(r.ReadExact(field.data(), n));
+        got.insert(got.end(), field.begin(), field.end());
+    }
+    return got;
+}
+
+// Whatever the reads and skips, the keystream made ahead deciphers exactly
+// as the cipher run in place: fields inside a chunk, across chunk and ring
+// boundaries, longer than the ring, and skips of every size.
+TEST(KeystreamAhead, DeciphersAsTheCipherInPlace) {
+    const int64_t chunk = CKeystreamAhead::kChunkBytes;
+    const int64_t ring = CKeystreamAhead::kRingBytes;
+    const AheadCase cases[] = {
+        {"fields", {4, 8, 4, 4, 1, 2, 8, 3}},
+        {"fields and skips", {4, 8, -7, 4, 20, -38, 2, 130, -3}},
+        {"texts across chunks", {chunk - 3, 6, 4, chunk + 5, 8}},
+        {"longer than the ring", {ring + 17, 4, -ring, 8}},
+        {"skips across chunks", {2 * chunk + 4, -(chunk - 2), chunk + 8, -(2 * chunk + 1), 1}},
+    };
+    RC4_STATE key;
+    gRc4SetKey(&key, "ahead", 5);
+    // Enough to go round the ring a few times.
+    std::vector<uint8_t> plain = Pattern(size_t(3 * ring + 12345));
+    for (const AheadCase& c : cases) {
+        // The writer passes over the same keystream the plan skips.
+        CMemBuffer out;
+        CMemoryOutputStream w(out);
+        w.SetCipherState(&key);
+        size_t at = 0, step = 0;
+        while (at < plain.size()) {
+            int64_t n = c.plan[step++ % c.plan.size()];
+            if (n < 0) {
+                w.SkipKeystream(-n);
+                continue;
+            }
+            n = std::min<int64_t>(n, int64_t(plain.size() - at));
+            w.WriteBytes(plain.data() + at, n);
+            at += size_t(n);
+        }
+        std::vector<uint8_t> cipher = Bytes(out);
+        for (bool from_file : {false, true}) {
+            EXPECT_EQ(ReadByPlan(cipher, key, c.plan, false, from_file), plain) << c.name;
+            EXPECT_EQ(ReadByPlan(cipher, key, c.plan, true, from_file), plain)
+                << c.name << (from_file ? " (file)" : " (memory)");
+        }
+    }
+}
+
+// The helper stops wherever the reader leaves off: a stream dropped early,
+// a state detached or replaced, Close; reading on after a detach gives the
+// bytes as stored.
+TEST(KeystreamAhead, StopsWhereverTheReaderLeavesOff) {
+    RC4_STATE key;
+    gRc4SetKey(&key, "stop", 4);
+    std::vector<uint8_t> plain = Pattern(size_t(2 * CKeystreamAhead::kRingBytes));
+    CMemBuffer out;
+    CMemoryOutputStream w(out);
+    w.SetCipherState(&key);
+    w.WriteBytes(plain.data(), 100);
+    w.SetCipherState(nullptr);
+    w.WriteBytes(plain.data() + 100, int64_t(plain.size()) - 100);
+    std::vector<uint8_t> stored = Bytes(out);
+
+    {  // dropped before anything was read, and after a little
+        CMemoryInputStream r(stored.data(), int64_t(stored.size()));
+        r.SetCipherState(&key);
+        EXPECT_TRUE(r.RunKeystreamAhead());
+    }
+    {
+        CMemoryInputStream r(stored.data(), int64_t(stored.size()));
+        r.SetCipherState(&key);
+        ASSERT_TRUE(r.RunKeystreamAhead());
+        EXPECT_TRUE(r.RunKeystreamAhead());  // a second call keeps the running one
+        std::vector<uint8_t> got(100);
+        ASSERT_TRUE(r.ReadExact(got.data(), 100));
+        EXPECT_EQ(got, std::vector<uint8_t>(plain.begin(), plain.begin() + 100));
+        r.SetCipherState(nullptr);
+        uint8_t next[4];
+        ASSERT_TRUE(r.ReadExact(next, 4));
+        EXPECT_EQ(std::memcmp(next, plain.data() + 100, 4), 0);
+        // A new state starts in place again.
+        r.SetCipherState(&key);
+        EXPECT_TRUE(r.RunKeystreamAhead());
+        EXPECT_TRUE(r.Close());
+        EXPECT_FALSE(r.IsCipherActive());
+    }
+    {  // no cipher: nothing to run ahead
+        CMemoryInputStream r(stored.data(), int64_t(stored.size()));
+        EXPECT_FALSE(r.RunKeystreamAhead());
+        uint8_t first = 0;
+        ASSERT_TRUE(r.ReadExact(&first, 1));
+        EXPECT_EQ(first, stored[0]);
     }
 }
 

@@ -639,6 +639,38 @@ TEST_F(DocFileTest, AFailedLoadKeepsTheLoadedDocument) {
     EXPECT_FALSE(target->IsReadOnly());
 }
 
+// A document large enough that its keystream is made ahead on a helper
+// thread loads exactly as a small one does, and a damage late in it (the
+// helper still running) fails as cleanly.
+TEST_F(DocFileTest, LargeDocumentsLoadAndFailAsSmallOnesDo) {
+    CPrgElement* method = source->GetRootGroup().GetElementAt(1)->GetChildGroup(1)->GetElementAt(3);
+    CPrgElementGroup* body = method->GetChildGroup(1);
+    for (int k = 0; k < 4000; ++k) {
+        CPrgElement* statement = body->InsertNewElement(PRG_STATEMENT, -1);
+        statement->SetText((u"变量" + std::u16string(1, char16_t(u'甲' + k % 64)) + u" = 1").c_str());
+        if (k % 3 == 0) statement->SetCommentText(u"说明");
+    }
+    source->NumberRows();
+    Bytes good = SaveToBytes(*source);
+    ASSERT_GT(good.size(), size_t(512 * 1024));
+    ASSERT_TRUE(LoadFromBytes(target, good).first);
+    ExpectSameDoc(source, target);
+    EXPECT_EQ(PlainGroup(source), PlainGroup(target));
+    EXPECT_EQ(target->GetRowCount(), source->GetRowCount());
+
+    const Bytes before = PlainGroup(target);
+    CPrgDocData* probe = new CPrgDocData;
+    for (size_t cut : {good.size() / 3, good.size() - 9}) {
+        EXPECT_FALSE(LoadFromBytes(target, Bytes(good.begin(), good.begin() + int64_t(cut))).first) << cut;
+        EXPECT_EQ(PlainGroup(target), before) << cut;
+    }
+    // A flipped unit in the text of the last statement but one.
+    Bytes flipped = good;
+    flipped[good.size() - 200] ^= 0x40;
+    EXPECT_FALSE(LoadFromBytes(probe, flipped).first && PlainGroup(probe) == before);
+    probe->Release();
+}
+
 TEST_F(DocFileTest, FlippedBytesNeverCrash) {
     Bytes good = SaveToBytes(*source);
     CPrgDocData* probe = new CPrgDocData;
