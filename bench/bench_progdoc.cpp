@@ -2,9 +2,15 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "bigdocument.h"
 #include "foundation/stream.h"
+#include "platform/wtext.h"
+#include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 
 namespace {
@@ -68,6 +74,26 @@ void BM_LoadDocument(benchmark::State& state) {
                                                  benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
+
+// The same document opened from a file, as the editor and the compiler open it.
+void BM_LoadDocumentFromFile(benchmark::State& state) {
+    int64_t elements = 0;
+    CPrgDocData* source = MakeDocument(&elements);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bench_progdoc_" + std::to_string(::getpid()) + ".q")).string();
+    if (!gSaveObjectToFile(*source, gUtf8ToUtf16(path).c_str())) state.SkipWithError("save failed");
+    source->Release();
+    for (auto _ : state) {
+        CPrgDocData* doc = new CPrgDocData;
+        if (!gLoadObjectFromFile(*doc, gUtf8ToUtf16(path).c_str())) state.SkipWithError("load failed");
+        state.PauseTiming();
+        doc->Release();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+    state.counters["elements"] = double(elements);
+}
+BENCHMARK(BM_LoadDocumentFromFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

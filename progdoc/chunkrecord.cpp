@@ -84,8 +84,27 @@ bool gLoadObjectFromFile(IObjectSerialize& object, const char16_t* path) {
     std::u16string folder(path);
     size_t cut = folder.find_last_of(u"\\/");
     folder.resize(cut == std::u16string::npos ? 0 : cut + 1);
-    CFileInputStream stream(&file, 4096);
-    bool loaded = object.Load(stream, const_cast<char16_t*>(folder.c_str()));
-    stream.Close();
-    return loaded;
+    void* context = const_cast<char16_t*>(folder.c_str());
+    // The whole file is read first and parsed from memory, where fields are
+    // taken without going through a read window.
+    const int64_t size = file.GetSize();
+    // (A file too large for memory is read through the window instead.)
+    auto* block = size > 0 ? static_cast<uint8_t*>(_MAllocMemory_MaybeRetNull(size_t(size))) : nullptr;
+    CMemBuffer bytes;
+    if (block) bytes.Attach(block, size, size);
+    else {
+        CFileInputStream stream(&file, 4096);
+        bool loaded = object.Load(stream, context);
+        stream.Close();
+        return loaded;
+    }
+    int64_t got = 0;
+    while (got < size) {
+        int64_t n = file.Read(block + got, size - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    file.Close();
+    CMemoryInputStream stream(block, got);
+    return object.Load(stream, context);
 }
