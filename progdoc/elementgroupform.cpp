@@ -4,6 +4,7 @@
 #include "platform/heapkit.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
+#include "progdoc/rowcounter.h"
 
 namespace {
 
@@ -62,11 +63,33 @@ bool ReadTextBuffer(CBaseInputStream& stream, CMemBuffer& buffer, uint32_t& key)
     return false;
 }
 
+// How the elements of a list being read are numbered: not at all (a plain
+// read), or for a document, where every element is counted and checked and,
+// in the lists the row walk enters, numbered as it comes in.
+struct ListNumbering {
+    PRG_READ_TALLY* tally = nullptr;
+    bool rows = false;  // serial numbers and rows here (else numbered later, or never)
+    bool hidden = false;
+    bool no_serial = false;
+
+    ListNumbering Below(bool child_rows, bool child_hidden, bool child_no_serial) const {
+        return {tally, tally && child_rows, child_hidden, child_no_serial};
+    }
+};
+constexpr ListNumbering kPlainRead{};
+
+bool ReadList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t index, void* context, int depth,
+              uint32_t flags, const ListNumbering& numbering);
+bool ReadRecord(CBaseInputStream& stream, CPrgElement& element, void* context, int depth, uint32_t flags,
+                const ListNumbering& numbering, int32_t previous_type);
+bool ReadContent(CBaseInputStream& stream, CPrgElement& element, void* context, int depth, uint32_t flags,
+                 const ListNumbering& numbering);
+
 bool ReadChildList(CBaseInputStream& stream, CPrgElement& element, int index, void* context, int depth,
-                   uint32_t flags) {
+                   uint32_t flags, const ListNumbering& numbering) {
     auto* group = new CPrgElementGroup(element.GetDocument(), &element);
     element.SetChildGroup(index, group);
-    return gReadElementList(stream, *group, 0, context, depth + 1, flags);
+    return ReadList(stream, *group, 0, context, depth + 1, flags, numbering);
 }
 
 bool WriteChildList(CBaseOutputStream& stream, CPrgElement& element, int index, int depth) {
@@ -90,7 +113,9 @@ bool gWriteElementGroup(CBaseOutputStream& stream, CPrgElementGroup& group) {
     return gWriteElementList(stream, group);
 }
 
-bool gReadElementGroup(CBaseInputStream& stream, CPrgElementGroup& group, void* context) {
+namespace {
+
+bool ReadGroup(CBaseInputStream& stream, CPrgElementGroup& group, void* context, const ListNumbering& numbering) {
     group.RemoveAll();
     uint32_t magic = 0;
     int32_t version1 = 0, version2 = 0, language = 0;
@@ -102,7 +127,18 @@ bool gReadElementGroup(CBaseInputStream& stream, CPrgElementGroup& group, void* 
         language != PRG_LANGUAGE_ID)
         return false;
     if (!group.CComObjectFS::Load(stream, context)) return false;
-    return gReadElementList(stream, group, 0, context, 0);
+    return ReadList(stream, group, 0, context, 0, 0, numbering);
+}
+
+}  // namespace
+
+bool gReadElementGroup(CBaseInputStream& stream, CPrgElementGroup& group, void* context) {
+    return ReadGroup(stream, group, context, kPlainRead);
+}
+
+bool gReadElementGroupNumbered(CBaseInputStream& stream, CPrgElementGroup& group, void* context,
+                               PRG_READ_TALLY& tally) {
+    return ReadGroup(stream, group, context, {&tally, true, false, false});
 }
 
 // --- element lists ---
@@ -130,6 +166,13 @@ bool gWriteElementList(CBaseOutputStream& stream, const CPrgElementGroup& group,
 
 bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t index, void* context,
                       int depth, uint32_t flags) {
+    return ReadList(stream, group, index, context, depth, flags, kPlainRead);
+}
+
+namespace {
+
+bool ReadList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t index, void* context, int depth,
+              uint32_t flags, const ListNumbering& numbering) {
     if (depth > PRG_MAX_LIST_DEPTH) {
         stream.SetError(STREAM_ERR_BAD_DATA);
         return false;
@@ -147,6 +190,7 @@ bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t
     if (count > kOnStack) elements = reinterpret_cast<CPrgElement**>(on_heap.Alloc(count * int64_t(sizeof(void*))));
     int32_t n = 0;
     bool ok = true;
+    int32_t previous_type = -1;
     for (int32_t i = 0; i < count; ++i) {
         int32_t type = 0;
         uint64_t id = 0;
@@ -159,10 +203,15 @@ bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t
         if (doc && (id == 0 || (flags & PRG_READ_FRESH_IDS))) id = doc->TakeNextId();
         auto* element = new CPrgElement(type, id, &group);
         elements[n++] = element;
-        if (!gReadElementRecord(stream, *element, context, depth, flags)) {
+        if (numbering.tally) {
+            ++numbering.tally->count;
+            if (id > numbering.tally->largest) numbering.tally->largest = id;
+        }
+        if (!ReadRecord(stream, *element, context, depth, flags, numbering, previous_type)) {
             ok = false;
             break;
         }
+        previous_type = type;
     }
     if (!ok) {
         for (int32_t i = 0; i < n; ++i) {
@@ -171,9 +220,22 @@ bool gReadElementList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t
         }
         return false;
     }
-    group.InsertElements(index, elements, n);
+    const int64_t at = (index < 0 || index > group.GetCount()) ? group.GetCount() : index;
+    group.InsertElements(at, elements, n);
+    if (numbering.tally) {
+        // Where an element may stand depends on its place in this list and
+        // on its children, all known now (and still in the cache).
+        for (int32_t i = 0; i < n; ++i) {
+            if (!elements[i]->IsPlacementValid()) {
+                group.RemoveElements(at, n);
+                return false;
+            }
+        }
+    }
     return true;
 }
+
+}  // namespace
 
 // --- element records ---
 
@@ -191,24 +253,52 @@ bool gWriteElementRecord(CBaseOutputStream& stream, CPrgElement& element, int de
 
 bool gReadElementRecord(CBaseInputStream& stream, CPrgElement& element, void* context, int depth,
                         uint32_t flags) {
+    return ReadRecord(stream, element, context, depth, flags, kPlainRead, -1);
+}
+
+namespace {
+
+bool ReadRecord(CBaseInputStream& stream, CPrgElement& element, void* context, int depth, uint32_t flags,
+                const ListNumbering& numbering, int32_t previous_type) {
     if (!element.Load(stream, nullptr)) return false;
-    if (!gReadElementContent(stream, element, context, depth, flags)) return false;
+    if (!ReadContent(stream, element, context, depth, flags, numbering)) return false;
     int32_t view_flags = 0;
     stream.ReadInt32(view_flags);
     stream.ReadExact(element.GetViewBytes(), 16);
     if (!stream.IsOk()) return false;
     element.SetViewFlags(view_flags);
+    if (element.GetAttributeCount() < 2) element.SetViewFlags(element.GetViewFlags() & ~PRG_VIEW_ATTRS_COLLAPSED);
+
+    // The lists below, numbered as the row walk numbers them.
+    const int32_t type = element.GetType();
+    const bool hidden = numbering.hidden;
+    const bool folded = hidden || (element.GetViewFlags() & PRG_VIEW_FOLDED);
+    ListNumbering below[2] = {numbering.Below(false, false, false), numbering.Below(false, false, false)};
+    if (numbering.rows) {
+        numbering.tally->rows->Number(element, hidden, numbering.no_serial, previous_type);
+        if (type == PRG_STATEMENT) {
+            // The parse tree came with the content, before the fold flag.
+            numbering.tally->rows->Walk(element.GetChildGroup(0), folded, true);
+            below[1] = numbering.Below(true, hidden, numbering.no_serial);
+        } else if (type == PRG_METHOD) {
+            below[0] = numbering.Below(true, hidden, numbering.no_serial);
+            below[1] = numbering.Below(true, folded, numbering.no_serial);
+        } else if (type == PRG_CLASS) {
+            below[1] = numbering.Below(true, folded, numbering.no_serial);
+        }
+    }
     for (int index = 0; index < 2; ++index) {
-        if (index == 0 && element.GetType() == PRG_STATEMENT) continue;
+        if (index == 0 && type == PRG_STATEMENT) continue;
         int32_t present = 0;
         if (!stream.ReadInt32(present)) return false;
-        if (present && !ReadChildList(stream, element, index, context, depth, flags)) return false;
+        if (present && !ReadChildList(stream, element, index, context, depth, flags, below[index])) return false;
     }
-    if (element.GetAttributeCount() < 2) element.SetViewFlags(element.GetViewFlags() & ~PRG_VIEW_ATTRS_COLLAPSED);
-    if ((element.GetType() == PRG_CLASS || element.GetType() == PRG_METHOD) && element.GetChildCount(1) == 0)
+    if ((type == PRG_CLASS || type == PRG_METHOD) && element.GetChildCount(1) == 0)
         element.SetViewFlags(element.GetViewFlags() & ~PRG_VIEW_FOLDED);
     return stream.IsOk();
 }
+
+}  // namespace
 
 // --- content section ---
 
@@ -243,6 +333,13 @@ bool gWriteElementContent(CBaseOutputStream& stream, CPrgElement& element, int d
 
 bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* context, int depth,
                          uint32_t flags) {
+    return ReadContent(stream, element, context, depth, flags, kPlainRead);
+}
+
+namespace {
+
+bool ReadContent(CBaseInputStream& stream, CPrgElement& element, void* context, int depth, uint32_t flags,
+                 const ListNumbering& numbering) {
     element.ClearContent();
     int32_t subkind = 0, decl_flags = 0, n = 0;
     uint32_t type_hash = 0, text_hash = 0;
@@ -284,11 +381,15 @@ bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* c
     if (element.GetType() == PRG_STATEMENT) {
         int32_t present = 0;
         if (!stream.ReadInt32(present)) return false;
-        if (present && !ReadChildList(stream, element, 0, context, depth, flags)) return false;
+        // Numbered when the statement's record has its fold flag.
+        if (present && !ReadChildList(stream, element, 0, context, depth, flags, numbering.Below(false, false, true)))
+            return false;
     }
     CPrgElementSerialize carrier(&element);
     return carrier.Load(stream, context);
 }
+
+}  // namespace
 
 bool CPrgElement::CopyFrom(const CPrgElement& other) {
     if (other.GetType() != type_ || &other == this) return &other == this;

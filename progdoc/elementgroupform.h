@@ -16,6 +16,7 @@ class CBaseInputStream;
 class CBaseOutputStream;
 class CPrgElement;
 class CPrgElementGroup;
+class CPrgRowCounter;
 
 inline constexpr uint32_t ELEMENT_GROUP_MAGIC = 0x01337B47;
 inline constexpr int32_t ELEMENT_GROUP_VERSION1 = 1;
@@ -33,10 +34,24 @@ enum : uint32_t {
     PRG_READ_FRESH_IDS = 0x1,
 };
 
+// What a document reader finds besides the elements: every element counted,
+// the largest id, and the rows (the elements numbered as they come in, as
+// the counter's walk numbers them).
+struct PRG_READ_TALLY {
+    CPrgRowCounter* rows = nullptr;
+    int64_t count = 0;
+    uint64_t largest = 0;
+};
+
 // Full group form: magic, versions, language, chunk block, flag word, list.
 bool gWriteElementGroup(CBaseOutputStream& stream, CPrgElementGroup& group);
 // Empties the group first; on failure the group is left empty.
 bool gReadElementGroup(CBaseInputStream& stream, CPrgElementGroup& group, void* context);
+// gReadElementGroup for a document: also checks that every element stands
+// where it may (a misplaced element fails the read without a stream error),
+// counts the elements, finds the largest id and numbers the rows.
+bool gReadElementGroupNumbered(CBaseInputStream& stream, CPrgElementGroup& group, void* context,
+                               PRG_READ_TALLY& tally);
 
 // Element list of `count` elements from `start` (count -1: to the end).
 bool gWriteElementList(CBaseOutputStream& stream, const CPrgElementGroup& group, int64_t start = 0,

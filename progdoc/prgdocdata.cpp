@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "progdoc/rowcounter.h"
+
 void CComDocData::SetReadOnly(bool read_only) {
     uint32_t word = GetFlagWord();
     uint32_t wanted = read_only ? (word | PRG_DOC_READ_ONLY) : (word & ~uint32_t(PRG_DOC_READ_ONLY));
@@ -94,102 +96,78 @@ bool HasLineFeed(const CMemBuffer& text) {
     return false;
 }
 
-struct RowCounter {
-    int64_t serial = 1;
-    int64_t row = 0;
-    // While checking: every element passed is checked and counted. The
-    // groups the walk does not enter need no walk of their own: an element
-    // may have elements only in the groups entered here, so a misplaced
-    // element there makes its parent fail the check.
-    bool checking = false;
-    int64_t count = 0;
-    uint64_t largest = 0;
+}  // namespace
 
-    int64_t RowsOf(const CPrgElement& e, int32_t previous_type) const {
-        int32_t type = e.GetType();
-        int64_t rows = 0;
-        switch (type) {
-        case PRG_COMMENT:
+int64_t CPrgRowCounter::RowsOf(const CPrgElement& e, int32_t previous_type) {
+    int32_t type = e.GetType();
+    int64_t rows = 0;
+    switch (type) {
+    case PRG_COMMENT:
+    case PRG_STATEMENT:
+        rows = 1;
+        break;
+    case PRG_PACKAGE:
+    case PRG_CLASS:
+        rows = 2;
+        break;
+    case PRG_CONSTANT:
+    case PRG_VARIABLE:
+        rows = previous_type != type ? 2 : 1;  // a heading row opens each run
+        break;
+    case PRG_METHOD:
+        rows = 3;
+        break;
+    default:
+        break;
+    }
+    if (type >= PRG_PACKAGE && type <= PRG_METHOD) {
+        int64_t lines = LineCount(e.GetComment());
+        int64_t attributes = e.GetShownAttributeCount();
+        int64_t most = lines > attributes ? lines : attributes;
+        if (most > 1) rows += most - 1;
+    }
+    if (type == PRG_METHOD && HasLineFeed(e.GetRemark())) rows += LineCount(e.GetRemark()) - 1;
+    return rows;
+}
+
+void CPrgRowCounter::Number(CPrgElement& e, bool hidden, bool no_serial, int32_t previous_type) {
+    e.SetSerialNumber(no_serial ? 0 : serial++);
+    if (hidden) {
+        e.SetFirstRow(-1);
+    } else {
+        e.SetFirstRow(row);
+        row += RowsOf(e, previous_type);
+    }
+}
+
+void CPrgRowCounter::Walk(CPrgElementGroup* group, bool hidden, bool no_serial) {
+    if (!group) return;
+    int32_t previous_type = -1;
+    for (int64_t i = 0; i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        Number(*e, hidden, no_serial, previous_type);
+        previous_type = e->GetType();
+        bool folded = hidden || (e->GetViewFlags() & PRG_VIEW_FOLDED);
+        switch (e->GetType()) {
         case PRG_STATEMENT:
-            rows = 1;
-            break;
-        case PRG_PACKAGE:
-        case PRG_CLASS:
-            rows = 2;
-            break;
-        case PRG_CONSTANT:
-        case PRG_VARIABLE:
-            rows = previous_type != type ? 2 : 1;  // a heading row opens each run
+            Walk(e->GetChildGroup(0), folded, true);
+            Walk(e->GetChildGroup(1), hidden, no_serial);
             break;
         case PRG_METHOD:
-            rows = 3;
+            Walk(e->GetChildGroup(0), hidden, no_serial);
+            Walk(e->GetChildGroup(1), folded, no_serial);
+            break;
+        case PRG_CLASS:
+            Walk(e->GetChildGroup(1), folded, no_serial);
             break;
         default:
             break;
         }
-        if (type >= PRG_PACKAGE && type <= PRG_METHOD) {
-            int64_t lines = LineCount(e.GetComment());
-            int64_t attributes = e.GetShownAttributeCount();
-            int64_t most = lines > attributes ? lines : attributes;
-            if (most > 1) rows += most - 1;
-        }
-        if (type == PRG_METHOD && HasLineFeed(e.GetRemark())) rows += LineCount(e.GetRemark()) - 1;
-        return rows;
     }
-
-    bool Walk(CPrgElementGroup* group, bool hidden, bool no_serial) {
-        if (!group) return true;
-        int32_t previous_type = -1;
-        for (int64_t i = 0; i < group->GetCount(); ++i) {
-            CPrgElement* e = group->GetElementAt(i);
-            if (checking) {
-                if (!e->IsPlacementValid()) return false;
-                ++count;
-                if (e->GetId() > largest) largest = e->GetId();
-            }
-            e->SetSerialNumber(no_serial ? 0 : serial++);
-            if (hidden) {
-                e->SetFirstRow(-1);
-            } else {
-                e->SetFirstRow(row);
-                row += RowsOf(*e, previous_type);
-            }
-            previous_type = e->GetType();
-            bool folded = hidden || (e->GetViewFlags() & PRG_VIEW_FOLDED);
-            bool ok = true;
-            switch (e->GetType()) {
-            case PRG_STATEMENT:
-                ok = Walk(e->GetChildGroup(0), folded, true) && Walk(e->GetChildGroup(1), hidden, no_serial);
-                break;
-            case PRG_METHOD:
-                ok = Walk(e->GetChildGroup(0), hidden, no_serial) && Walk(e->GetChildGroup(1), folded, no_serial);
-                break;
-            case PRG_CLASS:
-                ok = Walk(e->GetChildGroup(1), folded, no_serial);
-                break;
-            default:
-                break;
-            }
-            if (!ok) return false;
-        }
-        return true;
-    }
-};
-
-}  // namespace
-
-void CPrgDocData::NumberRows() {
-    RowCounter counter;
-    counter.Walk(&root_, false, false);
-    row_count_ = counter.row;
 }
 
-bool CPrgDocData::NumberRowsChecked(int64_t& count, uint64_t& largest) {
-    RowCounter counter;
-    counter.checking = true;
-    bool ok = counter.Walk(&root_, false, false);
-    count = counter.count;
-    largest = counter.largest;
-    if (ok) row_count_ = counter.row;
-    return ok;
+void CPrgDocData::NumberRows() {
+    CPrgRowCounter counter;
+    counter.Walk(&root_, false, false);
+    row_count_ = counter.row;
 }

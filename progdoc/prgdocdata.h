@@ -89,11 +89,8 @@ public:
     void SwapContent(CPrgDocData& other);
     // Gives every element its serial number and first display row.
     void NumberRows();
-    // NumberRows, and in the same walk a check that every element stands
-    // where it may (as gCheckElementTree), counting the elements and finding
-    // the largest id. False at the first misplaced element (the numbering is
-    // then partial).
-    bool NumberRowsChecked(int64_t& count, uint64_t& largest);
+    // The row count a reader that numbered the elements as it read them found.
+    void SetRowCount(int64_t rows) { row_count_ = rows; }
 
 private:
     CPrgElementGroup root_;

@@ -5,6 +5,7 @@
 #include "foundation/stream.h"
 #include "progdoc/elementgroupform.h"
 #include "progdoc/prgdocdata.h"
+#include "progdoc/rowcounter.h"
 
 namespace {
 
@@ -74,18 +75,19 @@ bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
     // the bytes left bound it too (the number is not trusted).
     doc.ReserveIds(std::min<int64_t>(next_id, stream.GetBytesLeft() / kMinStoredElementBytes));
     CPrgElementGroup& root = doc.GetRootGroup();
-    if (!gReadElementGroup(stream, root, context)) return false;
-
+    // The placement check, the id survey and the numbering ride on the read,
+    // while each element is at hand.
+    CPrgRowCounter rows;
+    PRG_READ_TALLY tally;
+    tally.rows = &rows;
+    if (!gReadElementGroupNumbered(stream, root, context, tally)) return false;
     if (root.IsEmpty() || root.GetElementAt(0)->GetType() != PRG_PACKAGE) return false;
-    // The placement check and id survey ride on the numbering walk (one
-    // pass over the elements instead of two).
-    int64_t count = 0;
-    uint64_t largest = 0;
-    if (!doc.NumberRowsChecked(count, largest)) return false;
+    doc.SetRowCount(rows.row);
+    const uint64_t largest = tally.largest;
 
     // Every id once: a later element with an id seen before would have taken
     // the earlier one's place in the id map.
-    if (count != doc.GetIdMapCount()) {
+    if (tally.count != doc.GetIdMapCount()) {
         stream.SetError(STREAM_ERR_BAD_DATA);
         return false;
     }

@@ -394,7 +394,9 @@ std::vector<uint8_t> ReadByPlan(const std::vector<uint8_t>& cipher, const RC4_ST
     CFileInputStream windowed(&file, 4096);
     CBaseInputStream& r = from_file ? static_cast<CBaseInputStream&>(windowed) : memory;
     r.SetCipherState(&key);
-    if (ahead) EXPECT_TRUE(r.RunKeystreamAhead());
+    if (ahead) {
+        EXPECT_TRUE(r.RunKeystreamAhead());
+    }
     std::vector<uint8_t> got;
     std::vector<uint8_t> field;
     size_t step = 0;

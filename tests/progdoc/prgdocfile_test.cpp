@@ -200,6 +200,9 @@ struct DocFileTest : ::testing::Test {
         EXPECT_EQ(target->FindElementById(2), target->GetRootGroup().GetElementAt(1));
         EXPECT_EQ(target->GetIdMapCount(), 2);
     }
+    // Loads the file into the target: every element's serial number and first
+    // row, and the row count, are those NumberRows gives.
+    void ExpectRowsAsNumberRowsGives(const Bytes& file);
 };
 
 }  // namespace
@@ -552,10 +555,40 @@ TEST_F(DocFileTest, MisplacedElementsAreRefusedWhereverTheyStand) {
     }
 }
 
-// Loading numbers the rows in the walk that checks the elements: the numbers
-// are those NumberRows gives.
+// Loading numbers the rows as the elements come in: the numbers are those
+// NumberRows gives, whatever is folded (a folded class hides its members, a
+// folded method its body, an unfolded statement shows its parse tree).
 TEST_F(DocFileTest, LoadedRowsAreNumberedAsNumberRowsDoes) {
-    ASSERT_TRUE(LoadFromBytes(target, SaveToBytes(*source)).first);
+    CPrgElement* cls = source->GetRootGroup().GetElementAt(1);
+    CPrgElement* method = cls->GetChildGroup(1)->GetElementAt(3);
+    ASSERT_EQ(method->GetType(), PRG_METHOD);
+    auto set_statements = [](CPrgElementGroup* group, int32_t view_flags, auto& self) -> void {
+        for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+            CPrgElement* e = group->GetElementAt(i);
+            if (e->GetType() == PRG_STATEMENT) e->SetViewFlags(view_flags);
+            for (int k = 0; k < 2; ++k) self(e->GetChildGroup(k), view_flags, self);
+        }
+    };
+    const struct {
+        const char* name;
+        int32_t class_flags, method_flags, statement_flags;
+    } cases[] = {
+        {"class folded, attributes collapsed", PRG_VIEW_FOLDED | PRG_VIEW_ATTRS_COLLAPSED, 0, PRG_VIEW_FOLDED},
+        {"class open, statements folded", 0, 0, PRG_VIEW_FOLDED},
+        {"class open, statements open", 0, 0, 0},
+        {"method folded", 0, PRG_VIEW_FOLDED, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cls->SetViewFlags(c.class_flags);
+        method->SetViewFlags(c.method_flags);
+        set_statements(method->GetChildGroup(1), c.statement_flags, set_statements);
+        ExpectRowsAsNumberRowsGives(SaveToBytes(*source));
+    }
+}
+
+void DocFileTest::ExpectRowsAsNumberRowsGives(const Bytes& file) {
+    ASSERT_TRUE(LoadFromBytes(target, file).first);
     std::vector<std::pair<int64_t, int64_t>> loaded, renumbered;
     auto collect = [](CPrgElementGroup& root, std::vector<std::pair<int64_t, int64_t>>& out) {
         std::vector<CPrgElementGroup*> stack{&root};
