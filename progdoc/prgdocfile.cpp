@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/stream.h"
+#include "platform/cpus.h"
 #include "progdoc/elementgroupform.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/rowcounter.h"
@@ -13,7 +14,8 @@ namespace {
 // record and content with empty texts).
 constexpr int64_t kMinStoredElementBytes = 116;
 // From this size on, a helper thread makes the keystream while the reader
-// parses (starting it costs about as much as reading a few kilobytes).
+// parses (starting it costs about as much as reading a few kilobytes), when
+// there is a second processor to run it on.
 constexpr int64_t kKeystreamAheadBytes = 256 * 1024;
 
 bool IsPermutation(const uint8_t* s) {
@@ -52,7 +54,7 @@ bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
     state.i = uint32_t(i);
     state.j = uint32_t(j);
     stream.SetCipherState(&state);
-    if (stream.GetBytesLeft() >= kKeystreamAheadBytes) stream.RunKeystreamAhead();
+    if (stream.GetBytesLeft() >= kKeystreamAheadBytes && gUsableCpuCount() > 1) stream.RunKeystreamAhead();
 
     if (!stream.CheckCount(extension_count, 8)) return false;
     for (int32_t k = 0; k < extension_count; ++k) {
