@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QString>
 
+#include "editor/core/nebracket.h"
 #include "editor/core/rowmetrics.h"
 #include "editor/nefindmarks.h"
 #include "progdoc/prgelement.h"
@@ -79,11 +80,39 @@ bool CNERowPainter::GetSelectedRange(int64_t row, int cell, int64_t length, int6
 }
 
 void CNERowPainter::DrawSelectedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top) {
+    DrawMarkedText(text, from, to, x, top, 14, 61);
+}
+
+void CNERowPainter::DrawMarkedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top,
+                                   int32_t brush, int32_t style) {
     const int32_t left = x + measurer_.MeasureText(text, from);
     const int32_t right = x + measurer_.MeasureText(text, to);
-    painter_.fillRect(QRect(left, top, std::max(right - left, 1), settings_.GetFontHeight()), Colour(14));
-    painter_.setPen(Colour(61));
+    painter_.fillRect(QRect(left, top, std::max(right - left, 1), settings_.GetFontHeight()), Colour(brush));
+    painter_.setPen(Colour(style));
     painter_.drawText(left, top + ascent_, Shown(text + from, to - from));
+}
+
+void CNERowPainter::DrawBracketMarks(const RowInfo& info, const RowCell* cells, int n, int32_t x, int32_t top,
+                                     int32_t width) {
+    if (!settings_.GetSwitch(NE_SWITCH_BRACKET_MATCHING) || info.row != bracket_row_ || bracket_cell_ < 0 ||
+        bracket_cell_ >= n)
+        return;
+    const RowCell& cell = cells[bracket_cell_];
+    if (cell.caption >= 0) return;
+    const int64_t at = gFindBracketAtCaret(cell.text, bracket_character_);
+    const int64_t partner = at < 0 ? -1 : gFindMatchingBracket(cell.text, at);
+    if (partner < 0) return;
+    int32_t text_left = x, mark_top = top;
+    if (info.row_kind != NE_ROW_COMMENT && info.row_kind != NE_ROW_STATEMENT) {
+        int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
+        NE_COLUMN_WIDTHS widths;
+        gGetCellEdges(measurer_, settings_, info, x, width, widths, lefts, rights);
+        if (rights[bracket_cell_] <= lefts[bracket_cell_]) return;
+        text_left = gGetCellTextLeft(settings_, info, lefts[bracket_cell_]);
+        mark_top = top + settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
+    }
+    for (int64_t position : {at, partner})
+        DrawMarkedText(cell.text.c_str(), position, position + 1, text_left, mark_top, 18, 61);
 }
 
 void CNERowPainter::DrawMargin(int32_t y, int32_t height, int32_t width, bool current) {
@@ -130,6 +159,7 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
         DrawTableRow(info, cells, n, x, y + above, y + height, width, current);
     }
     gPaintNEFindMarks(painter_, data_, settings_, measurer_, info, x, y + above, width);
+    DrawBracketMarks(info, cells, n, x, y + above, width);
     painter_.restore();
 
     DrawMargin(y, height, width, current);

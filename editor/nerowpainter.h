@@ -40,6 +40,13 @@ public:
     void SetSelection(const NE_PAINT_SELECTION& selection) { selection_ = selection; }
     // The caret's row: its statement shows its argument fold mark.
     void SetFoldCaretRow(int64_t row) { fold_caret_row_ = row; }
+    // The caret: with bracket matching on, a bracket at it and its partner in
+    // the same cell are marked (brush 18, style 61). A row of -1: no caret.
+    void SetBracketCaret(int64_t row, int32_t cell, int64_t character) {
+        bracket_row_ = row;
+        bracket_cell_ = cell;
+        bracket_character_ = character;
+    }
 
     // Paints from `top_row` down to the bottom of a width by height area;
     // caret_row gets the current-line colour when that is switched on.
@@ -62,6 +69,11 @@ private:
     bool GetSelectedRange(int64_t row, int cell, int64_t length, int64_t* from, int64_t* to) const;
     // Marks characters [from, to) of a text drawn from x (baseline y).
     void DrawSelectedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top);
+    // Characters [from, to) of a text drawn from x in a style over a brush.
+    void DrawMarkedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top, int32_t brush,
+                        int32_t style);
+    void DrawBracketMarks(const RowInfo& info, const RowCell* cells, int n, int32_t x, int32_t top,
+                          int32_t width);
 
     QPainter& painter_;
     CNEPrgDocData& data_;
@@ -70,6 +82,9 @@ private:
     QFont font_;
     int32_t ascent_;
     int64_t fold_caret_row_ = -1;
+    int64_t bracket_row_ = -1;
+    int32_t bracket_cell_ = -1;
+    int64_t bracket_character_ = 0;
     NE_COLUMN_WIDTHS widths_;
     NE_PAINT_SELECTION selection_;
 };

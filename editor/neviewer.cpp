@@ -82,6 +82,8 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     }
     // The current line shows while the caret does, that is while the window has the focus.
     rows.SetFoldCaretRow(viewer_->GetCaret().row);
+    const NE_CARET& caret = viewer_->GetCaret();
+    rows.SetBracketCaret(caret.row, caret.cell, caret.character);
     rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
     // The caret: a bar two pixels wide over its text line, while focused.
     int32_t x = 0, top = 0, line = 0;

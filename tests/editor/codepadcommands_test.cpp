@@ -3,6 +3,7 @@
 // definition, each with its menu state.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
 
 #include <set>
@@ -223,6 +224,38 @@ TEST_F(CodepadCommandsTest, ArgumentsShowForOneStatementAtATime) {
     EXPECT_EQ(CaretElement(), second_);
     Run(5);
     EXPECT_TRUE(second_->GetViewFlags() & PRG_VIEW_FOLDED);
+}
+
+// With the caret at a bracket, it and its partner are painted over the
+// matched-bracket brush; nowhere else, and not with bracket matching off.
+TEST_F(CodepadCommandsTest, TheBracketAtTheCaretAndItsPartnerAreMarked) {
+    auto* window = static_cast<QWidget*>(viewer_->GetWindowHandle());
+    window->resize(600, 400);
+    auto* settings = const_cast<CNEDocSetting*>(Data().GetSettings());
+    const uint32_t bgr = settings->GetColour(18);
+    const QRgb brush = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    auto marked = [&] {
+        const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == brush;
+        return count;
+    };
+    ASSERT_TRUE(viewer_->GoToElement(first_->GetId()));
+    const int64_t row = viewer_->GetCaret().row;
+    viewer_->SetCaret(NE_CARET{row, 0, 2}, false);  // at no bracket
+    const int unmarked = marked();
+    // "(" at 6 with ")" at 16; "[" at 8 with "]" at 10; a quoted ")" is none.
+    viewer_->SetCaret(NE_CARET{row, 0, 6}, false);
+    const int pair = marked();
+    EXPECT_GT(pair, unmarked + 40);
+    viewer_->SetCaret(NE_CARET{row, 0, 11}, false);  // just after "]"
+    EXPECT_GT(marked(), unmarked + 40);
+    viewer_->SetCaret(NE_CARET{row, 0, 14}, false);
+    EXPECT_EQ(marked(), unmarked);
+    settings->SetSwitch(NE_SWITCH_BRACKET_MATCHING, false);
+    viewer_->SetCaret(NE_CARET{row, 0, 6}, false);
+    EXPECT_EQ(marked(), unmarked);
 }
 
 TEST_F(CodepadCommandsTest, BracketJumpAndSelectToTheMatch) {
