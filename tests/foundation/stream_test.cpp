@@ -433,7 +433,7 @@ TEST(KeystreamAhead, DeciphersAsTheCipherInPlace) {
     std::vector<uint8_t> plain = Pattern(size_t(3 * ring + 12345));
     for (const AheadCase& c : cases) {
         // The writer passes over the same keystream the plan skips.
-        CMemBuffer out;
+        CMemBuffer out(1 << 20);
         CMemoryOutputStream w(out);
         w.SetCipherState(&key);
         size_t at = 0, step = 0;
@@ -463,7 +463,7 @@ TEST(KeystreamAhead, StopsWhereverTheReaderLeavesOff) {
     RC4_STATE key;
     gRc4SetKey(&key, "stop", 4);
     std::vector<uint8_t> plain = Pattern(size_t(2 * CKeystreamAhead::kRingBytes));
-    CMemBuffer out;
+    CMemBuffer out(1 << 20);
     CMemoryOutputStream w(out);
     w.SetCipherState(&key);
     w.WriteBytes(plain.data(), 100);

@@ -17,7 +17,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes SaveToBytes(IObjectSerialize& object) {
-    CMemBuffer buffer;
+    CMemBuffer buffer(256 * 1024);  // large documents too grow in few steps
     CMemoryOutputStream out(buffer);
     EXPECT_TRUE(object.Save(out));
     EXPECT_TRUE(out.Flush());
@@ -41,7 +41,7 @@ void XorPatch(Bytes& file, size_t body_offset, uint64_t from, uint64_t to, int w
 
 // The root group as written without a cipher: equal bytes mean equal content.
 Bytes PlainGroup(CPrgDocData* doc) {
-    CMemBuffer buffer;
+    CMemBuffer buffer(256 * 1024);
     CMemoryOutputStream out(buffer);
     EXPECT_TRUE(gWriteElementGroup(out, doc->GetRootGroup()));
     return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetLength());
