@@ -126,17 +126,8 @@ void CKeystreamAhead::Produce() {
         // XORed into a cleared chunk rather than stored: the loop runs about
         // a quarter faster that way (its extra load paces the swaps).
         std::memset(out, 0, size_t(kChunkBytes));
-        uint32_t* __restrict s = s_;
         uint32_t i = i_, j = j_;
-        for (int64_t k = 0; k < kChunkBytes; ++k) {
-            i = (i + 1) & 0xFF;
-            const uint32_t si = s[i];
-            j = (j + si) & 0xFF;
-            const uint32_t sj = s[j];
-            s[i] = sj;
-            s[j] = si;
-            out[k] ^= uint8_t(s[(si + sj) & 0xFF]);
-        }
+        for (int64_t k = 0; k < kChunkBytes; ++k) out[k] ^= gRc4Step(s_, i, j);
         i_ = i;
         j_ = j;
         made += kChunkBytes;

@@ -29,15 +29,7 @@ void gRc4Crypt(void* buf, int64_t n, RC4_STATE* state) {
     uint32_t i = uint8_t(state->i);
     uint32_t j = uint8_t(state->j);
     if (p) {
-        for (int64_t k = 0; k < n; ++k) {
-            i = (i + 1) & 0xFF;
-            const uint8_t si = s[i];
-            j = (j + si) & 0xFF;
-            const uint8_t sj = s[j];
-            s[i] = sj;
-            s[j] = si;
-            p[k] ^= s[uint8_t(si + sj)];
-        }
+        for (int64_t k = 0; k < n; ++k) p[k] ^= gRc4Step(s, i, j);
     } else {
         for (int64_t k = 0; k < n; ++k) {
             i = (i + 1) & 0xFF;

@@ -18,21 +18,24 @@ static_assert(sizeof(RC4_STATE) == 264, "the stored form of an RC4 state is 264 
 void gRc4SetKey(RC4_STATE* state, const void* key, size_t n);
 // Runs the keystream n steps and XORs each byte of buf; a null buf only advances.
 void gRc4Crypt(void* buf, int64_t n, RC4_STATE* state);
+// One step of the keystream over a permutation of bytes or of wider
+// entries (i and j kept below 256): swaps and answers the next byte.
+template <typename Entry>
+inline uint8_t gRc4Step(Entry* __restrict s, uint32_t& i, uint32_t& j) {
+    i = (i + 1) & 0xFF;
+    const Entry si = s[i];
+    j = (j + si) & 0xFF;
+    const Entry sj = s[j];
+    s[i] = sj;
+    s[j] = si;
+    return uint8_t(s[(si + sj) & 0xFF]);
+}
 // gRc4Crypt for the few bytes of a field read (n >= 1, buf not null), made
 // inline so that a fixed small n becomes straight code.
 inline void gRc4CryptInline(uint8_t* __restrict p, int64_t n, RC4_STATE* state) {
-    uint8_t* __restrict s = state->s;
     uint32_t i = uint8_t(state->i);
     uint32_t j = uint8_t(state->j);
-    for (int64_t k = 0; k < n; ++k) {
-        i = (i + 1) & 0xFF;
-        const uint8_t si = s[i];
-        j = (j + si) & 0xFF;
-        const uint8_t sj = s[j];
-        s[i] = sj;
-        s[j] = si;
-        p[k] ^= s[uint8_t(si + sj)];
-    }
+    for (int64_t k = 0; k < n; ++k) p[k] ^= gRc4Step(state->s, i, j);
     state->i = i;
     state->j = j;
 }

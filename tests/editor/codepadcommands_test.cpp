@@ -3,7 +3,6 @@
 // definition, each with its menu state.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QWidget>
 
 #include <set>
@@ -232,15 +231,7 @@ TEST_F(CodepadCommandsTest, TheBracketAtTheCaretAndItsPartnerAreMarked) {
     auto* window = static_cast<QWidget*>(viewer_->GetWindowHandle());
     window->resize(600, 400);
     auto* settings = const_cast<CNEDocSetting*>(Data().GetSettings());
-    const uint32_t bgr = settings->GetColour(18);
-    const QRgb brush = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-    auto marked = [&] {
-        const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == brush;
-        return count;
-    };
+    auto marked = [&] { return gCountWindowPixels(window, settings->GetColour(18)); };
     ASSERT_TRUE(viewer_->GoToElement(first_->GetId()));
     const int64_t row = viewer_->GetCaret().row;
     viewer_->SetCaret(NE_CARET{row, 0, 2}, false);  // at no bracket

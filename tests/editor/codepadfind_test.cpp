@@ -167,14 +167,7 @@ TEST_F(CodepadFindTest, EscEndsHighlightingInEveryViewerAndKeepsTheCarets) {
     ASSERT_TRUE(other->GoToElement(second_->GetId()));
     window_->resize(800, 600);
     const uint32_t bgr = const_cast<CNEDocSetting*>(Data().GetSettings())->GetColour(13);
-    const QRgb hit = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-    auto marked = [&] {
-        const QImage image = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == hit;
-        return count;
-    };
+    auto marked = [&] { return gCountWindowPixels(window_, bgr); };
     const int unmarked = marked();
     ASSERT_EQ(Find(u"甲值", kFindModeNext), 1);
     EXPECT_EQ(find_->FindNext(u"甲值", nullptr, kFindModeUpdate, 0, -1, viewer_, nullptr), 0);

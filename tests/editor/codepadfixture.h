@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
 
 #include <string>
@@ -16,6 +17,17 @@
 #include "fakeviewerowner.h"
 #include "progdoc/prgelement.h"
 #include "qtapp.h"
+
+// How many pixels of the window, as painted now, show a colour of the
+// editor's colour table (0x00BBGGRR).
+inline int gCountWindowPixels(QWidget* window, uint32_t bgr) {
+    const QRgb colour = qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
+    return count;
+}
 
 // Class 甲 (the new document's class) gets a method 计算 whose body holds
 // `statements`; the rows are laid out again. The method.
