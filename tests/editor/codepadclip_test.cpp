@@ -101,9 +101,9 @@ TEST_F(CodepadClipTest, AStatementWithAChildKeepsItsNestingWhenPastedBeforeAnoth
     SelectRows(viewer_, Body(0), Body(1));
     EXPECT_TRUE(Enabled(kEditCopy));
     ASSERT_TRUE(Run(kEditCopy));
-    // Whole elements: only the private form.
+    // The private form, and the lines' text for other programs.
     EXPECT_EQ(ui_.clipboard_data_type, "QinNEPrgClipFormat");
-    EXPECT_EQ(ui_.clipboard, u"");
+    EXPECT_EQ(ui_.clipboard, u"如果(a)\n返回");
 
     viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(2)), 0, 1}, false);
     const int64_t position = LogPosition();
@@ -247,7 +247,7 @@ TEST_F(CodepadClipTest, DamagedOrForeignFormsInsertNothing) {
         with_word(12, 0x7FFFFFFF),   // a count the bytes cannot hold
         with_word(16, PRG_TYPE_COUNT),  // no such element kind
     };
-    for (size_t n = 0; n < good.size(); ++n) refused.push_back(good.substr(0, n));
+    for (size_t n = 1; n < good.size(); ++n) refused.push_back(good.substr(0, n));
     viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(1)), 0, 0}, false);
     const int64_t position = LogPosition();
     for (size_t i = 0; i < refused.size(); ++i) {
@@ -255,10 +255,13 @@ TEST_F(CodepadClipTest, DamagedOrForeignFormsInsertNothing) {
         CNEClipContent content;
         EXPECT_FALSE(gReadNEClipForm(refused[i], content));
         EXPECT_TRUE(content.GetElements().IsEmpty());
+        // Refused with a beep, without falling back to the plain text beside it.
         ui_.clipboard_data = refused[i];
+        ui_.beeps.clear();
         Run(kEditPaste);
         EXPECT_EQ(LogPosition(), position);
         EXPECT_EQ(method_->GetChildCount(1), 2);
+        EXPECT_EQ(ui_.beeps.size(), 1u);
     }
     // A statement record whose parent is a comment line is refused.
     {
