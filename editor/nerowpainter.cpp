@@ -76,12 +76,12 @@ bool CNERowPainter::GetSelectedRange(int64_t row, int cell, int64_t length, int6
     const NE_PAINT_SELECTION& s = selection_;
     if (!s.active || s.marked) return false;
     if (s.lo_row != s.hi_row) {
-        // Over several rows: the tail of the upper row's cell, the head of
-        // the lower text line.
+        // Over several rows: the tail of the upper row's cell, or the head
+        // of the lower text line when the upper row is taken whole.
         if (row == s.lo_row && cell == s.lo_cell && (s.lo_cell > 0 || s.lo_character > 0)) {
             *from = std::min(s.lo_character, length);
             *to = length;
-        } else if (row == s.hi_row && cell == s.hi_cell) {
+        } else if (row == s.hi_row && cell == s.hi_cell && s.lo_cell == 0 && s.lo_character == 0) {
             *from = 0;
             *to = std::min(s.hi_character, length);
         } else {

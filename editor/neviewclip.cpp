@@ -202,7 +202,10 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
             out = text.substr(size_t(pieces.from), size_t(pieces.to - pieces.from));
         return out;
     }
-    // Over several rows: each comment or statement line, one line each.
+    // Over several rows: each comment or statement line, one line each. A
+    // selection that starts inside its first row ends before its last row
+    // when that is taken only in part (one partial piece to a selection).
+    const bool lo_whole = selection_marked_ || (lo.cell == 0 && lo.character == 0);
     RowInfo info;
     bool any = false;
     for (int64_t row = lo.row; row <= hi.row && data_->GetRowInfo(row, info); ++row) {
@@ -210,10 +213,10 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
         std::u16string text;
         if (!gGetNECellText(info, NE_CELL_TEXT, text)) continue;
         size_t from = 0, to = text.size();
-        if (row == lo.row && !selection_marked_) from = std::min<size_t>(size_t(lo.character), text.size());
+        if (row == lo.row && !lo_whole) from = std::min<size_t>(size_t(lo.character), text.size());
         if (row == hi.row && !selection_marked_) {
-            if (hi.character == 0) break;
             to = std::min<size_t>(size_t(hi.character), text.size());
+            if (to == 0 || (to < text.size() && !lo_whole)) break;
         }
         if (any) out += u'\n';
         out += text.substr(from, to > from ? to - from : 0);
