@@ -62,18 +62,34 @@ void CNERowPainter::Paint(int64_t top_row, int32_t width, int32_t height, int64_
     }
 }
 
-bool CNERowPainter::IsWholeRowSelected(int64_t row) const {
+bool CNERowPainter::IsWholeRowSelected(int64_t row, int64_t text_length) const {
     const NE_PAINT_SELECTION& s = selection_;
     if (!s.active || (s.lo_row == s.hi_row && !s.marked)) return false;
     const int64_t first = s.lo_cell == 0 && s.lo_character == 0 ? s.lo_row : s.lo_row + 1;
     const int64_t last = s.hi_cell > 0 || s.hi_character > 0 || s.marked ? s.hi_row : s.hi_row - 1;
+    // A text line the selection ends inside is selected in part.
+    if (row == s.hi_row && !s.marked && text_length >= 0 && s.hi_character < text_length) return false;
     return row >= first && row <= last;
 }
 
 bool CNERowPainter::GetSelectedRange(int64_t row, int cell, int64_t length, int64_t* from, int64_t* to) const {
     const NE_PAINT_SELECTION& s = selection_;
-    if (!s.active || s.marked || s.lo_row != row || s.hi_row != row || s.lo_cell != cell || s.hi_cell != cell)
-        return false;
+    if (!s.active || s.marked) return false;
+    if (s.lo_row != s.hi_row) {
+        // Over several rows: the tail of the upper row's cell, or the head
+        // of the lower text line when the upper row is taken whole.
+        if (row == s.lo_row && cell == s.lo_cell && (s.lo_cell > 0 || s.lo_character > 0)) {
+            *from = std::min(s.lo_character, length);
+            *to = length;
+        } else if (row == s.hi_row && cell == s.hi_cell && s.lo_cell == 0 && s.lo_character == 0) {
+            *from = 0;
+            *to = std::min(s.hi_character, length);
+        } else {
+            return false;
+        }
+        return *from < *to;
+    }
+    if (s.lo_row != row || s.lo_cell != cell || s.hi_cell != cell) return false;
     *from = std::min(std::min(s.lo_character, s.hi_character), length);
     *to = std::min(std::max(s.lo_character, s.hi_character), length);
     return *from < *to;
@@ -147,7 +163,7 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
             const char16_t* text = cells[0].text.c_str();
             const int64_t length = int64_t(cells[0].text.size());
             int64_t from = 0, to = 0;
-            if (IsWholeRowSelected(info.row)) {
+            if (IsWholeRowSelected(info.row, length)) {
                 // An empty line shows one selected blank.
                 if (length == 0) DrawSelectedText(u" ", 0, 1, x, y + above);
                 else DrawSelectedText(text, 0, length, x, y + above);

@@ -63,7 +63,8 @@ private:
                       int32_t width, bool current);
     void DrawCheck(const QRect& rect, const QColor& colour);
     void DrawFoldMark(const RowInfo& info, int32_t line_top);
-    bool IsWholeRowSelected(int64_t row) const;
+    // text_length: a text line's length (-1 for table rows).
+    bool IsWholeRowSelected(int64_t row, int64_t text_length = -1) const;
     // The selected character range of a cell of a partly selected row; false
     // when none.
     bool GetSelectedRange(int64_t row, int cell, int64_t length, int64_t* from, int64_t* to) const;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/core/neclip.h"
 #include "editor/neviewer.h"
 #include "progdoc/prgelement.h"
 #include "progdoc/vocabulary.h"
@@ -136,66 +137,65 @@ bool CComNEDocViewer::DeleteElement(CPrgElement* e) {
     return true;
 }
 
-// Deletes the selection: whole elements whose rows lie inside it, and the
-// text range of a selection inside one cell; false when nothing changed.
+bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out) {
+    return GetCellText(info, cell_kind, out);
+}
+
+// Deletes the selection: its whole elements, then its partial piece (the
+// attribute records or the part of a cell's text); false when nothing
+// changed.
 bool CComNEDocViewer::DeleteSelection() {
     if (!HasSelection()) return false;
+    const NE_SELECTION_PIECES pieces = CollectSelection();
+    const int64_t lo_row = std::min(anchor_.row, caret_.row);
     bool changed = false;
-    RowInfo info;
-    RowCell cells[kNEMaxRowCells];
-    if (anchor_.row == caret_.row && anchor_.cell == caret_.cell && !selection_marked_) {
-        if (data_->GetRowInfo(caret_.row, info)) {
-            int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    std::vector<uint64_t> whole;
+    for (CPrgElement* e : pieces.whole) whole.push_back(e->GetId());
+    const uint64_t partial_id = pieces.element ? pieces.element->GetId() : 0;
+    for (uint64_t id : whole)
+        if (CPrgElement* e = data_->FindElementById(id)) changed = DeleteElement(e) || changed;
+    if (changed) {
+        data_->LayoutRows(true);
+        caret_ = NE_CARET{lo_row, 0, 0};
+        ClampCaret(caret_);
+    }
+    CPrgElement* e = partial_id ? data_->FindElementById(partial_id) : nullptr;
+    if (e && pieces.partial_kind != NE_CLIP_PARTIAL_NONE) {
+        RowInfo info;
+        info.element = e;
+        info.row_kind = pieces.row_kind;
+        info.line = pieces.line;
+        int64_t line = pieces.line, character = 0;
+        bool cut = false;
+        if (pieces.partial_kind == NE_CLIP_PARTIAL_ATTRIBUTES) {
+            // The caret goes to the first removed line (or the entry's last).
+            data_->BeginContentChange(e);
+            e->RemoveAttributes(pieces.from, pieces.to - pieces.from);
+            cut = data_->CommitContentChange(false);
+            line = pieces.from;
+        } else {
             std::u16string text;
-            if (caret_.cell < n && GetCellText(info, cells[caret_.cell].cell_kind, text)) {
-                int64_t a = std::min<int64_t>(anchor_.character, int64_t(text.size()));
-                int64_t b = std::min<int64_t>(caret_.character, int64_t(text.size()));
-                if (a > b) std::swap(a, b);
-                if (a < b) {
-                    data_->BeginContentChange(info.element);
-                    SetCellText(info.element, info, cells[caret_.cell].cell_kind,
-                                text.erase(size_t(a), size_t(b - a)));
-                    changed = data_->CommitContentChange(true);
-                    caret_.character = a;
-                    caret_element_ = info.element->GetId();
-                    caret_row_kind_ = info.row_kind;
-                    caret_cell_ = caret_.cell;
-                    caret_character_ = a;
-                }
+            if (GetCellText(info, pieces.cell_kind, text) && pieces.from < pieces.to &&
+                pieces.to <= int64_t(text.size())) {
+                data_->BeginContentChange(e);
+                SetCellText(e, info, pieces.cell_kind, text.erase(size_t(pieces.from), size_t(pieces.to - pieces.from)));
+                cut = data_->CommitContentChange(true);
+                character = pieces.from;
             }
         }
-    } else {
-        const int64_t lo_row = std::min(anchor_.row, caret_.row);
-        std::vector<uint64_t> whole;
-        for (CPrgElement* e : CollectWholeElements()) whole.push_back(e->GetId());
-        for (uint64_t id : whole)
-            if (CPrgElement* e = data_->FindElementById(id)) changed = DeleteElement(e) || changed;
-        if (changed) {
-            data_->LayoutRows(true);
-            caret_ = NE_CARET{lo_row, 0, 0};
-            ClampCaret(caret_);
+        if (cut) {
+            changed = true;
+            caret_element_ = partial_id;
+            caret_row_kind_ = pieces.row_kind;
+            caret_line_ = line;
+            caret_cell_ = pieces.cell;
+            caret_character_ = character;
+            ResolveCaret();
         }
     }
     anchor_ = caret_;
     selection_marked_ = false;
     return changed;
-}
-
-// The selected text when the selection lies inside one cell.
-bool CComNEDocViewer::GetSelectedText(std::u16string& out) {
-    out.clear();
-    if (!HasSelection() || selection_marked_ || anchor_.row != caret_.row || anchor_.cell != caret_.cell) return false;
-    RowInfo info;
-    RowCell cells[kNEMaxRowCells];
-    if (!data_->GetRowInfo(caret_.row, info)) return false;
-    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
-    std::u16string text;
-    if (caret_.cell >= n || !GetCellText(info, cells[caret_.cell].cell_kind, text)) return false;
-    int64_t a = std::min<int64_t>(anchor_.character, int64_t(text.size()));
-    int64_t b = std::min<int64_t>(caret_.character, int64_t(text.size()));
-    if (a > b) std::swap(a, b);
-    out = text.substr(size_t(a), size_t(b - a));
-    return !out.empty();
 }
 
 bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
@@ -222,6 +222,7 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
     int64_t at = std::min<int64_t>(caret_.character, int64_t(cell.size()));
     auto place = [&](CPrgElement* element, int32_t row_kind, int32_t cell_index, int64_t character) {
         caret_element_ = element->GetId();
+        caret_line_ = element == e && row_kind == info.row_kind ? info.line : 0;
         caret_row_kind_ = row_kind;
         caret_cell_ = cell_index;
         caret_character_ = character;

@@ -1,7 +1,10 @@
-// Copy, cut and paste of program elements: the selection's whole elements go
-// to the clipboard in the editor's own form ("QinNEPrgClipFormat"), the
-// selected part of one cell's text beside it as plain text; a paste puts
-// pasted elements where the caret's place allows them.
+// Copy, cut and paste of program elements: what the selection covers goes
+// to the clipboard in the editor's own form ("QinNEPrgClipFormat") -- whole
+// elements, then a run of attribute records or the selected part of a row's
+// text -- and the selected text of its lines beside it as plain text; a
+// paste puts the partial piece in at the caret and pasted elements where
+// the caret's place allows them.
+#include <algorithm>
 #include <vector>
 
 #include "editor/core/neclip.h"
@@ -47,49 +50,200 @@ bool TreeValid(const CPrgElement* e, int depth = 0) {
     return true;
 }
 
+// The cell kind at a cell index of a row; -1 past its cells.
+int32_t CellKindAt(const RowInfo& info, int32_t cell) {
+    const int32_t* kinds = nullptr;
+    const int n = gGetRowCellKinds(info.row_kind, &kinds);
+    return cell >= 0 && cell < n ? kinds[cell] : -1;
+}
+
+bool IsTextRowKind(int32_t row_kind) { return row_kind == NE_ROW_COMMENT || row_kind == NE_ROW_STATEMENT; }
+
 }  // namespace
 
-std::vector<CPrgElement*> CComNEDocViewer::CollectWholeElements() {
-    std::vector<CPrgElement*> whole;
-    if (!HasSelection() || (anchor_.row == caret_.row && anchor_.cell == caret_.cell && !selection_marked_))
-        return whole;
-    // Rows from the upper end to the lower; the lower end's row counts when
-    // the selection reaches past its start.
-    const NE_CARET& lo = anchor_.row <= caret_.row ? anchor_ : caret_;
-    const NE_CARET& hi = anchor_.row <= caret_.row ? caret_ : anchor_;
-    const int64_t last = (hi.cell > 0 || hi.character > 0 || selection_marked_) ? hi.row : hi.row - 1;
-    CPrgElement* last_added = nullptr;
+NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
+    NE_SELECTION_PIECES pieces;
+    if (!HasSelection()) return pieces;
+    const bool anchor_first =
+        anchor_.row != caret_.row ? anchor_.row < caret_.row
+        : anchor_.cell != caret_.cell ? anchor_.cell < caret_.cell
+                                      : anchor_.character <= caret_.character;
+    const NE_CARET& lo = anchor_first ? anchor_ : caret_;
+    const NE_CARET& hi = anchor_first ? caret_ : anchor_;
+    RowInfo lo_info, hi_info;
+    if (!data_->GetRowInfo(lo.row, lo_info) || !data_->GetRowInfo(hi.row, hi_info)) return pieces;
+    auto set_partial = [&](uint32_t kind, const RowInfo& info, const NE_CARET& at, int32_t cell_kind, int64_t from,
+                           int64_t to) {
+        pieces.partial_kind = kind;
+        pieces.element = info.element;
+        pieces.row_kind = info.row_kind;
+        pieces.line = info.line;
+        pieces.cell = at.cell;
+        pieces.cell_kind = cell_kind;
+        pieces.from = from;
+        pieces.to = to;
+    };
+    const bool lo_table = lo_info.row_kind >= NE_ROW_PACKAGE && lo_info.row_kind <= NE_ROW_LOCAL_VARIABLE;
+    const int32_t lo_kind = CellKindAt(lo_info, lo.cell);
+    const bool lo_attribute = lo_table && (lo_kind == NE_CELL_ATTR_NAME || lo_kind == NE_CELL_ATTR_VALUE);
+    const bool attributes_shown = !(lo_info.element->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED);
+
+    if (!selection_marked_ && lo.row == hi.row) {
+        if (lo_info.row_kind < NE_ROW_RETURN) return pieces;  // header rows carry nothing
+        if (lo.cell == hi.cell) {
+            // Inside one cell: a range of its characters.
+            std::u16string text;
+            if (!gGetNECellText(lo_info, lo_kind, text)) return pieces;
+            const int64_t a = std::min<int64_t>(lo.character, int64_t(text.size()));
+            const int64_t b = std::min<int64_t>(hi.character, int64_t(text.size()));
+            if (a < b) set_partial(NE_CLIP_PARTIAL_TEXT, lo_info, lo, lo_kind, a, b);
+            pieces.partial_first = true;
+            return pieces;
+        }
+        const int32_t hi_kind = CellKindAt(hi_info, hi.cell);
+        if (lo_attribute && (hi_kind == NE_CELL_ATTR_NAME || hi_kind == NE_CELL_ATTR_VALUE)) {
+            // An attribute's name and value cells go together: its record.
+            if (attributes_shown && lo_info.line < lo_info.element->GetAttributeCount())
+                set_partial(NE_CLIP_PARTIAL_ATTRIBUTES, lo_info, lo, lo_kind, lo_info.line, lo_info.line + 1);
+            pieces.partial_first = true;
+            return pieces;
+        }
+    }
+
+    // Over several rows. The upper row counts whole when the selection
+    // starts at its beginning, the lower one when the selection reaches
+    // into it (a text line: to its end; else only its first part).
+    const bool lo_whole = selection_marked_ || (lo.cell == 0 && lo.character == 0);
+    const bool hi_into = hi.cell > 0 || hi.character > 0;
+    bool hi_whole = selection_marked_;
+    int64_t hi_head = 0;  // the selected start of a lower text line taken in part
+    if (!hi_whole && hi_into) {
+        std::u16string text;
+        if (IsTextRowKind(hi_info.row_kind) && gGetNECellText(hi_info, NE_CELL_TEXT, text) &&
+            hi.character < int64_t(text.size()))
+            hi_head = hi.character;
+        else hi_whole = true;
+    }
+    const int64_t first = lo_whole ? lo.row : lo.row + 1;
+    const int64_t last = hi_whole ? hi.row : hi.row - 1;
+
+    // The upper row's tail: attribute records down to the selection's end
+    // within the entry, or the rest of the cell's text.
+    if (!lo_whole && lo.row < hi.row && lo_info.row_kind >= NE_ROW_RETURN) {
+        if (lo_attribute) {
+            int64_t upper = lo_info.entry_rows - 1;
+            if (hi_info.element == lo_info.element && hi_info.row_kind == lo_info.row_kind)
+                upper = hi_into ? hi_info.line : hi_info.line - 1;
+            const int64_t to = std::min<int64_t>(upper + 1, lo_info.element->GetAttributeCount());
+            if (attributes_shown && lo_info.line < to)
+                set_partial(NE_CLIP_PARTIAL_ATTRIBUTES, lo_info, lo, lo_kind, lo_info.line, to);
+        } else {
+            std::u16string text;
+            if (gGetNECellText(lo_info, lo_kind, text) && lo.character < int64_t(text.size()))
+                set_partial(NE_CLIP_PARTIAL_TEXT, lo_info, lo, lo_kind, lo.character, int64_t(text.size()));
+        }
+        pieces.partial_first = true;
+    }
+
+    // Elements whose own rows lie wholly inside.
+    auto& whole = pieces.whole;
+    auto covered = [&](const CPrgElement* e) {
+        for (CPrgElement* taken : whole)
+            if (IsAncestor(taken, e) && !(e != taken && e->GetType() == PRG_STATEMENT && taken->GetType() == PRG_STATEMENT))
+                return true;
+        return false;
+    };
     RowInfo info;
-    for (int64_t row = lo.row; row <= last && data_->GetRowInfo(row, info); ++row) {
+    for (int64_t row = first; row <= last && data_->GetRowInfo(row, info); ++row) {
         if (info.row_kind < NE_ROW_PACKAGE || info.line > 0) continue;
         CPrgElement* e = info.element;
         // Below an element already taken, it goes with that element; a
         // statement line below a statement line is a record of its own.
-        if (last_added && IsAncestor(last_added, e) &&
-            !(e != last_added && e->GetType() == PRG_STATEMENT && last_added->GetType() == PRG_STATEMENT))
-            continue;
-        bool covered = false;
-        for (CPrgElement* taken : whole)
-            if (IsAncestor(taken, e) && !(e->GetType() == PRG_STATEMENT && taken->GetType() == PRG_STATEMENT))
-                covered = true;
-        if (covered) continue;
+        if (covered(e)) continue;
         // The element's own rows (its table entry, or its line).
         if (info.row + info.entry_rows - 1 > last) continue;
+        // Below the partial piece's element: that element goes whole.
+        if (pieces.element && e != pieces.element && IsAncestor(pieces.element, e)) {
+            CPrgElement* owner = pieces.element;
+            pieces.partial_kind = NE_CLIP_PARTIAL_NONE;
+            pieces.element = nullptr;
+            if (!covered(owner)) whole.push_back(owner);
+            if (covered(e)) continue;
+        }
         whole.push_back(e);
-        last_added = e;
     }
-    return whole;
+    if (pieces.partial_kind == NE_CLIP_PARTIAL_NONE) pieces.element = nullptr;
+
+    // The lower text line's head, when nothing came in part before.
+    if (!pieces.element && hi_head > 0 && !covered(hi_info.element)) {
+        set_partial(NE_CLIP_PARTIAL_TEXT, hi_info, hi, NE_CELL_TEXT, 0, hi_head);
+        pieces.partial_first = whole.empty();
+    }
+    if (pieces.IsEmpty()) pieces.partial_first = false;
+    return pieces;
+}
+
+std::u16string CComNEDocViewer::SelectedPlainText() {
+    std::u16string out;
+    const NE_SELECTION_PIECES pieces = CollectSelection();
+    if (!HasSelection()) return out;
+    const bool anchor_first = anchor_.row != caret_.row ? anchor_.row < caret_.row
+                              : anchor_.cell != caret_.cell ? anchor_.cell < caret_.cell
+                                                            : anchor_.character <= caret_.character;
+    const NE_CARET& lo = anchor_first ? anchor_ : caret_;
+    const NE_CARET& hi = anchor_first ? caret_ : anchor_;
+    if (lo.row == hi.row && !selection_marked_) {
+        // One row: the text piece, if that is what the selection holds.
+        std::u16string text;
+        if (pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.whole.empty() && pieces.element &&
+            gGetNECellText(RowInfo{pieces.element, -1, pieces.row_kind, lo.row, 1, pieces.line}, pieces.cell_kind,
+                           text) &&
+            pieces.to <= int64_t(text.size()))
+            out = text.substr(size_t(pieces.from), size_t(pieces.to - pieces.from));
+        return out;
+    }
+    // Over several rows: each comment or statement line, one line each. A
+    // selection that starts inside its first row ends before its last row
+    // when that is taken only in part (one partial piece to a selection).
+    const bool lo_whole = selection_marked_ || (lo.cell == 0 && lo.character == 0);
+    RowInfo info;
+    bool any = false;
+    for (int64_t row = lo.row; row <= hi.row && data_->GetRowInfo(row, info); ++row) {
+        if (!IsTextRowKind(info.row_kind)) continue;
+        std::u16string text;
+        if (!gGetNECellText(info, NE_CELL_TEXT, text)) continue;
+        size_t from = 0, to = text.size();
+        if (row == lo.row && !lo_whole) from = std::min<size_t>(size_t(lo.character), text.size());
+        if (row == hi.row && !selection_marked_) {
+            to = std::min<size_t>(size_t(hi.character), text.size());
+            if (to == 0 || (to < text.size() && !lo_whole)) break;
+        }
+        if (any) out += u'\n';
+        out += text.substr(from, to > from ? to - from : 0);
+        any = true;
+    }
+    return out;
 }
 
 bool CComNEDocViewer::CopyToClipboard() {
     IUiServices* ui = gGetUiServices();
-    std::vector<CPrgElement*> whole = CollectWholeElements();
-    std::u16string text;
-    const bool has_text = whole.empty() && GetSelectedText(text);
-    if (!ui || (whole.empty() && !has_text)) return false;
+    const NE_SELECTION_PIECES pieces = CollectSelection();
+    if (!ui || pieces.IsEmpty()) return false;
+    NE_CLIP_PARTIAL partial;
+    partial.kind = pieces.partial_kind;
+    if (pieces.partial_kind == NE_CLIP_PARTIAL_ATTRIBUTES) {
+        partial.element = pieces.element;
+        partial.first = pieces.from;
+        partial.count = pieces.to - pieces.from;
+    } else if (pieces.partial_kind == NE_CLIP_PARTIAL_TEXT) {
+        std::u16string text;
+        RowInfo info{pieces.element, -1, pieces.row_kind, 0, 1, pieces.line};
+        if (!gGetNECellText(info, pieces.cell_kind, text) || pieces.to > int64_t(text.size())) return false;
+        partial.text = text.substr(size_t(pieces.from), size_t(pieces.to - pieces.from));
+    }
     std::string form;
-    if (!gWriteNEClipForm(whole, has_text, has_text ? &text : nullptr, form)) return false;
-    return ui->SetClipboardData(kNEClipFormatName, form, has_text ? text : std::u16string());
+    if (!gWriteNEClipForm(pieces.whole, pieces.partial_first, partial, form)) return false;
+    return ui->SetClipboardData(kNEClipFormatName, form, SelectedPlainText());
 }
 
 bool CComNEDocViewer::CanPaste() {
@@ -105,8 +259,15 @@ bool CComNEDocViewer::PasteFromClipboard() {
     IUiServices* ui = gGetUiServices();
     if (!ui) return false;
     std::string form;
-    if (ui->GetClipboardData(kNEClipFormatName, form) && !form.empty())
+    if (ui->GetClipboardData(kNEClipFormatName, form) && !form.empty()) {
+        // Damaged or foreign data is refused before any edit opens.
+        CNEClipContent probe;
+        if (!gReadNEClipForm(form, probe)) {
+            ui->Beep(MessageBoxKind::Warning);
+            return false;
+        }
         return RunEditCommand(9, reinterpret_cast<intptr_t>(form.data()), intptr_t(form.size()));
+    }
     std::u16string text;
     if (ui->GetClipboardText(text) && !text.empty())
         return RunEditCommand(9, reinterpret_cast<intptr_t>(text.c_str()), -1);
@@ -118,13 +279,19 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
     CNEClipContent content;
     if (length <= 0 || !gReadNEClipForm(std::string(bytes, size_t(length)), content)) return false;
     CPrgElementGroup& pasted_group = content.GetElements();
-    if (pasted_group.IsEmpty()) {
-        if (content.has_text && !content.text.empty())
-            return InsertText(content.text.c_str(), int64_t(content.text.size()));
-        return false;
+    // The partial piece goes in at the caret first; the whole elements then
+    // take their places beside the caret's element (after it when the piece
+    // was the tail of the copied selection's first row).
+    bool changed = false;
+    if (content.has_attributes) {
+        changed = InsertAttributeRecords(content.GetAttributes());
+    } else if (content.has_text && !content.text.empty()) {
+        changed = InsertText(content.text.c_str(), int64_t(content.text.size()));
     }
+    if (pasted_group.IsEmpty()) return changed;
+    if (changed) ResolveCaret();
     RowInfo info;
-    if (!data_->GetRowInfo(caret_.row, info) || !info.element) return false;
+    if (!data_->GetRowInfo(caret_.row, info) || !info.element) return changed;
     CPrgElement* caret_element = info.element;
 
     // Take the pasted elements out of the scratch group: each pointer holds
@@ -250,10 +417,37 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
         if (into_class) top->ReleaseChildGroupIfEmpty(1);
     }
 
-    if (!first_inserted) return false;
+    if (!first_inserted) return changed;
     caret_element_ = first_inserted->GetId();
     caret_row_kind_ = NE_ROW_NONE;
+    caret_line_ = 0;
     caret_cell_ = 0;
+    caret_character_ = 0;
+    return true;
+}
+
+bool CComNEDocViewer::InsertAttributeRecords(CPrgElement& records) {
+    RowInfo info;
+    const int64_t n = records.GetAttributeCount();
+    if (n <= 0 || !data_->GetRowInfo(caret_.row, info) || info.row_kind < NE_ROW_PACKAGE ||
+        info.row_kind > NE_ROW_LOCAL_VARIABLE)
+        return false;
+    CPrgElement* e = info.element;
+    data_->BeginContentChange(e);
+    // A list shorter than the caret's line first grows with empty records.
+    if (e->GetAttributeCount() < info.line) e->AppendAttributes(info.line - e->GetAttributeCount());
+    for (int64_t i = 0; i < n; ++i) {
+        const PRG_ELEMENT_ATTR* from = records.GetAttributeAt(i);
+        PRG_ELEMENT_ATTR* to = e->InsertAttribute(info.line + i);
+        e->SetAttributeName(to, from->GetName());
+        e->SetAttributeValue(to, from->GetValue() ? from->GetValue() : u"");
+    }
+    if (!data_->CommitContentChange(false)) return false;
+    // The caret to the line after the pasted records (or the entry's last).
+    caret_element_ = e->GetId();
+    caret_row_kind_ = info.row_kind;
+    caret_line_ = info.line + n;
+    caret_cell_ = caret_.cell;
     caret_character_ = 0;
     return true;
 }

@@ -88,6 +88,7 @@ bool CComNEDocViewer::BeginEditGroup(uint64_t element_id) {
     MakeSnapshot(snapshot, element_id);
     data_->SetPendingSnapshot(snapshot.GetData(), snapshot.GetLength());
     caret_element_ = 0;
+    caret_line_ = 0;
     return true;
 }
 
@@ -110,6 +111,7 @@ bool CComNEDocViewer::EndEditGroup(bool join, uint64_t element_id, bool drop_sel
     MakeSnapshot(snapshot, element_id);
     data_->CommitEdit(snapshot.GetData(), snapshot.GetLength(), join);
     caret_element_ = 0;
+    caret_line_ = 0;
     if (changed) {
         data_->UpdateAllViewers(this, drop_selection);
     } else {
@@ -125,6 +127,7 @@ bool CComNEDocViewer::ResolveCaret() {
         ElementPosition position;
         position.element_id = int64_t(caret_element_);
         position.row_kind = caret_row_kind_;
+        position.line = caret_line_;
         position.cell = caret_cell_;
         position.character = caret_character_;
         int64_t row = 0, character = 0;

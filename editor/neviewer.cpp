@@ -282,8 +282,7 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
         break;
     case kEditCopy:
     case kEditCut: {
-        std::u16string text;
-        available = (GetSelectedText(text) || !CollectWholeElements().empty()) && (id == kEditCopy || !read_only);
+        available = !CollectSelection().IsEmpty() && (id == kEditCopy || !read_only);
         break;
     }
     case kEditPaste:

@@ -31,6 +31,31 @@ struct NE_CARET {
     bool operator==(const NE_CARET&) const = default;
 };
 
+// What a selection covers: whole elements in row order and at most one
+// partial piece, either a run of one element's attribute records or a
+// character range of one row's cell text.
+struct NE_SELECTION_PIECES {
+    std::vector<CPrgElement*> whole;
+    // The partial piece comes before the whole elements (it is the tail of
+    // the selection's first row), rather than after them.
+    bool partial_first = false;
+    uint32_t partial_kind = 0;  // NE_CLIP_PARTIAL_*
+    CPrgElement* element = nullptr;
+    int32_t row_kind = NE_ROW_NONE;
+    int64_t line = 0;
+    int32_t cell = 0;
+    int32_t cell_kind = 0;
+    // Attribute records [from, to), or characters [from, to) of the cell text.
+    int64_t from = 0;
+    int64_t to = 0;
+    bool IsEmpty() const { return whole.empty() && partial_kind == 0; }
+};
+
+// The editable text of a row's cell (a statement line's text, one line of a
+// remark, an attribute's name or value...); false for captions, check
+// cells and attribute cells without a shown record.
+bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out);
+
 // The program viewer's window. The viewer owns it: the host's view may
 // re-parent it but never deletes it.
 class CNEPrgViewerWnd : public QWidget {
@@ -346,10 +371,16 @@ private:
     std::vector<uint64_t> SelectedStatements();
     // Indent (inward) or outdent the selected statement lines.
     bool IndentStatements(bool inward);
-    bool GetSelectedText(std::u16string& out);
     // --- clipboard (neviewclip.cpp) ---
-    // The elements whose rows lie wholly inside the selection, in row order.
-    std::vector<CPrgElement*> CollectWholeElements();
+    // What the selection covers (empty without a selection).
+    NE_SELECTION_PIECES CollectSelection();
+    // The selection as plain text for other programs: the selected part of
+    // one cell, or the selected parts of the comment and statement lines of
+    // a selection over several rows, one line each.
+    std::u16string SelectedPlainText();
+    // Inside an open edit: inserts attribute records at the caret's entry
+    // line; false when the caret is not on a table entry.
+    bool InsertAttributeRecords(CPrgElement& records);
     // Puts the selection on the clipboard; false when nothing went there.
     bool CopyToClipboard();
     bool CanPaste();
@@ -386,5 +417,6 @@ private:
     int32_t caret_row_kind_ = NE_ROW_NONE;
     int32_t caret_cell_ = 0;
     int64_t caret_character_ = 0;
+    int64_t caret_line_ = 0;  // the entry line (table rows) or remark line
     NE_ASSIST_WINDOWS assist_;
 };

@@ -213,6 +213,20 @@ void Documents() {
         const std::u16string text = u"数值";
         bytes.clear();
         if (gWriteNEClipForm(whole, true, &text, bytes)) Seed("editor_clipform", "elements_text", bytes);
+        // A run of attribute records after the elements.
+        CPrgElement* holder = new CPrgElement(PRG_VARIABLE, 0, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            PRG_ELEMENT_ATTR* a = holder->InsertAttribute(i);
+            holder->SetAttributeName(a, i ? u"@宽度" : u"@说明");
+            holder->SetAttributeValue(a, i ? u"100" : u"数值");
+        }
+        NE_CLIP_PARTIAL records;
+        records.kind = NE_CLIP_PARTIAL_ATTRIBUTES;
+        records.element = holder;
+        records.count = 2;
+        bytes.clear();
+        if (gWriteNEClipForm(whole, false, records, bytes)) Seed("editor_clipform", "elements_attributes", bytes);
+        holder->Release();
     }
     Seed("progdoc_chunkrecord", "doc", Byte(1) + Written([&](CBaseOutputStream& s) { gWriteChunkBlock(s, *doc); }));
     Seed("progdoc_chunkrecord", "empty", Byte(0) + Written([&](CBaseOutputStream& s) {

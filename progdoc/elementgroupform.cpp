@@ -14,7 +14,7 @@ constexpr uint32_t kAttributeKeySalt = 0x1D8B4E62u;
 // block, the fixed fields of its content), so that a count can be checked
 // against the bytes left before anything is made for it.
 constexpr int64_t kMinElementBytes = 4 + 8 + 24 + 20 + 16 + 24 + 4 + 16;
-constexpr int64_t kMinAttributeBytes = 4 + 4 + 4;
+constexpr int64_t kMinAttributeBytes = PRG_MIN_ATTRIBUTE_BYTES;
 
 // The plain carrier of an element's content: its block is always empty.
 struct CPrgElementSerialize final : public IObjectSerialize {
@@ -315,14 +315,7 @@ bool gWriteElementContent(CBaseOutputStream& stream, CPrgElement& element, int d
     gWriteXoredPooledText(element.GetTypeText(), stream, key);
     stream.SkipKeystream((key & 31) + 7);
     element.GetRemark().WriteXored(stream, key);
-    for (int64_t i = 0; i < attribute_count; ++i) {
-        PRG_ELEMENT_ATTR* attribute = element.GetAttributeAt(i);
-        uint32_t attribute_key = attribute->name_hash ^ kAttributeKeySalt;
-        stream.WriteUInt32(attribute->name_hash);
-        gWriteXoredPooledText(attribute->GetName(), stream, attribute_key);
-        stream.SkipKeystream((attribute_key & 15) + 3);
-        attribute->value.WriteXored(stream, attribute_key);
-    }
+    for (int64_t i = 0; i < attribute_count; ++i) gWriteAttributeRecord(stream, *element.GetAttributeAt(i));
     gWriteXoredPooledText(element.GetText(), stream, key);
     element.GetComment().WriteXored(stream, key);
     if (!stream.IsOk()) return false;
@@ -361,17 +354,8 @@ bool ReadContent(CBaseInputStream& stream, CPrgElement& element, void* context, 
     stream.SkipKeystream((key & 31) + 7);
     if (!ReadTextBuffer(stream, element.GetRemark(), key)) return false;
 
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t name_hash = 0;
-        if (!stream.ReadUInt32(name_hash)) return false;
-        PRG_ELEMENT_ATTR* attribute = element.InsertAttribute(i);
-        uint32_t attribute_key = name_hash ^ kAttributeKeySalt;
-        if (!ReadPooledText(stream, attribute_key, attribute->name)) return false;
-        attribute->name_hash = gPrgTextHash(attribute->GetName());
-        if (!CheckHash(stream, attribute->name, name_hash)) return false;
-        stream.SkipKeystream((attribute_key & 15) + 3);
-        if (!ReadTextBuffer(stream, attribute->value, attribute_key)) return false;
-    }
+    for (int32_t i = 0; i < n; ++i)
+        if (!gReadAttributeRecord(stream, *element.InsertAttribute(i))) return false;
 
     if (!ReadPooledText(stream, key, text)) return false;
     element.TakePooledText(text);
@@ -390,6 +374,28 @@ bool ReadContent(CBaseInputStream& stream, CPrgElement& element, void* context, 
 }
 
 }  // namespace
+
+// --- attribute records ---
+
+bool gWriteAttributeRecord(CBaseOutputStream& stream, const PRG_ELEMENT_ATTR& attribute) {
+    uint32_t attribute_key = attribute.name_hash ^ kAttributeKeySalt;
+    stream.WriteUInt32(attribute.name_hash);
+    gWriteXoredPooledText(attribute.GetName(), stream, attribute_key);
+    stream.SkipKeystream((attribute_key & 15) + 3);
+    attribute.value.WriteXored(stream, attribute_key);
+    return stream.IsOk();
+}
+
+bool gReadAttributeRecord(CBaseInputStream& stream, PRG_ELEMENT_ATTR& attribute) {
+    uint32_t name_hash = 0;
+    if (!stream.ReadUInt32(name_hash)) return false;
+    uint32_t attribute_key = name_hash ^ kAttributeKeySalt;
+    if (!ReadPooledText(stream, attribute_key, attribute.name)) return false;
+    attribute.name_hash = gPrgTextHash(attribute.GetName());
+    if (!CheckHash(stream, attribute.name, name_hash)) return false;
+    stream.SkipKeystream((attribute_key & 15) + 3);
+    return ReadTextBuffer(stream, attribute.value, attribute_key);
+}
 
 bool CPrgElement::CopyFrom(const CPrgElement& other) {
     if (other.GetType() != type_ || &other == this) return &other == this;

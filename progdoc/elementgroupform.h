@@ -17,6 +17,7 @@ class CBaseOutputStream;
 class CPrgElement;
 class CPrgElementGroup;
 class CPrgRowCounter;
+struct PRG_ELEMENT_ATTR;
 
 inline constexpr uint32_t ELEMENT_GROUP_MAGIC = 0x01337B47;
 inline constexpr int32_t ELEMENT_GROUP_VERSION1 = 1;
@@ -69,3 +70,12 @@ bool gWriteElementContent(CBaseOutputStream& stream, CPrgElement& element, int d
 // Clears the element's content first.
 bool gReadElementContent(CBaseInputStream& stream, CPrgElement& element, void* context, int depth = 0,
                          uint32_t flags = 0);
+
+// The fewest bytes an attribute record takes (hash, two empty texts).
+inline constexpr int64_t PRG_MIN_ATTRIBUTE_BYTES = 4 + 4 + 4;
+// One attribute record (name hash, name, value under the attribute's own key),
+// as the content section holds them.
+bool gWriteAttributeRecord(CBaseOutputStream& stream, const PRG_ELEMENT_ATTR& attribute);
+// Reads one record into a zeroed attribute record of an element (whose
+// element frees what was read when it fails).
+bool gReadAttributeRecord(CBaseInputStream& stream, PRG_ELEMENT_ATTR& attribute);

@@ -35,7 +35,7 @@ bool PlacementValid(const CPrgElement* element, int depth) {
 
 }  // namespace
 
-bool gWriteNEClipForm(const std::vector<CPrgElement*>& whole, bool partial_first, const std::u16string* text,
+bool gWriteNEClipForm(const std::vector<CPrgElement*>& whole, bool partial_first, const NE_CLIP_PARTIAL& partial,
                       std::string& out) {
     CMemBuffer bytes;
     CMemoryOutputStream stream(bytes);
@@ -54,26 +54,60 @@ bool gWriteNEClipForm(const std::vector<CPrgElement*>& whole, bool partial_first
         stream.WriteUInt64(parent_id);
         if (!WriteRecord(stream, *element)) return false;
     }
-    if (text) {
+    switch (partial.kind) {
+    case NE_CLIP_PARTIAL_ATTRIBUTES: {
+        const CPrgElement* element = partial.element;
+        if (!element || partial.first < 0 || partial.count < 0 ||
+            partial.first + partial.count > element->GetAttributeCount() || partial.count > INT32_MAX)
+            return false;
+        stream.WriteUInt32(NE_CLIP_PARTIAL_ATTRIBUTES);
+        stream.WriteUInt32(uint32_t(partial.count));
+        for (int64_t i = 0; i < partial.count; ++i)
+            if (!gWriteAttributeRecord(stream, *element->GetAttributeAt(partial.first + i))) return false;
+        break;
+    }
+    case NE_CLIP_PARTIAL_TEXT:
         stream.WriteUInt32(NE_CLIP_PARTIAL_TEXT);
-        stream.WriteBuffer(text->c_str(), int64_t(text->size() + 1) * 2);
-    } else {
+        stream.WriteBuffer(partial.text.c_str(), int64_t(partial.text.size() + 1) * 2);
+        break;
+    default:
         stream.WriteUInt32(NE_CLIP_PARTIAL_NONE);
+        break;
     }
     if (!stream.IsOk() || !stream.Flush()) return false;
     out.assign(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
     return true;
 }
 
-CNEClipContent::CNEClipContent() : scratch_(new CPrgElementGroup(nullptr, nullptr)) {}
+bool gWriteNEClipForm(const std::vector<CPrgElement*>& whole, bool partial_first, const std::u16string* text,
+                      std::string& out) {
+    NE_CLIP_PARTIAL partial;
+    if (text) {
+        partial.kind = NE_CLIP_PARTIAL_TEXT;
+        partial.text = *text;
+    }
+    return gWriteNEClipForm(whole, partial_first, partial, out);
+}
 
-CNEClipContent::~CNEClipContent() { scratch_->Release(); }
+CNEClipContent::CNEClipContent()
+    : scratch_(new CPrgElementGroup(nullptr, nullptr)), attributes_(new CPrgElement(PRG_COMMENT, 0, nullptr)) {}
+
+CNEClipContent::~CNEClipContent() {
+    scratch_->Release();
+    attributes_->Release();
+}
+
+void CNEClipContent::Clear() {
+    scratch_->RemoveAll();
+    attributes_->RemoveAttributes(0, attributes_->GetAttributeCount());
+    partial_first = false;
+    has_text = false;
+    text.clear();
+    has_attributes = false;
+}
 
 bool gReadNEClipForm(const std::string& bytes, CNEClipContent& out) {
-    out.GetElements().RemoveAll();
-    out.partial_first = false;
-    out.has_text = false;
-    out.text.clear();
+    out.Clear();
     CMemoryInputStream stream(bytes.data(), int64_t(bytes.size()));
     uint32_t version = 0, language = 0, partial_first = 0, count = 0;
     stream.ReadUInt32(version);
@@ -131,8 +165,14 @@ bool gReadNEClipForm(const std::string& bytes, CNEClipContent& out) {
                 if (ok) out.text.assign(units, size_t(n));
                 out.has_text = ok;
             }
+        } else if (partial == NE_CLIP_PARTIAL_ATTRIBUTES) {
+            uint32_t n = 0;
+            ok = stream.ReadUInt32(n) && int32_t(n) >= 0 && stream.CheckCount(n, PRG_MIN_ATTRIBUTE_BYTES);
+            CPrgElement& records = out.GetAttributes();
+            for (uint32_t i = 0; ok && i < n; ++i) ok = gReadAttributeRecord(stream, *records.InsertAttribute(i));
+            out.has_attributes = ok && n > 0;
         } else if (partial != NE_CLIP_PARTIAL_NONE) {
-            ok = false;  // attribute records are not taken from the clipboard
+            ok = false;
         }
     } else {
         ok = false;
@@ -140,9 +180,7 @@ bool gReadNEClipForm(const std::string& bytes, CNEClipContent& out) {
     for (int64_t i = 0; ok && i < out.GetElements().GetCount(); ++i)
         ok = PlacementValid(out.GetElements().GetElementAt(i), 0);
     if (!ok) {
-        out.GetElements().RemoveAll();
-        out.has_text = false;
-        out.text.clear();
+        out.Clear();
         return false;
     }
     out.partial_first = partial_first != 0;

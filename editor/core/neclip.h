@@ -1,6 +1,7 @@
 // The editor's clipboard form of program elements ("QinNEPrgClipFormat"):
 // whole elements with their parent links, then at most one partial piece
-// (the selected part of one cell's text). Data read from the clipboard may
+// (a run of one element's attribute records, or the selected part of one
+// row's text). Data read from the clipboard may
 // come from another process and is checked throughout: any fault reads as
 // nothing.
 #pragma once
@@ -20,16 +21,29 @@ enum : uint32_t { NE_CLIP_PARTIAL_NONE = 0, NE_CLIP_PARTIAL_ATTRIBUTES = 1, NE_C
 // How deep pasted element records may nest through their parent ids.
 inline constexpr int kNEClipMaxDepth = 256;
 
+// The partial piece to write: records [first, first + count) of an
+// element's attribute list, or a text.
+struct NE_CLIP_PARTIAL {
+    uint32_t kind = NE_CLIP_PARTIAL_NONE;
+    const CPrgElement* element = nullptr;
+    int64_t first = 0;
+    int64_t count = 0;
+    std::u16string text;
+};
+
 // Writes the form: `whole` in row order (a statement line goes without its
 // child statements; those selected follow as records of their own), then
-// the text piece when `text` is not null. False when an element could not
-// be written.
+// the partial piece. False when an element could not be written or the
+// attribute run lies outside its element's list.
+bool gWriteNEClipForm(const std::vector<CPrgElement*>& whole, bool partial_first, const NE_CLIP_PARTIAL& partial,
+                      std::string& out);
+// The same with a text piece when `text` is not null.
 bool gWriteNEClipForm(const std::vector<CPrgElement*>& whole, bool partial_first, const std::u16string* text,
                       std::string& out);
 
 // What a clipboard form holds once read: the pasted top-level elements (free
 // elements, not yet in any document, nested as their parent ids said) and
-// the text piece.
+// the partial piece (attribute records or a text).
 class CNEClipContent {
 public:
     CNEClipContent();
@@ -39,17 +53,25 @@ public:
 
     // The pasted elements whose parent was not pasted with them, in order.
     CPrgElementGroup& GetElements() { return *scratch_; }
+    // The pasted attribute records, held in a free element's list.
+    CPrgElement& GetAttributes() { return *attributes_; }
     bool partial_first = false;
     bool has_text = false;
     std::u16string text;
+    bool has_attributes = false;
+
+    // Drops everything read.
+    void Clear();
 
 private:
     CPrgElementGroup* scratch_;
+    CPrgElement* attributes_;
 };
 
 // Reads a form into `out` (emptied first). Only version 2 and language
-// 2052 are taken; every element's kind and its place under its parent are
-// checked. False, with `out` empty, on any fault.
+// 2052 are taken; every element's kind and its place under its parent, and
+// every count against the bytes left, are checked. False, with `out`
+// empty, on any fault.
 bool gReadNEClipForm(const std::string& bytes, CNEClipContent& out);
 
 // Gives an element and everything below it new ids from the document.

@@ -16,6 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CPrgDocData* doc = new CPrgDocData;
     CPrgElementGroup& pasted = content.GetElements();
     for (int64_t i = 0; i < pasted.GetCount(); ++i) gRenewElementIds(pasted.GetElementAt(i), *doc);
+    // Pasted attribute records are copied by their texts.
+    CPrgElement& records = content.GetAttributes();
+    CPrgElement* target = new CPrgElement(PRG_VARIABLE, 0, nullptr);
+    for (int64_t i = 0; i < records.GetAttributeCount(); ++i) {
+        PRG_ELEMENT_ATTR* to = target->InsertAttribute(i);
+        target->SetAttributeName(to, records.GetAttributeAt(i)->GetName());
+        target->SetAttributeValue(to, records.GetAttributeAt(i)->GetValue() ? records.GetAttributeAt(i)->GetValue() : u"");
+    }
+    target->Release();
     doc->Release();
     return 0;
 }

@@ -101,9 +101,9 @@ TEST_F(CodepadClipTest, AStatementWithAChildKeepsItsNestingWhenPastedBeforeAnoth
     SelectRows(viewer_, Body(0), Body(1));
     EXPECT_TRUE(Enabled(kEditCopy));
     ASSERT_TRUE(Run(kEditCopy));
-    // Whole elements: only the private form.
+    // The private form, and the lines' text for other programs.
     EXPECT_EQ(ui_.clipboard_data_type, "QinNEPrgClipFormat");
-    EXPECT_EQ(ui_.clipboard, u"");
+    EXPECT_EQ(ui_.clipboard, u"如果(a)\n返回");
 
     viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(2)), 0, 1}, false);
     const int64_t position = LogPosition();
@@ -247,7 +247,7 @@ TEST_F(CodepadClipTest, DamagedOrForeignFormsInsertNothing) {
         with_word(12, 0x7FFFFFFF),   // a count the bytes cannot hold
         with_word(16, PRG_TYPE_COUNT),  // no such element kind
     };
-    for (size_t n = 0; n < good.size(); ++n) refused.push_back(good.substr(0, n));
+    for (size_t n = 1; n < good.size(); ++n) refused.push_back(good.substr(0, n));
     viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(1)), 0, 0}, false);
     const int64_t position = LogPosition();
     for (size_t i = 0; i < refused.size(); ++i) {
@@ -255,10 +255,13 @@ TEST_F(CodepadClipTest, DamagedOrForeignFormsInsertNothing) {
         CNEClipContent content;
         EXPECT_FALSE(gReadNEClipForm(refused[i], content));
         EXPECT_TRUE(content.GetElements().IsEmpty());
+        // Refused with a beep, without falling back to the plain text beside it.
         ui_.clipboard_data = refused[i];
+        ui_.beeps.clear();
         Run(kEditPaste);
         EXPECT_EQ(LogPosition(), position);
         EXPECT_EQ(method_->GetChildCount(1), 2);
+        EXPECT_EQ(ui_.beeps.size(), 1u);
     }
     // A statement record whose parent is a comment line is refused.
     {
@@ -284,6 +287,234 @@ TEST_F(CodepadClipTest, DamagedOrForeignFormsInsertNothing) {
         for (int64_t k = 0; k < read.GetCount(); ++k)
             for (int64_t c = 0; c < read.GetElementAt(k)->GetChildCount(1); ++c)
                 EXPECT_TRUE(read.GetElementAt(k)->GetChildGroup(1)->GetElementAt(c)->IsPlacementValid());
+    }
+}
+
+// A selection over several text lines: the upper row's tail or the lower
+// row's head goes as text, the lines between as whole elements. Copy and
+// paste at the caret, the plain text, one undo step, and cut.
+TEST_F(CodepadClipTest, TextOverSeveralRowsCopiesPastesAndCuts) {
+    struct Case {
+        const char* name;
+        int anchor_line;
+        int64_t anchor_character;
+        int caret_line;
+        int64_t caret_character;
+        std::u16string plain;
+        int paste_line;
+        int64_t paste_character;
+        std::vector<std::u16string> pasted;  // the body after the paste
+        std::vector<std::u16string> cut;     // the body after a cut
+    };
+    const std::vector<std::u16string> body = {u"甲一二", u"乙三四", u"丙五六", u"丁"};
+    const std::vector<Case> cases = {
+        {"tail of the first row, then a whole row", 0, 1, 2, 0, u"一二\n乙三四", 3, 1,
+         {u"甲一二", u"乙三四", u"丙五六", u"丁一二", u"乙三四"}, {u"甲", u"丙五六", u"丁"}},
+        {"whole rows, then the head of the last", 0, 0, 2, 1, u"甲一二\n乙三四\n丙", 3, 1,
+         {u"甲一二", u"乙三四", u"丙五六", u"甲一二", u"乙三四", u"丁丙"}, {u"五六", u"丁"}},
+        {"selected upwards; the last row's head stays", 2, 1, 0, 1, u"一二\n乙三四", 3, 0,
+         {u"甲一二", u"乙三四", u"丙五六", u"一二丁", u"乙三四"}, {u"甲", u"丙五六", u"丁"}},
+        {"to the end of the last row takes it whole", 0, 2, 1, 3, u"二\n乙三四", 3, 1,
+         {u"甲一二", u"乙三四", u"丙五六", u"丁二", u"乙三四"}, {u"甲一", u"丙五六", u"丁"}},
+    };
+    Build(body);
+    auto lines = [&] {
+        std::vector<std::u16string> out;
+        for (int64_t i = 0; i < method_->GetChildCount(1); ++i) out.push_back(Line(Body(i)));
+        return out;
+    };
+    auto select = [&](const Case& c) {
+        const int64_t from = RowOf(viewer_, Body(c.anchor_line)), to = RowOf(viewer_, Body(c.caret_line));
+        viewer_->SetCaret(NE_CARET{from, 0, c.anchor_character}, false);
+        viewer_->SetCaret(NE_CARET{to, 0, c.caret_character}, true);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(lines(), body);
+        select(c);
+        EXPECT_TRUE(Enabled(kEditCopy));
+        ASSERT_TRUE(Run(kEditCopy));
+        EXPECT_EQ(ui_.clipboard_data_type, "QinNEPrgClipFormat");
+        EXPECT_EQ(ui_.clipboard, c.plain);
+
+        viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(c.paste_line)), 0, c.paste_character}, false);
+        const int64_t position = LogPosition();
+        ASSERT_TRUE(Run(kEditPaste));
+        EXPECT_EQ(lines(), c.pasted);
+        EXPECT_TRUE(gCheckElementTree(Class(), nullptr));
+        ASSERT_TRUE(Run(kEditUndo));
+        EXPECT_EQ(LogPosition(), position);
+        EXPECT_EQ(lines(), body);
+
+        // Cut takes exactly what the copy carried.
+        select(c);
+        ASSERT_TRUE(Run(kEditCut));
+        EXPECT_EQ(lines(), c.cut);
+        EXPECT_EQ(ui_.clipboard, c.plain);
+        ASSERT_TRUE(Run(kEditUndo));
+        EXPECT_EQ(LogPosition(), position);
+    }
+    // Plain text of several lines from another program: one line each, at
+    // the caret.
+    ui_.clipboard_data_type.clear();
+    ui_.clipboard = u"戊\n己";
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(3)), 0, 1}, false);
+    ASSERT_TRUE(Run(kEditPaste));
+    EXPECT_EQ(lines(), (std::vector<std::u16string>{u"甲一二", u"乙三四", u"丙五六", u"丁戊", u"己"}));
+}
+
+// A run of attribute records: copied from one element, pasted at the caret's
+// entry line of another, cut from the first.
+TEST_F(CodepadClipTest, AttributeRecordsCopyIntoAnotherElement) {
+    Build({u"返回"});
+    CPrgElement* other = Class()->GetChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+    other->SetText(u"合计");
+    other->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0);
+    auto add = [](CPrgElement* e, const char16_t* name, const char16_t* value) {
+        PRG_ELEMENT_ATTR* a = e->InsertAttribute(e->GetAttributeCount());
+        e->SetAttributeName(a, name);
+        e->SetAttributeValue(a, value);
+    };
+    add(method_, u"@甲", u"1");
+    add(method_, u"@乙", u"2");
+    add(method_, u"@丙", u"3");
+    add(other, u"@丁", u"9");
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+    auto names = [](const CPrgElement* e) {
+        std::u16string out;
+        for (int64_t i = 0; i < e->GetAttributeCount(); ++i)
+            out += std::u16string(e->GetAttributeAt(i)->GetName()) + u"=" + e->GetAttributeAt(i)->GetValue() + u";";
+        return out;
+    };
+    const int64_t entry = RowOf(viewer_, method_);
+    const int name_cell = gRowCellOfKind(Data(), entry, NE_CELL_ATTR_NAME);
+    const int value_cell = gRowCellOfKind(Data(), entry, NE_CELL_ATTR_VALUE);
+    ASSERT_GE(name_cell, 0);
+    ASSERT_GT(value_cell, name_cell);
+    struct Case {
+        const char* name;
+        int64_t anchor_line;
+        int anchor_cell;
+        int64_t caret_line;
+        int caret_cell;
+        std::u16string copied;
+        std::u16string left;  // on the first element after a cut
+    };
+    const std::vector<Case> cases = {
+        {"two lines", 0, name_cell, 1, value_cell, u"@甲=1;@乙=2;", u"@丙=3;"},
+        {"upwards over three", 2, value_cell, 0, name_cell, u"@甲=1;@乙=2;@丙=3;", u""},
+        {"one line's name and value", 1, name_cell, 1, value_cell, u"@乙=2;", u"@甲=1;@丙=3;"},
+        {"from the middle down to the last", 1, value_cell, 2, name_cell, u"@乙=2;@丙=3;", u"@甲=1;"},
+    };
+    const std::u16string original = names(method_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer_->SetCaret(NE_CARET{entry + c.anchor_line, c.anchor_cell, 0}, false);
+        viewer_->SetCaret(NE_CARET{entry + c.caret_line, c.caret_cell, 0}, true);
+        ASSERT_TRUE(Enabled(kEditCopy));
+        ASSERT_TRUE(Run(kEditCopy));
+        EXPECT_EQ(ui_.clipboard, u"");  // records stay in the editor's own form
+        {
+            CNEClipContent content;
+            ASSERT_TRUE(gReadNEClipForm(ui_.clipboard_data, content));
+            EXPECT_TRUE(content.has_attributes);
+            EXPECT_TRUE(content.GetElements().IsEmpty());
+            EXPECT_EQ(names(&content.GetAttributes()), c.copied);
+        }
+        // Pasted at the other method's first line, before its own record.
+        viewer_->SetCaret(NE_CARET{RowOf(viewer_, other), name_cell, 0}, false);
+        const int64_t position = LogPosition();
+        ASSERT_TRUE(Run(kEditPaste));
+        EXPECT_EQ(names(other), c.copied + u"@丁=9;");
+        // The caret on the line after the pasted records.
+        RowInfo info;
+        ASSERT_TRUE(Data().GetRowInfo(viewer_->GetCaret().row, info));
+        EXPECT_EQ(info.element, other);
+        EXPECT_EQ(info.line, int64_t(c.copied.size() / 5));
+        ASSERT_TRUE(Run(kEditUndo));
+        EXPECT_EQ(LogPosition(), position);
+        EXPECT_EQ(names(other), u"@丁=9;");
+
+        viewer_->SetCaret(NE_CARET{entry + c.anchor_line, c.anchor_cell, 0}, false);
+        viewer_->SetCaret(NE_CARET{entry + c.caret_line, c.caret_cell, 0}, true);
+        ASSERT_TRUE(Run(kEditCut));
+        EXPECT_EQ(names(method_), c.left);
+        EXPECT_EQ(method_->GetChildCount(1), 1);
+        ASSERT_TRUE(Run(kEditUndo));
+        EXPECT_EQ(names(method_), original);
+    }
+    // On a statement line, records have no place: nothing changes.
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(0)), 0, 0}, false);
+    const int64_t position = LogPosition();
+    Run(kEditPaste);
+    EXPECT_EQ(LogPosition(), position);
+}
+
+// Attribute records and text pieces from another process are checked like
+// elements: bad counts, short data and flipped bytes are refused or read
+// into something whole, and a refused paste changes nothing.
+TEST_F(CodepadClipTest, DamagedAttributeAndTextPiecesAreRefused) {
+    Build({u"返回"});
+    for (int i = 0; i < 2; ++i) {
+        PRG_ELEMENT_ATTR* a = method_->InsertAttribute(i);
+        method_->SetAttributeName(a, i ? u"@乙" : u"@甲");
+        method_->SetAttributeValue(a, u"值");
+    }
+    NE_CLIP_PARTIAL records;
+    records.kind = NE_CLIP_PARTIAL_ATTRIBUTES;
+    records.element = method_;
+    records.first = 0;
+    records.count = 2;
+    std::string attributes, text;
+    ASSERT_TRUE(gWriteNEClipForm({}, true, records, attributes));
+    const std::u16string piece = u"一二";
+    ASSERT_TRUE(gWriteNEClipForm({}, true, &piece, text));
+    // A run outside the element's list is not written.
+    records.count = 3;
+    std::string bad;
+    EXPECT_FALSE(gWriteNEClipForm({}, true, records, bad));
+
+    auto with_word = [](std::string bytes, size_t offset, uint32_t value) {
+        bytes.replace(offset, 4, reinterpret_cast<const char*>(&value), 4);
+        return bytes;
+    };
+    // After the header (16 bytes): the partial kind, then the count or length.
+    std::vector<std::string> refused = {
+        with_word(attributes, 16, 3),           // no such partial kind
+        with_word(attributes, 20, 0x7FFFFFFF),  // more records than bytes
+        with_word(attributes, 20, 0xFFFFFFFF),  // a negative count
+        with_word(text, 20, 0x7FFFFFFF),        // a text longer than the bytes
+        with_word(text, 20, 3),                 // an odd text length
+    };
+    for (const std::string* good : {&attributes, &text})
+        for (size_t n = 1; n < good->size(); ++n) refused.push_back(good->substr(0, n));
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, method_), 0, 0}, false);
+    const int64_t position = LogPosition();
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(i);
+        CNEClipContent content;
+        EXPECT_FALSE(gReadNEClipForm(refused[i], content));
+        EXPECT_FALSE(content.has_attributes);
+        EXPECT_FALSE(content.has_text);
+        EXPECT_EQ(content.GetAttributes().GetAttributeCount(), 0);
+        ui_.clipboard_data_type = "QinNEPrgClipFormat";
+        ui_.clipboard_data = refused[i];
+        ui_.beeps.clear();
+        Run(kEditPaste);
+        EXPECT_EQ(LogPosition(), position);
+        EXPECT_EQ(method_->GetAttributeCount(), 2);
+        EXPECT_EQ(ui_.beeps.size(), 1u);
+    }
+    // Flipped bytes: refused, or records whose texts read whole.
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        std::string bytes = attributes;
+        bytes[i] = char(bytes[i] ^ 0x5A);
+        CNEClipContent content;
+        if (!gReadNEClipForm(bytes, content)) continue;
+        CPrgElement& read = content.GetAttributes();
+        for (int64_t k = 0; k < read.GetAttributeCount(); ++k)
+            EXPECT_EQ(gPrgTextHash(read.GetAttributeAt(k)->GetName()), read.GetAttributeAt(k)->name_hash);
     }
 }
 
