@@ -19,10 +19,6 @@ constexpr int32_t kFoldReach = 28;
 // A column border is hit from 2 pixels left to 4 pixels right of it.
 constexpr int32_t kBorderLeft = 2;
 constexpr int32_t kBorderRight = 4;
-// The category button: from 20 to 4 pixels before the column's width,
-// measured from the cell's text start.
-constexpr int32_t kButtonFrom = 20;
-constexpr int32_t kButtonTo = 4;
 
 bool IsEntryRow(int32_t row_kind) { return row_kind >= NE_ROW_PACKAGE && row_kind <= NE_ROW_LOCAL_VARIABLE; }
 
@@ -234,12 +230,10 @@ bool CComNEDocViewer::GetCategoryButton(QRect* rect) {
     int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
     gGetCellEdges(measurer, *settings, info, gGetElementIndent(*settings, info.element), window_->width(), widths, lefts,
                   rights);
-    const int32_t width = rights[caret_.cell] - lefts[caret_.cell];
-    if (width <= kButtonFrom) return false;
-    const int32_t from = gGetCellTextLeft(*settings, info, lefts[caret_.cell]);
-    const int32_t line_top = top + gGetRowSpaceAbove(*settings, info) + settings->GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
+    const int32_t button_left = gGetCellButtonLeft(*settings, rights[caret_.cell]);
+    if (button_left < gGetCellTextLeft(*settings, info, lefts[caret_.cell], caret_.cell)) return false;
     if (rect)
-        *rect = QRect(from + width - kButtonFrom, line_top, kButtonFrom - kButtonTo + 1, settings->GetFontHeight());
+        *rect = QRect(button_left, gGetCellButtonTop(*settings, info, top), kNECellButtonSize, kNECellButtonSize);
     return true;
 }
 
@@ -272,19 +266,4 @@ bool CComNEDocViewer::SetMethodCategoryById(uint64_t element_id, int32_t subkind
     merge_position_ = -1;
     SetCaret(caret, false);
     return changed;
-}
-
-void gPaintNECategoryButton(QPainter& painter, CComNEDocViewer& viewer) {
-    QRect button;
-    if (!viewer.GetCategoryButton(&button)) return;
-    painter.save();
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.setBrush(QColor(0xF0, 0xF0, 0xF0));
-    painter.drawRect(button.adjusted(0, 0, -1, -1));
-    const QPoint c = button.center();
-    const QPoint arrow[3] = {QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 3, c.y() - 1), QPoint(c.x(), c.y() + 2)};
-    painter.setPen(QColor(0x20, 0x20, 0x20));
-    painter.setBrush(QColor(0x20, 0x20, 0x20));
-    painter.drawPolygon(arrow, 3);
-    painter.restore();
 }

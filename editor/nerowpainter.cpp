@@ -9,6 +9,8 @@
 #include "editor/core/rowmetrics.h"
 #include "editor/nefindmarks.h"
 #include "progdoc/prgelement.h"
+#include "progdoc/prgelementgroup.h"
+#include "progdoc/vocabulary.h"
 
 namespace {
 
@@ -39,7 +41,79 @@ bool InsideMethod(const CPrgElement* e) {
     return false;
 }
 
+// The statement that owns an element's group, when the element is one of
+// its arguments.
+const CPrgElement* ArgumentOwner(const CPrgElement* e) {
+    const CPrgElement* parent = e->GetParentElement();
+    return parent && parent->GetType() == PRG_STATEMENT && e->GetParentGroupIndex() == 0 ? parent : nullptr;
+}
+
+bool HasBody(const CPrgElement* e) {
+    return e->GetType() == PRG_STATEMENT && e->GetChildGroup(1) && e->GetChildCount(1) > 0;
+}
+
+// How many statements enclose a statement; guides alternate their pens by it.
+int32_t NestingLevel(const CPrgElement* e) {
+    int32_t level = 0;
+    for (const CPrgElement* p = e->GetParentElement(); p && p->GetType() == PRG_STATEMENT; p = p->GetParentElement())
+        ++level;
+    return level;
+}
+
+int32_t GuidePen(const CPrgElement* statement) { return NestingLevel(statement) % 2 == 0 ? 26 : 27; }
+
+// The last element shown under a statement: the end of its body, or of its
+// shown arguments when it has no body.
+const CPrgElement* FindLastShownDescendant(const CPrgElement* e) {
+    for (;;) {
+        if (HasBody(e)) {
+            e = e->GetChildGroup(1)->GetElementAt(e->GetChildCount(1) - 1);
+        } else if (e->GetType() == PRG_STATEMENT && !(e->GetViewFlags() & PRG_VIEW_FOLDED) && e->GetChildGroup(0) &&
+                   e->GetChildCount(0) > 0) {
+            e = e->GetChildGroup(0)->GetElementAt(e->GetChildCount(0) - 1);
+        } else {
+            return e;
+        }
+    }
+}
+
+// The built-in word a statement line begins with; -1 when none.
+int32_t KeywordOf(const CPrgElement* e) {
+    const char16_t* text = e->GetText();
+    if (!text) return -1;
+    while (*text && *text <= 32) ++text;
+    int64_t length = 0;
+    while (text[length] && gIsNameChar(text[length])) ++length;
+    if (length == 0) return -1;
+    const BUILTIN_KEYWORD* word = gLookupBuiltinKeyword(text, length, 0, kBuiltinKeywordCount - 1);
+    return word ? word->id : -1;
+}
+
+// An "另如" right after an "如果" or "另如" with a body continues its chain.
+bool ContinuesBranchChain(const CPrgElement* e, int64_t index) {
+    const CPrgElementGroup* group = e->GetParentGroup();
+    if (!group || index <= 0 || index > group->GetCount() || KeywordOf(e) != kBuiltinElseIf) return false;
+    const CPrgElement* previous = group->GetElementAt(index - 1);
+    const int32_t keyword = KeywordOf(previous);
+    return HasBody(previous) && (keyword == kBuiltinIf || keyword == kBuiltinElseIf);
+}
+
 }  // namespace
+
+QColor gGetNEElementIconColour(int32_t element_type) {
+    switch (element_type) {
+    case PRG_PACKAGE: return QColor(0xB0, 0x78, 0x28);
+    case PRG_CLASS: return QColor(0x28, 0x68, 0xC8);
+    case PRG_CONSTANT: return QColor(0x20, 0x90, 0x40);
+    case PRG_VARIABLE: return QColor(0x88, 0x48, 0xB8);
+    case PRG_METHOD: return QColor(0xC8, 0x30, 0x60);
+    default: return QColor(0x80, 0x80, 0x80);
+    }
+}
+
+QColor gGetNEReparseMarkColour() { return QColor(0xE0, 0x40, 0x18); }
+
+QColor gGetNECellButtonFace() { return QColor(0xEC, 0xEC, 0xE6); }
 
 CNERowPainter::CNERowPainter(QPainter& painter, CNEPrgDocData& data, CNEDocSetting& settings, const QFont& font)
     : painter_(painter), data_(data), settings_(settings), measurer_(font), font_(font) {
@@ -171,8 +245,11 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
                 DrawSelectedText(text, from, to, x, y + above);
             }
         }
+        if (info.row_kind == NE_ROW_STATEMENT) DrawStatementGuides(info, x, y, y + above, y + height, h_offset);
     } else {
         DrawTableRow(info, cells, n, x, y + above, y + height, width, current);
+        const int32_t mid = y + above + settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y) + settings_.GetFontHeight() / 2;
+        DrawEnclosingGuides(info, y, mid, y + height, h_offset);
     }
     gPaintNEFindMarks(painter_, data_, settings_, measurer_, info, x, y + above, width);
     DrawBracketMarks(info, cells, n, x, y + above, width);
@@ -195,7 +272,163 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
     const int32_t line_pad =
         IsHeader(info.row_kind) || info.row_kind >= NE_ROW_COMMENT ? 0 : settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
     DrawFoldMark(info, y + above + line_pad);
+    DrawReparseMark(info, y + above);
     return height;
+}
+
+void CNERowPainter::GuideLine(int32_t pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    painter_.setPen(QPen(Colour(pen), 1, Qt::DotLine));
+    painter_.drawLine(x1, y1, x2, y2);
+}
+
+void CNERowPainter::DrawStatementGuides(const RowInfo& info, int32_t x, int32_t y, int32_t line_top, int32_t bottom,
+                                        int32_t h_offset) {
+    const CPrgElement* e = info.element;
+    const int32_t mid = line_top + settings_.GetFontHeight() / 2;
+    painter_.save();
+    if (settings_.GetSwitch(NE_SWITCH_ARGUMENT_CONNECTORS) && ArgumentOwner(e)) {
+        const CPrgElementGroup* group = e->GetParentGroup();
+        const bool first = info.index == 0;
+        const bool last = info.index == group->GetCount() - 1;
+        const int32_t cx = x - 14;
+        GuideLine(28, cx, mid, x - 2, mid);
+        int32_t from = y;
+        if (first) {
+            // The argument mark: a small downward wedge over the connector.
+            const int32_t mark_top = line_top + 2;
+            const QPoint wedge[3] = {QPoint(cx - 4, mark_top), QPoint(cx + 4, mark_top), QPoint(cx, mark_top + 4)};
+            painter_.setPen(Colour(28));
+            painter_.setBrush(Colour(28));
+            painter_.drawPolygon(wedge, 3);
+            painter_.setBrush(Qt::NoBrush);
+            from = mark_top + 6;
+        }
+        GuideLine(28, cx, from, cx, last ? mid : bottom);
+        // Argument groups further out whose statement has more arguments below.
+        for (const CPrgElement* a = ArgumentOwner(e); a && ArgumentOwner(a); a = ArgumentOwner(a)) {
+            const CPrgElementGroup* outer = a->GetParentGroup();
+            if (outer->IndexOfElement(a) == outer->GetCount() - 1) continue;
+            const int32_t ax = gGetElementIndent(settings_, a) - h_offset - 14;
+            GuideLine(28, ax, y, ax, bottom);
+        }
+    }
+    if (settings_.GetSwitch(NE_SWITCH_STRUCTURE_GUIDES)) {
+        if (HasBody(e)) {
+            const int32_t pen = GuidePen(e);
+            GuideLine(pen, x - 14, mid, x - 2, mid);
+            GuideLine(pen, x - 14, ContinuesBranchChain(e, info.index) ? y : mid, x - 14, bottom);
+        }
+        DrawEnclosingGuides(info, y, mid, bottom, h_offset);
+    }
+    painter_.restore();
+}
+
+void CNERowPainter::DrawEnclosingGuides(const RowInfo& info, int32_t y, int32_t mid, int32_t bottom,
+                                        int32_t h_offset) {
+    if (!settings_.GetSwitch(NE_SWITCH_STRUCTURE_GUIDES) || !info.element) return;
+    const CPrgElement* e = info.element;
+    painter_.save();
+    for (const CPrgElement* a = e->GetParentElement(); a && a->GetType() == PRG_STATEMENT; a = a->GetParentElement()) {
+        // Levels without a body (only arguments) draw no guide.
+        if (!HasBody(a)) continue;
+        const CPrgElement* last = FindLastShownDescendant(a);
+        const int32_t ax = gGetElementIndent(settings_, a) - h_offset - 14;
+        const int32_t pen = GuidePen(a);
+        if (last != e) {
+            GuideLine(pen, ax, y, ax, bottom);
+        } else if (info.row == e->GetFirstRow()) {
+            // The guide ends on its last line with a foot to the right.
+            GuideLine(pen, ax, y, ax, mid);
+            GuideLine(pen, ax, mid, ax + 12, mid);
+        }
+    }
+    painter_.restore();
+}
+
+void CNERowPainter::DrawReparseMark(const RowInfo& info, int32_t line_top) {
+    const CPrgElement* e = info.element;
+    if (info.row_kind != NE_ROW_STATEMENT || !e || !e->NeedsReparse()) return;
+    // A filled disc with a white bar when the statement itself is marked; a
+    // ring when only a statement of its parse tree is.
+    const bool itself = e->GetSubkind() == PRG_SUBKIND_REPARSE || (e->GetDeclFlags() & PRG_DECL_REPARSE);
+    const QRect box(2, line_top + (settings_.GetFontHeight() - 16) / 2, 16, 16);
+    const QColor colour = gGetNEReparseMarkColour();
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    if (itself) {
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(colour);
+        painter_.drawEllipse(box.adjusted(2, 2, -2, -2));
+        painter_.fillRect(QRect(box.center().x() - 1, box.top() + 5, 2, 4), Qt::white);
+        painter_.fillRect(QRect(box.center().x() - 1, box.top() + 10, 2, 2), Qt::white);
+    } else {
+        painter_.setPen(QPen(colour, 2));
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawEllipse(box.adjusted(3, 3, -3, -3));
+    }
+    painter_.restore();
+}
+
+void CNERowPainter::DrawHeaderIcon(int32_t element_type, int32_t x, int32_t y) {
+    // A small shape per element kind: a box for a package, a disc for a
+    // class, a diamond for constants, a square for variables, an arrow head
+    // for methods.
+    const QColor colour = gGetNEElementIconColour(element_type);
+    const QRect box(x + 2, y + 2, 12, 12);
+    painter_.save();
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(colour);
+    switch (element_type) {
+    case PRG_PACKAGE:
+        painter_.fillRect(QRect(x + 1, y + 4, 14, 10), colour);
+        painter_.fillRect(QRect(x + 1, y + 6, 14, 1), Qt::white);
+        break;
+    case PRG_CLASS:
+        painter_.drawEllipse(box);
+        break;
+    case PRG_CONSTANT: {
+        const QPoint diamond[4] = {QPoint(x + 8, y + 1), QPoint(x + 15, y + 8), QPoint(x + 8, y + 15),
+                                   QPoint(x + 1, y + 8)};
+        painter_.drawPolygon(diamond, 4);
+        break;
+    }
+    case PRG_VARIABLE:
+        painter_.fillRect(box, colour);
+        painter_.fillRect(QRect(x + 5, y + 5, 6, 6), Qt::white);
+        break;
+    default: {
+        const QPoint arrow[3] = {QPoint(x + 3, y + 2), QPoint(x + 14, y + 8), QPoint(x + 3, y + 14)};
+        painter_.drawPolygon(arrow, 3);
+        break;
+    }
+    }
+    painter_.restore();
+}
+
+void CNERowPainter::DrawCellButton(const QRect& rect, int32_t image) {
+    painter_.save();
+    painter_.setPen(QColor(0x80, 0x80, 0x80));
+    painter_.setBrush(gGetNECellButtonFace());
+    painter_.drawRect(rect.adjusted(0, 0, -1, -1));
+    const QColor ink(0x20, 0x20, 0x20);
+    const QPoint c = rect.center();
+    if (image == NE_CELL_BUTTON_CHOICES) {
+        // A downward arrow: pick from a list.
+        const QPoint arrow[3] = {QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 3, c.y() - 1), QPoint(c.x(), c.y() + 2)};
+        painter_.setPen(ink);
+        painter_.setBrush(ink);
+        painter_.drawPolygon(arrow, 3);
+    } else if (image == NE_CELL_BUTTON_DIALOG) {
+        // "...": a dialog.
+        for (int i = -1; i <= 1; ++i) painter_.fillRect(QRect(c.x() + i * 3 - 1, c.y() + 1, 2, 2), ink);
+    } else {
+        // A pen: the value editor.
+        painter_.setPen(QPen(ink, 2));
+        painter_.drawLine(c.x() - 3, c.y() + 3, c.x() + 3, c.y() - 3);
+        painter_.setPen(ink);
+        painter_.drawLine(c.x() - 5, c.y() + 5, c.x() - 4, c.y() + 4);
+    }
+    painter_.restore();
 }
 
 void CNERowPainter::DrawFoldMark(const RowInfo& info, int32_t line_top) {
@@ -285,9 +518,22 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
             painter_.drawLine(right - 2, top, right - 2, bottom - 1);
         }
 
+        // The element's icon before a header's name caption.
+        const int32_t text_left = gGetCellTextLeft(settings_, info, cell_left, i);
+        if (header && i == 0)
+            DrawHeaderIcon(info.element->GetType(), cell_left + pad_x,
+                           top + pad_y + (settings_.GetFontHeight() - kNEHeaderIconSize) / 2);
+        // The caret cell's button at the cell's right end.
+        int32_t text_right = right - pad_x;
+        if (!header && info.row == button_row_ && i == button_cell_ && button_image_ != NE_CELL_BUTTON_NONE) {
+            const int32_t above = gGetRowSpaceAbove(settings_, info);
+            DrawCellButton(QRect(gGetCellButtonLeft(settings_, right), gGetCellButtonTop(settings_, info, top - above),
+                                 kNECellButtonSize, kNECellButtonSize),
+                           button_image_);
+            text_right -= kNECellButtonRoom;
+        }
         // Text, or a check mark for a set flag.
-        const QRect text_rect(cell_left + pad_x, top + pad_y, right - cell_left - 2 * pad_x,
-                              settings_.GetFontHeight());
+        const QRect text_rect(text_left, top + pad_y, std::max(text_right - text_left, 0), settings_.GetFontHeight());
         if (!header && (kind == NE_CELL_PUBLIC || kind == NE_CELL_STATIC || kind == NE_CELL_REFERENCE)) {
             if (cell.caption == NE_LABEL_TRUE) DrawCheck(rect, Colour(cell.style));
         } else {

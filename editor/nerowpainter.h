@@ -32,6 +32,17 @@ inline constexpr int32_t kNEFoldMarkSize = 16;
 // `folded` answers whether the mark shows the folded state.
 bool gHasNEFoldMark(const RowInfo& info, int64_t caret_row, bool* folded);
 
+// Colours of the painter's own glyphs: the element icons of header rows (by
+// element type), the re-parse marks and the face of the caret cell's button.
+QColor gGetNEElementIconColour(int32_t element_type);
+QColor gGetNEReparseMarkColour();
+QColor gGetNECellButtonFace();
+
+// Images of the caret cell's button: a choice list, a dialog, the value
+// editor.
+enum : int32_t { NE_CELL_BUTTON_NONE = 0, NE_CELL_BUTTON_CHOICES = 2, NE_CELL_BUTTON_DIALOG = 3,
+                 NE_CELL_BUTTON_EDITOR = 4 };
+
 class CNERowPainter {
 public:
     CNERowPainter(QPainter& painter, CNEPrgDocData& data, CNEDocSetting& settings, const QFont& font);
@@ -46,6 +57,14 @@ public:
         bracket_row_ = row;
         bracket_cell_ = cell;
         bracket_character_ = character;
+    }
+
+    // The button of the caret's cell (one of NE_CELL_BUTTON_*), drawn at the
+    // cell's right end; the cell's text loses the button's room.
+    void SetCellButton(int64_t row, int32_t cell, int32_t image) {
+        button_row_ = row;
+        button_cell_ = cell;
+        button_image_ = image;
     }
 
     // Paints from `top_row` down to the bottom of a width by height area;
@@ -63,6 +82,16 @@ private:
                       int32_t width, bool current);
     void DrawCheck(const QRect& rect, const QColor& colour);
     void DrawFoldMark(const RowInfo& info, int32_t line_top);
+    void DrawHeaderIcon(int32_t element_type, int32_t x, int32_t y);
+    void DrawCellButton(const QRect& rect, int32_t image);
+    void DrawReparseMark(const RowInfo& info, int32_t line_top);
+    // Argument connectors and structure guides of a statement row whose band
+    // runs from y (the space above included) to bottom.
+    void DrawStatementGuides(const RowInfo& info, int32_t x, int32_t y, int32_t line_top, int32_t bottom,
+                             int32_t h_offset);
+    // The guide lines of the statements that enclose a row's element.
+    void DrawEnclosingGuides(const RowInfo& info, int32_t y, int32_t mid, int32_t bottom, int32_t h_offset);
+    void GuideLine(int32_t pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     // text_length: a text line's length (-1 for table rows).
     bool IsWholeRowSelected(int64_t row, int64_t text_length = -1) const;
     // The selected character range of a cell of a partly selected row; false
@@ -86,6 +115,9 @@ private:
     int64_t bracket_row_ = -1;
     int32_t bracket_cell_ = -1;
     int64_t bracket_character_ = 0;
+    int64_t button_row_ = -1;
+    int32_t button_cell_ = -1;
+    int32_t button_image_ = NE_CELL_BUTTON_NONE;
     NE_COLUMN_WIDTHS widths_;
     NE_PAINT_SELECTION selection_;
 };

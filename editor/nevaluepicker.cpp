@@ -238,10 +238,10 @@ int32_t CComNEDocViewer::GetCaretValueButton(QRect* rect, int64_t* attribute) {
     NE_COLUMN_WIDTHS widths;
     int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
     gGetCellEdges(measurer, *settings, info, gGetElementIndent(*settings, e), window_->width(), widths, lefts, rights);
-    const int32_t size = settings->GetFontHeight() + 2;
     const int32_t right = rights[caret_.cell];
-    if (right - lefts[caret_.cell] < size) return 0;
-    if (rect) *rect = QRect(right - size - 1, top + gGetRowSpaceAbove(*settings, info) + 1, size, size);
+    const int32_t button_left = gGetCellButtonLeft(*settings, right);
+    if (button_left < gGetCellTextLeft(*settings, info, lefts[caret_.cell], caret_.cell)) return 0;
+    if (rect) *rect = QRect(button_left, gGetCellButtonTop(*settings, info, top), kNECellButtonSize, kNECellButtonSize);
     if (attribute) *attribute = index;
     return code;
 }
@@ -266,26 +266,4 @@ bool CComNEDocViewer::OpenCaretCellPicker() {
     RowInfo info;
     if (!code || !data_->GetRowInfo(caret_.row, info)) return false;
     return OpenValuePicker(code, info.element->GetId(), attribute, button);
-}
-
-void gPaintNEValueButton(QPainter& painter, CComNEDocViewer& viewer) {
-    QRect button;
-    const int32_t code = viewer.GetCaretValueButton(&button, nullptr);
-    if (!code) return;
-    const int32_t kind = code >= kNEPickerInitialValue ? code - kNEPickerInitialValue : code - kNEPickerAttribute;
-    painter.save();
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.setBrush(QColor(0xF0, 0xF0, 0xF0));
-    painter.drawRect(button.adjusted(0, 0, -1, -1));
-    painter.setPen(QColor(0x20, 0x20, 0x20));
-    const QPoint c = button.center();
-    if (kind == NE_BUTTON_CHOICES) {
-        const QPoint arrow[3] = {QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 3, c.y() - 1), QPoint(c.x(), c.y() + 2)};
-        painter.setBrush(QColor(0x20, 0x20, 0x20));
-        painter.drawPolygon(arrow, 3);
-    } else {
-        // "..." for the value editor and the dialogs.
-        for (int i = -1; i <= 1; ++i) painter.fillRect(QRect(c.x() + i * 3 - 1, c.y() + 1, 2, 2), QColor(0x20, 0x20, 0x20));
-    }
-    painter.restore();
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "editor/core/nevaluepick.h"
 #include "editor/core/rowmetrics.h"
 #include "editor/nedocument.h"
 #include "editor/nerowpainter.h"
@@ -84,15 +85,23 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     rows.SetFoldCaretRow(viewer_->GetCaret().row);
     const NE_CARET& caret = viewer_->GetCaret();
     rows.SetBracketCaret(caret.row, caret.cell, caret.character);
+    // The caret cell's button: the value button's kind picks its image; the
+    // category cell always lists.
+    int32_t button = NE_CELL_BUTTON_NONE;
+    if (const int32_t code = viewer_->GetCaretValueButton(nullptr, nullptr)) {
+        const int32_t kind = code >= kNEPickerInitialValue ? code - kNEPickerInitialValue : code - kNEPickerAttribute;
+        button = kind == NE_BUTTON_EDITOR ? NE_CELL_BUTTON_EDITOR
+                 : kind == NE_BUTTON_CHOICES ? NE_CELL_BUTTON_CHOICES
+                                             : NE_CELL_BUTTON_DIALOG;
+    } else if (viewer_->GetCategoryButton(nullptr)) {
+        button = NE_CELL_BUTTON_CHOICES;
+    }
+    rows.SetCellButton(caret.row, caret.cell, button);
     rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
     // The caret: a bar two pixels wide over its text line, while focused.
     int32_t x = 0, top = 0, line = 0;
     if (hasFocus() && viewer_->GetCaretPixel(&x, &top, &line))
         painter.fillRect(QRect(x, top - 2, 2, line + 4), QColor(0, 0, 0));
-    if (hasFocus()) {
-        gPaintNEValueButton(painter, *viewer_);
-        gPaintNECategoryButton(painter, *viewer_);
-    }
 }
 
 // --- viewer ---

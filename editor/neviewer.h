@@ -138,10 +138,6 @@ struct NE_HIT {
 
 // The program viewer that has (or last had) the keyboard focus; null when none.
 CComNEDocViewer* gGetActiveNEViewer();
-// Draws the value button of the caret's value cell, when it has one.
-void gPaintNEValueButton(QPainter& painter, CComNEDocViewer& viewer);
-// Draws the method category button of the caret's category cell, when it has one.
-void gPaintNECategoryButton(QPainter& painter, CComNEDocViewer& viewer);
 
 class CComNEDocViewer : public CNEDocViewerBase,
                         public INEDocViewer,

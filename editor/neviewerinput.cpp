@@ -126,7 +126,7 @@ bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     for (int i = 0; i < g.n; ++i)
         if (g.rights[i] > g.lefts[i] && x >= g.lefts[i]) cell = i;
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
-    const int32_t text_left = gGetCellTextLeft(*settings, g.info, g.lefts[cell]);
+    const int32_t text_left = gGetCellTextLeft(*settings, g.info, g.lefts[cell], cell);
     const std::u16string& text = g.cells[cell].text;
     out = NE_CARET{info.row, cell,
                    g.cells[cell].caption >= 0 ? 0
@@ -145,7 +145,7 @@ bool CComNEDocViewer::GetCaretPixel(int32_t* x, int32_t* top, int32_t* height) {
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
     const std::u16string& text = g.cells[cell].text;
     const int64_t character = std::min<int64_t>(caret_.character, int64_t(text.size()));
-    *x = gGetCellTextLeft(*settings, g.info, g.lefts[cell]) + measurer.MeasureText(text.c_str(), character);
+    *x = gGetCellTextLeft(*settings, g.info, g.lefts[cell], cell) + measurer.MeasureText(text.c_str(), character);
     const bool text_row = g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT;
     *top = row_top + gGetRowSpaceAbove(*settings, g.info) +
            (text_row ? 0 : settings->GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y));
@@ -249,13 +249,14 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         if (Geometry(*data_, *settings, row, width, other) && other.n > 0) {
             // The same x in the other row.
             CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
-            const int32_t x = gGetCellTextLeft(*settings, g.info, g.lefts[std::min(caret_.cell, g.n - 1)]) +
+            const int here = std::min(caret_.cell, g.n - 1);
+            const int32_t x = gGetCellTextLeft(*settings, g.info, g.lefts[here], here) +
                               measurer.MeasureText(g.cells[std::min(caret_.cell, g.n - 1)].text.c_str(),
                                                    std::min(caret_.character, length));
             int cell = 0;
             for (int i = 0; i < other.n; ++i)
                 if (other.rights[i] > other.lefts[i] && x >= other.lefts[i]) cell = i;
-            const int32_t text_left = gGetCellTextLeft(*settings, other.info, other.lefts[cell]);
+            const int32_t text_left = gGetCellTextLeft(*settings, other.info, other.lefts[cell], cell);
             const std::u16string& text = other.cells[cell].text;
             const bool inside = x >= text_left && x < text_left + measurer.MeasureText(text.c_str(), int64_t(text.size()));
             to.cell = cell;

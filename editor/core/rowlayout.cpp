@@ -69,6 +69,11 @@ bool SamePreviousType(const CPrgElementGroup* group, int64_t index, int32_t type
 
 int32_t HeaderRowKind(const CPrgElement* e) { return gGetEntryRowKind(e) - kNEHeaderToEntry; }
 
+// Caption styles by header kind: both constant tables share one.
+int32_t HeaderCaptionStyle(int32_t header_kind) {
+    return header_kind <= NE_ROW_MEMBER_CONSTANT_HEADER ? 36 + header_kind : 35 + header_kind;
+}
+
 void SetCaption(RowCell& cell, int32_t caption, int32_t style) {
     cell.caption = caption;
     cell.text.clear();
@@ -376,7 +381,7 @@ int gBuildRowCells(const RowInfo& info, RowCell* cells, bool with_runs, int cell
         cell.cell_kind = kinds[i];
         if (cell_filter != -1 && cell_filter != i) continue;
         if (header) {
-            SetCaption(cell, kHeaderCaptions[info.row_kind][i], 36 + info.row_kind);
+            SetCaption(cell, kHeaderCaptions[info.row_kind][i], HeaderCaptionStyle(info.row_kind));
             continue;
         }
         FillEntryCell(info, cell);

@@ -99,9 +99,19 @@ int gGetCellEdges(INETextMeasurer& measurer, const CNEDocSetting& settings, cons
     return n;
 }
 
-int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int32_t cell_left) {
+int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int32_t cell_left, int cell) {
     if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) return cell_left;
-    return cell_left + settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
+    const int32_t left = cell_left + settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
+    return cell == 0 && IsHeaderRow(info.row_kind) ? left + kNEHeaderIconRoom : left;
+}
+
+int32_t gGetCellButtonLeft(const CNEDocSetting& settings, int32_t cell_right) {
+    return cell_right - settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X) - kNECellButtonSize;
+}
+
+int32_t gGetCellButtonTop(const CNEDocSetting& settings, const RowInfo& info, int32_t row_top) {
+    const int32_t above = gGetRowSpaceAbove(settings, info);
+    return row_top + above + (gGetRowHeight(settings, info) - above - kNECellButtonSize) / 2;
 }
 
 int64_t gGetCharacterAt(INETextMeasurer& measurer, const char16_t* text, int64_t length, int32_t x) {

@@ -34,7 +34,23 @@ int32_t gGetRowSpaceAbove(const CNEDocSetting& settings, const RowInfo& info);
 int gGetCellEdges(INETextMeasurer& measurer, const CNEDocSetting& settings, const RowInfo& info, int32_t x,
                   int32_t text_right, NE_COLUMN_WIDTHS& widths, int32_t* lefts, int32_t* rights);
 // Where a cell's text begins: the cell's left plus the cell padding (a text
-// row's text begins at its left).
-int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int32_t cell_left);
+// row's text begins at its left). The name cell (index 0) of a header row
+// shows the element's icon first, so its caption begins further right.
+int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int32_t cell_left, int cell = -1);
+
+// The room the icon takes before a header's name caption, and the icon's
+// size.
+inline constexpr int32_t kNEHeaderIconRoom = 20;
+inline constexpr int32_t kNEHeaderIconSize = 16;
+// The button of the caret's value or category cell: a square of this size,
+// right-aligned inside the cell's padding; the cell's text loses the
+// button's room.
+inline constexpr int32_t kNECellButtonSize = 16;
+inline constexpr int32_t kNECellButtonRoom = 20;
+// The left x of a cell's button from the cell's right edge.
+int32_t gGetCellButtonLeft(const CNEDocSetting& settings, int32_t cell_right);
+// The top y of a cell's button, centred in a table row whose top (the space
+// above included) is at row_top.
+int32_t gGetCellButtonTop(const CNEDocSetting& settings, const RowInfo& info, int32_t row_top);
 // The character offset in a text nearest to x pixels from the text's start.
 int64_t gGetCharacterAt(INETextMeasurer& measurer, const char16_t* text, int64_t length, int32_t x);

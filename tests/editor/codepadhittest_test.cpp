@@ -214,13 +214,16 @@ TEST_F(CodepadHitTest, TheCaretCellsButtonsHaveTheirKindsAndTips) {
     int32_t right = 0, left = 0;
     ASSERT_TRUE(viewer_->GetColumnDivider(method_row, category, &right, &left));
     const int32_t pad = Settings().GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
-    const int32_t button_x = left + pad + (right - left) - 10;
+    // The button: 16 pixels wide, right-aligned inside the cell's padding.
+    const int32_t button_x = right - pad - 8;
     // Without the caret in the cell there is no button.
     Check(viewer_, {{"category cell without the caret", button_x, Mid(method_row), NE_HIT_CELL, u""}});
     viewer_->SetCaret(NE_CARET{method_row, category, 0}, false);
     Check(viewer_, {
         {"category button", button_x, Mid(method_row), NE_HIT_CATEGORY_BUTTON, u"单击可选择当前成员的子类别"},
-        {"left of the category button", left + pad + (right - left) - 21, Mid(method_row), NE_HIT_CELL, u""},
+        {"the button's left edge", right - pad - 16, Mid(method_row), NE_HIT_CATEGORY_BUTTON,
+         u"单击可选择当前成员的子类别"},
+        {"left of the category button", right - pad - 17, Mid(method_row), NE_HIT_CELL, u""},
     });
 
     // The initial value's value editor button.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,20 @@ TEST(RowLayoutTest, CellsShowCaptionsValuesAndStyles) {
     EXPECT_EQ(row_kind, NE_ROW_MEMBER_VARIABLE);
     EXPECT_EQ(index, 5);
     EXPECT_FALSE(gGetCellIndexOfKind(t.method, NE_CELL_BASE_CLASS, &row_kind, &index));
+
+    // Caption styles by header kind; the two constant tables share 38.
+    t.method->GetChildGroup(1)->InsertNewElement(PRG_CONSTANT, -1)->SetText(u"局常");
+    t.method->GetChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1)->SetText(u"局变");
+    t.doc->LayoutRows(true);
+    const int32_t caption_styles[8] = {36, 37, 38, 38, 39, 40, 41, 42};
+    std::set<int32_t> seen;
+    for (bool ok = t.doc->GetRowInfo(0, info); ok; ok = t.doc->NextRow(info)) {
+        if (info.row_kind > NE_ROW_LOCAL_VARIABLE_HEADER) continue;
+        seen.insert(info.row_kind);
+        const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(cells[i].style, caption_styles[info.row_kind]) << info.row_kind;
+    }
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST(RowLayoutTest, StatementLinesAreColoured) {
