@@ -277,4 +277,32 @@ TEST_F(GoToDefinitionIdeTest, ANameOfTheViewersOwnDocumentIsShownThere) {
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
+// The host's navigator opens only documents of the open solution.
+TEST_F(GoToDefinitionIdeTest, TheHostShowsOnlyDocumentsOfTheSolution) {
+    CFakeUiServices ui;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto* navigator = static_cast<IComDocumentNavigator*>(
+        app_->Core().QueryInterface(IComDocumentNavigator::InterfaceName()));
+    ASSERT_NE(navigator, nullptr);
+    // A program document beside the project's, but not in it; no path; no position.
+    EXPECT_FALSE(navigator->ShowDocumentPosition(U16(outside_).c_str(), 1));
+    EXPECT_EQ(frame_->OpenDocs().Find(U16(outside_)), nullptr);
+    EXPECT_FALSE(navigator->ShowDocumentPosition(u"", 1));
+    EXPECT_FALSE(navigator->ShowDocumentPosition(nullptr, 1));
+    EXPECT_FALSE(navigator->ShowDocumentPosition(U16(helper_).c_str(), 0));
+    EXPECT_EQ(WindowCount(), 1);
+    // The project's document at its second element (the class).
+    ASSERT_TRUE(navigator->ShowDocumentPosition(U16(helper_).c_str(), 2));
+    EXPECT_EQ(WindowCount(), 2);
+    ASSERT_NE(frame_->GetActiveDocument(), nullptr);
+    EXPECT_EQ(frame_->GetActiveDocument()->GetPath(), U16(helper_));
+    EXPECT_EQ(CaretPosition(), 2);
+    // A position its viewer cannot show: false, said in the status bar.
+    EXPECT_FALSE(navigator->ShowDocumentPosition(U16(helper_).c_str(), 1000));
+    CMemBuffer status;
+    EXPECT_NE(std::u16string(app_->Core().GetStatusText(&status)).find(U16(helper_)), std::u16string::npos);
+    EXPECT_EQ(WindowCount(), 2);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+}
+
 }  // namespace
