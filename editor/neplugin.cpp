@@ -111,6 +111,8 @@ void* CNEComLibPlugin::QueryInterface(const HASHED_NAME& name) {
 bool CNEComLibPlugin::LoadLib(IInterfaceQuerier* host) {
     gUseHostUiServices(host);
     pickers_ = host ? static_cast<IComPickerService*>(host->QueryInterface(IComPickerService::InterfaceName())) : nullptr;
+    navigator_ =
+        host ? static_cast<IComDocumentNavigator*>(host->QueryInterface(IComDocumentNavigator::InterfaceName())) : nullptr;
     return true;
 }
 

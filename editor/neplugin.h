@@ -57,7 +57,8 @@ public:
 
     void* QueryInterface(const HASHED_NAME& name) override;
 
-    // IComLibLoadAndUnLoad: LoadLib installs the host's user-interface services.
+    // IComLibLoadAndUnLoad: LoadLib installs the host's user-interface
+    // services and keeps its pickers and document navigator.
     bool LoadLib(IInterfaceQuerier* host) override;
     void UnloadLib() override { ResetViewerCommands(); }
     void BeforeFreeLib() override {}
@@ -97,6 +98,9 @@ public:
     uint32_t GetTipWindowMessage() const { return tip_message_; }
     // The host's pickers (colour, file, font dialogs); null when it has none.
     IComPickerService* GetPickerService() const { return pickers_; }
+    // The host's document navigator (opens a project document at a viewer
+    // position); null when the host has none.
+    IComDocumentNavigator* GetDocumentNavigator() const { return navigator_; }
     CComNEDocManager& GetDocManager() { return manager_; }
     CNEGlobalSetting& GetGlobalSetting() { return global_; }
     CNEHistorySetting& GetHistorySetting() { return history_; }
@@ -120,6 +124,7 @@ private:
     IComPluginOwner* owner_ = nullptr;
     uint32_t tip_message_ = 0;
     IComPickerService* pickers_ = nullptr;
+    IComDocumentNavigator* navigator_ = nullptr;
     bool all_loaded_ = false;
     CComNEDocManager manager_{this};
     CMemBuffer viewer_commands_;  // NE_VIEWER_COMMAND entries

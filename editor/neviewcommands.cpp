@@ -5,6 +5,7 @@
 
 #include "editor/core/necompletion.h"
 #include "editor/core/nebracket.h"
+#include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "ide/core/projectinfocontract.h"
 #include "progdoc/prgdoclist.h"
@@ -152,9 +153,11 @@ bool CComNEDocViewer::JumpToMatchingBracket(bool extend) {
     return true;
 }
 
-bool CComNEDocViewer::FindDefinitionAtCaret(std::u16string& name, CPrgElement** element) {
-    name.clear();
-    if (element) *element = nullptr;
+bool CComNEDocViewer::FindDefinitionAtCaret(NE_DEFINITION& out) {
+    out.name.clear();
+    out.element = nullptr;
+    out.path.clear();
+    out.documents.ReleaseAll();
     RowInfo info;
     if (!data_->GetRowInfo(caret_.row, info)) return false;
     RowCell cells[kNEMaxRowCells];
@@ -166,25 +169,80 @@ bool CComNEDocViewer::FindDefinitionAtCaret(std::u16string& name, CPrgElement** 
     while (start > 0 && gIsNEIdentChar(text[size_t(start - 1)])) --start;
     while (stop < int64_t(text.size()) && gIsNEIdentChar(text[size_t(stop)])) ++stop;
     if (start == stop) return false;
-    name = text.substr(size_t(start), size_t(stop - start));
-    CPrgDocList documents;
-    CollectProjectDocuments(owner_, documents);
-    // Outside a project the viewer's own document is the only one.
-    if (documents.IndexOf(data_) < 0) documents.Append(data_, documents.GetCount(), nullptr);
+    out.name = text.substr(size_t(start), size_t(stop - start));
+    // This document first (outside a project it is the only one), then the
+    // project's other program documents in the project's order: those open
+    // in windows as they are in memory, the others as the host loaded them.
+    CPrgDocList project_documents;
+    CollectProjectDocuments(owner_, project_documents);
+    const int64_t own = project_documents.IndexOf(data_);
+    if (own >= 0) {
+        const PRG_DOC_ENTRY* entry = project_documents.GetAt(own);
+        out.documents.Append(data_, entry->index, entry->path);
+    } else {
+        out.documents.Append(data_, project_documents.GetCount(), nullptr);
+    }
+    for (int64_t i = 0; i < project_documents.GetCount(); ++i) {
+        const PRG_DOC_ENTRY* entry = project_documents.GetAt(i);
+        if (entry->doc != data_) out.documents.Append(entry->doc, entry->index, entry->path);
+    }
     NE_RESOLVED_NAME resolved;
-    if (!gResolveNameAt(info.element, text, int64_t(text.size()), at, &documents, resolved) || !resolved.element)
+    if (!gResolveNameAt(info.element, text, int64_t(text.size()), at, &out.documents, resolved) || !resolved.element)
         return false;
-    if (element) *element = resolved.element;
+    out.element = resolved.element;
+    // The path under which the project lists the element's document.
+    for (int64_t i = 0; i < out.documents.GetCount(); ++i) {
+        const PRG_DOC_ENTRY* entry = out.documents.GetAt(i);
+        if (entry->doc && entry->doc == out.element->GetDocument()) {
+            out.path = entry->GetPath();
+            break;
+        }
+    }
     return true;
 }
 
+namespace {
+
+// The element whose serial number shows a definition: the definition or its
+// nearest ancestor that has one.
+const CPrgElement* NumberedElement(const CPrgElement* element) {
+    while (element && element->GetSerialNumber() <= 0) element = element->GetParentElement();
+    return element;
+}
+
+}  // namespace
+
+bool CComNEDocViewer::CanShowDefinition(const NE_DEFINITION& definition) const {
+    if (!definition.element) return false;
+    if (OwnsElement(definition.element)) return true;
+    // Another document of the project: the host opens it by the path that
+    // the project lists, never by a name taken from the program.
+    CNEComLibPlugin* plugin = gNEPluginOf(data_);
+    return plugin && plugin->GetDocumentNavigator() && !definition.path.empty() &&
+           definition.documents.IndexOf(definition.element->GetDocument()) > 0 &&
+           NumberedElement(definition.element) != nullptr;
+}
+
 bool CComNEDocViewer::GoToDefinition() {
-    std::u16string name;
-    CPrgElement* target = nullptr;
-    if (!FindDefinitionAtCaret(name, &target) || !target || !OwnsElement(target)) return false;
-    if (RevealElement(target)) {
-        data_->LayoutRows(true);
-        data_->UpdateAllViewers(this, true);
+    NE_DEFINITION definition;
+    if (!FindDefinitionAtCaret(definition) || !CanShowDefinition(definition)) return false;
+    CPrgElement* target = definition.element;
+    if (OwnsElement(target)) {
+        if (RevealElement(target)) {
+            data_->LayoutRows(true);
+            data_->UpdateAllViewers(this, true);
+        }
+        return GoToElement(target->GetId());
     }
-    return GoToElement(target->GetId());
+    // The other document shows the definition unfolded once its window
+    // opens (folding leaves serial numbers as they are).
+    CPrgDocData* other = target->GetDocument();
+    if (other && other->IsKindOf(CNEPrgDocData::ClassName()) && RevealElement(target)) {
+        auto* shown = static_cast<CNEPrgDocData*>(other);
+        shown->LayoutRows(true);
+        shown->UpdateAllViewers(nullptr, false);
+    }
+    const CPrgElement* numbered = NumberedElement(target);
+    IComDocumentNavigator* navigator = gNEPluginOf(data_)->GetDocumentNavigator();
+    return numbered && navigator->ShowDocumentPosition(definition.path.c_str(), numbered->GetSerialNumber());
 }

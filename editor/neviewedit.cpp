@@ -277,13 +277,13 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
                                                   info.row_kind <= NE_ROW_STATEMENT));
         break;
     case 21: {
-        std::u16string name;
-        CPrgElement* target = nullptr;
-        // Only definitions in this document can be shown here.
-        enabled = FindDefinitionAtCaret(name, &target) && OwnsElement(target);
+        NE_DEFINITION definition;
+        // Defined in this document or in another one of the project.
+        enabled = FindDefinitionAtCaret(definition) && CanShowDefinition(definition);
         if (state) {
-            const std::u16string caption =
-                name.empty() ? std::u16string(u"跳到定义位置(&G)") : u"跳到\"" + name + u"\"定义位置(&G)";
+            // The name shows only when there is a definition to go to.
+            const std::u16string caption = !enabled ? std::u16string(u"跳到定义位置(&G)")
+                                                    : u"跳到\"" + definition.name + u"\"定义位置(&G)";
             const size_t length = std::min<size_t>(caption.size(), 255);
             caption.copy(state->text, length);
             state->text[length] = 0;

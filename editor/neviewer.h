@@ -19,9 +19,19 @@ class QPainter;
 #include "editor/neassist.h"
 #include "editor/nepluginpublic.h"
 #include "ide/core/viewercontract.h"
+#include "progdoc/prgdoclist.h"
 
 class CComNEDocument;
 class CComNEDocViewer;
+
+// A definition found for the name at a viewer's caret. The searched
+// documents are held with it, so the element stays valid while it is kept.
+struct NE_DEFINITION {
+    std::u16string name;              // the identifier at the caret, empty for none
+    CPrgElement* element = nullptr;   // its definition, null when none was found
+    std::u16string path;              // the path of the element's document in the project's list
+    CPrgDocList documents;            // the searched documents, the viewer's own first
+};
 
 // Where the caret stands: row, cell and character.
 struct NE_CARET {
@@ -289,14 +299,20 @@ public:
     // there is no pair.
     bool JumpToMatchingBracket(bool extend);
     // The name under the caret and what it is defined as: true when it
-    // names an element; `name` is the identifier (empty for none).
-    bool FindDefinitionAtCaret(std::u16string& name, CPrgElement** element);
-    // Shows the definition of the name under the caret; false when none
-    // in this document.
+    // names an element (`out.name` is the identifier, empty for none).
+    // This document is searched first, then the other program documents of
+    // the viewer's project as the host lists them.
+    bool FindDefinitionAtCaret(NE_DEFINITION& out);
+    // Whether a found definition can be shown: in this document, or in
+    // another document of the project that the host can open.
+    bool CanShowDefinition(const NE_DEFINITION& definition) const;
+    // Shows the definition of the name under the caret, in this viewer or
+    // in the window of the project document that holds it; false when
+    // there is none to show.
     bool GoToDefinition();
     // Clears the fold flags that hide an element; true when one changed
     // (rows are not laid out).
-    bool RevealElement(const CPrgElement* element);
+    static bool RevealElement(const CPrgElement* element);
     // Commands 22 and 23: the method adder (nemethodadderentry.cpp).
     bool RunMethodAdder(int64_t id, FUNCTION_STATE* state);
     // Command 8: the value editor (nevalueentry.cpp).

@@ -155,3 +155,24 @@ public:
 protected:
     ~IComIDEMisc() = default;
 };
+
+// Showing a place in a document of the open solution, as a double-click on
+// an output line does. The running IDE's querier answers it; a host without
+// document windows answers null.
+class IComDocumentNavigator {
+public:
+    DECLARE_INTERFACE_ID("IComDocumentNavigator.1")
+    // Brings the document window of `path` to the front, opening the
+    // document quietly when no window shows it, and moves its viewer to
+    // `position` (a value of that document's viewer, as its
+    // CComQDocViewer::GetCurrentPosition gives it, viewercontract.h).
+    // Only a document that a window shows already or a document file of a
+    // project of the open solution is opened; any other path, an empty one
+    // or a position below 1 answers false and opens nothing. A document
+    // that does not open, or a position its viewer cannot show, is reported
+    // in the status bar and answers false.
+    virtual bool ShowDocumentPosition(const char16_t* path, int64_t position) = 0;
+
+protected:
+    ~IComDocumentNavigator() = default;
+};

@@ -83,7 +83,7 @@ public:
         return false;
     }
     // Interfaces of the user-interface layer that the IDE's querier hands
-    // plug-ins (the pickers); null for others.
+    // plug-ins (the pickers, the document navigator); null for others.
     virtual void* QueryShellInterface(const HASHED_NAME& name) { return nullptr; }
 
 protected:
@@ -184,7 +184,8 @@ public:
     void EndProgress() override;
 
     // --- IInterfaceQuerier: "IComPluginOwner.1", "IComIDEMisc.1" and
-    // "IComUIServices.1" (foundation/hostuiservices.h) ---
+    // "IComUIServices.1" (foundation/hostuiservices.h), then the shell's
+    // (QueryShellInterface) ---
     void* QueryInterface(const HASHED_NAME& name) override;
 
     // --- IComSettingGroup: the "global" and "history" groups ---

@@ -248,6 +248,31 @@ CTessorDoc* CDocumentOpener::OpenDocumentWithPlugin(CQProject* project, const ch
     return doc;
 }
 
+bool CDocumentOpener::ShowDocumentPosition(const char16_t* path_text, int64_t position) {
+    if (!path_text || !*path_text || position <= 0) return false;
+    std::u16string path = gMakeAbsoluteSolutionPath(path_text);
+    if (path.empty()) path = path_text;
+    CTessorDoc* doc = FindOpenDocument(path);
+    if (!doc) {
+        // Nothing outside the open solution's documents is opened this way.
+        CQSolution& solution = frame_->Solution();
+        CQDocFile* file = solution.IsOpen() ? solution.FindDocFile(path) : nullptr;
+        if (!file) return false;
+        CQProject* project = file->GetParent() ? file->GetParent()->GetProject() : nullptr;
+        doc = OpenDocumentWithPlugin(project, path.c_str(), true, nullptr, true, false);
+        if (!doc) {
+            ShowInStatusBar(gFormatIdeMessage(189, path.c_str()));
+            return false;
+        }
+    }
+    doc->Activate();
+    if (!doc->GoToPosition(position)) {
+        ShowInStatusBar(gFormatIdeMessage(188, doc->GetPath().c_str()));
+        return false;
+    }
+    return true;
+}
+
 CTessorDoc* CDocumentOpener::FindOpenDocument(const std::u16string& path) const {
     for (CTessorDoc* doc : frame_->Documents().GetDocuments())
         if (doc->GetComDoc() && doc->GetPath() == path) return doc;

@@ -50,6 +50,10 @@ public:
     CTessorDoc* OpenDocumentWithPlugin(CQProject* project, const char16_t* path, bool quiet, bool* already_open,
                                        bool relayout, bool allow_desktop);
     CTessorDoc* FindOpenDocument(const std::u16string& path) const;
+    // IComDocumentNavigator (hostinterfaces.h) for plug-ins: a document
+    // that a window shows, or a document file of a project of the open
+    // solution, opened quietly and shown at a viewer position.
+    bool ShowDocumentPosition(const char16_t* path, int64_t position);
     // The document window whose plug-in document (or opened document) is
     // `object`.
     CTessorDoc* FindDocumentByComDoc(const void* object) const;

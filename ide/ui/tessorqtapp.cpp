@@ -151,7 +151,12 @@ bool CTessorQtApp::MeasurePluginBitmap(const CComFileLoader& module, int64_t bit
 uint32_t CTessorQtApp::GetTipWindowMessage() { return uint32_t(gTipWindowEventType()); }
 
 void* CTessorQtApp::QueryShellInterface(const HASHED_NAME& name) {
-    return gAnswerInterface<IComPickerService>(gGetPickerServiceForPlugins(), name);
+    if (void* p = gAnswerInterface<IComPickerService>(gGetPickerServiceForPlugins(), name)) return p;
+    return gAnswerInterface<IComDocumentNavigator>(this, name);
+}
+
+bool CTessorQtApp::ShowDocumentPosition(const char16_t* path, int64_t position) {
+    return frame_ && frame_->Opener().ShowDocumentPosition(path, position);
 }
 
 int32_t CTessorQtApp::GetDefaultFont(HOST_FONT* font) {

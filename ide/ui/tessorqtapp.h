@@ -27,7 +27,7 @@ public:
 
 class QTranslator;
 
-class CTessorQtApp : public QApplication, public IAppShell, public IBuildHost {
+class CTessorQtApp : public QApplication, public IAppShell, public IBuildHost, public IComDocumentNavigator {
 public:
     // The switch that ends the IDE as soon as it has started.
     static constexpr char kExitAfterStartSwitch[] = "--exit-after-start";
@@ -66,7 +66,8 @@ public:
                              int32_t& height) override;
     int32_t GetDefaultFont(HOST_FONT* font) override;
     uint32_t GetTipWindowMessage() override;
-    // "IComPickerService.1": the pickers for plug-ins.
+    // "IComPickerService.1": the pickers for plug-ins;
+    // "IComDocumentNavigator.1": this application.
     void* QueryShellInterface(const HASHED_NAME& name) override;
     bool CreateMainWindow() override;
     void ShowMainWindow() override;
@@ -88,6 +89,10 @@ public:
     bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) override {
         return build_.BuildAndDebugProject(project, mode, result);
     }
+
+    // IComDocumentNavigator: through the main window's document opener;
+    // false while there is no main window.
+    bool ShowDocumentPosition(const char16_t* path, int64_t position) override;
 
     // IBuildHost
     CQSolution* GetBuildSolution() override;

@@ -73,7 +73,7 @@ public:
 }  // namespace
 
 bool gWriteSampleSolution(const std::u16string& folder, CMemBuffer& error, const char16_t* package,
-                          const char16_t* handler_code) {
+                          const char16_t* handler_code, const std::vector<std::u16string>& more_documents) {
     std::error_code ignored;
     std::filesystem::create_directories(gUtf16ToUtf8(folder + kProjectName), ignored);
 
@@ -95,6 +95,8 @@ bool gWriteSampleSolution(const std::u16string& folder, CMemBuffer& error, const
     std::u16string document = folder + kSampleDocumentFile;
     if (!WriteProgramDocument(document, package, handler_code)) return Fail(error, u"program document");
     if (!sources->AddDocFileByName(document, error)) return Fail(error, u"document entry");
+    for (const std::u16string& more : more_documents)
+        if (!sources->AddDocFileByName(more, error)) return Fail(error, u"document entry");
     // The base class library, as a new Android project adds its document
     // group: the filter 系统/安卓基本类 with the document beside the plug-in.
     CQFilter* library = project->FindOrAddFilterPath(kLibraryFilterPath, nullptr, true);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/membuffer.h"
 
@@ -28,7 +29,9 @@ inline constexpr const char16_t* kSamplePackage = u"com.example.hello";
 
 // Writes the sample into a folder (made when missing; `folder` ends with
 // '/'); false with the reason in `error`. Tests may give the program
-// document another package, and one more statement line in the click
-// handler (before its return).
+// document another package, one more statement line in the click handler
+// (before its return), and more documents (full paths, written by the
+// caller) for the filter 源代码 after the program document.
 bool gWriteSampleSolution(const std::u16string& folder, CMemBuffer& error, const char16_t* package = kSamplePackage,
-                          const char16_t* handler_code = nullptr);
+                          const char16_t* handler_code = nullptr,
+                          const std::vector<std::u16string>& more_documents = {});
