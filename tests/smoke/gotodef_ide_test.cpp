@@ -179,6 +179,25 @@ protected:
     // The active window's caret: its element's serial number and row.
     int64_t CaretPosition() const { return frame_->GetActiveViewer()->GetCurrentPosition(); }
     int64_t CaretRow() const { return frame_->GetActiveViewer()->GetCurrentLine() - 1; }
+    // The caret put on `word`: the command is enabled and names it. The window.
+    QWidget* CaretOnEnabled(const std::u16string& word) {
+        QWidget* window = CaretOn(word);
+        FUNCTION_STATE state = State();
+        EXPECT_FALSE(state.flags & kFunctionStateDisabled);
+        EXPECT_EQ(std::u16string(state.text), u"跳到\"" + word + u"\"定义位置(&G)");
+        return window;
+    }
+    // Ctrl+G in the window; then the active viewer's caret stands on the element's first row.
+    void GoToAndExpectCaretOn(QWidget* window, const CPrgElement* element) {
+        Key(window, Qt::Key_G, Qt::ControlModifier);
+        Settle();
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(CaretPosition(), element->GetSerialNumber());
+        EXPECT_EQ(CaretRow(), gGetFirstEntryRow(element));
+    }
+    static void ExpectNoMessageBox(const CFakeUiServices& ui) {
+        for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    }
 
     std::string folder_, helper_, outside_;
     std::vector<std::string> args_;
@@ -198,10 +217,7 @@ TEST_F(GoToDefinitionIdeTest, ANameOfTheProjectsOtherDocumentOpensItAtTheDefinit
 
     // The method, inside the folded class of the other document: asking
     // for the state finds it without opening a window.
-    QWidget* window = CaretOn(u"问候");
-    FUNCTION_STATE state = State();
-    EXPECT_FALSE(state.flags & kFunctionStateDisabled);
-    EXPECT_EQ(std::u16string(state.text), u"跳到\"问候\"定义位置(&G)");
+    QWidget* window = CaretOnEnabled(u"问候");
     EXPECT_EQ(WindowCount(), 1);
     Key(window, Qt::Key_G, Qt::ControlModifier);
     Settle();
@@ -221,19 +237,11 @@ TEST_F(GoToDefinitionIdeTest, ANameOfTheProjectsOtherDocumentOpensItAtTheDefinit
     EXPECT_FALSE(helper->GetDocument()->IsModified());
 
     // The class, its document open now: the same window comes to the front.
-    window = CaretOn(u"助手类");
-    state = State();
-    EXPECT_FALSE(state.flags & kFunctionStateDisabled);
-    EXPECT_EQ(std::u16string(state.text), u"跳到\"助手类\"定义位置(&G)");
-    Key(window, Qt::Key_G, Qt::ControlModifier);
-    Settle();
+    window = CaretOnEnabled(u"助手类");
+    GoToAndExpectCaretOn(window, FindNamed(&data->GetRootGroup(), PRG_CLASS, u"助手类"));
     EXPECT_EQ(WindowCount(), 2);
     EXPECT_EQ(frame_->GetActiveDocument(), helper);
-    CPrgElement* helper_class = FindNamed(&data->GetRootGroup(), PRG_CLASS, u"助手类");
-    ASSERT_NE(helper_class, nullptr);
-    EXPECT_EQ(CaretPosition(), helper_class->GetSerialNumber());
-    EXPECT_EQ(CaretRow(), gGetFirstEntryRow(helper_class));
-    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ExpectNoMessageBox(ui);
 }
 
 TEST_F(GoToDefinitionIdeTest, ANameOutsideTheProjectOrNowhereStaysDisabled) {
@@ -255,26 +263,18 @@ TEST_F(GoToDefinitionIdeTest, ANameOutsideTheProjectOrNowhereStaysDisabled) {
     }
     // The document outside the project was never read.
     EXPECT_EQ(frame_->OpenDocs().Find(U16(outside_)), nullptr);
-    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ExpectNoMessageBox(ui);
 }
 
 TEST_F(GoToDefinitionIdeTest, ANameOfTheViewersOwnDocumentIsShownThere) {
     CFakeUiServices ui;
     ASSERT_NO_FATAL_FAILURE(Open());
     // 确定 is a member of the start window's class, in the same document.
-    QWidget* window = CaretOn(u"确定");
-    FUNCTION_STATE state = State();
-    EXPECT_FALSE(state.flags & kFunctionStateDisabled);
-    EXPECT_EQ(std::u16string(state.text), u"跳到\"确定\"定义位置(&G)");
-    Key(window, Qt::Key_G, Qt::ControlModifier);
-    Settle();
+    QWidget* window = CaretOnEnabled(u"确定");
+    GoToAndExpectCaretOn(window, FindNamed(&DataOf(main_)->GetRootGroup(), PRG_VARIABLE, u"确定"));
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_EQ(frame_->GetActiveDocument(), main_);
-    CPrgElement* member = FindNamed(&DataOf(main_)->GetRootGroup(), PRG_VARIABLE, u"确定");
-    ASSERT_NE(member, nullptr);
-    EXPECT_EQ(CaretPosition(), member->GetSerialNumber());
-    EXPECT_EQ(CaretRow(), gGetFirstEntryRow(member));
-    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ExpectNoMessageBox(ui);
 }
 
 // The host's navigator opens only documents of the open solution.
@@ -302,7 +302,7 @@ TEST_F(GoToDefinitionIdeTest, TheHostShowsOnlyDocumentsOfTheSolution) {
     CMemBuffer status;
     EXPECT_NE(std::u16string(app_->Core().GetStatusText(&status)).find(U16(helper_)), std::u16string::npos);
     EXPECT_EQ(WindowCount(), 2);
-    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ExpectNoMessageBox(ui);
 }
 
 }  // namespace
