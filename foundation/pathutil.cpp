@@ -501,10 +501,54 @@ bool gMatchWildcard(const char16_t* pattern, const char16_t* name) {
     return false;
 }
 
+namespace {
+
+// Whether the directory open as `inner` is the one open as `outer` or lies
+// below it: walks up from inner by ".." to the root, comparing devices and
+// inodes (links on the way to either make no difference).
+bool IsSameOrBelow(int inner, int outer) {
+    struct stat top, at;
+    if (fstat(outer, &top) != 0 || fstat(inner, &at) != 0) return true;  // unknown: assume the worst
+    int cur = dup(inner);
+    bool found = false;
+    for (int depth = 0; cur >= 0 && depth < 4096; ++depth) {
+        if (at.st_dev == top.st_dev && at.st_ino == top.st_ino) {
+            found = true;
+            break;
+        }
+        int up = openat(cur, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat parent;
+        if (up < 0 || fstat(up, &parent) != 0) {
+            if (up >= 0) close(up);
+            found = true;  // cannot tell
+            break;
+        }
+        close(cur);
+        cur = up;
+        if (parent.st_dev == at.st_dev && parent.st_ino == at.st_ino) break;  // the root
+        at = parent;
+    }
+    if (cur >= 0) close(cur);
+    return found;
+}
+
+}  // namespace
+
 int gCopyDirectory(const char16_t* src, const char16_t* dst, const char16_t* pattern, bool recursive) {
     int s = OpenDirNoFollow(AT_FDCWD, StripTrailingSeparators(Native(src)).c_str());
     if (s < 0) return 0;
     int d = OpenDirNoFollow(AT_FDCWD, StripTrailingSeparators(Native(dst)).c_str());
+    // Copying a folder onto itself would empty its files, and a whole tree
+    // into a folder below it would copy its own copies without end.
+    if (d >= 0 && IsSameOrBelow(d, s)) {
+        struct stat a, b;
+        const bool same = fstat(d, &a) == 0 && fstat(s, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        if (same || recursive) {
+            close(s);
+            close(d);
+            return 0;
+        }
+    }
     bool ok = d >= 0 && CopyTree(s, d, pattern ? pattern : u"*", recursive);
     close(s);
     if (d >= 0) close(d);

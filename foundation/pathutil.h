@@ -77,7 +77,8 @@ bool gMatchWildcard(const char16_t* pattern, const char16_t* name);
 // Copies the files matching `pattern` (and, when recursive, every
 // subdirectory with its matching files) from src into the existing
 // directory dst. Symbolic links are copied as links. 1 on success, 0 at the
-// first failure.
+// first failure; 0 with nothing copied when dst is src, or (recursive) lies
+// below it.
 int gCopyDirectory(const char16_t* src, const char16_t* dst, const char16_t* pattern, bool recursive);
 int gCopyDirectoryContents(const char16_t* src, const char16_t* dst);
 // Names in a directory matching a wildcard, either files (dirs false; every

@@ -356,4 +356,30 @@ TEST_F(DirectoryTest, CopyingKeepsLinksAsLinks) {
     EXPECT_EQ(gCopyDirectory(W("top").c_str(), W("no-such-target").c_str(), u"*", true), 0);
 }
 
+// A folder copied onto itself would lose its files' content, a tree copied
+// into a folder below it would never end: both are refused before anything
+// is written, also when a link leads there. Files of a folder may go into a
+// folder below it (nothing recurses).
+TEST_F(DirectoryTest, CopyingIntoItselfIsRefused) {
+    MakeTree();
+    Touch("top/a.java", "java");
+    ASSERT_EQ(symlink(P("top/sub").c_str(), P("to-sub").c_str()), 0);
+    const struct {
+        const char* target;
+        bool recursive;
+    } refused[] = {{"top", true}, {"top", false}, {"top/sub", true}, {"top/sub/deeper", true}, {"to-sub", true}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(gCopyDirectory(W("top").c_str(), W(c.target).c_str(), u"*", c.recursive), 0);
+        EXPECT_FALSE(Exists("top/sub/sub"));
+        EXPECT_FALSE(Exists("top/sub/deeper/a.java"));
+        std::ifstream in(P("top/a.java"));
+        std::string text;
+        in >> text;
+        EXPECT_EQ(text, "java");
+    }
+    EXPECT_EQ(gCopyDirectory(W("top").c_str(), W("top/sub").c_str(), u"*.java", false), 1);
+    EXPECT_TRUE(Exists("top/sub/a.java"));
+}
+
 }  // namespace
