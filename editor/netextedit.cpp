@@ -18,30 +18,6 @@ bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 127; }
 bool IsWordChar(char16_t c) { return IsLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
 
-// The text with line `line` replaced (lines added as needed).
-std::u16string ReplaceLine(const char16_t* text, int64_t line, const std::u16string& with) {
-    std::u16string all = text;
-    std::vector<std::u16string> lines;
-    size_t start = 0;
-    for (;;) {
-        size_t end = all.find(u'\n', start);
-        std::u16string one = all.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-        if (!one.empty() && one.back() == u'\r') one.pop_back();
-        lines.push_back(one);
-        if (end == std::u16string::npos) break;
-        start = end + 1;
-    }
-    while (int64_t(lines.size()) <= line) lines.emplace_back();
-    lines[size_t(line)] = with;
-    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-    std::u16string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += u"\r\n";
-        out += lines[i];
-    }
-    return out;
-}
-
 bool IsTextRow(int32_t row_kind) { return row_kind == NE_ROW_COMMENT || row_kind == NE_ROW_STATEMENT; }
 
 // The editable text of a cell; false for captions and cells without text.
@@ -86,8 +62,8 @@ void SetCellText(CPrgElement* e, const RowInfo& info, int32_t cell_kind, const s
     case NE_CELL_TYPE: e->SetTypeText(text.c_str()); break;
     case NE_CELL_INITIAL_VALUE:
     case NE_CELL_BASE_CLASS: e->SetRemarkText(text.c_str()); break;
-    case NE_CELL_REMARK: e->SetCommentText(ReplaceLine(e->GetCommentText(), info.line, text).c_str()); break;
-    case NE_CELL_RETURN_REMARK: e->SetRemarkText(ReplaceLine(e->GetRemarkText(), info.line, text).c_str()); break;
+    case NE_CELL_REMARK: e->SetCommentText(gReplaceTextLine(e->GetCommentText(), info.line, text, true).c_str()); break;
+    case NE_CELL_RETURN_REMARK: e->SetRemarkText(gReplaceTextLine(e->GetRemarkText(), info.line, text, true).c_str()); break;
     case NE_CELL_ATTR_NAME: e->SetAttributeName(e->GetAttributeAt(info.line), text.c_str()); break;
     case NE_CELL_ATTR_VALUE: e->SetAttributeValue(e->GetAttributeAt(info.line), text.c_str()); break;
     default: break;

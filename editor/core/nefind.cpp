@@ -38,37 +38,6 @@ bool PassesTableFilter(int32_t filter, const CPrgElement* e) {
     }
 }
 
-// Lines of a text separated by line feeds (a carriage return before the
-// feed is not part of the line); an empty text has no line.
-std::vector<std::u16string> LinesOf(const char16_t* text) {
-    std::vector<std::u16string> lines;
-    if (!text || !*text) return lines;
-    const char16_t* start = text;
-    for (const char16_t* p = text;; ++p) {
-        if (*p == u'\n' || *p == 0) {
-            const char16_t* end = p;
-            if (end > start && end[-1] == u'\r') --end;
-            lines.emplace_back(start, size_t(end - start));
-            if (*p == 0) break;
-            start = p + 1;
-        }
-    }
-    return lines;
-}
-
-// The text with line `line` replaced.
-std::u16string ReplaceLine(const char16_t* text, int64_t line, const std::u16string& with) {
-    std::vector<std::u16string> lines = LinesOf(text);
-    while (int64_t(lines.size()) <= line) lines.emplace_back();
-    lines[size_t(line)] = with;
-    std::u16string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += u"\r\n";
-        out += lines[i];
-    }
-    return out;
-}
-
 char16_t Fold(char16_t c) {
     if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
     if (c >= 0xFF21 && c <= 0xFF3A) return char16_t(c + 32);  // full-width letters
@@ -197,7 +166,7 @@ void gCollectNEFindSlots(CPrgElement* e, int32_t scope, std::vector<NE_FIND_SLOT
     const int32_t* kinds = nullptr;
     const int n = gGetRowCellKinds(entry_kind, &kinds);
     const int64_t attributes = e->GetAttributeCount();
-    const int64_t remark_lines = int64_t(LinesOf(e->GetCommentText()).size());
+    const int64_t remark_lines = int64_t(gSplitTextLines(e->GetCommentText()).size());
     int64_t lines = std::max<int64_t>(std::max(attributes, remark_lines), 1);
     for (int64_t line = 0; line < lines; ++line) {
         for (int cell = 0; cell < n; ++cell) {
@@ -226,7 +195,7 @@ void gCollectNEFindSlots(CPrgElement* e, int32_t scope, std::vector<NE_FIND_SLOT
         const int64_t entry_rows = gGetEntryLineCount(e);
         const int32_t* return_kinds = nullptr;
         const int rn = gGetRowCellKinds(NE_ROW_RETURN, &return_kinds);
-        const int64_t return_lines = std::max<int64_t>(int64_t(LinesOf(e->GetRemarkText()).size()), 1);
+        const int64_t return_lines = std::max<int64_t>(int64_t(gSplitTextLines(e->GetRemarkText()).size()), 1);
         for (int64_t line = 0; line < return_lines; ++line)
             for (int cell = 0; cell < rn; ++cell) {
                 if (return_kinds[cell] == NE_CELL_TYPE && line == 0)
@@ -272,8 +241,8 @@ void gSetNEFindSlotText(const NE_FIND_SLOT& slot, const std::u16string& text) {
     case NE_FIND_ATTR_VALUE:
         if (slot.part < e->GetAttributeCount()) e->SetAttributeValue(e->GetAttributeAt(slot.part), text.c_str());
         break;
-    case NE_FIND_REMARK: e->SetCommentText(ReplaceLine(e->GetCommentText(), slot.part, text).c_str()); break;
-    case NE_FIND_RETURN_REMARK: e->SetRemarkText(ReplaceLine(e->GetRemarkText(), slot.part, text).c_str()); break;
+    case NE_FIND_REMARK: e->SetCommentText(gReplaceTextLine(e->GetCommentText(), slot.part, text, false).c_str()); break;
+    case NE_FIND_RETURN_REMARK: e->SetRemarkText(gReplaceTextLine(e->GetRemarkText(), slot.part, text, false).c_str()); break;
     case NE_FIND_LINE:
         if (e->GetType() == PRG_STATEMENT) {
             // The changed line is a draft: the compiler parses it again.

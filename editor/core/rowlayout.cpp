@@ -194,6 +194,37 @@ std::u16string gGetTextLine(const char16_t* text, int64_t line) {
     return std::u16string(text, size_t(end - text));
 }
 
+std::vector<std::u16string> gSplitTextLines(const char16_t* text) {
+    std::vector<std::u16string> lines;
+    if (!text || !*text) return lines;
+    const char16_t* start = text;
+    for (const char16_t* p = text;; ++p) {
+        if (*p == u'\n' || *p == 0) {
+            const char16_t* end = p;
+            if (end > start && end[-1] == u'\r') --end;
+            lines.emplace_back(start, size_t(end - start));
+            if (*p == 0) break;
+            start = p + 1;
+        }
+    }
+    return lines;
+}
+
+std::u16string gReplaceTextLine(const char16_t* text, int64_t line, const std::u16string& with,
+                                bool drop_empty_tail) {
+    std::vector<std::u16string> lines = gSplitTextLines(text);
+    while (int64_t(lines.size()) <= line) lines.emplace_back();
+    lines[size_t(line)] = with;
+    if (drop_empty_tail)
+        while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    std::u16string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += u"\r\n";
+        out += lines[i];
+    }
+    return out;
+}
+
 int64_t gGetEntryLineCount(const CPrgElement* element) {
     int64_t lines = CountLines(element->GetCommentText());
     int64_t attributes = element->GetShownAttributeCount();

@@ -108,6 +108,13 @@ struct NE_COLUMN_WIDTHS {
 // Line `line` (from 0) of a text of lines separated by line feeds (a
 // carriage return before the feed is not part of the line); "" past the end.
 std::u16string gGetTextLine(const char16_t* text, int64_t line);
+// The lines of such a text; an empty text has none.
+std::vector<std::u16string> gSplitTextLines(const char16_t* text);
+// The text with line `line` replaced (lines added as needed), joined with
+// "\r\n". With drop_empty_tail, empty lines at the end (all but the first)
+// go: a remark being typed loses the lines emptied at its end.
+std::u16string gReplaceTextLine(const char16_t* text, int64_t line, const std::u16string& with,
+                                bool drop_empty_tail);
 // Rows of an element's table entry: the larger of its remark lines and (unless
 // hidden) its attributes; at least 1.
 int64_t gGetEntryLineCount(const CPrgElement* element);

@@ -22,6 +22,32 @@ std::u16string CellText(const RowCell& cell) {
     return cell.caption >= 0 ? std::u16string(gGetNELabel(cell.caption).text) : cell.text;
 }
 
+// Remark lines: read one, split them all, replace one (typing drops the
+// lines emptied at the end, find and replace keeps them).
+TEST(RowLayoutTest, RemarkLinesAreReadAndReplaced) {
+    EXPECT_EQ(gGetTextLine(u"一\r\n二\n三", 1), u"二");
+    EXPECT_EQ(gGetTextLine(u"一", 3), u"");
+    EXPECT_EQ(gSplitTextLines(u"一\r\n\n三"), (std::vector<std::u16string>{u"一", u"", u"三"}));
+    EXPECT_TRUE(gSplitTextLines(u"").empty());
+    const struct {
+        const char16_t* text;
+        int64_t line;
+        const char16_t* with;
+        const char16_t* typed;     // drop_empty_tail
+        const char16_t* replaced;  // kept
+    } cases[] = {
+        {u"一\n二", 1, u"乙", u"一\r\n乙", u"一\r\n乙"},
+        {u"一", 2, u"丙", u"一\r\n\r\n丙", u"一\r\n\r\n丙"},
+        {u"一\r\n二", 1, u"", u"一", u"一\r\n"},
+        {u"", 0, u"", u"", u""},
+        {u"一\n\n", 0, u"甲", u"甲", u"甲\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gReplaceTextLine(c.text, c.line, c.with, true), c.typed);
+        EXPECT_EQ(gReplaceTextLine(c.text, c.line, c.with, false), c.replaced);
+    }
+}
+
 TEST(RowLayoutTest, EveryElementOwnsItsRows) {
     NETestDoc t;
     EXPECT_EQ(RowKinds(*t.doc), (std::vector<int32_t>{0, 9, 1, 10, 2, 11, 11, 4, 13, 5, 14, 8, 8, 8, 6, 15, 18}));
