@@ -332,4 +332,35 @@ TEST_F(CodepadCellOffsetTest, ASelectionInTheScrolledCellIsMarkedWhereItShows) {
     EXPECT_EQ(count(left, from - 1), 0);
 }
 
+// The bracket at the caret and its partner are marked where they show: the
+// partner scrolled out of the cell is not marked anywhere.
+TEST_F(CodepadCellOffsetTest, BracketMarksFollowTheScrolledText) {
+    const std::u16string value = u"(" + kLong + u")";
+    count_->SetRemarkText(value.c_str());
+    Data().LayoutRows(true);
+    Data().UpdateAllViewers(nullptr, true);
+    ASSERT_TRUE(Settings().GetSwitch(NE_SWITCH_BRACKET_MATCHING));
+    const int64_t row = gGetFirstEntryRow(count_);
+    const int cell = gRowCellOfKind(Data(), row, NE_CELL_INITIAL_VALUE);
+    viewer_->SetCaret(NE_CARET{row, cell, 0}, false);
+    Key(Qt::Key_End);
+    const int64_t offset = viewer_->GetCellTextOffset();
+    ASSERT_GT(offset, 0);
+    const int64_t end = int64_t(value.size());
+    const int32_t left = TextLeft(row, cell);
+    const int32_t y = CaretMidY();
+    const int32_t line = Settings().GetFontHeight();
+    const uint32_t bgr = Settings().GetColour(18);
+    const QColor mark(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    const QImage image = Grab();
+    const int32_t from = left + Width(value, offset, end - 1);
+    const int32_t to = left + Width(value, offset, end);
+    int inside = 0, outside = 0;
+    for (int32_t py = y - line / 2; py < y + line / 2; ++py)
+        for (int32_t x = 0; x < image.width(); ++x)
+            (x >= from && x < to ? inside : outside) += image.pixelColor(x, py) == mark;
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+}
+
 }  // namespace
