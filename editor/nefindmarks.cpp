@@ -1,10 +1,13 @@
 #include "editor/nefindmarks.h"
 
+#include <algorithm>
+
 #include "editor/core/nefind.h"
 #include "editor/core/rowmetrics.h"
 
 void gPaintNEFindMarks(QPainter& painter, const CNEPrgDocData& data, CNEDocSetting& settings,
-                       CNEQtMeasurer& measurer, const RowInfo& info, int32_t x, int32_t top, int32_t width) {
+                       CNEQtMeasurer& measurer, const RowInfo& info, int32_t x, int32_t top, int32_t width,
+                       int shown_cell, int64_t shown_from, const QRect& shown_clip) {
     if (!data.highlight_on || !info.element) return;
     RowCell cells[kNEMaxRowCells];
     const int n = gBuildRowCells(info, cells, false, -1, nullptr);
@@ -23,11 +26,23 @@ void gPaintNEFindMarks(QPainter& painter, const CNEPrgDocData& data, CNEDocSetti
         const RowCell& cell = cells[i];
         if (cell.caption >= 0 || cell.text.empty() || rights[i] <= lefts[i]) continue;
         const int32_t text_left = gGetCellTextLeft(settings, info, lefts[i]);
+        // A cell shown from a later character: its marks move left with the
+        // text and stay inside the cell.
+        const bool shifted = i == shown_cell && shown_from > 0;
+        const int64_t skip = shifted ? std::min<int64_t>(shown_from, int64_t(cell.text.size())) : 0;
+        const char16_t* shown = cell.text.c_str() + skip;
+        if (shifted) {
+            painter.save();
+            painter.setClipRect(shown_clip, Qt::IntersectClip);
+        }
         for (const auto& [start, length] : gGetNEFindMarks(data, info, cell.cell_kind, cell.text)) {
-            const int32_t from = text_left + measurer.MeasureText(cell.text.c_str(), start);
-            const int32_t to = text_left + measurer.MeasureText(cell.text.c_str(), start + length);
+            const int64_t end = start + length;
+            if (end <= skip) continue;
+            const int32_t from = text_left + measurer.MeasureText(shown, std::max<int64_t>(start, skip) - skip);
+            const int32_t to = text_left + measurer.MeasureText(shown, end - skip);
             painter.fillRect(QRect(from, mark_top, to - from, settings.GetFontHeight()), colour);
         }
+        if (shifted) painter.restore();
     }
     painter.restore();
 }

@@ -11,6 +11,8 @@
 #include "editor/qtmeasurer.h"
 
 // x is the row's left (after scrolling), top the top of its cells, width the
-// window's width.
+// window's width. The cell `shown_cell` shows its text from character
+// `shown_from` on, inside `shown_clip`.
 void gPaintNEFindMarks(QPainter& painter, const CNEPrgDocData& data, CNEDocSetting& settings,
-                       CNEQtMeasurer& measurer, const RowInfo& info, int32_t x, int32_t top, int32_t width);
+                       CNEQtMeasurer& measurer, const RowInfo& info, int32_t x, int32_t top, int32_t width,
+                       int shown_cell = -1, int64_t shown_from = 0, const QRect& shown_clip = QRect());

@@ -123,6 +123,40 @@ CNERowPainter::CNERowPainter(QPainter& painter, CNEPrgDocData& data, CNEDocSetti
 
 QColor CNERowPainter::Colour(int32_t index) { return FromBgr(settings_.GetColour(index)); }
 
+int64_t CNERowPainter::ShownFrom(const RowInfo& info, int index, const RowCell& cell) const {
+    if (info.row != offset_row_ || index != offset_cell_ || offset_ <= 0 || cell.caption >= 0) return 0;
+    if (cell.cell_kind != NE_CELL_INITIAL_VALUE && cell.cell_kind != NE_CELL_ATTR_VALUE &&
+        cell.cell_kind != NE_CELL_RETURN_REMARK_LABEL)
+        return 0;
+    return std::min<int64_t>(offset_, int64_t(cell.text.size()));
+}
+
+QRect CNERowPainter::CellTextRect(const RowInfo& info, int index, int32_t cell_left, int32_t cell_right,
+                                  int32_t line_top) const {
+    const int32_t text_left = gGetCellTextLeft(settings_, info, cell_left, index);
+    int32_t text_right = cell_right - settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
+    if (!IsHeader(info.row_kind) && info.row == button_row_ && index == button_cell_ &&
+        button_image_ != NE_CELL_BUTTON_NONE)
+        text_right -= kNECellButtonRoom;
+    return QRect(text_left, line_top, std::max(text_right - text_left, 0), settings_.GetFontHeight());
+}
+
+bool CNERowPainter::GetShiftedCell(const RowInfo& info, const RowCell* cells, int n, int32_t x, int32_t line_top,
+                                   int32_t width, int* index, int64_t* from, QRect* rect) {
+    if (info.row != offset_row_ || offset_cell_ < 0 || offset_cell_ >= n) return false;
+    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) return false;
+    const int64_t shown = ShownFrom(info, offset_cell_, cells[offset_cell_]);
+    if (shown <= 0) return false;
+    int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
+    NE_COLUMN_WIDTHS widths;
+    gGetCellEdges(measurer_, settings_, info, x, width, widths, lefts, rights);
+    if (rights[offset_cell_] <= lefts[offset_cell_]) return false;
+    *index = offset_cell_;
+    *from = shown;
+    *rect = CellTextRect(info, offset_cell_, lefts[offset_cell_], rights[offset_cell_], line_top);
+    return true;
+}
+
 void CNERowPainter::Paint(int64_t top_row, int32_t width, int32_t height, int64_t caret_row, int32_t h_offset) {
     RowInfo info;
     int32_t y = 0;
@@ -193,6 +227,8 @@ void CNERowPainter::DrawBracketMarks(const RowInfo& info, const RowCell* cells, 
     const int64_t partner = at < 0 ? -1 : gFindMatchingBracket(cell.text, at);
     if (partner < 0) return;
     int32_t text_left = x, mark_top = top;
+    int64_t shown = 0;
+    QRect clip;
     if (info.row_kind != NE_ROW_COMMENT && info.row_kind != NE_ROW_STATEMENT) {
         int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
         NE_COLUMN_WIDTHS widths;
@@ -200,9 +236,19 @@ void CNERowPainter::DrawBracketMarks(const RowInfo& info, const RowCell* cells, 
         if (rights[bracket_cell_] <= lefts[bracket_cell_]) return;
         text_left = gGetCellTextLeft(settings_, info, lefts[bracket_cell_]);
         mark_top = top + settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
+        shown = ShownFrom(info, bracket_cell_, cell);
+        if (shown > 0)
+            clip = CellTextRect(info, bracket_cell_, lefts[bracket_cell_], rights[bracket_cell_], mark_top);
     }
+    // A cell shown from a later character: the marks move left with its
+    // text and stay inside the cell.
+    painter_.save();
+    if (shown > 0) painter_.setClipRect(clip, Qt::IntersectClip);
     for (int64_t position : {at, partner})
-        DrawMarkedText(cell.text.c_str(), position, position + 1, text_left, mark_top, 18, 61);
+        if (position >= shown)
+            DrawMarkedText(cell.text.c_str() + shown, position - shown, position - shown + 1, text_left, mark_top, 18,
+                           61);
+    painter_.restore();
 }
 
 void CNERowPainter::DrawMargin(int32_t y, int32_t height, int32_t width, bool current) {
@@ -251,7 +297,13 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
         const int32_t mid = y + above + settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y) + settings_.GetFontHeight() / 2;
         DrawEnclosingGuides(info, y, mid, y + height, h_offset);
     }
-    gPaintNEFindMarks(painter_, data_, settings_, measurer_, info, x, y + above, width);
+    int shifted_cell = -1;
+    int64_t shifted_from = 0;
+    QRect shifted_rect;
+    GetShiftedCell(info, cells, n, x, y + above + settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y), width,
+                   &shifted_cell, &shifted_from, &shifted_rect);
+    gPaintNEFindMarks(painter_, data_, settings_, measurer_, info, x, y + above, width, shifted_cell, shifted_from,
+                      shifted_rect);
     DrawBracketMarks(info, cells, n, x, y + above, width);
     painter_.restore();
 
@@ -537,14 +589,18 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
         if (!header && (kind == NE_CELL_PUBLIC || kind == NE_CELL_STATIC || kind == NE_CELL_REFERENCE)) {
             if (cell.caption == NE_LABEL_TRUE) DrawCheck(rect, Colour(cell.style));
         } else {
+            // The caret's value cell shows its text from the offset on.
+            const int64_t shown = ShownFrom(info, i, cell);
+            const int64_t length = int64_t(cell.text.size());
             painter_.setPen(Colour(selected ? 61 : cell.style));
-            painter_.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, CellString(cell));
+            painter_.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              shown > 0 ? Shown(cell.text.c_str() + shown, length - shown) : CellString(cell));
             int64_t from = 0, to = 0;
-            if (!selected && cell.caption < 0 &&
-                GetSelectedRange(info.row, i, int64_t(cell.text.size()), &from, &to)) {
+            if (!selected && cell.caption < 0 && GetSelectedRange(info.row, i, length, &from, &to) && to > shown) {
                 painter_.save();
                 painter_.setClipRect(text_rect, Qt::IntersectClip);
-                DrawSelectedText(cell.text.c_str(), from, to, text_rect.left(), text_rect.top());
+                DrawSelectedText(cell.text.c_str() + shown, std::max(from, shown) - shown, to - shown,
+                                 text_rect.left(), text_rect.top());
                 painter_.restore();
             }
         }

@@ -67,6 +67,13 @@ public:
         button_image_ = image;
     }
 
+    // The caret's value cell shows its text from character `offset` on.
+    void SetCellTextOffset(int64_t row, int32_t cell, int64_t offset) {
+        offset_row_ = row;
+        offset_cell_ = cell;
+        offset_ = offset;
+    }
+
     // Paints from `top_row` down to the bottom of a width by height area;
     // caret_row gets the current-line colour when that is switched on.
     // h_offset: pixels scrolled to the left.
@@ -104,6 +111,17 @@ private:
                         int32_t style);
     void DrawBracketMarks(const RowInfo& info, const RowCell* cells, int n, int32_t x, int32_t top,
                           int32_t width);
+    // The first character shown of a row's cell: the text offset in the
+    // caret's value cell, else 0.
+    int64_t ShownFrom(const RowInfo& info, int index, const RowCell& cell) const;
+    // The rectangle a table cell's text is drawn in (its text line from the
+    // text start to the padding, or to the caret cell's button).
+    QRect CellTextRect(const RowInfo& info, int index, int32_t cell_left, int32_t cell_right, int32_t line_top) const;
+    // The caret's value cell of a table row when it shows its text from a
+    // later character: the cell's index, that character and its text
+    // rectangle; false otherwise.
+    bool GetShiftedCell(const RowInfo& info, const RowCell* cells, int n, int32_t x, int32_t line_top,
+                        int32_t width, int* index, int64_t* from, QRect* rect);
 
     QPainter& painter_;
     CNEPrgDocData& data_;
@@ -118,6 +136,9 @@ private:
     int64_t button_row_ = -1;
     int32_t button_cell_ = -1;
     int32_t button_image_ = NE_CELL_BUTTON_NONE;
+    int64_t offset_row_ = -1;
+    int32_t offset_cell_ = -1;
+    int64_t offset_ = 0;
     NE_COLUMN_WIDTHS widths_;
     NE_PAINT_SELECTION selection_;
 };

@@ -207,6 +207,26 @@ bool CComNEDocViewer::OpenValuePicker(int32_t code, uint64_t element_id, int64_t
 }
 
 int32_t CComNEDocViewer::GetCaretValueButton(QRect* rect, int64_t* attribute) {
+    int64_t index = -1;
+    const int32_t code = GetCaretValueButtonCode(&index);
+    RowInfo info;
+    int32_t top = 0;
+    if (!code || !data_->GetRowInfo(caret_.row, info) || !GetRowTop(caret_.row, &top)) return 0;
+    if (rect) {
+        const CNEDocSetting& settings = *data_->GetSettings();
+        CNEQtMeasurer measurer(gMakeNEFont(settings.GetFont()));
+        NE_COLUMN_WIDTHS widths;
+        int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
+        gGetCellEdges(measurer, settings, info, gGetElementIndent(settings, info.element), window_->width(), widths,
+                      lefts, rights);
+        *rect = QRect(gGetCellButtonLeft(settings, rights[caret_.cell]), gGetCellButtonTop(settings, info, top),
+                      kNECellButtonSize, kNECellButtonSize);
+    }
+    if (attribute) *attribute = index;
+    return code;
+}
+
+int32_t CComNEDocViewer::GetCaretValueButtonCode(int64_t* attribute) {
     RowInfo info;
     auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
     if (!settings || !window_ || !data_->GetRowInfo(caret_.row, info)) return 0;
@@ -232,16 +252,13 @@ int32_t CComNEDocViewer::GetCaretValueButton(QRect* rect, int64_t* attribute) {
         index = info.line;
     }
     if (!code) return 0;
-    int32_t top = 0;
-    if (!GetRowTop(caret_.row, &top)) return 0;
+    // A column too narrow for the button shows none.
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
     NE_COLUMN_WIDTHS widths;
     int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
     gGetCellEdges(measurer, *settings, info, gGetElementIndent(*settings, e), window_->width(), widths, lefts, rights);
-    const int32_t right = rights[caret_.cell];
-    const int32_t button_left = gGetCellButtonLeft(*settings, right);
+    const int32_t button_left = gGetCellButtonLeft(*settings, rights[caret_.cell]);
     if (button_left < gGetCellTextLeft(*settings, info, lefts[caret_.cell], caret_.cell)) return 0;
-    if (rect) *rect = QRect(button_left, gGetCellButtonTop(*settings, info, top), kNECellButtonSize, kNECellButtonSize);
     if (attribute) *attribute = index;
     return code;
 }

@@ -97,6 +97,7 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
         button = NE_CELL_BUTTON_CHOICES;
     }
     rows.SetCellButton(caret.row, caret.cell, button);
+    rows.SetCellTextOffset(caret.row, caret.cell, viewer_->GetCellTextOffset());
     rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
     // The caret: a bar two pixels wide over its text line, while focused.
     int32_t x = 0, top = 0, line = 0;
@@ -186,8 +187,13 @@ void CComNEDocViewer::ScrollToCaret() {
 }
 
 void CComNEDocViewer::SetCaret(const NE_CARET& caret, bool keep_anchor) {
-    caret_ = caret;
-    ClampCaret(caret_);
+    NE_CARET to = caret;
+    ClampCaret(to);
+    // The value cell's text offset lasts while the caret moves inside its
+    // cell; another cell, or a move that drops a selection, starts afresh.
+    if (to.row != caret_.row || to.cell != caret_.cell || (!keep_anchor && HasSelection())) offset_row_ = -1;
+    caret_ = to;
+    FitCellTextOffset();
     if (!keep_anchor) {
         anchor_ = caret_;
         selection_marked_ = false;
@@ -208,6 +214,7 @@ void CComNEDocViewer::OnDocumentUpdated(bool changed_here, bool drop_selection) 
     NE_CARET caret = caret_;
     ClampCaret(caret);
     caret_ = caret;
+    FitCellTextOffset();
     if (changed_here) ScrollToCaret();
     if (drop_selection) {
         anchor_ = caret_;

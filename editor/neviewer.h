@@ -217,7 +217,17 @@ public:
     // The selection runs to the end of its last row (select all).
     bool IsSelectionMarked() const { return selection_marked_; }
     int64_t GetTopRow() const { return top_row_; }
+    // Moves the caret (keeping the anchor to extend the selection). A move
+    // to another row or cell, or one that drops a selection, shows the
+    // value cell's text from its start again.
     void SetCaret(const NE_CARET& caret, bool keep_anchor);
+    // The first character shown in the caret's value cell (initial value,
+    // attribute value) when its text is wider than the column; 0 in every
+    // other cell. The caret's x, the painted text and the mouse's hit in
+    // that cell count from it.
+    int64_t GetCellTextOffset() const {
+        return caret_.row == offset_row_ && caret_.cell == offset_cell_ ? cell_offset_ : 0;
+    }
     // The context menu of the plug-in's viewer commands (the editor's own
     // and those other plug-ins added) at a screen point, through the owner.
     void ShowContextMenu(int32_t screen_x, int32_t screen_y);
@@ -367,6 +377,9 @@ public:
     // The value button of the caret's value cell: its picker code (0 none)
     // and rectangle.
     int32_t GetCaretValueButton(QRect* rect, int64_t* attribute);
+    // The picker code of the caret cell's value button (0 none), whether or
+    // not the caret's row is in view.
+    int32_t GetCaretValueButtonCode(int64_t* attribute);
     // A left-button press on the caret cell's value button; true when it
     // opened a picker.
     bool PressValueButton(int32_t x, int32_t y);
@@ -406,6 +419,11 @@ private:
     void RestoreSnapshot(const CMemBuffer& snapshot);
     void MakeSnapshot(CMemBuffer& out, uint64_t element_id) const;
     void ScrollToCaret();
+    // Keeps the caret inside its value cell: the offset of the text shown
+    // there restarts at 0 in another cell, never lies beyond the caret and
+    // moves right until the caret fits the cell's text room. True when it
+    // changed.
+    bool FitCellTextOffset();
     int32_t VisibleRows() const;
 
     CNEPrgDocData* data_;  // not a reference: the data holds the viewer
@@ -415,6 +433,10 @@ private:
     NE_CARET caret_;
     NE_CARET anchor_;
     bool selection_marked_ = false;
+    // The caret cell's text offset and the row and cell it belongs to.
+    int64_t cell_offset_ = 0;
+    int64_t offset_row_ = -1;
+    int32_t offset_cell_ = -1;
     int64_t top_row_ = 0;
     uint32_t last_key_ = 0;
     int64_t last_key_time_ = 0;

@@ -28,6 +28,7 @@ int64_t SystemClock() { return QDateTime::currentMSecsSinceEpoch(); }
 
 struct RowGeometry {
     RowInfo info;
+    NE_COLUMN_WIDTHS widths;
     RowCell cells[kNEMaxRowCells];
     int32_t lefts[kNEMaxRowCells];
     int32_t rights[kNEMaxRowCells];
@@ -84,14 +85,39 @@ namespace {
 bool Geometry(CNEPrgDocData& data, CNEDocSetting& settings, int64_t row, int32_t width, RowGeometry& g) {
     if (!data.GetRowInfo(row, g.info)) return false;
     CNEQtMeasurer measurer(gMakeNEFont(settings.GetFont()));
-    NE_COLUMN_WIDTHS widths;
     g.n = gBuildRowCells(g.info, g.cells, false, -1, nullptr);
-    gGetCellEdges(measurer, settings, g.info, gGetElementIndent(settings, g.info.element), width, widths, g.lefts,
+    gGetCellEdges(measurer, settings, g.info, gGetElementIndent(settings, g.info.element), width, g.widths, g.lefts,
                   g.rights);
     return true;
 }
 
+bool IsValueCell(int32_t cell_kind) { return cell_kind == NE_CELL_INITIAL_VALUE || cell_kind == NE_CELL_ATTR_VALUE; }
+
 }  // namespace
+
+bool CComNEDocViewer::FitCellTextOffset() {
+    const int64_t old = GetCellTextOffset();
+    offset_row_ = caret_.row;
+    offset_cell_ = caret_.cell;
+    cell_offset_ = 0;
+    auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
+    RowGeometry g;
+    if (settings && window_ && Geometry(*data_, *settings, caret_.row, window_->width(), g) && caret_.cell >= 0 &&
+        caret_.cell < g.n && IsValueCell(g.cells[caret_.cell].cell_kind) && g.cells[caret_.cell].caption < 0) {
+        const std::u16string& text = g.cells[caret_.cell].text;
+        const int64_t character = std::clamp<int64_t>(caret_.character, 0, int64_t(text.size()));
+        int64_t offset = std::min(old, character);
+        // Never between the halves of a surrogate pair.
+        if (offset > 0 && offset < int64_t(text.size()) && IsLowSurrogate(text[size_t(offset)]) && IsHighSurrogate(text[size_t(offset - 1)])) --offset;
+        const int32_t room = gGetCaretTextRoom(g.widths.widths[g.cells[caret_.cell].cell_kind],
+                                               GetCaretValueButtonCode(nullptr) != 0);
+        CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+        while (offset < character && measurer.MeasureText(text.c_str() + offset, character - offset) > room)
+            offset = NextCharacter(text, offset);
+        cell_offset_ = offset;
+    }
+    return cell_offset_ != old;
+}
 
 bool CComNEDocViewer::GetRowTop(int64_t row, int32_t* top) {
     const CNEDocSetting* settings = data_->GetSettings();
@@ -128,10 +154,15 @@ bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
     const int32_t text_left = gGetCellTextLeft(*settings, g.info, g.lefts[cell], cell);
     const std::u16string& text = g.cells[cell].text;
+    // The caret's value cell shows its text from the offset on.
+    const int64_t offset = info.row == caret_.row && cell == caret_.cell
+                               ? std::min<int64_t>(GetCellTextOffset(), int64_t(text.size()))
+                               : 0;
     out = NE_CARET{info.row, cell,
-                   g.cells[cell].caption >= 0 ? 0
-                                              : gGetCharacterAt(measurer, text.c_str(), int64_t(text.size()),
-                                                                x - text_left)};
+                   g.cells[cell].caption >= 0
+                       ? 0
+                       : offset + gGetCharacterAt(measurer, text.c_str() + offset, int64_t(text.size()) - offset,
+                                                  x - text_left)};
     return true;
 }
 
@@ -145,7 +176,9 @@ bool CComNEDocViewer::GetCaretPixel(int32_t* x, int32_t* top, int32_t* height) {
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
     const std::u16string& text = g.cells[cell].text;
     const int64_t character = std::min<int64_t>(caret_.character, int64_t(text.size()));
-    *x = gGetCellTextLeft(*settings, g.info, g.lefts[cell], cell) + measurer.MeasureText(text.c_str(), character);
+    const int64_t offset = cell == caret_.cell ? std::min(GetCellTextOffset(), character) : 0;
+    *x = gGetCellTextLeft(*settings, g.info, g.lefts[cell], cell) +
+         measurer.MeasureText(text.c_str() + offset, character - offset);
     const bool text_row = g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT;
     *top = row_top + gGetRowSpaceAbove(*settings, g.info) +
            (text_row ? 0 : settings->GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y));
@@ -250,9 +283,10 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
             // The same x in the other row.
             CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
             const int here = std::min(caret_.cell, g.n - 1);
+            const int64_t at = std::min(caret_.character, length);
+            const int64_t offset = std::min(GetCellTextOffset(), at);
             const int32_t x = gGetCellTextLeft(*settings, g.info, g.lefts[here], here) +
-                              measurer.MeasureText(g.cells[std::min(caret_.cell, g.n - 1)].text.c_str(),
-                                                   std::min(caret_.character, length));
+                              measurer.MeasureText(g.cells[here].text.c_str() + offset, at - offset);
             int cell = 0;
             for (int i = 0; i < other.n; ++i)
                 if (other.rights[i] > other.lefts[i] && x >= other.lefts[i]) cell = i;

@@ -114,6 +114,10 @@ int32_t gGetCellButtonTop(const CNEDocSetting& settings, const RowInfo& info, in
     return row_top + above + (gGetRowHeight(settings, info) - above - kNECellButtonSize) / 2;
 }
 
+int32_t gGetCaretTextRoom(int32_t column, bool button) {
+    return column - 2 - (button ? kNEValueButtonTextRoom : 0);
+}
+
 int64_t gGetCharacterAt(INETextMeasurer& measurer, const char16_t* text, int64_t length, int32_t x) {
     if (x <= 0 || length <= 0) return 0;
     int32_t previous = 0;

@@ -52,5 +52,11 @@ int32_t gGetCellButtonLeft(const CNEDocSetting& settings, int32_t cell_right);
 // The top y of a cell's button, centred in a table row whose top (the space
 // above included) is at row_top.
 int32_t gGetCellButtonTop(const CNEDocSetting& settings, const RowInfo& info, int32_t row_top);
+// How far from its text start the caret may stand in a value cell (initial
+// value, attribute value) whose column is `column` pixels wide: the column
+// less 2, and less the button's room (and a small gap before it) when the
+// cell shows its value button. A wider text scrolls sideways in the cell.
+inline constexpr int32_t kNEValueButtonTextRoom = 24;
+int32_t gGetCaretTextRoom(int32_t column, bool button);
 // The character offset in a text nearest to x pixels from the text's start.
 int64_t gGetCharacterAt(INETextMeasurer& measurer, const char16_t* text, int64_t length, int32_t x);
