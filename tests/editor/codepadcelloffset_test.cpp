@@ -33,20 +33,10 @@ constexpr int32_t kNarrow = 120;
 class CodepadCellOffsetTest : public CCodepadDocTest<> {
 protected:
     CodepadCellOffsetTest() : CCodepadDocTest(900, 600) {
-        CPrgElement* cls = Data().GetRootGroup().GetElementAt(1);
-        cls->SetText(u"甲");
-        name_ = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
-        name_->SetText(u"名称");
-        name_->SetTypeText(u"文本型");
-        for (const char16_t* attribute : {u"@附注", u"@其它"}) {
-            const int64_t i = name_->GetAttributeCount();
-            name_->InsertAttribute(i);
-            name_->SetAttributeName(name_->GetAttributeAt(i), attribute);
-            name_->SetAttributeValue(name_->GetAttributeAt(i), i == 0 ? kLong.c_str() : u"1");
-        }
-        count_ = cls->GetChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
-        count_->SetText(u"数量");
-        count_->SetTypeText(u"文本型");
+        name_ = gAddTestMember(Data(), u"名称", u"文本型");
+        gAddTestAttribute(name_, u"@附注", kLong.c_str());
+        gAddTestAttribute(name_, u"@其它", u"1");
+        count_ = gAddTestMember(Data(), u"数量", u"文本型");
         count_->SetRemarkText(kLong.c_str());
         for (CPrgElement* e : {name_, count_}) {
             Settings().StoreColumnWidth(e, NE_CELL_INITIAL_VALUE, kNarrow);
@@ -94,14 +84,7 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, key, mods, text);
         QApplication::sendEvent(window_, &release);
     }
-    void Click(int32_t x, int32_t y) {
-        QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, y), window_->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window_, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, y), window_->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                       Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(window_, &up);
-    }
+    void Click(int32_t x, int32_t y) { gClickWindow(window_, x, y); }
     // The smallest offset from which the text up to `character` fits the room.
     int64_t FittingOffset(const std::u16string& text, int64_t character, int32_t room) {
         int64_t offset = 0;
@@ -109,6 +92,15 @@ protected:
         return offset;
     }
     QImage Grab() { return window_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // The caret put at the end of 数量's long initial value (End, as a key):
+    // its row and cell; answers the offset the cell then shows.
+    int64_t CaretAtEndOfLongValue(int64_t& row, int& cell) {
+        row = gGetFirstEntryRow(count_);
+        cell = gRowCellOfKind(Data(), row, NE_CELL_INITIAL_VALUE);
+        viewer_->SetCaret(NE_CARET{row, cell, 0}, false);
+        Key(Qt::Key_End);
+        return viewer_->GetCellTextOffset();
+    }
 
     CComNEDocViewer* viewer_ = nullptr;
     QWidget* window_ = nullptr;
@@ -220,11 +212,9 @@ TEST_F(CodepadCellOffsetTest, TypingKeepsTheCaretInsideTheColumn) {
 // A click in the scrolled cell lands on the character under the mouse; in
 // another row's value cell, counted from its text's start.
 TEST_F(CodepadCellOffsetTest, AClickLandsOnTheCharacterUnderTheMouse) {
-    const int64_t row = gGetFirstEntryRow(count_);
-    const int cell = gRowCellOfKind(Data(), row, NE_CELL_INITIAL_VALUE);
-    viewer_->SetCaret(NE_CARET{row, cell, 0}, false);
-    Key(Qt::Key_End);
-    const int64_t offset = viewer_->GetCellTextOffset();
+    int64_t row = 0;
+    int cell = 0;
+    const int64_t offset = CaretAtEndOfLongValue(row, cell);
     ASSERT_GT(offset, 3);
     const int32_t left = TextLeft(row, cell);
     const int32_t y = CaretMidY();
@@ -300,11 +290,9 @@ TEST_F(CodepadCellOffsetTest, TheCellIsPaintedFromTheOffset) {
 
 // A selection inside the scrolled cell is marked where its characters show.
 TEST_F(CodepadCellOffsetTest, ASelectionInTheScrolledCellIsMarkedWhereItShows) {
-    const int64_t row = gGetFirstEntryRow(count_);
-    const int cell = gRowCellOfKind(Data(), row, NE_CELL_INITIAL_VALUE);
-    viewer_->SetCaret(NE_CARET{row, cell, 0}, false);
-    Key(Qt::Key_End);
-    const int64_t offset = viewer_->GetCellTextOffset();
+    int64_t row = 0;
+    int cell = 0;
+    const int64_t offset = CaretAtEndOfLongValue(row, cell);
     ASSERT_GT(offset, 0);
     // Shift+Left twice selects the last two characters; the offset stays.
     Key(Qt::Key_Left, Qt::ShiftModifier);
@@ -340,11 +328,9 @@ TEST_F(CodepadCellOffsetTest, BracketMarksFollowTheScrolledText) {
     Data().LayoutRows(true);
     Data().UpdateAllViewers(nullptr, true);
     ASSERT_TRUE(Settings().GetSwitch(NE_SWITCH_BRACKET_MATCHING));
-    const int64_t row = gGetFirstEntryRow(count_);
-    const int cell = gRowCellOfKind(Data(), row, NE_CELL_INITIAL_VALUE);
-    viewer_->SetCaret(NE_CARET{row, cell, 0}, false);
-    Key(Qt::Key_End);
-    const int64_t offset = viewer_->GetCellTextOffset();
+    int64_t row = 0;
+    int cell = 0;
+    const int64_t offset = CaretAtEndOfLongValue(row, cell);
     ASSERT_GT(offset, 0);
     const int64_t end = int64_t(value.size());
     const int32_t left = TextLeft(row, cell);

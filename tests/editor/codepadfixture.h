@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <string>
@@ -27,6 +29,35 @@ inline int gCountWindowPixels(QWidget* window, uint32_t bgr) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
     return count;
+}
+
+// A left click (press and release) at a point of a window.
+inline void gClickWindow(QWidget* window, int32_t x, int32_t y) {
+    const QPointF at(x, y);
+    QMouseEvent down(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(window, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(window, &up);
+}
+
+// Class 甲 (the new document's class) gets a member variable of a type. The member.
+inline CPrgElement* gAddTestMember(CNEPrgDocData& data, const char16_t* name, const char16_t* type) {
+    CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
+    cls->SetText(u"甲");
+    CPrgElement* member = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
+    member->SetText(name);
+    member->SetTypeText(type);
+    return member;
+}
+
+// Appends an attribute with its name and value to an element.
+inline void gAddTestAttribute(CPrgElement* e, const char16_t* name, const char16_t* value) {
+    const int64_t i = e->GetAttributeCount();
+    e->InsertAttribute(i);
+    e->SetAttributeName(e->GetAttributeAt(i), name);
+    e->SetAttributeValue(e->GetAttributeAt(i), value);
 }
 
 // Class 甲 (the new document's class) gets a method 计算 whose body holds

@@ -64,12 +64,6 @@ public:
     CCategoryList* list = new CCategoryList;
 };
 
-void AddAttribute(CPrgElement* e, const char16_t* name, const char16_t* value) {
-    const int64_t i = e->GetAttributeCount();
-    e->InsertAttribute(i);
-    e->SetAttributeName(e->GetAttributeAt(i), name);
-    e->SetAttributeValue(e->GetAttributeAt(i), value);
-}
 
 // Class 甲 with a member variable 数量 (two attributes), a member variable
 // 名称 (none) and a method 计算 whose body holds a statement with one
@@ -77,13 +71,10 @@ void AddAttribute(CPrgElement* e, const char16_t* name, const char16_t* value) {
 class CodepadHitTest : public CCodepadDocTest<CListOwner> {
 protected:
     CodepadHitTest() : CCodepadDocTest(900, 700) {
+        count_ = gAddTestMember(Data(), u"数量", u"整数");
         CPrgElement* cls = Data().GetRootGroup().GetElementAt(1);
-        cls->SetText(u"甲");
-        count_ = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
-        count_->SetText(u"数量");
-        count_->SetTypeText(u"整数");
-        AddAttribute(count_, u"@未知甲", u"1");
-        AddAttribute(count_, u"@未知乙", u"2");
+        gAddTestAttribute(count_, u"@未知甲", u"1");
+        gAddTestAttribute(count_, u"@未知乙", u"2");
         name_ = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
         name_->SetText(u"名称");
         name_->SetTypeText(u"文本型");
@@ -127,14 +118,7 @@ protected:
         return index;
     }
     int32_t Indent(const CPrgElement* e) { return gGetElementIndent(Settings(), e); }
-    void Press(int32_t x, int32_t y) {
-        QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, y), window_->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window_, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, y), window_->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                       Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(window_, &up);
-    }
+    void Press(int32_t x, int32_t y) { gClickWindow(window_, x, y); }
 
     CComNEDocViewer* viewer_ = nullptr;
     QWidget* window_ = nullptr;
