@@ -134,8 +134,8 @@ bool CComNEDocViewer::GetColumnDivider(int64_t row, int cell, int32_t* divider, 
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
     NE_COLUMN_WIDTHS widths;
     int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
-    gGetCellEdges(measurer, *settings, info, gGetElementIndent(*settings, info.element), window_->width(), widths, lefts,
-                  rights);
+    gGetCellEdges(measurer, *settings, info, gGetElementIndent(*settings, info.element) - GetHOffset(), window_->width(),
+                  widths, lefts, rights);
     *divider = rights[cell];
     *left = lefts[cell];
     return true;

@@ -123,7 +123,7 @@ int32_t CComNEDocViewer::HitTestKind(int32_t x, int32_t y, NE_HIT* out) {
     }
 
     const bool text_row = info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT;
-    const int32_t left = gGetElementIndent(*settings, info.element);
+    const int32_t left = gGetElementIndent(*settings, info.element) - GetHOffset();
     if (!text_row) {
         CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
         NE_COLUMN_WIDTHS widths;
@@ -228,8 +228,8 @@ bool CComNEDocViewer::GetCategoryButton(QRect* rect) {
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
     NE_COLUMN_WIDTHS widths;
     int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
-    gGetCellEdges(measurer, *settings, info, gGetElementIndent(*settings, info.element), window_->width(), widths, lefts,
-                  rights);
+    gGetCellEdges(measurer, *settings, info, gGetElementIndent(*settings, info.element) - GetHOffset(), window_->width(),
+                  widths, lefts, rights);
     const int32_t button_left = gGetCellButtonLeft(*settings, rights[caret_.cell]);
     if (button_left < gGetCellTextLeft(*settings, info, lefts[caret_.cell], caret_.cell)) return false;
     if (rect)

@@ -217,7 +217,7 @@ int32_t CComNEDocViewer::GetCaretValueButton(QRect* rect, int64_t* attribute) {
         CNEQtMeasurer measurer(gMakeNEFont(settings.GetFont()));
         NE_COLUMN_WIDTHS widths;
         int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
-        gGetCellEdges(measurer, settings, info, gGetElementIndent(settings, info.element), window_->width(), widths,
+        gGetCellEdges(measurer, settings, info, gGetElementIndent(settings, info.element) - GetHOffset(), window_->width(), widths,
                       lefts, rights);
         *rect = QRect(gGetCellButtonLeft(settings, rights[caret_.cell]), gGetCellButtonTop(settings, info, top),
                       kNECellButtonSize, kNECellButtonSize);
@@ -256,7 +256,8 @@ int32_t CComNEDocViewer::GetCaretValueButtonCode(int64_t* attribute) {
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
     NE_COLUMN_WIDTHS widths;
     int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
-    gGetCellEdges(measurer, *settings, info, gGetElementIndent(*settings, e), window_->width(), widths, lefts, rights);
+    gGetCellEdges(measurer, *settings, info, gGetElementIndent(*settings, e) - GetHOffset(), window_->width(), widths, lefts,
+                  rights);
     const int32_t button_left = gGetCellButtonLeft(*settings, rights[caret_.cell]);
     if (button_left < gGetCellTextLeft(*settings, info, lefts[caret_.cell], caret_.cell)) return 0;
     if (attribute) *attribute = index;

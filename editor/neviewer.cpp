@@ -1,11 +1,15 @@
 #include "editor/neviewer.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPainter>
 
 #include "editor/core/nevaluepick.h"
 #include "editor/core/rowmetrics.h"
 #include "editor/nedocument.h"
+#include "editor/neplugin.h"
+#include "editor/qtmeasurer.h"
 #include "editor/nerowpainter.h"
 #include "editor/core/nesettings.h"
 #include "platform/uiservices.h"
@@ -13,6 +17,9 @@
 #include "progdoc/prgelement.h"
 
 namespace {
+
+// The caret bar's width in pixels.
+constexpr int32_t kNECaretWidth = 2;
 
 QColor Colour(uint32_t bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
 
@@ -98,11 +105,17 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     }
     rows.SetCellButton(caret.row, caret.cell, button);
     rows.SetCellTextOffset(caret.row, caret.cell, viewer_->GetCellTextOffset());
-    rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1, 0);
+    rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1,
+               viewer_->GetHOffset());
     // The caret: a bar two pixels wide over its text line, while focused.
     int32_t x = 0, top = 0, line = 0;
     if (hasFocus() && viewer_->GetCaretPixel(&x, &top, &line))
         painter.fillRect(QRect(x, top - 2, 2, line + 4), QColor(0, 0, 0));
+}
+
+void CNEPrgViewerWnd::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (viewer_) viewer_->UpdateHScrollRange();
 }
 
 // --- viewer ---
@@ -184,6 +197,85 @@ void CComNEDocViewer::ScrollToCaret() {
         top_row_ = top;
         if (owner_) owner_->SetScrollPos(SCROLL_BAR_VERT, int32_t(top_row_), true);
     }
+    int32_t x = 0;
+    if (GetCaretX(GetHOffset(), &x)) EnsureColumnVisible(x);
+}
+
+namespace {
+
+// Pixels of one sideways scroll unit.
+int32_t HScrollUnit(CComNEDocument* document) {
+    CComNEDocManager* manager = document ? document->GetManager() : nullptr;
+    CNEComLibPlugin* plugin = manager ? manager->GetPlugin() : nullptr;
+    const int32_t step = plugin ? plugin->GetGlobalSetting().hscroll_step : 24;
+    return step > 0 ? step : 24;
+}
+
+}  // namespace
+
+int32_t CComNEDocViewer::GetHOffset() const { return h_pos_ * HScrollUnit(document_); }
+
+int32_t CComNEDocViewer::GetContentRight() {
+    auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
+    if (!settings) return 0;
+    CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+    int32_t right = 0;
+    RowInfo info;
+    for (bool ok = data_->GetRowInfo(0, info); ok; ok = data_->NextRow(info)) {
+        if (!info.element) continue;
+        const int32_t x = gGetElementIndent(*settings, info.element);
+        if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) {
+            RowCell cells[kNEMaxRowCells];
+            if (gBuildRowCells(info, cells, false, -1, nullptr) > 0)
+                right = std::max(right, x + measurer.MeasureText(cells[0].text.c_str(), int64_t(cells[0].text.size())));
+            continue;
+        }
+        NE_COLUMN_WIDTHS widths;
+        int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
+        const int n = gGetCellEdges(measurer, *settings, info, x, x, widths, lefts, rights);
+        for (int i = 0; i < n; ++i) right = std::max(right, rights[i]);
+    }
+    return right;
+}
+
+void CComNEDocViewer::SetHScrollPos(int32_t position) {
+    position = std::clamp(position, 0, h_max_);
+    if (owner_) owner_->SetScrollPos(SCROLL_BAR_HORZ, position, true);
+    if (position == h_pos_) return;
+    h_pos_ = position;
+    if (window_) window_->update();
+}
+
+void CComNEDocViewer::UpdateHScrollRange() {
+    if (!window_) return;
+    const int32_t unit = HScrollUnit(document_);
+    const int32_t width = window_->width();
+    // Room for the caret after the widest row's last character; the last
+    // position is the one that shows a caret there (see EnsureColumnVisible).
+    const int32_t right = GetContentRight() + kNECaretWidth;
+    const int32_t last = right > width ? (right - width) / unit + 2 : 0;
+    h_max_ = last;
+    if (owner_) owner_->SetScrollRange(SCROLL_BAR_HORZ, 0, last, true);
+    SetHScrollPos(h_pos_);
+}
+
+void CComNEDocViewer::EnsureColumnVisible(int32_t x) {
+    auto* settings = data_->GetSettings();
+    if (!settings || !window_) return;
+    const int32_t unit = HScrollUnit(document_);
+    const int32_t left = gGetTextAreaLeft(*settings);
+    const int32_t width = window_->width();
+    if (width <= left + 2 * unit) return;  // no room to show anything sideways
+    // In content pixels, measured from the text area's left edge.
+    const int32_t at = x + GetHOffset() - left;
+    if (x < left) {
+        SetHScrollPos(std::max(0, at / unit - 2));
+    } else if (x + kNECaretWidth > width) {
+        const int32_t wanted = (x + GetHOffset() - width) / unit + 2;
+        // A row that grew since the range was last given needs more.
+        if (wanted > h_max_) UpdateHScrollRange();
+        SetHScrollPos(wanted);
+    }
 }
 
 void CComNEDocViewer::SetCaret(const NE_CARET& caret, bool keep_anchor) {
@@ -210,6 +302,7 @@ void CComNEDocViewer::OnDocumentUpdated(bool changed_here, bool drop_selection) 
         owner_->SetScrollRange(SCROLL_BAR_VERT, 0, int32_t(last), true);
         owner_->SetScrollPos(SCROLL_BAR_VERT, position, true);
     }
+    UpdateHScrollRange();
     if (top_row_ > last) top_row_ = last;
     NE_CARET caret = caret_;
     ClampCaret(caret);
@@ -345,6 +438,28 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
 }
 
 void CComNEDocViewer::OnOwnerScroll(int32_t bar, int32_t code, int32_t position) {
+    if (bar == SCROLL_BAR_HORZ) {
+        const int32_t unit = HScrollUnit(document_);
+        const int32_t left = data_->GetSettings() ? gGetTextAreaLeft(*data_->GetSettings()) : 0;
+        const int32_t page = std::max(1, (window_ ? window_->width() - left : 0) / (2 * unit));
+        int32_t to = h_pos_;
+        switch (code) {
+        case SCROLL_LINE_UP: --to; break;
+        case SCROLL_LINE_DOWN: ++to; break;
+        case SCROLL_PAGE_UP: to -= page; break;
+        case SCROLL_PAGE_DOWN: to += page; break;
+        case SCROLL_THUMB_POSITION:
+        case SCROLL_THUMB_TRACK: to = position; break;
+        case SCROLL_TOP: to = 0; break;
+        case SCROLL_BOTTOM: to = h_max_; break;
+        default: return;
+        }
+        to = std::clamp(to, 0, h_max_);
+        if (to == h_pos_) return;
+        HideAssist();
+        SetHScrollPos(to);
+        return;
+    }
     if (bar != SCROLL_BAR_VERT) return;
     const int64_t last = data_->GetRowCount() > 1 ? data_->GetRowCount() - 1 : 0;
     int64_t top = top_row_;

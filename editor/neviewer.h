@@ -83,6 +83,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // A new width changes how far the rows can scroll sideways.
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     // The right button's release on a row opens the context menu.
@@ -217,6 +219,18 @@ public:
     // The selection runs to the end of its last row (select all).
     bool IsSelectionMarked() const { return selection_marked_; }
     int64_t GetTopRow() const { return top_row_; }
+    // Sideways scrolling: the position in scroll units, and the pixels the
+    // text area is shifted left by. The margin and line numbers stay.
+    int32_t GetHScrollPos() const { return h_pos_; }
+    int32_t GetHOffset() const;
+    // The last sideways position (0 when every row fits the window).
+    int32_t GetHScrollMax() const { return h_max_; }
+    // Gives the owner's horizontal bar the range the widest row needs and
+    // keeps the position inside it.
+    void UpdateHScrollRange();
+    // Scrolls sideways so that a window x (the caret's) lies inside the
+    // text area, a little away from its edges.
+    void EnsureColumnVisible(int32_t x);
     // Moves the caret (keeping the anchor to extend the selection). A move
     // to another row or cell, or one that drops a selection, shows the
     // value cell's text from its start again.
@@ -419,6 +433,12 @@ private:
     void RestoreSnapshot(const CMemBuffer& snapshot);
     void MakeSnapshot(CMemBuffer& out, uint64_t element_id) const;
     void ScrollToCaret();
+    // The caret's x in window pixels with the rows shifted left by `shift`.
+    bool GetCaretX(int32_t shift, int32_t* x);
+    // The right edge of the widest row, unscrolled.
+    int32_t GetContentRight();
+    // Moves the sideways position (clamped) and tells the owner's bar.
+    void SetHScrollPos(int32_t position);
     // Keeps the caret inside its value cell: the offset of the text shown
     // there restarts at 0 in another cell, never lies beyond the caret and
     // moves right until the caret fits the cell's text room. True when it
@@ -438,6 +458,8 @@ private:
     int64_t offset_row_ = -1;
     int32_t offset_cell_ = -1;
     int64_t top_row_ = 0;
+    int32_t h_pos_ = 0;  // sideways position, in scroll units
+    int32_t h_max_ = 0;
     uint32_t last_key_ = 0;
     int64_t last_key_time_ = 0;
     Clock clock_ = nullptr;

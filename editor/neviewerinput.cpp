@@ -82,12 +82,14 @@ int64_t NextWordEnd(const std::u16string& text, int64_t at) {
 
 namespace {
 
-bool Geometry(CNEPrgDocData& data, CNEDocSetting& settings, int64_t row, int32_t width, RowGeometry& g) {
+// `shift`: the pixels the text area is scrolled left by.
+bool Geometry(CNEPrgDocData& data, CNEDocSetting& settings, int64_t row, int32_t width, int32_t shift,
+              RowGeometry& g) {
     if (!data.GetRowInfo(row, g.info)) return false;
     CNEQtMeasurer measurer(gMakeNEFont(settings.GetFont()));
     g.n = gBuildRowCells(g.info, g.cells, false, -1, nullptr);
-    gGetCellEdges(measurer, settings, g.info, gGetElementIndent(settings, g.info.element), width, g.widths, g.lefts,
-                  g.rights);
+    gGetCellEdges(measurer, settings, g.info, gGetElementIndent(settings, g.info.element) - shift, width, g.widths,
+                  g.lefts, g.rights);
     return true;
 }
 
@@ -102,7 +104,7 @@ bool CComNEDocViewer::FitCellTextOffset() {
     cell_offset_ = 0;
     auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
     RowGeometry g;
-    if (settings && window_ && Geometry(*data_, *settings, caret_.row, window_->width(), g) && caret_.cell >= 0 &&
+    if (settings && window_ && Geometry(*data_, *settings, caret_.row, window_->width(), 0, g) && caret_.cell >= 0 &&
         caret_.cell < g.n && IsValueCell(g.cells[caret_.cell].cell_kind) && g.cells[caret_.cell].caption < 0) {
         const std::u16string& text = g.cells[caret_.cell].text;
         const int64_t character = std::clamp<int64_t>(caret_.character, 0, int64_t(text.size()));
@@ -147,7 +149,10 @@ bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     }
     if (!info.element) return false;
     RowGeometry g;
-    if (!Geometry(*data_, *settings, info.row, window_->width(), g) || g.n == 0) return false;
+    if (!Geometry(*data_, *settings, info.row, window_->width(), GetHOffset(), g) || g.n == 0) return false;
+    // Text scrolled under the margin is not there to be hit: a point in the
+    // margin counts as the text area's left edge.
+    if (GetHOffset() > 0) x = std::max(x, gGetTextAreaLeft(*settings));
     int cell = 0;
     for (int i = 0; i < g.n; ++i)
         if (g.rights[i] > g.lefts[i] && x >= g.lefts[i]) cell = i;
@@ -166,12 +171,11 @@ bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     return true;
 }
 
-bool CComNEDocViewer::GetCaretPixel(int32_t* x, int32_t* top, int32_t* height) {
+bool CComNEDocViewer::GetCaretX(int32_t shift, int32_t* x) {
     auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
-    int32_t row_top = 0;
-    if (!settings || !GetRowTop(caret_.row, &row_top)) return false;
     RowGeometry g;
-    if (!Geometry(*data_, *settings, caret_.row, window_->width(), g) || g.n == 0) return false;
+    if (!settings || !window_ || !Geometry(*data_, *settings, caret_.row, window_->width(), shift, g) || g.n == 0)
+        return false;
     const int cell = caret_.cell < g.n ? caret_.cell : g.n - 1;
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
     const std::u16string& text = g.cells[cell].text;
@@ -179,8 +183,17 @@ bool CComNEDocViewer::GetCaretPixel(int32_t* x, int32_t* top, int32_t* height) {
     const int64_t offset = cell == caret_.cell ? std::min(GetCellTextOffset(), character) : 0;
     *x = gGetCellTextLeft(*settings, g.info, g.lefts[cell], cell) +
          measurer.MeasureText(text.c_str() + offset, character - offset);
-    const bool text_row = g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT;
-    *top = row_top + gGetRowSpaceAbove(*settings, g.info) +
+    return true;
+}
+
+bool CComNEDocViewer::GetCaretPixel(int32_t* x, int32_t* top, int32_t* height) {
+    auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
+    int32_t row_top = 0;
+    RowInfo info;
+    if (!settings || !GetRowTop(caret_.row, &row_top) || !data_->GetRowInfo(caret_.row, info)) return false;
+    if (!GetCaretX(GetHOffset(), x)) return false;
+    const bool text_row = info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT;
+    *top = row_top + gGetRowSpaceAbove(*settings, info) +
            (text_row ? 0 : settings->GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y));
     *height = settings->GetFontHeight();
     return true;
@@ -202,7 +215,7 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
     const uint32_t key = code == (kShift | 0x09) ? code : (code & ~kShift);
     const int32_t width = window_ ? window_->width() : 0;
     RowGeometry g;
-    if (!Geometry(*data_, *settings, caret_.row, width, g)) return false;
+    if (!Geometry(*data_, *settings, caret_.row, width, GetHOffset(), g)) return false;
     NE_CARET to = caret_;
     const int64_t length = CellLength(g, caret_.cell);
     // From the start of the caret's cell: the end of the cell before, else of
@@ -279,7 +292,7 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         }
         to.row = row;
         RowGeometry other;
-        if (Geometry(*data_, *settings, row, width, other) && other.n > 0) {
+        if (Geometry(*data_, *settings, row, width, GetHOffset(), other) && other.n > 0) {
             // The same x in the other row.
             CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
             const int here = std::min(caret_.cell, g.n - 1);
