@@ -3,6 +3,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QScrollBar>
 
 #include <filesystem>
 
@@ -112,6 +113,41 @@ TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
     EXPECT_FALSE(loaded->NeedsReparse());
     EXPECT_EQ(loaded->GetChildCount(0), typed->GetChildCount(0));
     reread->Release();
+}
+
+// A statement line typed wider than the window: the view's horizontal bar
+// shows, follows the caret to the line's end and back, and a step of the
+// bar reaches the viewer, which puts the bar where the view now stands.
+TEST_F(CodepadTypingTest, ALongLineScrollsTheViewSideways) {
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    auto& [copy, doc, window, data] = sample;
+    RowInfo info;
+    DownToRowKind(window, data, NE_ROW_CLASS, 20, info);
+    ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
+    Key(window, Qt::Key_M, Qt::ControlModifier);
+    DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
+    ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
+    QScrollBar* bar = frame_->GetActiveView()->GetScrollBarControl(SCROLL_BAR_HORZ);
+    EXPECT_EQ(bar->value(), 0);
+
+    QString line = QString::fromUtf16(u"调试输出(");
+    while (line.size() < 400) line += "abcdefghij";
+    Commit(window, line);
+    Settle();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_GT(bar->maximum(), 0);
+    const int at_end = bar->value();
+    EXPECT_GT(at_end, 0);
+
+    Key(window, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bar->value(), 1);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    Key(window, Qt::Key_End);
+    EXPECT_EQ(bar->value(), at_end);
 }
 
 TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
