@@ -107,9 +107,10 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     rows.SetCellTextOffset(caret.row, caret.cell, viewer_->GetCellTextOffset());
     rows.Paint(viewer_->GetTopRow(), width(), height(), hasFocus() ? viewer_->GetCaret().row : -1,
                viewer_->GetHOffset());
-    // The caret: a bar two pixels wide over its text line, while focused.
+    // The caret: a bar two pixels wide over its text line, while focused
+    // and not scrolled under the margin.
     int32_t x = 0, top = 0, line = 0;
-    if (hasFocus() && viewer_->GetCaretPixel(&x, &top, &line))
+    if (hasFocus() && viewer_->GetCaretPixel(&x, &top, &line) && x >= gGetTextAreaLeft(*settings))
         painter.fillRect(QRect(x, top - 2, 2, line + 4), QColor(0, 0, 0));
 }
 
