@@ -62,6 +62,38 @@ void BM_PaintMiddleOfDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintMiddleOfDocument)->Unit(benchmark::kMillisecond);
 
+// A viewer taking note of a document change (after every edit): the row
+// range and the widest row for the horizontal bar, over the same document.
+void BM_ViewerDocumentUpdate(benchmark::State& state) {
+    CNEComLibPlugin plugin;
+    plugin.Initialize(u"/", nullptr);
+    CComObject* created = nullptr;
+    plugin.GetDocManager().CreateDocument(u"q", &created);
+    auto* doc = static_cast<CComNEDocument*>(created);
+    CNEPrgDocData& data = doc->GetData();
+    CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
+    cls->SetText(u"主窗口");
+    CPrgElementGroup* members = cls->GetOrCreateChildGroup(1);
+    for (int m = 0; m < kMethods; ++m) {
+        CPrgElement* method = members->InsertNewElement(PRG_METHOD, -1);
+        method->SetText((u"计算" + std::u16string(1, char16_t(u'甲' + m))).c_str());
+        CPrgElementGroup* body = method->GetOrCreateChildGroup(1);
+        for (int s = 0; s < kStatementsPerMethod; ++s)
+            body->InsertNewElement(PRG_STATEMENT, -1)->SetText(s % 2 ? u"数目 = 数目 + 1" : u"如果 (数目 > 10)");
+    }
+    data.LayoutRows(true);
+    QWidget parent;
+    parent.resize(1000, 800);
+    CFakeViewerOwner owner;
+    auto* viewer = static_cast<CComNEDocViewer*>(doc->CreateViewer(&parent, &owner));
+    static_cast<QWidget*>(viewer->GetWindowHandle())->resize(1000, 800);
+    for (auto _ : state) viewer->OnDocumentUpdated(false, false);
+    state.counters["rows"] = double(data.GetRowCount());
+    viewer->Close(0);
+    doc->Release();
+}
+BENCHMARK(BM_ViewerDocumentUpdate)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
