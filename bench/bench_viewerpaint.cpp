@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <cstdlib>
@@ -79,7 +80,9 @@ void BM_ViewerDocumentUpdate(benchmark::State& state) {
         method->SetText((u"计算" + std::u16string(1, char16_t(u'甲' + m))).c_str());
         CPrgElementGroup* body = method->GetOrCreateChildGroup(1);
         for (int s = 0; s < kStatementsPerMethod; ++s)
-            body->InsertNewElement(PRG_STATEMENT, -1)->SetText(s % 2 ? u"数目 = 数目 + 1" : u"如果 (数目 > 10)");
+            // Every line different, as in a real program.
+            body->InsertNewElement(PRG_STATEMENT, -1)
+                ->SetText(QString("n%1 = n%1 + %2").arg(m).arg(s).toStdU16String().c_str());
     }
     data.LayoutRows(true);
     QWidget parent;

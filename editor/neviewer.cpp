@@ -219,7 +219,14 @@ int32_t CComNEDocViewer::GetHOffset() const { return h_pos_ * HScrollUnit(docume
 int32_t CComNEDocViewer::GetContentRight() {
     auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
     if (!settings) return 0;
-    CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+    const QFont font = gMakeNEFont(settings->GetFont());
+    CNEQtMeasurer measurer(font);
+    // Lines typed over and gone are dropped now and then: once the cache
+    // holds twice as many lines as the document has rows.
+    if (font.key() != line_widths_font_ || line_widths_.size() > size_t(2 * data_->GetRowCount() + 1000)) {
+        line_widths_.clear();
+        line_widths_font_ = font.key();
+    }
     int32_t right = 0;
     RowInfo info;
     for (bool ok = data_->GetRowInfo(0, info); ok; ok = data_->NextRow(info)) {
@@ -227,8 +234,11 @@ int32_t CComNEDocViewer::GetContentRight() {
         const int32_t x = gGetElementIndent(*settings, info.element);
         if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) {
             RowCell cells[kNEMaxRowCells];
-            if (gBuildRowCells(info, cells, false, -1, nullptr) > 0)
-                right = std::max(right, x + measurer.MeasureText(cells[0].text.c_str(), int64_t(cells[0].text.size())));
+            if (gBuildRowCells(info, cells, false, -1, nullptr) <= 0) continue;
+            const std::u16string& text = cells[0].text;
+            auto [at, added] = line_widths_.try_emplace(text, 0);
+            if (added) at->second = measurer.MeasureText(text.c_str(), int64_t(text.size()));
+            right = std::max(right, x + at->second);
             continue;
         }
         NE_COLUMN_WIDTHS widths;

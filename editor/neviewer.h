@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QPoint>
@@ -460,6 +461,10 @@ private:
     int64_t top_row_ = 0;
     int32_t h_pos_ = 0;  // sideways position, in scroll units
     int32_t h_max_ = 0;
+    // Widths of text lines already measured for the sideways range, in the
+    // font named by the key; lines rarely change between two edits.
+    std::unordered_map<std::u16string, int32_t> line_widths_;
+    QString line_widths_font_;
     uint32_t last_key_ = 0;
     int64_t last_key_time_ = 0;
     Clock clock_ = nullptr;
