@@ -151,8 +151,11 @@ bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     RowGeometry g;
     if (!Geometry(*data_, *settings, info.row, window_->width(), GetHOffset(), g) || g.n == 0) return false;
     // Text scrolled under the margin is not there to be hit: a point in the
-    // margin counts as the text area's left edge.
-    if (GetHOffset() > 0) x = std::max(x, gGetTextAreaLeft(*settings));
+    // margin counts as the text area's left edge, and lands on the first
+    // character boundary shown.
+    const int32_t area_left = gGetTextAreaLeft(*settings);
+    const bool shown_only = GetHOffset() > 0;
+    if (shown_only) x = std::max(x, area_left);
     int cell = 0;
     for (int i = 0; i < g.n; ++i)
         if (g.rights[i] > g.lefts[i] && x >= g.lefts[i]) cell = i;
@@ -168,6 +171,12 @@ bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
                        ? 0
                        : offset + gGetCharacterAt(measurer, text.c_str() + offset, int64_t(text.size()) - offset,
                                                   x - text_left)};
+    if (shown_only && g.cells[cell].caption < 0) {
+        const int64_t length = int64_t(text.size());
+        while (out.character < length &&
+               text_left + measurer.MeasureText(text.c_str() + offset, out.character - offset) < area_left)
+            out.character = NextCharacter(text, out.character);
+    }
     return true;
 }
 
@@ -530,6 +539,13 @@ void CNEPrgViewerWnd::OnTrackTimer() {
             click_ = false;
             if (IComViewerOwner* owner = viewer_->GetViewerOwner()) owner->SendScroll(SCROLL_BAR_VERT, code, 0);
             divisor_ = int(std::lround(std::clamp(factor, 0.0, 1.0) * 20)) + 1;
+        }
+        // Left of the text area the view steps back sideways (past the
+        // right edge the caret follows the pointer, and the view the caret).
+        const CNEDocSetting* settings = viewer_->GetData()->GetSettings();
+        if (settings && pointer_.x() < gGetTextAreaLeft(*settings) && viewer_->GetHScrollPos() > 0) {
+            click_ = false;
+            if (IComViewerOwner* owner = viewer_->GetViewerOwner()) owner->SendScroll(SCROLL_BAR_HORZ, SCROLL_LINE_UP, 0);
         }
     }
     TrackTo(pointer_);

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <string>
@@ -252,6 +253,54 @@ TEST_F(CodepadHScrollTest, ColumnDividersAndTheirHitsFollowTheScroll) {
     viewer_->SetCaret(NE_CARET{row, cell, 0}, false);
     EXPECT_EQ(viewer_->GetHScrollPos(), 2);
     EXPECT_EQ(CaretX(), moved_left + Settings().GetLayoutNumber(NE_LAYOUT_CELL_PAD_X));
+}
+
+}  // namespace
+
+namespace {
+
+void SendMouse(QWidget* window, QEvent::Type type, int32_t x, int32_t y, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    const QPointF at(x, y);
+    QMouseEvent event(type, at, window->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+
+// A selection dragged past the window's right edge follows the pointer
+// sideways, a little further on every tick; back into the margin it goes left.
+TEST_F(CodepadHScrollTest, ADragPastTheRightEdgeScrollsSideways) {
+    viewer_->SetCaret(NE_CARET{Row(), 0, 0}, false);
+    const int32_t y = CaretMidY();
+    auto* window = static_cast<CNEPrgViewerWnd*>(window_);
+    SendMouse(window_, QEvent::MouseButtonPress, TextAreaLeft() + 150, y, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(window->IsTrackingMouse());
+    const int64_t start = viewer_->GetCaret().character;
+    SendMouse(window_, QEvent::MouseMove, kWidth + 30, y, Qt::NoButton, Qt::LeftButton);
+    int32_t position = viewer_->GetHScrollPos();
+    EXPECT_GT(position, 0);
+    for (int tick = 0; tick < 3; ++tick) {
+        window->OnTrackTimer();
+        EXPECT_GT(viewer_->GetHScrollPos(), position);
+        position = viewer_->GetHScrollPos();
+        EXPECT_EQ(owner_.position[0], position);
+        ExpectCaretShows();
+    }
+    EXPECT_EQ(viewer_->GetAnchor().character, start);
+    EXPECT_GT(viewer_->GetCaret().character, start);
+    // Into the margin: back to the left, a unit a tick through the owner.
+    owner_.forward_to = viewer_;
+    SendMouse(window_, QEvent::MouseMove, TextAreaLeft() - 10, y, Qt::NoButton, Qt::LeftButton);
+    position = viewer_->GetHScrollPos();
+    for (int tick = 0; tick < 3; ++tick) {
+        window->OnTrackTimer();
+        EXPECT_EQ(viewer_->GetHScrollPos(), position - 1);
+        position = viewer_->GetHScrollPos();
+    }
+    EXPECT_EQ(owner_.scrolls.back(), (std::pair<int32_t, int32_t>{SCROLL_BAR_HORZ, SCROLL_LINE_UP}));
+    EXPECT_LT(viewer_->GetCaret().character, viewer_->GetAnchor().character + 40);
+    SendMouse(window_, QEvent::MouseButtonRelease, TextAreaLeft() - 10, y, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(window->IsTrackingMouse());
+    ExpectCaretShows();
 }
 
 }  // namespace

@@ -22,7 +22,11 @@ public:
         range_max[bar == SCROLL_BAR_HORZ ? 0 : 1] = maximum;
     }
     void EnableScrollBar(int32_t, int32_t) override {}
-    void SendScroll(int32_t bar, int32_t code, int32_t) override { scrolls.push_back({bar, code}); }
+    // Recorded; also handed back to `forward_to` when set, as a host does.
+    void SendScroll(int32_t bar, int32_t code, int32_t position) override {
+        scrolls.push_back({bar, code});
+        if (forward_to) forward_to->OnOwnerScroll(bar, code, position);
+    }
     void* GetSharedMemoryDC(int32_t, int32_t) override { return nullptr; }
     void PopupPluginFunctionMenu(int32_t x, int32_t y, const PLUGIN_POPUP_ITEM* items, CComObject*) override {
         popups.push_back({x, y});
@@ -49,4 +53,5 @@ public:
     std::vector<std::pair<int32_t, int32_t>> scrolls;  // bar, code
     std::vector<std::pair<int32_t, int32_t>> popups;   // screen points of context menus
     std::vector<int64_t> popup_ids;  // the last menu's item ids
+    CComQDocViewer* forward_to = nullptr;
 };
