@@ -21,8 +21,10 @@ namespace {
 constexpr int kMethods = 100;
 constexpr int kStatementsPerMethod = 94;
 
-void BM_PaintMiddleOfDocument(benchmark::State& state) {
-    CNEComLibPlugin plugin;
+// A new document with one class of kMethods methods (each with a parameter
+// when asked) of kStatementsPerMethod lines: line(m, s) gives each line.
+template <typename LineText>
+CComNEDocument* MakeDocument(CNEComLibPlugin& plugin, bool parameters, LineText line) {
     plugin.Initialize(u"/", nullptr);
     CComObject* created = nullptr;
     plugin.GetDocManager().CreateDocument(u"q", &created);
@@ -34,15 +36,26 @@ void BM_PaintMiddleOfDocument(benchmark::State& state) {
     for (int m = 0; m < kMethods; ++m) {
         CPrgElement* method = members->InsertNewElement(PRG_METHOD, -1);
         method->SetText((u"计算" + std::u16string(1, char16_t(u'甲' + m))).c_str());
-        method->SetTypeText(u"整数");
-        CPrgElement* parameter = method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
-        parameter->SetText(u"数目");
-        parameter->SetTypeText(u"整数");
+        if (parameters) {
+            method->SetTypeText(u"整数");
+            CPrgElement* parameter = method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
+            parameter->SetText(u"数目");
+            parameter->SetTypeText(u"整数");
+        }
         CPrgElementGroup* body = method->GetOrCreateChildGroup(1);
         for (int s = 0; s < kStatementsPerMethod; ++s)
-            body->InsertNewElement(PRG_STATEMENT, -1)->SetText(s % 2 ? u"数目 = 数目 + 1" : u"如果 (数目 > 10)");
+            body->InsertNewElement(PRG_STATEMENT, -1)->SetText(line(m, s).c_str());
     }
     data.LayoutRows(true);
+    return doc;
+}
+
+void BM_PaintMiddleOfDocument(benchmark::State& state) {
+    CNEComLibPlugin plugin;
+    CComNEDocument* doc = MakeDocument(plugin, true, [](int, int s) {
+        return std::u16string(s % 2 ? u"数目 = 数目 + 1" : u"如果 (数目 > 10)");
+    });
+    CNEPrgDocData& data = doc->GetData();
 
     QWidget parent;
     parent.resize(1000, 800);
@@ -67,24 +80,11 @@ BENCHMARK(BM_PaintMiddleOfDocument)->Unit(benchmark::kMillisecond);
 // range and the widest row for the horizontal bar, over the same document.
 void BM_ViewerDocumentUpdate(benchmark::State& state) {
     CNEComLibPlugin plugin;
-    plugin.Initialize(u"/", nullptr);
-    CComObject* created = nullptr;
-    plugin.GetDocManager().CreateDocument(u"q", &created);
-    auto* doc = static_cast<CComNEDocument*>(created);
+    // Every line different, as in a real program.
+    CComNEDocument* doc = MakeDocument(plugin, false, [](int m, int s) {
+        return QString("n%1 = n%1 + %2").arg(m).arg(s).toStdU16String();
+    });
     CNEPrgDocData& data = doc->GetData();
-    CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
-    cls->SetText(u"主窗口");
-    CPrgElementGroup* members = cls->GetOrCreateChildGroup(1);
-    for (int m = 0; m < kMethods; ++m) {
-        CPrgElement* method = members->InsertNewElement(PRG_METHOD, -1);
-        method->SetText((u"计算" + std::u16string(1, char16_t(u'甲' + m))).c_str());
-        CPrgElementGroup* body = method->GetOrCreateChildGroup(1);
-        for (int s = 0; s < kStatementsPerMethod; ++s)
-            // Every line different, as in a real program.
-            body->InsertNewElement(PRG_STATEMENT, -1)
-                ->SetText(QString("n%1 = n%1 + %2").arg(m).arg(s).toStdU16String().c_str());
-    }
-    data.LayoutRows(true);
     QWidget parent;
     parent.resize(1000, 800);
     CFakeViewerOwner owner;

@@ -68,21 +68,10 @@ protected:
         EXPECT_TRUE(viewer_->GetColumnDivider(row, cell, &right, &left));
         return gGetCaretTextRoom(right - left - 2 * Pad() - 2, true);
     }
-    int32_t CaretX() {
-        int32_t x = 0, top = 0, height = 0;
-        EXPECT_TRUE(viewer_->GetCaretPixel(&x, &top, &height));
-        return x;
-    }
-    int32_t CaretMidY() {
-        int32_t x = 0, top = 0, height = 0;
-        EXPECT_TRUE(viewer_->GetCaretPixel(&x, &top, &height));
-        return top + height / 2;
-    }
+    int32_t CaretX() { return gCaretX(viewer_); }
+    int32_t CaretMidY() { return gCaretMidY(viewer_); }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(window_, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(window_, &release);
+        gSendKey(window_, key, mods, text);
     }
     void Click(int32_t x, int32_t y) { gClickWindow(window_, x, y); }
     // The smallest offset from which the text up to `character` fits the room.

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "fakeviewerowner.h"
+#include "keyevents.h"
 #include "progdoc/prgelement.h"
 #include "qtapp.h"
 
@@ -29,6 +31,18 @@ inline int gCountWindowPixels(QWidget* window, uint32_t bgr) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
     return count;
+}
+
+// The caret's x and the middle of its text line, in the viewer's window.
+inline int32_t gCaretX(CComNEDocViewer* viewer) {
+    int32_t x = 0, top = 0, height = 0;
+    EXPECT_TRUE(viewer->GetCaretPixel(&x, &top, &height));
+    return x;
+}
+inline int32_t gCaretMidY(CComNEDocViewer* viewer) {
+    int32_t x = 0, top = 0, height = 0;
+    EXPECT_TRUE(viewer->GetCaretPixel(&x, &top, &height));
+    return top + height / 2;
 }
 
 // A left click (press and release) at a point of a window.

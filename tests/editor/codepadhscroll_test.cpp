@@ -58,21 +58,10 @@ protected:
         const std::u16string text = Text();
         return gGetElementIndent(Settings(), statement_) + measurer_->MeasureText(text.c_str(), character);
     }
-    int32_t CaretX() {
-        int32_t x = 0, top = 0, height = 0;
-        EXPECT_TRUE(viewer_->GetCaretPixel(&x, &top, &height));
-        return x;
-    }
-    int32_t CaretMidY() {
-        int32_t x = 0, top = 0, height = 0;
-        EXPECT_TRUE(viewer_->GetCaretPixel(&x, &top, &height));
-        return top + height / 2;
-    }
+    int32_t CaretX() { return gCaretX(viewer_); }
+    int32_t CaretMidY() { return gCaretMidY(viewer_); }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(window_, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(window_, &release);
+        gSendKey(window_, key, mods, text);
     }
     QImage Grab() { return window_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // The caret shows: inside the text area, its bar within the window.

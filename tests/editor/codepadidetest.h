@@ -15,6 +15,7 @@
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
 #include "progdoc/prgelement.h"
+#include "keyevents.h"
 #include "uitest.h"
 
 namespace ui_test {
@@ -93,10 +94,7 @@ protected:
     }
     static void Key(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
                     const QString& text = QString()) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(to, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(to, &release);
+        gSendKey(to, key, mods, text);
     }
     static void Commit(QWidget* to, const QString& text) {
         QInputMethodEvent event;

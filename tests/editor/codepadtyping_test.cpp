@@ -31,17 +31,24 @@ void Unfold(CPrgElementGroup* group) {
     }
 }
 
-class CodepadTypingTest : public CCodepadIdeTest {};
+class CodepadTypingTest : public CCodepadIdeTest {
+protected:
+    // The IDE started on a copy of the sample, the caret moved down to the
+    // start window's class row.
+    void StartOnClassRow(OpenedSample& sample, RowInfo& info) {
+        ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+        DownToRowKind(sample.window, sample.data, NE_ROW_CLASS, 20, info);
+        ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
+    }
+};
 
 TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
     OpenedSample sample;
-    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    RowInfo info;
+    ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
     auto& [copy, doc, window, data] = sample;
 
     // On the class row, Ctrl+M adds a method with an empty statement line.
-    RowInfo info;
-    DownToRowKind(window, data, NE_ROW_CLASS, 20, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
     CPrgElement* owner = info.element;
     const int64_t members = owner->GetChildCount(1);
     Key(window, Qt::Key_M, Qt::ControlModifier);
@@ -120,11 +127,9 @@ TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
 // bar reaches the viewer, which puts the bar where the view now stands.
 TEST_F(CodepadTypingTest, ALongLineScrollsTheViewSideways) {
     OpenedSample sample;
-    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
-    auto& [copy, doc, window, data] = sample;
     RowInfo info;
-    DownToRowKind(window, data, NE_ROW_CLASS, 20, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
+    ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
+    auto& [copy, doc, window, data] = sample;
     Key(window, Qt::Key_M, Qt::ControlModifier);
     DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
     ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
