@@ -23,12 +23,8 @@ namespace {
 class CodepadPaintTest : public CCodepadDocTest<> {
 protected:
     CodepadPaintTest() : CCodepadDocTest(900, 900) {
-        CPrgElement* cls = Data().GetRootGroup().GetElementAt(1);
-        cls->SetText(u"甲");
-        member_ = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
-        member_->SetText(u"数量");
-        member_->SetTypeText(u"整数");
-        method_ = cls->GetChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+        member_ = gAddTestMember(Data(), u"数量", u"整数");
+        method_ = member_->GetParentGroup()->InsertNewElement(PRG_METHOD, -1);
         method_->SetText(u"计算");
         CPrgElementGroup* body = method_->GetOrCreateChildGroup(1);
         if_ = body->InsertNewElement(PRG_STATEMENT, -1);
