@@ -64,12 +64,7 @@ bool IsTextRowKind(int32_t row_kind) { return row_kind == NE_ROW_COMMENT || row_
 NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
     NE_SELECTION_PIECES pieces;
     if (!HasSelection()) return pieces;
-    const bool anchor_first =
-        anchor_.row != caret_.row ? anchor_.row < caret_.row
-        : anchor_.cell != caret_.cell ? anchor_.cell < caret_.cell
-                                      : anchor_.character <= caret_.character;
-    const NE_CARET& lo = anchor_first ? anchor_ : caret_;
-    const NE_CARET& hi = anchor_first ? caret_ : anchor_;
+    const auto [lo, hi] = gOrderNECarets(anchor_, caret_);
     RowInfo lo_info, hi_info;
     if (!data_->GetRowInfo(lo.row, lo_info) || !data_->GetRowInfo(hi.row, hi_info)) return pieces;
     auto set_partial = [&](uint32_t kind, const RowInfo& info, const NE_CARET& at, int32_t cell_kind, int64_t from,
@@ -187,11 +182,7 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
     std::u16string out;
     const NE_SELECTION_PIECES pieces = CollectSelection();
     if (!HasSelection()) return out;
-    const bool anchor_first = anchor_.row != caret_.row ? anchor_.row < caret_.row
-                              : anchor_.cell != caret_.cell ? anchor_.cell < caret_.cell
-                                                            : anchor_.character <= caret_.character;
-    const NE_CARET& lo = anchor_first ? anchor_ : caret_;
-    const NE_CARET& hi = anchor_first ? caret_ : anchor_;
+    const auto [lo, hi] = gOrderNECarets(anchor_, caret_);
     if (lo.row == hi.row && !selection_marked_) {
         // One row: the text piece, if that is what the selection holds.
         std::u16string text;

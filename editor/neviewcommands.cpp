@@ -1,10 +1,11 @@
 // The viewer's commands that change what is shown rather than the program:
 // folding, the bracket jump and going to a name's definition.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
-#include "editor/core/necompletion.h"
 #include "editor/core/nebracket.h"
+#include "editor/core/necompletion.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "ide/core/projectinfocontract.h"
@@ -131,13 +132,19 @@ bool CComNEDocViewer::FoldSelectionOrCaret(int32_t mode) {
     return true;
 }
 
-bool CComNEDocViewer::JumpToMatchingBracket(bool extend) {
-    RowInfo info;
+bool CComNEDocViewer::CaretCellText(RowInfo& info, std::u16string& text) {
     if (!data_->GetRowInfo(caret_.row, info)) return false;
     RowCell cells[kNEMaxRowCells];
     const int n = gBuildRowCells(info, cells, false, caret_.cell, nullptr);
     if (caret_.cell < 0 || caret_.cell >= n || cells[caret_.cell].caption >= 0) return false;
-    const std::u16string& text = cells[caret_.cell].text;
+    text = std::move(cells[caret_.cell].text);
+    return true;
+}
+
+bool CComNEDocViewer::JumpToMatchingBracket(bool extend) {
+    RowInfo info;
+    std::u16string text;
+    if (!CaretCellText(info, text)) return false;
     const int64_t at = gFindBracketAtCaret(text, caret_.character);
     const int64_t partner = gFindMatchingBracket(text, at);
     if (partner < 0) return false;
@@ -159,11 +166,8 @@ bool CComNEDocViewer::FindDefinitionAtCaret(NE_DEFINITION& out) {
     out.path.clear();
     out.documents.ReleaseAll();
     RowInfo info;
-    if (!data_->GetRowInfo(caret_.row, info)) return false;
-    RowCell cells[kNEMaxRowCells];
-    const int n = gBuildRowCells(info, cells, false, caret_.cell, nullptr);
-    if (caret_.cell < 0 || caret_.cell >= n || cells[caret_.cell].caption >= 0) return false;
-    const std::u16string& text = cells[caret_.cell].text;
+    std::u16string text;
+    if (!CaretCellText(info, text)) return false;
     const int64_t at = std::min<int64_t>(caret_.character, int64_t(text.size()));
     int64_t start = at, stop = at;
     while (start > 0 && gIsNEIdentChar(text[size_t(start - 1)])) --start;

@@ -72,11 +72,7 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     }
     CNERowPainter rows(painter, *viewer_->GetData(), *settings, gMakeNEFont(settings->GetFont()));
     if (viewer_->HasSelection()) {
-        const NE_CARET& a = viewer_->GetAnchor();
-        const NE_CARET& c = viewer_->GetCaret();
-        const bool anchor_first = a.row < c.row || (a.row == c.row && (a.cell < c.cell || (a.cell == c.cell && a.character <= c.character)));
-        const NE_CARET& lo = anchor_first ? a : c;
-        const NE_CARET& hi = anchor_first ? c : a;
+        const auto [lo, hi] = gOrderNECarets(viewer_->GetAnchor(), viewer_->GetCaret());
         NE_PAINT_SELECTION selection;
         selection.active = true;
         selection.lo_row = lo.row;

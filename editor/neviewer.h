@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QPoint>
@@ -41,6 +42,14 @@ struct NE_CARET {
     int64_t character = 0;
     bool operator==(const NE_CARET&) const = default;
 };
+
+// The two ends of a selection in document order: the upper one first.
+inline std::pair<NE_CARET, NE_CARET> gOrderNECarets(const NE_CARET& a, const NE_CARET& b) {
+    const bool a_first = a.row != b.row     ? a.row < b.row
+                         : a.cell != b.cell ? a.cell < b.cell
+                                            : a.character <= b.character;
+    return a_first ? std::pair{a, b} : std::pair{b, a};
+}
 
 // What a selection covers: whole elements in row order and at most one
 // partial piece, either a run of one element's attribute records or a
@@ -323,6 +332,9 @@ public:
     // extend selects from the bracket through its partner; false when
     // there is no pair.
     bool JumpToMatchingBracket(bool extend);
+    // The caret's row and the text of the caret's cell; false when the
+    // caret stands on no text (a caption).
+    bool CaretCellText(RowInfo& info, std::u16string& text);
     // The name under the caret and what it is defined as: true when it
     // names an element (`out.name` is the identifier, empty for none).
     // This document is searched first, then the other program documents of

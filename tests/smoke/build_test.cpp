@@ -39,12 +39,8 @@ struct BuildOutcome {
 // line at a document position when there is one.
 BuildOutcome BuildInIde(const std::string& solution_file) {
     BuildOutcome outcome;
-    std::vector<std::string> args = {"tessor", solution_file};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = int(args.size());
-    CSampleApp app(argc, argv.data());
+    CSampleCommandLine command_line({solution_file});
+    CSampleApp app(command_line.argc, command_line.argv.data());
     outcome.started = app.Core().InitInstance(app.GetArguments());
     if (!outcome.started || !app.GetFrame()) return outcome;
     EXPECT_TRUE(app.GetFrame()->Solution().IsOpen());

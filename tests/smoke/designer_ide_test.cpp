@@ -213,12 +213,8 @@ std::string Joined(const std::vector<std::u16string>& lines) {
 TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
     CFakeUiServices ui;
     const std::string solution_file = CopySample();
-    std::vector<std::string> args = {"tessor", solution_file};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = int(args.size());
-    CSampleApp app(argc, argv.data());
+    CSampleCommandLine command_line({solution_file});
+    CSampleApp app(command_line.argc, command_line.argv.data());
     ASSERT_TRUE(app.Core().InitInstance(app.GetArguments()));
     CMainFrame* frame = app.GetFrame();
     ASSERT_NE(frame, nullptr);

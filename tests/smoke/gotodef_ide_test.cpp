@@ -112,11 +112,8 @@ protected:
     // Starts the IDE on the solution and opens the start window's document
     // with the focus in its viewer. Call through ASSERT_NO_FATAL_FAILURE.
     void Open() {
-        args_ = {"tessor", folder_ + U8(kSampleSolutionFile)};
-        for (std::string& a : args_) argv_.push_back(a.data());
-        argv_.push_back(nullptr);
-        argc_ = int(args_.size());
-        app_ = std::make_unique<CSampleApp>(argc_, argv_.data());
+        command_line_ = std::make_unique<CSampleCommandLine>(std::vector<std::string>{folder_ + U8(kSampleSolutionFile)});
+        app_ = std::make_unique<CSampleApp>(command_line_->argc, command_line_->argv.data());
         ASSERT_TRUE(app_->Core().InitInstance(app_->GetArguments()));
         frame_ = app_->GetFrame();
         ASSERT_NE(frame_, nullptr);
@@ -200,9 +197,7 @@ protected:
     }
 
     std::string folder_, helper_, outside_;
-    std::vector<std::string> args_;
-    std::vector<char*> argv_;
-    int argc_ = 0;
+    std::unique_ptr<CSampleCommandLine> command_line_;
     std::unique_ptr<CSampleApp> app_;
     CMainFrame* frame_ = nullptr;
     CTessorDoc* main_ = nullptr;

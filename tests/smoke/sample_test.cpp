@@ -83,12 +83,8 @@ public:
 template <typename Check>
 std::vector<std::string> RunIde(std::vector<std::string> args, Check check) {
     COutputLines output;
-    args.insert(args.begin(), "tessor");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = int(args.size());
-    CSampleApp app(argc, argv.data());
+    CSampleCommandLine command_line(std::move(args));
+    CSampleApp app(command_line.argc, command_line.argv.data());
     app.Core().GetOutput().SetSink(&output);
     bool started = app.Core().InitInstance(app.GetArguments());
     EXPECT_TRUE(started);
@@ -151,12 +147,8 @@ TEST_F(SampleTest, TessorStartsOnItAndLeaves) {
 TEST_F(SampleTest, PluginsAskTheHostAboutTheActiveProjectsType) {
     std::string solution_file = CopySample();
     CFakeUiServices ui;
-    std::vector<std::string> args = {"tessor", solution_file};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = int(args.size());
-    CSampleApp app(argc, argv.data());
+    CSampleCommandLine command_line({solution_file});
+    CSampleApp app(command_line.argc, command_line.argv.data());
     ASSERT_TRUE(app.Core().InitInstance(app.GetArguments()));
     ASSERT_NE(app.GetFrame(), nullptr);
     CQProject* project = app.GetFrame()->Solution().GetActiveProject();

@@ -60,6 +60,22 @@ private:
     std::vector<std::pair<std::string, std::pair<bool, std::string>>> kept_;
 };
 
+// A command line "tessor <arguments>" in the form the Qt application takes,
+// kept as long as the application that was given it.
+struct CSampleCommandLine {
+    explicit CSampleCommandLine(std::vector<std::string> arguments) : args(std::move(arguments)) {
+        args.insert(args.begin(), "tessor");
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        argc = int(args.size());
+    }
+    CSampleCommandLine(const CSampleCommandLine&) = delete;
+    CSampleCommandLine& operator=(const CSampleCommandLine&) = delete;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    int argc = 0;
+};
+
 // The Qt application with its program folder where tessor and its plug-ins
 // were built.
 class CSampleApp : public CTessorQtApp {

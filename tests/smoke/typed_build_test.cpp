@@ -102,12 +102,8 @@ TEST_F(TypedBuildTest, AProgramTypedInTheEditorBecomesAnApkThatAndroidAccepts) {
     CFakeUiServices ui;
     const std::string solution_file = CopySample();
     const std::string document = root_ + "/示例/" + U8(kSampleDocumentFile);
-    std::vector<std::string> args = {"tessor", solution_file};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = int(args.size());
-    CSampleApp app(argc, argv.data());
+    CSampleCommandLine command_line({solution_file});
+    CSampleApp app(command_line.argc, command_line.argv.data());
     ASSERT_TRUE(app.Core().InitInstance(app.GetArguments()));
     CMainFrame* frame = app.GetFrame();
     ASSERT_NE(frame, nullptr);
