@@ -65,8 +65,10 @@ void MakePlainBlock(CPrgElement* line) {
 }
 
 // "循环": omitted arguments become start 0, target 1, step 1 and a new
-// local loop variable in front of the loop.
-void FillLoopDefaults(CCompilePreprocessor& context, CPrgElement* node) {
+// local loop variable in front of the loop; answers that variable (null
+// when the loop names its own).
+CPrgElement* FillLoopDefaults(CCompilePreprocessor& context, CPrgElement* node) {
+    CPrgElement* made = nullptr;
     CPrgElementGroup* operands = node->GetOrCreateChildGroup(0);
     for (int64_t i = 0; i < 4; ++i) {
         CPrgElement* operand = i < operands->GetCount() ? operands->GetElementAt(i) : nullptr;
@@ -87,7 +89,9 @@ void FillLoopDefaults(CCompilePreprocessor& context, CPrgElement* node) {
         SetBasicType(data, kBuiltinInt);
         data.flags |= PRG_CDATA_NO_ASSIGN_CHECK;
         operand->SetText(name);
+        made = variable;
     }
+    return made;
 }
 
 // The step of "循环": a numeric constant that is not 0 once truncated.
@@ -108,8 +112,25 @@ bool CheckLoopStep(CCompilePreprocessor& context, CPrgElement* step, const BUILT
     return true;
 }
 
-// Argument count, then every argument by its parameter record.
+bool CheckArgumentList(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN_KEYWORD& keyword,
+                       CPrgElement*& made);
+
+// Argument count, then every argument by its parameter record. A loop
+// refused for an argument takes the variable it made along.
 bool CheckArguments(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN_KEYWORD& keyword) {
+    CPrgElement* made = nullptr;
+    if (!CheckArgumentList(context, node, keyword, made)) {
+        if (made) {
+            CPrgElementGroup* block = made->GetParentGroup();
+            block->RemoveElements(block->IndexOfElement(made), 1);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool CheckArgumentList(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN_KEYWORD& keyword,
+                       CPrgElement*& made) {
     const int32_t id = keyword.id;
     const int64_t given = OperandCount(node);
     int64_t required = keyword.operand_count;
@@ -122,7 +143,7 @@ bool CheckArguments(CCompilePreprocessor& context, CPrgElement* node, const BUIL
                                      keyword.operand_count);
         return false;
     }
-    if (id == kBuiltinFor) FillLoopDefaults(context, node);
+    if (id == kBuiltinFor) made = FillLoopDefaults(context, node);
     for (int64_t i = 0; i < OperandCount(node); ++i) {
         CPrgElement* operand = Operand(node, i);
         const BUILTIN_OPERAND& parameter = keyword.operands[i];
@@ -173,9 +194,14 @@ bool CheckCondition(CPrgElement* node, int32_t id) {
         return true;
     }
     if (value) {
-        // The branch always runs; the rest of its chain never does.
+        // The branch always runs; the rest of its chain never does. An
+        // "另如" stays in its chain as the final else branch: a plain block
+        // would run after the branches before it too.
         EmptyFollowingElseIfs(node);
-        MakePlainBlock(node);
+        if (id == kBuiltinElseIf)
+            node->GetChildGroup(0)->RemoveAll();
+        else
+            MakePlainBlock(node);
         return true;
     }
     CPrgElement* next = NextLine(node, 1);

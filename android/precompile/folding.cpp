@@ -124,6 +124,14 @@ void FoldTexts(CPrgElement* node) {
     gMakeConstantLeaf(node, kBuiltinText, quoted.GetText());
 }
 
+// A "取类输出名" operand stands for a text only known once output names are
+// given: a joined text would lose the class it names.
+bool NamesClassOutputName(CPrgElement* node) {
+    for (int64_t i = 0; i < OperandCount(node); ++i)
+        if (Data(Operand(node, i)).output_name_class) return true;
+    return false;
+}
+
 }  // namespace
 
 namespace stmt {
@@ -163,7 +171,7 @@ bool CheckArithmetic(CCompilePreprocessor& context, CPrgElement* node, const BUI
         }
     }
     if (joins_texts) {
-        if (all_constant) FoldTexts(node);
+        if (all_constant && !NamesClassOutputName(node)) FoldTexts(node);
         else SetBasicType(Data(node), kBuiltinText);
         return true;
     }

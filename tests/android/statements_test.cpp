@@ -177,6 +177,41 @@ TEST(StatementChecksTest, ConstantConditions) {
     EXPECT_EQ(p.Tree(u"A/g/#7"), "判断循环[真]");
 }
 
+// An "另如" that always runs is the final else branch of its chain (the
+// generator writes "else" for it), not a block of its own.
+TEST(StatementChecksTest, AnElseIfThatAlwaysRunsEndsItsChain) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  var 整数 x\n  method g\n"
+          u"    如果(x > 0)\n      x = 1\n    另如(真)\n      x = 2\n    另如(x < 0)\n      x = 3\n"
+          u"    如果(x > 0)\n      x = 4\n    另如(假)\n      x = 5\n    另如(为调试版())\n      x = 6\n");
+    EXPECT_EQ(p.Run(), 1);
+    EXPECT_EQ(p.Reports(), std::vector<std::string>{});
+    EXPECT_EQ(p.Tree(u"A/g/#0"), "如果[>[x 0]]");
+    EXPECT_EQ(p.Tree(u"A/g/#1"), "另如[]");
+    EXPECT_EQ(p.Tree(u"A/g/#1/#0"), "=[x 2]");
+    EXPECT_EQ(p.Tree(u"A/g/#2"), "[]");
+    EXPECT_EQ(p.Find(u"A/g/#2")->GetChildGroup(1), nullptr);
+    EXPECT_EQ(p.Tree(u"A/g/#3"), "如果[>[x 0]]");
+    EXPECT_EQ(p.Tree(u"A/g/#4"), "[]");
+    EXPECT_EQ(p.Tree(u"A/g/#5"), "另如[]");
+    EXPECT_EQ(p.Tree(u"A/g/#5/#0"), "=[x 6]");
+}
+
+// A loop refused for a later argument leaves no variable of its own behind
+// (which the unused-local check would then name).
+TEST(StatementChecksTest, ARefusedLoopTakesItsVariableAlong) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  method g\n    循环(\"a\")\n    循环(1, 2)\n");
+    EXPECT_EQ(p.Run(), 0);
+    const std::vector<std::string> reports = p.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].find("rg_"), std::string::npos) << reports[0];
+    EXPECT_EQ(p.Find(u"A/g/rg_1"), nullptr);
+    EXPECT_EQ(p.Tree(u"A/g/#0"), "[]");
+    EXPECT_EQ(p.Tree(u"A/g/#1"), "rg_2[]");
+    EXPECT_EQ(p.Tree(u"A/g/#2"), "循环[1 2 rg_2 1]");
+}
+
 TEST(StatementChecksTest, DebugAndReleaseBuilds) {
     for (bool debug : {true, false}) {
         TestProgram p;

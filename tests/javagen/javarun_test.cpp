@@ -74,6 +74,27 @@ const std::vector<RunProgram>& Programs() {
          u"  method go\n    c.bump(2)\n    c.bump(3)\n    var Counter other\n    other.bump(7)\n    接收事件(other)\n"
          u"    other.bump(1)\n  method public static run\n    var Main m\n    m.go()\n    Out.num(total)\n",
          {"2", "5", "-8", "100"}},
+        // An "另如" whose condition is always true is the chain's else
+        // branch: it runs only when no branch before it did. One whose
+        // condition is always false drops out of the chain alone.
+        {"elseif",
+         u"package t.elseif\nclass public Main\n  const 逻辑型 ON = 真\n  method public static pick(整数 x)\n"
+         u"    如果(x > 5)\n      Out.say(\"big\")\n    另如(假)\n      Out.say(\"never\")\n"
+         u"    另如(x > 0)\n      Out.say(\"small\")\n    另如(ON)\n      Out.say(\"other\")\n"
+         u"    另如(x == 0)\n      Out.say(\"zero\")\n"
+         u"    如果(x > 0)\n      Out.say(\"debug?\")\n    另如(为调试版())\n      Out.say(\"debug\")\n"
+         u"  method public static run\n    pick(9)\n    pick(1)\n    pick(0)\n",
+         {"big", "debug?", "small", "debug?", "other", "debug"}},
+        // "取类输出名" joined with texts still names its class: the names
+        // Java itself gives the classes (the generated output names).
+        {"classname",
+         u"package t.cname\nclass public Named\nclass public Main\n  method public static run\n"
+         u"    var 文本型 s\n    s = \"类: \" + 取类输出名(Named)\n    Out.say(s)\n"
+         u"    Out.say(\"<\" + 取类输出名(Main) + \">\" + \"!\")\n    Out.say(取类输出名(Named))\n"
+         u"    @System.out.println(\"类: \" + @c<Named>.class.getName());\n"
+         u"    @System.out.println(\"<\" + @c<Main>.class.getName() + \">!\");\n",
+         {"类: rg_At.cname.rg_ANamed", "<rg_At.cname.rg_AMain>!", "rg_At.cname.rg_ANamed", "类: rg_At.cname.rg_ANamed",
+          "<rg_At.cname.rg_AMain>!"}},
     };
     return programs;
 }
