@@ -148,6 +148,17 @@ void GenerateMethod(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* method) {
     if (event) gAppendEventMachinery(context, method, head);
     head.AppendText(method->GetDeclFlags() & PRG_DECL_PUBLIC ? u"public " : u"protected ");
     if (method->GetDeclFlags() & PRG_DECL_STATIC) head.AppendText(u"static ");
+    // "synchronized" is a modifier: Java takes it only in front of the result type
+    for (int64_t i = 0; i < method->GetAttributeCount(); ++i) {
+        const PRG_ELEMENT_ATTR* attribute = method->GetAttributeAt(i);
+        if (gTextCmp(attribute->GetName(), u"@安卓.同步") == 0) {
+            std::u16string value = AttributeText(attribute);
+            if (value.empty() || value == u"真") {
+                head.AppendText(u"synchronized ");
+                break;
+            }
+        }
+    }
     const CPrgElementCompilingData& data = DataOf(method);
     if (data.basic_type >= 0 || data.class_type) {
         CMemBuffer type;
@@ -160,13 +171,6 @@ void GenerateMethod(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* method) {
     head.AppendText(u" (");
     head.AppendText(ParameterList(context, method).c_str());
     head.AppendText(u")");
-    for (int64_t i = 0; i < method->GetAttributeCount(); ++i) {
-        const PRG_ELEMENT_ATTR* attribute = method->GetAttributeAt(i);
-        if (gTextCmp(attribute->GetName(), u"@安卓.同步") == 0) {
-            std::u16string value = AttributeText(attribute);
-            if (value.empty() || value == u"真") head.AppendText(u" synchronized");
-        }
-    }
     for (int64_t i = 0; i < method->GetAttributeCount(); ++i) {
         const PRG_ELEMENT_ATTR* attribute = method->GetAttributeAt(i);
         if (gTextCmp(attribute->GetName(), u"@安卓.后缀文本") != 0) continue;

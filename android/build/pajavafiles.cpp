@@ -162,8 +162,11 @@ void CPAOutputGenerator::GenerateDocumentJavaFiles(int64_t document_index) {
             reported_151_ = true;
             continue;
         }
+        // the package's imports, then the class's own
+        std::vector<std::u16string> class_imports = imports;
+        ReadImportList(cls, class_imports);
         CLineTaggedText text(8);
-        if (!gGenerateJavaClassText(*this, cls, package, imports, text)) continue;
+        if (!gGenerateJavaClassText(*this, cls, package, class_imports, text)) continue;
         WriteJavaFile(text, data->output_name.GetText(), folder, package_name, entry->doc);
         AddComponent(cls);
     }
