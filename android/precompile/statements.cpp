@@ -229,7 +229,10 @@ int gCheckStatementLine(void* context_pointer, CPrgElement* line, CPrgElementCom
     CPrgElementCompilingData& data = Data(line);
     if (data.value32 & kLineChecked) return PRG_WALK_CONTINUE;
     if (line->IsRawTextLine()) {
+        // expanded once: a loop that puts its variable in front of itself
+        // has its body walked again
         if (!gExpandInlineStatement(context, line)) ResetLine(line);
+        else Data(line).value32 |= kLineChecked;
         return PRG_WALK_CONTINUE;
     }
     const BUILTIN_KEYWORD* keyword = gLookupBuiltinKeyword(line->GetText(), -1, 0, kBuiltinKeywordCount - 1);

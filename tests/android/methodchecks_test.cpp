@@ -246,6 +246,22 @@ TEST(InlineCodeTest, Table) {
              EXPECT_EQ(line_text(p, u"A/g/#7"), "");  // emptied
              EXPECT_EQ(line_text(p, u"A/g/#8"), "");
          }},
+        // The loop puts its variable in front of itself: its body is still
+        // expanded once (a second time a placeholder gives 149 and an
+        // escaped "@" 115).
+        {"lines in a loop that makes its own variable",
+         {u"package a.b\nclass public A\n  var 整数 n\n  method g\n    循环()\n      @@<n> = @<n> + 1;\n"
+          u"      @ @@ok\n      循环()\n        @@<n>--;"},
+         {},
+         [&](TestProgram& p) {
+             EXPECT_EQ(line_text(p, u"A/g/#0"), "rg_1");
+             EXPECT_EQ(line_text(p, u"A/g/#1/#0"), "@@%% = @%% + 1;");
+             EXPECT_EQ(references(p, u"A/g/#1/#0"), (std::vector<CPrgElement*>{p.Find(u"A/n"), p.Find(u"A/n")}));
+             EXPECT_EQ(line_text(p, u"A/g/#1/#1"), "@ @ok");
+             EXPECT_EQ(line_text(p, u"A/g/#1/#2"), "rg_2");
+             EXPECT_EQ(line_text(p, u"A/g/#1/#3/#0"), "@@%%--;");
+             EXPECT_EQ(references(p, u"A/g/#1/#3/#0"), std::vector<CPrgElement*>{p.Find(u"A/n")});
+         }},
     });
 }
 
