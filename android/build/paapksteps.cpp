@@ -132,24 +132,28 @@ bool gSelectAndroidJar(const APK_STEP_CONTEXT& c, CMemBuffer& path) {
         gReportBuildMessage(c.sink, nullptr, kMsgPlatformMissing, c.sdk_root, int32_t(wanted));
         return false;
     }
+    // The highest installed level by number: in text order android-10 ..
+    // android-20 come before android-21, and their tools take no Java 7.
     CMemBuffer names;
     gListDirectoryEntries(platforms.c_str(), u"*.*", true, names);
-    std::vector<std::u16string> sorted;
-    for (int64_t i = 0; i < names.GetItemCount(); ++i) sorted.emplace_back(names.GetTextAt(i));
-    names.FreeTextArray();
-    std::stable_sort(sorted.begin(), sorted.end(), [](const std::u16string& a, const std::u16string& b) {
-        return gTextICmp(a.c_str(), b.c_str()) < 0;
-    });
-    for (const std::u16string& name : sorted) {
+    int64_t best = -1;
+    std::u16string best_jar;
+    for (int64_t i = 0; i < names.GetItemCount(); ++i) {
+        const std::u16string name = names.GetTextAt(i);
         if (name.rfind(u"android-", 0) != 0) continue;
         std::u16string digits = name.substr(8);
         if (!gIsDecimalDigits(digits.c_str()) || digits.size() > 9) continue;
         int64_t level = 0;
         gParseDecimalDigits(digits.c_str(), &level);
-        if (level < c.min_api_level) continue;
+        if (level < c.min_api_level || level <= best) continue;
         std::u16string jar = platforms + name + u"/android.jar";
         if (!gPathExists(jar.c_str())) continue;
-        path.SetText(jar.c_str());
+        best = level;
+        best_jar = jar;
+    }
+    names.FreeTextArray();
+    if (best >= 0) {
+        path.SetText(best_jar.c_str());
         return true;
     }
     gReportBuildMessage(c.sink, nullptr, kMsgNoPlatform, c.sdk_root, int32_t(c.min_api_level));

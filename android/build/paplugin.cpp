@@ -337,6 +337,7 @@ void CPAComLibPlugin::FindToolPaths() {
     jdk.configured = global_.GetJavaSdkPath();
     jdk.plugin_folder = folder_.GetText();
     gFindToolRoot(jdk, jdk_root_);
+    gSetJavaLevelJdkRoot(jdk_root_.GetText());
 
     TOOL_ROOT_QUERY sdk = gAndroidSdkRootQuery();
     sdk.configured = global_.GetAndroidSdkPath();

@@ -1,12 +1,15 @@
 #include "android/build/pasettings.h"
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 
 #include "android/build/apkbuilder.h"
 #include "android/build/keypasswords.h"
 #include "android/build/paapksteps.h"
 #include "android/build/paoutputgen.h"
 #include "foundation/propvalue.h"
+#include "platform/fileio.h"
 #include "platform/uiservices.h"
 #include "platform/wtext.h"
 
@@ -79,6 +82,20 @@ SETTING_ITEM Row(const char16_t* key, const char16_t* caption, int32_t kind, int
                  SettingSetter setter, const char16_t* category, const char16_t* description,
                  const char16_t* list_text = nullptr) {
     return gMakeSettingItem(key, caption, description, kind, editor, getter, setter, category, nullptr, list_text);
+}
+
+std::u16string& JavaLevelJdkRoot() {
+    static std::u16string root;
+    return root;
+}
+
+int64_t JavaLevelChoices(CEditingPropTable*, CMemBlockArray& list) {
+    return gFillJavaLevelChoices(gReadJdkFeatureVersion(JavaLevelJdkRoot().c_str()), list);
+}
+
+SETTING_ITEM WithChoiceList(SETTING_ITEM item, SettingChoiceListProvider choices) {
+    item.choice_list = choices;
+    return item;
 }
 
 constexpr int32_t kText = SETTING_KIND_TEXT;
@@ -217,10 +234,10 @@ const SETTING_ITEM* ProjectItems() {
             u"不同CPU架构版本:\r\n    \"arm64-v8a\", \"armeabi\", \"armeabi-v7a\", \"mips\", \"mips64\", \"x86\", "
             u"\"x86_64\"\r\n所指定目录应该为相对于项目定义文件所处目录的相对路径,该目录及其子目录内的所有文件和目录结构将"
             u"均被原样复制到安卓项目的\"libs\"目录内. 为空文本表示无."),
-        Row(u"jdk_ver_while_compile", u"编译用JDK版本", kText, PA_SETTING_EDIT_CHOICE,
-            gGetSettingText<P, &P::jdk_ver_while_compile>, SetText<P, &P::jdk_ver_while_compile>, u"编译",
-            u"本属性指定在编译程序时所使用的特定JDK版本,为空文本则默认使用JDK1.7版.",
-            u"1.5\0" u"1.6\0" u"1.7\0" u"1.8\0"),
+        WithChoiceList(Row(u"jdk_ver_while_compile", u"编译用JDK版本", kText, PA_SETTING_EDIT_CHOICE,
+                           gGetSettingText<P, &P::jdk_ver_while_compile>, SetText<P, &P::jdk_ver_while_compile>,
+                           u"编译", u"本属性指定在编译程序时所使用的特定JDK版本,为空文本则默认使用JDK1.7版."),
+                       JavaLevelChoices),
         Row(u"adk_ver_while_compile", u"编译用安卓SDK API级别", kText, PA_SETTING_EDIT_CHOICE,
             gGetSettingText<P, &P::adk_ver_while_compile>, SetText<P, &P::adk_ver_while_compile>, u"",
             u"本属性指定在编译程序时所使用的安卓SDK API级别,为空文本则自动搜寻使用能够编译当前程序的最低安卓SDK API级别.",
@@ -282,6 +299,46 @@ CPAHistorySetting::CPAHistorySetting() : CEditingPropTable(u"history", u"历史"
 void CPAHistorySetting::GetItemTable(CMemBuffer& tables) const {
     tables.AppendPointer(HistoryItems());
     CEditingPropTable::GetItemTable(tables);
+}
+
+// --- Java levels of the installed JDK ---
+
+void gSetJavaLevelJdkRoot(const char16_t* jdk_root) { JavaLevelJdkRoot() = jdk_root ? jdk_root : u""; }
+
+int32_t gReadJdkFeatureVersion(const char16_t* jdk_root) {
+    if (!jdk_root || !jdk_root[0]) return 0;
+    std::string path = gNativePath(jdk_root);
+    if (path.back() != '/') path += '/';
+    std::ifstream in(path + "release");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("JAVA_VERSION=", 0) != 0) continue;
+        size_t at = line.find_first_of("0123456789");
+        int32_t first = 0, second = 0;
+        for (; at < line.size() && line[at] >= '0' && line[at] <= '9' && first < 1000; ++at)
+            first = first * 10 + (line[at] - '0');
+        if (first != 1) return first;
+        // "1.8.0_151": the number after "1."
+        if (at >= line.size() || line[at] != '.') return 0;
+        for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9' && second < 1000; ++at)
+            second = second * 10 + (line[at] - '0');
+        return second;
+    }
+    return 0;
+}
+
+int64_t gFillJavaLevelChoices(int32_t jdk_feature, CMemBlockArray& list) {
+    list.FreeTextArray();
+    static const struct {
+        const char16_t* text;
+        int32_t level;
+    } kLevels[] = {{u"1.6", 6}, {u"1.7", 7}, {u"1.8", 8}};
+    const int32_t lowest = jdk_feature >= 20 ? 8 : jdk_feature >= 12 ? 7 : 6;
+    for (const auto& level : kLevels) {
+        if (jdk_feature > 0 && (level.level < lowest || level.level > jdk_feature)) continue;
+        list.AppendTextCopy(level.text);
+    }
+    return list.GetCount();
 }
 
 // --- project ---

@@ -29,6 +29,18 @@ enum : int32_t {
     PA_SETTING_EDIT_PROJECT_FOLDER = 10,
 };
 
+// The Java levels the "jdk_ver_while_compile" list offers: those of 1.6,
+// 1.7 and 1.8 that the installed JDK compiles for (javac of JDK 12 and later
+// refuses 1.6, of JDK 20 and later 1.7; a JDK takes no level above its own).
+// The plug-in names its JDK here whenever it finds its tools.
+void gSetJavaLevelJdkRoot(const char16_t* jdk_root);
+// The JDK's feature version (8 for "1.8.0_151", 17 for "17.0.9") from the
+// "release" file in its root; 0 when unknown.
+int32_t gReadJdkFeatureVersion(const char16_t* jdk_root);
+// The levels a JDK of that feature version accepts, in order; every level
+// for 0 (unknown).
+int64_t gFillJavaLevelChoices(int32_t jdk_feature, CMemBlockArray& list);
+
 class CPAGlobalSetting : public CEditingPropTable {
     DECLARE_CLASS_INFO(CPAGlobalSetting, CEditingPropTable)
 

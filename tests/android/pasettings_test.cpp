@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "android/build/keypasswords.h"
 #include "android/build/paapksteps.h"
@@ -309,6 +311,66 @@ TEST(PASettingsTest, SigningRowsAndUserOnlyPasswords) {
     if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else unsetenv("XDG_CONFIG_HOME");
     std::string cmd = "rm -rf '" + config + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// The Java levels offered are those the installed JDK compiles for: its
+// javac refuses 1.6 from JDK 12 and 1.7 from JDK 20 on, and no JDK takes a
+// level above its own. The JDK's version comes from its "release" file.
+TEST(PaSettingsTest, JavaLevelsOfferedAreThoseTheInstalledJdkTakes) {
+    auto levels = [](int32_t feature) {
+        CMemBlockArray list;
+        std::vector<std::u16string> out;
+        for (int64_t i = 0, n = gFillJavaLevelChoices(feature, list); i < n; ++i) out.push_back(list.GetTextAt(i));
+        list.FreeTextArray();
+        return out;
+    };
+    using L = std::vector<std::u16string>;
+    EXPECT_EQ(levels(0), (L{u"1.6", u"1.7", u"1.8"}));  // unknown JDK
+    EXPECT_EQ(levels(7), (L{u"1.6", u"1.7"}));
+    EXPECT_EQ(levels(8), (L{u"1.6", u"1.7", u"1.8"}));
+    EXPECT_EQ(levels(11), (L{u"1.6", u"1.7", u"1.8"}));
+    EXPECT_EQ(levels(17), (L{u"1.7", u"1.8"}));
+    EXPECT_EQ(levels(21), (L{u"1.8"}));
+
+    char pattern[] = "/tmp/tessor-jdk-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    const std::u16string root16 = gUtf8ToUtf16(root);
+    EXPECT_EQ(gReadJdkFeatureVersion(root16.c_str()), 0);  // no release file
+    const struct {
+        const char* release;
+        int32_t feature;
+    } cases[] = {{"IMPLEMENTOR=\"x\"\nJAVA_VERSION=\"17.0.9\"\n", 17},
+                 {"JAVA_VERSION=\"1.8.0_151\"\nOS_NAME=\"Linux\"\n", 8},
+                 {"JAVA_VERSION=\"21\"\n", 21},
+                 {"JAVA_VERSION=\"abc\"\n", 0}};
+    for (const auto& c : cases) {
+        FILE* file = fopen((root + "/release").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fputs(c.release, file);
+        fclose(file);
+        EXPECT_EQ(gReadJdkFeatureVersion(root16.c_str()), c.feature) << c.release;
+    }
+
+    // the project row's list follows the JDK the plug-in found
+    FILE* file = fopen((root + "/release").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs("JAVA_VERSION=\"17.0.9\"\n", file);
+    fclose(file);
+    CPAProjectTemplateSetting project;
+    const SETTING_ITEM* row = FindItem(project, u"jdk_ver_while_compile");
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->choice_list, nullptr);
+    gSetJavaLevelJdkRoot(root16.c_str());
+    CMemBlockArray list;
+    ASSERT_EQ(row->choice_list(&project, list), 2);
+    EXPECT_EQ(std::u16string(list.GetTextAt(0)), u"1.7");
+    EXPECT_EQ(std::u16string(list.GetTextAt(1)), u"1.8");
+    list.FreeTextArray();
+    gSetJavaLevelJdkRoot(u"");
+    EXPECT_EQ(row->choice_list(&project, list), 3);
+    list.FreeTextArray();
+    std::string cmd = "rm -rf '" + root + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 

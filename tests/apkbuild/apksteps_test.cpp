@@ -94,8 +94,12 @@ TEST_F(ApkStepsTest, UnknownRootsAreBothReported) {
     EXPECT_EQ(sink_.errors, 5);
 }
 
-TEST_F(ApkStepsTest, PlatformByLevelSettingOrTextOrder) {
-    for (const char* level : {"9", "19", "21"}) farm_.Write(farm_.sdk + "/platforms/android-" + level + "/android.jar", "j");
+// Without a level set, the highest installed platform by number: text order
+// would put android-10 .. android-20 before android-21, whose tools take
+// no Java 7.
+TEST_F(ApkStepsTest, PlatformByLevelSettingOrHighestNumber) {
+    for (const char* level : {"9", "10", "19", "21"})
+        farm_.Write(farm_.sdk + "/platforms/android-" + level + "/android.jar", "j");
     CToolFarm::MakeDirs(farm_.sdk + "/platforms/android-30");  // no android.jar
     CToolFarm::MakeDirs(farm_.sdk + "/platforms/android-x1");
     const std::string p = farm_.sdk + "/platforms/";
@@ -105,9 +109,10 @@ TEST_F(ApkStepsTest, PlatformByLevelSettingOrTextOrder) {
         std::string path;
         std::vector<std::string> texts;
     } cases[] = {
-        {u"", 14, p + "android-19/android.jar", {}},  // text order: 19 before 21, 23 and 9
-        {u"", 20, p + "android-21/android.jar", {}},
-        {u"", 1, p + "android-19/android.jar", {}},
+        {u"", 14, p + "android-23/android.jar", {}},  // 30 has no android.jar
+        {u"", 20, p + "android-23/android.jar", {}},
+        {u"", 1, p + "android-23/android.jar", {}},
+        {u"", 23, p + "android-23/android.jar", {}},
         {u"", 24, "", {Msg(130, farm_.W(farm_.sdk + "/").c_str(), 24)}},
         {u"21 (5.0.1版)", 14, p + "android-21/android.jar", {}},
         {u"23", 1, p + "android-23/android.jar", {}},
