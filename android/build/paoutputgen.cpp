@@ -149,9 +149,11 @@ void CPAOutputGenerator::Run() {
         return;
     }
     MakeOutputFolders();
-    if (!CopyConfiguredFolder(u"project.res_dir", res_)) return;
-    if (!CopyConfiguredFolder(u"project.assets_dir", assets_)) return;
-    if (!CopyConfiguredFolder(u"project.extern_libs_dir", libs_)) return;
+    // a folder that cannot be copied is reported; the rest of the project
+    // is still generated, so that its own problems show in the same build
+    CopyConfiguredFolder(u"project.res_dir", res_);
+    CopyConfiguredFolder(u"project.assets_dir", assets_);
+    CopyConfiguredFolder(u"project.extern_libs_dir", libs_);
     PrepareAppIcon();
     PrepareResourceConstants();
     CheckAndroidAttributes();

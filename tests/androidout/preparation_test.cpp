@@ -122,11 +122,15 @@ TEST_F(OutputTest, ConfiguredFoldersAreCopiedButNeverIntoThemselves) {
     EXPECT_EQ(Read("assets/readme.txt"), "hi");
     EXPECT_EQ(sink_.errors, 0) << AllMessages();
 
-    // A folder that holds the generated project.
+    // A folder that holds the generated project: reported, and the rest of
+    // the project is generated all the same (the other folders, the Java
+    // files and the manifest, with their own problems reported).
     settings_.SetValue(u"project.res_dir", U16(root_).c_str());
     Generate();
     EXPECT_TRUE(Has(Msg(85, U16(root_).c_str(), U16(android_ + "res/").c_str()))) << AllMessages();
-    EXPECT_FALSE(Exists("AndroidManifest.xml"));
+    EXPECT_EQ(Read("assets/readme.txt"), "hi");
+    EXPECT_TRUE(Exists("src/com/example/demo/MainActivity.java"));
+    EXPECT_TRUE(Exists("AndroidManifest.xml"));
 }
 
 TEST_F(OutputTest, AnAndroidFolderHoldingTheProjectIsNeverEmptied) {
