@@ -48,8 +48,7 @@ void CPACompiler::GenerateOutput() {
     input.preview_class = TextOr(preview_class_.GetText());
     if (plugin_) {
         if (input.preview_class[0]) input.preview = &plugin_->GetLayoutPreviewRequest();
-        input.helpers = plugin_->GetWidgetHelpers().GetHelpers();
-        input.helper_count = plugin_->GetWidgetHelpers().GetHelperCount();
+        input.helpers = plugin_->GetControlHelpers(input.helper_count);
     }
     CPAOutputGenerator generator(input);
     generator.Run();

@@ -277,8 +277,7 @@ bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
         run.parent = parent;
         run.documents = &documents;
         run.window_class = window_class;
-        run.helpers = registry_.GetHelpers();
-        run.helper_count = registry_.GetCount();
+        run.helpers = GetControlHelpers(run.helper_count);
         run.view_helper = &helpers_.view;
         run.frame_helper = &helpers_.frame_layout;
         run.modifier = modifier;

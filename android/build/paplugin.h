@@ -89,6 +89,17 @@ public:
     void RegisterControlHelper(IComWinControlHelper* helper) { registry_.RegisterControlHelper(helper); }
     void RegisterControlHelperGroup(IComWinControlHelperGroup* group) { registry_.RegisterControlHelperGroup(group); }
     const CControlHelperRegistry& GetControlHelperRegistry() const { return registry_; }
+    // The helpers control definitions are read against, by the designer and
+    // the build alike: the registry's (every plug-in's), or the plug-in's
+    // own before the registry is filled.
+    IComWinControlHelper* const* GetControlHelpers(int64_t& count) {
+        if (registry_.GetCount() > 0) {
+            count = registry_.GetCount();
+            return registry_.GetHelpers();
+        }
+        count = helpers_.GetHelperCount();
+        return helpers_.GetHelpers();
+    }
     CWidgetHelperSet& GetWidgetHelpers() { return helpers_; }
 
     // The ASCII form of a name for generated code: characters below 128

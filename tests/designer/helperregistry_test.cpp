@@ -77,10 +77,11 @@ TEST(HelperRegistryTest, FullRegistryTakesNoNewNames) {
 // Another plug-in that offers one helper of its own.
 class HelperPlugin : public CComObject {
 public:
+    explicit HelperPlugin(const char16_t* name = u"layout_helper.TextView.2") : helper(name) {}
     void* QueryInterface(const HASHED_NAME& name) override {
         return gAnswerInterface<IComWinControlHelper>(&helper, name);
     }
-    NamedHelper helper{u"layout_helper.TextView.2"};
+    NamedHelper helper;
 };
 
 TEST(HelperRegistryTest, PluginCollectsItsOwnAndOtherPluginsHelpers) {
@@ -107,6 +108,27 @@ TEST(HelperRegistryTest, PluginCollectsItsOwnAndOtherPluginsHelpers) {
     EXPECT_EQ(own.frame_layout.GetHelperId(), 5u << 16);
     plugin.UnloadLib();
     EXPECT_EQ(registry.GetCount(), 0);
+}
+
+// The build reads control definitions against the same helpers as the
+// designer: a control another plug-in's helper serves designs and builds.
+TEST(HelperRegistryTest, TheBuildAndTheDesignerShareTheHelpers) {
+    CPAComLibPlugin plugin;
+    HelperPlugin other(u"layout_helper.Gauge.1");
+    CFakeOwner owner;
+    owner.plugins.push_back({u"zerin.plugin.mobile.android.1", static_cast<CComObject*>(&plugin)});
+    owner.plugins.push_back({u"test.plugin.helpers.1", &other});
+    plugin.Initialize(u"", &owner);
+    int64_t count = 0;
+    IComWinControlHelper* const* helpers = plugin.GetControlHelpers(count);  // before the registry is filled
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(helpers[0], &plugin.GetWidgetHelpers().view);
+    plugin.OnAllPluginsLoaded();
+    helpers = plugin.GetControlHelpers(count);
+    ASSERT_EQ(count, 6);
+    EXPECT_EQ(helpers, plugin.GetControlHelperRegistry().GetHelpers());
+    EXPECT_EQ(helpers[5], &other.helper);
+    plugin.UnloadLib();
 }
 
 TEST(HelperRegistryTest, PluginWithoutHostRegistersItsOwnHelpers) {
