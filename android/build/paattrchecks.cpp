@@ -36,6 +36,32 @@ std::vector<std::u16string> SplitList(const char16_t* text) {
     return parts;
 }
 
+// An import list as one comma-separated line: a line break separates like
+// a comma, a comma at a line's end and the break are one separator, and
+// blank lines are layout. Empty parts left (",,", a comma at the list's end)
+// are empty names.
+std::u16string ImportListText(const char16_t* text) {
+    std::u16string joined, line;
+    bool any = false;
+    auto take_line = [&]() {
+        size_t b = 0, e = line.size();
+        while (b < e && line[b] <= u' ') ++b;
+        while (e > b && line[e - 1] <= u' ') --e;
+        if (b < e) {
+            if (any && joined.back() != u',') joined += u',';
+            joined += line.substr(b, e - b);
+            any = true;
+        }
+        line.clear();
+    };
+    for (const char16_t* p = text; p && *p; ++p) {
+        if (*p == u'\n' || *p == u'\r') take_line();
+        else line += *p;
+    }
+    take_line();
+    return joined;
+}
+
 std::vector<std::u16string> NonEmpty(std::vector<std::u16string> parts) {
     parts.erase(std::remove(parts.begin(), parts.end(), std::u16string()), parts.end());
     return parts;
@@ -233,11 +259,13 @@ void CPAOutputGenerator::ReadImportList(CPrgElement* element, std::vector<std::u
         PRG_ELEMENT_ATTR* attribute = element->GetAttributeAt(i);
         if (KindOf(attribute) != PA_ATTR_IMPORT) continue;
         CMemBuffer unquoted;
-        for (const std::u16string& part : SplitList(gUnquoteTextLiteral(attribute->GetValue(), unquoted))) {
+        const std::u16string names = ImportListText(gUnquoteTextLiteral(attribute->GetValue(), unquoted));
+        if (names.empty()) continue;  // an empty value imports nothing
+        for (const std::u16string& part : SplitList(names.c_str())) {
             std::u16string name = part;
             if (name.size() > 2 && name.compare(name.size() - 2, 2, u".*") == 0) name.resize(name.size() - 2);
             if (part.empty() || !gIsDottedName(name.c_str())) {
-                if (!part.empty()) Report(element, 105, part.c_str());
+                Report(element, 105, part.c_str());
                 continue;
             }
             if (std::find(list.begin(), list.end(), part) == list.end()) list.push_back(part);

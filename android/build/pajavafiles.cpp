@@ -204,12 +204,14 @@ int64_t CPAOutputGenerator::WriteUserJavaFiles(CPrgElement* const* elements, int
     int64_t comment_depth = 0;
     size_t comment_at = 0;
     bool named = false;
+    bool dropped = false;  // the current class is not written; its braces still count
     int64_t depth = 0;
     std::u16string class_name;
     auto drop_line = [&]() {  // the current class is dropped up to the end of the line
         size_t eol = text.find(u"\r\n", pos);
         pos = chunk = eol == std::u16string::npos ? text.size() : eol + 2;
         named = false;
+        dropped = false;
         depth = 0;
     };
     while (pos < text.size()) {
@@ -232,7 +234,15 @@ int64_t CPAOutputGenerator::WriteUserJavaFiles(CPrgElement* const* elements, int
             while (q < text.size() && text[q] != c && text[q] != u'\r' && text[q] != u'\n') q += text[q] == u'\\' ? 2 : 1;
             if (q >= text.size() || text[q] != c) {
                 ReportTo(input_.sink, element_at(pos), c == u'"' ? 101 : 102);
-                drop_line();
+                if (named && depth > 0) {
+                    // inside a class body: the class goes, but its closing
+                    // braces are no strays
+                    dropped = true;
+                    size_t eol = text.find(u"\r\n", pos);
+                    pos = eol == std::u16string::npos ? text.size() : eol;
+                } else {
+                    drop_line();
+                }
                 continue;
             }
             pos = q + 1;
@@ -258,7 +268,11 @@ int64_t CPAOutputGenerator::WriteUserJavaFiles(CPrgElement* const* elements, int
                 continue;
             }
             ++pos;
-            if (--depth == 0) {
+            if (--depth == 0 && dropped) {
+                chunk = pos;
+                named = false;
+                dropped = false;
+            } else if (depth == 0) {
                 // A whole class: package line, imports, the text.
                 CLineTaggedText out(8);
                 size_t first = chunk;
@@ -284,8 +298,9 @@ int64_t CPAOutputGenerator::WriteUserJavaFiles(CPrgElement* const* elements, int
         }
     }
     if (comment_depth > 0) ReportTo(input_.sink, element_at(comment_at), 108);
-    else if (depth > 0) ReportTo(input_.sink, element_at(chunk), 110);
-    else {
+    else if (depth > 0) {
+        if (!dropped) ReportTo(input_.sink, element_at(chunk), 110);
+    } else {
         std::u16string rest = text.substr(std::min(chunk, text.size()));
         size_t b = 0, e = rest.size();
         while (b < e && rest[b] <= u' ') ++b;

@@ -182,8 +182,13 @@ bool CPAOutputGenerator::LoadWindowLayouts(CPrgElement* cls, CAndroidWinLayoutGr
     struct Preparer {
         CPAOutputGenerator* self;
         bool Prepare(CAndroidWinControl* control) {
-            if (!control->PrepareOutputAttrs(nullptr)) {
-                self->Report(control->element, 182, control->name.GetText(), control->GetLayoutLabel());
+            CMemBuffer error;  // a helper that refuses may say why
+            if (!control->PrepareOutputAttrs(&error)) {
+                if (error.GetTextLength() > 1)
+                    self->Report(control->element, 183, control->name.GetText(), control->GetLayoutLabel(),
+                                 error.GetText());
+                else
+                    self->Report(control->element, 182, control->name.GetText(), control->GetLayoutLabel());
                 return false;
             }
             bool ok = true;

@@ -106,6 +106,8 @@ public:
                                   DROP_TARGET& target) = 0;
     // Turns design attributes into "@" output attributes; self 1 for the
     // attributes of the class's own controls, 0 for those of its children.
+    // When the layout is written, the context is a CMemBuffer that a helper
+    // which refuses may fill with the reason (the build reports it).
     virtual int32_t ToOutputAttrs(CAndroidWinControl* control, int32_t self, void* context) = 0;
     // The handle the helper registry gives (0 until registered).
     virtual uint32_t GetHelperId() const = 0;

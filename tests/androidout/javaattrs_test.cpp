@@ -63,4 +63,26 @@ TEST_F(JavaAttributeTest, ImportsSynchronisedMethodsAndSuffixTextsCompile) {
     EXPECT_TRUE(fs::exists(classes + "/com/example/attrs/Lists.class"));
 }
 
+// Import lists: commas and line breaks separate (a comma at a line's end
+// and the break are one separator); an empty part left is an empty name.
+TEST_F(JavaAttributeTest, EmptyImportNamesAreReported) {
+    AddDocument(u"package com.example.attrs\n"
+                u"  attr @安卓.导入 = java.util.List,\\njava.util.Map\\n\\njava.util.Set\n"
+                u"class public Lists\n"
+                u"  attr @安卓.导入 = java.io.File,\n"
+                u"class public Other\n"
+                u"  attr @安卓.导入 = java.io.Reader,,java.io.Writer, 9bad\n",
+                "main.q");
+    Generate();
+    EXPECT_EQ(Count(Msg(105, u"")), 2) << AllMessages();
+    EXPECT_EQ(Count(Msg(105, u"9bad")), 1) << AllMessages();
+    EXPECT_EQ(sink_.errors, 3) << AllMessages();
+    EXPECT_NE(Read("src/com/example/attrs/Lists.java")
+                  .find(Crlf("import java.util.List;\nimport java.util.Map;\nimport java.util.Set;\n"
+                             "import java.io.File;\n\n")),
+              std::string::npos);
+    EXPECT_NE(Read("src/com/example/attrs/Other.java").find(Crlf("import java.io.Reader;\nimport java.io.Writer;\n\n")),
+              std::string::npos);
+}
+
 }  // namespace

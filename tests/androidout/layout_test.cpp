@@ -1,6 +1,7 @@
 // Layout files of window classes, the binding code of their Java classes,
 // inline imports, user Java classes and their line tags.
 #include "android/precompile/debuginfo.h"
+#include "android/designer/widgethelpers.h"
 #include "outputfixture.h"
 #include "progdoc/literals.h"
 
@@ -115,7 +116,10 @@ TEST_F(OutputTest, InlineImportsAndUserJavaClasses) {
     Generate();
     EXPECT_EQ(Count(Msg(106)), 1) << AllMessages();
     EXPECT_EQ(Count(Msg(101)), 1) << AllMessages();
-    EXPECT_TRUE(Has(Msg(109))) << AllMessages();
+    // the class with the open literal is dropped whole: its closing brace
+    // is no stray one
+    EXPECT_FALSE(Has(Msg(109))) << AllMessages();
+    EXPECT_TRUE(Has(Msg(67, u"left over"))) << AllMessages();
     EXPECT_EQ(Read("src/com/example/demo/Helper.java"),
               "\r\npackage com.example.demo;\r\n\r\n"
               "import java.util.List;\r\nimport java.util.*;\r\nimport android.os.Bundle;\r\n\r\n"
@@ -139,16 +143,82 @@ TEST_F(OutputTest, InlineImportsAndUserJavaClasses) {
     info->Release();
 }
 
+// A helper (another plug-in's) that refuses to prepare a control's layout
+// attributes, saying why.
+class RefusingHelper : public CWCHelperBase {
+public:
+    const HELPER_INFO* GetHelperInfo() override { return &info_; }
+    int32_t ToOutputAttrs(CAndroidWinControl*, int32_t self, void* context) override {
+        if (!self) return 1;
+        if (context) static_cast<CMemBuffer*>(context)->SetText(reason);
+        return 0;
+    }
+    const char16_t* reason = u"no gauge range";
+
+private:
+    HELPER_INFO info_{u"layout_helper.Gauge.1", 0, nullptr};
+};
+
+// The helper's reason is in the message (183); without one, 182.
+TEST_F(OutputTest, AHelperThatRefusesALayoutSaysWhy) {
+    for (const char16_t* reason : {u"no gauge range", u""}) {
+        SCOPED_TRACE(U8(reason));
+        sink_.messages.clear();
+        documents_.ReleaseAll();
+        output_names_[u"量规"] = u"GaugeView";
+        AddDocument(std::u16string(kLibrary) +
+                        u"class 量规 : AndroidView\n"
+                        u"  attr @安卓.窗口组件.布局配置 = native_class = View\\nhelper = \"layout_helper.Gauge.1\"\n",
+                    "library.q");
+        AddDocument(u"package com.example.demo\n"
+                    u"class 启动类 : AndroidActivity\n"
+                    u"  attr @安卓.窗口.布局 = ctrl_id = 1\n"
+                    u"  var 量规 gauge\n"
+                    u"    attr @安卓.窗口.布局 = ctrl_id = 2\n",
+                    "main.q");
+        FillCompilingData();
+        RefusingHelper refusing;
+        refusing.reason = reason;
+        std::vector<IComWinControlHelper*> helpers(helpers_.GetHelpers(), helpers_.GetHelpers() + 5);
+        helpers.push_back(&refusing);
+        PA_OUTPUT_INPUT in = Input();
+        in.helpers = helpers.data();
+        in.helper_count = int64_t(helpers.size());
+        std::error_code ignored;
+        fs::remove_all(android_, ignored);
+        CPAOutputGenerator generator(in);
+        generator.Run();
+        int with_reason = 0, without = 0;
+        for (const auto& m : sink_.messages) {
+            if (m.text.find(u"gauge") == std::u16string::npos) continue;
+            if (m.text.find(u"no gauge range") != std::u16string::npos) ++with_reason;
+            else ++without;
+        }
+        EXPECT_EQ(with_reason, reason[0] ? 1 : 0) << AllMessages();
+        EXPECT_EQ(without, reason[0] ? 0 : 1) << AllMessages();
+    }
+}
+
 TEST_F(OutputTest, UserJavaTextProblems) {
     AddLibrary();
     AddDocument(u"package com.example.demo\n"
                 u"class 启动类 : AndroidActivity\n"
                 u"line @class 9x { }\n"
                 u"line @package a.b;\n"
+                u"line @class Quote {\n"
+                u"line @  char c = 'x;\n"
+                u"line @  void f() { }\n"
+                u"line @}\n"
+                u"line @}\n"
                 u"line @class Open {\n",
                 "main.q");
     Generate();
-    EXPECT_TRUE(Has(Msg(107, u"9x { }\r\npackage a.b;\r\nclass Open {\r\n"))) << AllMessages();
+    EXPECT_EQ(Count(Msg(102)), 1) << AllMessages();
+    EXPECT_EQ(Count(Msg(109)), 1) << AllMessages();  // the second "}" only
+    EXPECT_FALSE(Exists("src/com/example/demo/Quote.java"));
+    EXPECT_TRUE(Has(Msg(107, u"9x { }\r\npackage a.b;\r\nclass Quote {\r\n char c = 'x;\r\n void f() { }\r\n}\r\n}\r\n"
+                             u"class Open {\r\n")))
+        << AllMessages();
     EXPECT_TRUE(Has(Msg(110))) << AllMessages();
 }
 
