@@ -172,9 +172,16 @@ int CPACompiler::CompileProject() {
             FillPreprocessRequest(preprocessor);
             if (preprocessor_hook_) preprocessor_hook_(preprocessor, preprocessor_hook_user_);
             const void* full_rebuild = request_.rebuild ? &kShortNamesOn : nullptr;
-            if (preprocessor.Run(full_rebuild, &start_up_)) {
-                GenerateOutput();
-                if (error_count_ == 0) BuildApk();
+            if (preprocessor.Run(full_rebuild, &start_up_) && !check_only_) {
+                // The control helpers, the tools and the signing settings
+                // belong to the plug-in: without it no APK can be made, and
+                // the build must not count as made.
+                if (!plugin_) {
+                    gReportBuildMessage(&sink_, nullptr, PAMSG_INTERNAL_ERROR, int32_t(2));
+                } else {
+                    GenerateOutput();
+                    if (error_count_ == 0) BuildApk();
+                }
             }
         }
     }

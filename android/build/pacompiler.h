@@ -59,6 +59,14 @@ public:
     // The project type's project data; null when the type has none.
     const PROJECT_DATA_TABLES* GetProjectData() const { return project_data_; }
 
+    // Check-only: the program is loaded, pre-processed and checked, and
+    // nothing is generated or built; success then means that the program
+    // holds no error, and the result record stays empty. Otherwise (the
+    // default) the build makes an APK from the request's Android project
+    // folder and fails without such a folder.
+    void SetCheckOnly(bool on) { check_only_ = on; }
+    bool IsCheckOnly() const { return check_only_; }
+
     // Called with the pre-processor just before it runs (tests replace
     // passes there).
     using PreprocessorHook = void (*)(CCompilePreprocessor& preprocessor, void* user);
@@ -102,6 +110,7 @@ private:
     int64_t target_api_level_ = 0;
     CMemBuffer app_package_;
     CMemBuffer start_class_name_;
+    bool check_only_ = false;
     PreprocessorHook preprocessor_hook_ = nullptr;
     void* preprocessor_hook_user_ = nullptr;
 };

@@ -20,9 +20,6 @@ const char16_t* TextOr(const char16_t* t) { return t ? t : u""; }
 }  // namespace
 
 void CPACompiler::GenerateOutput() {
-    // A request without an Android project folder only checks the program.
-    if (!request_.target_project_folder || !request_.target_project_folder[0]) return;
-
     CPrgElement* start = start_up_.start_class;
     if (!start) gReportBuildMessage(&sink_, nullptr, 81);
     else if (!CPAOutputGenerator::IsWindowClass(start)) gReportBuildMessage(&sink_, start, 82);
@@ -40,7 +37,9 @@ void CPACompiler::GenerateOutput() {
     input.settings = request_.settings;
     input.release = request_.release != 0;
     input.project_folder = TextOr(request_.project_folder);
-    input.android_folder = request_.target_project_folder;
+    // Without an Android project folder the generator reports the empty
+    // path (84) and generates nothing.
+    input.android_folder = TextOr(request_.target_project_folder);
     input.plugin_resource_folder = TextOr(resource_folder_.GetText());
     input.start_class = start;
     input.package = package;

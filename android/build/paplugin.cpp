@@ -198,6 +198,7 @@ bool CPAComLibPlugin::CompileProject(CProjectCompileInfoObject* info, CCompileRe
     // A layout preview run builds its window class as the start-up class.
     const char16_t* preview_class = IsLayoutPreviewPending() ? preview_request_.class_name.c_str() : nullptr;
     CPACompiler compiler(this, info, preview_class, result);
+    if (compiler_hook_) compiler_hook_(compiler, compiler_hook_user_);
     return compiler.CompileProject() == 1;
 }
 

@@ -32,6 +32,8 @@ inline constexpr const char16_t* kEditorPluginId = u"zerin.plugin.ne.1";
 inline constexpr const char16_t* kPinyinPluginId = u"zerin.plugin.im.cn.pinyin.1";
 inline constexpr const char16_t* kAndroidProjectTypeId = u"zerin.qproject.mobile.android.1";
 
+class CPACompiler;
+
 class CPAComLibPlugin : public CComObject,
                         public IComLibLoadAndUnLoad,
                         public IComVersion,
@@ -75,6 +77,13 @@ public:
 
     // IComProjectCompiler
     bool CompileProject(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) override;
+    // Called with each build's compiler just before it runs (tests make
+    // their builds check-only there).
+    using CompilerHook = void (*)(CPACompiler& compiler, void* user);
+    void SetCompilerHook(CompilerHook hook, void* user) {
+        compiler_hook_ = hook;
+        compiler_hook_user_ = user;
+    }
 
     // IComFunctionProcessor
     const FUNCTION_SET* GetFunctionSet() override;
@@ -181,4 +190,6 @@ private:
     CPADebuger debuger_{this};
     CWidgetHelperSet helpers_;
     CControlHelperRegistry registry_;
+    CompilerHook compiler_hook_ = nullptr;
+    void* compiler_hook_user_ = nullptr;
 };

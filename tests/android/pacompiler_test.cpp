@@ -109,6 +109,10 @@ protected:
     std::vector<const char16_t*> pointers_;
 };
 
+// The tests below that expect a build to succeed have no Android tools and
+// no Android project folder: they only check the program.
+void MakeCheckOnly(CPACompiler& compiler, void*) { compiler.SetCheckOnly(true); }
+
 // --- passes the tests put into the pre-processor ---
 
 struct Reports {
@@ -212,6 +216,7 @@ TEST_F(PaCompilerTest, ThePluginsResourceFolderWhenItIsThere) {
     const std::u16string plugin = U16(folder_ + "plugin/");
     info_->request.plugin_data_folder = plugin.c_str();
     CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    compiler.SetCheckOnly(true);
     EXPECT_EQ(compiler.CompileProject(), 1);
     EXPECT_EQ(std::u16string(compiler.GetPluginResourceFolder()), plugin + u"res/");
 }
@@ -363,6 +368,7 @@ TEST_F(PaCompilerTest, ADebugBuildSavesItsDebugInformation) {
     auto* loaded = new CPrgGroupDebugInfoObject(u"");
     {
         CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+        compiler.SetCheckOnly(true);
         EXPECT_EQ(compiler.CompileProject(), 1);
         const CPrgGroupDebugInfoObject* built = compiler.GetStartUp().debug_info;
         ASSERT_NE(built, nullptr);
@@ -394,6 +400,7 @@ TEST_F(PaCompilerTest, ADebugBuildSavesItsDebugInformation) {
     fs::remove(U8(dbg));
     info_->request.release = 1;
     CPACompiler release(&plugin_, info_, nullptr, nullptr);
+    release.SetCheckOnly(true);
     EXPECT_EQ(release.CompileProject(), 1);
     EXPECT_FALSE(fs::exists(U8(dbg)));
 }
@@ -403,6 +410,7 @@ TEST_F(PaCompilerTest, ADebugInformationFileThatCannotBeWrittenIsAWarning) {
     const std::u16string folder = U16(folder_ + "没有的目录/");
     info_->request.debug_info_folder = folder.c_str();
     CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+    compiler.SetCheckOnly(true);
     EXPECT_EQ(compiler.CompileProject(), 1);
     ASSERT_EQ(owner_.lines.size(), 1u);
     EXPECT_EQ(owner_.lines[0].kind, 2);
@@ -418,6 +426,7 @@ TEST_F(PaCompilerTest, TheResultRecordIsClearedAndStaysEmpty) {
     {
         CPACompiler compiler(&plugin_, info_, nullptr, result);
         EXPECT_EQ(result->result.held_object, nullptr);
+        compiler.SetCheckOnly(true);
         EXPECT_EQ(compiler.CompileProject(), 1);
     }
     EXPECT_EQ(result->result.result_path[0], 0);
@@ -427,11 +436,62 @@ TEST_F(PaCompilerTest, TheResultRecordIsClearedAndStaysEmpty) {
 
 TEST_F(PaCompilerTest, ThePluginBuildsThroughTheCompiler) {
     SetFiles({WriteDocument("a.q", u"com.a")});
+    plugin_.SetCompilerHook(MakeCheckOnly, nullptr);
     EXPECT_TRUE(plugin_.CompileProject(info_, nullptr));
     SetFiles({U16(folder_ + "没有.q")});
     EXPECT_FALSE(plugin_.CompileProject(info_, nullptr));
     ASSERT_EQ(owner_.lines.size(), 1u);
     EXPECT_EQ(owner_.lines[0].kind, 3);
+}
+
+// A build asks for an APK: without an Android project folder there is
+// nowhere to generate one, so the build fails with the folder's message
+// (the empty path), saves no debug information and leaves the result record
+// empty; the plug-in's build says the same.
+TEST_F(PaCompilerTest, ABuildWithoutAnAndroidProjectFolderFails) {
+    SetFiles({WriteDocument("a.q", u"com.a")});
+    const std::u16string no_folder = u"创建目录\"\"失败";
+    for (const char16_t* folder : {u"", static_cast<const char16_t*>(nullptr)}) {
+        owner_.lines.clear();
+        info_->request.target_project_folder = folder;
+        auto* result = new CCompileResultInfoObject;
+        {
+            CPACompiler compiler(&plugin_, info_, nullptr, result);
+            EXPECT_EQ(compiler.CompileProject(), 0);
+            EXPECT_GE(compiler.GetErrorCount(), 1);
+        }
+        const std::vector<std::u16string> texts = Texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), no_folder);
+        EXPECT_EQ(owner_.lines.back().kind, 3);
+        EXPECT_EQ(result->result.result_path[0], 0);
+        EXPECT_EQ(result->result.held_object, nullptr);
+        result->Release();
+        EXPECT_FALSE(fs::exists(folder_ + "debug/项目.dbg"));
+
+        owner_.lines.clear();
+        EXPECT_FALSE(plugin_.CompileProject(info_, nullptr));
+        EXPECT_EQ(Texts().back(), no_folder);
+    }
+}
+
+// Without the plug-in a build has no tools to make an APK with: it fails
+// before anything is generated. Checking the program needs no plug-in.
+TEST_F(PaCompilerTest, ABuildWithoutThePluginFailsAndACheckStillRuns) {
+    SetFiles({WriteDocument("a.q", u"com.a")});
+    const std::u16string android = U16(folder_ + "prj/");
+    info_->request.target_project_folder = android.c_str();
+    {
+        CPACompiler compiler(nullptr, info_, nullptr, nullptr);
+        EXPECT_EQ(compiler.CompileProject(), 0);
+        EXPECT_EQ(compiler.GetErrorCount(), 1);
+    }
+    EXPECT_FALSE(fs::exists(folder_ + "prj/src"));
+    CPACompiler check(nullptr, info_, nullptr, nullptr);
+    check.SetCheckOnly(true);
+    EXPECT_EQ(check.CompileProject(), 1);
+    EXPECT_EQ(check.GetErrorCount(), 0);
+    EXPECT_FALSE(fs::exists(folder_ + "prj/src"));
 }
 
 // --- rows of element messages ---
@@ -458,6 +518,7 @@ TEST_F(PaCompilerTest, AnIncrementalBuildRestoresWhatTheLastBuildCached) {
         g_restored = 0;
         CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
         compiler.SetPreprocessorHook(CountRestored, nullptr);
+        compiler.SetCheckOnly(true);
         EXPECT_EQ(compiler.CompileProject(), 1);
         EXPECT_EQ(g_restored, rebuild ? 0 : 2);
         std::ifstream in(U8(dbg), std::ios::binary);
