@@ -7,7 +7,8 @@
 // A second design makes the layout vertical, the button full width, adds an
 // edit box and moves the button below it: the button's member stays whole,
 // and the built APK's layout (aapt dump xmltree) shows it. A preview size
-// added in the designer is offered again after the IDE restarts.
+// added in the designer is offered again after the IDE restarts, and the
+// designer's load messages follow their step's heading, naming the place.
 // The slow tools (javac, dx, aapt) run in the two building tests.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -636,9 +638,26 @@ TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {
     {
         SampleSession session(solution);
         ASSERT_TRUE(session.Open());
-        QStringList offered, menu;
-        ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) { offered = PreviewSizes(dialog); }, menu))
-            << menu.join("|").toStdString();
+        // A layout key the button's class does not know: reported while the
+        // layouts load, after the heading of that step, at the member's place.
+        CPrgElement* button = Member(session.window_class, u"确定");
+        ASSERT_NE(button, nullptr);
+        PRG_ELEMENT_ATTR* layout = button->FindAttribute(u"@安卓.窗口.布局");
+        ASSERT_NE(layout, nullptr);
+        button->SetAttributeValue(layout, u"ctrl_id = 2 text = 确定 nosuch = 1");
+        QStringList offered, menu, messages;
+        ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) {
+            offered = PreviewSizes(dialog);
+            if (auto* pane = dialog->findChild<QPlainTextEdit*>("messages"))
+                messages = pane->toPlainText().split(QLatin1Char('\n'));
+        }, menu)) << menu.join("|").toStdString();
+        ASSERT_GE(messages.size(), 3) << messages.join("|").toStdString();
+        EXPECT_EQ(messages[0], QString::fromUtf16(u"收集建立组件配置信息表"));
+        EXPECT_EQ(messages[1], QString::fromUtf16(u"解析当前类\"启动类\"中的布局信息"));
+        EXPECT_TRUE(messages[2].startsWith(QStringLiteral("<"))) << messages[2].toStdString();
+        EXPECT_TRUE(messages[2].contains(QString::fromUtf16(u".q>, "))) << messages[2].toStdString();
+        EXPECT_TRUE(messages[2].endsWith(QString::fromUtf16(u"中未找到具有名称\"nosuch\"的布局属性")))
+            << messages[2].toStdString();
         EXPECT_TRUE(offered.contains(portrait)) << offered.join("|").toStdString();
         EXPECT_TRUE(offered.contains(QString::fromUtf16(u"我的平板(横向) 900 x 500"))) << offered.join("|").toStdString();
         session.app.Shutdown();
