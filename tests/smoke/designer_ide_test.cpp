@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ide/core/idecommandids.h"
@@ -141,15 +142,19 @@ QString GridValue(QTreeWidget* grid, const QString& label) {
     return rows.isEmpty() ? QString("<no row>") : rows[0]->text(1);
 }
 
+// The open designer made large enough to show a whole phone: its palette,
+// design surface, attribute grid and content tree.
+std::tuple<QListWidget*, QAbstractScrollArea*, QTreeWidget*, QTreeWidget*> DesignerWindows(QDialog* dialog) {
+    dialog->resize(1100, 860);
+    Settle();
+    return {dialog->findChild<QListWidget*>("palette"), dialog->findChild<QAbstractScrollArea*>("surface"),
+            dialog->findChild<QTreeWidget*>("attributes"), dialog->findChild<QTreeWidget*>("content_tree")};
+}
+
 // Inside the open designer: drag the button class from the palette into the
 // root layout, type its text into the grid, undo and redo both, press OK.
 void Design(QDialog* dialog, DesignerRun& run) {
-    dialog->resize(1100, 860);
-    Settle();
-    auto* palette = dialog->findChild<QListWidget*>("palette");
-    auto* surface = dialog->findChild<QAbstractScrollArea*>("surface");
-    auto* grid = dialog->findChild<QTreeWidget*>("attributes");
-    auto* tree = dialog->findChild<QTreeWidget*>("content_tree");
+    const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
     if (!palette || !surface || !grid || !tree) return;
     for (QPushButton* b : palette->parentWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         run.groups << b->text();
@@ -423,12 +428,7 @@ struct ReshapeRun {
 // button 确定 full width, an edit box dragged from the palette below it, the
 // button dragged below the edit box, OK.
 void Reshape(QDialog* dialog, ReshapeRun& run) {
-    dialog->resize(1100, 860);
-    Settle();
-    auto* palette = dialog->findChild<QListWidget*>("palette");
-    auto* surface = dialog->findChild<QAbstractScrollArea*>("surface");
-    auto* grid = dialog->findChild<QTreeWidget*>("attributes");
-    auto* tree = dialog->findChild<QTreeWidget*>("content_tree");
+    const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
     run.stopped = "windows";
     if (!palette || !surface || !grid || !tree) return;
     QWidget* view = surface->viewport();
