@@ -252,6 +252,12 @@ void AppendWindowStartUp(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
     target.AppendLines(kJavaTagSize, text.GetText(), 4, &tag);
 }
 
+bool IsLayoutBoundMember(const JAVA_CLASS_GEN_CONTEXT& context, const CPrgElement* element) {
+    for (const CPrgElement* bound : context.layout_bound_members)
+        if (bound == element) return true;
+    return false;
+}
+
 // The creation of a window control's object: " (new NATIVE (this))".
 bool AppendWindowControlCreation(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element,
                                  const CPrgElement* control_class, CMemBuffer& line) {
@@ -391,7 +397,9 @@ void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* el
         } else {
             creation.AppendText(u" ()");
         }
-        if (view_member) {
+        if (view_member && IsLayoutBoundMember(context, element)) {
+            // made by the layout binding, with its settings and listeners
+        } else if (view_member) {
             std::u16string assignment(OutputName(element));
             assignment += creation.GetText();
             assignment += u';';
@@ -411,6 +419,8 @@ void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* el
     if (member && reference) {
         // the class does not make the object of a reference member: it is
         // null until the program assigns one, so nothing is set on it here
+    } else if (view_member && IsLayoutBoundMember(context, element)) {
+        // set up by the layout binding
     } else if (view_member) {
         // set up once made, in the same place
         gGeneratePropertyAssignments(element, context.sections[JAVA_SECTION_VIEW_CREATION], 0);

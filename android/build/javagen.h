@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/membuffer.h"
 
@@ -110,6 +111,10 @@ struct JAVA_CLASS_GEN_CONTEXT {
     // One text per method or event, in member order.
     CMemObjectArray<CJavaText> methods;
     CMemBuffer work{256};
+    // Member controls that the window's layout binding makes from its layout
+    // (filled by the binding writer before the members are generated): they
+    // are declared here but neither made nor set up again.
+    std::vector<const CPrgElement*> layout_bound_members;
 };
 
 // --- class generation ---

@@ -28,12 +28,21 @@ const char16_t* NativeViewClassOf(void* user, const CPrgElement* control_class) 
 void WriteLayoutBinding(void* user, JAVA_CLASS_GEN_CONTEXT& context) {
     auto* generator = static_cast<CPAOutputGenerator*>(user);
     // each bound control gets the listeners of the window's handlers
+    // and the settings the program gives it; the member's declaration then
+    // leaves it to the binding (it is made once, from the layout)
     auto listeners = [&context](CPrgElement* member, std::u16string& code) {
         const CPrgElementCompilingData* data = member ? member->GetCompilingData() : nullptr;
         if (!data || !data->class_type || data->dimension_count) return;
+        context.layout_bound_members.push_back(member);
         CMemBuffer text;
         if (gGenerateListenerInstallation(context, data->class_type, data->output_name.GetText(), text))
             code = text.GetText();
+        CJavaText settings;
+        gGeneratePropertyAssignments(member, settings, 0);
+        if (!settings.IsEmpty()) {
+            if (!code.empty() && code.compare(code.size() - 2, 2, u"\r\n") != 0) code += u"\r\n";
+            code += settings.GetText();
+        }
     };
     generator->GenerateActivityLayoutCode(context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING],
                                           listeners);

@@ -283,6 +283,8 @@ bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
         run.frame_helper = &helpers_.frame_layout;
         run.modifier = modifier;
         run.sink = &output;
+        run.global = &global_;
+        run.history = &history_;
         gGetLayoutDesignerRunner()(run);
     } else if (available) {
         RunLayoutPreview(misc, parent, window_class);

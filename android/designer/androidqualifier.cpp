@@ -87,12 +87,12 @@ bool IsPrefixNumber(const char16_t* part, const char16_t* prefix, bool dp_allowe
     return dp_allowed && p[0] == u'd' && p[1] == u'p' && !p[2];
 }
 
-bool IsUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool IsAsciiLetterForRegion(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
-// 'r' and a two-letter region code, which is written in capitals ("rUS"):
-// "rus" is no region.
+// 'r' and a two-letter region code in either case ("rUS", "rcn"), as the
+// qualifier dialog accepts it.
 bool IsRegion(const char16_t* part) {
-    return part && part[0] == u'r' && IsUpper(part[1]) && IsUpper(part[2]) && !part[3];
+    return part && part[0] == u'r' && IsAsciiLetterForRegion(part[1]) && IsAsciiLetterForRegion(part[2]) && !part[3];
 }
 
 }  // namespace

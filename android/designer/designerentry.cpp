@@ -138,6 +138,8 @@ std::vector<LAYOUT_MEMBER> gCollectLayoutMembers(const CPrgDocList& documents, C
     CPrgElementGroup* members = window_class ? window_class->GetChildGroup(1) : nullptr;
     for (int64_t i = 0; members && i < members->GetCount(); ++i) {
         CPrgElement* member = members->GetElementAt(i);
+        // static and reference members are no controls of the window's layout
+        if (member->GetDeclFlags() & (PRG_DECL_STATIC | PRG_DECL_REFERENCE)) continue;
         if (member->GetRole() != PRG_ROLE_MEMBER_VARIABLE) continue;
         CPrgElement* cls = gFindClassByName(documents, member, member->GetTypeText(), nullptr);
         if (!cls || !gDerivesFromBuiltinClass(documents, cls, PA_CLASS_VIEW)) continue;

@@ -11,6 +11,8 @@
 #include "android/designer/androidwincontrol.h"
 #include "android/designer/wincontrolsetting.h"
 
+class CPAGlobalSetting;
+class CPAHistorySetting;
 class CPrgDocList;
 class IComNEDocModifier;
 class IComWinControlHelper;
@@ -55,6 +57,11 @@ struct LAYOUT_DESIGNER_RUN {
     IComWinControlHelper* frame_helper = nullptr;
     IComNEDocModifier* modifier = nullptr;          // the program viewer's
     IMessageOuter* sink = nullptr;                  // write-back failures
+    // The plug-in's settings: the designer starts from them and leaves its
+    // sizes, panes, preview size and variant there when it closes (the user's
+    // preview sizes in the global group, the rest in the history group).
+    CPAGlobalSetting* global = nullptr;
+    CPAHistorySetting* history = nullptr;
 };
 
 // The designer's windows live in a Qt library that only the plug-in module

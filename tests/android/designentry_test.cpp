@@ -13,6 +13,7 @@
 #include "android/build/panames.h"
 #include "android/build/paplugin.h"
 #include "android/designer/designerentry.h"
+#include "android/designer/wincontrolsetting.h"
 #include "android/library/outlinereader.h"
 #include "android/precompile/messageouter.h"
 #include "fakeowner.h"
@@ -413,45 +414,152 @@ public:
     std::vector<std::u16string> texts;
 };
 
+// The base class library read from its outline, with more documents after
+// it, and its widget classes loaded as the designer loads them.
+class DesignerLibraryTest : public ::testing::Test {
+protected:
+    // Reads the library and the further outlines; false (with a failure)
+    // when one does not read.
+    bool Load(const std::vector<std::u16string>& more = {}) {
+        std::ifstream in(LIBRARY_OUTLINE, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        std::vector<std::u16string> outlines{gUtf8ToUtf16(bytes.str())};
+        outlines.insert(outlines.end(), more.begin(), more.end());
+        for (size_t i = 0; i < outlines.size(); ++i) {
+            std::string error;
+            CPrgDocData* doc = gReadProgramOutline(outlines[i], error);
+            EXPECT_NE(doc, nullptr) << error;
+            if (!doc) return false;
+            documents_.Append(doc, int64_t(i), i == 0 ? u"/lib/安卓基本类.q" : u"/app/主窗口.q");
+            doc->Release();
+        }
+        plugin_.Initialize(u"/nowhere/", nullptr);
+        plugin_.OnAllPluginsLoaded();
+        const CControlHelperRegistry& helpers = plugin_.GetControlHelperRegistry();
+        gLoadControlClassSettings(documents_, helpers.GetHelpers(), helpers.GetCount(), library_, &sink_);
+        return true;
+    }
+    CWinControlSetting* SettingOf(const std::u16string& name) {
+        for (int64_t i = 0; i < library_.settings.GetCount(); ++i)
+            if (library_.settings.GetAt(i)->class_element->GetText() == name) return library_.settings.GetAt(i);
+        return nullptr;
+    }
+
+    CPrgDocList documents_;
+    CPAComLibPlugin plugin_;
+    WIDGET_CLASS_LIBRARY library_;
+    CRecordingSink sink_;
+};
+
 // The widget classes of the base class library as the designer loads them:
 // the library names its classes in Chinese, so the default containers are
 // found by the native view they wrap.
-TEST(DesignerLibraryTest, TheBaseClassLibraryGivesTheWidgetClassesAndTheDefaultContainers) {
-    std::ifstream in(LIBRARY_OUTLINE, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string error;
-    CPrgDocData* doc = gReadProgramOutline(gUtf8ToUtf16(bytes.str()), error);
-    ASSERT_NE(doc, nullptr) << error;
-    CPrgDocList documents;
-    documents.Append(doc, 0, u"/lib/安卓基本类.q");
-    doc->Release();
-    CPAComLibPlugin plugin;
-    plugin.Initialize(u"/nowhere/", nullptr);
-    plugin.OnAllPluginsLoaded();
-    const CControlHelperRegistry& helpers = plugin.GetControlHelperRegistry();
-    WIDGET_CLASS_LIBRARY library;
-    CRecordingSink sink;
-    gLoadControlClassSettings(documents, helpers.GetHelpers(), helpers.GetCount(), library, &sink);
-    EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : gUtf16ToUtf8(sink.texts[0]));
+TEST_F(DesignerLibraryTest, TheBaseClassLibraryGivesTheWidgetClassesAndTheDefaultContainers) {
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(sink_.texts.empty()) << (sink_.texts.empty() ? "" : gUtf16ToUtf8(sink_.texts[0]));
     std::vector<std::u16string> names;
-    for (int64_t i = 0; i < library.settings.GetCount(); ++i)
-        names.push_back(library.settings.GetAt(i)->class_element->GetText());
+    for (int64_t i = 0; i < library_.settings.GetCount(); ++i)
+        names.push_back(library_.settings.GetAt(i)->class_element->GetText());
     std::sort(names.begin(), names.end());
-    std::vector<std::u16string> expected = {u"视图", u"视图组", u"文本框", u"按钮", u"窗口容器组件", u"线性布局", u"帧布局"};
+    std::vector<std::u16string> expected = {u"视图", u"视图组", u"文本框", u"按钮", u"编辑框", u"图片框",
+                                            u"窗口容器组件", u"线性布局", u"帧布局"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
-    ASSERT_NE(library.linear_layout, nullptr);
-    EXPECT_EQ(std::u16string(library.linear_layout->class_element->GetText()), u"线性布局");
-    ASSERT_NE(library.frame_layout, nullptr);
-    EXPECT_EQ(std::u16string(library.frame_layout->class_element->GetText()), u"帧布局");
+    ASSERT_NE(library_.linear_layout, nullptr);
+    EXPECT_EQ(std::u16string(library_.linear_layout->class_element->GetText()), u"线性布局");
+    ASSERT_NE(library_.frame_layout, nullptr);
+    EXPECT_EQ(std::u16string(library_.frame_layout->class_element->GetText()), u"帧布局");
     // the button's base setting is the text view's
-    for (int64_t i = 0; i < library.settings.GetCount(); ++i) {
-        CWinControlSetting* s = library.settings.GetAt(i);
+    for (int64_t i = 0; i < library_.settings.GetCount(); ++i) {
+        CWinControlSetting* s = library_.settings.GetAt(i);
         if (std::u16string(s->class_element->GetText()) != u"按钮") continue;
         ASSERT_NE(s->next, nullptr);
         EXPECT_EQ(std::u16string(s->next->class_element->GetText()), u"文本框");
     }
+}
+
+// What the grid offers for each widget class of the library: every
+// attribute its design helper handles (and its bases' helpers), as a self
+// attribute of its controls or a child attribute of the controls it holds,
+// with the data type the helper reads.
+TEST_F(DesignerLibraryTest, EachWidgetClassDeclaresTheAttributesItsHelpersHandle) {
+    ASSERT_TRUE(Load());
+    ASSERT_TRUE(sink_.texts.empty()) << gUtf16ToUtf8(sink_.texts[0]);
+    struct Case {
+        const char16_t* cls;
+        uint64_t mask;
+        const char16_t* name;
+        int32_t data_type, detail_type;
+        std::vector<std::u16string> items;
+    };
+    const std::vector<std::u16string> h = {u"left", u"right", u"center_horizontal"};
+    const std::vector<std::u16string> v = {u"top", u"bottom", u"center_vertical"};
+    const std::vector<std::u16string> size = {u"wrap_content", u"match_parent", u"p_specified"};
+    const Case cases[] = {
+        {u"按钮", DESIGN_ATTR_SELF, u"visibility", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, {u"visible", u"invisible", u"gone"}},
+        {u"按钮", DESIGN_ATTR_SELF, u"paddingLeft", DESIGN_DATA_DOUBLE, DESIGN_DETAIL_DIM, {}},
+        {u"按钮", DESIGN_ATTR_SELF, u"paddingBottom", DESIGN_DATA_DOUBLE, DESIGN_DETAIL_DIM, {}},
+        {u"按钮", DESIGN_ATTR_SELF, u"minWidth", DESIGN_DATA_DOUBLE, DESIGN_DETAIL_DIM, {}},
+        {u"按钮", DESIGN_ATTR_SELF, u"minHeight", DESIGN_DATA_DOUBLE, DESIGN_DETAIL_DIM, {}},
+        {u"按钮", DESIGN_ATTR_SELF, u"text", DESIGN_DATA_STRING, DESIGN_DETAIL_NONE, {}},
+        {u"按钮", DESIGN_ATTR_SELF, u"textColor", DESIGN_DATA_STRING, DESIGN_DETAIL_COLOR, {}},
+        {u"编辑框", DESIGN_ATTR_SELF, u"p_horz_align", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, h},
+        {u"编辑框", DESIGN_ATTR_SELF, u"p_vert_align", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, v},
+        {u"图片框", DESIGN_ATTR_SELF, u"src", DESIGN_DATA_STRING, DESIGN_DETAIL_DRAWABLE_RES_FILE, {}},
+        {u"线性布局", DESIGN_ATTR_SELF, u"orientation", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, {u"horizontal", u"vertical"}},
+        {u"线性布局", DESIGN_ATTR_SELF, u"p_horz_align", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, h},
+        {u"线性布局", DESIGN_ATTR_SELF, u"p_vert_align", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, v},
+        {u"线性布局", DESIGN_ATTR_SELF, u"weightSum", DESIGN_DATA_DOUBLE, DESIGN_DETAIL_NONE, {}},
+        {u"线性布局", DESIGN_ATTR_CHILD, u"p_layout_horz_align", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, h},
+        {u"线性布局", DESIGN_ATTR_CHILD, u"p_layout_vert_align", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, v},
+        {u"线性布局", DESIGN_ATTR_CHILD, u"layout_weight", DESIGN_DATA_DOUBLE, DESIGN_DETAIL_NONE, {}},
+        {u"线性布局", DESIGN_ATTR_CHILD, u"p_layout_width_type", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, size},
+        {u"线性布局", DESIGN_ATTR_CHILD, u"p_layout_width_value", DESIGN_DATA_INT, DESIGN_DETAIL_NONE, {}},
+        {u"线性布局", DESIGN_ATTR_CHILD, u"p_layout_height_type", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, size},
+        {u"线性布局", DESIGN_ATTR_CHILD, u"p_layout_height_value", DESIGN_DATA_INT, DESIGN_DETAIL_NONE, {}},
+        {u"线性布局", DESIGN_ATTR_CHILD, u"layout_marginTop", DESIGN_DATA_DOUBLE, DESIGN_DETAIL_DIM, {}},
+        {u"线性布局", DESIGN_ATTR_CHILD, u"layout_marginRight", DESIGN_DATA_DOUBLE, DESIGN_DETAIL_DIM, {}},
+        {u"帧布局", DESIGN_ATTR_CHILD, u"p_layout_horz_align", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, h},
+        {u"帧布局", DESIGN_ATTR_CHILD, u"p_layout_vert_align", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, v},
+        {u"帧布局", DESIGN_ATTR_CHILD, u"layout_marginLeft", DESIGN_DATA_DOUBLE, DESIGN_DETAIL_DIM, {}},
+        {u"帧布局", DESIGN_ATTR_SELF, u"visibility", DESIGN_DATA_STRING, DESIGN_DETAIL_ENUM, {u"visible", u"invisible", u"gone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gUtf16ToUtf8(std::u16string(c.cls) + u"." + c.name));
+        CWinControlSetting* s = SettingOf(c.cls);
+        ASSERT_NE(s, nullptr);
+        const CWinControlDesignAttr* a = CWinControlSetting::FindDesignAttr(s, c.name, gNameHash(c.name), c.mask);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(gIsEmptyText(a->names.shown_name.GetText()));
+        EXPECT_EQ(a->data_type, c.data_type);
+        EXPECT_EQ(a->detail_type, c.detail_type);
+        std::vector<std::u16string> items;
+        for (int64_t i = 0; i < a->GetItemCount(); ++i) items.push_back(a->GetItem(i)->name.GetText());
+        EXPECT_EQ(items, c.items);
+    }
+    // the text attributes are the text view's own, not a frame's
+    EXPECT_EQ(CWinControlSetting::FindDesignAttr(SettingOf(u"帧布局"), u"text", gNameHash(u"text"), DESIGN_ATTR_SELF), nullptr);
+    EXPECT_EQ(CWinControlSetting::FindDesignAttr(SettingOf(u"按钮"), u"layout_weight", gNameHash(u"layout_weight"),
+                                                 DESIGN_ATTR_CHILD), nullptr);
+}
+
+// Static and reference members of a window class are no controls of its
+// layout: only the plain widget member is designed.
+TEST_F(DesignerLibraryTest, StaticAndReferenceMembersAreNotDesigned) {
+    ASSERT_TRUE(Load({u"package 测试包\n"
+                      u"class public 主窗口 : 窗口\n"
+                      u"  var 按钮 确定\n"
+                      u"  var static 按钮 静态按钮\n"
+                      u"  var ref 按钮 引用按钮\n"
+                      u"  var 文本框 说明\n"}));
+    CPrgElement* window = documents_.GetAt(1)->doc->GetRootGroup().GetElementAt(1);
+    ASSERT_EQ(std::u16string(window->GetText()), u"主窗口");
+    std::vector<std::u16string> names;
+    for (const LAYOUT_MEMBER& pair : gCollectLayoutMembers(documents_, window, library_, &sink_))
+        names.push_back(pair.element->GetText());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"确定", u"说明"}));
+    EXPECT_TRUE(sink_.texts.empty()) << gUtf16ToUtf8(sink_.texts[0]);
 }
 
 }  // namespace

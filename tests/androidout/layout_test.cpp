@@ -53,6 +53,12 @@ TEST_F(OutputTest, WindowLayoutsPerVariantAndTheirBinding) {
         << java;
     // The member is used now.
     EXPECT_TRUE(Find(u"启动类/确定")->GetCompilingData()->flags & PRG_CDATA_REFERENCED);
+    // It is made once, bound from the layout: the window's view creation
+    // does not make a view of its own for it.
+    size_t made = 0;
+    for (size_t at = java.find("btnOk = new"); at != std::string::npos; at = java.find("btnOk = new", at + 1)) ++made;
+    EXPECT_EQ(made, 1u) << java;
+    EXPECT_EQ(java.find("new Button (this)"), std::string::npos) << java;
 }
 
 // A control-class definition written as a text literal, as the base class
@@ -93,7 +99,10 @@ TEST_F(OutputTest, WindowWithoutTheContainerClassGetsNoBinding) {
     Generate();
     EXPECT_TRUE(Has(Msg(174))) << AllMessages();
     EXPECT_TRUE(Exists("res/layout/mainactivity.xml"));
-    EXPECT_EQ(Read("src/com/example/demo/MainActivity.java").find("findViewById"), std::string::npos);
+    const std::string java = Read("src/com/example/demo/MainActivity.java");
+    EXPECT_EQ(java.find("findViewById"), std::string::npos);
+    // without the binding the window makes the member's view itself
+    EXPECT_NE(java.find("btnOk = new qinglan.android.ButtonView (new Button (this));"), std::string::npos) << java;
 }
 
 TEST_F(OutputTest, InlineImportsAndUserJavaClasses) {

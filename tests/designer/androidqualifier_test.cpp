@@ -18,7 +18,11 @@ TEST(AndroidQualifierTest, ParseAndBuild) {
     const QualifierCase cases[] = {
         {0, u"land-port", u"port", u""},
         {0, u"port-en", u"en", u""},
-        {0, u"en-rus", u"rus", u""},
+        // a region is 'r' and two ASCII letters in either case, kept as written
+        {0, u"en-rus", u"", u"en-rus"},
+        {0, u"zh-rcn", u"", u"zh-rcn"},
+        {0, u"de-rAt-land", u"", u"de-rAt-land"},
+        {0, u"en-r1S", u"r1S", u""},
         {0, u"EN", u"", u"EN"},
         {0, u"LAND", u"LAND", u""},
         {0, u"mcc460", u"", u"mcc460"},

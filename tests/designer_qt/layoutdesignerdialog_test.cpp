@@ -3,8 +3,15 @@
 #include "android/designer/qt/layoutdesignerdialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QTabWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <filesystem>
 
 #include "android/designer/qt/layoutattrgrid.h"
+#include "android/designer/qt/layoutcontenttree.h"
 #include "android/designer/qt/padesignerwindow.h"
 #include "designersample.h"
 #include "platform/fakeuiservices.h"
@@ -158,6 +165,136 @@ TEST_F(DesignerDialogTest, VariantsAreCopiedAndRenamedThroughTheQualifierPicker)
     dialog_.RunCommand(DESIGNER_CMD_UNDO);
     EXPECT_EQ(dialog_.GetModel().GetVariantCount(), 1);
     EXPECT_EQ(dialog_.GetVariantList()->count(), 1);
+}
+
+// Each group lists its classes sorted by name; a class's image is its icon
+// file with magenta transparent, or a drawn square when the file is missing.
+TEST_F(DesignerDialogTest, PaletteListsAreSortedAndClassesShowTheirIconFiles) {
+    CLayoutDesignerDialog dialog;
+    CWinControlSetting* first = Setting(u"Aaa", u"native_class = RadioButton\nhelper = \"layout_helper.TextView.1\"", false, text_);
+    first->category.SetText(u"按钮类");
+    const std::string folder = ::testing::TempDir() + "designer-icons/";
+    std::filesystem::create_directories(folder);
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(QColor(0xFF, 0x00, 0xFF));
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x) picture.setPixelColor(x, y, QColor(0xFF, 0, 0));
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder + "radio.png")));
+    first->icon.SetText(gUtf8ToUtf16(folder + "radio.png").c_str());
+    check_->icon.SetText(gUtf8ToUtf16(folder + "missing.png").c_str());
+    CAndroidWinLayoutGroup group;
+    MakeWindow(group);
+    LAYOUT_DESIGNER_CONTENT content = Content();
+    ASSERT_TRUE(dialog.Load(content, group));
+    dialog.GetDrawer()->OnButtonClicked(2);
+    CDragableImageListBox* list = dialog.GetDrawer()->GetList();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Aaa"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("CheckBox"));
+
+    const QImage shown = dialog.IconOf(first).pixmap(32, 32).toImage();
+    ASSERT_EQ(shown.size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(shown.pixel(1, 1)), 0);
+    EXPECT_EQ(QColor(shown.pixel(16, 16)), QColor(0xFF, 0, 0));
+    const QImage drawn = dialog.IconOf(check_).pixmap(20, 20).toImage();
+    EXPECT_EQ(QColor(drawn.pixel(3, 3)), QColor(0xF5, 0xF0, 0xDD));
+}
+
+// A class dragged from the palette onto the content tree: onto the root it
+// goes in; onto a control it goes in front, with Ctrl behind it (into it
+// for a container).
+TEST_F(DesignerDialogTest, PaletteClassesDropOntoTheContentTree) {
+    dialog_.resize(1100, 800);
+    dialog_.findChild<QTabWidget*>()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    CLayoutContentTreeCtrl* tree = dialog_.GetTree();
+    CPADesignerWindow* surface = dialog_.GetSurface();
+    auto drop = [&](CWinControlSetting* setting, int row, Qt::KeyboardModifiers mods) {
+        QTreeWidgetItemIterator it(tree);
+        for (int i = 0; i < row && *it; ++i) ++it;
+        ASSERT_NE(*it, nullptr);
+        const QPoint at = tree->viewport()->mapToGlobal(tree->visualItemRect(*it).center());
+        const QPoint start = dialog_.GetDrawer()->mapToGlobal(QPoint(20, 40));
+        ASSERT_TRUE(surface->BeginDrag(setting, start));
+        surface->DragMouse(at, false, mods);
+        surface->DragMouse(at, true, mods);
+    };
+    drop(button_, 0, Qt::NoModifier);
+    ASSERT_EQ(Root()->GetChildCount(), 1);
+    drop(check_, 1, Qt::NoModifier);
+    ASSERT_EQ(Root()->GetChildCount(), 2);
+    EXPECT_EQ(std::u16string(Root()->GetChild(0)->name.GetText()), u"CheckBox1");
+    drop(text_, 1, Qt::ControlModifier);
+    ASSERT_EQ(Root()->GetChildCount(), 3);
+    EXPECT_EQ(std::u16string(Root()->GetChild(1)->name.GetText()), u"文本视图1");
+    drop(linear_, 0, Qt::NoModifier);
+    ASSERT_EQ(Root()->GetChildCount(), 4);
+    EXPECT_EQ(std::u16string(Root()->GetChild(0)->name.GetText()), u"线性布局1");
+    // one undo step each
+    dialog_.RunCommand(DESIGNER_CMD_UNDO);
+    EXPECT_EQ(Root()->GetChildCount(), 3);
+}
+
+// The dialog starts from the stored settings and hands back what the user
+// left: the own preview sizes (offered in the combo), the window size, the
+// panes, the grid's name column, the preview size and the edited variant.
+TEST(DesignerDialogSettingsTest, StartsFromTheStoredSettingsAndHandsBackWhatWasLeft) {
+    CFakeUiServices ui;
+    DesignerSample sample;
+    CAndroidWinLayoutGroup group;
+    sample.MakeWindow(group);
+    auto* land = new CAndroidWinLayout;
+    land->class_setting = sample.linear_;
+    land->root_parent_class = sample.frame_;
+    land->name.SetHashedText(u"主窗口");
+    land->qualifier.SetHashedText(u"land");
+    land->identity = group.GetLayout(0)->identity;
+    group.layouts.Add(land);
+    LAYOUT_DESIGNER_CONTENT content = sample.Content();
+    content.user_sizes.Append(gMakePreviewSize(u"平板", 600, 960));
+    content.preview_size = 960 | (600 << 16);
+    content.last_qualifier = u"land";
+    content.window_width = 1000;
+    content.window_height = 700;
+    content.palette_width = 180;
+    content.right_width = 400;
+    content.message_height = 120;
+    content.grid_name_percent = 35;
+    content.clip_child_control = true;
+    CLayoutDesignerDialog dialog;
+    ASSERT_TRUE(dialog.Load(content, group));
+    dialog.show();
+    EXPECT_TRUE(dialog.IsClipChildControl());
+    QComboBox* sizes = dialog.GetPreviewCombo();
+    ASSERT_EQ(sizes->count(), 21);
+    EXPECT_EQ(sizes->itemText(18), QString::fromUtf16(u"平板(纵向) 600 x 960"));
+    EXPECT_EQ(sizes->currentText(), QString::fromUtf16(u"平板(横向) 960 x 600"));
+
+    LAYOUT_DESIGNER_STATE state = dialog.GetState();
+    EXPECT_EQ(state.window_width, 1000);
+    EXPECT_EQ(state.window_height, 700);
+    EXPECT_EQ(state.palette_width, 180);
+    EXPECT_EQ(state.right_width, 400);
+    EXPECT_EQ(state.message_height, 120);
+    EXPECT_EQ(state.grid_name_percent, 35);
+    EXPECT_EQ(state.preview_size, 960 | (600 << 16));
+    EXPECT_EQ(state.last_qualifier, u"land");
+    ASSERT_EQ(state.user_sizes.GetCount(), 1);
+    EXPECT_EQ(std::u16string(state.user_sizes.GetAt(0).name), u"平板");
+
+    // What changes while designing is what is handed back.
+    dialog.GetModel().SetCurrentVariant(0);
+    sizes->setCurrentIndex(1);
+    emit sizes->activated(1);
+    dialog.resize(1100, 760);
+    state = dialog.GetState();
+    EXPECT_EQ(state.last_qualifier, u"");
+    EXPECT_EQ(state.preview_size, 480 | (320 << 16));
+    EXPECT_EQ(state.window_width, 1100);
+    EXPECT_EQ(state.window_height, 760);
+    // a maximised window is kept as width 0
+    dialog.showMaximized();
+    EXPECT_EQ(dialog.GetState().window_width, 0);
 }
 
 }  // namespace

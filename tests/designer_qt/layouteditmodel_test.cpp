@@ -86,6 +86,49 @@ TEST_F(EditModelTest, PaletteDropsNameNewControlsAfterTheClassAndUndoRemovesThem
     EXPECT_TRUE(model_.IsModified());
 }
 
+// A control moved by a drag or by cut and paste still stands for its member
+// in every variant (the write-back keeps the member whole); a copy pasted
+// beside the original is a new control without a member.
+TEST_F(EditModelTest, MovedAndCutPastedControlsKeepTheirMemberCopiesDoNot) {
+    CPrgElementGroup* members = new CPrgElementGroup(nullptr, nullptr);
+    CPrgElement* member = members->InsertNewElement(PRG_VARIABLE, 0);
+    for (int i = 0; i < 3; ++i) model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    auto linked = [&](int64_t v) {
+        std::vector<std::u16string> names;
+        for (int64_t i = 0; i < Variant(v)->GetChildCount(); ++i)
+            if (Variant(v)->GetChild(i)->element == member) names.push_back(Variant(v)->GetChild(i)->name.GetText());
+        return names;
+    };
+    for (int64_t v = 0; v < 2; ++v) Variant(v)->GetChild(2)->element = member;  // 按钮1
+    ASSERT_EQ(linked(0), Names{u"按钮1"});
+
+    // Dragged in front of the first control.
+    model_.SetSelection({Variant(0)->GetChild(2)});
+    ASSERT_TRUE(model_.MoveSelection(Variant(0)->GetChild(0), INSERT_BEFORE, false));
+    EXPECT_EQ(ChildNames(Variant(0)), (Names{u"按钮1", u"按钮3", u"按钮2"}));
+    for (int64_t v = 0; v < 2; ++v) EXPECT_EQ(linked(v), Names{u"按钮1"}) << v;
+
+    // Cut, then pasted behind the last control.
+    model_.SetSelection({Variant(0)->GetChild(0)});
+    ASSERT_TRUE(model_.CutSelection());
+    EXPECT_TRUE(linked(0).empty());
+    model_.SetSelection({Variant(0)->GetChild(1)});
+    ASSERT_TRUE(model_.Paste(INSERT_AFTER));
+    EXPECT_EQ(ChildNames(Variant(0)), (Names{u"按钮3", u"按钮2", u"按钮1"}));
+    for (int64_t v = 0; v < 2; ++v) EXPECT_EQ(linked(v), Names{u"按钮1"}) << v;
+
+    // Pasted once more: the copy gets a name and no member.
+    ASSERT_TRUE(model_.Paste(INSERT_AFTER));
+    EXPECT_EQ(ChildNames(Variant(0)), (Names{u"按钮3", u"按钮2", u"按钮1", u"按钮4"}));
+    for (int64_t v = 0; v < 2; ++v) EXPECT_EQ(linked(v), Names{u"按钮1"}) << v;
+
+    // Undoing the three edits brings the member back to where the move left it.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(model_.UndoStep());
+    EXPECT_EQ(ChildNames(Variant(0)), (Names{u"按钮1", u"按钮3", u"按钮2"}));
+    for (int64_t v = 0; v < 2; ++v) EXPECT_EQ(linked(v), Names{u"按钮1"}) << v;
+    members->Release();
+}
+
 TEST_F(EditModelTest, DeleteActsOnEveryVariantAndUndoPutsEachBackAtItsIndex) {
     for (int i = 0; i < 3; ++i) model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
     // Reorder the second variant so that the indexes differ.
@@ -231,7 +274,7 @@ TEST_F(EditModelTest, GridRowsTurnTypedTextIntoAttributeValues) {
     const Case cases[] = {
         {u"size", u"42", u"42"},          {u"size", u"12abc", nullptr},
         {u"size", u"500", u"100"},        {u"size", u" 7 ", u"7"},
-        {u"textColor", u"#F00", u"#FF0000"}, {u"textColor", u"#80ff0000", u"#80FF0000"},
+        {u"textColor", u"#F00", u"#FF0000"}, {u"textColor", u"#80ff0000", u"#FF0000"},
         {u"textColor", u"red", nullptr},  {u"text", u"确定", u"确定"},
     };
     for (const Case& c : cases) {
@@ -259,6 +302,65 @@ TEST_F(EditModelTest, GridRowsTurnTypedTextIntoAttributeValues) {
     EXPECT_EQ(grid.GetRowText(grid.GetNameRow()), u"");
     EXPECT_TRUE(grid.GetNameRow()->isDisabled());
     EXPECT_EQ(grid.GetRowText(grid.FindRow(u"text")), u"");
+}
+
+// The colour row: "不设置" removes the colour, "其它..." asks the colour
+// picker (starting from the colour shown) and stores "#RRGGBB"; the file row's
+// browse button stores the picked file relative to the window's folder.
+TEST_F(EditModelTest, ColourAndFileRowsPickTheirValues) {
+    CWinControlSetting* image = Setting(u"图片框", u"native_class = ImageView\nhelper = \"layout_helper.View.1\"\n"
+                                                  u"self { attr { name = src shown_name = 图片 data_type = string "
+                                                  u"detail_type = drawable_res_file } }",
+                                        false, DesignTreeFixture::view_);
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    model_.InsertNewControl(image, Variant(0), INSERT_INTO);
+    CAndroidWinControl* button = Variant(0)->GetChild(1);
+    CAndroidWinControl* picture = Variant(0)->GetChild(0);
+    CLayoutAttrGrid grid(&model_, 50);
+    std::vector<uint32_t> offered;
+    uint32_t answer = 0x00336699;  // 0x00BBGGRR
+    bool pick = true;
+    grid.SetPickColour([&](QWidget*, uint32_t initial, uint32_t& colour) {
+        offered.push_back(initial);
+        colour = answer;
+        return pick;
+    });
+    model_.SetSelection({button});
+    grid.Rebuild();
+    QTreeWidgetItem* colour = grid.FindRow(u"textColor");
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(grid.GetRowChoices(colour), (Names{u"不设置", u"其它..."}));
+    grid.CommitRowText(colour, u"#f00");
+    EXPECT_EQ(std::u16string(button->GetAttrValue(u"textColor")), u"#FF0000");
+    grid.CommitRowText(grid.FindRow(u"textColor"), u"其它...");
+    EXPECT_EQ(offered, std::vector<uint32_t>{0x000000FF});
+    EXPECT_EQ(std::u16string(button->GetAttrValue(u"textColor")), u"#996633");
+    // a cancelled picker changes nothing and leaves no undo step
+    pick = false;
+    const int64_t position = model_.GetUndoLog().GetPosition();
+    grid.CommitRowText(grid.FindRow(u"textColor"), u"其它...");
+    EXPECT_EQ(std::u16string(button->GetAttrValue(u"textColor")), u"#996633");
+    EXPECT_EQ(model_.GetUndoLog().GetPosition(), position);
+    grid.CommitRowText(grid.FindRow(u"textColor"), u"不设置");
+    EXPECT_EQ(button->GetAttrValue(u"textColor"), nullptr);
+
+    std::vector<std::u16string> starts;
+    std::u16string file = u"/work/app/res/logo.png";
+    grid.SetPickFile([&](QWidget*, const std::u16string& start) {
+        starts.push_back(start);
+        return file;
+    });
+    grid.SetBaseFolder(u"/work/app/");
+    model_.SetSelection({picture});
+    grid.Rebuild();
+    QTreeWidgetItem* src = grid.FindRow(u"src");
+    ASSERT_NE(src, nullptr);
+    grid.BrowseRowFile(src);
+    EXPECT_EQ(std::u16string(picture->GetAttrValue(u"src")), u"res/logo.png");
+    file = u"/work/pictures/sun.png";
+    grid.BrowseRowFile(grid.FindRow(u"src"));
+    EXPECT_EQ(starts, (Names{u"/work/app/", u"/work/app/res/logo.png"}));
+    EXPECT_EQ(std::u16string(picture->GetAttrValue(u"src")), u"../pictures/sun.png");
 }
 
 }  // namespace

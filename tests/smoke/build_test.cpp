@@ -121,10 +121,10 @@ TEST_F(ProjectBuildTest, TheSampleBecomesASignedAlignedApk) {
     ASSERT_TRUE(std::filesystem::is_regular_file(U8(apk))) << U8(apk);
 
     // The start window as generated: the button is a field without an
-    // initialiser (an Activity has no context while it is constructed); it is
-    // made and connected to the click handler in onCreateAndroidViews, which
-    // the base window calls from onCreate before the layout is bound; the
-    // binding then connects the layout's button.
+    // initialiser (an Activity has no context while it is constructed); it
+    // stands in the window's layout, so the layout binding makes it once from
+    // the layout's view and connects it to the click handler (the window's
+    // onCreateAndroidViews makes no view of its own for it).
     {
         const std::filesystem::path project = std::filesystem::path(U8(apk)).parent_path().parent_path() / "project";
         std::ifstream in(project / "src/com/example/hello/rg_QiDongLei.java", std::ios::binary);

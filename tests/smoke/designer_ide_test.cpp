@@ -4,11 +4,17 @@
 // set in the attribute grid, undone and redone; OK writes a member variable
 // into the program as one undo step of the editor; saved and built, the
 // layout file and the window's Java hold the new button and the APK builds.
-// The slow tools (javac, dx, aapt) run once here.
+// A second design makes the layout vertical, the button full width, adds an
+// edit box and moves the button below it: the button's member stays whole,
+// and the built APK's layout (aapt dump xmltree) shows it. A preview size
+// added in the designer is offered again after the IDE restarts, and the
+// designer's load messages follow their step's heading, naming the place.
+// The slow tools (javac, dx, aapt) run in the two building tests.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDialog>
 #include <QKeyEvent>
@@ -16,7 +22,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
@@ -26,7 +34,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ide/core/idecommandids.h"
@@ -43,6 +53,7 @@
 #include "progdoc/literals.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
+#include "buildcheck.h"
 #include "sampletest.h"
 
 namespace {
@@ -131,16 +142,19 @@ QString GridValue(QTreeWidget* grid, const QString& label) {
     return rows.isEmpty() ? QString("<no row>") : rows[0]->text(1);
 }
 
+// The open designer made large enough to show a whole phone: its palette,
+// design surface, attribute grid and content tree.
+std::tuple<QListWidget*, QAbstractScrollArea*, QTreeWidget*, QTreeWidget*> DesignerWindows(QDialog* dialog) {
+    dialog->resize(1100, 860);
+    Settle();
+    return {dialog->findChild<QListWidget*>("palette"), dialog->findChild<QAbstractScrollArea*>("surface"),
+            dialog->findChild<QTreeWidget*>("attributes"), dialog->findChild<QTreeWidget*>("content_tree")};
+}
+
 // Inside the open designer: drag the button class from the palette into the
 // root layout, type its text into the grid, undo and redo both, press OK.
 void Design(QDialog* dialog, DesignerRun& run) {
-    run.opened = true;
-    dialog->resize(1100, 860);
-    Settle();
-    auto* palette = dialog->findChild<QListWidget*>("palette");
-    auto* surface = dialog->findChild<QAbstractScrollArea*>("surface");
-    auto* grid = dialog->findChild<QTreeWidget*>("attributes");
-    auto* tree = dialog->findChild<QTreeWidget*>("content_tree");
+    const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
     if (!palette || !surface || !grid || !tree) return;
     for (QPushButton* b : palette->parentWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         run.groups << b->text();
@@ -204,78 +218,101 @@ std::vector<std::u16string> Build(CSampleApp& app) {
     return lines;
 }
 
-std::string Joined(const std::vector<std::u16string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += U8(line) + "\n";
-    return text;
-}
+// The IDE on a copy of the sample, with the sample's program document open.
+struct SampleSession {
+    explicit SampleSession(const std::string& solution_file)
+        : command_line({solution_file}), app(command_line.argc, command_line.argv.data()), solution(solution_file) {}
+    // Starts the IDE and opens the document; false (with a failure) when
+    // something is missing.
+    bool Open() {
+        EXPECT_TRUE(app.Core().InitInstance(app.GetArguments()));
+        frame = app.GetFrame();
+        if (!frame || !frame->Solution().IsOpen()) return false;
+        frame->show();
+        frame->activateWindow();
+        const std::string document = (fs::path(solution).parent_path() / U8(kSampleDocumentFile)).string();
+        doc = frame->Opener().OpenDocumentWithPlugin(frame->Solution().GetActiveProject(), U16(document).c_str(), true,
+                                                     nullptr, true, false);
+        if (!doc) return false;
+        auto* data = static_cast<CPrgDocData*>(doc->GetDocument()->GetDocData(PRG_DOC_DATA_ID));
+        if (!data) return false;
+        window_class = data->GetRootGroup().GetElementAt(1);
+        viewer_window = frame->GetActiveView()->GetViewerWindow();
+        if (!viewer_window || std::u16string(window_class->GetText()) != u"启动类") return false;
+        viewer_window->setFocus();
+        Settle();
+        return true;
+    }
 
-TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
-    CFakeUiServices ui;
-    const std::string solution_file = CopySample();
-    CSampleCommandLine command_line({solution_file});
-    CSampleApp app(command_line.argc, command_line.argv.data());
-    ASSERT_TRUE(app.Core().InitInstance(app.GetArguments()));
-    CMainFrame* frame = app.GetFrame();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(frame->Solution().IsOpen());
-    frame->show();
-    frame->activateWindow();
+    CSampleCommandLine command_line;
+    CSampleApp app;
+    std::string solution;
+    CMainFrame* frame = nullptr;
+    CTessorDoc* doc = nullptr;
+    CPrgElement* window_class = nullptr;
+    QWidget* viewer_window = nullptr;
+};
 
-    const std::string document = (fs::path(solution_file).parent_path() / U8(kSampleDocumentFile)).string();
-    CTessorDoc* doc = frame->Opener().OpenDocumentWithPlugin(frame->Solution().GetActiveProject(),
-                                                             U16(document).c_str(), true, nullptr, true, false);
-    ASSERT_NE(doc, nullptr);
-    auto* data = static_cast<CPrgDocData*>(doc->GetDocument()->GetDocData(PRG_DOC_DATA_ID));
-    ASSERT_NE(data, nullptr);
-    CPrgElement* window_class = data->GetRootGroup().GetElementAt(1);
-    ASSERT_EQ(std::u16string(window_class->GetText()), u"启动类");
-    ASSERT_EQ(MemberNames(window_class), std::vector<std::u16string>{u"确定"});
-    QWidget* viewer_window = frame->GetActiveView()->GetViewerWindow();
-    ASSERT_NE(viewer_window, nullptr);
-    viewer_window->setFocus();
-    Settle();
-
-    // A right press on a row of the window class puts the caret there.
-    CComQDocViewer* viewer = frame->GetActiveViewer();
+// Opens the designer on the window class from the program viewer's context
+// menu (a right press on a row of the class, its release opens the menu) and
+// runs `script` inside it; the dialog is cancelled if the script leaves it
+// open. `menu` receives the menu's texts; answers whether it opened.
+bool RunDesignerFromMenu(SampleSession& session, const std::function<void(QDialog*)>& script, QStringList& menu) {
+    CComQDocViewer* viewer = session.frame->GetActiveViewer();
+    QWidget* view = session.viewer_window;
     QPoint at;
-    for (int y = 2; y < viewer_window->height(); y += 3) {
-        Mouse(viewer_window, QEvent::MouseButtonPress, Qt::RightButton, QPoint(80, y), Qt::RightButton);
-        if (viewer->GetCurrentPosition() >= window_class->GetSerialNumber()) {
+    for (int y = 2; y < view->height(); y += 3) {
+        Mouse(view, QEvent::MouseButtonPress, Qt::RightButton, QPoint(80, y), Qt::RightButton);
+        if (viewer->GetCurrentPosition() >= session.window_class->GetSerialNumber()) {
             at = QPoint(80, y);
             break;
         }
     }
-    ASSERT_FALSE(at.isNull());
-
-    // Its release opens the context menu; the designer's entry names the class.
-    DesignerRun run;
-    Poll([&run] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return false;
+    if (at.isNull()) return false;
+    bool opened = false;
+    Poll([&menu, &opened, script] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup) return false;
         QAction* design = nullptr;
-        for (QAction* a : menu->actions()) {
-            run.menu << a->text();
+        for (QAction* a : popup->actions()) {
+            menu << a->text();
             if (a->text().startsWith(QString::fromUtf16(u"设计\"启动类\"的界面布局(&U)")) && a->isEnabled()) design = a;
         }
         if (!design) {
-            menu->close();
+            popup->close();
             return true;
         }
-        Poll([&run] {
+        Poll([&opened, script] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal->objectName() != "layout_designer") return false;
-            Design(static_cast<QDialog*>(modal), run);
-            if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
+            opened = true;
+            script(static_cast<QDialog*>(modal));
+            // a script that stopped early leaves without asking
+            if (modal->isVisible()) static_cast<QDialog*>(modal)->done(QDialog::Rejected);
             return true;
         });
-        menu->setActiveAction(design);
-        Key(menu, Qt::Key_Return);
+        popup->setActiveAction(design);
+        Key(popup, Qt::Key_Return);
         return true;
     });
-    Mouse(viewer_window, QEvent::MouseButtonRelease, Qt::RightButton, at);
+    Mouse(view, QEvent::MouseButtonRelease, Qt::RightButton, at);
     Settle();
+    return opened;
+}
 
+TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
+    CFakeUiServices ui;
+    SampleSession session(CopySample());
+    ASSERT_TRUE(session.Open());
+    CMainFrame* frame = session.frame;
+    CTessorDoc* doc = session.doc;
+    CPrgElement* window_class = session.window_class;
+    QWidget* viewer_window = session.viewer_window;
+    CSampleApp& app = session.app;
+    ASSERT_EQ(MemberNames(window_class), std::vector<std::u16string>{u"确定"});
+
+    DesignerRun run;
+    run.opened = RunDesignerFromMenu(session, [&run](QDialog* dialog) { Design(dialog, run); }, run.menu);
     ASSERT_TRUE(run.opened) << run.menu.join("|").toStdString();
     ASSERT_FALSE(run.groups.isEmpty());
     EXPECT_EQ(run.groups[0], QString::fromUtf16(u"基本组件")) << run.groups.join("|").toStdString();
@@ -340,6 +377,292 @@ TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
     EXPECT_NE(xml.find("android:id=\"@+id/" + id + "\""), std::string::npos) << id << "\n" << xml;
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
     app.Shutdown();
+}
+
+// Picks a list row's entry in the grid through the row's own editor (its
+// drop-down list), as a user does; the grid's value shown afterwards.
+QString PickInGrid(QTreeWidget* grid, const QString& label, const QString& entry) {
+    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    if (rows.isEmpty()) return QString("<no row>");
+    grid->setCurrentItem(rows[0], 1);
+    Settle();
+    if (!grid->viewport()->findChild<QComboBox*>()) grid->editItem(rows[0], 1);
+    auto* combo = grid->viewport()->findChild<QComboBox*>();
+    if (!combo) return QString("<no list>");
+    combo->setCurrentIndex(combo->findText(entry));
+    Key(combo, Qt::Key_Return);
+    Settle();
+    return GridValue(grid, label);
+}
+
+// Clicks down a column of the design surface and notes, per control name
+// the grid then shows, the first and last row where a click selected it.
+std::map<QString, std::pair<int, int>> ScanSurface(QAbstractScrollArea* surface, QTreeWidget* grid, int x) {
+    std::map<QString, std::pair<int, int>> found;
+    QWidget* view = surface->viewport();
+    for (int y = 4; y < view->height() - 4; y += 3) {
+        Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(x, y), Qt::LeftButton);
+        Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(x, y));
+        const QString name = GridValue(grid, QString::fromUtf16(u"名称"));
+        auto it = found.find(name);
+        if (it == found.end()) found[name] = {y, y};
+        else it->second.second = y;
+    }
+    return found;
+}
+
+QStringList KeysOf(const std::map<QString, std::pair<int, int>>& places) {
+    QStringList keys;
+    for (const auto& [name, rows] : places) keys << QString("%1 %2-%3").arg(name).arg(rows.first).arg(rows.second);
+    return keys;
+}
+
+// What the second design saw.
+struct ReshapeRun {
+    QString stopped;  // the step the script could not take
+    QString root_name, orientation, button_name, width, edit_box_name;
+    QStringList tree_after_drop, tree_after_move;
+};
+
+// Inside the open designer: the window's linear layout made vertical, the
+// button 确定 full width, an edit box dragged from the palette below it, the
+// button dragged below the edit box, OK.
+void Reshape(QDialog* dialog, ReshapeRun& run) {
+    const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
+    run.stopped = "windows";
+    if (!palette || !surface || !grid || !tree) return;
+    QWidget* view = surface->viewport();
+    const QString name_label = QString::fromUtf16(u"名称");
+
+    // The root: a click on the layout's empty part.
+    Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(200, 400), Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(200, 400));
+    run.root_name = GridValue(grid, name_label);
+    run.orientation = PickInGrid(grid, QString::fromUtf16(u"排列方向"), QString::fromUtf16(u"纵向"));
+
+    // The button: found by clicking down the surface near its left edge.
+    auto places = ScanSurface(surface, grid, 30);
+    const QString button = QString::fromUtf16(u"确定");
+    run.stopped = "button on the surface: " + QStringList(KeysOf(places)).join("|");
+    if (!places.count(button)) return;
+    const int button_y = (places[button].first + places[button].second) / 2;
+    Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(30, button_y), Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(30, button_y));
+    run.button_name = GridValue(grid, name_label);
+    run.width = PickInGrid(grid, QString::fromUtf16(u"宽度"), QString::fromUtf16(u"充满父容器"));
+
+    // An edit box from the palette onto the layout's empty part, below the button.
+    const QList<QListWidgetItem*> found = palette->findItems(QString::fromUtf16(u"编辑框"), Qt::MatchExactly);
+    run.stopped = "edit box in the palette";
+    if (found.isEmpty()) return;
+    const QPoint item = palette->visualItemRect(found[0]).center();
+    QCursor::setPos(palette->viewport()->mapToGlobal(item));
+    Mouse(palette->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, item, Qt::LeftButton);
+    for (const QPoint at : {QPoint(120, 360), QPoint(130, 400)})
+        Mouse(view, QEvent::MouseMove, Qt::NoButton, at, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(130, 400));
+    Mouse(palette->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, item);
+    Settle();
+    run.edit_box_name = GridValue(grid, name_label);
+    run.tree_after_drop = TreeTexts(tree);
+
+    // The button dragged on the surface to below the edit box.
+    places = ScanSurface(surface, grid, 30);
+    const QString edit_box = QString::fromUtf16(u"编辑框1");
+    run.stopped = "button and edit box on the surface: " + QStringList(KeysOf(places)).join("|");
+    if (!places.count(button) || !places.count(edit_box)) return;
+    const QPoint from(30, (places[button].first + places[button].second) / 2);
+    const QPoint to(30, places[edit_box].second + 12);
+    Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, from, Qt::LeftButton);
+    for (const QPoint at : {from + QPoint(0, 10), to - QPoint(0, 4), to})
+        Mouse(view, QEvent::MouseMove, Qt::NoButton, at, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, to);
+    Settle();
+    run.tree_after_move = TreeTexts(tree);
+    run.stopped.clear();
+
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf16(u"确定(&O)")) b->click();
+}
+
+TEST_F(SampleTest, AMovedButtonKeepsItsMemberAndTheBuiltLayoutIsVertical) {
+    CFakeUiServices ui;
+    SampleSession session(CopySample());
+    ASSERT_TRUE(session.Open());
+    CPrgElement* window_class = session.window_class;
+    CPrgElement* button = Member(window_class, u"确定");
+    ASSERT_NE(button, nullptr);
+    // the member's remark, which a write-back that loses the member drops
+    button->SetCommentText(u"确认输入的按钮");
+
+    ReshapeRun run;
+    QStringList menu;
+    ASSERT_TRUE(RunDesignerFromMenu(session, [&run](QDialog* dialog) { Reshape(dialog, run); }, menu))
+        << menu.join("|").toStdString();
+    EXPECT_EQ(run.stopped, QString()) << run.stopped.toStdString();
+    EXPECT_EQ(run.root_name, QString::fromUtf16(u"启动类"));
+    EXPECT_EQ(run.orientation, QString::fromUtf16(u"纵向"));
+    EXPECT_EQ(run.button_name, QString::fromUtf16(u"确定"));
+    EXPECT_EQ(run.width, QString::fromUtf16(u"充满父容器"));
+    EXPECT_EQ(run.edit_box_name, QString::fromUtf16(u"编辑框1"));
+    EXPECT_EQ(run.tree_after_drop, (QStringList{QString::fromUtf16(u"启动类"), QString::fromUtf16(u"确定"),
+                                                QString::fromUtf16(u"编辑框1")}));
+    EXPECT_EQ(run.tree_after_move, (QStringList{QString::fromUtf16(u"启动类"), QString::fromUtf16(u"编辑框1"),
+                                                QString::fromUtf16(u"确定")}));
+
+    // OK: the button's member is the same element, with its remark; the
+    // members follow the controls' order.
+    ASSERT_EQ(MemberNames(window_class), (std::vector<std::u16string>{u"编辑框1", u"确定"}));
+    EXPECT_EQ(Member(window_class, u"确定"), button);
+    EXPECT_EQ(std::u16string(button->GetCommentText()), u"确认输入的按钮");
+    EXPECT_EQ(std::u16string(button->GetTypeText()), u"按钮");
+    EXPECT_NE(AttrValue(button, u"@安卓.窗口.布局").find(u"p_layout_width_type = match_parent"), std::u16string::npos)
+        << U8(AttrValue(button, u"@安卓.窗口.布局"));
+    EXPECT_NE(AttrValue(window_class, u"@安卓.窗口.布局").find(u"orientation = vertical"), std::u16string::npos)
+        << U8(AttrValue(window_class, u"@安卓.窗口.布局"));
+    EXPECT_EQ(std::u16string(Member(window_class, u"编辑框1")->GetTypeText()), u"编辑框");
+
+    // The editor's undo takes the whole design back in one step, and redo
+    // brings it again; the member stays whole throughout.
+    session.frame->activateWindow();
+    session.viewer_window->setFocus();
+    Settle();
+    Key(session.viewer_window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(MemberNames(window_class), std::vector<std::u16string>{u"确定"});
+    EXPECT_EQ(std::u16string(Member(window_class, u"确定")->GetCommentText()), u"确认输入的按钮");
+    EXPECT_EQ(AttrValue(Member(window_class, u"确定"), u"@安卓.窗口.布局").find(u"match_parent"), std::u16string::npos);
+    Key(session.viewer_window, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(MemberNames(window_class), (std::vector<std::u16string>{u"编辑框1", u"确定"}));
+    button = Member(window_class, u"确定");
+    EXPECT_EQ(std::u16string(button->GetCommentText()), u"确认输入的按钮");
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+
+    // Saved and built (F7); the APK's compiled layout, as aapt reads it.
+    ASSERT_TRUE(session.frame->ExecuteCommand(ID_FILE_SAVE));
+    const std::vector<std::u16string> lines = Build(session.app);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(U8(lines.back()).find("编译并连接成功"), std::string::npos) << Joined(lines);
+    const std::u16string apk = BuiltApk(lines);
+    ASSERT_FALSE(apk.empty()) << Joined(lines);
+    std::string tree;
+    ASSERT_EQ(RunTool({Tool("aapt"), u"dump", u"xmltree", apk, u"res/layout/rg_qidonglei.xml"}, tree), 0) << tree;
+    const size_t layout = tree.find("E: LinearLayout");
+    const size_t edit = tree.find("E: EditText");
+    const size_t view = tree.find("E: Button");
+    ASSERT_NE(layout, std::string::npos) << tree;
+    ASSERT_NE(edit, std::string::npos) << tree;
+    ASSERT_NE(view, std::string::npos) << tree;
+    EXPECT_LT(layout, edit);
+    EXPECT_LT(edit, view) << tree;
+    // android:orientation 1 (vertical) on the layout, before its children
+    const size_t orientation = tree.find("A: android:orientation(0x010100c4)=(type 0x10)0x1\n");
+    EXPECT_TRUE(orientation > layout && orientation < edit) << tree;
+    // android:layout_width -1 (match_parent) on the button
+    EXPECT_NE(tree.find("A: android:layout_width(0x010100f4)=(type 0x10)0xffffffff", view), std::string::npos) << tree;
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    session.app.Shutdown();
+}
+
+// Adds a preview size through the designer's size list: its last entry opens
+// the manager, whose 新增 opens the entry dialog.
+void AddPreviewSize(QDialog* dialog, bool& added) {
+    auto* sizes = dialog->findChild<QComboBox*>("preview_size");
+    if (!sizes || sizes->count() == 0) return;
+    auto button = [](QWidget* in, const char16_t* text) -> QPushButton* {
+        for (QPushButton* b : in->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf16(text)) return b;
+        return nullptr;
+    };
+    Poll([&added, button] {
+        QWidget* manager = QApplication::activeModalWidget();
+        if (!manager || !button(manager, u"新增(&A)")) return false;
+        Poll([&added, button] {
+            QWidget* entry = QApplication::activeModalWidget();
+            if (!entry || entry->windowTitle() != QString::fromUtf16(u"自定义布局预览尺寸修改:")) return false;
+            const QList<QLineEdit*> edits = entry->findChildren<QLineEdit*>();
+            if (edits.size() < 3) return false;
+            edits[0]->setText(QString::fromUtf16(u"我的平板"));
+            edits[1]->setText(QStringLiteral("500"));
+            edits[2]->setText(QStringLiteral("900"));
+            if (QPushButton* ok = button(entry, u"确定")) ok->click();
+            added = !entry->isVisible();
+            if (entry->isVisible()) static_cast<QDialog*>(entry)->done(QDialog::Rejected);
+            return true;
+        });
+        button(manager, u"新增(&A)")->click();
+        if (QPushButton* ok = button(manager, u"确定(&O)")) ok->click();
+        return true;
+    });
+    const int last = sizes->count() - 1;
+    sizes->setCurrentIndex(last);
+    emit sizes->activated(last);
+    Settle();
+}
+
+QStringList PreviewSizes(QDialog* dialog) {
+    QStringList texts;
+    if (auto* sizes = dialog->findChild<QComboBox*>("preview_size"))
+        for (int i = 0; i < sizes->count(); ++i) texts << sizes->itemText(i);
+    return texts;
+}
+
+TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {
+    CFakeUiServices ui;
+    const std::string solution = CopySample();
+    const QString portrait = QString::fromUtf16(u"我的平板(纵向) 500 x 900");
+    {
+        SampleSession session(solution);
+        ASSERT_TRUE(session.Open());
+        bool added = false;
+        QStringList before, after, menu;
+        ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) {
+            before = PreviewSizes(dialog);
+            AddPreviewSize(dialog, added);
+            after = PreviewSizes(dialog);
+        }, menu)) << menu.join("|").toStdString();
+        EXPECT_TRUE(added);
+        EXPECT_FALSE(before.contains(portrait)) << before.join("|").toStdString();
+        EXPECT_TRUE(after.contains(portrait)) << after.join("|").toStdString();
+        session.app.Shutdown();
+    }
+    // The size is in the plug-in's settings file under the user's folder.
+    bool stored = false;
+    const std::u16string name = u"我的平板";
+    const std::string utf16(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+    for (const auto& entry : fs::recursive_directory_iterator(home_))
+        if (entry.is_regular_file()) {
+            const std::string bytes = ReadFile(entry.path());
+            stored = stored || bytes.find(U8(name)) != std::string::npos || bytes.find(utf16) != std::string::npos;
+        }
+    EXPECT_TRUE(stored);
+    {
+        SampleSession session(solution);
+        ASSERT_TRUE(session.Open());
+        // A layout key the button's class does not know: reported while the
+        // layouts load, after the heading of that step, at the member's place.
+        CPrgElement* button = Member(session.window_class, u"确定");
+        ASSERT_NE(button, nullptr);
+        PRG_ELEMENT_ATTR* layout = button->FindAttribute(u"@安卓.窗口.布局");
+        ASSERT_NE(layout, nullptr);
+        button->SetAttributeValue(layout, u"ctrl_id = 2 text = 确定 nosuch = 1");
+        QStringList offered, menu, messages;
+        ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) {
+            offered = PreviewSizes(dialog);
+            if (auto* pane = dialog->findChild<QPlainTextEdit*>("messages"))
+                messages = pane->toPlainText().split(QLatin1Char('\n'));
+        }, menu)) << menu.join("|").toStdString();
+        ASSERT_GE(messages.size(), 3) << messages.join("|").toStdString();
+        EXPECT_EQ(messages[0], QString::fromUtf16(u"收集建立组件配置信息表"));
+        EXPECT_EQ(messages[1], QString::fromUtf16(u"解析当前类\"启动类\"中的布局信息"));
+        EXPECT_TRUE(messages[2].startsWith(QStringLiteral("<"))) << messages[2].toStdString();
+        EXPECT_TRUE(messages[2].contains(QString::fromUtf16(u".q>, "))) << messages[2].toStdString();
+        EXPECT_TRUE(messages[2].endsWith(QString::fromUtf16(u"中未找到具有名称\"nosuch\"的布局属性")))
+            << messages[2].toStdString();
+        EXPECT_TRUE(offered.contains(portrait)) << offered.join("|").toStdString();
+        EXPECT_TRUE(offered.contains(QString::fromUtf16(u"我的平板(横向) 900 x 500"))) << offered.join("|").toStdString();
+        session.app.Shutdown();
+    }
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ public:
     // coordinates); `released` when the button went up there.
     virtual QWidget* GetPaletteWindow() = 0;
     virtual bool OnPaletteDragOver(const QPoint& point, bool released) = 0;
+    // The control of the content tree's item under a global point of a
+    // palette drag (the tree takes drops from the palette too); none when
+    // the point is not over an item.
+    virtual CAndroidWinControl* GetTreeDropTarget(const QPoint& global) {
+        (void)global;
+        return nullptr;
+    }
 
 protected:
     ~IDesignSurfaceOwner() = default;

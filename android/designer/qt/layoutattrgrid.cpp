@@ -1,11 +1,15 @@
 #include "android/designer/qt/layoutattrgrid.h"
 
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 #include <algorithm>
 #include <vector>
@@ -14,7 +18,9 @@
 #include "android/designer/layoutdesigner.h"
 #include "android/designer/qt/layouteditmodel.h"
 #include "android/designer/wincontrolsetting.h"
+#include "foundation/pathutil.h"
 #include "foundation/textutil.h"
+#include "platform/wtext.h"
 
 namespace {
 
@@ -37,10 +43,32 @@ public:
         QTreeWidgetItem* row = Row(index);
         if (!row || index.column() != 1) return nullptr;
         const std::vector<std::u16string> choices = grid_->GetRowChoices(row);
+        const LayoutRowKind kind = LayoutRowKind(row->data(0, kKindRole).toInt());
         if (!choices.empty()) {
             auto* combo = new QComboBox(parent);
+            // a colour is typed as "#RRGGBB" or picked
+            combo->setEditable(kind == LayoutRowKind::Color);
             for (const std::u16string& c : choices) combo->addItem(Q(c));
             return combo;
+        }
+        if (kind == LayoutRowKind::FileName) {
+            auto* box = new QWidget(parent);
+            auto* line = new QHBoxLayout(box);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(0);
+            auto* edit = new QLineEdit(box);
+            auto* browse = new QToolButton(box);
+            browse->setText(QStringLiteral("..."));
+            line->addWidget(edit, 1);
+            line->addWidget(browse);
+            box->setFocusProxy(edit);
+            CLayoutAttrGrid* grid = grid_;
+            QObject::connect(browse, &QToolButton::clicked, box, [grid, row, edit] {
+                grid->BrowseRowFile(row);
+                edit->setText(Q(grid->GetRowText(row)));
+                edit->setFocus();
+            });
+            return box;
         }
         return new QLineEdit(parent);
     }
@@ -49,9 +77,12 @@ public:
         const QString text = row ? Q(grid_->GetRowText(row)) : QString();
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const int at = combo->findText(text);
-            combo->setCurrentIndex(at < 0 ? 0 : at);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            if (combo->isEditable() && at < 0) combo->setEditText(text);
+            else combo->setCurrentIndex(at < 0 ? 0 : at);
+        } else if (auto* edit = editor->findChild<QLineEdit*>(); edit && !qobject_cast<QLineEdit*>(editor)) {
             edit->setText(text);
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setText(text);
         }
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
@@ -60,6 +91,7 @@ public:
         QString text;
         if (auto* combo = qobject_cast<QComboBox*>(editor)) text = combo->currentText();
         else if (auto* edit = qobject_cast<QLineEdit*>(editor)) text = edit->text();
+        else if (auto* inner = editor->findChild<QLineEdit*>()) text = inner->text();
         grid_->CommitRowText(row, text.toStdU16String());
     }
 
@@ -86,6 +118,19 @@ CLayoutAttrGrid::CLayoutAttrGrid(CLayoutEditModel* model, int name_percent, QWid
     setAlternatingRowColors(false);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setItemDelegate(new RowDelegate(this));
+    pick_colour_ = [](QWidget* parent, uint32_t initial, uint32_t& colour) {
+        const QColor chosen = QColorDialog::getColor(
+            QColor(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF)), parent);
+        if (!chosen.isValid()) return false;
+        colour = uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8) | (uint32_t(chosen.blue()) << 16);
+        return true;
+    };
+    pick_file_ = [](QWidget* parent, const std::u16string& start) {
+        // the filter of the drawable files, in Qt's form
+        const QString filter = QString::fromUtf16(u"所有可绘制文件 (*.png *.jpg *.gif *.xml);;PNG文件 (*.png);;"
+                                                  u"JPG文件 (*.jpg);;GIF文件 (*.gif);;XML文件 (*.xml);;所有文件 (*)");
+        return QFileDialog::getOpenFileName(parent, QString(), Q(start), filter).toStdU16String();
+    };
     header()->setStretchLastSection(true);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
         if (help_) help_(current ? MakeHelpText(current) : std::u16string());
@@ -282,10 +327,38 @@ void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& 
     if (info.name_row) {
         if (model_->GetSelection().size() == 1) model_->RenameControl(model_->GetSelection()[0], text.c_str());
     } else if (info.attr && info.kind != LayoutRowKind::None) {
-        const std::u16string value = gLayoutRowValue(info.kind, info.attr, info.item, text);
+        std::u16string typed = text;
+        if (info.kind == LayoutRowKind::Color && typed == gLayoutOtherColourChoice()) {
+            uint32_t colour = 0;
+            const std::u16string now = GetRowText(row);
+            gParseColourText(now.c_str(), colour);
+            if (!pick_colour_ || !pick_colour_(this, colour, colour)) return;
+            CMemBuffer b;
+            typed = gFormatColourText(colour, b);
+        }
+        const std::u16string value = gLayoutRowValue(info.kind, info.attr, info.item, typed);
         model_->SetControlAttribute(info.attr, info.item, value.c_str());
     }
     if (!refreshed_) RefreshValues();
+}
+
+void CLayoutAttrGrid::BrowseRowFile(QTreeWidgetItem* row) {
+    const RowInfo info = Info(row);
+    if (!row || row->isDisabled() || info.kind != LayoutRowKind::FileName || !pick_file_) return;
+    std::u16string value = GetRowText(row);
+    if (value == u"\"\"") value.clear();
+    CMemBuffer start;
+    const char16_t* absolute = base_folder_.empty() || value.empty()
+                                   ? value.c_str()
+                                   : gCombinePath(base_folder_.c_str(), value.c_str(), start);
+    const std::u16string from = absolute ? absolute : u"";
+    const std::u16string picked = pick_file_(this, from.empty() ? base_folder_ : from);
+    if (picked.empty() || gTextICmp(picked.c_str(), from.c_str()) == 0) return;
+    CMemBuffer relative;
+    const char16_t* shorter =
+        base_folder_.empty() ? nullptr : gMakeRelativeFilePath(picked.c_str(), base_folder_.c_str(), relative);
+    const std::u16string stored = shorter ? shorter : picked;
+    CommitRowText(row, stored);
 }
 
 std::u16string CLayoutAttrGrid::MakeHelpText(QTreeWidgetItem* row) const {
@@ -347,6 +420,12 @@ std::u16string CLayoutAttrGrid::MakeHelpText(QTreeWidgetItem* row) const {
 
 void CLayoutAttrGrid::resizeEvent(QResizeEvent* event) {
     QTreeWidget::resizeEvent(event);
+    const int width = viewport()->width();
+    if (width > 0) setColumnWidth(0, name_percent_ * width / 100);
+}
+
+void CLayoutAttrGrid::SetNameColumnPercent(int percent) {
+    name_percent_ = std::clamp(percent, 20, 80);
     const int width = viewport()->width();
     if (width > 0) setColumnWidth(0, name_percent_ * width / 100);
 }

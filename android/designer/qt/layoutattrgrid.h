@@ -21,11 +21,26 @@ class CLayoutAttrGrid : public QTreeWidget {
 public:
     CLayoutAttrGrid(CLayoutEditModel* model, int name_percent, QWidget* parent = nullptr);
 
+    // The colour picker ("其它...": colours 0x00BBGGRR) and the file picker
+    // of drawable rows (answers the chosen path, "" when cancelled); tests
+    // replace the Qt dialogs.
+    using PickColour = std::function<bool(QWidget* parent, uint32_t initial, uint32_t& colour)>;
+    using PickFile = std::function<std::u16string(QWidget* parent, const std::u16string& start)>;
+    void SetPickColour(PickColour pick) { pick_colour_ = std::move(pick); }
+    void SetPickFile(PickFile pick) { pick_file_ = std::move(pick); }
+    // The folder that file rows are shown and stored relative to (with its
+    // trailing '/'; empty: paths stay as picked).
+    void SetBaseFolder(const std::u16string& folder) { base_folder_ = folder; }
+    // The browse button of a file row: picks a file starting at the row's
+    // file and stores it relative to the base folder.
+    void BrowseRowFile(QTreeWidgetItem* row);
+
     // Receives the help text of the current row ("" when nothing is selected).
     void SetHelpSink(std::function<void(const std::u16string&)> sink) { help_ = std::move(sink); }
     void Rebuild();
     void RefreshValues();
     int GetNameColumnPercent() const;
+    void SetNameColumnPercent(int percent);
 
     // The row of an attribute (the flag item row with `item` >= 0), or the
     // name row for a null attribute; null when not shown.
@@ -60,6 +75,9 @@ private:
 
     CLayoutEditModel* model_;
     int name_percent_;
+    PickColour pick_colour_;
+    PickFile pick_file_;
+    std::u16string base_folder_;
     bool refreshed_ = false;
     std::function<void(const std::u16string&)> help_;
 };

@@ -12,6 +12,8 @@ namespace {
 const char16_t kNone[] = u"[无]";
 const char16_t kTrue[] = u"真";
 const char16_t kFalse[] = u"假";
+const char16_t kNoColour[] = u"不设置";
+const char16_t kOtherColour[] = u"其它...";
 
 std::u16string Trim(const std::u16string& s) {
     size_t b = 0, e = s.size();
@@ -25,8 +27,6 @@ std::u16string Decimal(int64_t n) {
     b.AppendInt64(n);
     return b.GetText();
 }
-
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'f' ? char16_t(c - 32) : c; }
 
 }  // namespace
 
@@ -106,12 +106,7 @@ std::u16string gLayoutRowValue(LayoutRowKind kind, const CWinControlDesignAttr* 
         const std::u16string t = Trim(shown);
         uint32_t c;
         if (!gParseColourText(t.c_str(), c)) return u"";
-        // Eight digits keep their alpha; every other form becomes "#RRGGBB".
-        if (t.size() == 9) {
-            std::u16string out = u"#";
-            for (size_t i = 1; i < t.size(); ++i) out.push_back(Upper(t[i]));
-            return out;
-        }
+        // Every form is written "#RRGGBB" (an alpha is not kept).
         CMemBuffer b;
         return gFormatColourText(c, b);
     }
@@ -129,6 +124,8 @@ std::vector<std::u16string> gLayoutRowChoices(LayoutRowKind kind, const CWinCont
     switch (kind) {
     case LayoutRowKind::Bool: return {kNone, kTrue, kFalse};
     case LayoutRowKind::FlagItem: return {kTrue, kFalse};
+    // typed "#RRGGBB" besides
+    case LayoutRowKind::Color: return {kNoColour, kOtherColour};
     case LayoutRowKind::Enum: {
         std::vector<std::u16string> out{kNone};
         for (int64_t i = 0; attr && i < attr->GetItemCount(); ++i) out.push_back(attr->GetItem(i)->shown_name.GetText());
@@ -137,3 +134,5 @@ std::vector<std::u16string> gLayoutRowChoices(LayoutRowKind kind, const CWinCont
     default: return {};
     }
 }
+
+const char16_t* gLayoutOtherColourChoice() { return kOtherColour; }

@@ -22,5 +22,8 @@ std::u16string gLayoutRowShown(LayoutRowKind kind, const CWinControlDesignAttr* 
 // The attribute text for a typed or picked text (empty: the attribute goes).
 std::u16string gLayoutRowValue(LayoutRowKind kind, const CWinControlDesignAttr* attr, int64_t item,
                                const std::u16string& shown);
-// The entries of a list row (empty for free-text rows).
+// The entries of a list row (empty for free-text rows). A colour row offers
+// "不设置" (no colour) and the picker entry besides a typed "#RRGGBB".
 std::vector<std::u16string> gLayoutRowChoices(LayoutRowKind kind, const CWinControlDesignAttr* attr);
+// The colour row's entry that opens the colour picker.
+const char16_t* gLayoutOtherColourChoice();

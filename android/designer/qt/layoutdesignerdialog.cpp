@@ -205,7 +205,26 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
 
 CLayoutDesignerDialog::~CLayoutDesignerDialog() { model_.SetView(nullptr); }
 
-QIcon CLayoutDesignerDialog::IconOf(const CWinControlSetting* setting) const { return MakeClassIcon(setting); }
+QIcon CLayoutDesignerDialog::IconOf(const CWinControlSetting* setting) const {
+    // the class's icon file, magenta (0xff00ff) transparent; a drawn square
+    // where it has none or the file does not load
+    const auto known = icons_.find(setting);
+    if (known != icons_.end()) return known->second;
+    QIcon& icon = icons_[setting];
+    const char16_t* file = setting ? setting->icon.GetText() : nullptr;
+    if (file && file[0]) {
+        std::u16string path = file;
+        std::replace(path.begin(), path.end(), u'\\', u'/');
+        QPixmap picture;
+        if (picture.load(QString::fromStdU16String(path))) {
+            picture.setMask(picture.createMaskFromColor(QColor(0xFF, 0x00, 0xFF)));
+            icon = QIcon(picture.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            return icon;
+        }
+    }
+    icon = MakeClassIcon(setting);
+    return icon;
+}
 
 bool CLayoutDesignerDialog::Load(LAYOUT_DESIGNER_CONTENT& content, CAndroidWinLayoutGroup& group) {
     class_name_ = content.class_name;
@@ -215,11 +234,18 @@ bool CLayoutDesignerDialog::Load(LAYOUT_DESIGNER_CONTENT& content, CAndroidWinLa
     palette_width_ = content.palette_width;
     right_width_ = content.right_width;
     message_height_ = content.message_height;
+    grid_->SetNameColumnPercent(content.grid_name_percent);
+    grid_->SetBaseFolder(content.base_folder);
+    if (content.window_width > 0)
+        resize(std::max(content.window_width, 600), std::max(content.window_height, 500));
+    else if (content.window_width == 0)
+        setWindowState(windowState() | Qt::WindowMaximized);
     model_.SetServices(services_);
-    OutputMessage(nullptr, 0, u"收集建立组件配置信息表");
     CMemBuffer text;
-    text.Format(u"解析当前类\"%s\"中的布局信息", class_name_.c_str());
-    OutputMessage(nullptr, 0, text.GetText());
+    if (!content.headings_given) {
+        OutputMessage(nullptr, 0, gFormatDesignerMessage(text, 25));
+        OutputMessage(nullptr, 0, gFormatDesignerMessage(text, 26, class_name_.c_str()));
+    }
 
     // Palette: creatable, not hidden classes, grouped by category.
     palette_.clear();
@@ -278,9 +304,27 @@ bool CLayoutDesignerDialog::Load(LAYOUT_DESIGNER_CONTENT& content, CAndroidWinLa
 
 // ---- messages
 
-intptr_t CLayoutDesignerDialog::OutputMessage(CPrgElement*, int32_t, const char16_t* text) {
-    if (messages_ && text) messages_->AppendLine(nullptr, text);
+intptr_t CLayoutDesignerDialog::OutputMessage(CPrgElement* element, int32_t, const char16_t* text) {
+    if (!messages_ || !text) return 0;
+    const std::u16string place = element && place_ ? place_(element) : std::u16string();
+    messages_->AppendLine(nullptr, place.empty() ? text : (place + u": " + text).c_str());
     return 0;
+}
+
+LAYOUT_DESIGNER_STATE CLayoutDesignerDialog::GetState() const {
+    LAYOUT_DESIGNER_STATE state;
+    state.user_sizes = user_sizes_;
+    state.preview_size = model_.GetPreviewSize();
+    state.last_qualifier = GetEditedQualifier();
+    state.palette_width = palette_width_;
+    state.right_width = right_width_;
+    state.message_height = message_height_;
+    state.grid_name_percent = grid_->GetNameColumnPercent();
+    if (!isMaximized()) {
+        state.window_width = width();
+        state.window_height = height();
+    }
+    return state;
 }
 
 void CLayoutDesignerDialog::ShowError(const std::u16string& text) {
@@ -459,11 +503,17 @@ void CLayoutDesignerDialog::FillPreviewCombo() {
 void CLayoutDesignerDialog::OnDrawerGroupOpened(int64_t, const std::u16string& name) {
     CDragableImageListBox* list = drawer_->GetList();
     list->clear();
-    for (size_t i = 0; i < palette_.size(); ++i) {
-        CWinControlSetting* s = palette_[i];
-        if (name == (s->category.GetText() ? s->category.GetText() : u""))
-            list->AddItem(s->GetClassName(), int(i), int64_t(reinterpret_cast<intptr_t>(s)));
-    }
+    // the group's classes sorted by name
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < palette_.size(); ++i)
+        if (name == (palette_[i]->category.GetText() ? palette_[i]->category.GetText() : u"")) shown.push_back(i);
+    auto class_name = [this](size_t i) {
+        const char16_t* n = palette_[i]->GetClassName();
+        return std::u16string(n ? n : u"");
+    };
+    std::stable_sort(shown.begin(), shown.end(), [&](size_t a, size_t b) { return class_name(a) < class_name(b); });
+    for (size_t i : shown)
+        list->AddItem(palette_[i]->GetClassName(), int(i), int64_t(reinterpret_cast<intptr_t>(palette_[i])));
 }
 
 void CLayoutDesignerDialog::OnDrawerItemDrag(CWinControlSetting* setting) {
@@ -471,6 +521,14 @@ void CLayoutDesignerDialog::OnDrawerItemDrag(CWinControlSetting* setting) {
 }
 
 QWidget* CLayoutDesignerDialog::GetPaletteWindow() { return drawer_; }
+
+CAndroidWinControl* CLayoutDesignerDialog::GetTreeDropTarget(const QPoint& global) {
+    if (!tree_->isVisible()) return nullptr;
+    const QPoint at = tree_->viewport()->mapFromGlobal(global);
+    if (!tree_->viewport()->rect().contains(at)) return nullptr;
+    QTreeWidgetItem* item = tree_->itemAt(at);
+    return item ? tree_->ControlOf(item) : nullptr;
+}
 
 bool CLayoutDesignerDialog::OnPaletteDragOver(const QPoint&, bool) { return false; }
 

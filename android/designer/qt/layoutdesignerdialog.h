@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,24 @@ struct LAYOUT_DESIGNER_CONTENT {
     int32_t right_width = 250;
     int32_t message_height = 100;
     int32_t grid_name_percent = 50;
+    // The window's stored size: width 0 maximises it, -1 keeps the default.
+    int32_t window_width = -1;
+    int32_t window_height = 0;
+    // The caller loaded the widget classes and layouts and gave the load
+    // headings (before their messages) itself.
+    bool headings_given = false;
+    // The folder of the window class's document (with its '/'): file
+    // attributes are stored relative to it.
+    std::u16string base_folder;
+};
+
+// What the dialog leaves for the settings when it closes.
+struct LAYOUT_DESIGNER_STATE {
+    CPreviewSizeList user_sizes;
+    int64_t preview_size = 0;
+    std::u16string last_qualifier;
+    int32_t palette_width = 0, right_width = 0, message_height = 0, grid_name_percent = 0;
+    int32_t window_width = 0, window_height = 0;  // width 0: maximised
 };
 
 // Command ids of the designer.
@@ -97,6 +117,13 @@ public:
     int32_t GetMessageHeight() const { return message_height_; }
     std::u16string GetEditedQualifier() const;
     const CPreviewSizeList& GetUserSizes() const { return user_sizes_; }
+    // The sizes, panes, preview size and variant to keep in the settings.
+    LAYOUT_DESIGNER_STATE GetState() const;
+    // The image of a widget class in the palette and the tree: its icon file
+    // (magenta transparent), or a drawn square when it has none.
+    QIcon IconOf(const CWinControlSetting* setting) const;
+    // Names the place of a message's element in the message pane.
+    void SetMessagePlace(std::function<std::u16string(const CPrgElement*)> place) { place_ = std::move(place); }
     // Asks for a qualifier (the qualifier build dialog as a picker); false
     // when cancelled. Replaceable in tests.
     using PickQualifier = std::function<bool(QWidget* parent, std::u16string& qualifier)>;
@@ -127,6 +154,7 @@ public:
     void InsertNewControl(CWinControlSetting* setting, CAndroidWinControl* anchor, int32_t mode) override;
     void MoveSelection(CAndroidWinControl* anchor, int32_t mode, bool copy) override;
     QWidget* GetPaletteWindow() override;
+    CAndroidWinControl* GetTreeDropTarget(const QPoint& global) override;
     bool OnPaletteDragOver(const QPoint& point, bool released) override;
     // ILayoutEditView
     void OnSelectionChanged() override;
@@ -150,7 +178,6 @@ private:
     void UpdateSelectionDisplay();
     void UpdateTitle();
     bool HandleKey(QKeyEvent* event);
-    QIcon IconOf(const CWinControlSetting* setting) const;
     void ShowError(const std::u16string& text);
 
     CLayoutEditModel model_;
@@ -161,6 +188,8 @@ private:
     std::vector<CWinControlSetting*> palette_;
     std::vector<std::u16string> groups_;
     CPreviewSizeList user_sizes_;
+    std::function<std::u16string(const CPrgElement*)> place_;
+    mutable std::map<const CWinControlSetting*, QIcon> icons_;
     PickQualifier pick_qualifier_;
     // Refuses a qualifier another variant has (selecting that one).
     bool IsQualifierTaken(const std::u16string& qualifier);

@@ -340,13 +340,20 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
             auto* copy = new CAndroidWinControl;
             item.control->CopyTo(copy, true, layout);
             SetLayoutRecursive(copy, layout);
-            auto fix = [&](auto&& self, CAndroidWinControl* c) -> void {
+            // A member link stays unless another control of the variant
+            // holds it already (asked before the copy joins the variant, so
+            // that a moved control keeps its member).
+            auto unlink = [&](auto&& self, CAndroidWinControl* c) -> void {
                 if (c->element && layout->FindByElement(c->element)) c->element = nullptr;
+                for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
+            };
+            auto rename = [&](auto&& self, CAndroidWinControl* c) -> void {
                 MakeNameUnique(layout, c);
                 for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
             };
+            unlink(unlink, copy);
             InsertChild(parent, position++, copy);
-            fix(fix, copy);
+            rename(rename, copy);
             bool related = false;
             for (const CWinControlSetting* s = item.container_setting; s; s = s->next)
                 if (s == parent->class_setting) related = true;

@@ -159,6 +159,23 @@ void CPADesignerWindow::DragMouse(const QPoint& global, bool released, Qt::Keybo
         SetIndicator(QRect());
         QWidget* palette = owner_->GetPaletteWindow();
         allowed = owner_->OnPaletteDragOver(palette ? palette->mapFromGlobal(global) : QPoint(), released);
+    } else if (CAndroidWinControl* item = drag_.palette_class && !viewport()->rect().contains(viewport()->mapFromGlobal(global))
+                                              ? owner_->GetTreeDropTarget(global)
+                                              : nullptr) {
+        // over an item of the content tree: in front of it, or with Ctrl
+        // into a container or behind another control
+        SetIndicator(QRect());
+        allowed = true;
+        if (released) {
+            const int32_t mode = !(modifiers & Qt::ControlModifier) ? INSERT_BEFORE
+                                 : item->IsContainer()             ? INSERT_INTO
+                                                                   : INSERT_AFTER;
+            CWinControlSetting* palette_class = drag_.palette_class;
+            EndDrag(false);
+            owner_->SelectOnly(item);
+            owner_->InsertNewControl(palette_class, item, mode);
+            return;
+        }
     } else {
         const QPoint client = viewport()->mapFromGlobal(global);
         if (viewport()->rect().contains(client) && root_ && !IsEmpty(screen_)) {

@@ -12,4 +12,5 @@ public class TextView extends View {
     public void setTextSize(float size) { throw new RuntimeException("Stub!"); }
     public void setGravity(int gravity) { throw new RuntimeException("Stub!"); }
     public final void setHint(CharSequence hint) { throw new RuntimeException("Stub!"); }
+    public void addTextChangedListener(android.text.TextWatcher watcher) { throw new RuntimeException("Stub!"); }
 }

@@ -8,4 +8,5 @@ public class TextView extends View {
     public TextView(Context context) { super(context); }
     public CharSequence getText() { return text; }
     public final void setText(CharSequence text) { this.text = text; }
+    public void addTextChangedListener(android.text.TextWatcher watcher) { }
 }
