@@ -5,6 +5,7 @@
 #include "platform/heapkit.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
+#include "progdoc/stmtparser.h"
 
 namespace {
 
@@ -169,11 +170,14 @@ void CPrgElement::SetCommentText(const char16_t* text) { SetBufferText(comment_,
 CMemBuffer CPrgElement::GetStatementLineText() const {
     CMemBuffer line;
     if (type_ != PRG_STATEMENT) return line;
-    line.SetText(GetText());
+    std::u16string text = gPrintStatementTree(*this);
     if (!comment_.IsTextEmpty()) {
-        line.AppendText(u"//");
-        line.AppendText(comment_.GetText());
+        // The parser takes one blank after "//" as part of the mark, so the
+        // line reads back with the same comment.
+        text += text.empty() ? u"// " : u" // ";
+        text += comment_.GetText();
     }
+    line.SetText(text.c_str());
     return line;
 }
 

@@ -159,7 +159,9 @@ public:
     void SetValueText(const char16_t* text) { SetRemarkText(text); }
     void SetRemarkText(const char16_t* text);
     void SetCommentText(const char16_t* text);
-    // Statements only: main text, then "//" and the comment when one is held.
+    // Statements only: the line the statement reads as (its parse tree
+    // printed back, or a draft's main text as typed), then " // " and the
+    // comment when one is held; "" for other elements.
     CMemBuffer GetStatementLineText() const;
     bool IsTextEmptyOrComment() const;
     bool IsBlank() const;

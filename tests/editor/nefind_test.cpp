@@ -85,7 +85,7 @@ TEST(NEFindTest, ScopesChooseElementsAndColumns) {
         {u"第二行", 31, {NE_FIND_RETURN_REMARK}, "a method's return remark"},
         {u"结尾", 32, {NE_FIND_LINE}, "comment lines"},
         {u"结尾", 33, {}, "statements are not comment lines"},
-        {u"参数值", 33, {NE_FIND_LINE}, "statement lines"},
+        {u"参数值", 33, {NE_FIND_LINE, NE_FIND_LINE}, "statement lines, a parsed one by its arguments"},
         {u"计数", 0, {NE_FIND_NAME}, "method bodies hold the local only"},
         {u"甲", 16, {NE_FIND_NAME}, "class names"},
         {u"\"乙\"", 29, {NE_FIND_INITIAL_VALUE}, "initial values"},
@@ -103,15 +103,20 @@ TEST(NEFindTest, ScopesChooseElementsAndColumns) {
 TEST(NEFindTest, ArgumentsAreFoundThroughTheLineTextOnly) {
     FindDoc d;
     // The parsed statement's arguments are its parse tree: never searched
-    // as elements of their own; the draft's line holds the same text.
+    // as elements of their own, but found in its line text, as in the
+    // draft's.
     ASSERT_GT(d.call->GetChildCount(0), 0);
     std::vector<NE_FIND_HIT> hits = d.All(u"参数值", -1);
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].slot.element, d.draft);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].slot.element, d.call);
     EXPECT_EQ(hits[0].slot.column, NE_FIND_LINE);
+    EXPECT_EQ(hits[0].start, 8);
+    EXPECT_EQ(hits[1].slot.element, d.draft);
+    EXPECT_EQ(hits[1].slot.column, NE_FIND_LINE);
     hits = d.All(u"常甲", -1);
-    ASSERT_EQ(hits.size(), 1u);
+    ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].slot.element, d.constant1);
+    EXPECT_EQ(hits[1].slot.element, d.call);
     hits = d.All(u"返回", 33);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[1].slot.element, d.call);
@@ -206,14 +211,14 @@ TEST(NEFindTest, ReplaceAllWritesOneContentRecordPerChangedText) {
     EXPECT_EQ(std::u16string(d.local->GetText()), u"次数计数");
     EXPECT_EQ(d.reporter.lines.size(), 2u);
 
-    // Text changed in a statement line makes it a draft.
+    // Text changed in a statement line makes it a draft holding the line.
     d.doc->SetPendingSnapshot(&caret, sizeof(caret));
     query.text = u"返回";
     EXPECT_EQ(gNEReplaceAll(*d.doc, query, u"新值"), 2);
     ASSERT_TRUE(d.doc->CommitEdit(&caret, sizeof(caret), false));
     EXPECT_TRUE(d.call->NeedsReparse());
     EXPECT_EQ(d.call->GetChildCount(0), 0);
-    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"新值");
+    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"新值(常甲 + 参数值)");
 
     // Undo brings both steps back.
     CMemBuffer out;

@@ -125,7 +125,7 @@ TEST(PrgElementTest, RawLinesAndStatementText) {
     CPrgElement* line = s.method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
     line->SetText(u"a = 1");
     line->SetCommentText(u" 注释");
-    EXPECT_EQ(std::u16string(line->GetStatementLineText().GetText()), u"a = 1// 注释");
+    EXPECT_EQ(std::u16string(line->GetStatementLineText().GetText()), u"a = 1 //  注释");
     EXPECT_FALSE(line->NeedsReparse());
     s.argument->SetSubkind(PRG_SUBKIND_REPARSE);
     EXPECT_TRUE(s.statement->NeedsReparse());
