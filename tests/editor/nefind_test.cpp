@@ -211,18 +211,39 @@ TEST(NEFindTest, ReplaceAllWritesOneContentRecordPerChangedText) {
     EXPECT_EQ(std::u16string(d.local->GetText()), u"次数计数");
     EXPECT_EQ(d.reporter.lines.size(), 2u);
 
-    // Text changed in a statement line makes it a draft holding the line.
+    // A statement line changes as its whole line (names inside its
+    // arguments too) and is parsed again: it keeps a parse tree.
     d.doc->SetPendingSnapshot(&caret, sizeof(caret));
-    query.text = u"返回";
-    EXPECT_EQ(gNEReplaceAll(*d.doc, query, u"新值"), 2);
+    query.text = u"参数值";
+    EXPECT_EQ(gNEReplaceAll(*d.doc, query, u"参数"), 2);
+    ASSERT_TRUE(d.doc->CommitEdit(&caret, sizeof(caret), false));
+    EXPECT_FALSE(d.call->NeedsReparse());
+    ASSERT_EQ(d.call->GetChildCount(0), 1);
+    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"返回(常甲 + 参数)");
+    const CPrgElement* sum = d.call->GetChildGroup(0)->GetElementAt(0);
+    ASSERT_EQ(sum->GetChildCount(0), 2);
+    EXPECT_EQ(std::u16string(sum->GetChildGroup(0)->GetElementAt(1)->GetText()), u"参数");
+    // The draft is parsed too; it was only waiting for it.
+    EXPECT_FALSE(d.draft->NeedsReparse());
+    EXPECT_EQ(std::u16string(d.draft->GetStatementLineText().GetText()), u"输出(参数)");
+
+    // A line that no longer parses keeps the replaced text as a draft.
+    d.doc->SetPendingSnapshot(&caret, sizeof(caret));
+    query.text = u"常甲 +";
+    EXPECT_EQ(gNEReplaceAll(*d.doc, query, u"常甲 +)"), 1);
     ASSERT_TRUE(d.doc->CommitEdit(&caret, sizeof(caret), false));
     EXPECT_TRUE(d.call->NeedsReparse());
-    EXPECT_EQ(d.call->GetChildCount(0), 0);
-    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"新值(常甲 + 参数值)");
+    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"返回(常甲 +) 参数)");
 
-    // Undo brings both steps back.
+    // Undo brings every step back, each in one.
     CMemBuffer out;
     ASSERT_TRUE(d.doc->Undo(nullptr, out));
+    EXPECT_FALSE(d.call->NeedsReparse());
+    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"返回(常甲 + 参数)");
+    ASSERT_TRUE(d.doc->Undo(nullptr, out));
+    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"返回(常甲 + 参数值)");
+    EXPECT_TRUE(d.draft->NeedsReparse());
+    EXPECT_EQ(std::u16string(d.draft->GetStatementLineText().GetText()), u"输出 (参数值)");
     ASSERT_TRUE(d.doc->Undo(nullptr, out));
     EXPECT_EQ(std::u16string(d.parameter->GetText()), u"计数");
     EXPECT_EQ(std::u16string(d.local->GetText()), u"计数");
