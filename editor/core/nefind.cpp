@@ -222,7 +222,7 @@ std::u16string gGetNEFindSlotText(const NE_FIND_SLOT& slot) {
     case NE_FIND_RETURN_REMARK: return gGetTextLine(e->GetRemarkText(), slot.part);
     case NE_FIND_LINE:
         if (e->GetType() == PRG_STATEMENT) return e->GetStatementLineText().GetText();
-        return e->GetText();
+        return e->GetCommentLineText();
     default: return std::u16string();
     }
 }
@@ -258,7 +258,7 @@ void gSetNEFindSlotText(const NE_FIND_SLOT& slot, const std::u16string& text) {
                 e->SetText(text.c_str());
             }
         } else {
-            e->SetText(text.c_str());
+            e->SetCommentLineText(text.c_str());
         }
         break;
     default: break;

@@ -45,7 +45,7 @@ struct FindDoc : NETestDoc {
         draft->SetText(u"输出 (参数值)");
         draft->SetSubkind(PRG_SUBKIND_REPARSE);
         comment = doc->GetRootGroup().InsertNewElement(PRG_COMMENT, -1);
-        comment->SetText(u"结尾 Note");
+        comment->SetCommentLineText(u"结尾 Note");
         doc->SetReporter(&reporter);
         doc->LayoutRows(true);
     }
