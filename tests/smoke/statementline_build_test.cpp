@@ -183,20 +183,13 @@ TEST_F(StatementLineIdeTest, TheSampleCallEditsAsItsLineAndBuildsWhole) {
     // Saved (Ctrl+S) and built (F7).
     keyboard_->Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(doc_->GetDocument()->IsModified());
-    keyboard_->Key(Qt::Key_F7);
-    std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
-    ASSERT_FALSE(lines.empty());
-    for (const auto& line : lines) EXPECT_FALSE(IsErrorLine(line)) << U8(line);
-    EXPECT_NE(U8(lines.back()).find("编译并连接成功. 编译过程中共遇到了 0 个警告."), std::string::npos)
-        << Joined(lines);
-    const std::u16string apk = BuiltApk(lines);
+    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
-    ASSERT_FALSE(apk.empty()) << Joined(lines);
+    ASSERT_FALSE(apk.empty());
     ASSERT_TRUE(std::filesystem::is_regular_file(U8(apk))) << U8(apk);
 
     // The start window's Java holds the changed call and the import.
-    const std::filesystem::path project = std::filesystem::path(U8(apk)).parent_path().parent_path() / "project";
-    const std::string java = gReadGeneratedText(project / "src/com/example/hello/rg_QiDongLei.java");
+    const std::string java = gStartWindowJava(apk);
     ASSERT_FALSE(java.empty());
     EXPECT_NE(java.find("        rg_LaiYuan.SetText (\"很好\");\n"), std::string::npos) << java;
     EXPECT_NE(java.find("import java.util.Date;\n"), std::string::npos) << java;

@@ -138,21 +138,14 @@ TEST_F(TypedBuildTest, AProgramTypedInTheEditorBecomesAnApkThatAndroidAccepts) {
     }
 
     // F7 builds the active project (the general page starts afresh).
-    keyboard.Key(Qt::Key_F7);
-    std::vector<std::u16string> lines = GeneralOutputLines(*frame).lines;
-    ASSERT_FALSE(lines.empty());
-    for (const auto& line : lines) EXPECT_FALSE(IsErrorLine(line)) << U8(line);
-    EXPECT_NE(U8(lines.back()).find("编译并连接成功. 编译过程中共遇到了 0 个警告."), std::string::npos)
-        << Joined(lines);
-    const std::u16string apk = BuiltApk(lines);
+    const std::u16string apk = gBuildWithF7(*frame, keyboard);
     app.Shutdown();
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
-    ASSERT_FALSE(apk.empty()) << Joined(lines);
+    ASSERT_FALSE(apk.empty());
     ASSERT_TRUE(std::filesystem::is_regular_file(U8(apk))) << U8(apk);
 
     // The start window's Java holds the typed method and the call.
-    const std::filesystem::path project = std::filesystem::path(U8(apk)).parent_path().parent_path() / "project";
-    const std::string java = gReadGeneratedText(project / "src/com/example/hello/rg_QiDongLei.java");
+    const std::string java = gStartWindowJava(apk);
     ASSERT_FALSE(java.empty());
     EXPECT_NE(java.find("    protected void rg_WenHou ()  {\n"
                         "        rg_QueDing.SetText (\"你好, 世界\");\n"

@@ -1,7 +1,10 @@
 // What the smoke tests that type into the program viewer of the real IDE
 // share: key and input-method events as a user's keyboard and input method
-// send them, a settled event queue, and a generated file's text.
+// send them, a settled event queue, F7 with its checked output, and the
+// generated Java of the sample's start window.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -11,6 +14,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "buildcheck.h"
 
 // Key and input-method events to the focused program viewer.
 class CViewerKeyboard {
@@ -65,4 +71,26 @@ inline std::string gReadGeneratedText(const std::filesystem::path& path) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::erase(text, '\r');
     return text;
+}
+
+// F7 in the viewer builds the active project: every line of the general
+// page free of errors, the last one the success line; the APK it names (""
+// when none).
+inline std::u16string gBuildWithF7(CMainFrame& frame, CViewerKeyboard& keyboard) {
+    keyboard.Key(Qt::Key_F7);
+    const std::vector<std::u16string> lines = GeneralOutputLines(frame).lines;
+    EXPECT_FALSE(lines.empty());
+    for (const auto& line : lines) EXPECT_FALSE(IsErrorLine(line)) << U8(line);
+    EXPECT_TRUE(!lines.empty() && U8(lines.back()).find("编译并连接成功. 编译过程中共遇到了 0 个警告.") != std::string::npos)
+        << Joined(lines);
+    const std::u16string apk = BuiltApk(lines);
+    EXPECT_FALSE(apk.empty()) << Joined(lines);
+    return apk;
+}
+
+// The Java of the sample's start window, from the project folder beside the
+// built APK.
+inline std::string gStartWindowJava(const std::u16string& apk) {
+    const std::filesystem::path project = std::filesystem::path(U8(apk)).parent_path().parent_path() / "project";
+    return gReadGeneratedText(project / "src/com/example/hello/rg_QiDongLei.java");
 }
