@@ -26,7 +26,7 @@ bool GetCellText(const RowInfo& info, int32_t cell_kind, std::u16string& out) {
     switch (cell_kind) {
     case NE_CELL_TEXT:
         if (e->GetType() == PRG_STATEMENT) out = e->GetStatementLineText().GetText();
-        else out = e->GetText();
+        else out = e->GetCommentLineText();
         return true;
     case NE_CELL_NAME: out = e->GetText(); return info.line == 0;
     case NE_CELL_TYPE: out = e->GetDataTypeText(); return info.line == 0 && e->GetType() >= PRG_CLASS + 1;
@@ -56,7 +56,7 @@ void SetCellText(CPrgElement* e, const RowInfo& info, int32_t cell_kind, const s
     switch (cell_kind) {
     case NE_CELL_TEXT:
         if (e->GetType() == PRG_STATEMENT) SetStatementLine(e, text);
-        else e->SetText(text.c_str());
+        else e->SetCommentLineText(text.c_str());
         break;
     case NE_CELL_NAME: e->SetText(text.c_str()); break;
     case NE_CELL_TYPE: e->SetTypeText(text.c_str()); break;
@@ -243,7 +243,7 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
         if (after.size() > 0) set_text(e, before);
         CPrgElement* added = target->InsertNewElement(e->GetType(), target_index);
         if (statement) SetStatementLine(added, after);
-        else added->SetText(after.c_str());
+        else added->SetCommentLineText(after.c_str());
         data_->RecordElementInserted(added, target_index);
         if (statement && e->NeedsReparse()) CompileStatement(e);
         CPrgElement* parent = e->GetParentElement();

@@ -27,7 +27,8 @@ CPrgElement* NewLine(int32_t kind, const char16_t* text, CPrgDocData& doc) {
     auto* e = new CPrgElement(kind, doc.TakeNextId(), nullptr);
     if (text && *text) {
         if (kind == PRG_STATEMENT) e->SetSubkind(PRG_SUBKIND_REPARSE);
-        e->SetText(text);
+        if (kind == PRG_COMMENT) e->SetCommentLineText(text);
+        else e->SetText(text);
     }
     return e;
 }
@@ -37,6 +38,7 @@ std::u16string LineText(const CPrgElement* e) {
         CMemBuffer text = e->GetStatementLineText();
         return text.GetText() ? std::u16string(text.GetText()) : std::u16string();
     }
+    if (e->GetType() == PRG_COMMENT) return e->GetCommentLineText();
     return e->GetText() ? std::u16string(e->GetText()) : std::u16string();
 }
 

@@ -1,6 +1,7 @@
 #include "progdoc/prgdocfile.h"
 
 #include <algorithm>
+#include <string>
 
 #include "foundation/stream.h"
 #include "platform/cpus.h"
@@ -28,6 +29,14 @@ bool IsPermutation(const uint8_t* s) {
 }
 
 // Reads the whole form into `doc` (an empty scratch document) and numbers its rows.
+// A comment line saved with its text in the main text (and an empty comment
+// field) gets it in the comment field.
+void MoveOldCommentLineText(CPrgElement* line) {
+    if (line->GetType() != PRG_COMMENT || !line->GetComment().IsTextEmpty() || !line->GetText()[0]) return;
+    const std::u16string text = line->GetText();
+    line->SetCommentLineText(text.c_str());
+}
+
 bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
     uint32_t magic = 0;
     int32_t extension_count = 0, version = 0;
@@ -92,6 +101,16 @@ bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
     if (tally.count != doc.GetIdMapCount()) {
         stream.SetError(STREAM_ERR_BAD_DATA);
         return false;
+    }
+    // Comment lines stand at the top level and among a class's members. An
+    // earlier editor kept a line's text in its main text; it moves to the
+    // comment field, where the editor and the compiler read it.
+    for (int64_t i = 0; i < root.GetCount(); ++i) {
+        CPrgElement* top = root.GetElementAt(i);
+        MoveOldCommentLineText(top);
+        if (top->GetType() != PRG_CLASS || !top->GetChildGroup(1)) continue;
+        CPrgElementGroup* members = top->GetChildGroup(1);
+        for (int64_t k = 0; k < members->GetCount(); ++k) MoveOldCommentLineText(members->GetElementAt(k));
     }
     // New elements must get ids above every id present.
     if (uint64_t(doc.GetNextId()) < largest) doc.SetNextId(int64_t(largest));

@@ -5,6 +5,7 @@
 #include "platform/heapkit.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
+#include "progdoc/stmtparser.h"
 
 namespace {
 
@@ -169,11 +170,14 @@ void CPrgElement::SetCommentText(const char16_t* text) { SetBufferText(comment_,
 CMemBuffer CPrgElement::GetStatementLineText() const {
     CMemBuffer line;
     if (type_ != PRG_STATEMENT) return line;
-    line.SetText(GetText());
+    std::u16string text = gPrintStatementTree(*this);
     if (!comment_.IsTextEmpty()) {
-        line.AppendText(u"//");
-        line.AppendText(comment_.GetText());
+        // The parser takes one blank after "//" as part of the mark, so the
+        // line reads back with the same comment.
+        text += text.empty() ? u"// " : u" // ";
+        text += comment_.GetText();
     }
+    line.SetText(text.c_str());
     return line;
 }
 
@@ -198,8 +202,17 @@ bool CPrgElement::HasContentInBody() const {
     return false;
 }
 
+const char16_t* CPrgElement::GetCommentLineText() const { return type_ == PRG_COMMENT ? comment_.GetText() : u""; }
+
+bool CPrgElement::SetCommentLineText(const char16_t* text) {
+    if (type_ != PRG_COMMENT) return false;
+    SetCommentText(text);
+    SetTextN(nullptr, 0);
+    return true;
+}
+
 bool CPrgElement::IsRawTextLine() const {
-    if (type_ == PRG_COMMENT) return comment_.GetText()[0] == u'@';
+    if (type_ == PRG_COMMENT) return GetCommentLineText()[0] == u'@';
     if (type_ == PRG_STATEMENT)
         return subkind_ == PRG_SUBKIND_RAW && GetParentGroupIndex() != 0 && GetText()[0] == u'@';
     return false;
@@ -207,7 +220,7 @@ bool CPrgElement::IsRawTextLine() const {
 
 const char16_t* CPrgElement::GetRawText(bool skip_blank) const {
     if (!IsRawTextLine()) return u"";
-    const char16_t* raw = (type_ == PRG_COMMENT ? comment_.GetText() : GetText()) + 1;
+    const char16_t* raw = (type_ == PRG_COMMENT ? GetCommentLineText() : GetText()) + 1;
     if (skip_blank && *raw == u' ') ++raw;
     return raw;
 }
@@ -216,10 +229,7 @@ bool CPrgElement::SetRawText(const char16_t* text) {
     CMemBuffer line;
     line.SetText(u"@");
     line.AppendText(text);
-    if (type_ == PRG_COMMENT) {
-        comment_.Swap(line);
-        return true;
-    }
+    if (type_ == PRG_COMMENT) return SetCommentLineText(line.GetText());
     if (type_ == PRG_STATEMENT && GetParentGroupIndex() != 0) {
         subkind_ = PRG_SUBKIND_RAW;
         SetText(line.GetText());

@@ -159,11 +159,20 @@ public:
     void SetValueText(const char16_t* text) { SetRemarkText(text); }
     void SetRemarkText(const char16_t* text);
     void SetCommentText(const char16_t* text);
-    // Statements only: main text, then "//" and the comment when one is held.
+    // Statements only: the line the statement reads as (its parse tree
+    // printed back, or a draft's main text as typed), then " // " and the
+    // comment when one is held; "" for other elements.
     CMemBuffer GetStatementLineText() const;
     bool IsTextEmptyOrComment() const;
     bool IsBlank() const;
     bool HasContentInBody() const;
+    // Comment lines (type 0): the line's text, kept in the comment field
+    // ("" for other elements). The document reader moves the text of a line
+    // saved by an earlier editor (main text, empty comment) there.
+    const char16_t* GetCommentLineText() const;
+    // Comment lines: keeps the text in the comment field and empties the
+    // main text; false (and nothing changed) for other elements.
+    bool SetCommentLineText(const char16_t* text);
     bool IsRawTextLine() const;
     // The raw line after the "@" (and after one blank when skip_blank).
     const char16_t* GetRawText(bool skip_blank) const;

@@ -9,6 +9,8 @@
 // copies the result over only on success. Result codes: literals.h.
 #pragma once
 
+#include <string>
+
 class CPrgElement;
 
 // Deepest bracket nesting a line may reach, counting the brackets that the
@@ -21,6 +23,12 @@ inline constexpr int kMaxStatementNesting = 512;
 // one) "=" always compares and a bare name stays a leaf. Answers 0 or a
 // result code; after a failure the element may hold part of the result.
 int gParseStatementInto(CPrgElement& statement, const char16_t* text, bool argument_mode);
+
+// The line a statement (or an argument of one) reads as: its parse tree
+// printed back in the language's own form, so that parsing the line again
+// gives the same tree; a draft (subkind 4), a raw line or a leaf keeps its
+// main text. The "//" comment is left out (GetStatementLineText adds it).
+std::u16string gPrintStatementTree(const CPrgElement& statement);
 
 // A statement of subkind 3 whose text is a raw target-language line.
 bool gIsRawStatement(const CPrgElement& element);

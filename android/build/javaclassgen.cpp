@@ -200,8 +200,7 @@ void GenerateMembers(JAVA_CLASS_GEN_CONTEXT& context) {
                 if (member->IsRawTextLine()) {
                     declarations.AddLines(member->GetRawText(true), member, 0);
                 } else {
-                    const char16_t* comment = member->GetCommentText();
-                    if (!*comment) comment = member->GetText();
+                    const char16_t* comment = member->GetCommentLineText();
                     if (!*comment) {
                         declarations.AddLines(u"", member, 0);
                     } else {

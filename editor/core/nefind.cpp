@@ -222,7 +222,7 @@ std::u16string gGetNEFindSlotText(const NE_FIND_SLOT& slot) {
     case NE_FIND_RETURN_REMARK: return gGetTextLine(e->GetRemarkText(), slot.part);
     case NE_FIND_LINE:
         if (e->GetType() == PRG_STATEMENT) return e->GetStatementLineText().GetText();
-        return e->GetText();
+        return e->GetCommentLineText();
     default: return std::u16string();
     }
 }
@@ -245,12 +245,20 @@ void gSetNEFindSlotText(const NE_FIND_SLOT& slot, const std::u16string& text) {
     case NE_FIND_RETURN_REMARK: e->SetRemarkText(gReplaceTextLine(e->GetRemarkText(), slot.part, text, false).c_str()); break;
     case NE_FIND_LINE:
         if (e->GetType() == PRG_STATEMENT) {
-            // The changed line is a draft: the compiler parses it again.
-            e->ClearContent();
-            e->SetSubkind(text.empty() ? PRG_SUBKIND_NONE : PRG_SUBKIND_REPARSE);
-            e->SetText(text.c_str());
+            // The changed line is parsed again in place (a tree that was
+            // shown stays shown); a line that no longer parses is kept as a
+            // draft, marked for re-parsing.
+            const int32_t view_flags = e->GetViewFlags();
+            const bool had_tree = e->GetChildCount(0) > 0;
+            if (e->ParseStatementText(text.c_str()) == 0) {
+                if (had_tree) e->SetViewFlags(view_flags);
+            } else {
+                e->ClearContent();
+                e->SetSubkind(text.empty() ? PRG_SUBKIND_NONE : PRG_SUBKIND_REPARSE);
+                e->SetText(text.c_str());
+            }
         } else {
-            e->SetText(text.c_str());
+            e->SetCommentLineText(text.c_str());
         }
         break;
     default: break;

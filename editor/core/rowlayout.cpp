@@ -151,7 +151,7 @@ void FillEntryCell(const RowInfo& info, RowCell& cell) {
             CMemBuffer text = e->GetStatementLineText();
             SetText(cell, text.GetText(), 30);
         } else {
-            SetText(cell, e->GetText(), 53);
+            SetText(cell, e->GetCommentLineText(), 53);
         }
         break;
     }

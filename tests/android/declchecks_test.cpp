@@ -136,6 +136,24 @@ TEST(DeclarationChecksTest, MemberDeclarations) {
     });
 }
 
+// A parsed statement whose argument was edited (a draft inside its tree) is
+// parsed again from its whole printed line.
+TEST(DeclarationChecksTest, AnEditedArgumentReparsesTheWholeLine) {
+    TestProgram program;
+    program.Add(u"package a.b\nclass A\n  method f(整数 a)\n    a = 位与(a, 1)");
+    CPrgElement* one = program.Find(u"A/f/#0/%1/%1");
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(U8(one->GetText()), "1");
+    one->ClearContent();
+    one->SetSubkind(PRG_SUBKIND_REPARSE);
+    one->SetText(u"a + 3");
+    program.Find(u"A/f/#0")->SetDeclFlags(PRG_DECL_REPARSE);
+    program.Run();
+    EXPECT_EQ(program.Reports(), std::vector<std::string>{});
+    EXPECT_EQ(program.Tree(u"A/f/#0"), "=[a 位与[a +[a 3]]]");
+    EXPECT_EQ(U8(program.Find(u"A/f/#0")->GetStatementLineText().GetText()), "a = 位与(a, a + 3)");
+}
+
 TEST(DeclarationChecksTest, ClassDefinitions) {
     RunCases({
         {"same class in two documents of one package",

@@ -215,4 +215,38 @@ TEST_F(CodepadAssistTest, HoverTipsNameWhatLiesUnderTheMouse) {
     EXPECT_TRUE(viewer_->GetHoverTip(x, 100000, &offset).empty());
 }
 
+// A parsed line shows, and is read by the tips and the list, as its whole
+// line: the names inside its arguments are there to be seen.
+TEST_F(CodepadAssistTest, TipsAndTheListReadAParsedLineWhole) {
+    ASSERT_EQ(line_->ParseStatementText(u"x = 计算(1, 计算(2, 3))"), 0);
+    doc_->GetData().LayoutRows(true);
+    doc_->RefreshViewers();
+    ASSERT_TRUE(viewer_->GoToElement(line_->GetId()));
+    ASSERT_EQ(Line(), u"x = 计算(1, 计算(2, 3))");
+
+    // Hovering over the inner call names it.
+    const int64_t row = viewer_->GetCaret().row;
+    viewer_->SetCaret(NE_CARET{row, 0, 11}, false);
+    int32_t x = 0, top = 0, height = 0;
+    ASSERT_TRUE(viewer_->GetCaretPixel(&x, &top, &height));
+    int64_t offset = 0;
+    const std::u16string tip = viewer_->GetHoverTip(x, top + 1, &offset);
+    EXPECT_EQ(tip.rfind(u"<@p@>[通常方法]  <@b@>计算<@/b@> (", 0), 0u) << std::string(tip.begin(), tip.end());
+
+    // Typing inside the inner call's brackets: its parameter tip, on the
+    // draft the line has become, caret where it was.
+    viewer_->SetCaret(NE_CARET{row, 0, 14}, false);
+    Type(",");
+    EXPECT_EQ(Line(), u"x = 计算(1, 计算(2,, 3))");
+    EXPECT_EQ(viewer_->GetCaret().character, 15);
+    ASSERT_TRUE(owner_.label->visible);
+    EXPECT_NE(owner_.label->text.find(u"<@c=highlight@><@b@>参数2: <@/b@>右数"), std::u16string::npos)
+        << std::string(owner_.label->text.begin(), owner_.label->text.end());
+
+    // A name typed after the inner call's "(" is offered from the list.
+    viewer_->OnCommitText(u"计");
+    ASSERT_TRUE(owner_.list->shown);
+    EXPECT_NE(std::find(owner_.list->names.begin(), owner_.list->names.end(), u"计算"), owner_.list->names.end());
+}
+
 }  // namespace

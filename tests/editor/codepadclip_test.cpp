@@ -24,6 +24,7 @@ namespace {
 
 std::u16string Line(const CPrgElement* e) {
     if (e->GetType() == PRG_STATEMENT) return e->GetStatementLineText().GetText();
+    if (e->GetType() == PRG_COMMENT) return e->GetCommentLineText();
     return e->GetText() ? e->GetText() : u"";
 }
 
@@ -178,7 +179,7 @@ TEST_F(CodepadClipTest, PastedElementsGoWhereTheirKindsMayStand) {
     Build({u"甲", u"乙"});
     CPrgElementGroup& root = Data().GetRootGroup();
     CPrgElement* comment = root.InsertNewElement(PRG_COMMENT, -1);
-    comment->SetText(u"注释");
+    comment->SetCommentLineText(u"注释");
     Data().LayoutRows(true);
     doc_->RefreshViewers();
 
@@ -219,6 +220,35 @@ TEST_F(CodepadClipTest, PastedElementsGoWhereTheirKindsMayStand) {
     EXPECT_EQ(Line(Body(1)), u"甲");
     EXPECT_TRUE(Body(1)->NeedsReparse());
     EXPECT_EQ(Line(Body(2)), u"乙");
+    EXPECT_TRUE(gCheckElementTree(Class(), nullptr));
+}
+
+// A parsed statement goes to other programs as its whole line, and becomes
+// a comment line holding that line where only comment lines may stand.
+TEST_F(CodepadClipTest, AParsedStatementCopiesAsItsLine) {
+    Build({u"甲", u"乙"});
+    ASSERT_EQ(Body(0)->ParseStatementText(u"标签.置文本(取文本(1, \"a\") + \"b\") // 说明"), 0);
+    const std::u16string line = u"标签.置文本(取文本(1, \"a\") + \"b\") // 说明";
+    ASSERT_EQ(Line(Body(0)), line);
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+
+    SelectRows(viewer_, Body(0), Body(1));
+    ASSERT_TRUE(Run(kEditCopy));
+    EXPECT_EQ(ui_.clipboard, line);
+
+    // Pasted on the class's row it goes beside the class, at the top level.
+    CPrgElementGroup& root = Data().GetRootGroup();
+    const int64_t top_level = root.GetCount();
+    viewer_->SetCaret(NE_CARET{RowOf(viewer_, Class()), 0, 0}, false);
+    ASSERT_TRUE(Run(kEditPaste));
+    ASSERT_EQ(root.GetCount(), top_level + 1);
+    CPrgElement* pasted = nullptr;
+    for (int64_t i = 0; i < root.GetCount(); ++i)
+        if (root.GetElementAt(i)->GetType() == PRG_COMMENT) pasted = root.GetElementAt(i);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(std::u16string(pasted->GetCommentText()), line);
+    EXPECT_EQ(std::u16string(pasted->GetText()), u"");
     EXPECT_TRUE(gCheckElementTree(Class(), nullptr));
 }
 

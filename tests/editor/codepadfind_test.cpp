@@ -27,7 +27,10 @@
 
 namespace {
 
-std::u16string Text(const CPrgElement* e) { return e->GetText(); }
+// A statement's line, any other element's main text.
+std::u16string Text(const CPrgElement* e) {
+    return e->GetType() == PRG_STATEMENT ? e->GetStatementLineText().GetText() : e->GetText();
+}
 
 class CodepadFindTest : public CCodepadDocTest<> {
 protected:
@@ -137,7 +140,9 @@ TEST_F(CodepadFindTest, ReplacingTheSelectedMatchAndAll) {
     // The selected match is replaced, then the next one selected.
     EXPECT_EQ(Find(u"甲值", kFindModeNext, nullptr, u"丙值"), 2);
     EXPECT_EQ(Text(first_), u"丙值 = 1");
-    EXPECT_TRUE(first_->NeedsReparse());
+    // The changed line is parsed again.
+    EXPECT_FALSE(first_->NeedsReparse());
+    EXPECT_EQ(first_->GetArgumentCount(), 2);
     EXPECT_EQ(CaretElement(), second_);
     EXPECT_EQ(Selected(), u"甲值");
     EXPECT_TRUE(viewer_->RunCommand(kEditUndo, nullptr));

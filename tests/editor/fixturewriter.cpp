@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     folded->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"返回");
     folded->SetViewFlags(folded->GetViewFlags() | PRG_VIEW_FOLDED);
     CPrgElement* note = fixture.doc->GetRootGroup().InsertNewElement(PRG_COMMENT, -1);
-    note->SetText(u"// 文件结束");
+    note->SetCommentLineText(u"// 文件结束");
     if (!gSaveObjectToFile(*fixture.doc, gUtf8ToUtf16(argv[1]).c_str())) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

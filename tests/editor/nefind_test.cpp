@@ -45,7 +45,7 @@ struct FindDoc : NETestDoc {
         draft->SetText(u"输出 (参数值)");
         draft->SetSubkind(PRG_SUBKIND_REPARSE);
         comment = doc->GetRootGroup().InsertNewElement(PRG_COMMENT, -1);
-        comment->SetText(u"结尾 Note");
+        comment->SetCommentLineText(u"结尾 Note");
         doc->SetReporter(&reporter);
         doc->LayoutRows(true);
     }
@@ -85,7 +85,7 @@ TEST(NEFindTest, ScopesChooseElementsAndColumns) {
         {u"第二行", 31, {NE_FIND_RETURN_REMARK}, "a method's return remark"},
         {u"结尾", 32, {NE_FIND_LINE}, "comment lines"},
         {u"结尾", 33, {}, "statements are not comment lines"},
-        {u"参数值", 33, {NE_FIND_LINE}, "statement lines"},
+        {u"参数值", 33, {NE_FIND_LINE, NE_FIND_LINE}, "statement lines, a parsed one by its arguments"},
         {u"计数", 0, {NE_FIND_NAME}, "method bodies hold the local only"},
         {u"甲", 16, {NE_FIND_NAME}, "class names"},
         {u"\"乙\"", 29, {NE_FIND_INITIAL_VALUE}, "initial values"},
@@ -103,15 +103,20 @@ TEST(NEFindTest, ScopesChooseElementsAndColumns) {
 TEST(NEFindTest, ArgumentsAreFoundThroughTheLineTextOnly) {
     FindDoc d;
     // The parsed statement's arguments are its parse tree: never searched
-    // as elements of their own; the draft's line holds the same text.
+    // as elements of their own, but found in its line text, as in the
+    // draft's.
     ASSERT_GT(d.call->GetChildCount(0), 0);
     std::vector<NE_FIND_HIT> hits = d.All(u"参数值", -1);
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].slot.element, d.draft);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].slot.element, d.call);
     EXPECT_EQ(hits[0].slot.column, NE_FIND_LINE);
+    EXPECT_EQ(hits[0].start, 8);
+    EXPECT_EQ(hits[1].slot.element, d.draft);
+    EXPECT_EQ(hits[1].slot.column, NE_FIND_LINE);
     hits = d.All(u"常甲", -1);
-    ASSERT_EQ(hits.size(), 1u);
+    ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].slot.element, d.constant1);
+    EXPECT_EQ(hits[1].slot.element, d.call);
     hits = d.All(u"返回", 33);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[1].slot.element, d.call);
@@ -206,18 +211,39 @@ TEST(NEFindTest, ReplaceAllWritesOneContentRecordPerChangedText) {
     EXPECT_EQ(std::u16string(d.local->GetText()), u"次数计数");
     EXPECT_EQ(d.reporter.lines.size(), 2u);
 
-    // Text changed in a statement line makes it a draft.
+    // A statement line changes as its whole line (names inside its
+    // arguments too) and is parsed again: it keeps a parse tree.
     d.doc->SetPendingSnapshot(&caret, sizeof(caret));
-    query.text = u"返回";
-    EXPECT_EQ(gNEReplaceAll(*d.doc, query, u"新值"), 2);
+    query.text = u"参数值";
+    EXPECT_EQ(gNEReplaceAll(*d.doc, query, u"参数"), 2);
+    ASSERT_TRUE(d.doc->CommitEdit(&caret, sizeof(caret), false));
+    EXPECT_FALSE(d.call->NeedsReparse());
+    ASSERT_EQ(d.call->GetChildCount(0), 1);
+    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"返回(常甲 + 参数)");
+    const CPrgElement* sum = d.call->GetChildGroup(0)->GetElementAt(0);
+    ASSERT_EQ(sum->GetChildCount(0), 2);
+    EXPECT_EQ(std::u16string(sum->GetChildGroup(0)->GetElementAt(1)->GetText()), u"参数");
+    // The draft is parsed too; it was only waiting for it.
+    EXPECT_FALSE(d.draft->NeedsReparse());
+    EXPECT_EQ(std::u16string(d.draft->GetStatementLineText().GetText()), u"输出(参数)");
+
+    // A line that no longer parses keeps the replaced text as a draft.
+    d.doc->SetPendingSnapshot(&caret, sizeof(caret));
+    query.text = u"常甲 +";
+    EXPECT_EQ(gNEReplaceAll(*d.doc, query, u"常甲 +)"), 1);
     ASSERT_TRUE(d.doc->CommitEdit(&caret, sizeof(caret), false));
     EXPECT_TRUE(d.call->NeedsReparse());
-    EXPECT_EQ(d.call->GetChildCount(0), 0);
-    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"新值");
+    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"返回(常甲 +) 参数)");
 
-    // Undo brings both steps back.
+    // Undo brings every step back, each in one.
     CMemBuffer out;
     ASSERT_TRUE(d.doc->Undo(nullptr, out));
+    EXPECT_FALSE(d.call->NeedsReparse());
+    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"返回(常甲 + 参数)");
+    ASSERT_TRUE(d.doc->Undo(nullptr, out));
+    EXPECT_EQ(std::u16string(d.call->GetStatementLineText().GetText()), u"返回(常甲 + 参数值)");
+    EXPECT_TRUE(d.draft->NeedsReparse());
+    EXPECT_EQ(std::u16string(d.draft->GetStatementLineText().GetText()), u"输出 (参数值)");
     ASSERT_TRUE(d.doc->Undo(nullptr, out));
     EXPECT_EQ(std::u16string(d.parameter->GetText()), u"计数");
     EXPECT_EQ(std::u16string(d.local->GetText()), u"计数");

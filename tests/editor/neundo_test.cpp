@@ -275,11 +275,16 @@ TEST_F(NEUndoTest, ArgumentChangesMarkTheirStatementsForReparsing) {
     EXPECT_EQ(plus->GetDeclFlags(), 0);
     EXPECT_EQ(std::u16string(leaf->GetText()), u"1");
 
-    // A re-parse is one content change.
-    t.statement->SetText(u"数目 = 5");
+    // A re-parse is one content change; it reads the whole line, the
+    // changed argument's text in its place.
+    leaf->SetSubkind(PRG_SUBKIND_REPARSE);
+    leaf->SetText(u"(5 - 4)");
+    ASSERT_EQ(std::u16string(t.statement->GetStatementLineText().GetText()), u"数目 = (5 - 4) + 2");
     Begin();
     EXPECT_EQ(doc().ReparseStatement(t.statement), 0);
     EXPECT_TRUE(Commit());
+    EXPECT_EQ(std::u16string(t.statement->GetStatementLineText().GetText()), u"数目 = 5 - 4 + 2");
+    EXPECT_EQ(t.statement->GetChildGroup(0)->GetElementAt(1)->GetArgumentCount(), 2);
     EXPECT_NE(doc().ReparseStatement(nullptr), 1);
 }
 

@@ -389,6 +389,43 @@ TEST(RowLayoutTest, ArgumentRowsComeBeforeTheBody) {
     EXPECT_EQ(row, 18);
 }
 
+// A parsed statement's row shows its whole line, coloured name by name
+// inside its arguments too; an argument's row shows its own part. A comment
+// line shows the text its comment field holds.
+TEST(RowLayoutTest, ParsedLinesAndCommentLinesShowTheirText) {
+    NETestDoc t;
+    ASSERT_EQ(t.statement->ParseStatementText(u"数目 = 计算(1, 数目) // 注"), 0);
+    t.statement->SetViewFlags(0);
+    CPrgElement* fresh = t.doc->GetRootGroup().InsertNewElement(PRG_COMMENT, -1);
+    ASSERT_TRUE(fresh->SetCommentLineText(u"@import x.Y;"));
+    t.doc->LayoutRows(true);
+    const std::vector<BUILTIN_NAME> names = {{u"数目", 2, gPrgTextHash(u"数目", 2)}};
+    const CPrgElement* call = t.statement->GetChildGroup(0)->GetElementAt(1);
+    int seen = 0;
+    RowInfo info;
+    RowCell cells[kNEMaxRowCells];
+    for (bool ok = t.doc->GetRowInfo(0, info); ok; ok = t.doc->NextRow(info)) {
+        if (info.element == t.statement) {
+            ++seen;
+            ASSERT_GT(gBuildRowCells(info, cells, true, -1, &names), 0);
+            EXPECT_EQ(cells[0].text, u"数目 = 计算(1, 数目) // 注");
+            bool inner_name = false;
+            for (const NE_TEXT_RUN& run : cells[0].runs) inner_name |= run.start == 11 && run.length == 2 && run.style == 32;
+            EXPECT_TRUE(inner_name);
+        } else if (info.element == call) {
+            ++seen;
+            ASSERT_GT(gBuildRowCells(info, cells, false, -1, nullptr), 0);
+            EXPECT_EQ(cells[0].text, u"计算(1, 数目)");
+        } else if (info.element == fresh) {
+            ++seen;
+            EXPECT_EQ(info.row_kind, NE_ROW_COMMENT);
+            ASSERT_GT(gBuildRowCells(info, cells, false, -1, nullptr), 0);
+            EXPECT_EQ(cells[0].text, u"@import x.Y;");
+        }
+    }
+    EXPECT_EQ(seen, 3);
+}
+
 }  // namespace
 
 namespace {

@@ -424,6 +424,32 @@ TEST_F(DocFileTest, NewDocumentIs588BytesAndRoundTrips) {
     fresh->Release();
 }
 
+// A document saved by an earlier editor, its comment lines' texts in their
+// main texts: they open in the comment field, where the editor and the
+// compiler read them, and save from there.
+TEST_F(DocFileTest, CommentLinesInTheMainTextOpenInTheCommentField) {
+    CPrgDocData* old = new CPrgDocData;
+    CPrgElement* top = old->GetRootGroup().InsertNewElement(PRG_COMMENT, 1);
+    top->SetText(u"@import java.util.List;");
+    CPrgElement* member = old->GetRootGroup().GetElementAt(2)->GetOrCreateChildGroup(1)->InsertNewElement(PRG_COMMENT, 0);
+    member->SetText(u"说明");
+    CPrgElement* both = old->GetRootGroup().InsertNewElement(PRG_COMMENT, -1);
+    both->SetText(u"main");
+    both->SetCommentText(u"comment");
+    old->NumberRows();
+    ASSERT_TRUE(LoadFromBytes(target, SaveToBytes(*old)).first);
+    CPrgElement* line = target->FindElementById(top->GetId());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(std::u16string(line->GetCommentLineText()), u"@import java.util.List;");
+    EXPECT_EQ(std::u16string(line->GetText()), u"");
+    EXPECT_TRUE(line->IsRawTextLine());
+    EXPECT_EQ(std::u16string(target->FindElementById(member->GetId())->GetCommentLineText()), u"说明");
+    // A line that has a comment keeps both as they are.
+    EXPECT_EQ(std::u16string(target->FindElementById(both->GetId())->GetCommentLineText()), u"comment");
+    EXPECT_EQ(std::u16string(target->FindElementById(both->GetId())->GetText()), u"main");
+    old->Release();
+}
+
 TEST_F(DocFileTest, PopulatedDocumentRoundTrips) {
     Bytes first = SaveToBytes(*source);
     Bytes second = SaveToBytes(*source);

@@ -125,10 +125,39 @@ TEST(PrgElementTest, RawLinesAndStatementText) {
     CPrgElement* line = s.method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
     line->SetText(u"a = 1");
     line->SetCommentText(u" 注释");
-    EXPECT_EQ(std::u16string(line->GetStatementLineText().GetText()), u"a = 1// 注释");
+    EXPECT_EQ(std::u16string(line->GetStatementLineText().GetText()), u"a = 1 //  注释");
     EXPECT_FALSE(line->NeedsReparse());
     s.argument->SetSubkind(PRG_SUBKIND_REPARSE);
     EXPECT_TRUE(s.statement->NeedsReparse());
+}
+
+// A comment line's text lives in its comment field: the main text is not
+// read as the line, and setting the line empties it.
+TEST(PrgElementTest, CommentLinesKeepTheirTextInTheCommentField) {
+    SampleDoc s;
+    CPrgElement* line = s.doc->GetRootGroup().InsertNewElement(PRG_COMMENT, -1);
+    EXPECT_TRUE(line->SetCommentLineText(u"@import a.B;"));
+    EXPECT_EQ(std::u16string(line->GetCommentText()), u"@import a.B;");
+    EXPECT_EQ(std::u16string(line->GetText()), u"");
+    EXPECT_TRUE(line->IsRawTextLine());
+    EXPECT_EQ(std::u16string(line->GetRawText(false)), u"import a.B;");
+
+    CPrgElement* old = s.doc->GetRootGroup().InsertNewElement(PRG_COMMENT, -1);
+    old->SetText(u"@ import c.D;");
+    EXPECT_EQ(std::u16string(old->GetCommentLineText()), u"");
+    EXPECT_FALSE(old->IsRawTextLine());
+    EXPECT_TRUE(old->SetRawText(u"import e.F;"));
+    EXPECT_EQ(std::u16string(old->GetCommentLineText()), u"@import e.F;");
+    EXPECT_EQ(std::u16string(old->GetText()), u"");
+    EXPECT_TRUE(old->SetCommentLineText(u"说明"));
+    EXPECT_FALSE(old->IsRawTextLine());
+    EXPECT_TRUE(old->SetCommentLineText(u""));
+    EXPECT_EQ(std::u16string(old->GetCommentLineText()), u"");
+
+    // Only comment lines have one.
+    EXPECT_FALSE(s.statement->SetCommentLineText(u"x"));
+    EXPECT_EQ(std::u16string(s.statement->GetCommentLineText()), u"");
+    EXPECT_EQ(std::u16string(s.statement->GetCommentText()), u"");
 }
 
 TEST(PrgElementTest, AttributesAndClearing) {

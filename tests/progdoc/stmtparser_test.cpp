@@ -271,7 +271,7 @@ TEST_F(ParseStatementTextTest, SuccessReplacesTreeKeepsBodyAndFolds) {
     EXPECT_TRUE(statement_->GetViewFlags() & PRG_VIEW_FOLDED);
     ASSERT_EQ(statement_->GetChildCount(1), 1);
     EXPECT_EQ(std::u16string(statement_->GetChildGroup(1)->GetElementAt(0)->GetText()), u"body");
-    EXPECT_EQ(U8(statement_->GetStatementLineText().GetText()), "如果//why");
+    EXPECT_EQ(U8(statement_->GetStatementLineText().GetText()), "如果(a == b) // why");
 
     // Every node is in the document under a fresh id.
     CPrgElement* compare = statement_->GetChildGroup(0)->GetElementAt(0);
@@ -307,6 +307,190 @@ TEST_F(ParseStatementTextTest, ArgumentsParseInArgumentMode) {
     ASSERT_EQ(argument->ParseStatementText(u"z"), 0);
     EXPECT_EQ(U8(Dump(*argument)), "z");  // stays a leaf
     EXPECT_EQ(U8(Dump(*statement_)), "f[z]");
+    // An argument prints as its own subtree; a call in it keeps its "()".
+    ASSERT_EQ(argument->ParseStatementText(u"g()"), 0);
+    EXPECT_EQ(U8(argument->GetStatementLineText().GetText()), "g()");
+    EXPECT_EQ(U8(statement_->GetStatementLineText().GetText()), "f(g())");
+}
+
+// Lines the parser accepts, with the line their tree prints as.
+struct PrintCase {
+    const char16_t* text;
+    const char16_t* printed;
+    bool argument_mode = false;
+};
+
+const PrintCase kPrintCases[] = {
+    // The sample's call, and calls in general.
+    {u"来源.置文本(\"好\")", u"来源.置文本(\"好\")"},
+    {u"f(x)", u"f(x)"},
+    {u"f( a,b )", u"f(a, b)"},
+    {u"f(g(h(1), 2), k())", u"f(g(h(1), 2), k())"},
+    {u"f()", u"f"},
+    {u"f", u"f"},
+    {u"f(a,)", u"f(a, )"},
+    {u"f(,a)", u"f(, a)"},
+    {u"f(,)", u"f(, )"},
+    // Every operator level, from the tightest to the loosest.
+    {u"x = a.b", u"x = a.b"},
+    {u"x = a[1]", u"x = a[1]"},
+    {u"x = -y", u"x = -y"},
+    {u"x = a * b", u"x = a * b"},
+    {u"x = a / b", u"x = a / b"},
+    {u"x = a % b", u"x = a % b"},
+    {u"x = a + b", u"x = a + b"},
+    {u"x = a - b", u"x = a - b"},
+    {u"x = a <= b", u"x = a <= b"},
+    {u"x = a >= b", u"x = a >= b"},
+    {u"x = a < b", u"x = a < b"},
+    {u"x = a > b", u"x = a > b"},
+    {u"x = a 属于 B", u"x = a 属于 B"},
+    {u"x = a == b", u"x = a == b"},
+    {u"x = a != b", u"x = a != b"},
+    {u"x = a && b", u"x = a && b"},
+    {u"x = a || b", u"x = a || b"},
+    {u"a = b = c", u"a = b = c"},
+    {u"a = b", u"a == b", true},
+    // Every command and built-in function of the vocabulary.
+    {u"判断循环(i < 10)", u"判断循环(i < 10)"},
+    {u"循环(1, 10, i, 2)", u"循环(1, 10, i, 2)"},
+    {u"循环(1, 10)", u"循环(1, 10)"},
+    {u"循环", u"循环"},
+    {u"x = 循环()", u"x = 循环()"},
+    {u"如果(a = b)", u"如果(a == b)"},
+    {u"另如(a > 1)", u"另如(a > 1)"},
+    {u"另如", u"另如"},
+    {u"到循环尾", u"到循环尾"},
+    {u"跳出循环", u"跳出循环"},
+    {u"返回", u"返回"},
+    {u"返回(x + 1)", u"返回(x + 1)"},
+    {u"x = 取反(a)", u"x = 取反(a)"},
+    {u"x = 位取反(a)", u"x = 位取反(a)"},
+    {u"x = 位与(a, 1)", u"x = 位与(a, 1)"},
+    {u"x = 位或(a, 1)", u"x = 位或(a, 1)"},
+    {u"x = 位异或(a, 1)", u"x = 位异或(a, 1)"},
+    {u"x = 位左移(a, 2)", u"x = 位左移(a, 2)"},
+    {u"x = 位右移(a, 2)", u"x = 位右移(a, 2)"},
+    {u"编译出错(\"不支持\")", u"编译出错(\"不支持\")"},
+    {u"调试检查(a > 0, \"a\")", u"调试检查(a > 0, \"a\")"},
+    {u"如果(为调试版())", u"如果(为调试版())"},
+    {u"接收事件(按钮1)", u"接收事件(按钮1)"},
+    {u"x = 取类输出名(窗口)", u"x = 取类输出名(窗口)"},
+    // Member chains and array access.
+    {u"a.b.c", u"a.b.c()"},
+    {u"g(f())", u"g(f())"},
+    {u"a.f(1).g", u"a.f(1).g()"},
+    {u"本对象.a = 父对象.b", u"本对象.a = 父对象.b"},
+    {u"x = a[1][2]", u"x = a[1][2]"},
+    {u"a[i + 1] = b[c[1]]", u"a[i + 1] = b[c[1]]"},
+    {u"x = f(y)[0]", u"x = f(y)[0]"},
+    {u"x = a.b[1].c", u"x = a.b[1].c"},
+    {u"x = (a + b)[1]", u"x = (a + b)[1]"},
+    {u"x = (a + b).c", u"x = (a + b).c"},
+    {u"x = \"abc\".长度", u"x = \"abc\".长度"},
+    // Unary minus.
+    {u"x = a - -b", u"x = a - -b"},
+    {u"x = a - -1", u"x = a - -1"},
+    {u"x = -a * b", u"x = -a * b"},
+    {u"x = -(a * b)", u"x = -(a * b)"},
+    {u"x = -f(1).y", u"x = -f(1).y"},
+    {u"x = -(-a)", u"x = -(-a)"},
+    {u"x = --a", u"x = -(-a)"},
+    {u"x = (-a).b", u"x = (-a).b"},
+    {u"x = -(1)", u"x = -1"},
+    // Literals in their source form, numbers of every basic type.
+    {u"x = \"a\\\"b\\\\c\\n\"", u"x = \"a\\\"b\\\\c\\n\""},
+    {u"x = \"a, b) // c\"", u"x = \"a, b) // c\""},
+    {u"x = '\\''", u"x = '\\''"},
+    {u"x = 'a'", u"x = 'a'"},
+    {u"x = 127", u"x = 127"},
+    {u"x = -32768", u"x = -32768"},
+    {u"x = 2147483647", u"x = 2147483647"},
+    {u"x = -9223372036854775808", u"x = -9223372036854775808"},
+    {u"x = 0x7FFFFFFFFFFFFFFF", u"x = 0x7FFFFFFFFFFFFFFF"},
+    {u"x = 1.5", u"x = 1.5"},
+    {u"x = 1.5e3", u"x = 1.5e3"},
+    {u"x = -0.25", u"x = -0.25"},
+    {u"x = (1.5).y", u"x = (1.5).y"},
+    {u"x = 真 || 假", u"x = 真 || 假"},
+    {u"x = 空对象", u"x = 空对象"},
+    // Brackets that matter stay; brackets that do not go.
+    {u"x = (a + b) * c", u"x = (a + b) * c"},
+    {u"x = a + (b * c)", u"x = a + b * c"},
+    {u"x = a - (b - c)", u"x = a - (b - c)"},
+    {u"x = (a - b) - c", u"x = a - b - c"},
+    {u"x = a + (b + c)", u"x = a + (b + c)"},
+    {u"x = a / (b * c)", u"x = a / (b * c)"},
+    {u"x = a * b / c", u"x = a * b / c"},
+    {u"x = (a < b) == (c < d)", u"x = a < b == c < d"},
+    {u"x = a == (b == c)", u"x = a == (b == c)"},
+    {u"x = a && (b || c)", u"x = a && (b || c)"},
+    {u"x = a || b && c", u"x = a || b && c"},
+    {u"x = ((((a))))", u"x = a"},
+    {u"(a) = 1", u"a = 1"},
+    {u"x = f((a + b) * c, (d))", u"x = f((a + b) * c, d)"},
+    // Lines that are one leaf, raw lines and comments.
+    {u"本对象", u"本对象"},
+    {u"1", u"1"},
+    {u"@ raw (( \"line", u"@ raw (( \"line"},
+    {u"", u""},
+    {u"// only a note", u"// only a note"},
+    {u"a = 1 //  two words", u"a = 1 //  two words"},
+    {u"a = 1//note", u"a = 1 // note"},
+    {u"x = \"http://a\" // note", u"x = \"http://a\" // note"},
+};
+
+// The printed line of a statement, parsed again, gives the same tree, and
+// printing that tree gives the same line.
+TEST(StatementPrinterTest, PrintedLinesParseBackToTheSameTree) {
+    for (const PrintCase& c : kPrintCases) {
+        SCOPED_TRACE(U8(c.text));
+        ScratchStatement parsed;
+        ASSERT_EQ(gParseStatementInto(parsed.Get(), c.text, c.argument_mode), 0);
+        const std::u16string printed = parsed.Get().GetStatementLineText().GetText();
+        EXPECT_EQ(U8(printed), U8(c.printed));
+        ScratchStatement again;
+        ASSERT_EQ(gParseStatementInto(again.Get(), printed.c_str(), c.argument_mode), 0) << U8(printed);
+        EXPECT_EQ(U8(DumpStatement(again.Get())), U8(DumpStatement(parsed.Get())));
+        EXPECT_EQ(U8(again.Get().GetStatementLineText().GetText()), U8(printed));
+    }
+}
+
+// Every operator and command row of the vocabulary is in the table above.
+TEST(StatementPrinterTest, TableCoversTheVocabulary) {
+    std::u16string all;
+    for (const PrintCase& c : kPrintCases) all += std::u16string(c.printed) + u"\n";
+    for (int32_t id = kBuiltinFirstOperator; id < kBuiltinKeywordCount; ++id) {
+        if (id == kBuiltinArrayMember || id == kBuiltinNegate || id == kBuiltinCast) continue;  // no typed name
+        SCOPED_TRACE(id);
+        EXPECT_NE(all.find(gGetBuiltinKeyword(id)->name), std::u16string::npos);
+    }
+    EXPECT_NE(all.find(u"["), std::u16string::npos);
+    EXPECT_NE(all.find(u"= -"), std::u16string::npos);
+}
+
+// A draft keeps its text; a tree with a draft argument prints the draft's
+// text in its place, bracketed where an operand needs it; an argument
+// prints as its own subtree.
+TEST_F(ParseStatementTextTest, DraftsKeepTheirTextInsideAPrintedTree) {
+    statement_->SetSubkind(PRG_SUBKIND_REPARSE);
+    statement_->SetText(u"f(a,  b");
+    EXPECT_EQ(U8(statement_->GetStatementLineText().GetText()), "f(a,  b");
+    ASSERT_EQ(statement_->ParseStatementText(u"x = f(a, b) * c"), 0);
+    CPrgElement* product = statement_->GetChildGroup(0)->GetElementAt(1);
+    CPrgElement* call = product->GetChildGroup(0)->GetElementAt(0);
+    EXPECT_EQ(U8(call->GetStatementLineText().GetText()), "f(a, b)");
+    CPrgElement* b = call->GetChildGroup(0)->GetElementAt(1);
+    b->ClearContent();
+    b->SetSubkind(PRG_SUBKIND_REPARSE);
+    b->SetText(u"b + 1");
+    CPrgElement* c = product->GetChildGroup(0)->GetElementAt(1);
+    c->ClearContent();
+    c->SetSubkind(PRG_SUBKIND_REPARSE);
+    c->SetText(u"c - 1");
+    EXPECT_EQ(U8(statement_->GetStatementLineText().GetText()), "x = f(a, b + 1) * (c - 1)");
+    ASSERT_EQ(statement_->ParseStatementText(statement_->GetStatementLineText().GetText()), 0);
+    EXPECT_EQ(U8(Dump(*statement_)), "=[x *[f[a +[b 1]] -[c 1]]]");
 }
 
 TEST(StatementParserTest, ResultCodesHaveTexts) {

@@ -6,12 +6,7 @@
 // The slow Java and Android tools run once, here.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,72 +24,9 @@
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
 #include "sampletest.h"
+#include "viewerkeyboard.h"
 
 namespace {
-
-// Key and input-method events as a user's keyboard and input method send
-// them to the focused program viewer.
-class CKeyboard {
-public:
-    explicit CKeyboard(QWidget* to) : to_(to) {}
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(to_, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(to_, &release);
-    }
-    // Text as typed: Chinese characters committed by the input method, the
-    // rest as key presses.
-    void Type(const std::u16string& text) {
-        std::u16string chinese;
-        auto commit = [&] {
-            if (chinese.empty()) return;
-            QInputMethodEvent event;
-            event.setCommitString(QString::fromStdU16String(chinese));
-            QApplication::sendEvent(to_, &event);
-            chinese.clear();
-        };
-        for (char16_t c : text) {
-            if (c >= 0x80) {
-                chinese += c;
-                continue;
-            }
-            commit();
-            Key(KeyOf(c), Qt::NoModifier, QString(QChar(c)));
-        }
-        commit();
-    }
-
-private:
-    static int KeyOf(char16_t c) {
-        if (c >= u'a' && c <= u'z') return Qt::Key_A + (c - u'a');
-        if (c >= u'A' && c <= u'Z') return Qt::Key_A + (c - u'A');
-        if (c >= u'0' && c <= u'9') return Qt::Key_0 + (c - u'0');
-        switch (c) {
-        case u' ': return Qt::Key_Space;
-        case u'(': return Qt::Key_ParenLeft;
-        case u')': return Qt::Key_ParenRight;
-        case u'"': return Qt::Key_QuoteDbl;
-        case u'.': return Qt::Key_Period;
-        case u',': return Qt::Key_Comma;
-        case u'=': return Qt::Key_Equal;
-        default: return 0;
-        }
-    }
-    QWidget* to_;
-};
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::erase(text, '\r');
-    return text;
-}
-
-void Settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 class TypedBuildTest : public SampleTest {};
 
@@ -111,7 +43,7 @@ TEST_F(TypedBuildTest, AProgramTypedInTheEditorBecomesAnApkThatAndroidAccepts) {
     ASSERT_TRUE(frame->Solution().IsOpen());
     frame->show();
     frame->activateWindow();
-    Settle();
+    gSettleViewerEvents();
 
     // The start window's document in the program editor.
     CTessorDoc* doc = frame->Opener().OpenDocumentWithPlugin(frame->Solution().GetActiveProject(),
@@ -120,13 +52,13 @@ TEST_F(TypedBuildTest, AProgramTypedInTheEditorBecomesAnApkThatAndroidAccepts) {
     QWidget* window = frame->GetActiveView()->GetViewerWindow();
     ASSERT_NE(window, nullptr);
     window->setFocus();
-    Settle();
+    gSettleViewerEvents();
     ASSERT_TRUE(window->hasFocus());
     auto* data = static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
     ASSERT_NE(data, nullptr);
     CComQDocViewer* viewer = frame->GetActiveViewer();
     ASSERT_NE(viewer, nullptr);
-    CKeyboard keyboard(window);
+    CViewerKeyboard keyboard(window);
 
     // Moves the caret a row at a time (Down or Up) until the caret's row is
     // one that `wanted` accepts; answers its row information.
@@ -206,21 +138,14 @@ TEST_F(TypedBuildTest, AProgramTypedInTheEditorBecomesAnApkThatAndroidAccepts) {
     }
 
     // F7 builds the active project (the general page starts afresh).
-    keyboard.Key(Qt::Key_F7);
-    std::vector<std::u16string> lines = GeneralOutputLines(*frame).lines;
-    ASSERT_FALSE(lines.empty());
-    for (const auto& line : lines) EXPECT_FALSE(IsErrorLine(line)) << U8(line);
-    EXPECT_NE(U8(lines.back()).find("编译并连接成功. 编译过程中共遇到了 0 个警告."), std::string::npos)
-        << Joined(lines);
-    const std::u16string apk = BuiltApk(lines);
+    const std::u16string apk = gBuildWithF7(*frame, keyboard);
     app.Shutdown();
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
-    ASSERT_FALSE(apk.empty()) << Joined(lines);
+    ASSERT_FALSE(apk.empty());
     ASSERT_TRUE(std::filesystem::is_regular_file(U8(apk))) << U8(apk);
 
     // The start window's Java holds the typed method and the call.
-    const std::filesystem::path project = std::filesystem::path(U8(apk)).parent_path().parent_path() / "project";
-    const std::string java = ReadText(project / "src/com/example/hello/rg_QiDongLei.java");
+    const std::string java = gStartWindowJava(apk);
     ASSERT_FALSE(java.empty());
     EXPECT_NE(java.find("    protected void rg_WenHou ()  {\n"
                         "        rg_QueDing.SetText (\"你好, 世界\");\n"

@@ -1,0 +1,207 @@
+// The statement-line printer: writes a statement's parse tree back as the
+// line the parser reads, in the language's own form. Operators and commands
+// go by their vocabulary names, calls carry their arguments in brackets,
+// leaves keep the text they were read from (texts with their quotes and
+// escapes, numbers as typed, 真/假/空对象), and brackets appear only where
+// the parser's operator levels would group the line otherwise. A statement
+// that is still a draft keeps its main text as it is.
+#include <string>
+
+#include "progdoc/prgelement.h"
+#include "progdoc/stmtparser.h"
+#include "progdoc/vocabulary.h"
+
+namespace {
+
+// How tightly a printed node holds together, in the parser's operator
+// levels: 0 for a leaf, a call, an empty argument or a plain draft token;
+// the operator's level for an operator node; 9 for a draft whose text is
+// more than one token (it is bracketed wherever an operand stands).
+constexpr int32_t kStmtPrintLoosest = 9;
+
+const BUILTIN_KEYWORD* StmtPrintOperatorRow(const CPrgElement& node) {
+    if (node.GetSubkind() != PRG_SUBKIND_NONE || node.GetChildCount(0) == 0) return nullptr;
+    return gLookupBuiltinKeyword(node.GetText(), node.GetTextLength(), kBuiltinFirstOperator, kBuiltinLastOperator);
+}
+
+// A text the tokenizer reads as one name (or word of the vocabulary).
+bool StmtPrintIsName(const char16_t* text) {
+    if (!*text || !(gIsNameChar(*text) && !(*text >= u'0' && *text <= u'9'))) return false;
+    for (const char16_t* p = text; *p; ++p)
+        if (!gIsNameChar(*p)) return false;
+    return true;
+}
+
+// A text the tokenizer reads as one operand token (name, number, literal).
+bool StmtPrintIsOneToken(const char16_t* text) {
+    if (StmtPrintIsName(text)) return true;
+    const char16_t* p = text;
+    if (*p == u'-') ++p;
+    if (*p >= u'0' && *p <= u'9') {
+        for (; *p; ++p)
+            if (!gIsNameChar(*p) && *p != u'.') return false;
+        return true;
+    }
+    if (*p == u'"' || *p == u'\'') {
+        const char16_t quote = *p++;
+        while (*p && *p != quote) p += (*p == u'\\' && p[1]) ? 2 : 1;
+        return *p == quote && p[1] == 0;
+    }
+    return false;
+}
+
+// A text wholly inside one pair of brackets, "(a + b)" but not "(a) + (b)".
+bool StmtPrintIsBracketed(const char16_t* text) {
+    const char16_t* p = text;
+    while (*p && *p <= 32) ++p;
+    if (*p != u'(') return false;
+    int depth = 0;
+    for (; *p; ++p) {
+        if (*p == u'"' || *p == u'\'') {
+            const char16_t quote = *p++;
+            while (*p && *p != quote) p += (*p == u'\\' && p[1]) ? 2 : 1;
+            if (!*p) return false;
+        } else if (*p == u'(') {
+            ++depth;
+        } else if (*p == u')' && --depth == 0) {
+            ++p;
+            break;
+        }
+    }
+    while (*p && *p <= 32) ++p;
+    return depth == 0 && !*p;
+}
+
+bool StmtPrintIsDraft(const CPrgElement& node) { return node.GetSubkind() == PRG_SUBKIND_REPARSE; }
+
+int32_t StmtPrintLevel(const CPrgElement& node) {
+    if (StmtPrintIsDraft(node))
+        return StmtPrintIsOneToken(node.GetText()) || StmtPrintIsBracketed(node.GetText()) ? 0 : kStmtPrintLoosest;
+    if (const BUILTIN_KEYWORD* row = StmtPrintOperatorRow(node)) return row->level;
+    return 0;
+}
+
+class StatementPrinter {
+public:
+    // `top`: the statement printed is a line of its own (not an argument),
+    // where a bare name is a call.
+    StatementPrinter(std::u16string& out, const CPrgElement* top) : out_(out), top_(top) {}
+
+    void Node(const CPrgElement& node) {
+        if (StmtPrintIsDraft(node) || node.GetSubkind() == PRG_SUBKIND_RAW) {
+            out_ += node.GetText();
+            return;
+        }
+        if (const BUILTIN_KEYWORD* row = StmtPrintOperatorRow(node)) {
+            Operator(node, *row);
+            return;
+        }
+        Call(node);
+    }
+
+private:
+    const CPrgElement& Child(const CPrgElement& node, int64_t i) { return *node.GetChildGroup(0)->GetElementAt(i); }
+
+    // A call or a command. Without arguments it is written with "()" inside
+    // a line, and bare as a line of its own (the parser calls a bare name
+    // there, and "返回" or "跳出循环" read as written); a text that is no
+    // name (an empty argument position, or a line that was never parsed)
+    // stays as it is.
+    void Call(const CPrgElement& node) {
+        const char16_t* name = node.GetText();
+        out_ += name;
+        const int64_t count = node.GetChildCount(0);
+        if (count == 0 && (&node == top_ || !StmtPrintIsName(name))) return;
+        out_ += u'(';
+        for (int64_t i = 0; i < count; ++i) {
+            if (i) out_ += u", ";
+            Node(Child(node, i));
+        }
+        out_ += u')';
+    }
+
+    void Bracketed(const CPrgElement& node, bool brackets) {
+        if (brackets) out_ += u'(';
+        Node(node);
+        if (brackets) out_ += u')';
+    }
+
+    // The object of "." or the array of an array access: a name, a call or
+    // another member or array access stands bare, and so does a quoted
+    // literal before "."; anything else (a number would swallow the dot,
+    // "[" follows only a name or a bracket) is bracketed.
+    void Base(const CPrgElement& node, bool member) {
+        bool bare = false;
+        const char16_t* text = node.GetText();
+        if (StmtPrintIsDraft(node) || node.GetSubkind() == PRG_SUBKIND_RAW)
+            bare = StmtPrintIsName(text) ||
+                   (member && (*text == u'"' || *text == u'\'') && StmtPrintIsOneToken(text));
+        else if (const BUILTIN_KEYWORD* row = StmtPrintOperatorRow(node)) bare = row->level == 1;
+        else bare = StmtPrintIsName(text);
+        Bracketed(node, !bare);
+    }
+
+    void Operator(const CPrgElement& node, const BUILTIN_KEYWORD& row) {
+        const int64_t count = node.GetChildCount(0);
+        switch (row.id) {
+        case kBuiltinMember:
+            Base(Child(node, 0), true);
+            for (int64_t i = 1; i < count; ++i) {
+                out_ += u'.';
+                Node(Child(node, i));
+            }
+            return;
+        case kBuiltinArrayMember:
+            Base(Child(node, 0), false);
+            for (int64_t i = 1; i < count; ++i) {
+                out_ += u'[';
+                Node(Child(node, i));
+                out_ += u']';
+            }
+            return;
+        case kBuiltinNegate: {
+            // "-(-x)" rather than "--x", and a negative number likewise.
+            const CPrgElement& operand = Child(node, 0);
+            const bool brackets = StmtPrintLevel(operand) >= row.level || operand.GetText()[0] == u'-';
+            out_ += u'-';
+            Bracketed(operand, brackets);
+            return;
+        }
+        case kBuiltinCast:
+            // Never typed: written as the vocabulary describes it.
+            out_ += u'(';
+            Node(Child(node, 0));
+            out_ += u')';
+            if (count > 1) Bracketed(Child(node, 1), StmtPrintLevel(Child(node, 1)) > 0);
+            return;
+        default: break;
+        }
+        // A binary operator, or a chain of one. An operand of the same level
+        // stands bare only where the level groups it anyway: first from the
+        // left, last from the right.
+        const bool right_to_left = row.flags & kBuiltinRightToLeft;
+        for (int64_t i = 0; i < count; ++i) {
+            if (i) {
+                out_ += u' ';
+                out_ += row.name;
+                out_ += u' ';
+            }
+            const CPrgElement& operand = Child(node, i);
+            const int32_t level = StmtPrintLevel(operand);
+            const bool grouped_anyway = right_to_left ? i == count - 1 : i == 0;
+            Bracketed(operand, level > row.level || (level == row.level && !grouped_anyway));
+        }
+    }
+
+    std::u16string& out_;
+    const CPrgElement* top_;
+};
+
+}  // namespace
+
+std::u16string gPrintStatementTree(const CPrgElement& statement) {
+    std::u16string out;
+    if (statement.GetType() != PRG_STATEMENT) return out;
+    StatementPrinter(out, statement.IsStatementArgument() ? nullptr : &statement).Node(statement);
+    return out;
+}

@@ -1,0 +1,214 @@
+// A statement line as the user sees and edits it, through the real IDE with
+// its real plug-ins on a copy of the bundled sample: the click handler's
+// call shows as the line it was written as, typing on it keeps its
+// arguments, an argument changed below it and "编译全部语句" (Shift+Enter)
+// keep the call whole, a top-level "@" line typed in the editor reaches the
+// generated Java, and F7 builds the changed call into the APK. The base
+// class library's own "@" lines show in the editor.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "buildcheck.h"
+#include "editor/core/nedocdata.h"
+#include "editor/core/rowlayout.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/core/viewercontract.h"
+#include "ide/ui/documentopener.h"
+#include "ide/ui/mainframe.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/ui/tessorview.h"
+#include "platform/fakeuiservices.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
+#include "sampletest.h"
+#include "viewerkeyboard.h"
+
+namespace {
+
+// The text cell of a row as the viewer lays it out.
+std::u16string RowText(const RowInfo& info) {
+    RowCell cells[kNEMaxRowCells];
+    if (gBuildRowCells(info, cells, false, -1, nullptr) <= 0) return u"<no cells>";
+    return cells[0].text;
+}
+
+// The IDE on a copy of the sample, the start window's document open in the
+// program editor with the focus in its viewer.
+class StatementLineIdeTest : public SampleTest {
+protected:
+    void Open(const std::string& document) {
+        const std::string solution_file = CopySample();
+        document_ = document.empty() ? root_ + "/示例/" + U8(kSampleDocumentFile) : document;
+        command_line_ = std::make_unique<CSampleCommandLine>(std::vector<std::string>{solution_file});
+        app_ = std::make_unique<CSampleApp>(command_line_->argc, command_line_->argv.data());
+        ASSERT_TRUE(app_->Core().InitInstance(app_->GetArguments()));
+        frame_ = app_->GetFrame();
+        ASSERT_NE(frame_, nullptr);
+        ASSERT_EQ(app_->Core().GetPluginCount(), 3);
+        frame_->show();
+        frame_->activateWindow();
+        gSettleViewerEvents();
+        doc_ = frame_->Opener().OpenDocumentWithPlugin(frame_->Solution().GetActiveProject(), U16(document_).c_str(),
+                                                       false, nullptr, true, false);
+        ASSERT_NE(doc_, nullptr);
+        window_ = frame_->GetActiveView()->GetViewerWindow();
+        ASSERT_NE(window_, nullptr);
+        window_->setFocus();
+        gSettleViewerEvents();
+        ASSERT_TRUE(window_->hasFocus());
+        data_ = static_cast<CNEPrgDocData*>(doc_->GetDocument()->GetDocData(nullptr));
+        ASSERT_NE(data_, nullptr);
+        viewer_ = frame_->GetActiveViewer();
+        ASSERT_NE(viewer_, nullptr);
+        keyboard_ = std::make_unique<CViewerKeyboard>(window_);
+    }
+    void TearDown() override {
+        if (app_) app_->Shutdown();
+        app_.reset();
+        SampleTest::TearDown();
+    }
+    // Down or Up a row at a time until the caret's row is one `wanted`
+    // accepts; its row information in info_.
+    bool MoveTo(int key, const std::function<bool(const RowInfo&)>& wanted) {
+        for (int i = 0; i < 200; ++i) {
+            if (!data_->GetRowInfo(viewer_->GetCurrentLine() - 1, info_)) return false;
+            if (wanted(info_)) return true;
+            keyboard_->Key(key);
+        }
+        return false;
+    }
+    static std::function<bool(const RowInfo&)> At(const CPrgElement* e) {
+        return [e](const RowInfo& row) { return row.element == e; };
+    }
+    CPrgElement* Argument(CPrgElement* e, int64_t i) { return e->GetChildGroup(0)->GetElementAt(i); }
+
+    std::unique_ptr<CSampleCommandLine> command_line_;
+    std::unique_ptr<CSampleApp> app_;
+    std::string document_;
+    CMainFrame* frame_ = nullptr;
+    CTessorDoc* doc_ = nullptr;
+    QWidget* window_ = nullptr;
+    CNEPrgDocData* data_ = nullptr;
+    CComQDocViewer* viewer_ = nullptr;
+    std::unique_ptr<CViewerKeyboard> keyboard_;
+    RowInfo info_;
+};
+
+TEST_F(StatementLineIdeTest, TheSampleCallEditsAsItsLineAndBuildsWhole) {
+    CFakeUiServices ui;
+    ASSERT_NO_FATAL_FAILURE(Open(""));
+
+    // The handler's first statement shows the line it was written as.
+    ASSERT_TRUE(MoveTo(Qt::Key_Down, [](const RowInfo& row) {
+        const CPrgElement* parent = row.element ? row.element->GetParentElement() : nullptr;
+        return row.row_kind == NE_ROW_STATEMENT && parent && std::u16string(parent->GetText()) == u"按钮_被单击";
+    }));
+    CPrgElement* call = info_.element;
+    ASSERT_FALSE(call->NeedsReparse());
+    ASSERT_EQ(call->GetChildCount(0), 2);
+    EXPECT_EQ(RowText(info_), u"来源.置文本(\"好\")");
+
+    // Typing on it: a draft that holds the whole line, the caret on the
+    // character it was on.
+    keyboard_->Key(Qt::Key_Home);
+    keyboard_->Key(Qt::Key_Right);
+    keyboard_->Key(Qt::Key_Right);
+    EXPECT_EQ(viewer_->GetCurrentColumn(), 3);
+    keyboard_->Type(u"1");
+    EXPECT_TRUE(call->NeedsReparse());
+    EXPECT_EQ(std::u16string(call->GetStatementLineText().GetText()), u"来源1.置文本(\"好\")");
+    EXPECT_EQ(viewer_->GetCurrentColumn(), 4);
+    ASSERT_TRUE(data_->GetRowInfo(viewer_->GetCurrentLine() - 1, info_));
+    EXPECT_EQ(RowText(info_), u"来源1.置文本(\"好\")");
+
+    // Back to the call, Enter at the end: parsed again with both operands
+    // of "." and the call's argument.
+    keyboard_->Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+    keyboard_->Key(Qt::Key_End);
+    keyboard_->Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    ASSERT_FALSE(call->NeedsReparse());
+    ASSERT_EQ(call->GetChildCount(0), 2);
+    EXPECT_EQ(std::u16string(Argument(call, 0)->GetText()), u"来源");
+    CPrgElement* method_call = Argument(call, 1);
+    EXPECT_EQ(std::u16string(method_call->GetText()), u"置文本");
+    ASSERT_EQ(method_call->GetChildCount(0), 1);
+    EXPECT_EQ(std::u16string(Argument(method_call, 0)->GetText()), u"\"好\"");
+    EXPECT_EQ(std::u16string(call->GetStatementLineText().GetText()), u"来源.置文本(\"好\")");
+
+    // Unfolded, its argument "好" changed on its own row.
+    ASSERT_TRUE(MoveTo(Qt::Key_Up, At(call)));
+    ASSERT_TRUE(viewer_->RunCommand(4, nullptr));  // 展开
+    ASSERT_TRUE(MoveTo(Qt::Key_Down, At(method_call)));
+    if (method_call->GetViewFlags() & PRG_VIEW_FOLDED) {
+        ASSERT_TRUE(viewer_->RunCommand(4, nullptr));
+    }
+    CPrgElement* text = Argument(method_call, 0);
+    ASSERT_TRUE(MoveTo(Qt::Key_Down, At(text)));
+    EXPECT_EQ(RowText(info_), u"\"好\"");
+    keyboard_->Key(Qt::Key_Home);
+    keyboard_->Key(Qt::Key_Right);
+    keyboard_->Type(u"很");
+    EXPECT_EQ(std::u16string(text->GetText()), u"\"很好\"");
+    EXPECT_TRUE(call->NeedsReparse());
+    EXPECT_EQ(std::u16string(call->GetStatementLineText().GetText()), u"来源.置文本(\"很好\")");
+
+    // "编译全部语句" (Shift+Enter) parses the whole line again.
+    keyboard_->Key(Qt::Key_Return, Qt::ShiftModifier, "\r");
+    EXPECT_FALSE(call->NeedsReparse());
+    ASSERT_EQ(call->GetChildCount(0), 2);
+    method_call = Argument(call, 1);
+    EXPECT_EQ(std::u16string(method_call->GetText()), u"置文本");
+    ASSERT_EQ(method_call->GetChildCount(0), 1);
+    EXPECT_EQ(std::u16string(Argument(method_call, 0)->GetText()), u"\"很好\"");
+    for (const auto& line : GeneralOutputLines(*frame_).lines) EXPECT_FALSE(IsErrorLine(line)) << U8(line);
+
+    // A top-level "@" line (Ctrl+Insert on the class row adds a comment line
+    // before it, after the package).
+    ASSERT_TRUE(MoveTo(Qt::Key_Up, [](const RowInfo& row) { return row.row_kind == NE_ROW_CLASS; }));
+    const int64_t top_level = data_->GetRootGroup().GetCount();
+    keyboard_->Key(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(data_->GetRootGroup().GetCount(), top_level + 1);
+    CPrgElement* inline_code = data_->GetRootGroup().GetElementAt(1);
+    ASSERT_EQ(inline_code->GetType(), PRG_COMMENT);
+    keyboard_->Type(u"@import java.util.Date;");
+    EXPECT_EQ(std::u16string(inline_code->GetCommentLineText()), u"@import java.util.Date;");
+    EXPECT_TRUE(inline_code->IsRawTextLine());
+    ASSERT_TRUE(data_->GetRowInfo(viewer_->GetCurrentLine() - 1, info_));
+    EXPECT_EQ(RowText(info_), u"@import java.util.Date;");
+
+    // Saved (Ctrl+S) and built (F7).
+    keyboard_->Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(doc_->GetDocument()->IsModified());
+    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ASSERT_FALSE(apk.empty());
+    ASSERT_TRUE(std::filesystem::is_regular_file(U8(apk))) << U8(apk);
+
+    // The start window's Java holds the changed call and the import.
+    const std::string java = gStartWindowJava(apk);
+    ASSERT_FALSE(java.empty());
+    EXPECT_NE(java.find("        rg_LaiYuan.SetText (\"很好\");\n"), std::string::npos) << java;
+    EXPECT_NE(java.find("import java.util.Date;\n"), std::string::npos) << java;
+}
+
+// The base class library's inline Java lines show as the editor's comment
+// rows, "@" and all.
+TEST_F(StatementLineIdeTest, TheBaseLibraryShowsItsInlineLines) {
+    const std::string library =
+        (std::filesystem::path(TESSOR_PROGRAM).parent_path() / "plugins" / "安卓基本类.q").string();
+    ASSERT_TRUE(std::filesystem::is_regular_file(library)) << library;
+    ASSERT_NO_FATAL_FAILURE(Open(library));
+    int64_t shown = 0;
+    for (bool ok = data_->GetRowInfo(0, info_); ok; ok = data_->NextRow(info_)) {
+        if (info_.row_kind != NE_ROW_COMMENT || !info_.element->IsRawTextLine()) continue;
+        EXPECT_EQ(RowText(info_), std::u16string(info_.element->GetCommentLineText()));
+        if (RowText(info_).rfind(u"@", 0) == 0) ++shown;
+    }
+    EXPECT_GT(shown, 10);
+}
+
+}  // namespace
