@@ -267,7 +267,7 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
     const int32_t left = gGetTextAreaLeft(settings_);
     const int32_t x = gGetElementIndent(settings_, info.element) - h_offset;
     RowCell cells[kNEMaxRowCells];
-    int n = gBuildRowCells(info, cells, true, -1, nullptr);
+    int n = gBuildRowCells(info, cells, true, -1, names_);
 
     painter_.save();
     painter_.setClipRect(QRect(left, y, width - left, height));

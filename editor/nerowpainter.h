@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QFont>
 #include <QPainter>
 
 #include "editor/core/nedocdata.h"
+#include "progdoc/vocabulary.h"
 #include "editor/core/nesettings.h"
 #include "editor/qtmeasurer.h"
 
@@ -74,6 +76,9 @@ public:
         offset_ = offset;
     }
 
+    // The known names for colouring statement lines (those of the caret's
+    // method); null colours them without.
+    void SetStatementNames(const std::vector<BUILTIN_NAME>* names) { names_ = names; }
     // Paints from `top_row` down to the bottom of a width by height area;
     // caret_row gets the current-line colour when that is switched on.
     // h_offset: pixels scrolled to the left.
@@ -141,4 +146,5 @@ private:
     int64_t offset_ = 0;
     NE_COLUMN_WIDTHS widths_;
     NE_PAINT_SELECTION selection_;
+    const std::vector<BUILTIN_NAME>* names_ = nullptr;
 };

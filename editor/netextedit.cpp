@@ -117,6 +117,10 @@ bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out)
     return GetCellText(info, cell_kind, out);
 }
 
+void gSetNECellText(CPrgElement* element, const RowInfo& info, int32_t cell_kind, const std::u16string& text) {
+    SetCellText(element, info, cell_kind, text);
+}
+
 // Deletes the selection: its whole elements, then its partial piece (the
 // attribute records or the part of a cell's text); false when nothing
 // changed.
@@ -193,6 +197,8 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
         data_->RecordDeclFlagsChanged(e, old_flags);
         return true;
     }
+    // Table rows have cells of their own kinds (netablerowedit.cpp).
+    if (!IsTextRow(info.row_kind)) return InsertTableRowText(info, cell_kind, text, length);
     std::u16string cell;
     if (!GetCellText(info, cell_kind, cell)) return false;
     int64_t at = std::min<int64_t>(caret_.character, int64_t(cell.size()));

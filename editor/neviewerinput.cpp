@@ -1,4 +1,5 @@
 // The program viewer's pixels, mouse and navigation keys.
+#include <QApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <QInputMethodEvent>
@@ -136,6 +137,26 @@ bool CComNEDocViewer::GetRowTop(int64_t row, int32_t* top) {
     return false;
 }
 
+int64_t CComNEDocViewer::LastShownRow() {
+    const CNEDocSetting* settings = data_->GetSettings();
+    int64_t last = top_row_;
+    if (!settings || !window_) return last;
+    int32_t y = 0;
+    RowInfo info;
+    for (bool ok = data_->GetRowInfo(top_row_, info); ok; ok = data_->NextRow(info)) {
+        y += gGetRowHeight(*settings, info);
+        if (y > window_->height()) break;
+        last = info.row;
+    }
+    return last;
+}
+
+void CComNEDocViewer::ScrollView(int32_t code) {
+    // The owner moves its bar and hands the move back (OnOwnerScroll).
+    if (owner_) owner_->SendScroll(SCROLL_BAR_VERT, code, 0);
+    else OnOwnerScroll(SCROLL_BAR_VERT, code, 0);
+}
+
 bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
     if (!settings || !window_) return false;
@@ -219,6 +240,8 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
     const bool repeat = code == last_key_ && now - last_key_time_ <= kRepeatMs;
     last_key_ = code;
     last_key_time_ = now;
+    // Ctrl+Enter and Shift+Enter break a value or remark line.
+    if (BreakLineInValueCell(code)) return true;
 
     const bool extend = (code & kShift) != 0 && code != (kShift | 0x09);
     const uint32_t key = code == (kShift | 0x09) ? code : (code & ~kShift);
@@ -322,12 +345,26 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         break;
     }
     case 0x21:  // PgUp
-    case 0x22:  // PgDn
-        to.row = caret_.row + (key == 0x21 ? -VisibleRows() : VisibleRows());
-        to.row = std::clamp<int64_t>(to.row, 0, rows - 1);
-        to.cell = 0;
-        to.character = 0;
+    case 0x22: {  // PgDn
+        // A page of the view; the caret keeps its pixel on the new page.
+        const bool up = key == 0x21;
+        const int64_t last_top = rows > 1 ? rows - 1 : 0;
+        if (window_ && (up ? top_row_ > 0 : top_row_ < last_top)) {
+            int32_t x = 0, top = 0, line = 0;
+            QPoint at(window_->width() / 2, window_->height() / 2);
+            if (GetCaretPixel(&x, &top, &line)) at = QPoint(x, top + line / 2);
+            const int64_t before = top_row_;
+            ScrollView(up ? SCROLL_PAGE_UP : SCROLL_PAGE_DOWN);
+            NE_CARET hit;
+            if (top_row_ != before && HitTest(at.x(), at.y(), hit)) {
+                if (extend) hit.character = 0;
+                SetCaret(hit, extend);
+                return true;
+            }
+        }
+        to = up ? NE_CARET{0, 0, 0} : NE_CARET{rows - 1, 0, 0};
         break;
+    }
     case kCtrl | 0x24:
         to = NE_CARET{0, 0, 0};
         break;
@@ -335,9 +372,15 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         to = NE_CARET{rows - 1, kLast, kLast};
         break;
     case kCtrl | 0x26:
-    case kCtrl | 0x28:
-        if (owner_) owner_->SendScroll(SCROLL_BAR_VERT, key == (kCtrl | 0x26) ? SCROLL_LINE_UP : SCROLL_LINE_DOWN, 0);
-        return true;
+    case kCtrl | 0x28: {
+        // One line of the view; the caret follows only when it left it.
+        const bool up = key == (kCtrl | 0x26);
+        ScrollView(up ? SCROLL_LINE_UP : SCROLL_LINE_DOWN);
+        const int64_t first = top_row_, last = LastShownRow();
+        if (caret_.row >= first && caret_.row <= last) return true;
+        to = NE_CARET{up ? last : first, 0, 0};
+        break;
+    }
     case 0x09:  // Tab: the next cell of a table row; blanks in a text line
         if (g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT) {
             const int32_t width = std::max(1, settings->GetLayoutNumber(NE_LAYOUT_TAB_WIDTH));
@@ -620,13 +663,24 @@ QVariant CNEPrgViewerWnd::inputMethodQuery(Qt::InputMethodQuery query) const {
     return QWidget::inputMethodQuery(query);
 }
 
+bool CNEPrgViewerWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::KeyPress && !tracking_ && viewer_ &&
+        viewer_->BreakLineInValueCell(gKeyCodeFromKeyEvent(static_cast<QKeyEvent*>(event))))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void CNEPrgViewerWnd::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    // Installed last, the filter runs before the frame's hot keys.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
     gGetActiveNEViewer();
     update();
 }
 
 void CNEPrgViewerWnd::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    qApp->removeEventFilter(this);
     update();
 }

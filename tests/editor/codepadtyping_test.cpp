@@ -3,7 +3,11 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QDialog>
 #include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <filesystem>
 
@@ -178,6 +182,101 @@ TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
     Key(window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(owner->GetChildCount(1), members);
     EXPECT_NE(owner->GetChildGroup(1)->GetElementAt(0)->GetType(), PRG_CONSTANT);
+}
+
+// A document of more than 300 rows: PgDn moves the view one page down and
+// the caret keeps its pixel (its x, on the new page's row there).
+TEST_F(CodepadTypingTest, PgDnPagesALongDocumentKeepingTheCaretsX) {
+    OpenedSample sample;
+    RowInfo info;
+    ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
+    auto& [copy, doc, window, data] = sample;
+    DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
+    ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
+    CPrgElement* method = info.element->FindEnclosingMethod();
+    ASSERT_NE(method, nullptr);
+    for (int i = 0; i < 300; ++i)
+        method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"一行\")");
+    data->LayoutRows(true);
+    data->UpdateAllViewers(nullptr, false);
+    ASSERT_GT(data->GetRowCount(), 300);
+    // Onto the first of those lines, so that the rows of the next page are alike.
+    const std::u16string line = u"输出(\"一行\")";
+    for (int i = 0; i < 20 && data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info) &&
+                    std::u16string(info.element->GetText()) != line;
+         ++i)
+        Key(window, Qt::Key_Down);
+    ASSERT_EQ(std::u16string(info.element->GetText()), line);
+    Key(window, Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) Key(window, Qt::Key_Right);
+    Settle();
+    QScrollBar* bar = frame_->GetActiveView()->GetScrollBarControl(SCROLL_BAR_VERT);
+    const int top = bar->value();
+    const int64_t row = frame_->GetActiveViewer()->GetCurrentLine();
+    const QRect before = window->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    ASSERT_FALSE(before.isEmpty());
+
+    Key(window, Qt::Key_PageDown);
+    Settle();
+    EXPECT_GT(bar->value(), top + 5);
+    // The caret on the row now under its pixel: further down, at its x (the
+    // rows there are alike), within a row's height of its y.
+    EXPECT_GT(frame_->GetActiveViewer()->GetCurrentLine(), row + 5);
+    const QRect after = window->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_EQ(after.x(), before.x());
+    EXPECT_LT(std::abs(after.y() - before.y()), 2 * before.height());
+    EXPECT_EQ(frame_->GetActiveViewer()->GetCurrentColumn(), 4);
+    ASSERT_TRUE(data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info));
+    EXPECT_EQ(std::u16string(info.element->GetText()), line);
+}
+
+// "@虚拟方法" typed on the sample's method marks it virtual: a class typed
+// in after it, based on the sample's class, gets it offered by the method
+// adder ("添加虚拟方法", command 22).
+TEST_F(CodepadTypingTest, AMethodMarkedVirtualByTypingIsOfferedByTheMethodAdder) {
+    OpenedSample sample;
+    RowInfo info;
+    ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
+    auto& [copy, doc, window, data] = sample;
+    DownToRowKind(window, data, NE_ROW_METHOD, 50, info);
+    ASSERT_EQ(info.row_kind, NE_ROW_METHOD);
+    CPrgElement* method = info.element;
+    // The method's attribute-name cell is its fifth.
+    Key(window, Qt::Key_Home);
+    Key(window, Qt::Key_Home);
+    for (int i = 0; i < 4; ++i) Key(window, Qt::Key_Tab);
+    Key(window, Qt::Key_At, Qt::NoModifier, "@");
+    Commit(window, QString::fromUtf16(u"虚拟方法"));
+    Key(window, Qt::Key_Escape);  // the list of attribute names offered
+    Key(window, Qt::Key_Tab);
+    Commit(window, QString::fromUtf16(u"真"));
+    EXPECT_TRUE(method->GetBoolAttribute(u"@虚拟方法"));
+
+    // "向后插入新类", then its name and base class typed.
+    ASSERT_TRUE(frame_->GetActiveViewer()->RunCommand(15, nullptr));
+    Commit(window, QString::fromUtf16(u"子类"));
+    Key(window, Qt::Key_Tab);
+    Commit(window, QString::fromUtf16(u"启动类"));
+    ASSERT_EQ(data->GetRootGroup().GetCount(), 3);
+    const CPrgElement* derived = data->GetRootGroup().GetElementAt(2);
+    EXPECT_EQ(std::u16string(derived->GetText()), u"子类");
+    EXPECT_EQ(std::u16string(derived->GetRemarkText()), u"启动类");
+
+    // The adder's list, read from its window and closed.
+    QStringList listed;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = true;
+        if (auto* tree = dialog->findChild<QTreeWidget*>()) {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) listed << (*it)->text(0);
+        }
+        dialog->reject();
+    });
+    ASSERT_TRUE(frame_->GetActiveViewer()->RunCommand(22, nullptr));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(listed.filter(QString::fromUtf16(u"按钮_被单击")).size() > 0) << listed.join(",").toStdString();
 }
 
 }  // namespace
