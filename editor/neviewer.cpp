@@ -190,8 +190,10 @@ void CComNEDocViewer::ScrollToCaret() {
         int32_t used = 0;
         int64_t first = caret_.row;
         RowInfo info;
+        CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+        const NE_TEXT_WRAP wrap = TextWrap(measurer);
         for (int64_t row = caret_.row; row >= top && data_->GetRowInfo(row, info); --row) {
-            used += gGetRowHeight(*settings, info);
+            used += gGetRowHeight(*settings, info, &wrap);
             if (used > height && row < caret_.row) break;
             first = row;
         }
@@ -243,7 +245,8 @@ int32_t CComNEDocViewer::GetContentRight() {
             const std::u16string& text = cells[0].text;
             auto [at, added] = line_widths_.try_emplace(text, 0);
             if (added) at->second = measurer.MeasureText(text.c_str(), int64_t(text.size()));
-            right = std::max(right, x + at->second);
+            // A text line wraps at the window's width: only tables scroll sideways.
+            right = std::max(right, x + std::min(at->second, gGetNEWrapWidth(TextWrap(measurer), x)));
             continue;
         }
         NE_COLUMN_WIDTHS widths;

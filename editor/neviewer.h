@@ -18,6 +18,7 @@ class QPainter;
 
 #include "editor/core/nedocdata.h"
 #include "editor/core/nefind.h"
+#include "editor/core/rowmetrics.h"
 #include "editor/neassist.h"
 #include "editor/nepluginpublic.h"
 #include "ide/core/viewercontract.h"
@@ -486,6 +487,9 @@ private:
     // changed.
     bool FitCellTextOffset();
     int32_t VisibleRows() const;
+    // How comment and statement lines wrap in this window, measured with
+    // `measurer` (the window's font).
+    NE_TEXT_WRAP TextWrap(INETextMeasurer& measurer) const;
     // The last row wholly inside the window (the first shown one at least).
     int64_t LastShownRow();
     // Scrolls the view vertically by a scroll-bar code, through the owner.

@@ -96,6 +96,17 @@ bool Geometry(CNEPrgDocData& data, CNEDocSetting& settings, int64_t row, int32_t
 
 bool IsValueCell(int32_t cell_kind) { return cell_kind == NE_CELL_INITIAL_VALUE || cell_kind == NE_CELL_ATTR_VALUE; }
 
+// The character nearest to x (from the text's left) on wrapped line k of a
+// text; before the last character of a line that is not the text's last,
+// so that the caret stays on that line.
+int64_t WrappedCharacterAt(INETextMeasurer& measurer, const std::u16string& text, const std::vector<int64_t>& ends,
+                           int64_t k, int32_t x) {
+    const int64_t start = k > 0 ? ends[size_t(k - 1)] : 0, end = ends[size_t(k)];
+    int64_t at = start + gGetCharacterAt(measurer, text.c_str() + start, end - start, x);
+    if (k + 1 < int64_t(ends.size()) && at >= end) at = std::max(start, PreviousCharacter(text, end));
+    return at;
+}
+
 }  // namespace
 
 bool CComNEDocViewer::FitCellTextOffset() {
@@ -122,9 +133,15 @@ bool CComNEDocViewer::FitCellTextOffset() {
     return cell_offset_ != old;
 }
 
+NE_TEXT_WRAP CComNEDocViewer::TextWrap(INETextMeasurer& measurer) const {
+    return NE_TEXT_WRAP{&measurer, window_ ? window_->width() : 0};
+}
+
 bool CComNEDocViewer::GetRowTop(int64_t row, int32_t* top) {
     const CNEDocSetting* settings = data_->GetSettings();
     if (!settings || row < top_row_ || !window_) return false;
+    CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+    const NE_TEXT_WRAP wrap = TextWrap(measurer);
     int32_t y = 0;
     RowInfo info;
     for (bool ok = data_->GetRowInfo(top_row_, info); ok && y < window_->height(); ok = data_->NextRow(info)) {
@@ -132,7 +149,7 @@ bool CComNEDocViewer::GetRowTop(int64_t row, int32_t* top) {
             *top = y;
             return true;
         }
-        y += gGetRowHeight(*settings, info);
+        y += gGetRowHeight(*settings, info, &wrap);
     }
     return false;
 }
@@ -141,10 +158,12 @@ int64_t CComNEDocViewer::LastShownRow() {
     const CNEDocSetting* settings = data_->GetSettings();
     int64_t last = top_row_;
     if (!settings || !window_) return last;
+    CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+    const NE_TEXT_WRAP wrap = TextWrap(measurer);
     int32_t y = 0;
     RowInfo info;
     for (bool ok = data_->GetRowInfo(top_row_, info); ok; ok = data_->NextRow(info)) {
-        y += gGetRowHeight(*settings, info);
+        y += gGetRowHeight(*settings, info, &wrap);
         if (y > window_->height()) break;
         last = info.row;
     }
@@ -160,10 +179,12 @@ void CComNEDocViewer::ScrollView(int32_t code) {
 bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
     if (!settings || !window_) return false;
+    CNEQtMeasurer wrap_measurer(gMakeNEFont(settings->GetFont()));
+    const NE_TEXT_WRAP wrap = TextWrap(wrap_measurer);
     int32_t top = 0;
     RowInfo info;
     for (bool ok = data_->GetRowInfo(top_row_, info); ok; ok = data_->NextRow(info)) {
-        const int32_t height = gGetRowHeight(*settings, info);
+        const int32_t height = gGetRowHeight(*settings, info, &wrap);
         if (y < top + height) break;
         top += height;
         if (top > window_->height()) return false;
@@ -171,6 +192,16 @@ bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     if (!info.element) return false;
     RowGeometry g;
     if (!Geometry(*data_, *settings, info.row, window_->width(), GetHOffset(), g) || g.n == 0) return false;
+    // A wrapped text line: the wrapped line under y, the character under x in it.
+    const std::vector<int64_t> ends = gWrapNERow(*settings, info, &wrap);
+    if (ends.size() > 1) {
+        const int32_t line_height = settings->GetFontHeight() + kNEWrappedLineGap;
+        const int64_t k = std::clamp<int64_t>((y - top - gGetRowSpaceAbove(*settings, info)) / line_height, 0,
+                                              int64_t(ends.size()) - 1);
+        out = NE_CARET{info.row, 0, WrappedCharacterAt(wrap_measurer, g.cells[0].text, ends, k,
+                                                        x - gGetCellTextLeft(*settings, g.info, g.lefts[0], 0))};
+        return true;
+    }
     // Text scrolled under the margin is not there to be hit: a point in the
     // margin counts as the text area's left edge, and lands on the first
     // character boundary shown.
@@ -210,7 +241,14 @@ bool CComNEDocViewer::GetCaretX(int32_t shift, int32_t* x) {
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
     const std::u16string& text = g.cells[cell].text;
     const int64_t character = std::min<int64_t>(caret_.character, int64_t(text.size()));
-    const int64_t offset = cell == caret_.cell ? std::min(GetCellTextOffset(), character) : 0;
+    int64_t offset = cell == caret_.cell ? std::min(GetCellTextOffset(), character) : 0;
+    // In a wrapped text line, from the start of the wrapped line that holds it.
+    const NE_TEXT_WRAP wrap = TextWrap(measurer);
+    const std::vector<int64_t> ends = gWrapNERow(*settings, g.info, &wrap);
+    if (ends.size() > 1) {
+        const int64_t k = gGetNEWrappedLineOf(ends, character);
+        offset = k > 0 ? ends[size_t(k - 1)] : 0;
+    }
     *x = gGetCellTextLeft(*settings, g.info, g.lefts[cell], cell) +
          measurer.MeasureText(text.c_str() + offset, character - offset);
     return true;
@@ -226,6 +264,13 @@ bool CComNEDocViewer::GetCaretPixel(int32_t* x, int32_t* top, int32_t* height) {
     *top = row_top + gGetRowSpaceAbove(*settings, info) +
            (text_row ? 0 : settings->GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y));
     *height = settings->GetFontHeight();
+    if (text_row) {
+        // The wrapped line that holds the caret.
+        CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+        const NE_TEXT_WRAP wrap = TextWrap(measurer);
+        const std::vector<int64_t> ends = gWrapNERow(*settings, info, &wrap);
+        *top += int32_t(gGetNEWrappedLineOf(ends, caret_.character)) * (*height + kNEWrappedLineGap);
+    }
     return true;
 }
 
@@ -317,6 +362,19 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         break;
     case 0x26:  // Up
     case 0x28: {  // Down
+        const bool up = key == 0x26;
+        CNEQtMeasurer wrap_measurer(gMakeNEFont(settings->GetFont()));
+        const NE_TEXT_WRAP wrap = TextWrap(wrap_measurer);
+        int32_t caret_x = 0;
+        const bool have_x = GetCaretX(GetHOffset(), &caret_x);
+        // Within a wrapped text line: the wrapped line above or below.
+        const std::vector<int64_t> here_ends = gWrapNERow(*settings, g.info, &wrap);
+        const int64_t here_line = gGetNEWrappedLineOf(here_ends, caret_.character);
+        if (have_x && here_ends.size() > 1 && (up ? here_line > 0 : here_line + 1 < int64_t(here_ends.size()))) {
+            to.character = WrappedCharacterAt(wrap_measurer, g.cells[0].text, here_ends, here_line + (up ? -1 : 1),
+                                              caret_x - gGetCellTextLeft(*settings, g.info, g.lefts[0], 0));
+            break;
+        }
         const int64_t row = caret_.row + (key == 0x26 ? -1 : 1);
         if (row < 0 || row >= rows) {
             if (extend) return true;
@@ -327,11 +385,7 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         if (Geometry(*data_, *settings, row, width, GetHOffset(), other) && other.n > 0) {
             // The same x in the other row.
             CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
-            const int here = std::min(caret_.cell, g.n - 1);
-            const int64_t at = std::min(caret_.character, length);
-            const int64_t offset = std::min(GetCellTextOffset(), at);
-            const int32_t x = gGetCellTextLeft(*settings, g.info, g.lefts[here], here) +
-                              measurer.MeasureText(g.cells[here].text.c_str() + offset, at - offset);
+            const int32_t x = caret_x;
             int cell = 0;
             for (int i = 0; i < other.n; ++i)
                 if (other.rights[i] > other.lefts[i] && x >= other.lefts[i]) cell = i;
@@ -340,6 +394,10 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
             const bool inside = x >= text_left && x < text_left + measurer.MeasureText(text.c_str(), int64_t(text.size()));
             to.cell = cell;
             to.character = gGetCharacterAt(measurer, text.c_str(), int64_t(text.size()), x - text_left);
+            // Into a wrapped text line from below: its last wrapped line.
+            const std::vector<int64_t> ends = gWrapNERow(*settings, other.info, &wrap);
+            if (up && ends.size() > 1)
+                to.character = WrappedCharacterAt(measurer, text, ends, int64_t(ends.size()) - 1, x - text_left);
             if (caret_.character == 0 && !inside) to.character = 0;
         }
         break;

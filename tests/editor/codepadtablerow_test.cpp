@@ -12,6 +12,7 @@
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
+#include "editor/qtmeasurer.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/prgelement.h"
 
@@ -400,6 +401,26 @@ TEST_F(CodepadPageKeyTest, PagesKeepTheCaretsX) {
     EXPECT_EQ(viewer_->GetCaret().cell, 0);
     int32_t top_px = 0;
     EXPECT_TRUE(viewer_->GetRowTop(viewer_->GetCaret().row, &top_px));
+}
+
+}  // namespace
+
+namespace {
+
+// A control character in a cell is drawn as a blank and measured so: the
+// caret after "a\tb" stands where it stands after "a b".
+TEST_F(CodepadTableRowTest, AControlCharacterIsMeasuredAsTheBlankItShowsAs) {
+    CNEQtMeasurer measurer(gMakeNEFont(Data().GetSettings()->GetFont()));
+    EXPECT_EQ(measurer.MeasureText(u"a\tb", 3), measurer.MeasureText(u"a b", 3));
+    int32_t x[2];
+    const char16_t* remarks[2] = {u"a\tb", u"a b"};
+    for (int i = 0; i < 2; ++i) {
+        member_->SetCommentText(remarks[i]);
+        Data().LayoutRows(true);
+        ASSERT_NO_FATAL_FAILURE(CaretTo(member_, NE_ROW_MEMBER_VARIABLE, NE_CELL_REMARK, 3));
+        x[i] = gCaretX(viewer_);
+    }
+    EXPECT_EQ(x[0], x[1]);
 }
 
 }  // namespace
