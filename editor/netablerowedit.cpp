@@ -137,20 +137,18 @@ bool CComNEDocViewer::InsertTableCellText(const RowInfo& info, int32_t cell_kind
         return false;
     }
     int64_t at = std::clamp<int64_t>(caret_.character, 0, int64_t(cell.size()));
-    auto is_high = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
-    auto is_low = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    // Never between the halves of a pair.
+    if (at > 0 && at < int64_t(cell.size()) && cell[size_t(at)] >= 0xDC00 && cell[size_t(at)] <= 0xDFFF &&
+        cell[size_t(at - 1)] >= 0xD800 && cell[size_t(at - 1)] <= 0xDBFF)
+        ++at;
     int64_t caret_line = line, caret_character = at;
     const char16_t first = text[0];
 
     if (length == 1 && (first == 8 || first == 1)) {
         const bool back = first == 8;
         if (back ? at > 0 : at < int64_t(cell.size())) {
-            int64_t from = back ? at - 1 : at, count = 1;
-            // A surrogate pair goes whole.
-            if (back && from > 0 && is_low(cell[size_t(from)]) && is_high(cell[size_t(from - 1)])) --from, ++count;
-            if (!back && from + 1 < int64_t(cell.size()) && is_high(cell[size_t(from)]) &&
-                is_low(cell[size_t(from + 1)]))
-                ++count;
+            int64_t from = 0, count = 0;
+            gGetNEDeletedCharacter(cell, at, back, &from, &count);
             cell.erase(size_t(from), size_t(count));
             gSetNECellText(e, info, cell_kind, cell);
             caret_character = from;
@@ -179,7 +177,6 @@ bool CComNEDocViewer::InsertTableCellText(const RowInfo& info, int32_t cell_kind
         }
         std::vector<std::u16string> lines = gSplitTextLines(RemarkTextOf(e, cell_kind));
         while (int64_t(lines.size()) <= line) lines.emplace_back();
-        if (at > 0 && at < int64_t(cell.size()) && is_low(cell[size_t(at)]) && is_high(cell[size_t(at - 1)])) ++at;
         const std::u16string tail = cell.substr(size_t(at));
         lines[size_t(line)] = cell.substr(0, size_t(at)) + pieces[0];
         for (size_t i = 1; i < pieces.size(); ++i)
@@ -197,8 +194,6 @@ bool CComNEDocViewer::InsertTableCellText(const RowInfo& info, int32_t cell_kind
             else if (c >= 32 || c == 9) insert.push_back(c == 9 ? u' ' : c);
         }
         if (!insert.empty()) {
-            if (at > 0 && at < int64_t(cell.size()) && is_low(cell[size_t(at)]) && is_high(cell[size_t(at - 1)]))
-                ++at;
             cell.insert(size_t(at), insert);
             gSetNECellText(e, info, cell_kind, cell);
             caret_character = at + int64_t(insert.size());

@@ -117,6 +117,15 @@ bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out)
     return GetCellText(info, cell_kind, out);
 }
 
+void gGetNEDeletedCharacter(const std::u16string& text, int64_t at, bool back, int64_t* from, int64_t* count) {
+    *from = back ? at - 1 : at;
+    *count = 1;
+    // A surrogate pair goes whole.
+    if (back && *from > 0 && IsLow(text[size_t(*from)]) && IsHigh(text[size_t(*from - 1)])) --*from, ++*count;
+    if (!back && *from + 1 < int64_t(text.size()) && IsHigh(text[size_t(*from)]) && IsLow(text[size_t(*from + 1)]))
+        ++*count;
+}
+
 void gSetNECellText(CPrgElement* element, const RowInfo& info, int32_t cell_kind, const std::u16string& text) {
     SetCellText(element, info, cell_kind, text);
 }
@@ -270,12 +279,8 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
     if (length == 1 && (first == 8 || first == 1)) {
         const bool back = first == 8;
         if (back ? at > 0 : at < int64_t(cell.size())) {
-            int64_t from = back ? at - 1 : at, count = 1;
-            // A surrogate pair goes whole.
-            if (back && from > 0 && IsLow(cell[size_t(from)]) && IsHigh(cell[size_t(from - 1)])) --from, ++count;
-            if (!back && from + 1 < int64_t(cell.size()) && IsHigh(cell[size_t(from)]) &&
-                IsLow(cell[size_t(from + 1)]))
-                ++count;
+            int64_t from = 0, count = 0;
+            gGetNEDeletedCharacter(cell, at, back, &from, &count);
             // "//" at the start of a comment line goes with one blank.
             if (e->GetType() == PRG_COMMENT && text_row && from < 2 && cell.size() >= 2 && cell[0] != u'@' &&
                 cell[0] == u'/' && cell[1] == u'/') {

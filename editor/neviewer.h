@@ -76,6 +76,10 @@ struct NE_SELECTION_PIECES {
 // remark, an attribute's name or value...); false for captions, check
 // cells and attribute cells without a shown record.
 bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out);
+// The character a backspace (back) or a forward delete at `at` removes from
+// a text: where it starts and how many units it has (a surrogate pair goes
+// whole). The caller checks that there is one.
+void gGetNEDeletedCharacter(const std::u16string& text, int64_t at, bool back, int64_t* from, int64_t* count);
 // Writes the editable text of a row's cell into the element (no undo record).
 void gSetNECellText(CPrgElement* element, const RowInfo& info, int32_t cell_kind, const std::u16string& text);
 

@@ -46,6 +46,12 @@ protected:
         DownToRowKind(sample.window, sample.data, NE_ROW_CLASS, 20, info);
         ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
     }
+    // The same, then further down to the first row of a kind.
+    void StartOnRowKind(OpenedSample& sample, int32_t row_kind, RowInfo& info) {
+        ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
+        DownToRowKind(sample.window, sample.data, row_kind, 200, info);
+        ASSERT_EQ(info.row_kind, row_kind);
+    }
 };
 
 TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
@@ -262,10 +268,8 @@ TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
 TEST_F(CodepadTypingTest, PgDnPagesALongDocumentKeepingTheCaretsX) {
     OpenedSample sample;
     RowInfo info;
-    ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
+    ASSERT_NO_FATAL_FAILURE(StartOnRowKind(sample, NE_ROW_STATEMENT, info));
     auto& [copy, doc, window, data] = sample;
-    DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
     CPrgElement* method = info.element->FindEnclosingMethod();
     ASSERT_NE(method, nullptr);
     for (int i = 0; i < 300; ++i)
@@ -309,10 +313,8 @@ TEST_F(CodepadTypingTest, PgDnPagesALongDocumentKeepingTheCaretsX) {
 TEST_F(CodepadTypingTest, AMethodMarkedVirtualByTypingIsOfferedByTheMethodAdder) {
     OpenedSample sample;
     RowInfo info;
-    ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
+    ASSERT_NO_FATAL_FAILURE(StartOnRowKind(sample, NE_ROW_METHOD, info));
     auto& [copy, doc, window, data] = sample;
-    DownToRowKind(window, data, NE_ROW_METHOD, 50, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_METHOD);
     CPrgElement* method = info.element;
     // The method's attribute-name cell is its fifth.
     Key(window, Qt::Key_Home);
