@@ -261,7 +261,12 @@ bool CComNEDocViewer::InsertElementBesideRow(const RowInfo& info, char16_t chara
     }
     CPrgElement* added = group->InsertNewElement(type, index);
     if (!added) return false;
-    data_->RecordElementInserted(added, group->IndexOfElement(added));
+    RecordNewElement(added);
+    return true;
+}
+
+void CComNEDocViewer::RecordNewElement(CPrgElement* added) {
+    data_->RecordElementInserted(added, added->GetParentGroup()->IndexOfElement(added));
     // A folded owner would hide the new element and the caret on it.
     RevealElement(added);
     caret_element_ = added->GetId();
@@ -269,5 +274,4 @@ bool CComNEDocViewer::InsertElementBesideRow(const RowInfo& info, char16_t chara
     caret_line_ = 0;
     caret_cell_ = 0;
     caret_character_ = 0;
-    return true;
 }

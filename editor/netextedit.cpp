@@ -447,13 +447,7 @@ bool CComNEDocViewer::InsertNewRow(int32_t kind) {
     CPrgElement* added = group->InsertNewElement(type, index);
     if (type == PRG_METHOD) added->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0);
     if (type == PRG_CLASS) added->GetOrCreateChildGroup(1)->InsertNewElement(PRG_COMMENT, 0);
-    data_->RecordElementInserted(added, group->IndexOfElement(added));
-    // A folded owner would hide the new element and the caret on it.
-    RevealElement(added);
-    caret_element_ = added->GetId();
-    caret_row_kind_ = gGetEntryRowKind(added);
-    caret_cell_ = 0;
-    caret_character_ = 0;
+    RecordNewElement(added);
     return true;
 }
 

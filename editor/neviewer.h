@@ -450,6 +450,9 @@ private:
     // Character 2, 3, 4 or 13 outside remark and attribute cells: a new
     // element beside the row's.
     bool InsertElementBesideRow(const RowInfo& info, char16_t character);
+    // An element just inserted: its insertion record, its folded owners
+    // opened, the caret on its first row.
+    void RecordNewElement(CPrgElement* added);
     bool InsertNewRow(int32_t kind);
     bool DeleteElement(CPrgElement* element);
     bool CompileAllDrafts();
