@@ -158,8 +158,10 @@ bool CComNEDocViewer::BeginColumnDrag(int32_t x, int32_t y) {
         // The bar spans the table's rows that are in view.
         int32_t span_top = -1, span_bottom = -1, row_top = 0;
         RowInfo r;
+        CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+        const NE_TEXT_WRAP wrap = TextWrap(measurer);
         for (bool ok = data_->GetRowInfo(top_row_, r); ok && row_top < window_->height(); ok = data_->NextRow(r)) {
-            const int32_t height = gGetRowHeight(*settings, r);
+            const int32_t height = gGetRowHeight(*settings, r, &wrap);
             if (r.row_kind != NE_ROW_COMMENT && r.row_kind != NE_ROW_STATEMENT &&
                 std::find(run.begin(), run.end(), r.element) != run.end()) {
                 if (span_top < 0) span_top = row_top + gGetRowSpaceAbove(*settings, r);

@@ -82,6 +82,7 @@ void CComNEDocViewer::RestoreViewState(CMemBuffer* state) {
         const uint8_t* data = state->GetData();
         caret_element_ = uint64_t(GetAt(data, 64));
         std::memcpy(&caret_row_kind_, data + 72, 4);
+        caret_line_ = GetAt(data, 80);
         caret_cell_ = int32_t(GetAt(data, 88));
         caret_character_ = GetAt(data, 96);
     }

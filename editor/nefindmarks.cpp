@@ -7,7 +7,8 @@
 
 void gPaintNEFindMarks(QPainter& painter, const CNEPrgDocData& data, CNEDocSetting& settings,
                        CNEQtMeasurer& measurer, const RowInfo& info, int32_t x, int32_t top, int32_t width,
-                       int shown_cell, int64_t shown_from, const QRect& shown_clip) {
+                       int shown_cell, int64_t shown_from, const QRect& shown_clip,
+                       const std::vector<int64_t>* wrap_ends) {
     if (!data.highlight_on || !info.element) return;
     RowCell cells[kNEMaxRowCells];
     const int n = gBuildRowCells(info, cells, false, -1, nullptr);
@@ -37,6 +38,20 @@ void gPaintNEFindMarks(QPainter& painter, const CNEPrgDocData& data, CNEDocSetti
         }
         for (const auto& [start, length] : gGetNEFindMarks(data, info, cell.cell_kind, cell.text)) {
             const int64_t end = start + length;
+            if (wrap_ends) {
+                // Line by line as the text wraps.
+                const int32_t step = settings.GetFontHeight() + kNEWrappedLineGap;
+                int64_t line_start = 0;
+                for (size_t k = 0; k < wrap_ends->size(); line_start = (*wrap_ends)[k], ++k) {
+                    const int64_t a = std::max(start, line_start), b = std::min(end, (*wrap_ends)[k]);
+                    if (a >= b) continue;
+                    const int32_t from = text_left + measurer.MeasureText(shown + line_start, a - line_start);
+                    const int32_t to = text_left + measurer.MeasureText(shown + line_start, b - line_start);
+                    painter.fillRect(QRect(from, mark_top + int32_t(k) * step, to - from, settings.GetFontHeight()),
+                                     colour);
+                }
+                continue;
+            }
             if (end <= skip) continue;
             const int32_t from = text_left + measurer.MeasureText(shown, std::max<int64_t>(start, skip) - skip);
             const int32_t to = text_left + measurer.MeasureText(shown, end - skip);

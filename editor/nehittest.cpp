@@ -82,9 +82,11 @@ bool gHasNEFoldMark(const RowInfo& info, int64_t caret_row, bool* folded) {
 bool CComNEDocViewer::FindRowAtY(int32_t y, RowInfo& info) {
     auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
     if (!settings || !window_) return false;
+    CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+    const NE_TEXT_WRAP wrap = TextWrap(measurer);
     int32_t top = 0;
     for (bool ok = data_->GetRowInfo(top_row_, info); ok && top < window_->height(); ok = data_->NextRow(info)) {
-        const int32_t height = gGetRowHeight(*settings, info);
+        const int32_t height = gGetRowHeight(*settings, info, &wrap);
         if (y < top + height) return true;
         top += height;
     }

@@ -204,7 +204,21 @@ bool CNERowPainter::GetSelectedRange(int64_t row, int cell, int64_t length, int6
 }
 
 void CNERowPainter::DrawSelectedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top) {
-    DrawMarkedText(text, from, to, x, top, 14, 61);
+    DrawMarkedWrapped(text, from, to, x, top, 14, 61);
+}
+
+void CNERowPainter::DrawMarkedWrapped(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top,
+                                      int32_t brush, int32_t style) {
+    if (wrap_ends_.size() <= 1) {
+        DrawMarkedText(text, from, to, x, top, brush, style);
+        return;
+    }
+    const int32_t step = settings_.GetFontHeight() + kNEWrappedLineGap;
+    int64_t start = 0;
+    for (size_t k = 0; k < wrap_ends_.size(); start = wrap_ends_[k], ++k) {
+        const int64_t a = std::max(from, start), b = std::min(to, wrap_ends_[k]);
+        if (a < b) DrawMarkedText(text + start, a - start, b - start, x, top + int32_t(k) * step, brush, style);
+    }
 }
 
 void CNERowPainter::DrawMarkedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top,
@@ -246,8 +260,8 @@ void CNERowPainter::DrawBracketMarks(const RowInfo& info, const RowCell* cells, 
     if (shown > 0) painter_.setClipRect(clip, Qt::IntersectClip);
     for (int64_t position : {at, partner})
         if (position >= shown)
-            DrawMarkedText(cell.text.c_str() + shown, position - shown, position - shown + 1, text_left, mark_top, 18,
-                           61);
+            DrawMarkedWrapped(cell.text.c_str() + shown, position - shown, position - shown + 1, text_left, mark_top,
+                              18, 61);
     painter_.restore();
 }
 
@@ -262,12 +276,16 @@ void CNERowPainter::DrawMargin(int32_t y, int32_t height, int32_t width, bool cu
 }
 
 int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bool current, int32_t h_offset) {
-    const int32_t height = gGetRowHeight(settings_, info);
+    const NE_TEXT_WRAP wrap{&measurer_, width};
+    wrap_ends_.clear();
+    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT)
+        wrap_ends_ = gWrapNERow(settings_, info, &wrap);
+    const int32_t height = gGetRowHeight(settings_, info, &wrap);
     const int32_t above = gGetRowSpaceAbove(settings_, info);
     const int32_t left = gGetTextAreaLeft(settings_);
     const int32_t x = gGetElementIndent(settings_, info.element) - h_offset;
     RowCell cells[kNEMaxRowCells];
-    int n = gBuildRowCells(info, cells, true, -1, nullptr);
+    int n = gBuildRowCells(info, cells, true, -1, names_);
 
     painter_.save();
     painter_.setClipRect(QRect(left, y, width - left, height));
@@ -279,7 +297,7 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
     }
     if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) {
         if (n > 0) {
-            DrawTextRow(cells[0], x, y + above, width, current);
+            DrawTextRow(info, cells[0], x, y + above, width, current);
             const char16_t* text = cells[0].text.c_str();
             const int64_t length = int64_t(cells[0].text.size());
             int64_t from = 0, to = 0;
@@ -303,7 +321,7 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
     GetShiftedCell(info, cells, n, x, y + above + settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y), width,
                    &shifted_cell, &shifted_from, &shifted_rect);
     gPaintNEFindMarks(painter_, data_, settings_, measurer_, info, x, y + above, width, shifted_cell, shifted_from,
-                      shifted_rect);
+                      shifted_rect, wrap_ends_.size() > 1 ? &wrap_ends_ : nullptr);
     DrawBracketMarks(info, cells, n, x, y + above, width);
     painter_.restore();
 
@@ -500,15 +518,34 @@ void CNERowPainter::DrawFoldMark(const RowInfo& info, int32_t line_top) {
     painter_.restore();
 }
 
-void CNERowPainter::DrawTextRow(const RowCell& cell, int32_t x, int32_t y, int32_t width, bool current) {
+void CNERowPainter::DrawTextRow(const RowInfo& info, const RowCell& cell, int32_t x, int32_t y, int32_t width,
+                                bool current) {
     const int32_t line = settings_.GetFontHeight();
     const int32_t left = gGetTextAreaLeft(settings_);
-    painter_.fillRect(QRect(left, y, width - left, line), Colour(current ? 15 : 0));
+    const int32_t step = line + kNEWrappedLineGap;
+    const int64_t lines = std::max<int64_t>(1, int64_t(wrap_ends_.size()));
+    // The current-line colour on the wrapped line that holds the caret;
+    // a band of the background between wrapped lines.
+    const int64_t caret_line = info.row == bracket_row_ ? gGetNEWrappedLineOf(wrap_ends_, bracket_character_) : 0;
+    for (int64_t k = 0; k < lines; ++k) {
+        painter_.fillRect(QRect(left, y + int32_t(k) * step, width - left, line),
+                          Colour(current && k == caret_line ? 15 : 0));
+        if (k + 1 < lines) painter_.fillRect(QRect(left, y + int32_t(k) * step + line, width - left, kNEWrappedLineGap),
+                                             Colour(0));
+    }
     const char16_t* text = cell.text.c_str();
-    for (const NE_TEXT_RUN& run : cell.runs) {
-        const int32_t start_x = x + measurer_.MeasureText(text, run.start);
-        painter_.setPen(Colour(run.style));
-        painter_.drawText(start_x, y + ascent_, Shown(text + run.start, run.length));
+    int64_t start = 0;
+    for (int64_t k = 0; k < lines; ++k) {
+        const int64_t end = k + 1 < lines ? wrap_ends_[size_t(k)] : int64_t(cell.text.size());
+        // The runs' parts on this wrapped line.
+        for (const NE_TEXT_RUN& run : cell.runs) {
+            const int64_t a = std::max<int64_t>(run.start, start), b = std::min<int64_t>(run.start + run.length, end);
+            if (a >= b) continue;
+            const int32_t start_x = x + measurer_.MeasureText(text + start, a - start);
+            painter_.setPen(Colour(run.style));
+            painter_.drawText(start_x, y + int32_t(k) * step + ascent_, Shown(text + a, b - a));
+        }
+        start = end;
     }
 }
 

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QFont>
 #include <QPainter>
 
 #include "editor/core/nedocdata.h"
+#include "progdoc/vocabulary.h"
 #include "editor/core/nesettings.h"
 #include "editor/qtmeasurer.h"
 
@@ -74,6 +76,9 @@ public:
         offset_ = offset;
     }
 
+    // The known names for colouring statement lines (those of the caret's
+    // method); null colours them without.
+    void SetStatementNames(const std::vector<BUILTIN_NAME>* names) { names_ = names; }
     // Paints from `top_row` down to the bottom of a width by height area;
     // caret_row gets the current-line colour when that is switched on.
     // h_offset: pixels scrolled to the left.
@@ -84,7 +89,7 @@ public:
 private:
     QColor Colour(int32_t index);
     void DrawMargin(int32_t y, int32_t height, int32_t width, bool current);
-    void DrawTextRow(const RowCell& cell, int32_t x, int32_t y, int32_t width, bool current);
+    void DrawTextRow(const RowInfo& info, const RowCell& cell, int32_t x, int32_t y, int32_t width, bool current);
     void DrawTableRow(const RowInfo& info, RowCell* cells, int n, int32_t x, int32_t top, int32_t bottom,
                       int32_t width, bool current);
     void DrawCheck(const QRect& rect, const QColor& colour);
@@ -109,6 +114,10 @@ private:
     // Characters [from, to) of a text drawn from x in a style over a brush.
     void DrawMarkedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top, int32_t brush,
                         int32_t style);
+    // The same in the text row being drawn, line by line as it wraps (top:
+    // its first wrapped line's).
+    void DrawMarkedWrapped(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top, int32_t brush,
+                           int32_t style);
     void DrawBracketMarks(const RowInfo& info, const RowCell* cells, int n, int32_t x, int32_t top,
                           int32_t width);
     // The first character shown of a row's cell: the text offset in the
@@ -141,4 +150,8 @@ private:
     int64_t offset_ = 0;
     NE_COLUMN_WIDTHS widths_;
     NE_PAINT_SELECTION selection_;
+    const std::vector<BUILTIN_NAME>* names_ = nullptr;
+    // The wrapped line ends of the text row being drawn (one for a line
+    // that fits, none for table rows).
+    std::vector<int64_t> wrap_ends_;
 };

@@ -117,6 +117,19 @@ bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out)
     return GetCellText(info, cell_kind, out);
 }
 
+void gGetNEDeletedCharacter(const std::u16string& text, int64_t at, bool back, int64_t* from, int64_t* count) {
+    *from = back ? at - 1 : at;
+    *count = 1;
+    // A surrogate pair goes whole.
+    if (back && *from > 0 && IsLow(text[size_t(*from)]) && IsHigh(text[size_t(*from - 1)])) --*from, ++*count;
+    if (!back && *from + 1 < int64_t(text.size()) && IsHigh(text[size_t(*from)]) && IsLow(text[size_t(*from + 1)]))
+        ++*count;
+}
+
+void gSetNECellText(CPrgElement* element, const RowInfo& info, int32_t cell_kind, const std::u16string& text) {
+    SetCellText(element, info, cell_kind, text);
+}
+
 // Deletes the selection: its whole elements, then its partial piece (the
 // attribute records or the part of a cell's text); false when nothing
 // changed.
@@ -193,6 +206,8 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
         data_->RecordDeclFlagsChanged(e, old_flags);
         return true;
     }
+    // Table rows have cells of their own kinds (netablerowedit.cpp).
+    if (!IsTextRow(info.row_kind)) return InsertTableRowText(info, cell_kind, text, length);
     std::u16string cell;
     if (!GetCellText(info, cell_kind, cell)) return false;
     int64_t at = std::min<int64_t>(caret_.character, int64_t(cell.size()));
@@ -264,12 +279,8 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
     if (length == 1 && (first == 8 || first == 1)) {
         const bool back = first == 8;
         if (back ? at > 0 : at < int64_t(cell.size())) {
-            int64_t from = back ? at - 1 : at, count = 1;
-            // A surrogate pair goes whole.
-            if (back && from > 0 && IsLow(cell[size_t(from)]) && IsHigh(cell[size_t(from - 1)])) --from, ++count;
-            if (!back && from + 1 < int64_t(cell.size()) && IsHigh(cell[size_t(from)]) &&
-                IsLow(cell[size_t(from + 1)]))
-                ++count;
+            int64_t from = 0, count = 0;
+            gGetNEDeletedCharacter(cell, at, back, &from, &count);
             // "//" at the start of a comment line goes with one blank.
             if (e->GetType() == PRG_COMMENT && text_row && from < 2 && cell.size() >= 2 && cell[0] != u'@' &&
                 cell[0] == u'/' && cell[1] == u'/') {
@@ -436,13 +447,7 @@ bool CComNEDocViewer::InsertNewRow(int32_t kind) {
     CPrgElement* added = group->InsertNewElement(type, index);
     if (type == PRG_METHOD) added->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, 0);
     if (type == PRG_CLASS) added->GetOrCreateChildGroup(1)->InsertNewElement(PRG_COMMENT, 0);
-    data_->RecordElementInserted(added, group->IndexOfElement(added));
-    // A folded owner would hide the new element and the caret on it.
-    RevealElement(added);
-    caret_element_ = added->GetId();
-    caret_row_kind_ = gGetEntryRowKind(added);
-    caret_cell_ = 0;
-    caret_character_ = 0;
+    RecordNewElement(added);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/nedocument.h"
+#include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "platform/uiservices.h"
 #include "progdoc/prgelement.h"
@@ -176,6 +177,9 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
     case 12:
         DeleteCurrentRow();
         break;
+    case 5:
+        TrimCaretCell(false);
+        break;
     case 6: {
         // Toggles the caret's check cell (public, static, reference).
         RowInfo info;
@@ -196,7 +200,15 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
     default:
         break;
     }
-    const bool changed = EndEditGroup(join, 0);
+    // A trim keeps every selection where it is.
+    const NE_CARET anchor = anchor_;
+    const bool marked = selection_marked_;
+    const bool changed = EndEditGroup(join, 0, code != 5);
+    if (code == 5) {
+        anchor_ = anchor;
+        selection_marked_ = marked;
+        ClampCaret(anchor_);
+    }
     if (typing && changed) {
         merge_position_ = data_->GetUndoLog().GetPosition();
         merge_caret_ = caret_;
@@ -328,5 +340,80 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
     case 21: GoToDefinition(); break;
     default: break;
     }
+    return true;
+}
+
+// --- leaving a cell ---
+
+void CComNEDocViewer::LeaveCaretCell() {
+    RowInfo info;
+    int32_t cell_kind = 0;
+    if (!data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind)) return;
+    const auto& log = data_->GetUndoLog();
+    // A name typed just now (the typing merge still names this place).
+    if (cell_kind == NE_CELL_NAME && merge_position_ >= 0 && merge_position_ == log.GetPosition() &&
+        merge_caret_ == caret_) {
+        std::u16string name;
+        CComNEDocManager* manager = document_ ? document_->GetManager() : nullptr;
+        CNEComLibPlugin* plugin = manager ? manager->GetPlugin() : nullptr;
+        if (plugin && gGetNECellText(info, cell_kind, name) && !name.empty())
+            plugin->GetHistorySetting().RememberName(name.c_str(), int64_t(name.size()));
+    }
+    HideAssist();
+    // The trim joins the last step: never while steps wait to be redone.
+    if (data_->IsReadOnly() || log.IsEditPending() || log.CanRedo() || !TrimCaretCell(true)) return;
+    RunEditCommand(5);
+}
+
+bool CComNEDocViewer::TrimCaretCell(bool check_only) {
+    RowInfo info;
+    int32_t cell_kind = 0;
+    if (!data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind) || info.row_kind < NE_ROW_PACKAGE ||
+        info.row_kind > NE_ROW_LOCAL_VARIABLE)
+        return false;
+    CPrgElement* e = info.element;
+    if (e->GetType() < PRG_PACKAGE || e->GetType() > PRG_METHOD) return false;
+    // Only right after a change of this element: the last step's last
+    // record is a content record of it.
+    const auto& log = data_->GetUndoLog();
+    UNDO_RECORD r{}, last{}, before_end{};
+    for (int64_t at = 0; at < log.GetPosition() && log.ReadRecordAt(at, &r);
+         at += kUndoRecordHeaderSize + r.length) {
+        if (r.kind == kUndoEndOfEdit) before_end = last;
+        last = r;
+    }
+    uint64_t id = 0;
+    if (before_end.kind != NE_UNDO_CONTENT || before_end.length < 8) return false;
+    std::memcpy(&id, before_end.data, 8);
+    if (id != e->GetId()) return false;
+    std::u16string text;
+    if (!gGetNECellText(info, cell_kind, text)) return false;
+    size_t from = 0, to = text.size();
+    while (from < to && text[from] <= 32) ++from;
+    while (to > from && text[to - 1] <= 32) --to;
+    if (from == 0 && to == text.size()) return false;
+    if (check_only) return true;
+    data_->BeginContentChange(e);
+    gSetNECellText(e, info, cell_kind, text.substr(from, to - from));
+    if (!data_->CommitContentChange(false)) return false;
+    caret_element_ = e->GetId();
+    caret_row_kind_ = info.row_kind;
+    caret_line_ = info.line;
+    caret_cell_ = caret_.cell;
+    caret_character_ = std::clamp<int64_t>(caret_.character - int64_t(from), 0, int64_t(to - from));
+    return true;
+}
+
+bool CComNEDocViewer::BreakLineInValueCell(uint32_t code) {
+    if ((code != 0x200D && code != 0x800D) || HasSelection()) return false;
+    RowInfo info;
+    int32_t cell_kind = 0;
+    if (!data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind) || info.row_kind < NE_ROW_RETURN ||
+        info.row_kind > NE_ROW_LOCAL_VARIABLE)
+        return false;
+    if (cell_kind != NE_CELL_INITIAL_VALUE && cell_kind != NE_CELL_ATTR_VALUE && cell_kind != NE_CELL_REMARK &&
+        cell_kind != NE_CELL_RETURN_REMARK)
+        return false;
+    RunEditCommand(10, 4);
     return true;
 }

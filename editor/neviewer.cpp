@@ -86,6 +86,15 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     }
     // The current line shows while the caret does, that is while the window has the focus.
     rows.SetFoldCaretRow(viewer_->GetCaret().row);
+    // Statement lines know the names of the caret's method (an empty list
+    // outside methods: "@" in a statement is then no raw text either).
+    std::vector<BUILTIN_NAME> names;
+    RowInfo caret_info;
+    if (viewer_->GetData()->GetRowInfo(viewer_->GetCaret().row, caret_info) && caret_info.element)
+        gCollectNEMethodNames(caret_info.element->GetType() == PRG_METHOD ? caret_info.element
+                                                                          : caret_info.element->FindEnclosingMethod(),
+                              names);
+    rows.SetStatementNames(&names);
     const NE_CARET& caret = viewer_->GetCaret();
     rows.SetBracketCaret(caret.row, caret.cell, caret.character);
     // The caret cell's button: the value button's kind picks its image; the
@@ -181,8 +190,10 @@ void CComNEDocViewer::ScrollToCaret() {
         int32_t used = 0;
         int64_t first = caret_.row;
         RowInfo info;
+        CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+        const NE_TEXT_WRAP wrap = TextWrap(measurer);
         for (int64_t row = caret_.row; row >= top && data_->GetRowInfo(row, info); --row) {
-            used += gGetRowHeight(*settings, info);
+            used += gGetRowHeight(*settings, info, &wrap);
             if (used > height && row < caret_.row) break;
             first = row;
         }
@@ -234,7 +245,8 @@ int32_t CComNEDocViewer::GetContentRight() {
             const std::u16string& text = cells[0].text;
             auto [at, added] = line_widths_.try_emplace(text, 0);
             if (added) at->second = measurer.MeasureText(text.c_str(), int64_t(text.size()));
-            right = std::max(right, x + at->second);
+            // A text line wraps at the window's width: only tables scroll sideways.
+            right = std::max(right, x + std::min(at->second, gGetNEWrapWidth(TextWrap(measurer), x)));
             continue;
         }
         NE_COLUMN_WIDTHS widths;
@@ -288,6 +300,11 @@ void CComNEDocViewer::EnsureColumnVisible(int32_t x) {
 void CComNEDocViewer::SetCaret(const NE_CARET& caret, bool keep_anchor) {
     NE_CARET to = caret;
     ClampCaret(to);
+    if (to.row != caret_.row || to.cell != caret_.cell) {
+        LeaveCaretCell();
+        // Trimming changes no row count, but keep the wanted place valid.
+        ClampCaret(to);
+    }
     // The value cell's text offset lasts while the caret moves inside its
     // cell; another cell, or a move that drops a selection, starts afresh.
     if (to.row != caret_.row || to.cell != caret_.cell || (!keep_anchor && HasSelection())) offset_row_ = -1;
@@ -414,7 +431,12 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
         state->flags = available ? uint64_t(0) : uint64_t(kFunctionStateDisabled);
         return true;
     }
-    if (!available) return true;
+    if (!available) {
+        // An undo or redo that cannot run beeps.
+        if (id == kEditUndo || id == kEditRedo)
+            if (IUiServices* ui = gGetUiServices()) ui->Beep(MessageBoxKind::Information);
+        return true;
+    }
     CMemBuffer snapshot;
     if (id == kEditUndo || id == kEditRedo) {
         bool done = id == kEditUndo ? data_->Undo(nullptr, snapshot) : data_->Redo(nullptr, snapshot);
@@ -422,6 +444,8 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
             data_->LayoutRows(true);
             data_->UpdateAllViewers(this, true);
             RestoreSnapshot(snapshot);
+        } else if (IUiServices* ui = gGetUiServices()) {
+            ui->Beep(MessageBoxKind::Information);
         }
         merge_position_ = -1;
     } else if (id == kEditDelete) {

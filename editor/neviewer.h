@@ -18,6 +18,7 @@ class QPainter;
 
 #include "editor/core/nedocdata.h"
 #include "editor/core/nefind.h"
+#include "editor/core/rowmetrics.h"
 #include "editor/neassist.h"
 #include "editor/nepluginpublic.h"
 #include "ide/core/viewercontract.h"
@@ -75,6 +76,12 @@ struct NE_SELECTION_PIECES {
 // remark, an attribute's name or value...); false for captions, check
 // cells and attribute cells without a shown record.
 bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out);
+// The character a backspace (back) or a forward delete at `at` removes from
+// a text: where it starts and how many units it has (a surrogate pair goes
+// whole). The caller checks that there is one.
+void gGetNEDeletedCharacter(const std::u16string& text, int64_t at, bool back, int64_t* from, int64_t* count);
+// Writes the editable text of a row's cell into the element (no undo record).
+void gSetNECellText(CPrgElement* element, const RowInfo& info, int32_t cell_kind, const std::u16string& text);
 
 // The program viewer's window. The viewer owns it: the host's view may
 // re-parent it but never deletes it.
@@ -109,6 +116,9 @@ protected:
     bool event(QEvent* event) override;
     // Tab moves the caret between cells instead of the focus.
     bool focusNextPrevChild(bool next) override { return false; }
+    // While focused, the window sees its keys before the frame's hot keys
+    // (Ctrl+Enter and Shift+Enter in value and remark cells).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void TrackTo(const QPoint& pointer);
@@ -243,8 +253,23 @@ public:
     void EnsureColumnVisible(int32_t x);
     // Moves the caret (keeping the anchor to extend the selection). A move
     // to another row or cell, or one that drops a selection, shows the
-    // value cell's text from its start again.
+    // value cell's text from its start again; leaving a cell remembers a
+    // name typed there, hides the tips and trims the cell (LeaveCaretCell).
     void SetCaret(const NE_CARET& caret, bool keep_anchor);
+    // The caret leaves its cell: a name just typed into a name cell goes to
+    // the history word list for completion, the tip windows hide, and the
+    // cell's text loses blanks and control characters at both ends (edit
+    // code 5, joined to the typing step before it).
+    void LeaveCaretCell();
+    // Edit code 5 inside the open edit: trims the caret cell of a table
+    // entry when the document's last step ends with a content record of
+    // its element; true when the text changed. check_only: only whether it
+    // would.
+    bool TrimCaretCell(bool check_only);
+    // Ctrl+Enter or Shift+Enter without a selection in a value or remark
+    // cell of a table row: a line break there (character 4); false when
+    // the key is not for the caret cell.
+    bool BreakLineInValueCell(uint32_t code);
     // The first character shown in the caret's value cell (initial value,
     // attribute value) when its text is wider than the column; 0 in every
     // other cell. The caret's x, the painted text and the mouse's hit in
@@ -417,6 +442,17 @@ private:
     void ClampCaret(NE_CARET& caret) const;
     bool DeleteSelection();
     bool InsertText(const char16_t* text, int64_t length);
+    // --- typing on table rows (netablerowedit.cpp) ---
+    // One typed character or a text at the caret of a table row.
+    bool InsertTableRowText(const RowInfo& info, int32_t cell_kind, const char16_t* text, int64_t length);
+    // Text, backspace (8) or delete (1) inside one cell's text.
+    bool InsertTableCellText(const RowInfo& info, int32_t cell_kind, const char16_t* text, int64_t length);
+    // Character 2, 3, 4 or 13 outside remark and attribute cells: a new
+    // element beside the row's.
+    bool InsertElementBesideRow(const RowInfo& info, char16_t character);
+    // An element just inserted: its insertion record, its folded owners
+    // opened, the caret on its first row.
+    void RecordNewElement(CPrgElement* added);
     bool InsertNewRow(int32_t kind);
     bool DeleteElement(CPrgElement* element);
     bool CompileAllDrafts();
@@ -458,6 +494,13 @@ private:
     // changed.
     bool FitCellTextOffset();
     int32_t VisibleRows() const;
+    // How comment and statement lines wrap in this window, measured with
+    // `measurer` (the window's font).
+    NE_TEXT_WRAP TextWrap(INETextMeasurer& measurer) const;
+    // The last row wholly inside the window (the first shown one at least).
+    int64_t LastShownRow();
+    // Scrolls the view vertically by a scroll-bar code, through the owner.
+    void ScrollView(int32_t code);
 
     CNEPrgDocData* data_;  // not a reference: the data holds the viewer
     CComNEDocument* document_;

@@ -1,4 +1,5 @@
 // The program viewer's pixels, mouse and navigation keys.
+#include <QApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <QInputMethodEvent>
@@ -95,6 +96,17 @@ bool Geometry(CNEPrgDocData& data, CNEDocSetting& settings, int64_t row, int32_t
 
 bool IsValueCell(int32_t cell_kind) { return cell_kind == NE_CELL_INITIAL_VALUE || cell_kind == NE_CELL_ATTR_VALUE; }
 
+// The character nearest to x (from the text's left) on wrapped line k of a
+// text; before the last character of a line that is not the text's last,
+// so that the caret stays on that line.
+int64_t WrappedCharacterAt(INETextMeasurer& measurer, const std::u16string& text, const std::vector<int64_t>& ends,
+                           int64_t k, int32_t x) {
+    const int64_t start = k > 0 ? ends[size_t(k - 1)] : 0, end = ends[size_t(k)];
+    int64_t at = start + gGetCharacterAt(measurer, text.c_str() + start, end - start, x);
+    if (k + 1 < int64_t(ends.size()) && at >= end) at = std::max(start, PreviousCharacter(text, end));
+    return at;
+}
+
 }  // namespace
 
 bool CComNEDocViewer::FitCellTextOffset() {
@@ -121,9 +133,15 @@ bool CComNEDocViewer::FitCellTextOffset() {
     return cell_offset_ != old;
 }
 
+NE_TEXT_WRAP CComNEDocViewer::TextWrap(INETextMeasurer& measurer) const {
+    return NE_TEXT_WRAP{&measurer, window_ ? window_->width() : 0};
+}
+
 bool CComNEDocViewer::GetRowTop(int64_t row, int32_t* top) {
     const CNEDocSetting* settings = data_->GetSettings();
     if (!settings || row < top_row_ || !window_) return false;
+    CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+    const NE_TEXT_WRAP wrap = TextWrap(measurer);
     int32_t y = 0;
     RowInfo info;
     for (bool ok = data_->GetRowInfo(top_row_, info); ok && y < window_->height(); ok = data_->NextRow(info)) {
@@ -131,18 +149,42 @@ bool CComNEDocViewer::GetRowTop(int64_t row, int32_t* top) {
             *top = y;
             return true;
         }
-        y += gGetRowHeight(*settings, info);
+        y += gGetRowHeight(*settings, info, &wrap);
     }
     return false;
+}
+
+int64_t CComNEDocViewer::LastShownRow() {
+    const CNEDocSetting* settings = data_->GetSettings();
+    int64_t last = top_row_;
+    if (!settings || !window_) return last;
+    CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+    const NE_TEXT_WRAP wrap = TextWrap(measurer);
+    int32_t y = 0;
+    RowInfo info;
+    for (bool ok = data_->GetRowInfo(top_row_, info); ok; ok = data_->NextRow(info)) {
+        y += gGetRowHeight(*settings, info, &wrap);
+        if (y > window_->height()) break;
+        last = info.row;
+    }
+    return last;
+}
+
+void CComNEDocViewer::ScrollView(int32_t code) {
+    // The owner moves its bar and hands the move back (OnOwnerScroll).
+    if (owner_) owner_->SendScroll(SCROLL_BAR_VERT, code, 0);
+    else OnOwnerScroll(SCROLL_BAR_VERT, code, 0);
 }
 
 bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
     if (!settings || !window_) return false;
+    CNEQtMeasurer wrap_measurer(gMakeNEFont(settings->GetFont()));
+    const NE_TEXT_WRAP wrap = TextWrap(wrap_measurer);
     int32_t top = 0;
     RowInfo info;
     for (bool ok = data_->GetRowInfo(top_row_, info); ok; ok = data_->NextRow(info)) {
-        const int32_t height = gGetRowHeight(*settings, info);
+        const int32_t height = gGetRowHeight(*settings, info, &wrap);
         if (y < top + height) break;
         top += height;
         if (top > window_->height()) return false;
@@ -150,6 +192,16 @@ bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     if (!info.element) return false;
     RowGeometry g;
     if (!Geometry(*data_, *settings, info.row, window_->width(), GetHOffset(), g) || g.n == 0) return false;
+    // A wrapped text line: the wrapped line under y, the character under x in it.
+    const std::vector<int64_t> ends = gWrapNERow(*settings, info, &wrap);
+    if (ends.size() > 1) {
+        const int32_t line_height = settings->GetFontHeight() + kNEWrappedLineGap;
+        const int64_t k = std::clamp<int64_t>((y - top - gGetRowSpaceAbove(*settings, info)) / line_height, 0,
+                                              int64_t(ends.size()) - 1);
+        out = NE_CARET{info.row, 0, WrappedCharacterAt(wrap_measurer, g.cells[0].text, ends, k,
+                                                        x - gGetCellTextLeft(*settings, g.info, g.lefts[0], 0))};
+        return true;
+    }
     // Text scrolled under the margin is not there to be hit: a point in the
     // margin counts as the text area's left edge, and lands on the first
     // character boundary shown.
@@ -189,7 +241,14 @@ bool CComNEDocViewer::GetCaretX(int32_t shift, int32_t* x) {
     CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
     const std::u16string& text = g.cells[cell].text;
     const int64_t character = std::min<int64_t>(caret_.character, int64_t(text.size()));
-    const int64_t offset = cell == caret_.cell ? std::min(GetCellTextOffset(), character) : 0;
+    int64_t offset = cell == caret_.cell ? std::min(GetCellTextOffset(), character) : 0;
+    // In a wrapped text line, from the start of the wrapped line that holds it.
+    const NE_TEXT_WRAP wrap = TextWrap(measurer);
+    const std::vector<int64_t> ends = gWrapNERow(*settings, g.info, &wrap);
+    if (ends.size() > 1) {
+        const int64_t k = gGetNEWrappedLineOf(ends, character);
+        offset = k > 0 ? ends[size_t(k - 1)] : 0;
+    }
     *x = gGetCellTextLeft(*settings, g.info, g.lefts[cell], cell) +
          measurer.MeasureText(text.c_str() + offset, character - offset);
     return true;
@@ -205,6 +264,13 @@ bool CComNEDocViewer::GetCaretPixel(int32_t* x, int32_t* top, int32_t* height) {
     *top = row_top + gGetRowSpaceAbove(*settings, info) +
            (text_row ? 0 : settings->GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y));
     *height = settings->GetFontHeight();
+    if (text_row) {
+        // The wrapped line that holds the caret.
+        CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
+        const NE_TEXT_WRAP wrap = TextWrap(measurer);
+        const std::vector<int64_t> ends = gWrapNERow(*settings, info, &wrap);
+        *top += int32_t(gGetNEWrappedLineOf(ends, caret_.character)) * (*height + kNEWrappedLineGap);
+    }
     return true;
 }
 
@@ -219,6 +285,8 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
     const bool repeat = code == last_key_ && now - last_key_time_ <= kRepeatMs;
     last_key_ = code;
     last_key_time_ = now;
+    // Ctrl+Enter and Shift+Enter break a value or remark line.
+    if (BreakLineInValueCell(code)) return true;
 
     const bool extend = (code & kShift) != 0 && code != (kShift | 0x09);
     const uint32_t key = code == (kShift | 0x09) ? code : (code & ~kShift);
@@ -294,6 +362,19 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         break;
     case 0x26:  // Up
     case 0x28: {  // Down
+        const bool up = key == 0x26;
+        CNEQtMeasurer wrap_measurer(gMakeNEFont(settings->GetFont()));
+        const NE_TEXT_WRAP wrap = TextWrap(wrap_measurer);
+        int32_t caret_x = 0;
+        const bool have_x = GetCaretX(GetHOffset(), &caret_x);
+        // Within a wrapped text line: the wrapped line above or below.
+        const std::vector<int64_t> here_ends = gWrapNERow(*settings, g.info, &wrap);
+        const int64_t here_line = gGetNEWrappedLineOf(here_ends, caret_.character);
+        if (have_x && here_ends.size() > 1 && (up ? here_line > 0 : here_line + 1 < int64_t(here_ends.size()))) {
+            to.character = WrappedCharacterAt(wrap_measurer, g.cells[0].text, here_ends, here_line + (up ? -1 : 1),
+                                              caret_x - gGetCellTextLeft(*settings, g.info, g.lefts[0], 0));
+            break;
+        }
         const int64_t row = caret_.row + (key == 0x26 ? -1 : 1);
         if (row < 0 || row >= rows) {
             if (extend) return true;
@@ -304,11 +385,7 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         if (Geometry(*data_, *settings, row, width, GetHOffset(), other) && other.n > 0) {
             // The same x in the other row.
             CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
-            const int here = std::min(caret_.cell, g.n - 1);
-            const int64_t at = std::min(caret_.character, length);
-            const int64_t offset = std::min(GetCellTextOffset(), at);
-            const int32_t x = gGetCellTextLeft(*settings, g.info, g.lefts[here], here) +
-                              measurer.MeasureText(g.cells[here].text.c_str() + offset, at - offset);
+            const int32_t x = caret_x;
             int cell = 0;
             for (int i = 0; i < other.n; ++i)
                 if (other.rights[i] > other.lefts[i] && x >= other.lefts[i]) cell = i;
@@ -317,17 +394,35 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
             const bool inside = x >= text_left && x < text_left + measurer.MeasureText(text.c_str(), int64_t(text.size()));
             to.cell = cell;
             to.character = gGetCharacterAt(measurer, text.c_str(), int64_t(text.size()), x - text_left);
+            // Into a wrapped text line from below: its last wrapped line.
+            const std::vector<int64_t> ends = gWrapNERow(*settings, other.info, &wrap);
+            if (up && ends.size() > 1)
+                to.character = WrappedCharacterAt(measurer, text, ends, int64_t(ends.size()) - 1, x - text_left);
             if (caret_.character == 0 && !inside) to.character = 0;
         }
         break;
     }
     case 0x21:  // PgUp
-    case 0x22:  // PgDn
-        to.row = caret_.row + (key == 0x21 ? -VisibleRows() : VisibleRows());
-        to.row = std::clamp<int64_t>(to.row, 0, rows - 1);
-        to.cell = 0;
-        to.character = 0;
+    case 0x22: {  // PgDn
+        // A page of the view; the caret keeps its pixel on the new page.
+        const bool up = key == 0x21;
+        const int64_t last_top = rows > 1 ? rows - 1 : 0;
+        if (window_ && (up ? top_row_ > 0 : top_row_ < last_top)) {
+            int32_t x = 0, top = 0, line = 0;
+            QPoint at(window_->width() / 2, window_->height() / 2);
+            if (GetCaretPixel(&x, &top, &line)) at = QPoint(x, top + line / 2);
+            const int64_t before = top_row_;
+            ScrollView(up ? SCROLL_PAGE_UP : SCROLL_PAGE_DOWN);
+            NE_CARET hit;
+            if (top_row_ != before && HitTest(at.x(), at.y(), hit)) {
+                if (extend) hit.character = 0;
+                SetCaret(hit, extend);
+                return true;
+            }
+        }
+        to = up ? NE_CARET{0, 0, 0} : NE_CARET{rows - 1, 0, 0};
         break;
+    }
     case kCtrl | 0x24:
         to = NE_CARET{0, 0, 0};
         break;
@@ -335,9 +430,15 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         to = NE_CARET{rows - 1, kLast, kLast};
         break;
     case kCtrl | 0x26:
-    case kCtrl | 0x28:
-        if (owner_) owner_->SendScroll(SCROLL_BAR_VERT, key == (kCtrl | 0x26) ? SCROLL_LINE_UP : SCROLL_LINE_DOWN, 0);
-        return true;
+    case kCtrl | 0x28: {
+        // One line of the view; the caret follows only when it left it.
+        const bool up = key == (kCtrl | 0x26);
+        ScrollView(up ? SCROLL_LINE_UP : SCROLL_LINE_DOWN);
+        const int64_t first = top_row_, last = LastShownRow();
+        if (caret_.row >= first && caret_.row <= last) return true;
+        to = NE_CARET{up ? last : first, 0, 0};
+        break;
+    }
     case 0x09:  // Tab: the next cell of a table row; blanks in a text line
         if (g.info.row_kind == NE_ROW_COMMENT || g.info.row_kind == NE_ROW_STATEMENT) {
             const int32_t width = std::max(1, settings->GetLayoutNumber(NE_LAYOUT_TAB_WIDTH));
@@ -620,13 +721,24 @@ QVariant CNEPrgViewerWnd::inputMethodQuery(Qt::InputMethodQuery query) const {
     return QWidget::inputMethodQuery(query);
 }
 
+bool CNEPrgViewerWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::KeyPress && !tracking_ && viewer_ &&
+        viewer_->BreakLineInValueCell(gKeyCodeFromKeyEvent(static_cast<QKeyEvent*>(event))))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void CNEPrgViewerWnd::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    // Installed last, the filter runs before the frame's hot keys.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
     gGetActiveNEViewer();
     update();
 }
 
 void CNEPrgViewerWnd::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    qApp->removeEventFilter(this);
     update();
 }

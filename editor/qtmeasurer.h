@@ -14,9 +14,13 @@ QFont gMakeNEFont(const HOST_FONT& font);
 class CNEQtMeasurer final : public INETextMeasurer {
 public:
     explicit CNEQtMeasurer(const QFont& font) : metrics_(font) {}
+    // Control characters are drawn as blanks, and measured so.
     int32_t MeasureText(const char16_t* text, int64_t length) override {
         if (length <= 0) return 0;
-        return metrics_.horizontalAdvance(QString::fromUtf16(text, qsizetype(length)));
+        QString shown = QString::fromUtf16(text, qsizetype(length));
+        for (QChar& c : shown)
+            if (c.unicode() < 32) c = u' ';
+        return metrics_.horizontalAdvance(shown);
     }
     int32_t GetFontHeight() override { return metrics_.height(); }
     int32_t GetMaxCharWidth() override {

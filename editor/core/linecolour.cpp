@@ -3,6 +3,7 @@
 
 #include "editor/core/rowlayout.h"
 #include "progdoc/prgelement.h"
+#include "progdoc/prgelementgroup.h"
 #include "platform/wtext.h"
 #include "progdoc/vocabulary.h"
 
@@ -68,7 +69,25 @@ void AddWords(std::vector<NE_TEXT_RUN>& runs, const char16_t* text, int64_t from
     }
 }
 
+void CollectDeclaredNames(const CPrgElementGroup* group, std::vector<BUILTIN_NAME>& out) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        const CPrgElement* e = group->GetElementAt(i);
+        const int32_t type = e->GetType();
+        if ((type == PRG_CONSTANT || type == PRG_VARIABLE) && e->GetTextLength() > 0)
+            out.push_back(BUILTIN_NAME{e->GetText(), int32_t(e->GetTextLength()),
+                                       gPrgTextHash(e->GetText(), e->GetTextLength())});
+        if (type == PRG_STATEMENT) CollectDeclaredNames(e->GetChildGroup(1), out);
+    }
+}
+
 }  // namespace
+
+void gCollectNEMethodNames(const CPrgElement* method, std::vector<BUILTIN_NAME>& out) {
+    out.clear();
+    if (!method || method->GetType() != PRG_METHOD) return;
+    CollectDeclaredNames(method->GetChildGroup(0), out);
+    CollectDeclaredNames(method->GetChildGroup(1), out);
+}
 
 void gColouriseLineText(const char16_t* text, int64_t n, const std::vector<BUILTIN_NAME>* names,
                         std::vector<NE_TEXT_RUN>& runs) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/core/necolouredtext.h"
 #include "editor/core/nedocdata.h"
 #include "editor/core/rowlayout.h"
 #include "platform/wtext.h"
@@ -458,8 +459,11 @@ std::vector<std::pair<int64_t, int64_t>> gGetNEFindMarks(const CNEPrgDocData& da
         return marks;
     if (info.row_kind < NE_ROW_RETURN) return marks;  // header rows show captions
     if (!gNEFindScopeAccepts(data.find_scope, info.element, cell_kind)) return marks;
-    for (int64_t at = 0; (at = gNEFindInText(text, what, data.find_options, at, false)) >= 0;
-         at += int64_t(what.size()))
-        marks.emplace_back(at, int64_t(what.size()));
+    // The hits as the painter colours them: over the whole cell text.
+    CNEColouredText coloured(text);
+    coloured.MarkHits(coloured.GetLength(), what, (data.find_options & kFindMatchCase) != 0,
+                      (data.find_options & kFindWholeWord) != 0, -1);
+    for (const CNEColouredText::RUN& run : coloured.GetRuns())
+        if (run.colours.background == NE_COLOUR_HIT_BACKGROUND) marks.emplace_back(run.start, run.length);
     return marks;
 }

@@ -142,6 +142,10 @@ CPrgElement* gFindNextShownElement(const CPrgElement* element, int64_t index);
 // lines, or null.
 int gBuildRowCells(const RowInfo& info, RowCell* cells, bool with_runs, int cell_filter,
                    const std::vector<BUILTIN_NAME>* names);
+// The names a method declares (parameters, local constants and variables at
+// any depth of its body), for colouring its statement lines; `out` is
+// emptied first. The names point into the elements' texts.
+void gCollectNEMethodNames(const CPrgElement* method, std::vector<BUILTIN_NAME>& out);
 // The styled runs of a comment or statement line.
 void gColouriseLineText(const char16_t* text, int64_t length, const std::vector<BUILTIN_NAME>* names,
                         std::vector<NE_TEXT_RUN>& runs);

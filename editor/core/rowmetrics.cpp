@@ -61,10 +61,65 @@ int32_t gGetRowSpaceAbove(const CNEDocSetting& settings, const RowInfo& info) {
     return 0;
 }
 
-int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info) {
+int32_t gGetNEWrapWidth(const NE_TEXT_WRAP& wrap, int32_t x) {
+    const int32_t widest = wrap.measurer ? wrap.measurer->GetMaxCharWidth() : 0;
+    const int32_t width = wrap.client_width - x - widest;
+    return width > kNEMinWrapWidth ? width : kNEMinWrapWidth;
+}
+
+std::vector<int64_t> gWrapNETextLine(INETextMeasurer& measurer, const char16_t* text, int64_t length,
+                                     int32_t width) {
+    std::vector<int64_t> ends;
+    int64_t start = 0;
+    while (length - start > 0 && measurer.MeasureText(text + start, length - start) > width) {
+        // The most characters from the start that fit (one at least).
+        int64_t lo = start + 1, hi = length;
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo + 1) / 2;
+            if (measurer.MeasureText(text + start, mid - start) <= width) lo = mid;
+            else hi = mid - 1;
+        }
+        int64_t end = lo;
+        // Not between the halves of a pair.
+        if (end < length && end - start > 1 && text[end] >= 0xDC00 && text[end] <= 0xDFFF &&
+            text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+            --end;
+        // After the last blank that fits, when there is one.
+        for (int64_t i = end; i > start + 1; --i)
+            if (text[i - 1] == u' ') {
+                end = i;
+                break;
+            }
+        ends.push_back(end);
+        start = end;
+    }
+    if (ends.empty() || ends.back() != length) ends.push_back(length);
+    return ends;
+}
+
+std::vector<int64_t> gWrapNERow(const CNEDocSetting& settings, const RowInfo& info, const NE_TEXT_WRAP* wrap) {
+    const bool text_row = info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT;
+    if (!text_row || !wrap || !wrap->measurer || !info.element) return {0};
+    RowCell cells[kNEMaxRowCells];
+    if (gBuildRowCells(info, cells, false, 0, nullptr) <= 0) return {0};
+    const std::u16string& text = cells[0].text;
+    return gWrapNETextLine(*wrap->measurer, text.c_str(), int64_t(text.size()),
+                           gGetNEWrapWidth(*wrap, gGetElementIndent(settings, info.element)));
+}
+
+int64_t gGetNEWrappedLineOf(const std::vector<int64_t>& ends, int64_t character) {
+    for (size_t i = 0; i + 1 < ends.size(); ++i)
+        if (character < ends[i]) return int64_t(i);
+    return ends.empty() ? 0 : int64_t(ends.size()) - 1;
+}
+
+int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info, const NE_TEXT_WRAP* wrap) {
     const int32_t line = settings.GetFontHeight();
     int32_t height = gGetRowSpaceAbove(settings, info);
-    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) return height + line;
+    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) {
+        const int64_t lines = wrap && wrap->measurer ? int64_t(gWrapNERow(settings, info, wrap).size()) : 1;
+        return height + int32_t(lines) * (line + kNEWrappedLineGap) - kNEWrappedLineGap;
+    }
     height += line + 2 * settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
     if (!IsHeaderRow(info.row_kind) && info.line == info.entry_rows - 1) height += 1;
     return height;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "editor/core/rowlayout.h"
 
@@ -22,9 +23,34 @@ int32_t gGetSpaceAbove(const CNEDocSetting& settings, const CPrgElement* element
 int32_t gGetTextAreaLeft(const CNEDocSetting& settings);
 // The left x of an element's rows (before horizontal scrolling).
 int32_t gGetElementIndent(const CNEDocSetting& settings, const CPrgElement* element);
-// Height of a row in pixels, the space above included; text rows take one
-// line (no wrapping).
-int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info);
+// How comment and statement lines wrap: at the window's width, measured
+// with the window's font. A null measurer wraps nothing.
+struct NE_TEXT_WRAP {
+    INETextMeasurer* measurer = nullptr;
+    int32_t client_width = 0;
+};
+// The gap between two wrapped lines of a text row.
+inline constexpr int32_t kNEWrappedLineGap = 3;
+inline constexpr int32_t kNEMinWrapWidth = 300;
+// The width a text line beginning at x (unscrolled) wraps at: the window's
+// width less x and the font's widest character, never below 300 pixels.
+int32_t gGetNEWrapWidth(const NE_TEXT_WRAP& wrap, int32_t x);
+// The end offset of each wrapped line of a text, in order (the last is the
+// text's length; an empty text is one line). A line breaks after the last
+// blank that fits, else after the last character that fits; it holds one
+// character at least, and never half of a surrogate pair.
+std::vector<int64_t> gWrapNETextLine(INETextMeasurer& measurer, const char16_t* text, int64_t length,
+                                     int32_t width);
+// The wrapped lines of a text row's text (one end offset for other rows or
+// without a measurer).
+std::vector<int64_t> gWrapNERow(const CNEDocSetting& settings, const RowInfo& info, const NE_TEXT_WRAP* wrap);
+// The wrapped line (index) that holds a character of a text of those line
+// ends: a character at a line's end belongs to the next line, the text's
+// end to the last.
+int64_t gGetNEWrappedLineOf(const std::vector<int64_t>& ends, int64_t character);
+// Height of a row in pixels, the space above included; a text row is as
+// tall as its wrapped lines (one line without wrapping).
+int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info, const NE_TEXT_WRAP* wrap = nullptr);
 // The space above that a row begins with (header and text rows only).
 int32_t gGetRowSpaceAbove(const CNEDocSetting& settings, const RowInfo& info);
 

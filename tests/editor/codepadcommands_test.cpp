@@ -21,21 +21,12 @@ namespace {
 class CodepadCommandsTest : public CCodepadDocTest<> {
 protected:
     CodepadCommandsTest() : CCodepadDocTest(600, 400) {
-        CPrgElementGroup& root = Data().GetRootGroup();
-        package_ = root.GetElementAt(0);
-        class_ = root.GetElementAt(1);
-        class_->SetText(u"甲");
-        member_ = class_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
-        member_->SetText(u"成员");
-        member_->SetTypeText(u"整数");
-        member_->InsertAttribute(0);
-        member_->SetAttributeName(member_->GetAttributeAt(0), u"@说明");
-        member_->SetAttributeValue(member_->GetAttributeAt(0), u"1");
-        method_ = class_->GetChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
-        method_->SetText(u"计算");
-        parameter_ = method_->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
-        parameter_->SetText(u"参");
-        parameter_->SetTypeText(u"整数");
+        const NE_TEST_CLASS t = gAddTestClass(Data());
+        package_ = t.package;
+        class_ = t.cls;
+        member_ = t.member;
+        method_ = t.method;
+        parameter_ = t.parameter;
         first_ = method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
         first_->SetText(u"成员 = f(a[1], \")\")");
         second_ = method_->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);

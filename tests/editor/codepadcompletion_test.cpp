@@ -158,6 +158,94 @@ TEST_F(CodepadCompletionTest, PinyinTypedInANewMethodOffersTheStatementChosenWit
     EXPECT_NE(data->FindElementById(statement_id), nullptr);
 }
 
+// On the sample's class rows, by key and input-method events: an attribute
+// typed into an empty attribute-name cell, a second remark line, a member
+// added by Enter in a member's name cell, whose typed name completion then
+// offers in another name cell; all saved and read back.
+TEST_F(CodepadCompletionTest, AttributesRemarkLinesAndMembersAreTypedOnTheClassRows) {
+    ASSERT_NO_FATAL_FAILURE(StartIde(true));
+    const std::string copy = CopySample();
+    CTessorDoc* doc = Open(copy);
+    ASSERT_NE(doc, nullptr);
+    CNEPrgDocData* data = DocData(doc);
+    ASSERT_TRUE(DownTo(data, NE_ROW_CLASS, u"启动类"));
+    CPrgElement* cls = CaretRow(data).element;
+    const uint64_t class_id = cls->GetId();
+    ASSERT_EQ(cls->GetAttributeCount(), 2);
+
+    // The class entry's second line, its attribute-name cell (the fourth):
+    // Enter opens an empty record below, where "@" and a name are typed.
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Down);
+    ASSERT_EQ(CaretRow(data).element, cls);
+    ASSERT_EQ(CaretRow(data).line, 1);
+    for (int i = 0; i < 3; ++i) Key(Qt::Key_Tab);
+    Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    ASSERT_EQ(cls->GetAttributeCount(), 3);
+    EXPECT_EQ(CaretRow(data).line, 2);
+    Key(Qt::Key_At, Qt::NoModifier, "@");
+    Commit(window_, QString::fromUtf16(u"说明"));
+    EXPECT_EQ(std::u16string(cls->GetAttributeAt(2)->GetName()), u"@说明");
+    Key(Qt::Key_Tab);
+    Commit(window_, QString::fromUtf16(u"你好"));
+    EXPECT_EQ(std::u16string(cls->GetAttributeAt(2)->GetValue()), u"你好");
+
+    // The remark column, two lines up, at its end: Enter adds a line.
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Up);
+    ASSERT_EQ(CaretRow(data).line, 0);
+    Key(Qt::Key_End);
+    Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(CaretRow(data).line, 1);
+    Commit(window_, QString::fromUtf16(u"第二行"));
+    EXPECT_EQ(std::u16string(cls->GetCommentText()), u"程序启动时显示的窗口\r\n第二行");
+
+    // Enter in a member's name cell: a member below it, named by typing;
+    // leaving the cell remembers the name.
+    ASSERT_TRUE(DownTo(data, NE_ROW_MEMBER_VARIABLE));
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Home);
+    CPrgElement* member = CaretRow(data).element;
+    const int64_t members = cls->GetChildCount(1);
+    Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    ASSERT_EQ(cls->GetChildCount(1), members + 1);
+    CPrgElementGroup* group = cls->GetChildGroup(1);
+    CPrgElement* added = group->GetElementAt(group->IndexOfElement(member) + 1);
+    EXPECT_EQ(added->GetType(), PRG_VARIABLE);
+    EXPECT_EQ(CaretRow(data).element, added);
+    const uint64_t added_id = added->GetId();
+    Type("myValue");
+    EXPECT_EQ(std::u16string(added->GetText()), u"myValue");
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Tab);
+
+    // Another member's name cell offers it.
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    ASSERT_EQ(cls->GetChildCount(1), members + 2);
+    Type("myV");
+    EXPECT_TRUE(ShownList().contains("myValue")) << ShownList().join(",").toStdString();
+    Key(Qt::Key_Escape);
+
+    // Saved and read back.
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(doc->GetDocument()->IsModified());
+    CPrgDocData* reread = new CPrgDocData;
+    ASSERT_TRUE(gLoadObjectFromFile(*reread, U16(copy).c_str()));
+    const CPrgElement* loaded = reread->FindElementById(class_id);
+    ASSERT_NE(loaded, nullptr);
+    const PRG_ELEMENT_ATTR* attribute = loaded->FindAttribute(u"@说明");
+    ASSERT_NE(attribute, nullptr);
+    EXPECT_EQ(std::u16string(attribute->GetValue()), u"你好");
+    EXPECT_EQ(std::u16string(loaded->GetCommentText()), u"程序启动时显示的窗口\r\n第二行");
+    ASSERT_NE(reread->FindElementById(added_id), nullptr);
+    EXPECT_EQ(std::u16string(reread->FindElementById(added_id)->GetText()), u"myValue");
+    reread->Release();
+}
+
 TEST_F(CodepadCompletionTest, WithoutThePinyinPluginLettersDoNotMatchChineseNames) {
     ASSERT_NO_FATAL_FAILURE(StartIde(false));
     CTessorDoc* doc = Open(CopySample());

@@ -74,6 +74,34 @@ inline void gAddTestAttribute(CPrgElement* e, const char16_t* name, const char16
     e->SetAttributeValue(e->GetAttributeAt(i), value);
 }
 
+// The new document's package and class 甲 with a member variable 成员 (整数,
+// "@说明" = "1") and a method 计算 with a parameter 参 (整数); rows not laid
+// out again.
+struct NE_TEST_CLASS {
+    CPrgElement* package;
+    CPrgElement* cls;
+    CPrgElement* member;
+    CPrgElement* method;
+    CPrgElement* parameter;
+};
+inline NE_TEST_CLASS gAddTestClass(CNEPrgDocData& data) {
+    NE_TEST_CLASS t;
+    CPrgElementGroup& root = data.GetRootGroup();
+    t.package = root.GetElementAt(0);
+    t.cls = root.GetElementAt(1);
+    t.cls->SetText(u"甲");
+    t.member = t.cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
+    t.member->SetText(u"成员");
+    t.member->SetTypeText(u"整数");
+    gAddTestAttribute(t.member, u"@说明", u"1");
+    t.method = t.cls->GetChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+    t.method->SetText(u"计算");
+    t.parameter = t.method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
+    t.parameter->SetText(u"参");
+    t.parameter->SetTypeText(u"整数");
+    return t;
+}
+
 // Class 甲 (the new document's class) gets a method 计算 whose body holds
 // `statements`; the rows are laid out again. The method.
 inline CPrgElement* gAddTestMethod(CNEPrgDocData& data, const std::vector<std::u16string>& statements) {

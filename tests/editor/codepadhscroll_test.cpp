@@ -1,5 +1,5 @@
-// Sideways scrolling of the program viewer: a statement line and a table
-// wider than the window. The owner's horizontal bar gets the range the widest
+// Sideways scrolling of the program viewer: tables wider than the window
+// (statement and comment lines wrap instead). The owner's horizontal bar gets the range the widest
 // row needs; moving the caret past the window's right scrolls so that it
 // shows and Home scrolls back; a scroll request from the bar shifts the text
 // area (the margin stays), and clicks, the caret pixel and the column
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kWidth = 420;
-constexpr int kHeight = 320;
+constexpr int kHeight = 420;
 constexpr int32_t kUnit = 24;  // pixels of one sideways scroll unit
 
 std::u16string LongLine() {
@@ -33,14 +33,16 @@ std::u16string LongLine() {
     return text + u")";
 }
 
-// Class 甲 with a member variable 名称 and a method 计算 whose one statement
-// line is far wider than the window.
+// Class 甲 with a member variable 名称 and a method 计算 whose one parameter
+// has a name far wider than the window.
 class CodepadHScrollTest : public CCodepadDocTest<> {
 protected:
     CodepadHScrollTest() : CCodepadDocTest(kWidth, kHeight) {
         member_ = gAddTestMember(Data(), u"名称", u"文本型");
-        CPrgElement* method = gAddTestMethod(Data(), {LongLine()});
-        statement_ = method->GetChildGroup(1)->GetElementAt(0);
+        CPrgElement* method = gAddTestMethod(Data(), {u"返回"});
+        wide_ = method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
+        wide_->SetText(LongLine().c_str());
+        Data().LayoutRows(true);
         viewer_ = CreateViewer();
         window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
         parent_->show();
@@ -51,12 +53,31 @@ protected:
 
     CNEDocSetting& Settings() { return *const_cast<CNEDocSetting*>(Data().GetSettings()); }
     int32_t TextAreaLeft() { return gGetTextAreaLeft(Settings()); }
-    int64_t Row() { return statement_->GetFirstRow(); }
-    std::u16string Text() { return std::u16string(statement_->GetText()); }
-    // Where a character of the statement line stands with the view unscrolled.
+    int64_t Row() { return gGetFirstEntryRow(wide_); }
+    std::u16string Text() { return std::u16string(wide_->GetText()); }
+    // Where the wide name's text begins with the view unscrolled.
+    int32_t TextLeft() {
+        RowInfo info;
+        EXPECT_TRUE(Data().GetRowInfo(Row(), info));
+        return gGetCellTextLeft(Settings(), info, gGetElementIndent(Settings(), wide_), 0);
+    }
+    // Where a character of the wide name stands with the view unscrolled.
     int32_t ContentX(int64_t character) {
         const std::u16string text = Text();
-        return gGetElementIndent(Settings(), statement_) + measurer_->MeasureText(text.c_str(), character);
+        return TextLeft() + measurer_->MeasureText(text.c_str(), character);
+    }
+    // The right edge of the widest row, unscrolled.
+    int32_t WidestRight() {
+        int32_t right = 0;
+        RowInfo info;
+        for (bool ok = Data().GetRowInfo(0, info); ok; ok = Data().NextRow(info)) {
+            NE_COLUMN_WIDTHS widths;
+            int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
+            const int32_t x = gGetElementIndent(Settings(), info.element);
+            const int n = gGetCellEdges(*measurer_, Settings(), info, x, x, widths, lefts, rights);
+            for (int i = 0; i < n; ++i) right = std::max(right, rights[i]);
+        }
+        return right;
     }
     int32_t CaretX() { return gCaretX(viewer_); }
     int32_t CaretMidY() { return gCaretMidY(viewer_); }
@@ -75,7 +96,7 @@ protected:
     QWidget* window_ = nullptr;
     CNEQtMeasurer* measurer_ = nullptr;
     CPrgElement* member_ = nullptr;
-    CPrgElement* statement_ = nullptr;
+    CPrgElement* wide_ = nullptr;
 };
 
 TEST_F(CodepadHScrollTest, TheBarsRangeComesFromTheWidestRow) {
@@ -83,8 +104,9 @@ TEST_F(CodepadHScrollTest, TheBarsRangeComesFromTheWidestRow) {
     const int32_t last = viewer_->GetHScrollMax();
     EXPECT_EQ(owner_.range_min[0], 0);
     EXPECT_EQ(owner_.range_max[0], last);
-    // The last position shows the line's end with room for the caret.
-    const int32_t end = ContentX(int64_t(Text().size()));
+    // The last position shows the widest row's end with room for the caret.
+    const int32_t end = WidestRight();
+    ASSERT_GE(end, ContentX(int64_t(Text().size())));
     EXPECT_GE(last * kUnit, end + 2 - window_->width());
     EXPECT_LE(last * kUnit, end + 2 - window_->width() + 3 * kUnit);
 
@@ -144,14 +166,12 @@ TEST_F(CodepadHScrollTest, EndAndTypingScrollToTheCaretAndHomeScrollsBack) {
 }
 
 TEST_F(CodepadHScrollTest, ScrollRequestsShiftTheTextAreaAndClicksFollow) {
-    // The caret on another row, so the statement row is painted alike both times.
+    // The caret on another row, so the wide row is painted alike both times.
     viewer_->SetCaret(NE_CARET{gGetFirstEntryRow(member_), 0, 0}, false);
     const int32_t row_y = [&] {
         int32_t top = 0;
         EXPECT_TRUE(viewer_->GetRowTop(Row(), &top));
-        RowInfo info;
-        EXPECT_TRUE(Data().GetRowInfo(Row(), info));
-        return top + gGetRowSpaceAbove(Settings(), info);
+        return top + Settings().GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
     }();
     const int32_t line = Settings().GetFontHeight();
     const QImage before = Grab();
@@ -203,7 +223,7 @@ TEST_F(CodepadHScrollTest, ScrollRequestsShiftTheTextAreaAndClicksFollow) {
     const int32_t click_x = TextAreaLeft() + 60;
     const std::u16string text = Text();
     const int64_t expected = gGetCharacterAt(*measurer_, text.c_str(), int64_t(text.size()),
-                                             click_x + shift - gGetElementIndent(Settings(), statement_));
+                                             click_x + shift - TextLeft());
     ASSERT_GT(expected, 0);
     gClickWindow(window_, click_x, row_y + line / 2);
     EXPECT_EQ(viewer_->GetCaret().row, Row());

@@ -2,9 +2,15 @@
 // events into the viewer window, the save command, undo and redo.
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMdiArea>
+#include <QDialog>
 #include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "codepadidetest.h"
@@ -39,6 +45,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
         DownToRowKind(sample.window, sample.data, NE_ROW_CLASS, 20, info);
         ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
+    }
+    // The same, then further down to the first row of a kind.
+    void StartOnRowKind(OpenedSample& sample, int32_t row_kind, RowInfo& info) {
+        ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
+        DownToRowKind(sample.window, sample.data, row_kind, 200, info);
+        ASSERT_EQ(info.row_kind, row_kind);
     }
 };
 
@@ -122,37 +134,108 @@ TEST_F(CodepadTypingTest, AStatementTypedIntoAMethodIsParsedSavedAndUndone) {
     reread->Release();
 }
 
-// A statement line typed wider than the window: the view's horizontal bar
-// shows, follows the caret to the line's end and back, and a step of the
-// bar reaches the viewer, which puts the bar where the view now stands.
-TEST_F(CodepadTypingTest, ALongLineScrollsTheViewSideways) {
+// A remark typed wider than the window into the class's row: the view's
+// horizontal bar shows, follows the caret to the remark's end and back, and
+// a step of the bar reaches the viewer, which puts the bar where the view
+// now stands. (Statement lines wrap instead, below.)
+TEST_F(CodepadTypingTest, ALongRemarkScrollsTheViewSideways) {
     OpenedSample sample;
     RowInfo info;
     ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
     auto& [copy, doc, window, data] = sample;
-    Key(window, Qt::Key_M, Qt::ControlModifier);
-    DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
+    // The class row's remark cell is its sixth.
+    Key(window, Qt::Key_Home);
+    Key(window, Qt::Key_Home);
+    for (int i = 0; i < 5; ++i) Key(window, Qt::Key_Tab);
+    Key(window, Qt::Key_End);
     QScrollBar* bar = frame_->GetActiveView()->GetScrollBarControl(SCROLL_BAR_HORZ);
-    EXPECT_EQ(bar->value(), 0);
+    const int start = bar->value();
 
-    QString line = QString::fromUtf16(u"调试输出(");
-    while (line.size() < 400) line += "abcdefghij";
-    Commit(window, line);
+    QString remark;
+    while (remark.size() < 400) remark += "abcdefghij";
+    Commit(window, remark);
     Settle();
+    ASSERT_TRUE(std::u16string(info.element->GetCommentText()).size() > 400);
     EXPECT_FALSE(bar->isHidden());
     EXPECT_GT(bar->maximum(), 0);
     const int at_end = bar->value();
-    EXPECT_GT(at_end, 0);
+    EXPECT_GT(at_end, start);
 
     Key(window, Qt::Key_Home);
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_LT(bar->value(), at_end);
+    const int at_home = bar->value();
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(bar->value(), 1);
+    EXPECT_EQ(bar->value(), at_home + 1);
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(bar->value(), bar->maximum());
     Key(window, Qt::Key_End);
     EXPECT_EQ(bar->value(), at_end);
+}
+
+// A statement line of 200 characters in a view 800 pixels wide wraps: the
+// caret, Up and Down, a click and a selection work on its wrapped lines and
+// the view does not scroll sideways. With TESSOR_WRAP_SCREENSHOT naming a
+// file, a picture of the main window is saved there (for review under Xvfb).
+TEST_F(CodepadTypingTest, AStatementLineLongerThanTheViewWraps) {
+    OpenedSample sample;
+    RowInfo info;
+    ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
+    auto& [copy, doc, window, data] = sample;
+    for (int i = 0; i < 5 && window->width() != 800; ++i) {
+        frame_->resize(frame_->width() + 800 - window->width(), 700);
+        Settle();
+    }
+    ASSERT_EQ(window->width(), 800);
+    Key(window, Qt::Key_M, Qt::ControlModifier);
+    DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
+    ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
+    QString line = QString::fromUtf16(u"输出(");
+    while (line.size() < 199) line += "abcdefgh, ";
+    line = line.left(199) + ")";
+    Commit(window, line);
+    Settle();
+    const int64_t row = frame_->GetActiveViewer()->GetCurrentLine();
+    auto caret = [&] { return window->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+    QScrollBar* bar = frame_->GetActiveView()->GetScrollBarControl(SCROLL_BAR_HORZ);
+
+    // The end stands lower than the start, on the same row.
+    const QRect end = caret();
+    Key(window, Qt::Key_Home);
+    const QRect home = caret();
+    EXPECT_GT(end.y(), home.y() + home.height());
+    EXPECT_LT(end.right(), 800);
+    EXPECT_EQ(bar->value(), 0);
+    // Down goes to the next wrapped line of the row, Up back.
+    Key(window, Qt::Key_Right);
+    Key(window, Qt::Key_Down);
+    EXPECT_EQ(frame_->GetActiveViewer()->GetCurrentLine(), row);
+    const QRect second = caret();
+    EXPECT_GT(second.y(), home.y());
+    EXPECT_GT(frame_->GetActiveViewer()->GetCurrentColumn(), 20);
+    Key(window, Qt::Key_Up);
+    EXPECT_EQ(caret().y(), home.y());
+    EXPECT_EQ(frame_->GetActiveViewer()->GetCurrentColumn(), 2);
+
+    // A click on the second wrapped line, then Shift+Up selects back over
+    // the line break.
+    const QPointF at(second.x() + 1, second.y() + second.height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, window->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    }
+    EXPECT_EQ(frame_->GetActiveViewer()->GetCurrentLine(), row);
+    EXPECT_EQ(caret().y(), second.y());
+    Key(window, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_TRUE(frame_->GetActiveViewer()->HasSelection());
+    EXPECT_EQ(caret().y(), home.y());
+    EXPECT_EQ(bar->value(), 0);
+
+    if (const char* shot = std::getenv("TESSOR_WRAP_SCREENSHOT"); shot && *shot) {
+        frame_->repaint();
+        Settle();
+        EXPECT_TRUE(frame_->grab().save(QString::fromUtf8(shot)));
+    }
 }
 
 TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
@@ -178,6 +261,97 @@ TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
     Key(window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(owner->GetChildCount(1), members);
     EXPECT_NE(owner->GetChildGroup(1)->GetElementAt(0)->GetType(), PRG_CONSTANT);
+}
+
+// A document of more than 300 rows: PgDn moves the view one page down and
+// the caret keeps its pixel (its x, on the new page's row there).
+TEST_F(CodepadTypingTest, PgDnPagesALongDocumentKeepingTheCaretsX) {
+    OpenedSample sample;
+    RowInfo info;
+    ASSERT_NO_FATAL_FAILURE(StartOnRowKind(sample, NE_ROW_STATEMENT, info));
+    auto& [copy, doc, window, data] = sample;
+    CPrgElement* method = info.element->FindEnclosingMethod();
+    ASSERT_NE(method, nullptr);
+    for (int i = 0; i < 300; ++i)
+        method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"一行\")");
+    data->LayoutRows(true);
+    data->UpdateAllViewers(nullptr, false);
+    ASSERT_GT(data->GetRowCount(), 300);
+    // Onto the first of those lines, so that the rows of the next page are alike.
+    const std::u16string line = u"输出(\"一行\")";
+    for (int i = 0; i < 20 && data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info) &&
+                    std::u16string(info.element->GetText()) != line;
+         ++i)
+        Key(window, Qt::Key_Down);
+    ASSERT_EQ(std::u16string(info.element->GetText()), line);
+    Key(window, Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) Key(window, Qt::Key_Right);
+    Settle();
+    QScrollBar* bar = frame_->GetActiveView()->GetScrollBarControl(SCROLL_BAR_VERT);
+    const int top = bar->value();
+    const int64_t row = frame_->GetActiveViewer()->GetCurrentLine();
+    const QRect before = window->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    ASSERT_FALSE(before.isEmpty());
+
+    Key(window, Qt::Key_PageDown);
+    Settle();
+    EXPECT_GT(bar->value(), top + 5);
+    // The caret on the row now under its pixel: further down, at its x (the
+    // rows there are alike), within a row's height of its y.
+    EXPECT_GT(frame_->GetActiveViewer()->GetCurrentLine(), row + 5);
+    const QRect after = window->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_EQ(after.x(), before.x());
+    EXPECT_LT(std::abs(after.y() - before.y()), 2 * before.height());
+    EXPECT_EQ(frame_->GetActiveViewer()->GetCurrentColumn(), 4);
+    ASSERT_TRUE(data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info));
+    EXPECT_EQ(std::u16string(info.element->GetText()), line);
+}
+
+// "@虚拟方法" typed on the sample's method marks it virtual: a class typed
+// in after it, based on the sample's class, gets it offered by the method
+// adder ("添加虚拟方法", command 22).
+TEST_F(CodepadTypingTest, AMethodMarkedVirtualByTypingIsOfferedByTheMethodAdder) {
+    OpenedSample sample;
+    RowInfo info;
+    ASSERT_NO_FATAL_FAILURE(StartOnRowKind(sample, NE_ROW_METHOD, info));
+    auto& [copy, doc, window, data] = sample;
+    CPrgElement* method = info.element;
+    // The method's attribute-name cell is its fifth.
+    Key(window, Qt::Key_Home);
+    Key(window, Qt::Key_Home);
+    for (int i = 0; i < 4; ++i) Key(window, Qt::Key_Tab);
+    Key(window, Qt::Key_At, Qt::NoModifier, "@");
+    Commit(window, QString::fromUtf16(u"虚拟方法"));
+    Key(window, Qt::Key_Escape);  // the list of attribute names offered
+    Key(window, Qt::Key_Tab);
+    Commit(window, QString::fromUtf16(u"真"));
+    EXPECT_TRUE(method->GetBoolAttribute(u"@虚拟方法"));
+
+    // "向后插入新类", then its name and base class typed.
+    ASSERT_TRUE(frame_->GetActiveViewer()->RunCommand(15, nullptr));
+    Commit(window, QString::fromUtf16(u"子类"));
+    Key(window, Qt::Key_Tab);
+    Commit(window, QString::fromUtf16(u"启动类"));
+    ASSERT_EQ(data->GetRootGroup().GetCount(), 3);
+    const CPrgElement* derived = data->GetRootGroup().GetElementAt(2);
+    EXPECT_EQ(std::u16string(derived->GetText()), u"子类");
+    EXPECT_EQ(std::u16string(derived->GetRemarkText()), u"启动类");
+
+    // The adder's list, read from its window and closed.
+    QStringList listed;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = true;
+        if (auto* tree = dialog->findChild<QTreeWidget*>()) {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) listed << (*it)->text(0);
+        }
+        dialog->reject();
+    });
+    ASSERT_TRUE(frame_->GetActiveViewer()->RunCommand(22, nullptr));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(listed.filter(QString::fromUtf16(u"按钮_被单击")).size() > 0) << listed.join(",").toStdString();
 }
 
 }  // namespace

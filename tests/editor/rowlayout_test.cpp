@@ -458,3 +458,62 @@ TEST(RowMetricsTest, CellEdgesAndCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where long comment and statement lines wrap (8 pixels a unit here): after
+// the last blank that fits, else after the last unit that fits; never inside
+// a surrogate pair; one unit a line at least.
+TEST(RowMetricsTest, TextLinesWrapAtTheWidth) {
+    CNEFixedMeasurer measurer(8, 16);
+    const std::u16string pair = u"\U00020000";  // two units, one character
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int32_t width;
+        std::vector<int64_t> ends;
+    } cases[] = {
+        {"fits", u"abcd", 32, {4}},
+        {"empty", u"", 32, {0}},
+        {"at a blank", u"ab cd ef", 48, {6, 8}},
+        {"no blank", u"abcdefghij", 32, {4, 8, 10}},
+        {"narrower than a unit", u"abc", 4, {1, 2, 3}},
+        {"a pair stays whole", u"abc" + pair + u"de", 32, {3, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gWrapNETextLine(measurer, c.text.c_str(), int64_t(c.text.size()), c.width), c.ends);
+    }
+    // The wrapped line of a character: a line's end belongs to the next one.
+    const std::vector<int64_t> ends = {6, 8};
+    EXPECT_EQ(gGetNEWrappedLineOf(ends, 0), 0);
+    EXPECT_EQ(gGetNEWrappedLineOf(ends, 5), 0);
+    EXPECT_EQ(gGetNEWrappedLineOf(ends, 6), 1);
+    EXPECT_EQ(gGetNEWrappedLineOf(ends, 8), 1);
+    // Never narrower than 300 pixels.
+    NE_TEXT_WRAP wrap{&measurer, 200};
+    EXPECT_EQ(gGetNEWrapWidth(wrap, 50), kNEMinWrapWidth);
+    wrap.client_width = 800;
+    EXPECT_EQ(gGetNEWrapWidth(wrap, 50), 800 - 50 - 8);
+}
+
+// A text row is as tall as its wrapped lines, 3 pixels apart.
+TEST(RowMetricsTest, AWrappedTextRowIsAsTallAsItsLines) {
+    NETestDoc t;
+    CNEDocSetting settings;
+    CNEFixedMeasurer measurer(8, 16);
+    t.statement->SetText(std::u16string(100, u'a').c_str());
+    t.doc->LayoutRows(true);
+    RowInfo info;
+    ASSERT_TRUE(t.doc->GetRowInfo(t.statement->GetFirstRow(), info));
+    const NE_TEXT_WRAP wrap{&measurer, 500};
+    const int32_t one = gGetRowHeight(settings, info);
+    const std::vector<int64_t> ends = gWrapNERow(settings, info, &wrap);
+    ASSERT_EQ(ends.size(), 3u);  // 800 pixels in lines of about 360
+    EXPECT_EQ(gGetRowHeight(settings, info, &wrap), one + 2 * (settings.GetFontHeight() + kNEWrappedLineGap));
+    // Table rows do not wrap.
+    ASSERT_TRUE(t.doc->GetRowInfo(gGetFirstEntryRow(t.variable), info));
+    EXPECT_EQ(gGetRowHeight(settings, info, &wrap), gGetRowHeight(settings, info));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Statement and comment lines longer than the window wrap at its width: the
+// row grows by its wrapped lines, and the caret, Up and Down, clicks,
+// selections, bracket marks and the sideways range follow them.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <string>
+
+#include "codepadfixture.h"
+#include "editor/core/nesettings.h"
+#include "editor/core/rowmetrics.h"
+#include "editor/neviewer.h"
+#include "editor/qtmeasurer.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+constexpr int kWrapWidth = 800;
+
+// A method whose second statement line is 200 characters long, in a window
+// 800 pixels wide.
+class CodepadWrapTest : public CCodepadDocTest<> {
+protected:
+    CodepadWrapTest() : CCodepadDocTest(kWrapWidth, 500) {
+        std::u16string line = u"输出(";
+        while (line.size() < 199) line += u"abcdefgh, ";
+        line = line.substr(0, 199) + u")";
+        method_ = gAddTestMethod(Data(), {u"返回", line, u"下一行"});
+        long_ = method_->GetChildGroup(1)->GetElementAt(1);
+        viewer_ = CreateViewer();
+        window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
+        parent_->show();
+        window_->resize(kWrapWidth, 500);
+        measurer_ = new CNEQtMeasurer(gMakeNEFont(Settings().GetFont()));
+        wrap_ = NE_TEXT_WRAP{measurer_, kWrapWidth};
+    }
+    ~CodepadWrapTest() override { delete measurer_; }
+    CNEDocSetting& Settings() { return *const_cast<CNEDocSetting*>(Data().GetSettings()); }
+    int64_t Row() { return long_->GetFirstRow(); }
+    std::vector<int64_t> Ends() {
+        RowInfo info;
+        EXPECT_TRUE(Data().GetRowInfo(Row(), info));
+        return gWrapNERow(Settings(), info, &wrap_);
+    }
+    int32_t Step() { return Settings().GetFontHeight() + kNEWrappedLineGap; }
+    int32_t RowTop() {
+        int32_t top = 0;
+        EXPECT_TRUE(viewer_->GetRowTop(Row(), &top));
+        RowInfo info;
+        Data().GetRowInfo(Row(), info);
+        return top + gGetRowSpaceAbove(Settings(), info);
+    }
+
+    CComNEDocViewer* viewer_ = nullptr;
+    QWidget* window_ = nullptr;
+    CNEQtMeasurer* measurer_ = nullptr;
+    NE_TEXT_WRAP wrap_;
+    CPrgElement* method_ = nullptr;
+    CPrgElement* long_ = nullptr;
+};
+
+TEST_F(CodepadWrapTest, ALongLineWrapsAndTheCaretFollowsItsLines) {
+    const std::vector<int64_t> ends = Ends();
+    ASSERT_GE(ends.size(), 2u);
+    const int32_t indent = gGetElementIndent(Settings(), long_);
+    const std::u16string text = long_->GetText();
+    // Every wrapped line fits the window; none narrower than needed.
+    for (size_t k = 0, start = 0; k < ends.size(); start = size_t(ends[k]), ++k)
+        EXPECT_LE(indent + measurer_->MeasureText(text.c_str() + start, ends[k] - int64_t(start)), kWrapWidth);
+    // Only the tables could scroll sideways: nothing here.
+    EXPECT_EQ(viewer_->GetHScrollMax(), 0);
+
+    // The caret on the second wrapped line: its x from that line's start.
+    const int64_t second = ends[0] + 2;
+    viewer_->SetCaret(NE_CARET{Row(), 0, second}, false);
+    int32_t x = 0, top = 0, height = 0;
+    ASSERT_TRUE(viewer_->GetCaretPixel(&x, &top, &height));
+    EXPECT_EQ(top, RowTop() + Step());
+    EXPECT_EQ(x, indent + measurer_->MeasureText(text.c_str() + ends[0], 2));
+
+    // Up and Down move between the wrapped lines of the row first.
+    gSendKey(window_, Qt::Key_Up);
+    EXPECT_EQ(viewer_->GetCaret().row, Row());
+    EXPECT_LT(viewer_->GetCaret().character, ends[0]);
+    ASSERT_TRUE(viewer_->GetCaretPixel(&x, &top, &height));
+    EXPECT_EQ(top, RowTop());
+    gSendKey(window_, Qt::Key_Up);
+    EXPECT_EQ(viewer_->GetCaret().row, Row() - 1);
+    // Down from the row above lands on the first wrapped line...
+    gSendKey(window_, Qt::Key_Down);
+    EXPECT_EQ(viewer_->GetCaret().row, Row());
+    EXPECT_LT(viewer_->GetCaret().character, ends[0]);
+    // ...and Up from the row below on the last.
+    viewer_->SetCaret(NE_CARET{Row() + 1, 0, 1}, false);
+    gSendKey(window_, Qt::Key_Up);
+    EXPECT_EQ(viewer_->GetCaret().row, Row());
+    EXPECT_GE(viewer_->GetCaret().character, ends[ends.size() - 2]);
+
+    // A click on the second wrapped line puts the caret there.
+    gClickWindow(window_, indent + measurer_->MeasureText(text.c_str() + ends[0], 3) + 1,
+                 RowTop() + Step() + height / 2);
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{Row(), 0, ends[0] + 3}));
+    // A drag from there to the first line selects across the lines.
+    gClickWindow(window_, indent + 2, RowTop() + height / 2);
+    const NE_CARET first_line = viewer_->GetCaret();
+    EXPECT_EQ(first_line, (NE_CARET{Row(), 0, 0}));
+    ASSERT_TRUE(viewer_->ExecuteKeyCommand(0x8028));  // Shift+Down
+    EXPECT_EQ(viewer_->GetAnchor(), first_line);
+    EXPECT_EQ(viewer_->GetCaret().row, Row());
+    EXPECT_GE(viewer_->GetCaret().character, ends[0]);
+}
+
+TEST_F(CodepadWrapTest, TheRowsBelowMoveDownByTheWrappedLines) {
+    const std::vector<int64_t> ends = Ends();
+    ASSERT_GE(ends.size(), 2u);
+    int32_t long_top = 0, next_top = 0;
+    ASSERT_TRUE(viewer_->GetRowTop(Row(), &long_top));
+    ASSERT_TRUE(viewer_->GetRowTop(Row() + 1, &next_top));
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(Row(), info));
+    EXPECT_EQ(next_top - long_top, gGetRowSpaceAbove(Settings(), info) + int32_t(ends.size()) * Step() -
+                                       kNEWrappedLineGap);
+    // A narrow window still wraps at 300 pixels.
+    window_->resize(200, 500);
+    const NE_TEXT_WRAP narrow{measurer_, 200};
+    const std::vector<int64_t> narrow_ends = gWrapNERow(Settings(), info, &narrow);
+    const std::u16string text = long_->GetText();
+    EXPECT_GT(measurer_->MeasureText(text.c_str(), narrow_ends[0]), 200);
+    EXPECT_LE(measurer_->MeasureText(text.c_str(), narrow_ends[0]), kNEMinWrapWidth);
+}
+
+}  // namespace
