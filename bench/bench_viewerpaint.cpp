@@ -1,5 +1,7 @@
 // One full repaint of a program viewer showing the middle of a document of
-// about 10,000 rows (tables and statement lines), offscreen.
+// about 10,000 rows (tables and statement lines), offscreen; one typed
+// character (edit, layout, repaint) in documents of 10,000 to 100,000
+// elements.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,14 +9,18 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "bigdocument.h"
+#include "editor/core/rowlayout.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "progdoc/prgelement.h"
 #include "tests/editor/fakeviewerowner.h"
+#include "tests/editor/keyevents.h"
 
 namespace {
 
@@ -96,6 +102,63 @@ void BM_ViewerDocumentUpdate(benchmark::State& state) {
     doc->Release();
 }
 BENCHMARK(BM_ViewerDocumentUpdate)->Unit(benchmark::kMillisecond);
+
+// One typed character in a viewer of a generated program of state.range(0)
+// elements (classes with member tables, method tables with parameters,
+// statement lines), the caret in the middle of the document: the key
+// event (the edit, the rows laid out, the viewer told) and the repaint.
+// Each iteration types a character or takes it back with Backspace, so
+// that the document keeps its size. `row_kind`: the row typed into.
+void TypeInTheMiddle(benchmark::State& state, int32_t row_kind) {
+    CNEComLibPlugin plugin;
+    plugin.Initialize(u"/", nullptr);
+    CComObject* created = nullptr;
+    plugin.GetDocManager().CreateDocument(u"q", &created);
+    auto* doc = static_cast<CComNEDocument*>(created);
+    CNEPrgDocData& data = doc->GetData();
+    const int classes = std::max(1, int(state.range(0) / bench::kElementsPerClass));
+    bench::FillBigProgram(data.GetRootGroup(), {.statement_text = u"参数甲 = 12345"}, classes);
+    data.LayoutRows(true);
+
+    QWidget parent;
+    parent.resize(1000, 800);
+    CFakeViewerOwner owner;
+    auto* viewer = static_cast<CComNEDocViewer*>(doc->CreateViewer(&parent, &owner));
+    auto* window = static_cast<QWidget*>(viewer->GetWindowHandle());
+    window->resize(1000, 800);
+    window->setFocus();
+    RowInfo info;
+    int64_t row = data.GetRowCount() / 2;
+    for (bool ok = data.GetRowInfo(row, info); ok && info.row_kind != row_kind; ok = data.NextRow(info)) {
+    }
+    if (info.row_kind != row_kind) {
+        state.SkipWithError("no row of the kind");
+        viewer->Close(0);
+        doc->Release();
+        return;
+    }
+    row = info.row;
+    viewer->OnOwnerScroll(SCROLL_BAR_VERT, SCROLL_THUMB_POSITION, int32_t(row > 10 ? row - 10 : 0));
+    // The end of the row's first text cell (a statement's line, a member's name).
+    viewer->SetCaret(NE_CARET{row, 0, 1 << 20}, false);
+    QImage image(window->size(), QImage::Format_RGB32);
+    int64_t keys = 0;
+    for (auto _ : state) {
+        if (keys++ % 2 == 0) gSendKey(window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        else gSendKey(window, Qt::Key_Backspace);
+        window->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["elements"] = double(data.GetIdMapCount());
+    state.counters["rows"] = double(data.GetRowCount());
+    viewer->Close(0);
+    doc->Release();
+}
+
+void BM_TypeInStatement(benchmark::State& state) { TypeInTheMiddle(state, NE_ROW_STATEMENT); }
+void BM_TypeInMemberTable(benchmark::State& state) { TypeInTheMiddle(state, NE_ROW_MEMBER_VARIABLE); }
+BENCHMARK(BM_TypeInStatement)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInMemberTable)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
