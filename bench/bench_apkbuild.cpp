@@ -1,16 +1,22 @@
 // An APK build of a small generated project: the whole build on the real
-// tools of the SDK folder beside the plug-in, and the same pipeline on
-// stand-in tools that end at once, which leaves our own share (input checks,
-// work folders, the source list, starting and watching seven processes).
+// tools of the SDK folder beside the plug-in, with our own share beside the
+// tools' (this process's CPU time against the wall time, the tools' CPU
+// time, and the runner's waits that ended idle rather than by an event),
+// and the same pipeline on stand-in tools that end at once, which leaves
+// our own share (input checks, work folders, the source list, starting and
+// watching seven processes).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "android/build/apkbuilder.h"
+#include "foundation/consolerunner.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -43,6 +49,14 @@ void MakeStandIns(const std::string& root) {
     }
 }
 
+// CPU seconds (user and system) of this process or of its ended children.
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void RunBuild(benchmark::State& state, const std::string& jdk, const std::string& sdk) {
     Scratch scratch;
     if (scratch.root.empty()) {
@@ -65,6 +79,9 @@ void RunBuild(benchmark::State& state, const std::string& jdk, const std::string
     std::u16string apk = gUtf8ToUtf16(scratch.root + "/out.apk");
     APK_BUILD_PARAMS params{root.c_str(), u"src", u"res", u"assets", u"libs", keystore.c_str(), u"qandroiddebugkey",
                             u"quarnel", u"quarnel", 1, apk.c_str(), u"", u"", 19, 23};
+    const double self_before = CpuSeconds(RUSAGE_SELF), tools_before = CpuSeconds(RUSAGE_CHILDREN);
+    const int64_t idle_before = gConsoleRunnerTimedOutWaits();
+    const auto wall_before = std::chrono::steady_clock::now();
     for (auto _ : state) {
         CMemBuffer log;
         if (!BuildApk(toolchain, params, &log, nullptr, false, nullptr)) {
@@ -74,6 +91,13 @@ void RunBuild(benchmark::State& state, const std::string& jdk, const std::string
             break;
         }
     }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+    const double n = double(state.iterations() ? state.iterations() : 1);
+    const double self = CpuSeconds(RUSAGE_SELF) - self_before;
+    state.counters["our_cpu_ms"] = 1000 * self / n;
+    state.counters["tools_cpu_ms"] = 1000 * (CpuSeconds(RUSAGE_CHILDREN) - tools_before) / n;
+    state.counters["our_share_pct"] = wall > 0 ? 100 * self / wall : 0;
+    state.counters["idle_waits"] = double(gConsoleRunnerTimedOutWaits() - idle_before) / n;
 }
 
 void BM_ApkBuildRealTools(benchmark::State& state) {

@@ -1,10 +1,12 @@
-// The pre-processor over a generated project of about 50,000 elements: a
-// full rebuild against an incremental run that restores every document from
-// its compile cache, and one where a single document changed. Loading the
-// program files is left out of the times.
+// The pre-processor over a generated project of about 50,000 and 100,000
+// elements: a full rebuild against an incremental run that restores every
+// document from its compile cache, and one where a single document changed.
+// Loading the program files is left out of the times.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,14 +23,14 @@
 
 namespace {
 
-constexpr int kDocuments = 76;
+constexpr int kElementsPerDocument = 661;
 constexpr int kClassesPerDocument = 4;
 constexpr int kVariablesPerClass = 12;
 constexpr int kMethodsPerClass = 8;
 constexpr int kStatementsPerMethod = 4;
 // Per document: the package, per class 1 + 12 variables + 8 methods with a
 // parameter and 4 statements (with their parse trees, 76 elements a method):
-// 661 elements, about 50,000 in all.
+// 661 elements; 76 documents make about 50,000.
 
 class CQuietSink : public ICompileHelper {
 public:
@@ -91,13 +93,13 @@ CPrgDocData* MakeDocument(int d) {
 // The generated project on disk, made once.
 class CBenchProject {
 public:
-    CBenchProject() {
+    explicit CBenchProject(int documents) {
         char pattern[] = "/tmp/bench_qobj_XXXXXX";
         root_ = gUtf8ToUtf16(mkdtemp(pattern) ? pattern : "/tmp/bench_qobj");
         project_ = root_ + u"/proj/";
         objects_ = root_ + u"/obj/";
         gCreateDirectoryPath(project_.c_str());
-        for (int d = 0; d < kDocuments; ++d) {
+        for (int d = 0; d < documents; ++d) {
             CPrgDocData* doc = MakeDocument(d);
             paths_.push_back(project_ + u"doc" + Number(d) + u".q");
             gSaveObjectToFile(*doc, paths_.back().c_str());
@@ -155,13 +157,16 @@ private:
     std::vector<uint32_t> times_;
 };
 
-CBenchProject& Project() {
-    static CBenchProject project;
-    return project;
+// The project of about `elements` elements, made once per size.
+CBenchProject& Project(int64_t elements) {
+    static std::map<int64_t, std::unique_ptr<CBenchProject>> projects;
+    std::unique_ptr<CBenchProject>& project = projects[elements];
+    if (!project) project = std::make_unique<CBenchProject>(int(std::max<int64_t>(2, elements / kElementsPerDocument)));
+    return *project;
 }
 
 void RunOnce(benchmark::State& state, bool incremental, bool touch_last) {
-    CBenchProject& project = Project();
+    CBenchProject& project = Project(state.range(0));
     int rebuild = 1;
     {
         // Caches of the current files.
@@ -194,9 +199,9 @@ void BM_FullRebuild(benchmark::State& state) { RunOnce(state, false, false); }
 void BM_IncrementalAllRestored(benchmark::State& state) { RunOnce(state, true, false); }
 void BM_IncrementalOneChanged(benchmark::State& state) { RunOnce(state, true, true); }
 
-BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IncrementalAllRestored)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IncrementalOneChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRebuild)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncrementalAllRestored)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncrementalOneChanged)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,15 +1,17 @@
-// Java generation of a checked program of about 50,000 elements (classes
-// with members, methods, loops, conditions and calls), beside the time the
-// JDK's javac takes for the Java it produces (one javac run, reported as a
-// counter of the same benchmark).
+// Pre-processing and Java generation of a program of about 50,000 and
+// 100,000 elements (classes with members, methods, loops, conditions and
+// calls), beside the time the JDK's javac takes for the Java it produces
+// (several runs each).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "android/build/javagen.h"
 #include "android/build/panames.h"
@@ -56,6 +58,11 @@ std::u16string ClassOutline(int index) {
     return gUtf8ToUtf16(text);
 }
 
+// Classes for about `elements` elements (each class about 1,470).
+int ClassesFor(int64_t elements) { return std::max(1, int(elements / 1470)); }
+
+// One run's program: the outlines read afresh (not timed), then checked and
+// translated.
 struct Program {
     QuietHelper helper;
     CPrgDocList documents;
@@ -63,7 +70,7 @@ struct Program {
     START_UP_HOLDER holder{};
     int64_t elements = 0;
 
-    Program() {
+    explicit Program(int classes) {
         context.request.message_sink = &helper;
         context.request.error_count = &helper.errors;
         const PROJECT_DATA_TABLES& data = gGetAndroidProjectData();
@@ -72,7 +79,7 @@ struct Program {
         context.request.builtin_classes = data.builtin_classes;
         context.documents = &documents;
         gCreateGroupDebugInfo(holder, u"/bench/");
-        for (int c = 0; c < 34; ++c) {
+        for (int c = 0; c < classes; ++c) {
             std::string error;
             CPrgDocData* doc = gReadProgramOutline(ClassOutline(c), error);
             if (!doc) continue;
@@ -80,8 +87,6 @@ struct Program {
             documents.Append(doc, documents.GetCount(), path.c_str());
             doc->Release();
         }
-        int rebuild = 1;
-        context.Run(&rebuild, &holder);
         for (int64_t d = 0; d < documents.GetCount(); ++d) Count(&documents.GetAt(d)->doc->GetRootGroup());
     }
     ~Program() { gReleaseGroupDebugInfo(holder); }
@@ -92,6 +97,12 @@ struct Program {
             Count(group->GetElementAt(i)->GetChildGroup(0));
             Count(group->GetElementAt(i)->GetChildGroup(1));
         }
+    }
+
+    // The pre-processor's full run.
+    void Check() {
+        int rebuild = 1;
+        context.Run(&rebuild, &holder);
     }
 
     // Every class's Java; answers the total number of lines.
@@ -117,47 +128,88 @@ struct Program {
     }
 };
 
-// The seconds javac takes for the generated files (-1 when it fails).
-double TimeJavac(const std::vector<std::pair<std::string, std::u16string>>& files) {
-    namespace fs = std::filesystem;
-    char tmpl[] = "/tmp/tessor-bench-javagen-XXXXXX";
-    if (!mkdtemp(tmpl)) return -1;
-    const fs::path root(tmpl);
-    CMemBuffer args, line, out;
-    gAppendQuotedArgument(args, u"-nowarn");
-    gAppendQuotedArgument(args, u"-encoding");
-    gAppendQuotedArgument(args, u"UTF-8");
-    gAppendQuotedArgument(args, u"-d");
-    gAppendQuotedArgument(args, gUtf8ToUtf16((root / "classes").string()).c_str());
-    for (const auto& [name, text] : files) {
-        fs::path file = root / (name + ".java");
-        std::ofstream(file, std::ios::binary) << gUtf16ToUtf8(text);
-        gAppendQuotedArgument(args, gUtf8ToUtf16(file.string()).c_str());
+// The generated Java of a program of about `elements` elements in a folder
+// of its own, with the javac command line that compiles it; made once per
+// size.
+class JavaTree {
+public:
+    explicit JavaTree(int64_t elements) {
+        namespace fs = std::filesystem;
+        char tmpl[] = "/tmp/tessor-bench-javagen-XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        root_ = tmpl;
+        Program program(ClassesFor(elements));
+        program.Check();
+        if (program.helper.errors) return;
+        std::vector<std::pair<std::string, std::u16string>> files;
+        lines_ = program.Generate(&files);
+        CMemBuffer args;
+        gAppendQuotedArgument(args, u"-nowarn");
+        gAppendQuotedArgument(args, u"-encoding");
+        gAppendQuotedArgument(args, u"UTF-8");
+        gAppendQuotedArgument(args, u"-d");
+        gAppendQuotedArgument(args, gUtf8ToUtf16((fs::path(root_) / "classes").string()).c_str());
+        for (const auto& [name, text] : files) {
+            fs::path file = fs::path(root_) / (name + ".java");
+            std::ofstream(file, std::ios::binary) << gUtf16ToUtf8(text);
+            gAppendQuotedArgument(args, gUtf8ToUtf16(file.string()).c_str());
+        }
+        gBuildCommandLine(u"/usr/lib/jvm/default-java/bin/javac", args.GetText(), command_);
+        ok_ = true;
     }
-    int32_t exit_code = -1;
-    auto start = std::chrono::steady_clock::now();
-    gRunConsoleCommand(gBuildCommandLine(u"/usr/lib/jvm/default-java/bin/javac", args.GetText(), line), nullptr,
-                       kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    fs::remove_all(root);
-    return exit_code == 0 ? seconds : -1;
-}
+    ~JavaTree() {
+        if (!root_.empty()) std::filesystem::remove_all(root_);
+    }
+    bool Ok() const { return ok_; }
+    int64_t Lines() const { return lines_; }
+    // One javac run over every file; false when it fails.
+    bool Compile() {
+        CMemBuffer out;
+        int32_t exit_code = -1;
+        gRunConsoleCommand(command_.GetText(), nullptr, kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
+        return exit_code == 0;
+    }
 
-void BM_GenerateJava(benchmark::State& state) {
-    static Program program;
-    if (program.helper.errors) {
-        state.SkipWithError("the program has errors");
+private:
+    std::string root_;
+    CMemBuffer command_;
+    int64_t lines_ = 0;
+    bool ok_ = false;
+};
+
+// Pre-processing and Java generation together, from the documents as read.
+void BM_CheckAndGenerateJava(benchmark::State& state) {
+    int64_t lines = 0, elements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto program = std::make_unique<Program>(ClassesFor(state.range(0)));
+        elements = program->elements;
+        state.ResumeTiming();
+        program->Check();
+        benchmark::DoNotOptimize(lines = program->Generate(nullptr));
+        state.PauseTiming();
+        if (program->helper.errors) state.SkipWithError("the program has errors");
+        program.reset();
+        state.ResumeTiming();
+    }
+    state.counters["elements"] = double(elements);
+    state.counters["java_lines"] = double(lines);
+}
+BENCHMARK(BM_CheckAndGenerateJava)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// javac over the generated Java of the same program (a warm file cache: the
+// first run is not timed).
+void BM_JavacOnGeneratedJava(benchmark::State& state) {
+    JavaTree tree(state.range(0));
+    if (!tree.Ok() || !tree.Compile()) {
+        state.SkipWithError("no Java, or javac failed");
         return;
     }
-    int64_t lines = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(lines = program.Generate(nullptr));
-    std::vector<std::pair<std::string, std::u16string>> files;
-    program.Generate(&files);
-    state.counters["elements"] = double(program.elements);
-    state.counters["java_lines"] = double(lines);
-    state.counters["javac_seconds"] = TimeJavac(files);
+    for (auto _ : state)
+        if (!tree.Compile()) state.SkipWithError("javac failed");
+    state.counters["java_lines"] = double(tree.Lines());
 }
-BENCHMARK(BM_GenerateJava)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JavacOnGeneratedJava)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

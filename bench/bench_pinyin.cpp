@@ -22,7 +22,8 @@ const PINYIN_TABLE_VIEW& Table() {
 }
 
 // 10,000 names of 2 to 8 characters that have readings; common characters
-// first so that typed patterns find something.
+// first so that typed patterns find something, and one name in 25 each
+// starting with 取整数 and being 按钮, for the mixed and whole patterns.
 const std::vector<std::u16string>& Names() {
     static const std::vector<std::u16string> names = [] {
         const std::u16string common = u"中国取整按钮数字计算机行长南军一的是在不了有和人这上大为来个到说们时地也子就";
@@ -34,7 +35,11 @@ const std::vector<std::u16string>& Names() {
         std::mt19937 random(7);
         std::vector<std::u16string> out;
         for (int i = 0; i < 10000; ++i) {
-            std::u16string name;
+            std::u16string name = i % 25 == 0 ? u"取整数" : u"";
+            if (i % 25 == 1) {
+                out.push_back(u"按钮");
+                continue;
+            }
             for (size_t n = 2 + random() % 7; n; --n)
                 name += random() % 2 ? common[random() % common.size()] : any[random() % any.size()];
             out.push_back(name);
@@ -60,7 +65,7 @@ void MatchNames(benchmark::State& state, const char16_t* typed, bool prefix) {
 
 void BM_PinyinNames_FirstLetters(benchmark::State& s) { MatchNames(s, u"zg", true); }
 void BM_PinyinNames_FullPinyin(benchmark::State& s) { MatchNames(s, u"zhongguo", true); }
-void BM_PinyinNames_Mixed(benchmark::State& s) { MatchNames(s, u"qzhengshu", true); }
+void BM_PinyinNames_Mixed(benchmark::State& s) { MatchNames(s, u"qzh", true); }
 void BM_PinyinNames_Whole(benchmark::State& s) { MatchNames(s, u"anniu", false); }
 BENCHMARK(BM_PinyinNames_FirstLetters);
 BENCHMARK(BM_PinyinNames_FullPinyin);

@@ -1,5 +1,7 @@
 // One full repaint of a program viewer showing the middle of a document of
-// about 10,000 rows (tables and statement lines), offscreen.
+// about 10,000 rows (tables and statement lines), offscreen; one typed
+// character (edit, layout, repaint) in documents of 10,000 to 100,000
+// elements.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,28 +9,60 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "bigdocument.h"
+#include "editor/core/rowlayout.h"
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
 #include "progdoc/prgelement.h"
 #include "tests/editor/fakeviewerowner.h"
+#include "tests/editor/keyevents.h"
 
 namespace {
 
 constexpr int kMethods = 100;
 constexpr int kStatementsPerMethod = 94;
 
+// A new, empty program document of the plug-in.
+CComNEDocument* NewDocument(CNEComLibPlugin& plugin) {
+    plugin.Initialize(u"/", nullptr);
+    CComObject* created = nullptr;
+    plugin.GetDocManager().CreateDocument(u"q", &created);
+    return static_cast<CComNEDocument*>(created);
+}
+
+// A viewer of a document in a 1000 x 800 window; the viewer is closed and
+// then the document released when it goes.
+struct ShownViewer {
+    CComNEDocument* doc;
+    QWidget parent;
+    CFakeViewerOwner owner;
+    CComNEDocViewer* viewer = nullptr;
+    QWidget* window = nullptr;
+
+    explicit ShownViewer(CComNEDocument* document) : doc(document) {
+        parent.resize(1000, 800);
+        viewer = static_cast<CComNEDocViewer*>(doc->CreateViewer(&parent, &owner));
+        window = static_cast<QWidget*>(viewer->GetWindowHandle());
+        window->resize(1000, 800);
+    }
+    ~ShownViewer() {
+        viewer->Close(0);
+        doc->Release();
+    }
+    ShownViewer(const ShownViewer&) = delete;
+    ShownViewer& operator=(const ShownViewer&) = delete;
+};
+
 // A new document with one class of kMethods methods (each with a parameter
 // when asked) of kStatementsPerMethod lines: line(m, s) gives each line.
 template <typename LineText>
 CComNEDocument* MakeDocument(CNEComLibPlugin& plugin, bool parameters, LineText line) {
-    plugin.Initialize(u"/", nullptr);
-    CComObject* created = nullptr;
-    plugin.GetDocManager().CreateDocument(u"q", &created);
-    auto* doc = static_cast<CComNEDocument*>(created);
+    CComNEDocument* doc = NewDocument(plugin);
     CNEPrgDocData& data = doc->GetData();
     CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
     cls->SetText(u"主窗口");
@@ -55,24 +89,15 @@ void BM_PaintMiddleOfDocument(benchmark::State& state) {
     CComNEDocument* doc = MakeDocument(plugin, true, [](int, int s) {
         return std::u16string(s % 2 ? u"数目 = 数目 + 1" : u"如果 (数目 > 10)");
     });
-    CNEPrgDocData& data = doc->GetData();
-
-    QWidget parent;
-    parent.resize(1000, 800);
-    CFakeViewerOwner owner;
-    auto* viewer = static_cast<CComNEDocViewer*>(doc->CreateViewer(&parent, &owner));
-    auto* window = static_cast<QWidget*>(viewer->GetWindowHandle());
-    window->resize(1000, 800);
-    const int64_t rows = data.GetRowCount();
-    viewer->OnOwnerScroll(SCROLL_BAR_VERT, SCROLL_THUMB_POSITION, int32_t(rows / 2));
-    QImage image(window->size(), QImage::Format_RGB32);
+    ShownViewer shown(doc);
+    const int64_t rows = doc->GetData().GetRowCount();
+    shown.viewer->OnOwnerScroll(SCROLL_BAR_VERT, SCROLL_THUMB_POSITION, int32_t(rows / 2));
+    QImage image(shown.window->size(), QImage::Format_RGB32);
     for (auto _ : state) {
-        window->render(&image);
+        shown.window->render(&image);
         benchmark::DoNotOptimize(image.bits());
     }
     state.counters["rows"] = double(rows);
-    viewer->Close(0);
-    doc->Release();
 }
 BENCHMARK(BM_PaintMiddleOfDocument)->Unit(benchmark::kMillisecond);
 
@@ -84,18 +109,57 @@ void BM_ViewerDocumentUpdate(benchmark::State& state) {
     CComNEDocument* doc = MakeDocument(plugin, false, [](int m, int s) {
         return QString("n%1 = n%1 + %2").arg(m).arg(s).toStdU16String();
     });
-    CNEPrgDocData& data = doc->GetData();
-    QWidget parent;
-    parent.resize(1000, 800);
-    CFakeViewerOwner owner;
-    auto* viewer = static_cast<CComNEDocViewer*>(doc->CreateViewer(&parent, &owner));
-    static_cast<QWidget*>(viewer->GetWindowHandle())->resize(1000, 800);
-    for (auto _ : state) viewer->OnDocumentUpdated(false, false);
-    state.counters["rows"] = double(data.GetRowCount());
-    viewer->Close(0);
-    doc->Release();
+    ShownViewer shown(doc);
+    for (auto _ : state) shown.viewer->OnDocumentUpdated(false, false);
+    state.counters["rows"] = double(doc->GetData().GetRowCount());
 }
 BENCHMARK(BM_ViewerDocumentUpdate)->Unit(benchmark::kMillisecond);
+
+// One typed character in a viewer of a generated program of state.range(0)
+// elements (classes with member tables, method tables with parameters,
+// statement lines), the caret in the middle of the document: the key
+// event (the edit, the rows laid out, the viewer told) and the repaint.
+// Each iteration types a character or takes it back with Backspace, so
+// that the document keeps its size. `row_kind`: the row typed into.
+void TypeInTheMiddle(benchmark::State& state, int32_t row_kind) {
+    CNEComLibPlugin plugin;
+    CComNEDocument* doc = NewDocument(plugin);
+    CNEPrgDocData& data = doc->GetData();
+    const int classes = std::max(1, int(state.range(0) / bench::kElementsPerClass));
+    bench::FillBigProgram(data.GetRootGroup(), {.statement_text = u"参数甲 = 12345"}, classes);
+    data.LayoutRows(true);
+    ShownViewer shown(doc);
+    CComNEDocViewer* viewer = shown.viewer;
+    QWidget* window = shown.window;
+    window->setFocus();
+    RowInfo info;
+    int64_t row = data.GetRowCount() / 2;
+    for (bool ok = data.GetRowInfo(row, info); ok && info.row_kind != row_kind; ok = data.NextRow(info)) {
+    }
+    if (info.row_kind != row_kind) {
+        state.SkipWithError("no row of the kind");
+        return;
+    }
+    row = info.row;
+    viewer->OnOwnerScroll(SCROLL_BAR_VERT, SCROLL_THUMB_POSITION, int32_t(row > 10 ? row - 10 : 0));
+    // The end of the row's first text cell (a statement's line, a member's name).
+    viewer->SetCaret(NE_CARET{row, 0, 1 << 20}, false);
+    QImage image(window->size(), QImage::Format_RGB32);
+    int64_t keys = 0;
+    for (auto _ : state) {
+        if (keys++ % 2 == 0) gSendKey(window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        else gSendKey(window, Qt::Key_Backspace);
+        window->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["elements"] = double(data.GetIdMapCount());
+    state.counters["rows"] = double(data.GetRowCount());
+}
+
+void BM_TypeInStatement(benchmark::State& state) { TypeInTheMiddle(state, NE_ROW_STATEMENT); }
+void BM_TypeInMemberTable(benchmark::State& state) { TypeInTheMiddle(state, NE_ROW_MEMBER_VARIABLE); }
+BENCHMARK(BM_TypeInStatement)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInMemberTable)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

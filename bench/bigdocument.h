@@ -22,11 +22,15 @@ struct BigProgramTexts {
     const char16_t* statement_comment = nullptr;  // none when null
 };
 
-// Replaces the program's classes under `root` with the generated ones.
-inline void FillBigProgram(CPrgElementGroup& root, const BigProgramTexts& texts) {
+// Elements of one generated class: the class, its 4 members and its methods.
+constexpr int kElementsPerClass = 1 + 4 + kMethodsPerClass * (1 + 2 + kStatementsPerMethod * 3);
+
+// Replaces the program's classes under `root` with the generated ones
+// (`classes` of them: about kElementsPerClass elements each).
+inline void FillBigProgram(CPrgElementGroup& root, const BigProgramTexts& texts, int classes = kClasses) {
     root.GetElementAt(0)->SetText(u"com.bench.程序");
     root.RemoveElements(1, 1);
-    for (int c = 0; c < kClasses; ++c) {
+    for (int c = 0; c < classes; ++c) {
         CPrgElement* cls = root.InsertNewElement(PRG_CLASS, -1);
         cls->SetText((u"类" + std::u16string(1, char16_t(u'甲' + c))).c_str());
         CPrgElementGroup* members = cls->GetOrCreateChildGroup(1);

@@ -224,37 +224,17 @@ int32_t HScrollUnit(CComNEDocument* document) {
 int32_t CComNEDocViewer::GetHOffset() const { return h_pos_ * HScrollUnit(document_); }
 
 int32_t CComNEDocViewer::GetContentRight() {
-    auto* settings = const_cast<CNEDocSetting*>(data_->GetSettings());
+    auto* settings = data_->GetSettings();
     if (!settings) return 0;
     const QFont font = gMakeNEFont(settings->GetFont());
     CNEQtMeasurer measurer(font);
-    // Lines typed over and gone are dropped now and then: once the cache
-    // holds twice as many lines as the document has rows.
-    if (font.key() != line_widths_font_ || line_widths_.size() > size_t(2 * data_->GetRowCount() + 1000)) {
-        line_widths_.clear();
+    if (font.key() != line_widths_font_) {
+        row_rights_.Invalidate();
         line_widths_font_ = font.key();
     }
-    int32_t right = 0;
-    RowInfo info;
-    for (bool ok = data_->GetRowInfo(0, info); ok; ok = data_->NextRow(info)) {
-        if (!info.element) continue;
-        const int32_t x = gGetElementIndent(*settings, info.element);
-        if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) {
-            RowCell cells[kNEMaxRowCells];
-            if (gBuildRowCells(info, cells, false, -1, nullptr) <= 0) continue;
-            const std::u16string& text = cells[0].text;
-            auto [at, added] = line_widths_.try_emplace(text, 0);
-            if (added) at->second = measurer.MeasureText(text.c_str(), int64_t(text.size()));
-            // A text line wraps at the window's width: only tables scroll sideways.
-            right = std::max(right, x + std::min(at->second, gGetNEWrapWidth(TextWrap(measurer), x)));
-            continue;
-        }
-        NE_COLUMN_WIDTHS widths;
-        int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];
-        const int n = gGetCellEdges(measurer, *settings, info, x, x, widths, lefts, rights);
-        for (int i = 0; i < n; ++i) right = std::max(right, rights[i]);
-    }
-    return right;
+    // Text lines wrap at the window's width: only tables scroll sideways.
+    const NE_TEXT_WRAP wrap = TextWrap(measurer);
+    return row_rights_.GetContentRight(*data_, *settings, measurer, wrap.client_width - measurer.GetMaxCharWidth());
 }
 
 void CComNEDocViewer::SetHScrollPos(int32_t position) {

@@ -19,6 +19,7 @@ class QPainter;
 #include "editor/core/nedocdata.h"
 #include "editor/core/nefind.h"
 #include "editor/core/rowmetrics.h"
+#include "editor/core/rowrights.h"
 #include "editor/neassist.h"
 #include "editor/nepluginpublic.h"
 #include "ide/core/viewercontract.h"
@@ -516,9 +517,9 @@ private:
     int64_t top_row_ = 0;
     int32_t h_pos_ = 0;  // sideways position, in scroll units
     int32_t h_max_ = 0;
-    // Widths of text lines already measured for the sideways range, in the
-    // font named by the key; lines rarely change between two edits.
-    std::unordered_map<std::u16string, int32_t> line_widths_;
+    // The rows' right edges for the sideways range, in the font named by the
+    // key; an edit measures only the rows it changed.
+    CNERowRights row_rights_;
     QString line_widths_font_;
     uint32_t last_key_ = 0;
     int64_t last_key_time_ = 0;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -27,6 +29,33 @@ namespace {
 constexpr int64_t kMaxTextBytes = 65535;
 constexpr size_t kChunk = 1020;
 constexpr int kReadsPerDrain = 256;
+constexpr int kRunnerPollMs = 100;
+
+std::atomic<int64_t> g_runner_timed_out_waits{0};
+
+// A descriptor that becomes readable when the child ends, so that the
+// wait for its exit is an event like the pipes' output; -1 where the
+// kernel has none.
+int OpenChildExitDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+    long fd = syscall(SYS_pidfd_open, pid, 0);
+    if (fd >= 0) {
+        fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+        return int(fd);
+    }
+#else
+    (void)pid;
+#endif
+    return -1;
+}
+
+// Closes the child's exit descriptor when the run ends.
+struct ChildExitDescriptor {
+    int fd = -1;
+    ~ChildExitDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -205,6 +234,8 @@ struct Capture {
 };
 }  // namespace
 
+int64_t gConsoleRunnerTimedOutWaits() { return g_runner_timed_out_waits.load(std::memory_order_relaxed); }
+
 bool gDrainPipe(int fd, CUtf8StreamDecoder& decoder, CMemBuffer& text, int64_t* out_added, bool* at_end) {
     DropOldestLines(text);
     if (at_end) *at_end = false;
@@ -296,17 +327,27 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
     bool status_read = false;
     int answer = kConsoleGoOn;
 
+    ChildExitDescriptor exit_fd;
+    exit_fd.fd = OpenChildExitDescriptor(pid);
+
     for (;;) {
-        pollfd fds[2];
+        // Wait for output or the child's end. The period is kept for the
+        // progress callback (and where the kernel gives no exit descriptor);
+        // without either the wait ends only by an event, so that a quick
+        // tool is collected the moment it ends.
+        pollfd fds[3];
         nfds_t nfds = 0;
         for (Capture* c : {&out, &err})
             if (c->fd >= 0) fds[nfds++] = pollfd{c->fd, POLLIN, 0};
-        if (nfds) {
-            while (poll(fds, nfds, 100) < 0 && errno == EINTR) {
-            }
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int timeout = kRunnerPollMs;
+        if (exit_fd.fd >= 0) {
+            fds[nfds++] = pollfd{exit_fd.fd, POLLIN, 0};
+            if (!has_callback) timeout = -1;
         }
+        int ready;
+        while ((ready = poll(fds, nfds, timeout)) < 0 && errno == EINTR) {
+        }
+        if (ready == 0) g_runner_timed_out_waits.fetch_add(1, std::memory_order_relaxed);
         out.Drain();
         err.Drain();
         if (running) {

@@ -47,7 +47,9 @@ struct CONSOLE_PROGRESS {
 // read, and bytes that are not UTF-8 become U+FFFD.
 enum : int { kConsoleMultiByte = 0, kConsoleUtf8 = 1 };
 
-// Runs a command line to its end, polling the pipes every 100 ms.
+// Runs a command line to its end. It waits on the pipes and on the tool's
+// end together (a process descriptor), so a quick tool returns as soon as it
+// has ended; with a progress callback it also wakes every 100 ms to call it.
 //
 // out_text and err_text receive standard output and error (either may be
 // null: not captured). They may be the same buffer: it then holds the output,
@@ -71,6 +73,10 @@ enum : int { kConsoleMultiByte = 0, kConsoleUtf8 = 1 };
 int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_directory, int encoding,
                        CMemBuffer* out_text, CMemBuffer* err_text, bool remove_blank_lines, int32_t* exit_code,
                        const CONSOLE_PROGRESS* progress, const char* const* environment = nullptr);
+
+// Test hook: how many of the runner's waits have ended by their period rather
+// than by output or the tool's end, since the process started.
+int64_t gConsoleRunnerTimedOutWaits();
 
 // Starts a program without waiting for it (in a session of its own, standard
 // input /dev/null). 1 when started, 0 for an empty command line or a failed

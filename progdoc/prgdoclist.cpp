@@ -69,7 +69,57 @@ CPrgElement* FindInDocument(const CPrgDocData* doc, const char16_t* name, uint32
     return first;
 }
 
+// gFindClassByQualifiedName over the class index: the same classes in the
+// same order as the walk over the documents.
+CPrgElement* FindIndexedClass(const CPrgClassIndex& index, const CPrgElement* asking, const char16_t* package,
+                              uint32_t package_hash, const char16_t* name, uint32_t name_hash, CMemBuffer* matches) {
+    const std::vector<CPrgClassIndex::Entry>* entries = index.WithHash(name_hash);
+    if (!entries) return nullptr;
+    CPrgElement* first = nullptr;
+    auto take = [&](CPrgElement* e) {
+        if (!first) first = e;
+        if (matches) matches->AppendPointer(e);
+    };
+    if (package && *package) {
+        for (const CPrgClassIndex::Entry& entry : *entries) {
+            if (gTextCmp(entry.element->GetText(), name) != 0 || !HasPackage(entry.doc, package, package_hash))
+                continue;
+            take(entry.element);
+            if (!matches) return first;
+        }
+        return first;
+    }
+    const CPrgElement* own = asking ? asking->GetPackageElement() : nullptr;
+    const char16_t* own_name = own ? own->GetText() : u"";
+    uint32_t own_hash = own ? own->GetTextHash() : 0;
+    for (const CPrgClassIndex::Entry& entry : *entries) {
+        if (gTextCmp(entry.element->GetText(), name) != 0 || !HasPackage(entry.doc, own_name, own_hash)) continue;
+        take(entry.element);
+        if (!matches) return first;
+    }
+    if (first) return first;
+    for (const CPrgClassIndex::Entry& entry : *entries) {
+        if (gTextCmp(entry.element->GetText(), name) != 0 || HasPackage(entry.doc, own_name, own_hash)) continue;
+        if (!(entry.element->GetDeclFlags() & PRG_DECL_PUBLIC)) continue;
+        take(entry.element);
+        if (!matches) return first;
+    }
+    return first;
+}
+
 }  // namespace
+
+CPrgClassIndex::CPrgClassIndex(const CPrgDocList& list) : list_(&list), count_(list.GetCount()) {
+    for (int64_t i = 0; i < list.GetCount(); ++i) {
+        const CPrgDocData* doc = list.GetAt(i)->doc;
+        if (!doc) continue;
+        const CPrgElementGroup& root = doc->GetRootGroup();
+        for (int64_t k = 0; k < root.GetCount(); ++k) {
+            CPrgElement* e = root.GetElementAt(k);
+            if (e->GetType() == PRG_CLASS) by_hash_[e->GetTextHash()].push_back(Entry{e, doc});
+        }
+    }
+}
 
 PRG_DOC_ENTRY* gFindDocumentByPackage(const CPrgDocList& list, const char16_t* package, uint32_t hash) {
     for (int64_t i = 0; i < list.GetCount(); ++i) {
@@ -83,6 +133,8 @@ CPrgElement* gFindClassByQualifiedName(const CPrgDocList& list, const CPrgElemen
                                        uint32_t package_hash, const char16_t* name, uint32_t name_hash,
                                        CMemBuffer* matches) {
     if (!name || !*name) return nullptr;
+    if (const CPrgClassIndex* index = list.GetClassIndex(); index && index->IsFor(list))
+        return FindIndexedClass(*index, asking, package, package_hash, name, name_hash, matches);
     CPrgElement* first = nullptr;
     if (package && *package) {
         for (int64_t i = 0; i < list.GetCount(); ++i) {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/membuffer.h"
 
 class CComDocData;
+class CPrgClassIndex;
 class CPrgDocData;
 class CPrgElement;
 
@@ -42,8 +45,38 @@ public:
     // Index of a document in the list, -1 when absent.
     int64_t IndexOf(const CPrgDocData* doc) const;
 
+    // The class look-ups below answer from the index while one is set (and
+    // the list holds as many documents as when it was made); whoever sets
+    // it keeps the documents' classes and packages as they were, and clears
+    // it before they change.
+    void SetClassIndex(const CPrgClassIndex* index) { class_index_ = index; }
+    const CPrgClassIndex* GetClassIndex() const { return class_index_; }
+
 private:
     CMemBuffer entries_;
+    const CPrgClassIndex* class_index_ = nullptr;
+};
+
+// The root classes of a list's documents by name, in document order, so that
+// a look-up costs the classes of that name rather than every document.
+class CPrgClassIndex {
+public:
+    struct Entry {
+        CPrgElement* element;
+        const CPrgDocData* doc;
+    };
+    explicit CPrgClassIndex(const CPrgDocList& list);
+    bool IsFor(const CPrgDocList& list) const { return &list == list_ && list.GetCount() == count_; }
+    // The classes whose name has this hash (others may share it), in order.
+    const std::vector<Entry>* WithHash(uint32_t name_hash) const {
+        auto at = by_hash_.find(name_hash);
+        return at == by_hash_.end() ? nullptr : &at->second;
+    }
+
+private:
+    const CPrgDocList* list_;
+    int64_t count_;
+    std::unordered_map<uint32_t, std::vector<Entry>> by_hash_;
 };
 
 // Where the open documents of a project come from (the IDE's project

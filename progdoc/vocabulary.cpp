@@ -1,5 +1,9 @@
 #include "progdoc/vocabulary.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "foundation/object.h"
 
 namespace {
@@ -164,6 +168,9 @@ BUILTIN_NAME MakeName(const char16_t* t) {
 
 struct Tables {
     BUILTIN_KEYWORD rows[kBuiltinKeywordCount];
+    // Every keyword's hash with its id, ordered by hash and then id: a look-up
+    // searches the hash instead of walking every keyword.
+    std::pair<uint32_t, int32_t> by_hash[kBuiltinKeywordCount];
     BUILTIN_NAME attributes[kBuiltinAttributeCount];
     BUILTIN_FIXED_NAMES fixed;
 
@@ -172,7 +179,9 @@ struct Tables {
             rows[i] = kRows[i];
             rows[i].name_length = TextLength(rows[i].name);
             rows[i].name_hash = gNameHash(rows[i].name, rows[i].name_length);
+            by_hash[i] = {rows[i].name_hash, i};
         }
+        std::sort(std::begin(by_hash), std::end(by_hash));
         static const char16_t* const kAttributeNames[kBuiltinAttributeCount] = {
             u"@属性变量", u"@值细节类型", u"@列表选择项", u"@附加文本", u"@禁止静态", u"@常量类",
             u"@输出名", u"@虚拟方法", u"@外部基础类", u"@禁止创建对象", u"@禁止流程检查", u"@依赖类",
@@ -250,11 +259,14 @@ const BUILTIN_KEYWORD* gLookupBuiltinKeyword(const char16_t* text, int64_t lengt
     if (first_id < 0) first_id = 0;
     if (last_id >= kBuiltinKeywordCount) last_id = kBuiltinKeywordCount - 1;
     uint32_t hash = gNameHash(text, length);
-    const BUILTIN_KEYWORD* rows = GetTables().rows;
-    for (int32_t id = first_id; id <= last_id; ++id) {
-        const BUILTIN_KEYWORD& row = rows[id];
-        if (row.name_hash == hash && row.name_length == length && SameUnits(row.name, text, length))
-            return &row;
+    const Tables& tables = GetTables();
+    const auto* end = std::end(tables.by_hash);
+    // The lowest id in the range whose keyword is the text.
+    for (const auto* at = std::lower_bound(std::begin(tables.by_hash), end, std::pair<uint32_t, int32_t>{hash, -1});
+         at != end && at->first == hash; ++at) {
+        if (at->second < first_id || at->second > last_id) continue;
+        const BUILTIN_KEYWORD& row = tables.rows[at->second];
+        if (row.name_length == length && SameUnits(row.name, text, length)) return &row;
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "android/precompile/messageouter.h"
 #include "android/precompile/outputnames.h"
@@ -19,6 +20,7 @@
 #include "progdoc/elementwalk.h"
 
 class CCompileCacheRun;
+class CCompilePackageIndex;
 class CPrgDocList;
 class CPrgElement;
 struct START_UP_HOLDER;
@@ -97,6 +99,9 @@ public:
     // The compile cache's state of the current Run (null outside a run):
     // the documents as they were loaded and the build's signature.
     CCompileCacheRun* compile_cache = nullptr;
+    // The documents' package names split into their parts, made on first
+    // use in a run (name resolution asks it for every dotted name).
+    std::shared_ptr<CCompilePackageIndex> package_index;
 
     // The sink's error count (0 when the request names none).
     int64_t GetErrorCount() const { return request.error_count ? *request.error_count : 0; }

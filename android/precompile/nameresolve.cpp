@@ -2,6 +2,7 @@
 // chain, the readings of a dotted name, and arguments that name a type.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "android/precompile/compilecontext.h"
@@ -80,6 +81,51 @@ CPrgElement* FindSingleClass(const CPrgDocList& documents, const CPrgElement* el
 
 }  // namespace
 
+// The distinct package names of a run's documents in the order they first
+// appear, each with its dot-separated parts, found by their first part.
+class CCompilePackageIndex {
+public:
+    struct Package {
+        std::u16string name;
+        std::vector<std::u16string> parts;
+    };
+
+    explicit CCompilePackageIndex(const CPrgDocList& documents) : documents_(&documents), count_(documents.GetCount()) {
+        std::unordered_map<std::u16string, size_t> seen;
+        for (int64_t d = 0; d < documents.GetCount(); ++d) {
+            const CPrgDocData* doc = documents.GetAt(d)->doc;
+            const CPrgElement* package = doc ? doc->GetPackageElement() : nullptr;
+            if (!package) continue;
+            std::u16string name = package->GetText();
+            if (!seen.emplace(name, packages_.size()).second) continue;
+            Package entry{name, {}};
+            for (size_t start = 0; start <= name.size();) {
+                size_t dot = name.find(u'.', start);
+                if (dot == std::u16string::npos) dot = name.size();
+                if (dot > start) entry.parts.push_back(name.substr(start, dot - start));
+                start = dot + 1;
+            }
+            if (!entry.parts.empty()) by_first_part_[entry.parts[0]].push_back(packages_.size());
+            packages_.push_back(std::move(entry));
+        }
+    }
+    bool IsFor(const CPrgDocList& documents) const {
+        return documents_ == &documents && count_ == documents.GetCount();
+    }
+    // The packages whose first part is `first`, in document order; null when none.
+    const std::vector<size_t>* WithFirstPart(const char16_t* first) const {
+        auto at = by_first_part_.find(std::u16string(first));
+        return at == by_first_part_.end() ? nullptr : &at->second;
+    }
+    const Package& At(size_t i) const { return packages_[i]; }
+
+private:
+    const CPrgDocList* documents_;
+    int64_t count_;
+    std::vector<Package> packages_;
+    std::unordered_map<std::u16string, std::vector<size_t>> by_first_part_;
+};
+
 CPrgElement* gFindLocalDeclaration(const CPrgElement* element, const char16_t* name) {
     // From an operand up to its statement line.
     const CPrgElement* current = element;
@@ -143,24 +189,27 @@ bool gResolveMemberName(CCompilePreprocessor& context, CPrgElement* element, con
         readings[0] = {0, cls, WalkMembers(element, segments, count, call_flags, 1, cls, true)};
     }
     // B: the leading segments are the package of a document of the run.
-    for (int64_t d = 0; d < context.documents->GetCount() && !readings[1].class_element; ++d) {
-        const CPrgElement* package = context.documents->GetAt(d)->doc->GetPackageElement();
-        if (!package) continue;
-        std::u16string name = package->GetText();
-        std::vector<std::u16string> parts;
-        for (size_t start = 0; start <= name.size();) {
-            size_t dot = name.find(u'.', start);
-            if (dot == std::u16string::npos) dot = name.size();
-            if (dot > start) parts.push_back(name.substr(start, dot - start));
-            start = dot + 1;
+    // (The index lasts for a run, whose documents keep their packages;
+    // outside a run it is made for the one question.)
+    std::shared_ptr<CCompilePackageIndex> packages = context.package_index;
+    if (!packages || !packages->IsFor(*context.documents)) {
+        packages = std::make_shared<CCompilePackageIndex>(*context.documents);
+        if (context.compile_cache) context.package_index = packages;
+    }
+    if (const std::vector<size_t>* candidates = packages->WithFirstPart(segments[0])) {
+        for (size_t p : *candidates) {
+            const CCompilePackageIndex::Package& package = packages->At(p);
+            const int k = int(package.parts.size());
+            if (count < k + 2) continue;
+            bool equal = true;
+            for (int i = 0; i < k && equal; ++i)
+                equal = package.parts[i] == segments[i] && !(call_flags && call_flags[i]);
+            if (!equal) continue;
+            if (CPrgElement* cls = FindSingleClass(*context.documents, element, package.name.c_str(), segments[k])) {
+                readings[1] = {k, cls, WalkMembers(element, segments, count, call_flags, k + 1, cls, true)};
+                break;
+            }
         }
-        const int k = int(parts.size());
-        if (k == 0 || count < k + 2) continue;
-        bool equal = true;
-        for (int i = 0; i < k && equal; ++i) equal = parts[i] == segments[i] && !(call_flags && call_flags[i]);
-        if (!equal) continue;
-        if (CPrgElement* cls = FindSingleClass(*context.documents, element, name.c_str(), segments[k]))
-            readings[1] = {k, cls, WalkMembers(element, segments, count, call_flags, k + 1, cls, true)};
     }
     // C: the first segment is a variable, only when a class reading reached a member.
     if (readings[0].member || readings[1].member) {

@@ -2,6 +2,8 @@
 // Errors never end the sequence; every pass runs, each check reports what it
 // finds, and the result is read from the sink's error count at the end, so
 // that one compile lists every error of the project.
+#include <memory>
+
 #include "android/precompile/compilecache.h"
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
@@ -19,6 +21,28 @@ namespace {
 // Two top bits 10: an attribute that served the checks only.
 constexpr uint32_t kCompileTimeAttributeMask = 0xC0000000u;
 constexpr uint32_t kCompileTimeAttributeBits = 0x80000000u;
+
+// Sets an index of the documents' classes on the list while it lives.
+class CPrgDocListClassIndexScope {
+public:
+    explicit CPrgDocListClassIndexScope(CPrgDocList* documents) : documents_(documents) {
+        if (!documents_ || documents_->GetClassIndex()) {
+            documents_ = nullptr;
+            return;
+        }
+        index_ = std::make_unique<CPrgClassIndex>(*documents_);
+        documents_->SetClassIndex(index_.get());
+    }
+    ~CPrgDocListClassIndexScope() {
+        if (documents_) documents_->SetClassIndex(nullptr);
+    }
+    CPrgDocListClassIndexScope(const CPrgDocListClassIndexScope&) = delete;
+    CPrgDocListClassIndexScope& operator=(const CPrgDocListClassIndexScope&) = delete;
+
+private:
+    CPrgDocList* documents_;
+    std::unique_ptr<CPrgClassIndex> index_;
+};
 
 bool IsRestored(const PRG_DOC_ENTRY& entry) { return entry.doc && (entry.doc->GetFlagWord() & PRG_DOC_EXCLUDED); }
 
@@ -132,6 +156,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     walker.context = this;
     walker.skip_restored = false;
     this->start_up = start_up;
+    package_index.reset();
     // The documents as loaded, before any pass adds to them.
     CCompileCacheRun cache(*this);
     compile_cache = &cache;
@@ -152,6 +177,11 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     passes.check_package_names(*this);
     walker.Walk(-1, PRG_WALK_ALLOW_REMOVE | PRG_WALK_PARSE_TREES, passes.member_declarations);
     CheckClassDefinitions(*this);
+    {
+    // From here to the end of the method checks no class comes, goes or is
+    // renamed: type and class names are looked up in an index of the run's
+    // classes instead of over every document.
+    CPrgDocListClassIndexScope class_index(documents);
     walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.member_types);
     walker.Walk(PRG_CLASS, 0, passes.base_classes);
     walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.member_attributes);
@@ -161,6 +191,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     walker.Walk(PRG_COMMENT, PRG_WALK_ALLOW_REMOVE, passes.top_level_inline_code);
     walker.Walk(-1, PRG_WALK_PARSE_TREES, passes.reference_marking);
     walker.Walk(PRG_METHOD, 0, passes.methods);
+    }
     WriteCompileCaches(*this);
 
     // 4. From here on every document takes part, restored ones included.
@@ -178,6 +209,7 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     // 11.
     this->start_up = nullptr;
     compile_cache = nullptr;
+    package_index.reset();
     return GetErrorCount() <= 0 ? 1 : 0;
 }
 

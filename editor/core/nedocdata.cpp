@@ -1,14 +1,81 @@
 #include "editor/core/nedocdata.h"
 
+#include <cstring>
+
 #include "progdoc/prgelement.h"
+#include "progdoc/prgelementgroup.h"
+#include "progdoc/rowcounter.h"
 
 namespace {
+
+// Changes kept for the viewers before the list is dropped (a viewer that
+// has not looked since then measures every row again).
+constexpr size_t kNEMaxNotedRowChanges = 4096;
 
 int g_clip_format_registrations = 0;
 
 void RegisterClipFormat() {
     // The format is a MIME type name; it is "registered" once per process.
     if (g_clip_format_registrations == 0) g_clip_format_registrations = 1;
+}
+
+// The element numbered next after `e` and everything below it, in the order
+// of the row numbering; null at the end of the document.
+const CPrgElement* NextNumberedAfter(const CPrgElement* e) {
+    for (int depth = 0; e && depth < 100000; ++depth) {
+        const CPrgElementGroup* group = e->GetParentGroup();
+        if (!group) return nullptr;
+        const int64_t index = group->IndexOfElement(e);
+        if (index >= 0 && index + 1 < group->GetCount()) return group->GetElementAt(index + 1);
+        const CPrgElement* parent = e->GetParentElement();
+        if (!parent) return nullptr;
+        // After a method's parameters (or a statement's parse tree) comes its body.
+        if (group->GetIndexInParent() == 0) {
+            const CPrgElementGroup* body = parent->GetChildGroup(1);
+            if (body && body->GetCount() > 0) return body->GetElementAt(0);
+        }
+        e = parent;
+    }
+    return nullptr;
+}
+
+// Numbers an element and everything below it again as the whole walk
+// would, from its own serial number and first row; true when it ends where
+// the element after it starts (so that every other element keeps its
+// numbers). Only a shown element with a serial number qualifies.
+bool RenumberInPlace(CPrgElement& e, int64_t row_count) {
+    if (e.GetFirstRow() < 0 || e.GetSerialNumber() <= 0) return false;
+    const CPrgElementGroup* group = e.GetParentGroup();
+    if (!group) return false;
+    const CPrgElement* parent = e.GetParentElement();
+    if (parent && parent->GetType() == PRG_STATEMENT && group->GetIndexInParent() == 0) return false;
+    const CPrgElement* next = NextNumberedAfter(&e);
+    if (next && (next->GetFirstRow() < 0 || next->GetSerialNumber() <= 0)) return false;
+    const int64_t index = group->IndexOfElement(&e);
+    const int32_t previous_type = index > 0 ? group->GetElementAt(index - 1)->GetType() : -1;
+
+    CPrgRowCounter counter;
+    counter.serial = e.GetSerialNumber();
+    counter.row = e.GetFirstRow();
+    const bool folded = (e.GetViewFlags() & PRG_VIEW_FOLDED) != 0;
+    counter.Number(e, false, false, previous_type);
+    switch (e.GetType()) {
+    case PRG_STATEMENT:
+        counter.Walk(e.GetChildGroup(0), folded, true);
+        counter.Walk(e.GetChildGroup(1), false, false);
+        break;
+    case PRG_METHOD:
+        counter.Walk(e.GetChildGroup(0), false, false);
+        counter.Walk(e.GetChildGroup(1), folded, false);
+        break;
+    case PRG_CLASS:
+        counter.Walk(e.GetChildGroup(1), folded, false);
+        break;
+    default:
+        break;
+    }
+    if (!next) return counter.row == row_count;
+    return counter.row == next->GetFirstRow() && counter.serial == next->GetSerialNumber();
 }
 
 }  // namespace
@@ -32,6 +99,7 @@ CNEPrgDocData::~CNEPrgDocData() {
 }
 
 void CNEPrgDocData::ResetContent() {
+    NoteAnyRowChanged();
     ResetLog();
     CPrgDocData::ResetContent();
 }
@@ -60,17 +128,73 @@ void CNEPrgDocData::RemoveViewer(CNEDocViewerBase* viewer, intptr_t flag) {
 }
 
 void CNEPrgDocData::UpdateAllViewers(CNEDocViewerBase* changed, bool drop_selection) {
+    // A refresh from outside an edit says nothing of what changed.
+    if (!changed) NoteAnyRowChanged();
     for (int64_t i = 0; i < viewers_.GetItemCount(); ++i) {
         CNEDocViewerBase* viewer = GetViewer(i);
         viewer->OnDocumentUpdated(viewer == changed, drop_selection);
     }
+    // Every viewer has taken note: the list starts afresh (a viewer that
+    // asks about an older serial is told that any row may have changed).
+    row_changes_.clear();
+    rows_known_from_ = row_serial_;
 }
 
 // --- rows ---
 
 bool CNEPrgDocData::LayoutRows(bool skip_check) {
     if (!skip_check && !TakeChanged()) return false;
-    NumberRows();
+    const int64_t rows = GetRowCount();
+    // Only an edit's noted changes leave the other rows as they were: when
+    // the changed elements still take the rows and serial numbers they took,
+    // only they are numbered again.
+    if (!rows_noted_since_layout_ || !RenumberNotedRows()) {
+        NumberRows();
+        if (!rows_noted_since_layout_ || rows != GetRowCount()) NoteAnyRowChanged();
+    }
+    rows_noted_since_layout_ = false;
+    rows_laid_out_serial_ = row_serial_;
+    return true;
+}
+
+bool CNEPrgDocData::RenumberNotedRows() {
+    // Changes noted since the last layout that are no longer listed are unknown.
+    if (rows_laid_out_serial_ < rows_known_from_) return false;
+    for (auto at = row_changes_.rbegin(); at != row_changes_.rend() && at->first > rows_laid_out_serial_; ++at) {
+        CPrgElement* element = FindElementById(at->second);
+        if (!element || !RenumberInPlace(*element, GetRowCount())) return false;
+    }
+    return true;
+}
+
+void CNEPrgDocData::NoteAnyRowChanged() {
+    row_changes_.clear();
+    rows_known_from_ = ++row_serial_;
+}
+
+void CNEPrgDocData::NoteRecordRows(int32_t kind, const void* data, int64_t length) {
+    uint64_t id = 0;
+    if ((kind == NE_UNDO_COLUMN_VALUE || kind == NE_UNDO_CONTENT || kind == NE_UNDO_DECL_FLAGS) &&
+        length >= int64_t(sizeof id)) {
+        std::memcpy(&id, data, sizeof id);
+    }
+    if (id == 0 || row_changes_.size() >= kNEMaxNotedRowChanges) {
+        NoteAnyRowChanged();
+        return;
+    }
+    row_changes_.emplace_back(++row_serial_, id);
+    rows_noted_since_layout_ = true;
+}
+
+void CNEPrgDocData::AppendRecord(int32_t kind, const void* data, int64_t length) {
+    NoteRecordRows(kind, data, length);
+    IDocSupportUndo::AppendRecord(kind, data, length);
+}
+
+bool CNEPrgDocData::GetRowChangesSince(uint64_t since, std::vector<uint64_t>& ids) const {
+    if (since < rows_known_from_) return false;
+    for (auto at = row_changes_.rbegin(); at != row_changes_.rend() && at->first > since; ++at)
+        ids.push_back(at->second);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "editor/core/rowlayout.h"
 #include "foundation/membuffer.h"
@@ -108,6 +110,17 @@ public:
     void RowToElementPosition(int64_t row, int cell, int64_t character, ElementPosition& out) const;
     bool ElementPositionToRow(const ElementPosition& position, int64_t* row, int* cell, int64_t* character) const;
 
+    // --- row changes, for the viewers' width bookkeeping ---
+    // A serial that grows with every noted change. An edit's records name
+    // the elements whose rows changed; whatever else lays the rows out
+    // anew (folding, loading, inserting, removing, moving), changes their
+    // number or refreshes the viewers without naming a change may have
+    // changed any row.
+    uint64_t GetRowChangeSerial() const { return row_serial_; }
+    // The ids of the elements whose rows changed after serial `since` (with
+    // repeats); false when that is not known: any row may have changed.
+    bool GetRowChangesSince(uint64_t since, std::vector<uint64_t>& ids) const;
+
     // --- undo records (between SetPendingSnapshot and CommitEdit) ---
     // Kind 1: a column value changed.
     void RecordColumnValue(CPrgElement* element, int32_t selector, int32_t old_value, int32_t new_value);
@@ -150,8 +163,18 @@ public:
     int32_t find_options = 0;
     int32_t find_scope = -1;
 
+    // Appends a record of the pending edit, noting the rows it changes.
+    void AppendRecord(int32_t kind, const void* data, int64_t length);
+
 private:
     CPrgElementGroup* GroupOf(CPrgElement* parent, int group_index, bool create);
+    // Notes a record's change of rows: the element of a column-value,
+    // content or flags record, any row for the others.
+    void NoteRecordRows(int32_t kind, const void* data, int64_t length);
+    void NoteAnyRowChanged();
+    // Numbers again only the elements of the changes noted since the last
+    // layout; false when that cannot keep every other element's numbers.
+    bool RenumberNotedRows();
     void ReportParseError(CPrgElement* statement, int result);
 
     CComObject* owner_;
@@ -161,4 +184,9 @@ private:
     CMemBuffer viewers_;
     CMemBuffer content_scratch_{1024};
     CPrgElement* content_element_ = nullptr;
+    uint64_t row_serial_ = 0;
+    uint64_t rows_known_from_ = 0;  // changes after this serial are listed
+    bool rows_noted_since_layout_ = false;
+    uint64_t rows_laid_out_serial_ = 0;  // the row serial at the last layout
+    std::vector<std::pair<uint64_t, uint64_t>> row_changes_;  // serial, element id
 };

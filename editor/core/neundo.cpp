@@ -254,6 +254,7 @@ void CNEPrgDocData::ReportParseError(CPrgElement* statement, int result) {
 
 void CNEPrgDocData::ApplyUndoRecord(int direction, int32_t kind, const uint8_t* data, int64_t length, void* context) {
     const bool undo = direction == 1;
+    NoteRecordRows(kind, data, length);
     switch (kind) {
     case NE_UNDO_COLUMN_VALUE: {
         if (length < 20) return;

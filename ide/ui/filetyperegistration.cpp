@@ -25,7 +25,8 @@ bool gLoadFileTypeIcon(const FILE_TYPE_ENTRY& type, std::string& png, int& size)
     return true;
 }
 
-bool gRegisterDesktopFileTypes(const std::u16string& exe_path, const CPluginHost& host) {
+bool gRegisterDesktopFileTypes(const std::u16string& exe_path, const CPluginHost& host,
+                               std::string* refresh_data_home) {
     FILE_TYPE_REGISTRATION reg;
     if (!gGetXdgDataFolders(reg.data_home, reg.data_dirs)) return false;
     reg.exe_path = gUtf16ToUtf8(exe_path);
@@ -35,6 +36,11 @@ bool gRegisterDesktopFileTypes(const std::u16string& exe_path, const CPluginHost
     gCollectFileTypes(exe_path, host, types);
     bool changed = false;
     bool ok = gWriteXdgFileTypes(reg, types, &changed);
-    if (changed) gRefreshXdgDatabases(reg.data_home);
+    if (refresh_data_home) {
+        refresh_data_home->clear();
+        if (changed) *refresh_data_home = reg.data_home;
+    } else if (changed) {
+        gRefreshXdgDatabases(reg.data_home);
+    }
     return ok;
 }

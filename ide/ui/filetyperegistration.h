@@ -14,5 +14,9 @@ class CPluginHost;
 bool gLoadFileTypeIcon(const FILE_TYPE_ENTRY& type, std::string& png, int& size);
 
 // Collects, writes and, when a file changed, lets the desktop read them
-// again. Best effort: false when nothing could be written.
-bool gRegisterDesktopFileTypes(const std::u16string& exe_path, const CPluginHost& host);
+// again. Best effort: false when nothing could be written. With
+// refresh_data_home the desktop's refresh is left to the caller (to run
+// once the window is up): it receives the data folder to refresh, or stays
+// empty when no file changed.
+bool gRegisterDesktopFileTypes(const std::u16string& exe_path, const CPluginHost& host,
+                               std::string* refresh_data_home = nullptr);

@@ -84,6 +84,7 @@ QTranslator* CTessorQtApp::InstallQtTranslation(QCoreApplication* app, const QSt
 }
 
 CTessorQtApp::~CTessorQtApp() {
+    if (desktop_refresh_.joinable()) desktop_refresh_.join();
     frame_.reset();
     if (running_) core_.ExitInstance();
 }
@@ -101,6 +102,8 @@ int CTessorQtApp::Run() {
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                          &CTessorQtApp::OnAboutToBlock);
         wake_timer_.start();
+        // after the window is up, so that the first start does not wait on it
+        QTimer::singleShot(0, this, &CTessorQtApp::StartDesktopRefresh);
         // Until the main window exists there is nothing to work with: the
         // IDE then leaves as soon as it has started, as with the switch.
         if (exit_after_start_ || !GetMainWindow()) QTimer::singleShot(0, this, &QCoreApplication::quit);
@@ -117,6 +120,7 @@ int CTessorQtApp::Shutdown() {
     // The document windows and the plug-ins' windows go before the plug-ins
     // do; the window's place is taken first, for the next start.
     CaptureWindowState();
+    if (desktop_refresh_.joinable()) desktop_refresh_.join();
     frame_.reset();
     running_ = false;
     return core_.ExitInstance();
@@ -125,7 +129,14 @@ int CTessorQtApp::Shutdown() {
 void CTessorQtApp::OnAboutToBlock() { core_.OnIdle(0); }
 
 void CTessorQtApp::RegisterFileTypes() {
-    gRegisterDesktopFileTypes(QCoreApplication::applicationFilePath().toStdU16String(), core_.GetPluginHost());
+    gRegisterDesktopFileTypes(QCoreApplication::applicationFilePath().toStdU16String(), core_.GetPluginHost(),
+                              &desktop_refresh_home_);
+}
+
+void CTessorQtApp::StartDesktopRefresh() {
+    if (desktop_refresh_home_.empty() || desktop_refresh_.joinable()) return;
+    desktop_refresh_ = std::thread([home = std::move(desktop_refresh_home_)] { gRefreshXdgDatabases(home); });
+    desktop_refresh_home_.clear();
 }
 
 bool CTessorQtApp::IsShiftHeld() { return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0; }

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ide/core/buildcommands.h"
@@ -111,6 +112,9 @@ public:
 
 private:
     void OnAboutToBlock();
+    // Lets the desktop read changed file types again, beside the running
+    // IDE (the tools take a while on a first start); joined at shutdown.
+    void StartDesktopRefresh();
     // Takes the main window's place, layout and status bar while it exists.
     void CaptureWindowState();
 
@@ -132,4 +136,6 @@ private:
     QTimer wake_timer_;
     CBuildCommands build_{*this};
     std::unique_ptr<CMainFrame> frame_;
+    std::string desktop_refresh_home_;  // set when the file types changed
+    std::thread desktop_refresh_;
 };

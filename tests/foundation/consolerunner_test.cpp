@@ -87,6 +87,36 @@ TEST_F(ConsoleRunnerTest, ExitCodesOfToolsThatEndByThemselves) {
     }
 }
 
+// A tool that ends at once is collected by the event of its end: no wait of
+// the runner runs out its period, whether its output is captured or not
+// (without a pipe to watch, the runner once slept its period blindly).
+TEST_F(ConsoleRunnerTest, QuickToolsAreCollectedWithoutAnIdleWait) {
+    const struct {
+        std::vector<u16string> args;
+        bool capture;
+        const char16_t* out;
+    } cases[] = {
+        {{u"exit", u"0"}, false, u""},
+        {{u"exit", u"0"}, true, u""},
+        {{u"print", u"out", u"err"}, true, u"out"},
+        {{u"lines", u"2000"}, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        u16string cmd = Tool(c.args);
+        CMemBuffer out, err;
+        int32_t code = -5;
+        int64_t before = gConsoleRunnerTimedOutWaits();
+        EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, c.capture ? &out : nullptr,
+                                     c.capture ? &err : nullptr, false, &code, nullptr),
+                  0)
+            << Utf8(cmd.c_str());
+        EXPECT_EQ(gConsoleRunnerTimedOutWaits() - before, 0) << Utf8(cmd.c_str());
+        EXPECT_EQ(code, 0) << Utf8(cmd.c_str());
+        if (c.out) EXPECT_EQ(Utf8(out.GetText()), Utf8(c.out));
+        else EXPECT_FALSE(out.IsTextEmpty());
+    }
+}
+
 TEST_F(ConsoleRunnerTest, ToolsThatCannotStartReportMinusOne) {
     const char16_t* cases[] = {u"", u"   ", u"/no/such/program arg", u"\"\""};
     for (const char16_t* cmd : cases) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ide/core/pluginhost.h"
+#include "ide/ui/filetyperegistration.h"
 #include "tests/solution/solutiontest.h"
 
 namespace {
@@ -245,3 +247,25 @@ TEST(FileTypesTest, DataFoldersFromTheEnvironment) {
 }
 
 }  // namespace
+
+// At start-up the IDE writes its file types and leaves the desktop's refresh
+// (update-mime-database, update-desktop-database) to run once its window is
+// up: the registration hands back the data folder when a file changed and
+// runs no tool itself; a second start with nothing changed asks for none.
+TEST(FileTypeRegistrationTest, TheDesktopRefreshIsLeftToTheCaller) {
+    CTempDir dir;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string restore = saved ? saved : "";
+    const std::string home = dir.Path("data");
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    CPluginHost host;
+    std::string refresh = "stale";
+    EXPECT_TRUE(gRegisterDesktopFileTypes(u"/opt/tessor/tessor", host, &refresh));
+    EXPECT_EQ(refresh, home);
+    EXPECT_TRUE(std::filesystem::exists(home + "/mime/packages/tessor.xml"));
+    EXPECT_FALSE(std::filesystem::exists(home + "/mime/mime.cache")) << "update-mime-database ran";
+    EXPECT_TRUE(gRegisterDesktopFileTypes(u"/opt/tessor/tessor", host, &refresh));
+    EXPECT_EQ(refresh, "");
+    if (saved) setenv("XDG_DATA_HOME", restore.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+}

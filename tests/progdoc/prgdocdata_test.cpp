@@ -333,3 +333,53 @@ TEST(PrgDocListTest, CollectFindAndWalk) {
     b->Release();
     empty->Release();
 }
+
+// With a class index set, every look-up answers what the walk over the
+// documents answers (first class and every match, in order), for names in
+// the asking element's package, in other packages, qualified, repeated and
+// private; a list that has grown since the index was made is walked again.
+TEST(PrgDocListTest, TheClassIndexAnswersAsTheWalk) {
+    CPrgDocList list;
+    const char16_t* packages[] = {u"com.a", u"com.b", u"com.a", u"com.c", u"com.b"};
+    std::vector<CPrgElement*> asking;
+    int n = 0;
+    for (const char16_t* package : packages) {
+        CPrgDocData* doc = NewDoc(package);
+        doc->GetRootGroup().GetElementAt(1)->SetText(u"窗口");
+        AddClass(doc, u"按钮", n % 2 == 0);
+        AddClass(doc, n % 3 ? u"标签" : u"按钮", n % 3 == 1);
+        asking.push_back(doc->GetRootGroup().GetElementAt(1));
+        list.Append(doc, n++, u"");
+        doc->Release();
+    }
+    const char16_t* names[] = {u"窗口", u"按钮", u"标签", u"列表", u"com.a.按钮", u"com.b.标签", u"com.c.窗口",
+                               u"com.x.窗口", u"整数"};
+    auto look_up_all = [&](std::vector<std::vector<CPrgElement*>>& out) {
+        out.clear();
+        for (CPrgElement* from : asking) {
+            for (const char16_t* name : names) {
+                CMemBuffer matches;
+                std::vector<CPrgElement*> found{gFindClassByName(list, from, name, nullptr),
+                                                gFindClassByName(list, from, name, &matches)};
+                for (int64_t i = 0; i < matches.GetItemCount(); ++i)
+                    found.push_back(static_cast<CPrgElement*>(matches.GetPointerAt(i)));
+                out.push_back(found);
+            }
+        }
+    };
+    std::vector<std::vector<CPrgElement*>> walked, indexed;
+    look_up_all(walked);
+    CPrgClassIndex index(list);
+    list.SetClassIndex(&index);
+    look_up_all(indexed);
+    EXPECT_EQ(indexed, walked);
+
+    // A document added after the index was made is found all the same.
+    CPrgDocData* late = NewDoc(u"com.d");
+    late->GetRootGroup().GetElementAt(1)->SetText(u"列表");
+    late->GetRootGroup().GetElementAt(1)->SetDeclFlags(PRG_DECL_PUBLIC);
+    list.Append(late, n, u"");
+    late->Release();
+    EXPECT_EQ(gFindClassByName(list, asking[0], u"列表", nullptr), late->GetRootGroup().GetElementAt(1));
+    list.SetClassIndex(nullptr);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "foundation/object.h"
 #include "progdoc/compilingdata.h"
@@ -72,6 +73,21 @@ TEST(VocabularyTest, LookupTrimsAndRespectsTheIdRange) {
     EXPECT_EQ(gLookupBuiltinKeyword(u"取类输出名", -1, 50)->id, 50);
     EXPECT_EQ(gLookupBuiltinKeyword(u"字节", -1, 1, 50), nullptr);  // below the first id
     EXPECT_EQ(gLookupBuiltinKeyword(u"短整数", -1, 1, 7)->id, 1);
+}
+
+// Every keyword's name finds, in every range around it, the lowest id in the
+// range with that name, as a walk over the keywords in order does.
+TEST(VocabularyTest, LookupFindsTheLowestIdOfTheNameInTheRange) {
+    for (int32_t id = 0; id < kBuiltinKeywordCount; ++id) {
+        const char16_t* name = gGetBuiltinKeyword(id)->name;
+        for (const auto [first, last] : {std::pair{0, kBuiltinKeywordCount - 1}, std::pair{id, id},
+                                         std::pair{id, kBuiltinKeywordCount - 1}, std::pair{0, id}}) {
+            const BUILTIN_KEYWORD* expected = nullptr;
+            for (int32_t k = first; k <= last && !expected; ++k)
+                if (S(gGetBuiltinKeyword(k)->name) == S(name)) expected = gGetBuiltinKeyword(k);
+            EXPECT_EQ(gLookupBuiltinKeyword(name, -1, first, last), expected) << id << " " << first << ".." << last;
+        }
+    }
 }
 
 TEST(VocabularyTest, OperatorArity) {
