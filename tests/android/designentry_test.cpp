@@ -114,7 +114,7 @@ private:
     CStubDocViewer doc_viewer_;
 };
 
-class CStubEditor : public CComObject, public IComNEPluginPublic {
+class CDesignEntryStubEditor : public CComObject, public IComNEPluginPublic {
 public:
     void* QueryInterface(const HASHED_NAME& name) override { return gAnswerInterface<IComNEPluginPublic>(this, name); }
     void AddViewerCommands(const NE_VIEWER_COMMAND*, IComFunctionProcessor*) override {}
@@ -231,7 +231,7 @@ protected:
     CPrgDocData* doc_ = nullptr;
     std::unique_ptr<CStubViewerOwner> owner_;
     std::unique_ptr<CStubViewer> viewer_;
-    CStubEditor editor_;
+    CDesignEntryStubEditor editor_;
     CStubIdeMisc misc_;
     CFakeOwner host_;
     CPAComLibPlugin plugin_;
@@ -404,7 +404,7 @@ TEST_F(DesignEntryTest, RunningThePreviewBuildsWithTheChosenVariantAndClearsTheC
     EXPECT_EQ(owner_->infos, 4);
 }
 
-class CRecordingSink : public IMessageOuter {
+class CMessageOuterRecorder : public IMessageOuter {
 public:
     intptr_t OutputMessage(CPrgElement*, int32_t, const char16_t* text) override {
         texts.push_back(text ? text : u"");
@@ -431,7 +431,7 @@ TEST(DesignerLibraryTest, TheBaseClassLibraryGivesTheWidgetClassesAndTheDefaultC
     plugin.OnAllPluginsLoaded();
     const CControlHelperRegistry& helpers = plugin.GetControlHelperRegistry();
     WIDGET_CLASS_LIBRARY library;
-    CRecordingSink sink;
+    CMessageOuterRecorder sink;
     gLoadControlClassSettings(documents, helpers.GetHelpers(), helpers.GetCount(), library, &sink);
     EXPECT_TRUE(sink.texts.empty()) << (sink.texts.empty() ? "" : gUtf16ToUtf8(sink.texts[0]));
     std::vector<std::u16string> names;
