@@ -27,7 +27,7 @@ constexpr int32_t kDividerReachRight = 4;  // pixels right of it
 constexpr int32_t kLeastSpan = 20;    // a shorter bar starts nothing
 constexpr int32_t kLeastMove = 4;     // a shorter move changes nothing
 
-bool IsResizable(int32_t kind) {
+bool IsDraggableColumn(int32_t kind) {
     return kind == NE_CELL_INITIAL_VALUE || kind == NE_CELL_ATTR_VALUE || kind == NE_CELL_RETURN_REMARK_LABEL;
 }
 
@@ -149,7 +149,7 @@ bool CComNEDocViewer::BeginColumnDrag(int32_t x, int32_t y) {
     const int32_t* kinds = nullptr;
     const int n = gGetRowCellKinds(info.row_kind, &kinds);
     for (int cell = 0; cell < n; ++cell) {
-        if (!IsResizable(kinds[cell])) continue;
+        if (!IsDraggableColumn(kinds[cell])) continue;
         int32_t divider = 0, left = 0;
         if (!GetColumnDivider(info.row, cell, &divider, &left) || divider <= left) continue;
         if (x < divider - kDividerReach || x > divider + kDividerReachRight) continue;

@@ -13,9 +13,9 @@
 
 namespace {
 
-NEMethodAdderRunner g_runner = nullptr;
+NEMethodAdderRunner g_method_adder_runner = nullptr;
 
-QString Q(const std::u16string& text) {
+QString ToEditText(const std::u16string& text) {
     // The descriptions end their lines with "\r\n"; the edit wants "\n".
     QString out = QString::fromUtf16(text.data(), qsizetype(text.size()));
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -27,17 +27,17 @@ constexpr int kMethodRole = Qt::UserRole + 2;
 
 }  // namespace
 
-void gSetNEMethodAdderRunner(NEMethodAdderRunner runner) { g_runner = runner; }
+void gSetNEMethodAdderRunner(NEMethodAdderRunner runner) { g_method_adder_runner = runner; }
 
 bool gRunNEMethodAdder(CMethodAdderDialog& dialog) {
-    if (g_runner) return g_runner(dialog);
+    if (g_method_adder_runner) return g_method_adder_runner(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
 CMethodAdderDialog::CMethodAdderDialog(const NE_ADDER_REQUEST& request, std::vector<NE_ADDER_CLASS> classes,
                                        QWidget* parent)
     : QDialog(parent), request_(request), classes_(std::move(classes)) {
-    setWindowTitle(Q(gNEAdderCaption(request_)));
+    setWindowTitle(ToEditText(gNEAdderCaption(request_)));
     resize(520, 420);
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
@@ -61,7 +61,7 @@ CMethodAdderDialog::CMethodAdderDialog(const NE_ADDER_REQUEST& request, std::vec
         class_item->setData(0, kClassRole, int(c));
         class_item->setData(0, kMethodRole, -1);
         for (size_t m = 0; m < classes_[c].methods.size(); ++m) {
-            auto* item = new QTreeWidgetItem(class_item, QStringList(Q(classes_[c].methods[m].label)));
+            auto* item = new QTreeWidgetItem(class_item, QStringList(ToEditText(classes_[c].methods[m].label)));
             item->setData(0, kClassRole, int(c));
             item->setData(0, kMethodRole, int(m));
         }
@@ -101,7 +101,7 @@ void CMethodAdderDialog::OnSelectionChanged() {
         ok_->setEnabled(false);
         text = gNEAdderEmptyText(request_);
     }
-    description_->setPlainText(Q(text));
+    description_->setPlainText(ToEditText(text));
     QTextCursor cursor = description_->textCursor();
     cursor.movePosition(QTextCursor::Start);
     description_->setTextCursor(cursor);

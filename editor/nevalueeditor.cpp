@@ -12,6 +12,7 @@
 #include "editor/core/nevaluepick.h"
 #include "platform/uiservices.h"
 #include "progdoc/prgelement.h"
+#include "ide/ui/qtext.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ void Tell(QWidget* owner, const char16_t* text) {
     ui->ShowMessageBox(request);
 }
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ CValueEditorDialog::CValueEditorDialog(const CPrgElement* element, int64_t attri
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("成员名称:")), 0, 0);
-    auto* name = new QLabel(Q(element ? element->GetText() : u""));
+    auto* name = new QLabel(gToQString(element ? element->GetText() : u""));
     name->setObjectName(QStringLiteral("name1001"));
     grid->addWidget(name, 0, 1);
     auto* attr_label = new QLabel(QStringLiteral("属性名:"));
@@ -81,7 +81,7 @@ CValueEditorDialog::CValueEditorDialog(const CPrgElement* element, int64_t attri
         setWindowTitle(QStringLiteral("属性值编辑器"));
         content->setText(QStringLiteral("属性值内容:"));
         if (element && attribute < element->GetAttributeCount()) {
-            attr_name->setText(Q(element->GetAttributeAt(attribute)->GetName()));
+            attr_name->setText(gToQString(element->GetAttributeAt(attribute)->GetName()));
             stored = element->GetAttributeAt(attribute)->GetValue();
         }
     }
@@ -97,7 +97,7 @@ CValueEditorDialog::CValueEditorDialog(const CPrgElement* element, int64_t attri
         resize(width, height);
     else
         setWindowState(windowState() | Qt::WindowMaximized);
-    edit_->setPlainText(Q(gValueEditorEditText(value)));
+    edit_->setPlainText(gToQString(gValueEditorEditText(value)));
     edit_->moveCursor(QTextCursor::Start);
     edit_->ensureCursorVisible();
     edit_->setFocus();
@@ -113,7 +113,7 @@ void CValueEditorDialog::PasteReplace() {
     std::u16string text;
     IUiServices* ui = gGetUiServices();
     if (!ui || !ui->GetClipboardText(text)) text.clear();
-    edit_->setPlainText(Q(text));
+    edit_->setPlainText(gToQString(text));
     edit_->moveCursor(QTextCursor::Start);
     edit_->ensureCursorVisible();
 }

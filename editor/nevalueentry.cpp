@@ -5,11 +5,11 @@
 #include "progdoc/prgelement.h"
 
 namespace {
-NEValueEditorRunner g_runner = nullptr;
+NEValueEditorRunner g_value_editor_runner = nullptr;
 }
 
-void gSetNEValueEditorRunner(NEValueEditorRunner runner) { g_runner = runner; }
-NEValueEditorRunner gGetNEValueEditorRunner() { return g_runner; }
+void gSetNEValueEditorRunner(NEValueEditorRunner runner) { g_value_editor_runner = runner; }
+NEValueEditorRunner gGetNEValueEditorRunner() { return g_value_editor_runner; }
 
 bool CComNEDocViewer::RunValueEditor(FUNCTION_STATE* state) {
     RowInfo info;
@@ -36,7 +36,7 @@ bool CComNEDocViewer::RunValueEditor(FUNCTION_STATE* state) {
     const std::u16string current = attribute < 0 ? e->GetRemarkText() : e->GetAttributeAt(attribute)->GetValue();
     std::u16string text = current;
     const uint64_t id = e->GetId();
-    const bool accepted = g_runner ? g_runner(e, attribute, this, text) : EditValueText(e, attribute, text);
+    const bool accepted = g_value_editor_runner ? g_value_editor_runner(e, attribute, this, text) : EditValueText(e, attribute, text);
     if (!accepted || text == current) return true;
     if (!BeginEditGroup(0)) return true;
     DeleteSelection();

@@ -7,16 +7,9 @@
 #include <string>
 
 #include "platform/wformat.h"
+#include "foundation/textutil.h"
 
 namespace {
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-int HexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
 
 // Blanks, sign and digits, saturating at the limits of [min, max].
 int64_t ReadSaturated(const char16_t* t, int64_t min, int64_t max) {
@@ -28,7 +21,7 @@ int64_t ReadSaturated(const char16_t* t, int64_t min, int64_t max) {
     uint64_t limit = negative ? uint64_t(0) - uint64_t(min) : uint64_t(max);
     uint64_t mag = 0;
     bool over = false;
-    for (; IsDigit(*t); ++t) {
+    for (; gIsAsciiDigit(*t); ++t) {
         unsigned d = unsigned(*t - u'0');
         if (over || mag > (limit - d) / 10) {
             over = true;
@@ -104,14 +97,14 @@ double gTextToDouble(const char16_t* t) {
 uint64_t gParseHexDigits(const char16_t* t) {
     uint64_t v = 0;
     if (!t) return 0;
-    for (int d; (d = HexValue(*t)) >= 0; ++t) v = v << 4 | uint64_t(d);
+    for (int d; (d = gHexDigitValue(*t)) >= 0; ++t) v = v << 4 | uint64_t(d);
     return v;
 }
 
 const char16_t* gParseDecimalDigits(const char16_t* p, int64_t* out) {
-    if (!p || !IsDigit(*p)) return nullptr;
+    if (!p || !gIsAsciiDigit(*p)) return nullptr;
     int64_t v = 0;
-    for (; IsDigit(*p); ++p) {
+    for (; gIsAsciiDigit(*p); ++p) {
         const int digit = *p - u'0';
         v = v > (INT64_MAX - digit) / 10 ? INT64_MAX : v * 10 + digit;
     }
@@ -122,14 +115,14 @@ const char16_t* gParseDecimalDigits(const char16_t* p, int64_t* out) {
 bool gIsDecimalDigits(const char16_t* t) {
     if (!t || !*t) return false;
     for (; *t; ++t)
-        if (!IsDigit(*t)) return false;
+        if (!gIsAsciiDigit(*t)) return false;
     return true;
 }
 
 bool gIsHexDigits(const char16_t* t) {
     if (!t || !*t) return false;
     for (; *t; ++t)
-        if (HexValue(*t) < 0) return false;
+        if (gHexDigitValue(*t) < 0) return false;
     return true;
 }
 
@@ -157,9 +150,9 @@ bool gParseDoubleText(const char16_t* t, double* out) {
     if (!t) return false;
     const char16_t* p = t;
     if (*p == u'+' || *p == u'-') ++p;
-    if (!IsDigit(*p)) return false;
+    if (!gIsAsciiDigit(*p)) return false;
     bool dot = false;
-    for (; IsDigit(*p) || *p == u'.'; ++p) {
+    for (; gIsAsciiDigit(*p) || *p == u'.'; ++p) {
         if (*p == u'.') {
             if (dot) return false;
             dot = true;
@@ -168,8 +161,8 @@ bool gParseDoubleText(const char16_t* t, double* out) {
     if (*p == u'e' || *p == u'E') {
         ++p;
         if (*p == u'+' || *p == u'-') ++p;
-        if (!IsDigit(*p)) return false;
-        while (IsDigit(*p)) ++p;
+        if (!gIsAsciiDigit(*p)) return false;
+        while (gIsAsciiDigit(*p)) ++p;
     }
     if (*p) return false;
     if (out) *out = gTextToDouble(t);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 
 // printf-style UTF-16 formatting (the formatter of platform/wformat.h) into a
@@ -89,3 +90,6 @@ inline int64_t gWrapMod64(int64_t a, int64_t b) {
     if (b == 0 || b == -1) return 0;
     return a % b;
 }
+
+// A 64-bit value clamped into the 32-bit range.
+inline int32_t gClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }

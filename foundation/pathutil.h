@@ -14,6 +14,12 @@
 #include "foundation/membuffer.h"
 
 inline bool gIsPathSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+// A folder path with a separator at its end ("" stays "").
+inline std::u16string gWithPathSeparator(const char16_t* dir) {
+    std::u16string s = dir ? dir : u"";
+    if (!s.empty() && !gIsPathSeparator(s.back())) s += u'/';
+    return s;
+}
 
 // --- path texts ---
 // The directory part with its trailing separator; "" when there is none.

@@ -19,18 +19,17 @@ bool EndsWith(const CMemBuffer& out, const char16_t* tail) {
     return n >= m && std::memcmp(out.GetText() + (n - m), tail, size_t(m) * 2) == 0;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // A number as the reader takes it: an optional sign, digits, and at most one
 // '.' with digits on both sides.
 bool IsPlainNumber(const char16_t* t) {
     if (*t == u'+' || *t == u'-') ++t;
-    if (!IsDigit(*t)) return false;
-    while (IsDigit(*t)) ++t;
+    if (!gIsAsciiDigit(*t)) return false;
+    while (gIsAsciiDigit(*t)) ++t;
     if (*t == u'.') {
         ++t;
-        if (!IsDigit(*t)) return false;
-        while (IsDigit(*t)) ++t;
+        if (!gIsAsciiDigit(*t)) return false;
+        while (gIsAsciiDigit(*t)) ++t;
     }
     return *t == 0;
 }

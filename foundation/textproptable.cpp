@@ -21,7 +21,6 @@ constexpr int64_t kMaxReadUnits = int64_t(1) << 25;
 // The longest file LoadFromFile reads.
 constexpr int64_t kMaxTableFileBytes = int64_t(64) << 20;
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Blanks (every unit <= 32) and ';' comments up to the next LF.
 const char16_t* SkipGap(const char16_t* p, const char16_t* end) {
@@ -192,16 +191,16 @@ bool CTextFormReader::ParseTerm(const char16_t*& p, const char16_t* end, const C
         p = after;
         return true;
     }
-    if (c == u'+' || c == u'-' || c == u'.' || IsDigit(c)) {
+    if (c == u'+' || c == u'-' || c == u'.' || gIsAsciiDigit(c)) {
         // a number, taken as written: sign, digits, and '.' with digits behind
         const char16_t* q = p;
         if (*q == u'+' || *q == u'-') ++q;
-        if (q >= end || !IsDigit(*q)) return false;
-        while (q < end && IsDigit(*q)) ++q;
+        if (q >= end || !gIsAsciiDigit(*q)) return false;
+        while (q < end && gIsAsciiDigit(*q)) ++q;
         if (q < end && *q == u'.') {
             ++q;
-            if (q >= end || !IsDigit(*q)) return false;
-            while (q < end && IsDigit(*q)) ++q;
+            if (q >= end || !gIsAsciiDigit(*q)) return false;
+            while (q < end && gIsAsciiDigit(*q)) ++q;
         }
         out.AppendTextN(p, q - p);
         p = q;

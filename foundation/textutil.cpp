@@ -89,13 +89,6 @@ bool MatchesAt(const char16_t* p, const char16_t* word, int64_t m, bool ignore_c
     return true;
 }
 
-int HexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 void Trim(const char16_t*& b, const char16_t*& e) {
     while (b < e && *b <= 32) ++b;
     while (e > b && e[-1] <= 32) --e;
@@ -399,7 +392,7 @@ const char16_t* gDecodeEscapedChar(const char16_t* p, const char16_t* end, char1
         const char16_t* q = p + 2;
         unsigned v = 0;
         int k = 0;
-        for (int d; k < max && q < end && (d = HexValue(*q)) >= 0; ++k, ++q) v = v << 4 | unsigned(d);
+        for (int d; k < max && q < end && (d = gHexDigitValue(*q)) >= 0; ++k, ++q) v = v << 4 | unsigned(d);
         *out = k ? char16_t(v) : c;
         return q;
     }

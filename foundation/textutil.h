@@ -16,6 +16,19 @@
 // those, digits and '_'.
 inline bool gIsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 inline bool gIsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+// The value of a hexadecimal digit, -1 for any other character.
+inline int gHexDigitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+// Whether `text` begins with `prefix`.
+inline bool gTextStartsWith(const char16_t* text, const char16_t* prefix) {
+    while (*prefix)
+        if (*text++ != *prefix++) return false;
+    return true;
+}
 // The first unit of a name: an ASCII letter or any unit >= 0x80 (never a
 // digit or '_'). The one definition for every library and plug-in.
 inline bool gIsLetterOrHighUnit(char16_t c) { return gIsAsciiLetter(c) || c >= 0x80; }

@@ -37,7 +37,6 @@ bool Equals(Range r, const char16_t* word) {
     return true;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 int HexValue(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
@@ -84,7 +83,7 @@ bool ParseIntegerText(Range r, int64_t* value, int* hex_bits) {
     uint64_t v = 0;
     const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
     for (; p < r.end; ++p) {
-        if (!IsDigit(*p)) return false;
+        if (!gIsAsciiDigit(*p)) return false;
         uint64_t d = uint64_t(*p - u'0');
         if (v > (limit - d) / 10) return false;
         v = v * 10 + d;
@@ -117,7 +116,7 @@ int32_t ClassifyRange(Range r, bool text_fallback, int64_t* value) {
         return after == r.end ? kLiteralText : failed;
     }
     if (c == u'\'') return ParseCharLiteral(r, value) ? kLiteralInteger : failed;
-    bool numeric = IsDigit(c) || ((c == u'+' || c == u'-') && r.Length() > 1 && IsDigit(r.begin[1]));
+    bool numeric = gIsAsciiDigit(c) || ((c == u'+' || c == u'-') && r.Length() > 1 && gIsAsciiDigit(r.begin[1]));
     if (!numeric) return failed;
     // "0x1E" holds an "E" but is an integer: the floating reading only wins
     // when it succeeds.
@@ -195,7 +194,7 @@ int gParseDataTypeName(const char16_t* text, DATA_TYPE_REF& out, const bool* all
     // The class or basic type name: not starting with a digit.
     const char16_t* name = p;
     while (p < end && gIsNameCharW(*p)) ++p;
-    if (p == name || IsDigit(*name)) return kParseBadTypeName;
+    if (p == name || gIsAsciiDigit(*name)) return kParseBadTypeName;
     if (const BUILTIN_KEYWORD* row = gLookupBuiltinKeyword(name, p - name, kBuiltinLastBasicType)) {
         if (allowed_basic_types && !allowed_basic_types[row->id]) return kParseBasicTypeNotAllowed;
         if (dot) return kParseBasicTypeInPackage;
@@ -214,8 +213,8 @@ int gParseDataTypeName(const char16_t* text, DATA_TYPE_REF& out, const bool* all
         ++p;
         while (p < end && *p <= 32) ++p;
         int64_t size = 0;
-        if (p < end && IsDigit(*p)) {
-            while (p < end && IsDigit(*p)) {
+        if (p < end && gIsAsciiDigit(*p)) {
+            while (p < end && gIsAsciiDigit(*p)) {
                 if (size <= 2147483647) size = size * 10 + (*p - u'0');
                 ++p;
             }

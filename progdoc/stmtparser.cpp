@@ -7,6 +7,7 @@
 #include "progdoc/literals.h"
 #include "progdoc/prgelement.h"
 #include "progdoc/vocabulary.h"
+#include "foundation/textutil.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ struct Node {
 };
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsWordChar(char16_t c) { return IsAsciiLetter(c) || IsDigit(c) || c == u'_' || c > 127; }
+bool IsWordChar(char16_t c) { return IsAsciiLetter(c) || gIsAsciiDigit(c) || c == u'_' || c > 127; }
 
 // Operators whose last operand repeats hold a whole chain of their kind in
 // one node. A nested node of the same operator is taken into its parent
@@ -151,7 +151,7 @@ private:
                 else if (row && row->id >= kBuiltinFirstOperator && row->id <= kBuiltinLastOperator) cls = kTokOperator;
                 Append(cls, row ? row->id : -1, 0, p_, q - p_);
                 p_ = q;
-            } else if (IsDigit(c)) {
+            } else if (gIsAsciiDigit(c)) {
                 const char16_t* q = p_;
                 while (q < end_ && (IsWordChar(*q) || *q == u'.')) ++q;
                 bool negative = IsOperatorRow(tail_, kBuiltinNegate);

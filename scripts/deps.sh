@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the IDE need, when missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev
+pkgs=(cmake ninja-build g++ ccache lld libgtest-dev libgmock-dev libbenchmark-dev
       qt6-base-dev qt6-translations-l10n xvfb xauth fonts-wqy-microhei unicode-data bzip2
       default-jdk-headless aapt zipalign apksigner adb dexdump android-framework-res
       libandroid-tools-sdklib-java libguava-java

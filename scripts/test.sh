@@ -6,7 +6,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh"
 if [ "${SANITIZE:-0}" = 1 ]; then
   dir="$here/build-asan"
-  "$here/scripts/build.sh" "$dir" -DTESSOR_SANITIZE=ON -DTESSOR_BENCH=OFF
+  # light optimisation and line tables only: the sanitizers find the same
+  # faults, and the tree builds in a fraction of the time
+  "$here/scripts/build.sh" "$dir" -DTESSOR_SANITIZE=ON -DTESSOR_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   dir="$here/build"

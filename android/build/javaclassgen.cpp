@@ -17,19 +17,19 @@
 #include "progdoc/prgelement.h"
 #include "progdoc/vocabulary.h"
 
-namespace {
-
-const char16_t* OutputName(const CPrgElement* element) {
+const char16_t* gJavaOutputName(const CPrgElement* element) {
     const CPrgElementCompilingData* data = element->GetCompilingData();
     if (data && !data->output_name.IsTextEmpty()) return data->output_name.GetText();
     return element->GetText();
 }
 
-const CPrgElementCompilingData& DataOf(const CPrgElement* element) {
+const CPrgElementCompilingData& gCompilingDataOrEmpty(const CPrgElement* element) {
     static const CPrgElementCompilingData empty;
     const CPrgElementCompilingData* data = element ? element->GetCompilingData() : nullptr;
     return data ? *data : empty;
 }
+
+namespace {
 
 bool IsClassMember(const CPrgElement* element) {
     const CPrgElement* parent = element->GetParentElement();
@@ -81,9 +81,9 @@ std::u16string ParameterList(JAVA_CLASS_GEN_CONTEXT& context, const CPrgElement*
         CPrgElement* parameter = method->GetChildGroup(0)->GetElementAt(i);
         if (i) list += u", ";
         CMemBuffer type;
-        list += gGetJavaTypeText(&context, DataOf(parameter), type, parameter);
+        list += gGetJavaTypeText(&context, gCompilingDataOrEmpty(parameter), type, parameter);
         list += u' ';
-        list += OutputName(parameter);
+        list += gJavaOutputName(parameter);
     }
     return list;
 }
@@ -97,13 +97,13 @@ void AppendSection(CJavaText& target, const CJavaText& section, const char16_t* 
 }
 
 bool IsClassCleanup(const CPrgElement* class_element, const CPrgElement* method) {
-    const CPrgElementCompilingData& data = DataOf(class_element);
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(class_element);
     if (data.class_cleanup) return data.class_cleanup == method;
     return gTextCmp(method->GetText(), gGetFixedNames().class_cleanup.name) == 0;
 }
 
 CPrgElement* FindClassInit(const CPrgElement* class_element) {
-    const CPrgElementCompilingData& data = DataOf(class_element);
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(class_element);
     if (data.class_init) return data.class_init;
     const CPrgElementGroup* members = class_element->GetChildGroup(1);
     for (int64_t i = 0; members && i < members->GetCount(); ++i) {
@@ -132,11 +132,11 @@ void GenerateConstructor(JAVA_CLASS_GEN_CONTEXT& context) {
     // Activity has no context while it is constructed
     CPrgElement* init = IsWindow(class_element) ? nullptr : FindClassInit(class_element);
     if (init)
-        text.Format(u"public %s ()  {\r\n    %s ();\r\n}", OutputName(class_element), OutputName(init));
+        text.Format(u"public %s ()  {\r\n    %s ();\r\n}", gJavaOutputName(class_element), gJavaOutputName(init));
     else if (class_element->FindAttribute(gGetBuiltinAttributeNames()[kAttrExternalBaseClass].name))
         return;
     else
-        text.Format(u"public %s ()  { }", OutputName(class_element));
+        text.Format(u"public %s ()  { }", gJavaOutputName(class_element));
     context.sections[JAVA_SECTION_CONSTRUCTOR].AddLines(text.GetText(), class_element, 0);
 }
 
@@ -159,7 +159,7 @@ void GenerateMethod(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* method) {
             }
         }
     }
-    const CPrgElementCompilingData& data = DataOf(method);
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(method);
     if (data.basic_type >= 0 || data.class_type) {
         CMemBuffer type;
         head.AppendText(gGetJavaTypeText(&context, data, type, method));
@@ -167,7 +167,7 @@ void GenerateMethod(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* method) {
     } else {
         head.AppendText(u"void ");
     }
-    head.AppendText(OutputName(method));
+    head.AppendText(gJavaOutputName(method));
     head.AppendText(u" (");
     head.AppendText(ParameterList(context, method).c_str());
     head.AppendText(u")");
@@ -246,7 +246,7 @@ void AppendWindowStartUp(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
     if (!init) return;
     CMemBuffer text;
     text.Format(u"@Override\r\nprotected void %s ()  {\r\n    super.%s ();\r\n    %s ();\r\n}",
-                kJavaWindowStartMethod, kJavaWindowStartMethod, OutputName(init));
+                kJavaWindowStartMethod, kJavaWindowStartMethod, gJavaOutputName(init));
     const uint64_t tag = init->GetId();
     target.AppendLines(kJavaTagSize, text.GetText(), 4, &tag);
 }
@@ -261,7 +261,7 @@ bool IsLayoutBoundMember(const JAVA_CLASS_GEN_CONTEXT& context, const CPrgElemen
 bool AppendWindowControlCreation(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element,
                                  const CPrgElement* control_class, CMemBuffer& line) {
     const CPrgElement* owner = context.class_element;
-    if (!gIsDerivedFromBuiltinClass(owner, PA_CLASS_ACTIVITY) || (DataOf(owner).flags & PRG_CDATA_NO_VALUE_VARS)) {
+    if (!gIsDerivedFromBuiltinClass(owner, PA_CLASS_ACTIVITY) || (gCompilingDataOrEmpty(owner).flags & PRG_CDATA_NO_VALUE_VARS)) {
         context.Report(element, 143);
         return false;
     }
@@ -303,7 +303,7 @@ JAVA_CLASS_GEN_CONTEXT::JAVA_CLASS_GEN_CONTEXT(const JAVA_GEN_SERVICES& services
     : services(services_in), class_element(class_element_in) {
     const CPrgDocData* doc = class_element->GetDocument();
     root_package = doc ? doc->GetPackageElement() : nullptr;
-    if (root_package) package_name.SetText(OutputName(root_package));
+    if (root_package) package_name.SetText(gJavaOutputName(root_package));
 }
 
 void JAVA_CLASS_GEN_CONTEXT::AddImport(const char16_t* name) {
@@ -329,11 +329,11 @@ const char16_t* gGetJavaClassName(const CPrgElement* current_package, const CPrg
     out.Free();
     const CPrgDocData* doc = class_element->GetDocument();
     const CPrgElement* package = doc ? doc->GetPackageElement() : nullptr;
-    if (package && (!current_package || gTextCmp(OutputName(package), OutputName(current_package)) != 0)) {
-        out.AppendText(OutputName(package));
+    if (package && (!current_package || gTextCmp(gJavaOutputName(package), gJavaOutputName(current_package)) != 0)) {
+        out.AppendText(gJavaOutputName(package));
         out.AppendText(u".");
     }
-    out.AppendText(OutputName(class_element));
+    out.AppendText(gJavaOutputName(class_element));
     return out.GetText();
 }
 
@@ -357,7 +357,7 @@ const char16_t* gGetJavaTypeText(JAVA_CLASS_GEN_CONTEXT* context, const CPrgElem
 
 void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CJavaText& target,
                                 int64_t indent) {
-    const CPrgElementCompilingData& data = DataOf(element);
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(element);
     const bool member = IsClassMember(element);
     const bool constant = element->GetType() == PRG_CONSTANT;
     const bool is_static = constant || (element->GetDeclFlags() & PRG_DECL_STATIC);
@@ -368,7 +368,7 @@ void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* el
     if (is_static) line.AppendText(constant ? u"static final " : u"static ");
     line.AppendText(gGetJavaTypeText(&context, data, type, element));
     line.AppendText(u" ");
-    line.AppendText(OutputName(element));
+    line.AppendText(gJavaOutputName(element));
     const bool reference = element->GetDeclFlags() & PRG_DECL_REFERENCE;
     const bool creates = !reference && !constant && (data.dimension_count > 0 || data.class_type);
     bool view_member = false;
@@ -399,7 +399,7 @@ void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* el
         if (view_member && IsLayoutBoundMember(context, element)) {
             // made by the layout binding, with its settings and listeners
         } else if (view_member) {
-            std::u16string assignment(OutputName(element));
+            std::u16string assignment(gJavaOutputName(element));
             assignment += creation.GetText();
             assignment += u';';
             context.sections[JAVA_SECTION_VIEW_CREATION].AddLines(assignment.c_str(), element, 0);
@@ -437,7 +437,7 @@ void gGenerateMemberDeclaration(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* el
 
 void gGeneratePropertyAssignments(CPrgElement* element, CJavaText& target, int64_t indent,
                                   const char16_t* variable_name) {
-    const char16_t* variable = variable_name ? variable_name : OutputName(element);
+    const char16_t* variable = variable_name ? variable_name : gJavaOutputName(element);
     for (int64_t i = 0; i < element->GetAttributeCount(); ++i) {
         const PRG_ELEMENT_ATTR* attribute = element->GetAttributeAt(i);
         const CAttrCompilingData* data = attribute->compile_data;
@@ -452,7 +452,7 @@ void gGeneratePropertyAssignments(CPrgElement* element, CJavaText& target, int64
         }
         std::u16string line(variable);
         line += u'.';
-        line += OutputName(property);
+        line += gJavaOutputName(property);
         if (property->GetType() == PRG_METHOD)
             line += u" (" + value + u");";
         else
@@ -469,7 +469,7 @@ void gGenerateBlock(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CJava
         if (body && body->GetCount() > 0) {
             inner = indent + 4;
         } else {
-            const BUILTIN_KEYWORD* keyword = gGetBuiltinKeyword(DataOf(element).statement_kind);
+            const BUILTIN_KEYWORD* keyword = gGetBuiltinKeyword(gCompilingDataOrEmpty(element).statement_kind);
             if (keyword && (keyword->flags & kBuiltinOpensBlock) && element->GetText()[0]) {
                 target.AddLines(u"{", element, indent);
                 target.AddLines(u"}", element, indent);
@@ -489,7 +489,7 @@ void gGenerateBlock(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CJava
             target.AddLines(child->GetRawText(true), child, inner);
             continue;
         }
-        const int32_t kind = DataOf(child).statement_kind;
+        const int32_t kind = gCompilingDataOrEmpty(child).statement_kind;
         const BUILTIN_KEYWORD* keyword = kind >= 0 ? gGetBuiltinKeyword(kind) : nullptr;
         const bool opens_block = keyword && (keyword->flags & kBuiltinOpensBlock);
         if (!child->IsTextEmptyOrComment()) {
@@ -537,12 +537,12 @@ void gGenerateClassHeader(JAVA_CLASS_GEN_CONTEXT& context, CJavaText& target) {
     for (int64_t i = 0; i < context.imports.GetCount(); ++i)
         header.AppendFormat(u"import %s;\r\n", context.imports.GetTextAt(i));
     if (context.imports.GetCount() > 0) header.AppendText(u"\r\n");
-    const CPrgElementCompilingData& data = DataOf(class_element);
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(class_element);
     if (class_element->GetDeclFlags() & PRG_DECL_PUBLIC) header.AppendText(u"public ");
     if (class_element->GetDeclFlags() & PRG_DECL_STATIC) header.AppendText(u"static ");
     if (data.flags & PRG_CDATA_NO_VALUE_VARS) header.AppendText(u"abstract ");
     header.AppendText(u"class ");
-    header.AppendText(OutputName(class_element));
+    header.AppendText(gJavaOutputName(class_element));
     std::u16string suffix, external;
     for (int64_t i = 0; i < class_element->GetAttributeCount(); ++i) {
         const PRG_ELEMENT_ATTR* attribute = class_element->GetAttributeAt(i);

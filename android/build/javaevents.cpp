@@ -11,12 +11,6 @@
 
 namespace {
 
-const char16_t* OutputName(const CPrgElement* element) {
-    const CPrgElementCompilingData* data = element->GetCompilingData();
-    if (data && !data->output_name.IsTextEmpty()) return data->output_name.GetText();
-    return element->GetText();
-}
-
 // Appends `part` to `out`, dropping one of two underscores where they meet.
 void Join(CMemBuffer& out, const char16_t* part) {
     int64_t n = out.GetTextLength();
@@ -48,25 +42,25 @@ void AppendParameterList(JAVA_CLASS_GEN_CONTEXT& context, const CPrgElement* met
             if (data) out.AppendText(gGetJavaTypeText(&context, *data, type, parameter));
             out.AppendText(u" ");
         }
-        out.AppendText(OutputName(parameter));
+        out.AppendText(gJavaOutputName(parameter));
     }
 }
 
 }  // namespace
 
 void gMakeEventNames(const CPrgElement* event, CMemBuffer& interface_name, CMemBuffer& setter_name) {
-    const char16_t* name = OutputName(event);
+    const char16_t* name = gJavaOutputName(event);
     interface_name.SetText(u"re_");
     Join(interface_name, name);
     setter_name.SetText(u"rl_");
     const CPrgElement* class_element = event->FindEnclosingClass();
-    Join(setter_name, class_element ? OutputName(class_element) : u"");
+    Join(setter_name, class_element ? gJavaOutputName(class_element) : u"");
     Join(setter_name, u"_");
     Join(setter_name, name);
 }
 
 void gMakeEventFieldName(const CPrgElement* event, CMemBuffer& field_name) {
-    const char16_t* name = OutputName(event);
+    const char16_t* name = gJavaOutputName(event);
     if (gTextLen(name) >= 3 && name[0] == u'r' && name[2] == u'_') name += 3;
     field_name.SetText(u"rd_");
     Join(field_name, name);
@@ -76,7 +70,7 @@ bool gIsDerivedFromBuiltinClass(const CPrgElement* class_element, int32_t builti
     const BUILTIN_NAME& builtin = gGetAndroidBuiltinNames()[builtin_index];
     int guard = 0;
     for (const CPrgElement* c = class_element; c && guard < 256; c = BaseOf(c), ++guard)
-        if (gTextCmp(OutputName(c), builtin.name) == 0) return true;
+        if (gTextCmp(gJavaOutputName(c), builtin.name) == 0) return true;
     return false;
 }
 
@@ -88,7 +82,7 @@ void gAppendEventMachinery(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* event, 
     gMakeEventFieldName(event, field_name);
     AppendParameterList(context, event, parameters, false);
     text.AppendFormat(u"public static interface %s  {\r\n    int dispatch (%s objSource", interface_name.GetText(),
-                      OutputName(context.class_element));
+                      gJavaOutputName(context.class_element));
     text.AppendText(parameters.GetText());
     text.AppendFormat(
         u");\r\n}\r\nprotected %s %s;\r\npublic void %s (%s objListener)  {\r\n    %s = objListener;\r\n}\r\n",
@@ -101,7 +95,7 @@ void gAppendEventFireBody(JAVA_CLASS_GEN_CONTEXT&, CPrgElement* event, CMemBuffe
     gMakeEventFieldName(event, field_name);
     for (int64_t i = 0; i < event->GetChildCount(0); ++i) {
         arguments.AppendText(u", ");
-        arguments.AppendText(OutputName(event->GetChildGroup(0)->GetElementAt(i)));
+        arguments.AppendText(gJavaOutputName(event->GetChildGroup(0)->GetElementAt(i)));
     }
     text.AppendFormat(u"    if (%s != null)\r\n        return %s.dispatch (this%s);\r\n    else\r\n        return 0;",
                       field_name.GetText(), field_name.GetText(), arguments.GetText());
@@ -159,7 +153,7 @@ bool gGenerateListenerInstallation(JAVA_CLASS_GEN_CONTEXT& context, const CPrgEl
         out.AppendText(u" objSource");
         out.AppendText(parameters.GetText());
         out.AppendText(u")  {\r\n        return ");
-        out.AppendText(OutputName(handler.method));
+        out.AppendText(gJavaOutputName(handler.method));
         out.AppendText(u" (");
         if (handler.source_class != event_class) {
             out.AppendText(u"(");
@@ -179,7 +173,7 @@ bool gGenerateMemberListeners(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* memb
     const CPrgElementCompilingData* data = member->GetCompilingData();
     if (!data || !data->class_type || data->dimension_count) return false;
     CMemBuffer text;
-    if (!gGenerateListenerInstallation(context, data->class_type, object_text ? object_text : OutputName(member), text))
+    if (!gGenerateListenerInstallation(context, data->class_type, object_text ? object_text : gJavaOutputName(member), text))
         return false;
     context.sections[section].AddLines(text.GetText(), member, 0);
     return true;

@@ -19,6 +19,12 @@ class CPrgElement;
 class CPrgElementCompilingData;
 class IMessageOuter;
 
+// The name an element takes in the generated Java: the output name the
+// pre-processor gave it, else its own text.
+const char16_t* gJavaOutputName(const CPrgElement* element);
+// An element's compiling data, or an empty record where it has none.
+const CPrgElementCompilingData& gCompilingDataOrEmpty(const CPrgElement* element);
+
 inline constexpr int64_t kJavaTagSize = 8;
 inline constexpr int64_t kJavaTextGrowth = 15000;
 inline constexpr int64_t kJavaTagGrowth = 1200;

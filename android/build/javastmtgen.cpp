@@ -17,13 +17,7 @@
 
 namespace {
 
-const CPrgElementCompilingData& DataOf(const CPrgElement* element) {
-    static const CPrgElementCompilingData empty;
-    const CPrgElementCompilingData* data = element ? element->GetCompilingData() : nullptr;
-    return data ? *data : empty;
-}
-
-int32_t KindOf(const CPrgElement* element) { return DataOf(element).statement_kind; }
+int32_t KindOf(const CPrgElement* element) { return gCompilingDataOrEmpty(element).statement_kind; }
 
 int64_t OperandCount(const CPrgElement* element) { return element->GetChildCount(0); }
 CPrgElement* Operand(const CPrgElement* element, int64_t i) { return element->GetChildGroup(0)->GetElementAt(i); }
@@ -48,12 +42,6 @@ void AppendRawCode(CMemBuffer& out, const CMemBuffer& code) {
 }
 
 void AppendToken(CMemBuffer& out, const char16_t* text) { out.AppendCodeToken(text, int64_t(gTextLen(text))); }
-
-const char16_t* OutputName(const CPrgElement* element) {
-    const CPrgElementCompilingData* data = element->GetCompilingData();
-    if (data && !data->output_name.IsTextEmpty()) return data->output_name.GetText();
-    return element->GetText();
-}
 
 bool StartsWith(const CMemBuffer& code, char16_t c) {
     return code.GetLength() >= 2 && reinterpret_cast<const char16_t*>(code.GetData())[0] == c;
@@ -80,21 +68,21 @@ void AppendLiteral(const CPrgElement* element, CMemBuffer& out) {
 // parameter recorded in place of the method; it is then looked up by name
 // in the class its call is made on.
 const CPrgElement* CalledMethod(const CPrgElement* call) {
-    const CPrgElement* method = DataOf(call).referenced_element;
+    const CPrgElement* method = gCompilingDataOrEmpty(call).referenced_element;
     if (method && method->GetType() == PRG_METHOD) return method;
     const CPrgElement* parent = call->GetParentElement();
     const CPrgElement* object_class = call->FindEnclosingClass();
     if (call->GetParentGroupIndex() == 0 && KindOf(parent) == kBuiltinMember && !call->IsFirstInGroup()) {
         const CPrgElementGroup* operands = parent->GetChildGroup(0);
         for (int64_t i = 1; i < operands->GetCount(); ++i)
-            if (operands->GetElementAt(i) == call) object_class = DataOf(operands->GetElementAt(i - 1)).class_type;
+            if (operands->GetElementAt(i) == call) object_class = gCompilingDataOrEmpty(operands->GetElementAt(i - 1)).class_type;
     }
     if (!object_class) return nullptr;
     return gFindClassMember(object_class, call->GetText(), PRG_METHOD, PRG_METHOD, false, false);
 }
 
 void GenerateLeaf(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
-    const CPrgElementCompilingData& data = DataOf(element);
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(element);
     if (data.flags & PRG_CDATA_NAMES_TYPE) {
         CMemBuffer type;
         AppendToken(out, gGetJavaTypeText(&context, data, type, element));
@@ -103,7 +91,7 @@ void GenerateLeaf(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuf
     int32_t kind = data.statement_kind;
     if (kind < 0) {
         if (data.assigned_variable)
-            AppendToken(out, OutputName(data.assigned_variable));
+            AppendToken(out, gJavaOutputName(data.assigned_variable));
         else
             AppendLiteral(element, out);
         return;
@@ -198,7 +186,7 @@ void OperandText(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* operand, int32_t 
 // The step of a counted loop: a numeric constant literal, truncated toward
 // zero into 32 bits; false when it is none.
 bool ReadLoopStep(const CPrgElement* step, int32_t* value) {
-    const CPrgElementCompilingData& data = DataOf(step);
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(step);
     if (!(data.flags & PRG_CDATA_CONSTANT) || data.basic_type < kBuiltinByte || data.basic_type > kBuiltinDouble ||
         data.dimension_count)
         return false;
@@ -270,7 +258,7 @@ void GenerateAssertion(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CM
 
 void GenerateEventReception(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
     CPrgElement* object = Operand(element, 0);
-    const CPrgElementCompilingData& data = DataOf(object);
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(object);
     if (!data.class_type || data.dimension_count) return;
     CMemBuffer text, object_text;
     const CPrgElement* target = data.assigned_variable;
@@ -351,7 +339,7 @@ void gGenerateStatement(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, C
     if (kind < 0) {
         const CPrgElement* method = CalledMethod(element);
         if (!method) return;
-        AppendToken(out, OutputName(method));
+        AppendToken(out, gJavaOutputName(method));
         gPrintJavaArguments(context, element, out);
         return;
     }

@@ -17,6 +17,7 @@
 #include "platform/wtext.h"
 #include "progdoc/prgelement.h"
 #include "progdoc/vocabulary.h"
+#include "foundation/textutil.h"
 
 namespace {
 
@@ -53,12 +54,6 @@ void Flush(const APK_STEP_CONTEXT& c) {
     if (c.helper) c.helper->FlushMessages();
 }
 
-std::u16string WithSeparator(const char16_t* dir) {
-    std::u16string s = dir ? dir : u"";
-    if (!s.empty() && !gIsPathSeparator(s.back())) s += u'/';
-    return s;
-}
-
 void ReportBuildProgress(const char16_t* text, intptr_t user, intptr_t) {
     const auto& c = *reinterpret_cast<const APK_STEP_CONTEXT*>(user);
     if (c.sink && *c.sink) (*c.sink)->OutputMessage(nullptr, MESSAGE_KIND_INFORMATION, text);
@@ -71,8 +66,6 @@ void CopyInto(char16_t* field, size_t size, const std::u16string& text) {
     field[n] = 0;
 }
 
-bool IsAsciiLetter(char16_t ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); }
-bool IsIdentifierChar(char16_t ch) { return IsAsciiLetter(ch) || (ch >= u'0' && ch <= u'9') || ch == u'_'; }
 
 bool InBuiltinClassList(const PROJECT_DATA_TABLES* data, const std::u16string& name) {
     if (!data || !data->builtin_classes) return false;
@@ -112,7 +105,7 @@ bool gCheckSdkPaths(const APK_STEP_CONTEXT& c) {
 
 bool gSelectAndroidJar(const APK_STEP_CONTEXT& c, CMemBuffer& path) {
     path.Free();
-    const std::u16string platforms = WithSeparator(c.sdk_root) + u"platforms/";
+    const std::u16string platforms = gWithPathSeparator(c.sdk_root) + u"platforms/";
     const char16_t* wanted_text = ProjectSetting(c, u"project.adk_ver_while_compile");
     if (wanted_text[0]) {
         int64_t wanted = 0;
@@ -171,7 +164,7 @@ bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
         gReportBuildMessage(c.sink, nullptr, kMsgBadApkName, name);
         return false;
     }
-    const std::u16string apk = WithSeparator(c.request->output_folder) + name + u".apk";
+    const std::u16string apk = gWithPathSeparator(c.request->output_folder) + name + u".apk";
     if (int64_t(apk.size()) > kMaxApkPathLength) {
         // the result record cannot hold it, and a cut path would name another file
         gReportBuildMessage(c.sink, nullptr, kMsgApkFailed, apk.c_str());
@@ -184,7 +177,7 @@ bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
     const char16_t* jdk_version = ProjectSetting(c, u"project.jdk_ver_while_compile");
     CMemBuffer android_jar;
     if (!gSelectAndroidJar(c, android_jar)) return false;
-    const std::u16string work = WithSeparator(c.request->output_folder) + u"temp";
+    const std::u16string work = gWithPathSeparator(c.request->output_folder) + u"temp";
     gCreateDirectoryPath(work.c_str());
 
     CMemBuffer log;
@@ -200,7 +193,7 @@ bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
     }
     if (toolchain_ok) {
         const bool debug = c.request->release == 0;
-        const std::u16string data = WithSeparator(c.request->plugin_data_folder);
+        const std::u16string data = gWithPathSeparator(c.request->plugin_data_folder);
         const char16_t* store = debug ? c.signing.debug_keystore : c.signing.release_keystore;
         std::u16string keystore = store ? store : u"";
         if (!keystore.empty() && !gIsPathSeparator(keystore[0])) keystore = data + keystore;
@@ -260,7 +253,7 @@ void gMapJavaErrors(const APK_STEP_CONTEXT& c, int32_t kind, const char16_t* tex
     }
     CDebugDocIndex index(c.documents, c.debug_info);
     index.Rebuild();
-    const std::u16string prefix = WithSeparator(c.request ? c.request->target_project_folder : u"") + u"src/";
+    const std::u16string prefix = gWithPathSeparator(c.request ? c.request->target_project_folder : u"") + u"src/";
 
     CPrgElement* block_element = nullptr;
     std::u16string block(text, size_t(start));
@@ -329,13 +322,13 @@ void TranslateJavaIdentifiers(const CDebugDocIndex* index, const PROJECT_DATA_TA
     std::u16string result;
     size_t i = 0;
     while (i < t.size()) {
-        const bool starts = IsAsciiLetter(t[i]) && (i == 0 || !IsIdentifierChar(t[i - 1]));
+        const bool starts = gIsAsciiLetter(t[i]) && (i == 0 || !gIsAsciiNameChar(t[i - 1]));
         if (!starts) {
             result += t[i++];
             continue;
         }
         size_t end = i;
-        while (end < t.size() && IsIdentifierChar(t[end])) ++end;
+        while (end < t.size() && gIsAsciiNameChar(t[end])) ++end;
         const std::u16string word = t.substr(i, end - i);
         bool done = false;
         for (int32_t k = 0; k < 8 && !done; ++k) {
@@ -350,9 +343,9 @@ void TranslateJavaIdentifiers(const CDebugDocIndex* index, const PROJECT_DATA_TA
             // a dotted name may be recorded as a whole
             if (!element && (i == 0 || t[i - 1] != u'.')) {
                 size_t e = end;
-                while (!element && e < t.size() && t[e] == u'.' && e + 1 < t.size() && IsIdentifierChar(t[e + 1])) {
+                while (!element && e < t.size() && t[e] == u'.' && e + 1 < t.size() && gIsAsciiNameChar(t[e + 1])) {
                     size_t seg = e + 1;
-                    while (seg < t.size() && IsIdentifierChar(t[seg])) ++seg;
+                    while (seg < t.size() && gIsAsciiNameChar(t[seg])) ++seg;
                     element = index->FindElementByOutputName(t.substr(i, seg - i).c_str());
                     e = seg;
                     if (element) used = seg;

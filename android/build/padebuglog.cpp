@@ -15,6 +15,7 @@
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
+#include "foundation/textutil.h"
 
 // From foundation/textutil.h, whose name-character helpers clash with the
 // program document's.
@@ -33,7 +34,6 @@ bool EndsWithNoCase(const std::u16string& text, const char16_t* suffix) {
 }
 
 bool IsIdentifierStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
-bool IsIdentifierChar(char16_t c) { return IsIdentifierStart(c) || (c >= u'0' && c <= u'9'); }
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -72,7 +72,7 @@ bool ParseStackFrame(const std::u16string& text, STACK_FRAME& frame) {
     simple = simple.substr(0, simple.find(u'$'));
     if (base.empty() || simple != base) return false;
     size_t start = class_dot;
-    while (start > 0 && (IsIdentifierChar(text[start - 1]) || text[start - 1] == u'.')) --start;
+    while (start > 0 && (gIsAsciiNameChar(text[start - 1]) || text[start - 1] == u'.')) --start;
     if (start == class_dot) return false;
     frame = STACK_FRAME{text.substr(start, class_dot - start), base + u".java", line, open};
     return true;
@@ -136,7 +136,7 @@ void CPADebuger::ParseLogcatLine(const std::u16string& line, int64_t process_id)
     std::u16string text = message;
     if (IsIdentifierStart(message[0])) {
         size_t end = 0;
-        while (end < message.size() && IsIdentifierChar(message[end])) ++end;
+        while (end < message.size() && gIsAsciiNameChar(message[end])) ++end;
         if (end == 2 && gTextNICmp(message.c_str(), u"at", 2) == 0) text = u"位于" + message.substr(end);
     }
     if (!translate_java_error_) {

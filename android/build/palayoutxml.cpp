@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char16_t* kAndroidNamespace = u"http://schemas.android.com/apk/res/android";
 constexpr const char16_t* kAppNamespace = u"http://schemas.android.com/apk/res-auto";
 
 std::u16string OutputName(const CPrgElement* e) {
@@ -81,7 +80,7 @@ bool CPAOutputGenerator::WriteLayoutElement(CAndroidWinControl* control, std::u1
     const std::u16string attr_indent(size_t(depth * 4 + 4), u' ');
     out += indent + u"<" + tag;
     if (is_root) {
-        out += std::u16string(u" xmlns:android=\"") + kAndroidNamespace + u"\"";
+        out += std::u16string(u" xmlns:android=\"") + kAndroidXmlNamespace + u"\"";
         if (NeedsAppNamespace(control)) out += u"\r\n" + attr_indent + u"xmlns:app = \"" + kAppNamespace + u"\"";
     }
     out += u"\r\n";

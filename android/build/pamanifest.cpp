@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char16_t* kAndroidNamespace = u"http://schemas.android.com/apk/res/android";
 constexpr int32_t kServiceClass = 21;  // "AndroidService"
 
 int64_t SystemTicks() {
@@ -144,7 +143,7 @@ void CPAOutputGenerator::WriteManifest() {
     Line(out, u"<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     Line(out, kGeneratedCommentLine);
     Line(out, u"");
-    Line(out, std::u16string(u"<manifest xmlns:android=\"") + kAndroidNamespace + u"\"");
+    Line(out, std::u16string(u"<manifest xmlns:android=\"") + kAndroidXmlNamespace + u"\"");
     gFormatWide(line, u"        android:versionCode=\"%d\"", code);
     Line(out, line);
     Line(out, u"        android:versionName=\"" + version + u"\"");

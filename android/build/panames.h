@@ -22,6 +22,8 @@ enum : int32_t {
 };
 
 inline constexpr int kAndroidAbiCount = 7;
+// The namespace of Android's attributes in the manifest and layout files.
+inline constexpr const char16_t* kAndroidXmlNamespace = u"http://schemas.android.com/apk/res/android";
 inline constexpr int kAndroidClassAttributeCount = 9;
 inline constexpr int kJavaBasicTypeCount = 8;
 inline constexpr int kJavaLiteralCount = 3;

@@ -19,12 +19,6 @@
 
 namespace {
 
-std::u16string WithSeparator(const char16_t* dir) {
-    std::u16string s = dir ? dir : u"";
-    if (!s.empty() && !gIsPathSeparator(s.back())) s += u'/';
-    return s;
-}
-
 const CPrgElementCompilingData* DataOf(const CPrgElement* e) { return e ? e->GetCompilingData() : nullptr; }
 
 bool OutputNameIs(const CPrgElement* cls, const BUILTIN_NAME& name) {
@@ -48,13 +42,13 @@ const char16_t* gResourceFolderOfKind(int32_t kind) {
 }
 
 CPAOutputGenerator::CPAOutputGenerator(const PA_OUTPUT_INPUT& input) : input_(input) {
-    project_ = WithSeparator(input.project_folder);
-    android_ = WithSeparator(input.android_folder);
+    project_ = gWithPathSeparator(input.project_folder);
+    android_ = gWithPathSeparator(input.android_folder);
     src_ = android_ + u"src/";
     res_ = android_ + u"res/";
     assets_ = android_ + u"assets/";
     libs_ = android_ + u"libs/";
-    plugin_res_ = WithSeparator(input.plugin_resource_folder);
+    plugin_res_ = gWithPathSeparator(input.plugin_resource_folder);
     const CPrgElement* package = input.package;
     if (!package && input.start_class) package = input.start_class->GetPackageElement();
     app_package_element_ = package;
@@ -178,10 +172,10 @@ bool IsInside(const std::u16string& inner, const std::u16string& outer) {
 std::u16string RealFolder(const std::u16string& path) {
     std::string native = gNativePath(path.c_str());
     char* real = realpath(native.c_str(), nullptr);
-    if (!real) return WithSeparator(path.c_str());
+    if (!real) return gWithPathSeparator(path.c_str());
     std::u16string out = gUtf8ToUtf16(real);
     free(real);
-    return WithSeparator(out.c_str());
+    return gWithPathSeparator(out.c_str());
 }
 
 }  // namespace
@@ -190,7 +184,7 @@ bool CPAOutputGenerator::CopyConfiguredFolder(const char16_t* key, const std::u1
     const char16_t* value = Setting(key);
     if (!value[0]) return true;
     CMemBuffer combined;
-    std::u16string source = WithSeparator(gCombinePath(project_.c_str(), value, combined) ? combined.GetText() : value);
+    std::u16string source = gWithPathSeparator(gCombinePath(project_.c_str(), value, combined) ? combined.GetText() : value);
     // The tree copy would recurse into its own output when the target (the
     // generated project) lies inside the source.
     if (IsInside(RealFolder(target), RealFolder(source)) || IsInside(RealFolder(android_), RealFolder(source))) {

@@ -70,15 +70,9 @@ bool InTable(int32_t slot, const char16_t* part) {
     return false;
 }
 
-bool StartsWith(const char16_t* text, const char16_t* prefix) {
-    while (*prefix)
-        if (*text++ != *prefix++) return false;
-    return true;
-}
-
 // prefix + one or more digits (+ "dp" when dp_allowed), the whole text.
 bool IsPrefixNumber(const char16_t* part, const char16_t* prefix, bool dp_allowed) {
-    if (!StartsWith(part, prefix)) return false;
+    if (!gTextStartsWith(part, prefix)) return false;
     const char16_t* p = part + gTextLen(prefix);
     const char16_t* digits = p;
     while (gIsAsciiDigit(*p)) ++p;

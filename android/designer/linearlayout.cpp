@@ -8,14 +8,14 @@
 #include "android/designer/wincontrolsetting.h"
 #include "android/designer/widgethelpers.h"
 #include "platform/wtext.h"
+#include "foundation/numutil.h"
 
 namespace {
 
 constexpr double kWeightEpsilon = 0.000001;
 
-bool Same(const char16_t* a, const char16_t* b) { return a && b && gTextCmp(a, b) == 0; }
+bool SameText(const char16_t* a, const char16_t* b) { return a && b && gTextCmp(a, b) == 0; }
 
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // One axis view of controls and rectangles: `main` runs along the
 // orientation, `cross` across it.
@@ -126,11 +126,11 @@ void MeasureLinear(IDesignCanvas* dc, ILayoutDesigner* designer, CAndroidWinCont
     const int64_t min_cross = a.vertical ? designer->GetMinWidth(layout) : designer->GetMinHeight(layout);
     const int64_t cross_size = gApplyMeasureLimit(cross_limit, std::max(min_cross, max_cross + a.CrossSum(p)));
     if (a.vertical) {
-        layout->measured_width = Clamp32(cross_size);
-        layout->measured_height = Clamp32(main_size);
+        layout->measured_width = gClampToInt32(cross_size);
+        layout->measured_height = gClampToInt32(main_size);
     } else {
-        layout->measured_width = Clamp32(main_size);
-        layout->measured_height = Clamp32(cross_size);
+        layout->measured_width = gClampToInt32(main_size);
+        layout->measured_height = gClampToInt32(cross_size);
     }
 
     if (match_cross) {
@@ -157,8 +157,8 @@ const HELPER_INFO* CWCHelper_LinearLayout::GetHelperInfo() { return gLinearLayou
 int32_t CWCHelper_LinearLayout::IsAttrShown(ILayoutDesigner*, CAndroidWinControl* control,
                                             const CWinControlDesignAttr* attr) {
     const char16_t* name = attr ? attr->GetName() : u"";
-    const bool horz = Same(name, u"p_layout_horz_align");
-    if (!horz && !Same(name, u"p_layout_vert_align")) return 1;
+    const bool horz = SameText(name, u"p_layout_horz_align");
+    if (!horz && !SameText(name, u"p_layout_vert_align")) return 1;
     CAndroidWinControl* parent = control->parent;
     if (!parent || !parent->class_setting || parent->class_setting->helper != this) return 0;
     return gIsVerticalLinear(parent) == horz ? 1 : 0;
@@ -189,7 +189,7 @@ int32_t CWCHelper_LinearLayout::GetDropTarget(ILayoutDesigner*, CAndroidWinContr
     if (count == 0 || index == 0) line = 3;
     else if (index < count) line = (int64_t(end_of(container->GetChild(index - 1))) + begin_of(container->GetChild(index))) / 2;
     else line = int64_t(end_of(container->GetChild(count - 1))) + 3;
-    const int32_t at = Clamp32(line);
+    const int32_t at = gClampToInt32(line);
     target.index = index;
     if (vertical) target.indicator = UI_RECT{1, at, container->rect.Width() - 1, at + 1};
     else target.indicator = UI_RECT{at, 1, at + 1, container->rect.Height() - 1};
@@ -239,8 +239,8 @@ int32_t CWCHelper_LinearLayout::LayoutChildren(IDesignCanvas* dc, ILayoutDesigne
         else if (align == 2) cross = cross_end - cross_after - cross_size;
         else cross = cross_pad + cross_margin;
         const int64_t main = pos + main_margin;
-        const UI_RECT at = vertical ? UI_RECT{Clamp32(cross), Clamp32(main), Clamp32(cross + w), Clamp32(main + h)}
-                                    : UI_RECT{Clamp32(main), Clamp32(cross), Clamp32(main + w), Clamp32(cross + h)};
+        const UI_RECT at = vertical ? UI_RECT{gClampToInt32(cross), gClampToInt32(main), gClampToInt32(cross + w), gClampToInt32(main + h)}
+                                    : UI_RECT{gClampToInt32(main), gClampToInt32(cross), gClampToInt32(main + w), gClampToInt32(cross + h)};
         designer->LayoutControl(dc, c, at);
         pos += main_margin + main_size + main_after;
     }

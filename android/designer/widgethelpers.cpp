@@ -57,7 +57,6 @@ const char16_t* ShownName(const CAndroidWinControl* control) {
     return control->name.GetText();
 }
 
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -197,7 +196,7 @@ void* CWCHelper_View::QueryInterface(const HASHED_NAME& name) {
 const HELPER_INFO* CWCHelper_View::GetHelperInfo() { return ViewInfo(); }
 
 void CWCHelper_View::GetPadding(CAndroidWinControl* control, UI_RECT& padding) {
-    auto side = [&](const char16_t* name) { return Clamp32(std::max<int64_t>(1, Read(control, name, 3))); };
+    auto side = [&](const char16_t* name) { return gClampToInt32(std::max<int64_t>(1, Read(control, name, 3))); };
     padding.left = side(u"paddingLeft");
     padding.top = side(u"paddingTop");
     padding.right = side(u"paddingRight");
@@ -229,9 +228,9 @@ int32_t CWCHelper_View::Measure(IDesignCanvas* dc, ILayoutDesigner* designer, CA
     const int64_t w = int64_t(cx) + p.left + p.right;
     const int64_t h = int64_t(cy) + p.top + p.bottom;
     control->measured_height =
-        Clamp32(height.mode == MEASURE_EXACTLY ? height.size : std::max({h, designer->GetMinHeight(control), int64_t(25)}));
+        gClampToInt32(height.mode == MEASURE_EXACTLY ? height.size : std::max({h, designer->GetMinHeight(control), int64_t(25)}));
     control->measured_width =
-        Clamp32(width.mode == MEASURE_EXACTLY ? width.size : std::max({w, designer->GetMinWidth(control), int64_t(50)}));
+        gClampToInt32(width.mode == MEASURE_EXACTLY ? width.size : std::max({w, designer->GetMinWidth(control), int64_t(50)}));
     return 1;
 }
 
@@ -294,7 +293,7 @@ int32_t CWCHelper_ViewGroup::ToOutputAttrs(CAndroidWinControl* control, int32_t 
 }
 
 void CWCHelper_ViewGroup::GetMargins(CAndroidWinControl* control, UI_RECT& margins) {
-    auto side = [&](const char16_t* name) { return Clamp32(std::max<int64_t>(3, Read(control, name, 3))); };
+    auto side = [&](const char16_t* name) { return gClampToInt32(std::max<int64_t>(3, Read(control, name, 3))); };
     margins.left = side(u"layout_marginLeft");
     margins.top = side(u"layout_marginTop");
     margins.right = side(u"layout_marginRight");
@@ -329,8 +328,8 @@ int32_t CWCHelper_TextView::Measure(IDesignCanvas* dc, ILayoutDesigner* designer
     designer->GetPadding(control, p);
     const int64_t w = std::max(int64_t(cx) + p.left + p.right, designer->GetMinWidth(control));
     const int64_t h = std::max(int64_t(cy) + p.top + p.bottom, designer->GetMinHeight(control));
-    control->measured_width = Clamp32(gApplyMeasureLimit(width, w));
-    control->measured_height = Clamp32(gApplyMeasureLimit(height, h));
+    control->measured_width = gClampToInt32(gApplyMeasureLimit(width, w));
+    control->measured_height = gClampToInt32(gApplyMeasureLimit(height, h));
     return 1;
 }
 
@@ -378,9 +377,9 @@ int32_t CWCHelper_FrameLayout::Measure(IDesignCanvas* dc, ILayoutDesigner* desig
     UI_RECT p;
     designer->GetPadding(control, p);
     control->measured_height =
-        Clamp32(gApplyMeasureLimit(height, std::max<int64_t>(designer->GetMinHeight(control), tallest + p.top + p.bottom)));
+        gClampToInt32(gApplyMeasureLimit(height, std::max<int64_t>(designer->GetMinHeight(control), tallest + p.top + p.bottom)));
     control->measured_width =
-        Clamp32(gApplyMeasureLimit(width, std::max<int64_t>(designer->GetMinWidth(control), widest + p.left + p.right)));
+        gClampToInt32(gApplyMeasureLimit(width, std::max<int64_t>(designer->GetMinWidth(control), widest + p.left + p.right)));
 
     if (matching.GetItemCount() >= 2) {
         auto again = [](const MEASURE_LIMIT& parent, int64_t taken, int64_t child_size, int64_t own,
@@ -427,7 +426,7 @@ int32_t CWCHelper_FrameLayout::LayoutChildren(IDesignCanvas* dc, ILayoutDesigner
         case 2: top = (rh - p.bottom) - m.bottom - h; break;
         default: top = p.top + m.top; break;
         }
-        designer->LayoutControl(dc, c, UI_RECT{Clamp32(left), Clamp32(top), Clamp32(left + w), Clamp32(top + h)});
+        designer->LayoutControl(dc, c, UI_RECT{gClampToInt32(left), gClampToInt32(top), gClampToInt32(left + w), gClampToInt32(top + h)});
     }
     return 1;
 }

@@ -16,18 +16,12 @@ const char16_t* const kDataTypes[] = {u"int", u"double", u"boolean", u"string"};
 const char16_t* const kDetailTypes[] = {u"dim",  u"font_size", u"frac", u"color",
                                         u"enum", u"flags",     u"drawable_res_file"};
 
-bool Same(const char16_t* a, const char16_t* b) { return gTextCmp(a ? a : u"", b ? b : u"") == 0; }
-
-bool StartsWith(const char16_t* text, const char16_t* prefix) {
-    while (*prefix)
-        if (*text++ != *prefix++) return false;
-    return true;
-}
+bool SameOrBothEmpty(const char16_t* a, const char16_t* b) { return gTextCmp(a ? a : u"", b ? b : u"") == 0; }
 
 template <size_t N>
 int32_t WordIndex(const char16_t* const (&words)[N], const char16_t* value) {
     for (size_t i = 0; i < N; ++i)
-        if (Same(words[i], value)) return int32_t(i);
+        if (SameOrBothEmpty(words[i], value)) return int32_t(i);
     return -1;
 }
 
@@ -51,7 +45,7 @@ int64_t ColourDigits(const char16_t* text) {
 
 }  // namespace
 
-bool gIsReservedAttrName(const char16_t* text) { return Same(text, u"ctrl_id") || Same(text, u"parent_id"); }
+bool gIsReservedAttrName(const char16_t* text) { return SameOrBothEmpty(text, u"ctrl_id") || SameOrBothEmpty(text, u"parent_id"); }
 
 bool gIsProgramName(const char16_t* text) { return gIsValidName(text); }
 
@@ -86,7 +80,7 @@ const char16_t* gFormatColourText(uint32_t colour, CMemBuffer& out) {
 
 int32_t CDesignName::SetProperty(const char16_t* key, const char16_t* value, IComWinControlHelper* helper) {
     if (!value) value = u"";
-    if (Same(key, u"name")) {
+    if (SameOrBothEmpty(key, u"name")) {
         if (value[0] == u'@') {
             ++value;
             if (!helper) return DESIGN_KEY_NO_CONVENTIONAL_NAME;
@@ -97,11 +91,11 @@ int32_t CDesignName::SetProperty(const char16_t* key, const char16_t* value, ICo
         name.SetHashedText(value);
         return DESIGN_KEY_OK;
     }
-    if (Same(key, u"shown_name")) {
+    if (SameOrBothEmpty(key, u"shown_name")) {
         shown_name.SetText(value);
         return DESIGN_KEY_OK;
     }
-    if (Same(key, u"desc")) {
+    if (SameOrBothEmpty(key, u"desc")) {
         desc.SetText(value);
         return DESIGN_KEY_OK;
     }
@@ -120,40 +114,40 @@ bool CDesignName::Validate(CMemBuffer& error) const {
 int32_t CWinControlDesignAttr::SetProperty(const char16_t* key, const char16_t* value, CDesignName*& current_item,
                                            IComWinControlHelper* helper) {
     if (!value) value = u"";
-    if (Same(key, u"item")) {
+    if (SameOrBothEmpty(key, u"item")) {
         current_item = new CDesignName;
         items.Add(current_item);
         return DESIGN_KEY_OK;
     }
-    if (StartsWith(key, u"item.")) {
+    if (gTextStartsWith(key, u"item.")) {
         if (!current_item) return DESIGN_KEY_UNKNOWN;
         return current_item->SetProperty(key + 5, value, helper);
     }
-    if (Same(key, u"hidden") || Same(key, u"discard")) {
+    if (SameOrBothEmpty(key, u"hidden") || SameOrBothEmpty(key, u"discard")) {
         bool on = false;
         if (!gParseBoolText(value, on)) return DESIGN_KEY_BAD_VALUE;
-        if (on) flags |= Same(key, u"hidden") ? DESIGN_ATTR_HIDDEN : DESIGN_ATTR_DISCARD;
+        if (on) flags |= SameOrBothEmpty(key, u"hidden") ? DESIGN_ATTR_HIDDEN : DESIGN_ATTR_DISCARD;
         return DESIGN_KEY_OK;
     }
-    if (Same(key, u"data_type")) {
+    if (SameOrBothEmpty(key, u"data_type")) {
         const int32_t t = WordIndex(kDataTypes, value);
         if (t < 0) return DESIGN_KEY_BAD_VALUE;
         data_type = t;
         return DESIGN_KEY_OK;
     }
-    if (Same(key, u"detail_type")) {
+    if (SameOrBothEmpty(key, u"detail_type")) {
         const int32_t t = WordIndex(kDetailTypes, value);
         if (t < 0) return DESIGN_KEY_BAD_VALUE;
         detail_type = t;
         return DESIGN_KEY_OK;
     }
-    if (Same(key, u"min_value") || Same(key, u"max_value")) {
+    if (SameOrBothEmpty(key, u"min_value") || SameOrBothEmpty(key, u"max_value")) {
         int64_t v = 0;
         if (!gParseIntText(value, &v)) return DESIGN_KEY_BAD_VALUE;
-        (Same(key, u"min_value") ? min_value : max_value) = v;
+        (SameOrBothEmpty(key, u"min_value") ? min_value : max_value) = v;
         return DESIGN_KEY_OK;
     }
-    if (Same(key, u"default_value")) {
+    if (SameOrBothEmpty(key, u"default_value")) {
         default_value.SetText(value);
         return DESIGN_KEY_OK;
     }
@@ -192,9 +186,9 @@ bool CWinControlDesignAttr::Validate(CMemBuffer& error) const {
         if (!item->Validate(error)) return false;
         for (int64_t k = 0; k < i; ++k) {
             const CDesignName* seen = items.GetAt(k);
-            if (Same(seen->name.GetText(), item->name.GetText()))
+            if (SameOrBothEmpty(seen->name.GetText(), item->name.GetText()))
                 return gSetDesignerError(error, 170, name, item->name.GetText());
-            if (Same(seen->shown_name.GetText(), item->shown_name.GetText()))
+            if (SameOrBothEmpty(seen->shown_name.GetText(), item->shown_name.GetText()))
                 return gSetDesignerError(error, 171, name, item->shown_name.GetText());
         }
     }
@@ -206,7 +200,7 @@ bool CWinControlDesignAttr::Validate(CMemBuffer& error) const {
 int64_t CWinControlDesignAttr::FindItem(const char16_t* text) const {
     if (!text || !*text) return -1;
     for (int64_t i = 0; i < items.GetCount(); ++i)
-        if (Same(items.GetAt(i)->name.GetText(), text)) return i;
+        if (SameOrBothEmpty(items.GetAt(i)->name.GetText(), text)) return i;
     return -1;
 }
 
@@ -223,7 +217,7 @@ bool CWinControlDesignAttr::IsValidValue(const char16_t* text) const {
         return gParseDoubleText(text, &v) && double(min_value) - 0.000001 <= v && v <= double(max_value) + 0.000001;
     }
     case DESIGN_DATA_BOOLEAN:
-        return Same(text, u"true") || Same(text, u"false");
+        return SameOrBothEmpty(text, u"true") || SameOrBothEmpty(text, u"false");
     case DESIGN_DATA_STRING:
         switch (detail_type) {
         case DESIGN_DETAIL_COLOR: {
@@ -284,7 +278,7 @@ CWinControlDesignAttr* CWinControlSetting::FindDesignAttr(const CWinControlSetti
     for (; setting; setting = setting->next) {
         for (int64_t i = 0; i < setting->attrs.GetCount(); ++i) {
             CWinControlDesignAttr* attr = setting->attrs.GetAt(i);
-            if ((attr->flags & mask) && attr->GetNameHash() == hash && Same(attr->GetName(), name)) return attr;
+            if ((attr->flags & mask) && attr->GetNameHash() == hash && SameOrBothEmpty(attr->GetName(), name)) return attr;
         }
     }
     return nullptr;
@@ -302,8 +296,8 @@ bool CWinControlSetting::Validate(CMemBuffer& error) const {
         if (!attr->Validate(error)) return false;
         for (int64_t k = 0; k < i; ++k) {
             const CWinControlDesignAttr* seen = attrs.GetAt(k);
-            if (Same(seen->GetName(), attr->GetName())) return gSetDesignerError(error, 168, class_name, attr->GetName());
-            if (Same(seen->names.shown_name.GetText(), attr->names.shown_name.GetText()))
+            if (SameOrBothEmpty(seen->GetName(), attr->GetName())) return gSetDesignerError(error, 168, class_name, attr->GetName());
+            if (SameOrBothEmpty(seen->names.shown_name.GetText(), attr->names.shown_name.GetText()))
                 return gSetDesignerError(error, 169, class_name, attr->names.shown_name.GetText());
         }
     }
@@ -315,7 +309,7 @@ namespace {
 // Applies one row of the class table; answers a DESIGN_KEY_* code.
 int32_t ApplyClassKey(CWinControlSetting& setting, const char16_t* base_folder, const char16_t* key,
                       const char16_t* value, CMemBuffer& error) {
-    if (Same(key, u"native_class")) {
+    if (SameOrBothEmpty(key, u"native_class")) {
         if (!gIsAsciiDottedName(value)) {
             gSetDesignerError(error, 163, setting.GetClassName(), value);
             return DESIGN_KEY_BAD_VALUE;
@@ -323,23 +317,23 @@ int32_t ApplyClassKey(CWinControlSetting& setting, const char16_t* base_folder, 
         setting.native_class.SetHashedText(value);
         return DESIGN_KEY_OK;
     }
-    if (Same(key, u"hidden")) {
+    if (SameOrBothEmpty(key, u"hidden")) {
         bool on = false;
         if (!gParseBoolText(value, on)) return DESIGN_KEY_BAD_VALUE;
         if (on) setting.flags |= CONTROL_CLASS_HIDDEN;
         else setting.flags &= ~uint64_t(CONTROL_CLASS_HIDDEN);
         return DESIGN_KEY_OK;
     }
-    if (Same(key, u"category")) {
+    if (SameOrBothEmpty(key, u"category")) {
         setting.category.SetText(value);
         return DESIGN_KEY_OK;
     }
-    if (Same(key, u"icon")) {
+    if (SameOrBothEmpty(key, u"icon")) {
         if (gIsEmptyText(base_folder) || !*value) setting.icon.SetText(value);
         else gCombinePath(base_folder, value, setting.icon);
         return DESIGN_KEY_OK;
     }
-    if (Same(key, u"self") || Same(key, u"child")) return *value ? DESIGN_KEY_BAD_VALUE : DESIGN_KEY_OK;
+    if (SameOrBothEmpty(key, u"self") || SameOrBothEmpty(key, u"child")) return *value ? DESIGN_KEY_BAD_VALUE : DESIGN_KEY_OK;
     return DESIGN_KEY_UNKNOWN;
 }
 
@@ -378,7 +372,7 @@ bool CWinControlSetting::ParseDefinition(CWinControlSetting& setting, const char
     // Helpers first: the attribute names may refer to the helper's table.
     const int64_t rows = table.GetCount();
     for (int64_t r = 0; r < rows; ++r) {
-        if (!Same(table.GetKeyAt(r), u"helper")) continue;
+        if (!SameOrBothEmpty(table.GetKeyAt(r), u"helper")) continue;
         const char16_t* wanted = table.GetValueAt(r);
         if (!*wanted) continue;
         if (!gIsVersionedName(wanted)) {
@@ -402,12 +396,12 @@ bool CWinControlSetting::ParseDefinition(CWinControlSetting& setting, const char
     for (int64_t r = 0; r < rows;) {
         const char16_t* key = table.GetKeyAt(r);
         const char16_t* value = table.GetValueAt(r);
-        if (!*key || Same(key, u"helper")) {
+        if (!*key || SameOrBothEmpty(key, u"helper")) {
             ++r;
             continue;
         }
-        const bool self_attr = Same(key, u"self.attr");
-        if (self_attr || Same(key, u"child.attr")) {
+        const bool self_attr = SameOrBothEmpty(key, u"self.attr");
+        if (self_attr || SameOrBothEmpty(key, u"child.attr")) {
             if (*value) {
                 FormatKeyError(DESIGN_KEY_BAD_VALUE, setting, key, value, error);
                 return fail();
@@ -418,7 +412,7 @@ bool CWinControlSetting::ParseDefinition(CWinControlSetting& setting, const char
             attr->owner = &setting;
             attr->flags = self_attr ? DESIGN_ATTR_SELF : DESIGN_ATTR_CHILD;
             CDesignName* current_item = nullptr;
-            for (++r; r < rows && StartsWith(table.GetKeyAt(r), prefix); ++r) {
+            for (++r; r < rows && gTextStartsWith(table.GetKeyAt(r), prefix); ++r) {
                 const char16_t* full_key = table.GetKeyAt(r);
                 const char16_t* attr_value = table.GetValueAt(r);
                 const int32_t code = attr->SetProperty(full_key + prefix_length, attr_value, current_item, setting.helper);

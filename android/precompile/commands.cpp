@@ -10,6 +10,13 @@
 
 using namespace stmt;
 
+bool gIsCommentLine(const CPrgElement* e) { return e->GetType() == PRG_STATEMENT && e->IsTextEmptyOrComment(); }
+
+int32_t gBuiltinKeywordOf(const CPrgElement* e) {
+    const BUILTIN_KEYWORD* keyword = gLookupBuiltinKeyword(e->GetText(), -1, 0, kBuiltinKeywordCount - 1);
+    return keyword ? keyword->id : -1;
+}
+
 namespace {
 
 bool ProducesValue(int32_t id) {
@@ -17,12 +24,6 @@ bool ProducesValue(int32_t id) {
 }
 
 // A line of a block that only holds a comment (or was emptied).
-bool IsCommentLine(const CPrgElement* e) { return e->GetType() == PRG_STATEMENT && e->IsTextEmptyOrComment(); }
-
-int32_t KeywordOf(const CPrgElement* e) {
-    const BUILTIN_KEYWORD* keyword = gLookupBuiltinKeyword(e->GetText(), -1, 0, kBuiltinKeywordCount - 1);
-    return keyword ? keyword->id : -1;
-}
 
 // The statement line after / before `line` in its block, comment lines
 // skipped; null when none.
@@ -31,14 +32,14 @@ CPrgElement* NextLine(const CPrgElement* line, int direction) {
     for (int64_t i = group->IndexOfElement(line) + direction; i >= 0 && i < group->GetCount(); i += direction) {
         CPrgElement* e = group->GetElementAt(i);
         if (e->GetType() != PRG_STATEMENT) continue;
-        if (!IsCommentLine(e)) return e;
+        if (!gIsCommentLine(e)) return e;
     }
     return nullptr;
 }
 
 // The "另如" lines that follow a branch which always runs never run.
 void EmptyFollowingElseIfs(CPrgElement* line) {
-    for (CPrgElement* next = NextLine(line, 1); next && KeywordOf(next) == kBuiltinElseIf; next = NextLine(line, 1))
+    for (CPrgElement* next = NextLine(line, 1); next && gBuiltinKeywordOf(next) == kBuiltinElseIf; next = NextLine(line, 1))
         EmptyStatement(next);
 }
 
@@ -206,7 +207,7 @@ bool CheckCondition(CPrgElement* node, int32_t id) {
     }
     CPrgElement* next = NextLine(node, 1);
     EmptyStatement(node);
-    if (id == kBuiltinIf && next && KeywordOf(next) == kBuiltinElseIf) {
+    if (id == kBuiltinIf && next && gBuiltinKeywordOf(next) == kBuiltinElseIf) {
         if (OperandCount(next) > 0 && !IsOmitted(Operand(next, 0))) {
             next->SetText(gGetBuiltinKeyword(kBuiltinIf)->name);
             Data(next).statement_kind = kBuiltinIf;
@@ -219,7 +220,7 @@ bool CheckCondition(CPrgElement* node, int32_t id) {
 
 bool CheckElseIf(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN_KEYWORD& keyword) {
     CPrgElement* before = NextLine(node, -1);
-    const int32_t previous = before ? KeywordOf(before) : -1;
+    const int32_t previous = before ? gBuiltinKeywordOf(before) : -1;
     const bool chained = previous == kBuiltinIf ||
                          (previous == kBuiltinElseIf && OperandCount(before) == 1 && !IsOmitted(Operand(before, 0)));
     if (!chained) {
@@ -233,7 +234,7 @@ bool CheckElseIf(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN
 bool CheckLoopJump(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN_KEYWORD& keyword) {
     for (const CPrgElement* e = node->GetParentElement(); e && e->GetType() == PRG_STATEMENT;
          e = e->GetParentElement()) {
-        const int32_t id = KeywordOf(e);
+        const int32_t id = gBuiltinKeywordOf(e);
         if (id == kBuiltinWhile || id == kBuiltinFor) {
             EmptyUnreachableLines(node);
             return true;

@@ -3,13 +3,13 @@
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/diagnostics.h"
 #include "android/precompile/stmtchecks.h"
+#include "android/precompile/stmtinternal.h"
 #include "progdoc/prgelement.h"
 #include "progdoc/vocabulary.h"
 
 namespace {
 
 bool IsNumeric(int32_t type) { return type >= kBuiltinByte && type <= kBuiltinDouble; }
-bool IsNullWord(const CPrgElementCompilingData& data) { return data.statement_kind == kBuiltinNull; }
 
 void ReportPair(CCompilePreprocessor& context, CPrgElement* element, int32_t number,
                 const CPrgElementCompilingData& source, const CPrgElementCompilingData& target) {
@@ -45,12 +45,12 @@ bool gCheckScalarConversion(CCompilePreprocessor& context, const CPrgElementComp
     bool accepted = false;
     bool loss = false;
     if (target.class_type) {
-        accepted = IsNullWord(source) ||
+        accepted = stmt::IsNullWord(source) ||
                    (source.class_type && gIsSameOrBaseClass(source.class_type, target.class_type));
     } else if (!source.class_type && source.basic_type == target.basic_type && target.basic_type >= 0) {
         accepted = true;
     } else if (!IsNumeric(target.basic_type) || source.class_type || !IsNumeric(source.basic_type)) {
-        accepted = target.basic_type == kBuiltinText && IsNullWord(source);
+        accepted = target.basic_type == kBuiltinText && stmt::IsNullWord(source);
     } else {
         accepted = true;
         if (strict && target.basic_type < source.basic_type) loss = true;
@@ -64,7 +64,7 @@ bool gCheckScalarConversion(CCompilePreprocessor& context, const CPrgElementComp
 
 bool gCheckTypeConversion(CCompilePreprocessor& context, const CPrgElementCompilingData& target,
                           const CPrgElementCompilingData& source, bool strict, CPrgElement* element) {
-    if (target.dimension_count > 0 && IsNullWord(source)) return true;
+    if (target.dimension_count > 0 && stmt::IsNullWord(source)) return true;
     bool same_shape = target.dimension_count == source.dimension_count;
     for (int64_t i = 0; same_shape && i < target.dimension_count && i < kPrgMaxResolvedDimensions; ++i)
         same_shape = target.dimensions[i] == 0;

@@ -9,6 +9,7 @@
 
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/prepasses.h"
+#include "android/precompile/stmtchecks.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
@@ -51,11 +52,6 @@ uint32_t FlagsOf(const CPrgElement* element) {
     return data ? data->flags : 0;
 }
 
-CPrgElementCompilingData* EnsureData(CPrgElement* element) {
-    if (!element->GetCompilingData()) element->SetCompilingData(new CPrgElementCompilingData);
-    return element->GetCompilingData();
-}
-
 // Marks every library class of the set that is not in use yet; true when one was.
 bool MarkUsed(const ClassSet& set) {
     bool changed = false;
@@ -63,7 +59,7 @@ bool MarkUsed(const ClassSet& set) {
         CPrgElement* target = set[i];
         uint32_t flags = FlagsOf(target);
         if ((flags & PRG_CDATA_LIBRARY_CLASS) && !(flags & PRG_CDATA_LIBRARY_CLASS_USED)) {
-            EnsureData(target)->flags |= PRG_CDATA_LIBRARY_CLASS_USED;
+            gEnsureCompilingData(target).flags |= PRG_CDATA_LIBRARY_CLASS_USED;
             changed = true;
         }
     }
@@ -118,7 +114,7 @@ void gRemoveUnusedLibraryClasses(CCompilePreprocessor& context) {
             CPrgElement* element = root.GetElementAt(i);
             if (element->GetType() != PRG_CLASS) continue;
             // A restored record may carry the marks of an earlier run.
-            CPrgElementCompilingData* data = EnsureData(element);
+            CPrgElementCompilingData* data = &gEnsureCompilingData(element);
             data->flags &= ~(PRG_CDATA_LIBRARY_CLASS | PRG_CDATA_LIBRARY_CLASS_USED);
             if (library) data->flags |= PRG_CDATA_LIBRARY_CLASS;
             owned.push_back(std::make_unique<ClassSet>(64 * 8));

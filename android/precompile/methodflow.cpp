@@ -23,12 +23,6 @@ void MarkList(const CMemBuffer& list) {
     for (int64_t i = 0; i < list.GetItemCount(); ++i) Mark(static_cast<CPrgElement*>(list.GetPointerAt(i)));
 }
 
-int32_t KeywordOf(const CPrgElement* e) {
-    const BUILTIN_KEYWORD* keyword = gLookupBuiltinKeyword(e->GetText(), -1, 0, kBuiltinKeywordCount - 1);
-    return keyword ? keyword->id : -1;
-}
-
-bool IsCommentLine(const CPrgElement* e) { return e->GetType() == PRG_STATEMENT && e->IsTextEmptyOrComment(); }
 
 // The constant condition of a statement: 1 真, 0 假, -1 none or not constant.
 int ConstantCondition(const CPrgElement* statement) {
@@ -71,7 +65,7 @@ struct FlowWalk {
             const Step found = step(e);
             if (found == kAssigned) return true;
             if (found == kReadFirst) return false;
-            const int32_t kind = KeywordOf(e);
+            const int32_t kind = gBuiltinKeywordOf(e);
             CPrgElementGroup* body = e->GetChildGroup(1);
             switch (kind) {
             case kBuiltinReturn:
@@ -112,13 +106,13 @@ struct FlowWalk {
         if (group == top) return step(nullptr) != kReadFirst;
         CPrgElement* owner = group ? group->GetParentElement() : nullptr;
         if (!owner || owner->GetType() != PRG_STATEMENT) return true;
-        if (KeywordOf(owner) == kBuiltinWhile && ConstantCondition(owner) == 1) return true;
+        if (gBuiltinKeywordOf(owner) == kBuiltinWhile && ConstantCondition(owner) == 1) return true;
         return ContinueAfter(owner);
     }
 
     static CPrgElement* EnclosingLoop(const CPrgElement* e) {
         for (CPrgElement* p = e->GetParentElement(); p && p->GetType() == PRG_STATEMENT; p = p->GetParentElement())
-            if (KeywordOf(p) == kBuiltinWhile || KeywordOf(p) == kBuiltinFor) return p;
+            if (gBuiltinKeywordOf(p) == kBuiltinWhile || gBuiltinKeywordOf(p) == kBuiltinFor) return p;
         return nullptr;
     }
 
@@ -128,7 +122,7 @@ struct FlowWalk {
         int64_t i = group->IndexOfElement(statement) + 1;
         while (i < group->GetCount()) {
             const CPrgElement* e = group->GetElementAt(i);
-            if (e->GetType() == PRG_STATEMENT && !IsCommentLine(e) && KeywordOf(e) != kBuiltinElseIf) break;
+            if (e->GetType() == PRG_STATEMENT && !gIsCommentLine(e) && gBuiltinKeywordOf(e) != kBuiltinElseIf) break;
             ++i;
         }
         return Walk(group, i);
@@ -140,7 +134,7 @@ struct FlowWalk {
 bool IsObjectOfAccess(const CPrgElement* node) {
     const CPrgElement* parent = node->GetParentElement();
     if (!node->IsStatementArgument() || !parent || !node->IsFirstInGroup()) return false;
-    const int32_t kind = KeywordOf(parent);
+    const int32_t kind = gBuiltinKeywordOf(parent);
     return kind == kBuiltinMember || kind == kBuiltinArrayMember;
 }
 
@@ -159,7 +153,7 @@ bool Reads(CCompilePreprocessor& context, const CPrgElement* node, CPrgElement* 
 Step ReadStep(CCompilePreprocessor& context, CPrgElement* statement, CPrgElement* variable) {
     if (!statement) return kNothing;
     const int64_t count = statement->GetChildCount(0);
-    const int32_t kind = KeywordOf(statement);
+    const int32_t kind = gBuiltinKeywordOf(statement);
     auto operand = [&](int64_t i) { return statement->GetChildGroup(0)->GetElementAt(i); };
     if (kind == kBuiltinAssign && count >= 2) {
         if (Reads(context, operand(count - 1), variable)) return kReadFirst;

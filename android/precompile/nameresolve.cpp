@@ -26,7 +26,7 @@ bool IsKeyword(const char16_t* text) {
 
 bool NameIs(const CPrgElement* element, const char16_t* name) { return gTextCmp(element->GetText(), name) == 0; }
 
-bool IsStaticMethodContext(const CPrgElement* element) {
+bool IsInStaticMethod(const CPrgElement* element) {
     const CPrgElement* method = element->FindEnclosingMethod();
     return method && (method->GetDeclFlags() & PRG_DECL_STATIC);
 }
@@ -172,7 +172,7 @@ CPrgElement* gFindVariableInScope(const CPrgElement* element, const char16_t* na
     if (CPrgElement* local = gFindLocalDeclaration(element, name)) return local;
     const CPrgElement* class_element = element->FindEnclosingClass();
     if (!class_element) return nullptr;
-    return gFindClassMember(class_element, name, PRG_CONSTANT, PRG_VARIABLE, false, IsStaticMethodContext(element));
+    return gFindClassMember(class_element, name, PRG_CONSTANT, PRG_VARIABLE, false, IsInStaticMethod(element));
 }
 
 bool gResolveMemberName(CCompilePreprocessor& context, CPrgElement* element, const char16_t* const* segments,

@@ -11,6 +11,7 @@
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/diagnostics.h"
 #include "android/precompile/prepasses.h"
+#include "android/precompile/stmtchecks.h"
 #include "foundation/sortarray.h"
 #include "platform/wtext.h"
 #include "progdoc/literals.h"
@@ -30,18 +31,13 @@ namespace {
 // in a damaged one from running away.
 constexpr int kMaxBaseClassDepth = 4096;
 
-CPrgElementCompilingData* EnsureData(CPrgElement* element) {
-    if (!element->GetCompilingData()) element->SetCompilingData(new CPrgElementCompilingData);
-    return element->GetCompilingData();
-}
-
 const char16_t* OutputNameOf(const CPrgElement* element) {
     const CPrgElementCompilingData* data = element ? element->GetCompilingData() : nullptr;
     return data ? data->output_name.GetText() : u"";
 }
 
 void SetOutputName(CPrgElement* element, const char16_t* name) {
-    EnsureData(element)->output_name.SetText(name);
+    gEnsureCompilingData(element).output_name.SetText(name);
 }
 
 bool SameName(const CPrgElement* a, const CPrgElement* b) {
@@ -140,7 +136,7 @@ int ForgetName(void*, CPrgElement*, CPrgElementCompilingData* data, intptr_t, in
 int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t arg1, intptr_t) {
     OutputNameRun& run = RunOf(arg1);
     CCompilePreprocessor* context = run.context;
-    CPrgElementCompilingData* data = EnsureData(element);
+    CPrgElementCompilingData* data = &gEnsureCompilingData(element);
     if (!data->output_name.IsTextEmpty()) return PRG_WALK_CONTINUE;
     CMemBuffer value;
     if (UserOutputName(element, value)[0] == 0) return PRG_WALK_CONTINUE;
@@ -178,7 +174,7 @@ int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_
 
 int GenerateName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t arg1, intptr_t) {
     OutputNameRun& run = RunOf(arg1);
-    if (!EnsureData(element)->output_name.IsTextEmpty()) return PRG_WALK_CONTINUE;
+    if (!gEnsureCompilingData(element).output_name.IsTextEmpty()) return PRG_WALK_CONTINUE;
     CollectRelated(*run.context, element, run.related);
     CMemBuffer name;
     for (const CPrgElement* other : run.related) {

@@ -14,7 +14,7 @@ namespace {
 // got a loop variable inserted in front of it comes round once more.
 constexpr uint32_t kLineChecked = 0x1;
 
-bool IsStaticMethodContext(const CPrgElement* node) {
+bool IsOutsideInstanceMethod(const CPrgElement* node) {
     const CPrgElement* method = node->FindEnclosingMethod();
     return !method || (method->GetDeclFlags() & PRG_DECL_STATIC);
 }
@@ -66,7 +66,7 @@ bool CheckKeywordLeaf(CCompilePreprocessor& context, CPrgElement* node, const BU
     case kBuiltinThis:
     case kBuiltinSuper: {
         CPrgElement* class_element = node->FindEnclosingClass();
-        if (IsStaticMethodContext(node) || !class_element) {
+        if (IsOutsideInstanceMethod(node) || !class_element) {
             gReportPreprocessMessage(&context, node, 117, keyword.name);
             return false;
         }
@@ -147,7 +147,7 @@ bool CheckMethodCall(CCompilePreprocessor& context, CPrgElement* node, CPrgEleme
         method = gFindClassMember(object_class, name, PRG_METHOD, PRG_METHOD, object_class != own,
                                   (flags & STMT_STATIC_ONLY) != 0);
     else if (own)
-        method = gFindClassMember(own, name, PRG_METHOD, PRG_METHOD, false, IsStaticMethodContext(node));
+        method = gFindClassMember(own, name, PRG_METHOD, PRG_METHOD, false, IsOutsideInstanceMethod(node));
     if (!method) {
         gReportPreprocessMessage(&context, node, 116, name);
         return false;

@@ -93,3 +93,7 @@ bool gCheckTypeConversion(CCompilePreprocessor& context, const CPrgElementCompil
                           const CPrgElementCompilingData& source, bool strict, CPrgElement* element);
 // The compiling data of an element, made when it has none.
 CPrgElementCompilingData& gEnsureCompilingData(CPrgElement* element);
+// A line of a block that only holds a comment (or was emptied).
+bool gIsCommentLine(const CPrgElement* e);
+// The built-in keyword a statement's text names, -1 for none.
+int32_t gBuiltinKeywordOf(const CPrgElement* e);

@@ -13,6 +13,7 @@
 #include "ide/core/pluginhost.h"
 #include "platform/fileio.h"
 #include "platform/wformat.h"
+#include "foundation/namecheck.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -22,7 +23,6 @@ constexpr char kMimePrefix[] = "application/x-tessor-";
 constexpr char kXmlMarker[] = "<!-- tessor file types -->";
 constexpr char kDesktopMarker[] = "X-Tessor-FileTypes=true";
 
-bool IsEmpty(const char16_t* t) { return !t || !*t; }
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
@@ -151,7 +151,7 @@ void gAppendDocumentFileTypes(const std::u16string& plugin_name, const std::u16s
     if (!table) return;
     for (int d = 1;; ++d) {
         const DOC_TYPE& e = table[d - 1];
-        if (IsEmpty(e.id) && IsEmpty(e.version) && IsEmpty(e.category) && IsEmpty(e.extension)) break;
+        if (gIsEmptyText(e.id) && gIsEmptyText(e.version) && gIsEmptyText(e.category) && gIsEmptyText(e.extension)) break;
         if (e.icon_id <= 1) continue;
         FILE_TYPE_ENTRY entry;
         entry.extension = u"." + std::u16string(e.extension ? e.extension : u"");

@@ -2,13 +2,13 @@
 
 #include "foundation/uiutil.h"
 #include "ide/core/plugincommandids.h"
+#include "foundation/namecheck.h"
 
 namespace {
 
 const bool kShownWithoutDocument[kTopLevelMenuCount] = {true,  false, true,  false, false, false, false,
                                                         true,  false, false, false, false, true,  true};
 
-bool IsEmptyText(const char16_t* t) { return !t || !t[0]; }
 
 const FUNCTION_ENTRY* Entries(IComFunctionProcessor* p, int* count, bool for_menus) {
     const FUNCTION_SET* set = p ? p->GetFunctionSet() : nullptr;
@@ -47,7 +47,7 @@ bool gIsMenuShownWithoutDocument(int index) {
 int CPluginCommands::CountEntries(const FUNCTION_SET* set, bool for_menus) {
     if (!set || !set->entries) return 0;
     int n = 0;
-    while (n < int(MAX_FUNCTIONS_PER_PROCESSOR) && !IsEmptyText(set->entries[n].caption) &&
+    while (n < int(MAX_FUNCTIONS_PER_PROCESSOR) && !gIsEmptyText(set->entries[n].caption) &&
            (!for_menus || set->entries[n].id >= 1))
         ++n;
     return n;
@@ -144,7 +144,7 @@ void CPluginCommands::MergePluginMenus(std::vector<MENU_NODE>& menu_bar, bool do
             bool separator = (e.flags & kFunctionSeparatorBefore) != 0;
             std::vector<MENU_NODE>& items = menu_bar[menu].items;
             size_t& at = insert_at[menu];
-            if (!IsEmptyText(e.submenu)) {
+            if (!gIsEmptyText(e.submenu)) {
                 if (at > 0 && items[at - 1].IsPopup() && items[at - 1].text == e.submenu) {
                     std::vector<MENU_NODE>& popup = items[at - 1].items;
                     if (separator) AppendSeparator(popup);

@@ -12,6 +12,7 @@
 #include "ide/core/plugincommandids.h"
 #include "ide/core/pluginid.h"
 #include "platform/wformat.h"
+#include "foundation/namecheck.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -32,7 +33,6 @@ const char16_t* PickText(const char16_t* const (&texts)[N], int64_t value) {
     return texts[value];
 }
 
-bool IsEmpty(const char16_t* text) { return !text || !*text; }
 
 bool WritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
@@ -215,7 +215,7 @@ int64_t CPluginHost::ScanPluginFolder(const char16_t* folder_text, CMemBuffer& t
 
 CComObject* CPluginHost::LoadPluginModule(CComFileLoader& record, const char16_t* path) {
     record.Release();
-    if (IsEmpty(path)) return nullptr;
+    if (gIsEmptyText(path)) return nullptr;
     void* module = dlopen(gUtf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return nullptr;
 
@@ -255,7 +255,7 @@ intptr_t CPluginHost::AcceptPlugin(CComFileLoader* candidate, int64_t* result, i
     auto* lib_info = gQueryInterface<IComLibInfo>(object);
     const LIB_INFO* info = lib_info ? lib_info->GetLibInfo() : nullptr;
     if (!info) return 0;
-    if (!gIsWellFormedVersionedId(info->id) || IsEmpty(info->version)) return 0;
+    if (!gIsWellFormedVersionedId(info->id) || gIsEmptyText(info->version)) return 0;
     if (!gIsValidName(info->display_name)) return 0;
     std::u16string folder = candidate->GetFolder();
     if (folder.empty()) return 0;
@@ -266,7 +266,7 @@ intptr_t CPluginHost::AcceptPlugin(CComFileLoader* candidate, int64_t* result, i
 
 bool CPluginHost::HasRequiredPlugins(size_t index) const {
     const LIB_INFO* info = plugins_[index]->GetLibInfo();
-    if (!info || IsEmpty(info->required_plugins)) return true;
+    if (!info || gIsEmptyText(info->required_plugins)) return true;
     for (const char16_t* p = info->required_plugins; *p;) {
         const char16_t* end = p;
         while (*end && *end != u',') ++end;
@@ -311,7 +311,7 @@ void CPluginHost::CollectFunctionProcessors() {
         auto* processor = gQueryInterface<IComFunctionProcessor>(plugin->GetObject());
         if (!processor) continue;
         const FUNCTION_SET* set = processor->GetFunctionSet();
-        if (!set || !set->entries || IsEmpty(set->entries[0].caption)) continue;
+        if (!set || !set->entries || gIsEmptyText(set->entries[0].caption)) continue;
         int64_t icon_count = 0;
         if (set->bitmap_id) {
             const CComFileLoader* record = FindPluginRecord(processor->GetPluginObject());
@@ -321,7 +321,7 @@ void CPluginHost::CollectFunctionProcessors() {
             icon_count = width / 16;
         }
         bool icons_ok = true;
-        for (int i = 0; i < int(MAX_FUNCTIONS_PER_PROCESSOR) && !IsEmpty(set->entries[i].caption); ++i) {
+        for (int i = 0; i < int(MAX_FUNCTIONS_PER_PROCESSOR) && !gIsEmptyText(set->entries[i].caption); ++i) {
             int64_t icon = set->entries[i].icon_index;
             if (icon != -1 && (icon < 0 || icon >= icon_count)) {
                 icons_ok = false;
@@ -339,15 +339,15 @@ void CPluginHost::ClassifyPlugins(CMemBuffer& text) {
     for (CComFileLoader* plugin : plugins_) {
         CComObject* object = plugin->GetObject();
         const LIB_INFO* info = plugin->GetLibInfo();
-        if (!info || IsEmpty(info->display_name)) continue;
+        if (!info || gIsEmptyText(info->display_name)) continue;
         const char16_t* name = info->display_name;
 
         if (auto* manager = gQueryInterface<IComQDocManager>(object)) {
             int64_t entries = 0;
             bool valid = false;
             for (const DOC_TYPE* type = manager->GetDocumentTypes(); type; ++type) {
-                int filled = !IsEmpty(type->id) + !IsEmpty(type->version) + !IsEmpty(type->category) +
-                             !IsEmpty(type->extension);
+                int filled = !gIsEmptyText(type->id) + !gIsEmptyText(type->version) + !gIsEmptyText(type->category) +
+                             !gIsEmptyText(type->extension);
                 if (filled == 0) {
                     valid = entries > 0;
                     break;
@@ -361,9 +361,9 @@ void CPluginHost::ClassifyPlugins(CMemBuffer& text) {
         if (auto* manager = gQueryInterface<IComProjectManager>(object)) {
             auto* compiler = gQueryInterface<IComProjectCompiler>(manager);
             auto* debugger = gQueryInterface<IComProjectDebuger>(manager);
-            for (const PROJECT_TYPE* type = manager->GetProjectTypes(); type && !IsEmpty(type->id); ++type) {
-                bool valid = gIsWellFormedVersionedId(type->id) && !IsEmpty(type->version) &&
-                             !IsEmpty(type->template_path) && !IsEmpty(type->doc_extension) && type->bitmap_id != 0;
+            for (const PROJECT_TYPE* type = manager->GetProjectTypes(); type && !gIsEmptyText(type->id); ++type) {
+                bool valid = gIsWellFormedVersionedId(type->id) && !gIsEmptyText(type->version) &&
+                             !gIsEmptyText(type->template_path) && !gIsEmptyText(type->doc_extension) && type->bitmap_id != 0;
                 if (!valid) {
                     AppendMessageLine(text, kMsgProjectSupportInvalid, name);
                     continue;
@@ -390,7 +390,7 @@ void CPluginHost::ClassifyPlugins(CMemBuffer& text) {
         if (auto* wizard = gQueryInterface<IComProjectWizard>(object)) {
             const PROJECT_WIZARD_INFO* wizard_info = wizard->GetWizardInfo();
             if (wizard_info && gIsWellFormedVersionedId(wizard_info->project_type_id) &&
-                !IsEmpty(wizard_info->title) && wizard_info->details) {
+                !gIsEmptyText(wizard_info->title) && wizard_info->details) {
                 const char16_t* type_id = wizard_info->project_type_id;
                 auto supporter = std::find_if(project_types_.begin(), project_types_.end(),
                                               [&](const PROJECT_TYPE_SUPPORTER& s) {
@@ -424,7 +424,7 @@ void CPluginHost::ReportLoadedPlugins(CMemBuffer& text) {
                                                    PickText(kLevelTexts, info->commercial_level),
                                                    PickText(kCategoryTexts, info->platform_category));
         text.AppendText(IndentLines(summary).c_str());
-        if (!IsEmpty(info->description)) {
+        if (!gIsEmptyText(info->description)) {
             text.AppendText(u"    ");
             text.AppendText(gFormatIdeMessage(kMsgPluginDescription, info->description).c_str());
             if (info->description[gTextLen(info->description) - 1] != u'\n') text.AppendNewLine();
@@ -490,7 +490,7 @@ const CComFileLoader* CPluginHost::FindPluginRecord(const CComObject* object) co
 }
 
 CComObject* CPluginHost::FindPluginById(const char16_t* id) const {
-    if (!loaded_ || IsEmpty(id)) return nullptr;
+    if (!loaded_ || gIsEmptyText(id)) return nullptr;
     for (const CComFileLoader* plugin : plugins_) {
         const LIB_INFO* info = plugin->GetLibInfo();
         if (info && gVersionedNameSatisfies(info->id, id)) return plugin->GetObject();

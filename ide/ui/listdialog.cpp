@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr uint32_t kCtrl = 0x2000, kAlt = 0x4000, kShift = 0x8000;
+constexpr uint32_t kListCtrl = 0x2000, kListAlt = 0x4000, kListShift = 0x8000;
 
 // Keys that leave a list as it is and go on to the viewer.
 bool KeepsList(uint32_t code) {
     uint32_t key = code & 0xFF;
-    uint32_t modifiers = code & (kCtrl | kAlt | kShift);
-    if (key >= 0x41 && key <= 0x5A) return modifiers == 0 || modifiers == kShift;
+    uint32_t modifiers = code & (kListCtrl | kListAlt | kListShift);
+    if (key >= 0x41 && key <= 0x5A) return modifiers == 0 || modifiers == kListShift;
     if (modifiers != 0 && !(key >= 16 && key <= 18 && (code & 0xFF00) == modifiers)) return false;
     if (key >= 0x30 && key <= 0x39) return true;
     switch (key) {

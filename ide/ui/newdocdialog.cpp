@@ -32,14 +32,14 @@
 
 namespace {
 
-constexpr int kRoleNode = Qt::UserRole + 1;
-
-bool IsEnd(const DOC_TYPE& type) { return !type.category || !type.category[0]; }
-
-std::u16string AfterLastSlash(const std::u16string& path) {
+std::u16string AfterLastSlashOf(const std::u16string& path) {
     size_t slash = path.rfind(u'/');
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
+
+constexpr int kRoleTemplateNode = Qt::UserRole + 1;
+
+bool IsEnd(const DOC_TYPE& type) { return !type.category || !type.category[0]; }
 
 }  // namespace
 
@@ -125,7 +125,7 @@ void CNewDocFileDialog::FillTree() {
     tree_->clear();
     nodes_.assign(1, {});
     auto* root = new QTreeWidgetItem(tree_, QStringList(gToQString(u"已安装文档模板")));
-    root->setData(0, kRoleNode, 0);
+    root->setData(0, kRoleTemplateNode, 0);
     const std::vector<IComQDocManager*>& managers = frame_->Core().GetPluginHost().GetDocManagers();
     for (size_t i = 0; i < managers.size(); ++i) {
         const DOC_TYPE* types = managers[i]->GetDocumentTypes();
@@ -144,12 +144,12 @@ void CNewDocFileDialog::FillTree() {
                     if (item->child(k)->text(0) == part) child = item->child(k);
                 if (!child) {
                     child = new QTreeWidgetItem(item, QStringList(part));
-                    child->setData(0, kRoleNode, int(nodes_.size()));
+                    child->setData(0, kRoleTemplateNode, int(nodes_.size()));
                     nodes_.emplace_back();
                 }
                 item = child;
             }
-            nodes_[size_t(item->data(0, kRoleNode).toInt())].push_back({int(i), j});
+            nodes_[size_t(item->data(0, kRoleTemplateNode).toInt())].push_back({int(i), j});
         }
     }
     tree_->expandAll();
@@ -176,7 +176,7 @@ void CNewDocFileDialog::FillList() {
     while (!stack.empty()) {
         QTreeWidgetItem* item = stack.back();
         stack.pop_back();
-        int node = item->data(0, kRoleNode).toInt();
+        int node = item->data(0, kRoleTemplateNode).toInt();
         if (node >= 0 && size_t(node) < nodes_.size())
             templates.insert(templates.end(), nodes_[size_t(node)].begin(), nodes_[size_t(node)].end());
         for (int i = item->childCount(); i-- > 0;) stack.push_back(item->child(i));
@@ -208,7 +208,7 @@ void CNewDocFileDialog::FillList() {
     list_->SetImageList(strip, kImageSize);
     for (size_t i = 0; i < templates.size(); ++i) {
         const DOC_TYPE& type = managers[size_t(templates[i].manager)]->GetDocumentTypes()[templates[i].type];
-        std::u16string name = AfterLastSlash(type.category);
+        std::u16string name = AfterLastSlashOf(type.category);
         if (name.empty()) continue;
         list_->AddItem(name, image_of[i], (int64_t(templates[i].type) << 16) | (templates[i].manager & 0xFFFF));
     }

@@ -9,12 +9,12 @@
 #include "ide/ui/desktopservices.h"
 #include "ide/ui/docgroupview.h"
 #include "ide/ui/fonttext.h"
+#include "ide/ui/qtext.h"
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
-QString QtFilter(const std::u16string& stored) { return Q(gQtFileFilter(stored)); }
+QString QtFilter(const std::u16string& stored) { return gToQString(gQtFileFilter(stored)); }
 
 class CQtPickerService : public IPickerService {
 public:
@@ -23,9 +23,9 @@ public:
         paths.clear();
         QStringList chosen;
         if (multiple) {
-            chosen = QFileDialog::getOpenFileNames(owner, Q(title), Q(start_folder), QtFilter(filter));
+            chosen = QFileDialog::getOpenFileNames(owner, gToQString(title), gToQString(start_folder), QtFilter(filter));
         } else {
-            QString one = QFileDialog::getOpenFileName(owner, Q(title), Q(start_folder), QtFilter(filter));
+            QString one = QFileDialog::getOpenFileName(owner, gToQString(title), gToQString(start_folder), QtFilter(filter));
             if (!one.isEmpty()) chosen << one;
         }
         for (const QString& path : chosen) paths.push_back(path.toStdU16String());
@@ -36,8 +36,8 @@ public:
                                bool* data_folder) override {
         paths.clear();
         CDocGroupViewDialog dialog(owner);
-        dialog.setWindowTitle(Q(title));
-        dialog.setDirectory(Q(start_folder));
+        dialog.setWindowTitle(gToQString(title));
+        dialog.setDirectory(gToQString(start_folder));
         dialog.setNameFilters(QtFilter(filter).split(QStringLiteral(";;")));
         bool accepted = gRunModalDialog(dialog) == QDialog::Accepted;
         if (data_folder) *data_folder = dialog.IsGoToDataFolder();
@@ -46,7 +46,7 @@ public:
         return !paths.empty();
     }
     bool PickFolder(QWidget* owner, const std::u16string& start_folder, std::u16string& folder) override {
-        QString chosen = QFileDialog::getExistingDirectory(owner, QString(), Q(start_folder));
+        QString chosen = QFileDialog::getExistingDirectory(owner, QString(), gToQString(start_folder));
         if (chosen.isEmpty()) return false;
         folder = chosen.toStdU16String();
         return true;

@@ -25,8 +25,6 @@
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
-QString Q(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
 
 constexpr uint32_t kDefaultGroupBack = 0xD7D7D7;
 // Bounds a choice provider that never answers the empty text.
@@ -48,7 +46,7 @@ void SplitListText(const char16_t* list, std::vector<std::u16string>& out) {
 QString TextOfValue(const PROPERTY_VALUE& v) {
     if (!IsKnownType(v)) return QString();
     char16_t buf[kPropertyTextUnits];
-    return Q(gPropertyValueToText(v, buf));
+    return gToQString(gPropertyValueToText(v, buf));
 }
 
 }  // namespace
@@ -128,8 +126,8 @@ void CPropEditorWidget::SetText(const QString& text) {
 
 CGridProperty::CGridProperty(const SETTING_ITEM* item, CEditingPropTable* group)
     : QTreeWidgetItem(kType), item_(item), group_(group) {
-    setText(0, Q(item->caption));
-    setToolTip(0, Q(item->description));
+    setText(0, gToQString(item->caption));
+    setToolTip(0, gToQString(item->description));
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
 }
 
@@ -207,20 +205,20 @@ bool CPickIntProp::SetValue(const PROPERTY_VALUE& value) {
 QString CPickIntProp::GetValueText() const {
     if (empty_) return QString();
     int64_t i = int64_t(value_) - first_;
-    if (i >= 0 && i < int64_t(options_.size())) return Q(options_[size_t(i)]);
+    if (i >= 0 && i < int64_t(options_.size())) return gToQString(options_[size_t(i)]);
     return QString::number(value_);
 }
 
 CPropEditorWidget* CPickIntProp::CreateEditor(QWidget* parent, CPropGrid* grid) {
     auto* editor = new CPropEditorWidget(parent, true, false, QString());
-    for (const std::u16string& option : options_) editor->combo->addItem(Q(option));
+    for (const std::u16string& option : options_) editor->combo->addItem(gToQString(option));
     return editor;
 }
 
 bool CPickIntProp::TakeText(const QString& text) {
     int32_t n = first_ < 0 ? -1 : 0;
     for (size_t i = 0; i < options_.size(); ++i)
-        if (Q(options_[i]) == text) n = first_ + int32_t(i);
+        if (gToQString(options_[i]) == text) n = first_ + int32_t(i);
     if (n == value_ && !empty_) return false;
     value_ = n;
     empty_ = false;
@@ -260,7 +258,7 @@ QString CColorProp::GetValueText() const {
 }
 
 CPropEditorWidget* CColorProp::CreateEditor(QWidget* parent, CPropGrid* grid) {
-    return new CPropEditorWidget(parent, false, true, Q(gGetIdeMessage(70)));
+    return new CPropEditorWidget(parent, false, true, gToQString(gGetIdeMessage(70)));
 }
 
 bool CColorProp::TakeText(const QString& text) {
@@ -312,7 +310,7 @@ bool CDoubleProp::SetValue(const PROPERTY_VALUE& value) {
     return !empty_;
 }
 
-QString CDoubleProp::GetValueText() const { return empty_ ? QString() : Q(gFormatWideText(u"%.13G", value_)); }
+QString CDoubleProp::GetValueText() const { return empty_ ? QString() : gToQString(gFormatWideText(u"%.13G", value_)); }
 
 bool CDoubleProp::TakeText(const QString& text) {
     bool ok = false;
@@ -375,7 +373,7 @@ bool CTextProp::SetValue(const PROPERTY_VALUE& value) {
     return !empty_;
 }
 
-QString CTextProp::GetValueText() const { return empty_ ? QString() : Q(text_); }
+QString CTextProp::GetValueText() const { return empty_ ? QString() : gToQString(text_); }
 
 CPropEditorWidget* CTextProp::CreateEditor(QWidget* parent, CPropGrid* grid) {
     return new CPropEditorWidget(parent, false, true, HasButton() ? QStringLiteral("...") : QString());
@@ -414,7 +412,7 @@ CPickTextProp::CPickTextProp(const SETTING_ITEM* item, CEditingPropTable* group)
 
 CPropEditorWidget* CPickTextProp::CreateEditor(QWidget* parent, CPropGrid* grid) {
     auto* editor = new CPropEditorWidget(parent, true, !IsFixedList(), QString());
-    for (const std::u16string& choice : choices_) editor->combo->addItem(Q(choice));
+    for (const std::u16string& choice : choices_) editor->combo->addItem(gToQString(choice));
     return editor;
 }
 
@@ -605,13 +603,13 @@ private:
 
 CPropGrid::CPropGrid(QWidget* parent, const std::u16string& name, double description_share)
     : QWidget(parent), name_(name), share_(std::clamp(description_share, 0.2, 0.8)) {
-    setObjectName(Q(name));
+    setObjectName(gToQString(name));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     tree_ = new QTreeWidget(this);
     tree_->setColumnCount(2);
-    tree_->setHeaderLabels({Q(gGetIdeMessage(68)), Q(gGetIdeMessage(69))});
+    tree_->setHeaderLabels({gToQString(gGetIdeMessage(68)), gToQString(gGetIdeMessage(69))});
     tree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     tree_->header()->setStretchLastSection(true);
     tree_->setRootIsDecorated(true);
@@ -669,8 +667,8 @@ void CPropGrid::resizeEvent(QResizeEvent* event) {
 void CPropGrid::ShowDescription(QTreeWidgetItem* item) {
     if (item && item->type() == CGridProperty::kType) {
         const SETTING_ITEM* record = static_cast<CGridProperty*>(item)->GetItem();
-        description_name_->setText(Q(record->caption));
-        description_text_->setText(Q(record->description));
+        description_name_->setText(gToQString(record->caption));
+        description_text_->setText(gToQString(record->description));
     } else {
         description_name_->setText(item ? item->text(0) : QString());
         description_text_->clear();
@@ -724,7 +722,7 @@ void CPropGrid::RebuildItems() {
         CGridGroup* current = nullptr;
         for (const SETTING_ITEM* item = table; item->key; ++item) {
             bool captioned = item->category && item->category[0];
-            QString caption = captioned ? Q(item->category) : QStringLiteral("属性");
+            QString caption = captioned ? gToQString(item->category) : QStringLiteral("属性");
             // A group opens where the caption changes (or where none is open).
             if (!current || (captioned && current->text(0) != caption)) {
                 current = new CGridGroup(caption);

@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int kRoleNode = Qt::UserRole + 1;
+constexpr int kRolePageNode = Qt::UserRole + 1;
 
 CSettingDataItem* NodeOf(const QTreeWidgetItem* item) {
-    return item ? static_cast<CSettingDataItem*>(item->data(0, kRoleNode).value<void*>()) : nullptr;
+    return item ? static_cast<CSettingDataItem*>(item->data(0, kRolePageNode).value<void*>()) : nullptr;
 }
 
 bool IsOffered(const SETTING_GROUP_ENTRY& entry) {
@@ -157,7 +157,7 @@ CSettingDialog::~CSettingDialog() {
 void CSettingDialog::FillTree(QTreeWidgetItem* parent, CSettingDataItem* node) {
     QString text = gToQString(node->GetName() + (node->GetTable() ? u" >" : u""));
     auto* item = parent ? new QTreeWidgetItem(parent, QStringList(text)) : new QTreeWidgetItem(tree_, QStringList(text));
-    item->setData(0, kRoleNode, QVariant::fromValue(static_cast<void*>(node)));
+    item->setData(0, kRolePageNode, QVariant::fromValue(static_cast<void*>(node)));
     for (const auto& child : node->GetChildren()) FillTree(item, child.get());
 }
 

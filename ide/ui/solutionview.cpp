@@ -40,7 +40,6 @@
 
 namespace {
 
-QString Q(const std::u16string& s) { return gToQString(s); }
 
 constexpr char16_t kNewFilterPrefix[] = u"未命名";
 constexpr uint32_t kCtrl = 0x2000, kAlt = 0x4000;
@@ -333,7 +332,7 @@ void CSolutionView::SetItemLook(QTreeWidgetItem* item, int image) {
 void CSolutionView::AddFilterChildren(QTreeWidgetItem* parent_item, CQFilter* filter, CQFilter* active) {
     for (int64_t i = 0; i < filter->GetChildCount(); ++i) {
         CQFilter* child = filter->GetChild(i);
-        auto* item = new QTreeWidgetItem(parent_item, QStringList(Q(child->GetName())));
+        auto* item = new QTreeWidgetItem(parent_item, QStringList(gToQString(child->GetName())));
         gSetTreeItemData(item, int64_t(reinterpret_cast<intptr_t>(child)));
         item->setData(0, kSolutionNodeKindRole, SOLUTION_NODE_FILTER);
         if (child->GetType() == CQFilter::TYPE_PROJECT) {
@@ -350,7 +349,7 @@ void CSolutionView::AddFilterChildren(QTreeWidgetItem* parent_item, CQFilter* fi
                 slanted.setItalic(true);
                 item->setFont(0, slanted);
                 item->setForeground(0, tree_->palette().brush(QPalette::Disabled, QPalette::Text));
-                item->setToolTip(0, Q(project->UnavailableMessage()));
+                item->setToolTip(0, gToQString(project->UnavailableMessage()));
             }
         } else {
             SetItemLook(item, 0);
@@ -360,10 +359,10 @@ void CSolutionView::AddFilterChildren(QTreeWidgetItem* parent_item, CQFilter* fi
     }
     for (int64_t i = 0; i < filter->GetDocFileCount(); ++i) {
         CQDocFile* doc = filter->GetDocFile(i);
-        auto* item = new QTreeWidgetItem(parent_item, QStringList(Q(gFileNameOfPath(doc->GetPath()))));
+        auto* item = new QTreeWidgetItem(parent_item, QStringList(gToQString(gFileNameOfPath(doc->GetPath()))));
         gSetTreeItemData(item, int64_t(reinterpret_cast<intptr_t>(doc)));
         item->setData(0, kSolutionNodeKindRole, SOLUTION_NODE_DOC);
-        item->setToolTip(0, Q(doc->GetPath()));
+        item->setToolTip(0, gToQString(doc->GetPath()));
         int image = doc->IsProjectFileType() ? (doc->GetSettings().GetNeedCompile() ? 2 : 3) : 4;
         SetItemLook(item, image);
         if (!gPathExists(doc->GetPath().c_str())) {
@@ -372,7 +371,7 @@ void CSolutionView::AddFilterChildren(QTreeWidgetItem* parent_item, CQFilter* fi
             slanted.setItalic(true);
             item->setFont(0, slanted);
             item->setForeground(0, tree_->palette().brush(QPalette::Disabled, QPalette::Text));
-            item->setToolTip(0, Q(doc->GetPath() + u" (文件不存在)"));
+            item->setToolTip(0, gToQString(doc->GetPath() + u" (文件不存在)"));
         }
     }
 }
@@ -394,13 +393,13 @@ void CSolutionView::RefreshTree() {
     tree_->setUpdatesEnabled(false);
     tree_->clear();
     bool open = solution_ && solution_->IsOpen();
-    QString label = open ? Q(gFormatIdeMessage(53, solution_->GetName().c_str(),
+    QString label = open ? gToQString(gFormatIdeMessage(53, solution_->GetName().c_str(),
                                                int32_t([this] {
                                                    std::vector<CQProject*> projects;
                                                    solution_->CollectProjects(projects);
                                                    return projects.size();
                                                }())))
-                         : Q(gFormatIdeMessage(52));
+                         : gToQString(gFormatIdeMessage(52));
     auto* root = new QTreeWidgetItem(tree_, QStringList(label));
     gSetTreeItemData(root, 0);
     root->setData(0, kSolutionNodeKindRole, SOLUTION_NODE_ROOT);

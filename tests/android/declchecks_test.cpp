@@ -10,12 +10,11 @@
 #include "android/precompile/declchecks.h"
 #include "progbuilder.h"
 #include "progdoc/vocabulary.h"
+#include "tests/common/testtext.h"
 
 namespace {
 
-std::string U8(const std::u16string& text) { return gUtf16ToUtf8(text); }
-
-struct Case {
+struct DeclCheckCase {
     const char* title;
     std::vector<std::u16string> documents;
     std::vector<std::string> reports;
@@ -23,8 +22,8 @@ struct Case {
     bool debug = true;
 };
 
-void RunCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void RunDeclCheckCases(const std::vector<DeclCheckCase>& cases) {
+    for (const DeclCheckCase& c : cases) {
         SCOPED_TRACE(c.title);
         TestProgram program;
         for (const std::u16string& outline : c.documents) program.Add(outline);
@@ -36,7 +35,7 @@ void RunCases(const std::vector<Case>& cases) {
 }
 
 TEST(DeclarationChecksTest, Packages) {
-    RunCases({
+    RunDeclCheckCases({
         {"no dot",
          {u"package abc\nclass public A"},
          {"abc: 无效的包名称\"abc\",必须为有效的全名称且中间至少包括一个句点分隔符."},
@@ -80,7 +79,7 @@ TEST(DeclarationChecksTest, Packages) {
 }
 
 TEST(DeclarationChecksTest, MemberDeclarations) {
-    RunCases({
+    RunDeclCheckCases({
         {"reserved prefix",
          {u"package a.b\nclass A\n  var 整数 rg_x\n  var 整数 x_"},
          {Report(u"rg_x", 52, u"rg_x")},
@@ -155,7 +154,7 @@ TEST(DeclarationChecksTest, AnEditedArgumentReparsesTheWholeLine) {
 }
 
 TEST(DeclarationChecksTest, ClassDefinitions) {
-    RunCases({
+    RunDeclCheckCases({
         {"same class in two documents of one package",
          {u"package a.b\nclass public A\n  var 整数 x", u"package a.b\nclass public A\n  var 整数 y"},
          {Report(u"A", 61, u"A"), Report(u"A", 62, u"A")},
@@ -212,7 +211,7 @@ TEST(DeclarationChecksTest, MemberTypes) {
         EXPECT_EQ(data->basic_type, basic) << U8(path);
         EXPECT_EQ(data->dimension_count, dims) << U8(path);
     };
-    RunCases({
+    RunDeclCheckCases({
         {"types taken from values",
          {u"package a.b\nclass A\n  var x = 1.5\n  var n = 7\n  var s = abc\n  var b = 真\n  var z"},
          {Report(u"z", 65, u"z")},
@@ -286,7 +285,7 @@ TEST(DeclarationChecksTest, MemberTypes) {
 }
 
 TEST(DeclarationChecksTest, BaseClasses) {
-    RunCases({
+    RunDeclCheckCases({
         {"cycle of two",
          {u"package a.b\nclass A : B\nclass B : A"},
          {Report(u"A", 74, u"A", u"B"), Report(u"B", 75, u"B", u"A")},

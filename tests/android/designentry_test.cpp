@@ -115,7 +115,7 @@ private:
     CStubDocViewer doc_viewer_;
 };
 
-class CStubEditor : public CComObject, public IComNEPluginPublic {
+class CDesignEntryStubEditor : public CComObject, public IComNEPluginPublic {
 public:
     void* QueryInterface(const HASHED_NAME& name) override { return gAnswerInterface<IComNEPluginPublic>(this, name); }
     void AddViewerCommands(const NE_VIEWER_COMMAND*, IComFunctionProcessor*) override {}
@@ -232,7 +232,7 @@ protected:
     CPrgDocData* doc_ = nullptr;
     std::unique_ptr<CStubViewerOwner> owner_;
     std::unique_ptr<CStubViewer> viewer_;
-    CStubEditor editor_;
+    CDesignEntryStubEditor editor_;
     CStubIdeMisc misc_;
     CFakeOwner host_;
     CPAComLibPlugin plugin_;
@@ -405,7 +405,7 @@ TEST_F(DesignEntryTest, RunningThePreviewBuildsWithTheChosenVariantAndClearsTheC
     EXPECT_EQ(owner_->infos, 4);
 }
 
-class CRecordingSink : public IMessageOuter {
+class CMessageOuterRecorder : public IMessageOuter {
 public:
     intptr_t OutputMessage(CPrgElement*, int32_t, const char16_t* text) override {
         texts.push_back(text ? text : u"");
@@ -449,7 +449,7 @@ protected:
     CPrgDocList documents_;
     CPAComLibPlugin plugin_;
     WIDGET_CLASS_LIBRARY library_;
-    CRecordingSink sink_;
+    CMessageOuterRecorder sink_;
 };
 
 // The widget classes of the base class library as the designer loads them:

@@ -31,7 +31,7 @@ protected:
 
 // Calls the reporter with arguments that fit the number's format: "%s"
 // takes a text, "%d" a number.
-void ReportWithFittingArguments(CCompilePreprocessor& context, CPrgElement* element, int number) {
+void ReportElementWithFittingArguments(CCompilePreprocessor& context, CPrgElement* element, int number) {
     const char16_t* format = gGetPreprocessMessage(number)->text;
     std::u16string specifiers;
     for (const char16_t* p = format; *p; ++p)
@@ -61,7 +61,7 @@ TEST_F(DiagnosticsTest, EveryNumberHasItsKindAndAFormattableText) {
         EXPECT_EQ(gGetPreprocessMessageKind(number), expected_kind) << number;
 
         sink.messages.clear();
-        ReportWithFittingArguments(context, nullptr, number);
+        ReportElementWithFittingArguments(context, nullptr, number);
         ASSERT_EQ(sink.messages.size(), 1u) << number;
         EXPECT_EQ(sink.messages[0].kind, expected_kind) << number;
         EXPECT_FALSE(sink.messages[0].text.empty()) << number;

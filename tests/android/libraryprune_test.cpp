@@ -8,22 +8,12 @@
 
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/prepasses.h"
+#include "elementtree.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
 
 namespace {
-
-CPrgElementCompilingData* Data(CPrgElement* element) {
-    if (!element->GetCompilingData()) element->SetCompilingData(new CPrgElementCompilingData);
-    return element->GetCompilingData();
-}
-
-CPrgElement* Add(CPrgElement* parent, int group, int32_t type, const char16_t* text) {
-    CPrgElement* element = parent->GetOrCreateChildGroup(group)->InsertNewElement(type, -1);
-    element->SetText(text);
-    return element;
-}
 
 class LibraryPruneTest : public ::testing::Test {
 protected:

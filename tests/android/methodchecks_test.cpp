@@ -12,22 +12,22 @@
 #include "android/precompile/methodchecks.h"
 #include "progbuilder.h"
 #include "progdoc/vocabulary.h"
+#include "tests/common/testtext.h"
 
 namespace {
 
-std::string U8(const std::u16string& text) { return gUtf16ToUtf8(text); }
-using Reports = std::vector<std::string>;
+using MethodCheckReports = std::vector<std::string>;
 
-struct Case {
+struct MethodCheckCase {
     const char* title;
     std::vector<std::u16string> documents;
-    Reports reports;
+    MethodCheckReports reports;
     std::function<void(TestProgram&)> check = nullptr;
     std::function<void(TestProgram&)> prepare = nullptr;
 };
 
-void RunCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void RunMethodCheckCases(const std::vector<MethodCheckCase>& cases) {
+    for (const MethodCheckCase& c : cases) {
         SCOPED_TRACE(c.title);
         TestProgram program;
         for (const std::u16string& outline : c.documents) program.Add(outline);
@@ -52,7 +52,7 @@ std::string Attribute(TestProgram& p, const char16_t* path, int64_t index = 0) {
 }
 
 TEST(AttributeChecksTest, Table) {
-    RunCases({
+    RunMethodCheckCases({
         {"value-detail type from its list",
          {u"package a.b\nclass A\n  attr @值细节类型 = 字体\nclass B\n  attr @值细节类型 = 7"},
          {Report(u"B", 95, u"B", u"@值细节类型", u"7")},
@@ -148,7 +148,7 @@ TEST(AttributeChecksTest, Table) {
 }
 
 TEST(MethodOverridesTest, Table) {
-    RunCases({
+    RunMethodCheckCases({
         {"a redefinition of another form",
          {u"package a.b\nclass public A\n  method public f(整数 v)\nclass public B : A\n  method public f(小数 v)"},
          {Report(u"f", 63, u"A", u"f", u"B"), Report(u"f", 64, u"f")},
@@ -210,7 +210,7 @@ TEST(InlineCodeTest, Table) {
         for (int64_t i = 0; i < list.GetItemCount(); ++i) out.push_back(static_cast<CPrgElement*>(list.GetPointerAt(i)));
         return out;
     };
-    RunCases({
+    RunMethodCheckCases({
         {"literal at signs, addresses, quotes and comments",
          {u"package a.b\nclass A\nline @a@@b\nline @mail@host\nline @ s = \"@x\"; // @y"},
          {},
@@ -266,7 +266,7 @@ TEST(InlineCodeTest, Table) {
 }
 
 TEST(MethodChecksTest, Table) {
-    RunCases({
+    RunMethodCheckCases({
         {"unused locals",
          {u"package a.b\nclass public K\n  method 类初始化\nclass A\n  method g\n    var 整数 x\n    const 整数 c = 1\n"
           u"    var K k\n    var 整数 used\n    used = 1\n    如果(真)\n      var 文本型 inner"},

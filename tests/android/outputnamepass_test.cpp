@@ -10,6 +10,7 @@
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/diagnostics.h"
 #include "android/precompile/prepasses.h"
+#include "elementtree.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
@@ -42,17 +43,6 @@ const BUILTIN_NAME kBasicTypes[] = {{u"byte", 4, 0}, {u"short", 5, 0},  {u"char"
                                     {u"long", 4, 0}, {u"double", 6, 0}, {u"boolean", 7, 0}, {u"", 0, 0}};
 const TARGET_LANGUAGE_DESC kTarget = {kKeywords, kBasicTypes, nullptr, 0, nullptr, 0};
 
-CPrgElement* Add(CPrgElement* parent, int group, int32_t type, const char16_t* text) {
-    CPrgElement* element = parent->GetOrCreateChildGroup(group)->InsertNewElement(type, -1);
-    element->SetText(text);
-    return element;
-}
-
-CPrgElementCompilingData* Data(CPrgElement* element) {
-    if (!element->GetCompilingData()) element->SetCompilingData(new CPrgElementCompilingData);
-    return element->GetCompilingData();
-}
-
 void SetUserName(CPrgElement* element, const char16_t* value) {
     PRG_ELEMENT_ATTR* attribute = element->InsertAttribute(-1);
     element->SetAttributeName(attribute, u"@输出名");
@@ -63,7 +53,7 @@ bool HasUserName(const CPrgElement* element) {
     return element->FindAttribute(u"@输出名") != nullptr;
 }
 
-std::u16string Out(const CPrgElement* element) {
+std::u16string OutputNameOf(const CPrgElement* element) {
     const CPrgElementCompilingData* data = element->GetCompilingData();
     return data ? data->output_name.GetText() : u"<none>";
 }
@@ -159,11 +149,11 @@ TEST_F(OutputNamePassTest, GeneratedNamesCountUpPerBase) {
     CPrgElement* method = Add(first, 1, PRG_METHOD, u"甲");
     CPrgElement* parameter = Add(method, 0, PRG_VARIABLE, u"乙");
     AssignNames();
-    EXPECT_EQ(Out(doc->GetPackageElement()), u"rg_pa");
-    EXPECT_EQ(Out(first), u"rg_ZhongWen");
-    EXPECT_EQ(Out(second), u"rg_ZhongWen1");
-    EXPECT_EQ(Out(method), u"rg_Jia");
-    EXPECT_EQ(Out(parameter), u"rg_Yi");
+    EXPECT_EQ(OutputNameOf(doc->GetPackageElement()), u"rg_pa");
+    EXPECT_EQ(OutputNameOf(first), u"rg_ZhongWen");
+    EXPECT_EQ(OutputNameOf(second), u"rg_ZhongWen1");
+    EXPECT_EQ(OutputNameOf(method), u"rg_Jia");
+    EXPECT_EQ(OutputNameOf(parameter), u"rg_Yi");
     EXPECT_TRUE(sink.messages.empty());
 
     // Every name is in the debug information of its document.
@@ -177,8 +167,8 @@ TEST_F(OutputNamePassTest, GeneratedNamesCountUpPerBase) {
     // the same way again.
     context.names.ResetToReserved();
     AssignNames();
-    EXPECT_EQ(Out(first), u"rg_ZhongWen");
-    EXPECT_EQ(Out(second), u"rg_ZhongWen1");
+    EXPECT_EQ(OutputNameOf(first), u"rg_ZhongWen");
+    EXPECT_EQ(OutputNameOf(second), u"rg_ZhongWen1");
     EXPECT_EQ(holder.debug_info->GetDocumentAt(0)->FindOutputName(u"rg_ZhongWen1"), second->GetId());
     EXPECT_EQ(holder.debug_info->GetDocumentAt(0)->GetNameCount(), 5);
 }
@@ -196,10 +186,10 @@ TEST_F(ShortNamePassTest, ShortNamesAreNumberedPlainNames) {
     CPrgElement* b = AddClass(doc, u"乙");
     CPrgElement* c = AddClass(doc, u"丙");
     AssignNames();
-    EXPECT_EQ(Out(doc->GetPackageElement()), u"com.demo");
-    EXPECT_EQ(Out(a), u"rg_");
-    EXPECT_EQ(Out(b), u"rg_1");
-    EXPECT_EQ(Out(c), u"rg_2");
+    EXPECT_EQ(OutputNameOf(doc->GetPackageElement()), u"com.demo");
+    EXPECT_EQ(OutputNameOf(a), u"rg_");
+    EXPECT_EQ(OutputNameOf(b), u"rg_1");
+    EXPECT_EQ(OutputNameOf(c), u"rg_2");
 }
 
 TEST_F(OutputNamePassTest, OneUserNameOnClassesOfTwoDocuments) {
@@ -213,8 +203,8 @@ TEST_F(OutputNamePassTest, OneUserNameOnClassesOfTwoDocuments) {
     EXPECT_EQ(Messages(), (std::vector<Seen>{{161, second}, {162, first}}));
     EXPECT_EQ(sink.messages[0].text, u"所指定的输出名称\"Same\"与另一个不同名成员所指定的输出名称重复,该成员所处位置:");
     EXPECT_EQ(sink.messages[1].text, u"  --> 另一个具有相同输出名称的\"甲\"成员");
-    EXPECT_EQ(Out(first), u"Same");
-    EXPECT_EQ(Out(second), u"rg_Yi");
+    EXPECT_EQ(OutputNameOf(first), u"Same");
+    EXPECT_EQ(OutputNameOf(second), u"rg_Yi");
     EXPECT_TRUE(HasUserName(first));
     EXPECT_FALSE(HasUserName(second));
 }
@@ -237,10 +227,10 @@ TEST_F(OutputNamePassTest, ReservedUserNames) {
         if (c.refused) {
             EXPECT_EQ(Messages(), (std::vector<Seen>{{163, cls}})) << gUtf16ToUtf8(c.value);
             EXPECT_FALSE(HasUserName(cls));
-            EXPECT_EQ(Out(cls).substr(0, 6), u"rg_Jia");
+            EXPECT_EQ(OutputNameOf(cls).substr(0, 6), u"rg_Jia");
         } else {
             EXPECT_TRUE(sink.messages.empty()) << gUtf16ToUtf8(c.value);
-            EXPECT_EQ(Out(cls), c.value);
+            EXPECT_EQ(OutputNameOf(cls), c.value);
         }
     }
 }
@@ -251,8 +241,8 @@ TEST_F(OutputNamePassTest, AUserNameIsReservedForGeneratedNames) {
     SetUserName(named, u"rg_Yi");
     CPrgElement* generated = AddClass(doc, u"乙");
     AssignNames();
-    EXPECT_EQ(Out(named), u"rg_Yi");
-    EXPECT_EQ(Out(generated), u"rg_Yi1");
+    EXPECT_EQ(OutputNameOf(named), u"rg_Yi");
+    EXPECT_EQ(OutputNameOf(generated), u"rg_Yi1");
 }
 
 TEST_F(OutputNamePassTest, SameNamedPackagesShareOneName) {
@@ -263,9 +253,9 @@ TEST_F(OutputNamePassTest, SameNamedPackagesShareOneName) {
     SetUserName(b->GetPackageElement(), u" \"com.app\" ");  // a quoted value is the same name
     AssignNames();
     EXPECT_TRUE(sink.messages.empty());
-    EXPECT_EQ(Out(a->GetPackageElement()), u"com.app");
-    EXPECT_EQ(Out(b->GetPackageElement()), u"com.app");
-    EXPECT_EQ(Out(c->GetPackageElement()), u"rg_com.y");
+    EXPECT_EQ(OutputNameOf(a->GetPackageElement()), u"com.app");
+    EXPECT_EQ(OutputNameOf(b->GetPackageElement()), u"com.app");
+    EXPECT_EQ(OutputNameOf(c->GetPackageElement()), u"rg_com.y");
 
     // Without a user name the generated one is shared too; differing user
     // names are reported on both.
@@ -273,8 +263,8 @@ TEST_F(OutputNamePassTest, SameNamedPackagesShareOneName) {
     CPrgDocData* d = NewDoc(u"com.z", u"/p/d.prg");
     CPrgDocData* e = NewDoc(u"com.z", u"/p/e.prg");
     AssignNames();
-    EXPECT_EQ(Out(d->GetPackageElement()), u"rg_com.z");
-    EXPECT_EQ(Out(e->GetPackageElement()), u"rg_com.z");
+    EXPECT_EQ(OutputNameOf(d->GetPackageElement()), u"rg_com.z");
+    EXPECT_EQ(OutputNameOf(e->GetPackageElement()), u"rg_com.z");
 
     documents.ReleaseAll();
     CPrgDocData* f = NewDoc(u"com.w", u"/p/f.prg");
@@ -283,7 +273,7 @@ TEST_F(OutputNamePassTest, SameNamedPackagesShareOneName) {
     SetUserName(g->GetPackageElement(), u"com.two");
     AssignNames();
     EXPECT_EQ(Messages(), (std::vector<Seen>{{159, f->GetPackageElement()}, {160, g->GetPackageElement()}}));
-    EXPECT_EQ(Out(g->GetPackageElement()), u"com.one");
+    EXPECT_EQ(OutputNameOf(g->GetPackageElement()), u"com.one");
 }
 
 TEST_F(OutputNamePassTest, AnOverrideTakesItsVirtualBaseMethodsName) {
@@ -304,10 +294,10 @@ TEST_F(OutputNamePassTest, AnOverrideTakesItsVirtualBaseMethodsName) {
         Data(m)->flags |= PRG_CDATA_VIRTUAL;
     }
     AssignNames();
-    EXPECT_EQ(Out(sub_method), u"rg_Hua");
-    EXPECT_EQ(Out(base_method), u"rg_Hua");
-    EXPECT_EQ(Out(top_method), u"rg_Hua");
-    EXPECT_EQ(Out(other), u"rg_Hua1");
+    EXPECT_EQ(OutputNameOf(sub_method), u"rg_Hua");
+    EXPECT_EQ(OutputNameOf(base_method), u"rg_Hua");
+    EXPECT_EQ(OutputNameOf(top_method), u"rg_Hua");
+    EXPECT_EQ(OutputNameOf(other), u"rg_Hua1");
 
     // A user name on the base method reaches the override.
     documents.ReleaseAll();
@@ -326,7 +316,7 @@ TEST_F(OutputNamePassTest, AnOverrideTakesItsVirtualBaseMethodsName) {
     SetUserName(sub_method, u"draw");  // the same name on the override is no clash
     AssignNames();
     EXPECT_TRUE(sink.messages.empty());
-    EXPECT_EQ(Out(sub_method), u"draw");
+    EXPECT_EQ(OutputNameOf(sub_method), u"draw");
 }
 
 TEST_F(OutputNamePassTest, InlineCodeAndClassNameExpressions) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::u16string Out(const TestProgram& program, std::u16string_view path) {
+std::u16string OutputNameAt(const TestProgram& program, std::u16string_view path) {
     const CPrgElementCompilingData* data = program.Data(path);
     return data ? data->output_name.GetText() : u"<none>";
 }
@@ -35,8 +35,8 @@ TEST(OutputNameRunTest, GeneratedNames) {
     const CPrgElement* second = program.documents.GetAt(1)->doc->GetRootGroup().GetElementAt(1);
     EXPECT_EQ(std::u16string(first->GetCompilingData()->output_name.GetText()), u"rg_A中文");
     EXPECT_EQ(std::u16string(second->GetCompilingData()->output_name.GetText()), u"rg_A中文1");
-    EXPECT_EQ(Out(program, u"中文/宽度"), u"rg_A宽度");
-    EXPECT_EQ(Out(program, u"中文/取值/参数"), u"rg_A参数");
+    EXPECT_EQ(OutputNameAt(program, u"中文/宽度"), u"rg_A宽度");
+    EXPECT_EQ(OutputNameAt(program, u"中文/取值/参数"), u"rg_A参数");
 
     // The debug information names them by document.
     uint64_t id = 0;
@@ -55,8 +55,8 @@ TEST(OutputNameRunTest, UserNames) {
         EXPECT_EQ(program.Run(), 0);
         EXPECT_EQ(program.Reports(),
                   (std::vector<std::string>{Report(u"乙", 161, u"Same"), Report(u"甲", 162, u"甲")}));
-        EXPECT_EQ(Out(program, u"甲"), u"Same");
-        EXPECT_EQ(Out(program, u"乙"), u"rg_A乙");
+        EXPECT_EQ(OutputNameAt(program, u"甲"), u"Same");
+        EXPECT_EQ(OutputNameAt(program, u"乙"), u"rg_A乙");
     }
     for (const char16_t* value : {u"int", u"com.int.app"}) {
         SCOPED_TRACE(gUtf16ToUtf8(value));
@@ -64,7 +64,7 @@ TEST(OutputNameRunTest, UserNames) {
         program.Add(u"package a.b\nclass public 甲\n  attr @输出名 = " + std::u16string(value));
         EXPECT_EQ(program.Run(), 0);
         EXPECT_EQ(program.Reports(), std::vector<std::string>{Report(u"甲", 163, value)});
-        EXPECT_EQ(Out(program, u"甲"), u"rg_A甲");
+        EXPECT_EQ(OutputNameAt(program, u"甲"), u"rg_A甲");
     }
 }
 

@@ -16,24 +16,17 @@
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/diagnostics.h"
+#include "elementtree.h"
 #include "fakeowner.h"
 #include "foundation/pathutil.h"
 #include "platform/wtext.h"
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
+#include "tests/common/testtext.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string U16(const std::string& s) { return gUtf8ToUtf16(s); }
-std::string U8(const std::u16string& s) { return gUtf16ToUtf8(s); }
-
-CPrgElement* Add(CPrgElement* parent, int group, int32_t type, const char16_t* text) {
-    CPrgElement* element = parent->GetOrCreateChildGroup(group)->InsertNewElement(type, -1);
-    element->SetText(text);
-    return element;
-}
 
 // A request over program files in a scratch folder, and the plug-in with a
 // host stand-in.
@@ -115,12 +108,12 @@ void MakeCheckOnly(CPACompiler& compiler, void*) { compiler.SetCheckOnly(true); 
 
 // --- passes the tests put into the pre-processor ---
 
-struct Reports {
+struct CompileReports {
     int count = 0;
     int number = 51;
     bool same_element = true;
 };
-Reports* g_reports = nullptr;
+CompileReports* g_reports = nullptr;
 
 // Reports g_reports->count errors on the first document's package element
 // (or on alternating elements).
@@ -135,7 +128,7 @@ void ReportErrors(CCompilePreprocessor& context) {
 }
 
 void InstallReporter(CCompilePreprocessor& preprocessor, void* reports) {
-    g_reports = static_cast<Reports*>(reports);
+    g_reports = static_cast<CompileReports*>(reports);
     preprocessor.passes.check_package_names = ReportErrors;
 }
 
@@ -261,7 +254,7 @@ TEST_F(PaCompilerTest, ADamagedFileEndsTheLoading) {
 // one without), so only a project without program files has no document.
 TEST_F(PaCompilerTest, NoProgramDocumentBuildsNothing) {
     SetFiles({});
-    Reports reports{1};
+    CompileReports reports{1};
     CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
     compiler.SetPreprocessorHook(InstallReporter, &reports);
     EXPECT_EQ(compiler.CompileProject(), 0);
@@ -288,7 +281,7 @@ TEST_F(PaCompilerTest, TooManyErrorsAreReportedOnceAtTheEnd) {
     SetFiles({WriteDocument("a.q", u"com.a")});
     for (int count : {99, 100, 150}) {
         owner_.lines.clear();
-        Reports reports{count, 51, false};
+        CompileReports reports{count, 51, false};
         CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
         compiler.SetPreprocessorHook(InstallReporter, &reports);
         EXPECT_EQ(compiler.CompileProject(), 0) << count;
@@ -307,7 +300,7 @@ TEST_F(PaCompilerTest, TheSameTextOnTheSameElementIsShownOnceInARow) {
     std::u16string path = WriteDocument("a.q", u"com.a");
     SetFiles({path});
     info_->request.release = 1;
-    Reports reports{2};
+    CompileReports reports{2};
     CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
     compiler.SetPreprocessorHook(InstallReporter, &reports);
     EXPECT_EQ(compiler.CompileProject(), 0);
@@ -321,7 +314,7 @@ TEST_F(PaCompilerTest, TheSameTextOnTheSameElementIsShownOnceInARow) {
 
     // Alternating elements: every message is shown.
     owner_.lines.clear();
-    Reports alternating{4, 51, false};
+    CompileReports alternating{4, 51, false};
     CPACompiler second(&plugin_, info_, nullptr, nullptr);
     second.SetPreprocessorHook(InstallReporter, &alternating);
     EXPECT_EQ(second.CompileProject(), 0);
@@ -332,7 +325,7 @@ TEST_F(PaCompilerTest, TheSameTextOnTheSameElementIsShownOnceInARow) {
 TEST_F(PaCompilerTest, AQuietRequestShowsNothingAndStillFails) {
     SetFiles({WriteDocument("a.q", u"com.a")});
     info_->request.quiet = 1;
-    Reports reports{3};
+    CompileReports reports{3};
     CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
     compiler.SetPreprocessorHook(InstallReporter, &reports);
     EXPECT_EQ(compiler.CompileProject(), 0);

@@ -13,7 +13,7 @@ namespace {
 
 // Calls the reporter with arguments that fit the number's format: "%s"
 // takes a text, "%d" a number.
-void ReportWithFittingArguments(IMessageOuter* const* holder, int number) {
+void ReportMessageWithFittingArguments(IMessageOuter* const* holder, int number) {
     const char16_t* format = gGetBuildMessageText(number);
     std::u16string specifiers;
     for (const char16_t* p = format; *p; ++p)
@@ -48,7 +48,7 @@ TEST(BuildMessagesTest, EveryNumberHasItsKindAndAFormattableText) {
         EXPECT_EQ(gGetBuildMessageKind(number), expected_kind) << number;
 
         sink.messages.clear();
-        ReportWithFittingArguments(&holder, number);
+        ReportMessageWithFittingArguments(&holder, number);
         ASSERT_EQ(sink.messages.size(), 1u) << number;
         EXPECT_EQ(sink.messages[0].kind, expected_kind) << number;
         EXPECT_EQ(sink.messages[0].text.find(u'%'), std::u16string::npos) << number;

@@ -37,7 +37,7 @@ public:
     std::vector<int32_t> modes;
 };
 
-class CStubEditor : public CComObject, public IComNEPluginPublic {
+class CPluginStubEditor : public CComObject, public IComNEPluginPublic {
 public:
     void* QueryInterface(const HASHED_NAME& name) override {
         return gAnswerInterface<IComNEPluginPublic>(this, name);
@@ -222,7 +222,7 @@ TEST(PaPluginTest, MakeAsciiName) {
 }
 
 TEST(PaPluginTest, BindsTheEditorWhenAllPluginsAreLoaded) {
-    CStubEditor editor;
+    CPluginStubEditor editor;
     CFakeOwner owner;
     owner.plugins = {{u"zerin.plugin.ne.1", &editor}};
     CPAComLibPlugin plugin;

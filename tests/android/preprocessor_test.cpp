@@ -7,6 +7,7 @@
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/diagnostics.h"
+#include "elementtree.h"
 #include "foundation/sortarray.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
@@ -17,12 +18,6 @@
 namespace {
 
 // --- a small project ---
-
-CPrgElement* Add(CPrgElement* parent, int group, int32_t type, const char16_t* text) {
-    CPrgElement* element = parent->GetOrCreateChildGroup(group)->InsertNewElement(type, -1);
-    element->SetText(text);
-    return element;
-}
 
 CPrgElement* AddRoot(CPrgDocData* doc, int32_t type, const char16_t* text) {
     CPrgElement* element = doc->GetRootGroup().InsertNewElement(type, -1);

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "progbuilder.h"
+#include "tests/common/testtext.h"
 
 namespace {
-
-std::string U8(const char16_t* text) { return gUtf16ToUtf8(text); }
 
 TEST(ProgramBuilderTest, OutlineLines) {
     TestProgram p;

@@ -9,10 +9,9 @@
 #include "android/precompile/stmtchecks.h"
 #include "progbuilder.h"
 #include "progdoc/vocabulary.h"
+#include "tests/common/testtext.h"
 
 namespace {
-
-std::string U8(const std::u16string& text) { return gUtf16ToUtf8(text); }
 
 // A class with variables of every kind the cases assign to, and methods
 // to call; the line under test is the only line of method g.

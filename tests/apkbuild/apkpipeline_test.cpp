@@ -4,11 +4,10 @@
 #include <cstdlib>
 
 #include "android/build/apkbuilder.h"
+#include "tests/common/testtext.h"
 #include "toolfarm.h"
 
 namespace {
-
-std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
 
 class ApkPipelineTest : public ::testing::Test {
 protected:
@@ -18,7 +17,7 @@ protected:
         work_ = farm_.W(farm_.work);
         TOOLCHAIN_INPUT input{jdk_.c_str(), u"", jar_.c_str(), u"", work_.c_str()};
         CMemBuffer error;
-        ASSERT_EQ(CheckToolchain(toolchain_, input, &error), 1) << Utf8(error.GetText());
+        ASSERT_EQ(CheckToolchain(toolchain_, input, &error), 1) << U8(error.GetText());
         setenv("TESSOR_RECORD_FILE", farm_.record.c_str(), 1);
         unsetenv("TESSOR_RECORD_FAIL");
         root_ = farm_.W(farm_.project);
@@ -118,10 +117,10 @@ TEST_F(ApkPipelineTest, DebugAndReleaseVectors) {
         CMemBuffer log;
         int64_t offset = 5;
         APK_BUILD_PARAMS p = Params(debug);
-        ASSERT_EQ(BuildApk(toolchain_, p, &log, &offset, false, nullptr), 1) << Utf8(log.GetText());
+        ASSERT_EQ(BuildApk(toolchain_, p, &log, &offset, false, nullptr), 1) << U8(log.GetText());
         EXPECT_EQ(offset, -1);
         EXPECT_EQ(TakeRecord(), Expected(farm_, debug));
-        EXPECT_EQ(Utf8(log.GetText()).find("s3cret"), std::string::npos);
+        EXPECT_EQ(U8(log.GetText()).find("s3cret"), std::string::npos);
         // the source list: one quoted path per line, R.java last
         EXPECT_EQ(CToolFarm::Read(farm_.work + "/_src_files_lst_.txt"),
                   "\"src/com/example/Main.java\"\r\n\"../work/_temp_gen_/com/example/R.java\"\r\n");
@@ -134,7 +133,7 @@ TEST_F(ApkPipelineTest, LibrariesAddClassPathDexInputAndApkOptions) {
     CToolFarm::Write(farm_.project + "/libs/armeabi/libx.so", "so");
     CToolFarm::Write(farm_.project + "/assets/data.txt", "data");
     CMemBuffer log;
-    ASSERT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 1) << Utf8(log.GetText());
+    ASSERT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 1) << U8(log.GetText());
     std::string expected = Expected(farm_, true, "  -classpath\n  libs/a.jar:libs/b.jar\n", "  libs\n",
                                     "  -rj\n  libs\n  -nf\n  libs\n");
     // the resource package takes the assets
@@ -146,7 +145,7 @@ TEST_F(ApkPipelineTest, LibrariesAddClassPathDexInputAndApkOptions) {
     // native libraries without jars: " -nf" only
     unlink((farm_.project + "/libs/a.jar").c_str());
     unlink((farm_.project + "/libs/b.jar").c_str());
-    ASSERT_EQ(BuildApk(toolchain_, Params(0), &log, nullptr, false, nullptr), 1) << Utf8(log.GetText());
+    ASSERT_EQ(BuildApk(toolchain_, Params(0), &log, nullptr, false, nullptr), 1) << U8(log.GetText());
     std::string record = TakeRecord();
     EXPECT_EQ(record.find("-classpath"), std::string::npos);
     EXPECT_EQ(record.find("-rj"), std::string::npos);
@@ -168,7 +167,7 @@ TEST_F(ApkPipelineTest, FailingStepsStopThePipeline) {
         CMemBuffer log;
         int64_t offset = -5;
         EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, &offset, false, nullptr), 0);
-        std::string text = Utf8(log.GetText());
+        std::string text = U8(log.GetText());
         EXPECT_EQ(text.substr(0, c.log.size()), c.log);
         EXPECT_NE(text.find("Main.java:3: error: failing as asked"), std::string::npos);
         std::string record = TakeRecord();
@@ -194,14 +193,14 @@ TEST_F(ApkPipelineTest, DetailModeShowsEachStepWithoutPasswords) {
     CMemBuffer log;
     ASSERT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, true, nullptr), 1);
     // each step empties the log: what is left is the last step's
-    std::string text = Utf8(log.GetText());
+    std::string text = U8(log.GetText());
     EXPECT_EQ(text.rfind("\r\n--> 当前处理阶段: 对齐APK文件\r\n[命令行]: " + farm_.sdk + "/build-tools/23.0.0/zipalign -f 4 ",
                          0),
               0u)
         << text;
     setenv("TESSOR_RECORD_FAIL", "jarsigner", 1);
     EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, true, nullptr), 0);
-    text = Utf8(log.GetText());
+    text = U8(log.GetText());
     EXPECT_NE(text.find("-storepass:env TESSOR_STORE_PASSWORD -keypass:env TESSOR_KEY_PASSWORD qandroiddebugkey"),
               std::string::npos)
         << text;
@@ -234,15 +233,15 @@ TEST_F(ApkPipelineTest, InputChecksRunNoTool) {
         c.spoil(p);
         CMemBuffer log;
         EXPECT_EQ(BuildApk(toolchain_, p, &log, nullptr, false, nullptr), 0);
-        EXPECT_EQ(Utf8(log.GetText()), c.log);
+        EXPECT_EQ(U8(log.GetText()), c.log);
     }
     unlink((root + "/AndroidManifest.xml").c_str());
     CMemBuffer log;
     EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 0);
-    EXPECT_EQ(Utf8(log.GetText()), "在项目根目录下未找到Android清单文件\"AndroidManifest.xml\"");
+    EXPECT_EQ(U8(log.GetText()), "在项目根目录下未找到Android清单文件\"AndroidManifest.xml\"");
     TOOLCHAIN invalid;
     EXPECT_EQ(BuildApk(invalid, Params(1), &log, nullptr, false, nullptr), 0);
-    EXPECT_EQ(Utf8(log.GetText()), "");
+    EXPECT_EQ(U8(log.GetText()), "");
     EXPECT_EQ(TakeRecord(), "");
 }
 
@@ -251,7 +250,7 @@ TEST_F(ApkPipelineTest, TwoRJavaFilesStopAfterTheFirstStep) {
     CMemBuffer log;
     EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 0);
     unsetenv("TESSOR_RECORD_TWO_R");
-    EXPECT_EQ(Utf8(log.GetText()), "步骤\"生成资源ID\"执行后未找到所生成的\"R.java\"文件或找到多个");
+    EXPECT_EQ(U8(log.GetText()), "步骤\"生成资源ID\"执行后未找到所生成的\"R.java\"文件或找到多个");
     std::string record = TakeRecord();
     EXPECT_EQ(record.rfind("aapt\n", 0), 0u);
     EXPECT_EQ(record.find("javac"), std::string::npos);
@@ -283,7 +282,7 @@ TEST_F(ApkPipelineTest, TheLevelsChooseTheSigner) {
         EXPECT_EQ(gChooseApkSigner(c.min, c.target), c.signer);
         CMemBuffer log;
         ASSERT_EQ(BuildApk(toolchain_, Params(1, c.min, c.target), &log, nullptr, false, nullptr), 1)
-            << Utf8(log.GetText());
+            << U8(log.GetText());
         const std::string tools = ToolNames(SigningTail(TakeRecord()));
         EXPECT_EQ(tools, c.signer == APK_SIGNER_JARSIGNER ? "jarsigner zipalign"
                                                           : "zipalign apksigner sign apksigner verify");
@@ -303,7 +302,7 @@ TEST_F(ApkPipelineTest, ApkSignerVectorsForTheMinimumLevel) {
     for (const auto& c : cases) {
         CMemBuffer log;
         ASSERT_EQ(BuildApk(toolchain_, Params(1, c.min, c.target), &log, nullptr, false, nullptr), 1)
-            << Utf8(log.GetText());
+            << U8(log.GetText());
         std::string record = TakeRecord();
         std::string jarsigner_free = Expected(farm_, true);
         // the first five tools are those of a jarsigner build
@@ -331,7 +330,7 @@ TEST_F(ApkPipelineTest, ApkSignerFailuresLeaveNoApk) {
         CToolFarm::Write(farm_.root + "/out/示例.apk", "stale");
         CMemBuffer log;
         EXPECT_EQ(BuildApk(toolchain_, Params(1, 1, 24), &log, nullptr, false, nullptr), 0) << c.fail;
-        EXPECT_EQ(Utf8(log.GetText()).substr(0, c.log.size()), c.log) << Utf8(log.GetText());
+        EXPECT_EQ(U8(log.GetText()).substr(0, c.log.size()), c.log) << U8(log.GetText());
         EXPECT_NE(access((farm_.root + "/out/示例.apk").c_str(), F_OK), 0) << c.fail;
         std::string record = TakeRecord();
         size_t last = record.rfind(std::string("\n") + c.last);
@@ -346,7 +345,7 @@ TEST_F(ApkPipelineTest, ApkSignerFailuresLeaveNoApk) {
     CMemBuffer log;
     EXPECT_EQ(BuildApk(toolchain_, Params(1, 1, 24), &log, nullptr, true, nullptr), 0);
     unsetenv("TESSOR_RECORD_FAIL");
-    std::string text = Utf8(log.GetText());
+    std::string text = U8(log.GetText());
     EXPECT_NE(text.find("--ks-pass env:TESSOR_STORE_PASSWORD --key-pass env:TESSOR_KEY_PASSWORD"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
@@ -360,9 +359,9 @@ TEST_F(ApkPipelineTest, ApkSignerFailuresLeaveNoApk) {
     ASSERT_EQ(CheckToolchain(without, input, nullptr), 1);
     TakeRecord();
     EXPECT_EQ(BuildApk(without, Params(1, 1, 24), &log, nullptr, false, nullptr), 0);
-    EXPECT_EQ(Utf8(log.GetText()), "所指定的工具软件\"apksigner\"不存在");
+    EXPECT_EQ(U8(log.GetText()), "所指定的工具软件\"apksigner\"不存在");
     EXPECT_EQ(TakeRecord(), "");
-    EXPECT_EQ(BuildApk(without, Params(1, 19, 24), &log, nullptr, false, nullptr), 1) << Utf8(log.GetText());
+    EXPECT_EQ(BuildApk(without, Params(1, 19, 24), &log, nullptr, false, nullptr), 1) << U8(log.GetText());
 }
 
 }  // namespace

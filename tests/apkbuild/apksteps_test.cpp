@@ -11,11 +11,10 @@
 #include "android/precompile/targetlanguage.h"
 #include "foundation/textproptable.h"
 #include "platform/wformat.h"
+#include "tests/common/testtext.h"
 #include "toolfarm.h"
 
 namespace {
-
-std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
 
 template <typename... Args>
 std::string Msg(int32_t number, Args... args) {
@@ -127,9 +126,9 @@ TEST_F(ApkStepsTest, PlatformByLevelSettingOrHighestNumber) {
         Set(u"project.adk_ver_while_compile", c.setting);
         c_.min_api_level = c.min_level;
         CMemBuffer path;
-        EXPECT_EQ(gSelectAndroidJar(c_, path), !c.path.empty()) << Utf8(c.setting);
-        EXPECT_EQ(Utf8(path.GetText()), c.path);
-        EXPECT_EQ(Texts(sink_), c.texts) << Utf8(c.setting);
+        EXPECT_EQ(gSelectAndroidJar(c_, path), !c.path.empty()) << U8(c.setting);
+        EXPECT_EQ(U8(path.GetText()), c.path);
+        EXPECT_EQ(Texts(sink_), c.texts) << U8(c.setting);
     }
 }
 
@@ -148,7 +147,7 @@ TEST_F(ApkStepsTest, ApkNamesAndPathLength) {
         Set(u"project.adk_ver_while_compile", u"99");  // stop right after the name checks
         EXPECT_FALSE(gBuildApkStep(c_));
         ASSERT_FALSE(sink_.messages.empty());
-        const std::string name = Utf8(c.setting[0] ? c.setting : u"示例");
+        const std::string name = U8(c.setting[0] ? c.setting : u"示例");
         if (c.refused) {
             EXPECT_EQ(Texts(sink_), std::vector<std::string>{Msg(126, c.setting)});
         } else {
@@ -174,12 +173,12 @@ TEST_F(ApkStepsTest, BuildFillsTheResultAndKeepsTheToolchain) {
     ASSERT_TRUE(gBuildApkStep(c_)) << ::testing::PrintToString(Texts(sink_));
     const std::string apk = farm_.root + "/输出/示例.apk";
     EXPECT_EQ(Texts(sink_), (std::vector<std::string>{Msg(6, farm_.W(apk).c_str()), Msg(7, farm_.W(apk).c_str())}));
-    EXPECT_EQ(Utf8(result_.result.result_path), apk);
-    EXPECT_EQ(Utf8(result_.result.launch_component), "com.example/com.example.QiDongLei");
-    EXPECT_EQ(Utf8(result_.result.main_package), "com.example");
+    EXPECT_EQ(U8(result_.result.result_path), apk);
+    EXPECT_EQ(U8(result_.result.launch_component), "com.example/com.example.QiDongLei");
+    EXPECT_EQ(U8(result_.result.main_package), "com.example");
     EXPECT_EQ(result_.result.held_object, holder.debug_info);
     EXPECT_TRUE(inputs_.IsSet());
-    EXPECT_EQ(Utf8(inputs_.Get().work_dir), farm_.root + "/输出/temp");
+    EXPECT_EQ(U8(inputs_.Get().work_dir), farm_.root + "/输出/temp");
     std::string record = CToolFarm::Read(farm_.record);
     EXPECT_NE(record.find(farm_.root + "/keys/qdebug.keystore\n"), std::string::npos);
     EXPECT_NE(record.find("  qandroiddebugkey\n"), std::string::npos);
@@ -199,7 +198,7 @@ TEST_F(ApkStepsTest, BuildFillsTheResultAndKeepsTheToolchain) {
     c_.start_class_name = nullptr;  // no activity: no launch component
     c_.min_api_level = 19;          // jarsigner's signature holds from 19
     ASSERT_TRUE(gBuildApkStep(c_)) << ::testing::PrintToString(Texts(sink_));
-    EXPECT_EQ(Utf8(result_.result.launch_component), "");
+    EXPECT_EQ(U8(result_.result.launch_component), "");
     record = CToolFarm::Read(farm_.record);
     EXPECT_NE(record.find(farm_.root + "/keys/qrelease.keystore\n"), std::string::npos);
     EXPECT_EQ(record.find("-version"), std::string::npos);  // the JDK was asked once only
@@ -226,7 +225,7 @@ TEST_F(ApkStepsTest, BuildFillsTheResultAndKeepsTheToolchain) {
     EXPECT_EQ(texts[1].rfind("步骤\"对齐APK文件\"执行失败", 0), 0u);
     EXPECT_EQ(sink_.messages[1].kind, MESSAGE_KIND_ERROR);
     EXPECT_EQ(texts[2], Msg(127, farm_.W(apk).c_str()));
-    EXPECT_EQ(Utf8(result_.result.result_path), "");
+    EXPECT_EQ(U8(result_.result.result_path), "");
     gReleaseGroupDebugInfo(holder);
 }
 
@@ -293,14 +292,14 @@ TEST_F(JavaErrorMapTest, ErrorLinesStandOnTheirElements) {
     const auto& m = program_.sink.messages;
     ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[0].element, nullptr);
-    EXPECT_EQ(Utf8(m[0].text.c_str()),
+    EXPECT_EQ(U8(m[0].text.c_str()),
               "步骤\"编译Java源文件\"执行失败\r\nwarning: [options] source value 7 is obsolete\r\n");
     EXPECT_EQ(m[1].element, method_);
-    EXPECT_EQ(Utf8(m[1].text.c_str()),
+    EXPECT_EQ(U8(m[1].text.c_str()),
               "error: cannot find symbol\r\n        整数 x = 数值 + y;\r\n  symbol:   variable y\r\n"
               "error: incompatible types: 文本型 cannot be converted to 整数\r\n");
     EXPECT_EQ(m[2].element, cls_);
-    EXPECT_EQ(Utf8(m[2].text.c_str()),
+    EXPECT_EQ(U8(m[2].text.c_str()),
               "error: 甲类 is not abstract\r\nother/Main.java:4: error: elsewhere\r\n2 errors\r\n");
     for (const auto& x : m) EXPECT_EQ(x.kind, MESSAGE_KIND_ERROR);
 }
@@ -351,7 +350,7 @@ TEST_F(JavaErrorMapTest, IdentifiersBackToProgramNames) {
     for (const auto& c : cases) {
         CMemBuffer out;
         TranslateJavaIdentifiers(&index, &gGetAndroidProjectData(), c.text, out);
-        EXPECT_EQ(std::u16string(out.GetText()), c.expected) << Utf8(c.text);
+        EXPECT_EQ(std::u16string(out.GetText()), c.expected) << U8(c.text);
     }
     CMemBuffer out;
     TranslateJavaIdentifiers(nullptr, nullptr, u"int rg_JiaLei", out);

@@ -14,11 +14,10 @@
 #include "android/build/apkbuilder.h"
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
+#include "tests/common/testtext.h"
 #include "toolfarm.h"
 
 namespace {
-
-std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
 
 constexpr const char* kJdk = "/usr/lib/jvm/default-java";
 constexpr const char* kDebianTools = "/usr/lib/android-sdk/build-tools/debian/";
@@ -36,7 +35,7 @@ int RunTool(const std::vector<std::u16string>& argv, std::string* output) {
     gBuildCommandLine(argv[0].c_str(), args.GetText(), cmd);
     int32_t code = -1;
     if (gRunConsoleCommand(cmd.GetText(), nullptr, kConsoleUtf8, &out, &out, false, &code, nullptr) != 0) return -1;
-    if (output) *output = Utf8(out.GetText());
+    if (output) *output = U8(out.GetText());
     return code;
 }
 
@@ -54,7 +53,7 @@ protected:
         TOOLCHAIN_INPUT input{jdk.c_str(), u"", jar_.c_str(), u"", work.c_str()};
         CMemBuffer error;
         toolchain_ok_ = CheckToolchain(toolchain_, input, &error);
-        toolchain_error_ = Utf8(error.GetText());
+        toolchain_error_ = U8(error.GetText());
         apk_ = farm_->root + "/输出/示例.apk";
     }
     static const BuildResult& Good() {
@@ -116,8 +115,8 @@ protected:
         BuildResult r;
         CMemBuffer log;
         r.ok = BuildApk(toolchain_, p, &log, &r.javac_offset, false, nullptr);
-        r.log = Utf8(log.GetText());
-        if (r.javac_offset >= 0) r.log = Utf8(log.GetText() + r.javac_offset);
+        r.log = U8(log.GetText());
+        if (r.javac_offset >= 0) r.log = U8(log.GetText() + r.javac_offset);
         return r;
     }
     void SetUp() override { ASSERT_TRUE(toolchain_ok_) << toolchain_error_; }
@@ -143,8 +142,8 @@ bool RealApkTest::good_built_ = false, RealApkTest::broken_built_ = false, RealA
 
 TEST_F(RealApkTest, ToolchainOfTheSdkFolderBesideThePlugin) {
     EXPECT_EQ(toolchain_.api_level, 23);
-    EXPECT_EQ(Utf8(toolchain_.tools[TOOL_JAVAC].GetText()), std::string(kJdk) + "/bin/javac");
-    EXPECT_EQ(Utf8(toolchain_.tools[TOOL_AAPT].GetText()), std::string(PLUGIN_DIR) + "sdk/android/build-tools/23.0.0/aapt");
+    EXPECT_EQ(U8(toolchain_.tools[TOOL_JAVAC].GetText()), std::string(kJdk) + "/bin/javac");
+    EXPECT_EQ(U8(toolchain_.tools[TOOL_AAPT].GetText()), std::string(PLUGIN_DIR) + "sdk/android/build-tools/23.0.0/aapt");
 }
 
 TEST_F(RealApkTest, SignedAlignedApkWithTheGeneratedClasses) {

@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "android/build/toolchain.h"
+#include "tests/common/testtext.h"
 #include "toolfarm.h"
 
 namespace {
-
-std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
 
 TEST(ToolchainTest, ValidToolchainFindsEveryTool) {
     CToolFarm farm;
@@ -14,19 +13,19 @@ TEST(ToolchainTest, ValidToolchainFindsEveryTool) {
     TOOLCHAIN_INPUT input{jdk.c_str(), u"", jar.c_str(), u"", work.c_str()};
     TOOLCHAIN t;
     CMemBuffer error;
-    ASSERT_EQ(CheckToolchain(t, input, &error), 1) << Utf8(error.GetText());
+    ASSERT_EQ(CheckToolchain(t, input, &error), 1) << U8(error.GetText());
     EXPECT_TRUE(t.valid);
     EXPECT_EQ(t.api_level, 23);
-    EXPECT_EQ(Utf8(t.sdk_root.GetText()), farm.sdk + "/");
-    EXPECT_EQ(Utf8(t.target_version.GetText()), "1.7");
-    EXPECT_EQ(Utf8(t.work_dir.GetText()), farm.work);
+    EXPECT_EQ(U8(t.sdk_root.GetText()), farm.sdk + "/");
+    EXPECT_EQ(U8(t.target_version.GetText()), "1.7");
+    EXPECT_EQ(U8(t.work_dir.GetText()), farm.work);
     const char* expected[TOOL_COUNT] = {"/bin/java", "/bin/javac", "/bin/jarsigner", "/build-tools/23.0.0/aapt",
                                         "/build-tools/23.0.0/lib/dx.jar", "/tools/lib/sdklib.jar",
                                         "/build-tools/23.0.0/zipalign", "/platform-tools/adb",
                                         "/build-tools/23.0.0/apksigner"};
     for (int i = 0; i < TOOL_COUNT; ++i) {
         std::string base = i <= TOOL_JARSIGNER ? farm.jdk : farm.sdk;
-        EXPECT_EQ(Utf8(t.tools[i].GetText()), base + expected[i]) << i;
+        EXPECT_EQ(U8(t.tools[i].GetText()), base + expected[i]) << i;
     }
     ResetToolchain(t);
     EXPECT_FALSE(t.valid);
@@ -34,9 +33,9 @@ TEST(ToolchainTest, ValidToolchainFindsEveryTool) {
     // without apksigner the toolchain still holds: only apps that need its
     // signature ask for it
     unlink((farm.sdk + "/build-tools/23.0.0/apksigner").c_str());
-    ASSERT_EQ(CheckToolchain(t, input, &error), 1) << Utf8(error.GetText());
+    ASSERT_EQ(CheckToolchain(t, input, &error), 1) << U8(error.GetText());
     EXPECT_TRUE(t.tools[TOOL_APKSIGNER].IsTextEmpty());
-    EXPECT_EQ(Utf8(error.GetText()), "");
+    EXPECT_EQ(U8(error.GetText()), "");
 }
 
 TEST(ToolchainTest, RefusedInputsSayWhy) {
@@ -67,7 +66,7 @@ TEST(ToolchainTest, RefusedInputsSayWhy) {
         CMemBuffer error;
         EXPECT_EQ(CheckToolchain(t, input, &error), 0);
         EXPECT_FALSE(t.valid);
-        EXPECT_EQ(Utf8(error.GetText()), c.error);
+        EXPECT_EQ(U8(error.GetText()), c.error);
         EXPECT_EQ(CheckToolchain(t, input, nullptr), 0);  // no text, still refused
     }
 }
@@ -82,17 +81,17 @@ TEST(ToolchainTest, MissingToolsAreNamed) {
     CMemBuffer error;
     TOOLCHAIN_INPUT input{jdk.c_str(), u"", jar26.c_str(), u"", work.c_str()};
     EXPECT_EQ(CheckToolchain(t, input, &error), 0);
-    EXPECT_EQ(Utf8(error.GetText()), "所指定的工具软件\"aapt\"不存在");
+    EXPECT_EQ(U8(error.GetText()), "所指定的工具软件\"aapt\"不存在");
     // a missing adb
     unlink((farm.sdk + "/platform-tools/adb").c_str());
     std::u16string jar = farm.W(farm.AndroidJar());
     input.android_jar = jar.c_str();
     EXPECT_EQ(CheckToolchain(t, input, &error), 0);
-    EXPECT_EQ(Utf8(error.GetText()), "所指定的工具软件\"" + farm.sdk + "/platform-tools/adb\"不存在");
+    EXPECT_EQ(U8(error.GetText()), "所指定的工具软件\"" + farm.sdk + "/platform-tools/adb\"不存在");
     // a given dx.jar that is not there
     input.dx_jar = u"/no/dx.jar";
     EXPECT_EQ(CheckToolchain(t, input, &error), 0);
-    EXPECT_EQ(Utf8(error.GetText()), "所指定的工具软件\"/no/dx.jar\"不存在");
+    EXPECT_EQ(U8(error.GetText()), "所指定的工具软件\"/no/dx.jar\"不存在");
 }
 
 TEST(ToolchainTest, BuildToolOfTheNearestVersion) {
@@ -105,15 +104,15 @@ TEST(ToolchainTest, BuildToolOfTheNearestVersion) {
     std::u16string dir = farm.W(bt);
     // level 20: 21.0.2 decides, its predecessor is chosen, checked against level 21
     EXPECT_EQ(FindBuildTool(dir.c_str(), u"aapt", 20, path, 1, 7, &error), 1);
-    EXPECT_EQ(Utf8(path.GetText()), bt + "19.1.0/aapt");
+    EXPECT_EQ(U8(path.GetText()), bt + "19.1.0/aapt");
     EXPECT_EQ(FindBuildTool(dir.c_str(), u"aapt", 20, path, 1, 6, &error), 0);
-    EXPECT_EQ(Utf8(error.GetText()), "所找到的匹配工具软件\"" + bt +
+    EXPECT_EQ(U8(error.GetText()), "所找到的匹配工具软件\"" + bt +
                                          "19.1.0/aapt\"(API级别21)使用了JDK版本1.7,但是当前所配置的JDK版本为1.6,"
                                          "请升级您的JDK或者安装对应低版本的安卓工具软件.");
     EXPECT_EQ(FindBuildTool(dir.c_str(), u"aapt", 19, path, 1, 6, &error), 1);
-    EXPECT_EQ(Utf8(path.GetText()), bt + "19.1.0/aapt");
+    EXPECT_EQ(U8(path.GetText()), bt + "19.1.0/aapt");
     EXPECT_EQ(FindBuildTool(dir.c_str(), u"aapt", 22, path, 17, 0, &error), 0);
-    EXPECT_EQ(Utf8(error.GetText()), "所指定的工具软件\"aapt\"不存在");
+    EXPECT_EQ(U8(error.GetText()), "所指定的工具软件\"aapt\"不存在");
 }
 
 TEST(ToolchainTest, AndroidJarPathsAndJdkVersions) {
@@ -133,9 +132,9 @@ TEST(ToolchainTest, AndroidJarPathsAndJdkVersions) {
     for (const auto& c : paths) {
         int64_t level = -1;
         CMemBuffer root;
-        EXPECT_EQ(ParseAndroidJarPath(c.path, &level, &root), c.ok) << Utf8(c.path);
+        EXPECT_EQ(ParseAndroidJarPath(c.path, &level, &root), c.ok) << U8(c.path);
         EXPECT_EQ(level, c.level);
-        EXPECT_EQ(Utf8(root.GetText()), c.root);
+        EXPECT_EQ(U8(root.GetText()), c.root);
     }
     const struct {
         const char16_t* output;
@@ -156,7 +155,7 @@ TEST(ToolchainTest, AndroidJarPathsAndJdkVersions) {
     };
     for (const auto& c : versions) {
         int major = 0, minor = 0;
-        EXPECT_EQ(gParseJdkVersion(c.output, &major, &minor), c.ok) << Utf8(c.output);
+        EXPECT_EQ(gParseJdkVersion(c.output, &major, &minor), c.ok) << U8(c.output);
         EXPECT_EQ(major, c.major);
         EXPECT_EQ(minor, c.minor);
     }

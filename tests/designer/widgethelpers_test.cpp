@@ -393,8 +393,6 @@ TEST(HelperInfoTest, NamesAndInterfaces) {
     EXPECT_EQ(gQueryInterface<IComDesignHelper_View>(&helpers.frame_layout), nullptr);
 }
 
-}  // namespace
-
 // Children follow each other along the main axis from where the layout's own
 // alignment puts them, and each is aligned across it by its own alignment
 // (or the layout's).
@@ -431,3 +429,5 @@ TEST_F(WidgetHelperTest, LinearLayoutPlacesChildrenAlongAndAcross) {
         EXPECT_EQ(b->rect, c.second) << gUtf16ToUtf8(c.orientation) << " " << gUtf16ToUtf8(c.horz);
     }
 }
+
+}  // namespace

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::u16string Line(const CPrgElement* e) {
+std::u16string ElementLine(const CPrgElement* e) {
     if (e->GetType() == PRG_STATEMENT) return e->GetStatementLineText().GetText();
     if (e->GetType() == PRG_COMMENT) return e->GetCommentLineText();
     return e->GetText() ? e->GetText() : u"";
@@ -111,10 +111,10 @@ TEST_F(CodepadClipTest, AStatementWithAChildKeepsItsNestingWhenPastedBeforeAnoth
     EXPECT_TRUE(Enabled(kEditPaste));
     ASSERT_TRUE(Run(kEditPaste));
     ASSERT_EQ(method_->GetChildCount(1), 4);
-    EXPECT_EQ(Line(Body(2)), u"如果(a)");
+    EXPECT_EQ(ElementLine(Body(2)), u"如果(a)");
     ASSERT_EQ(Body(2)->GetChildCount(1), 1);
-    EXPECT_EQ(Line(Body(2)->GetChildGroup(1)->GetElementAt(0)), u"返回");
-    EXPECT_EQ(Line(Body(3)), u"乙");
+    EXPECT_EQ(ElementLine(Body(2)->GetChildGroup(1)->GetElementAt(0)), u"返回");
+    EXPECT_EQ(ElementLine(Body(3)), u"乙");
     // Fresh ids, entered into the document.
     EXPECT_NE(Body(2)->GetId(), Body(0)->GetId());
     EXPECT_EQ(Data().FindElementById(Body(2)->GetChildGroup(1)->GetElementAt(0)->GetId()),
@@ -142,7 +142,7 @@ TEST_F(CodepadClipTest, CutTakesTheStatementWithItsChildrenAndPastesIntoAnotherD
     SelectRows(viewer_, Body(0), Body(1));
     ASSERT_TRUE(Run(kEditCut));
     ASSERT_EQ(method_->GetChildCount(1), 1);
-    EXPECT_EQ(Line(Body(0)), u"甲");
+    EXPECT_EQ(ElementLine(Body(0)), u"甲");
 
     // A second document (as in another instance): the class's method body.
     CComNEDocument* other = NewDocument();
@@ -156,9 +156,9 @@ TEST_F(CodepadClipTest, CutTakesTheStatementWithItsChildrenAndPastesIntoAnotherD
     second->SetCaret(NE_CARET{RowOf(second, line), 0, 0}, false);
     ASSERT_TRUE(second->RunCommand(kEditPaste, nullptr));
     ASSERT_EQ(method->GetChildCount(1), 2);
-    EXPECT_EQ(Line(method->GetChildGroup(1)->GetElementAt(0)), u"如果(a)");
+    EXPECT_EQ(ElementLine(method->GetChildGroup(1)->GetElementAt(0)), u"如果(a)");
     EXPECT_EQ(method->GetChildGroup(1)->GetElementAt(0)->GetChildCount(1), 1);
-    EXPECT_EQ(Line(method->GetChildGroup(1)->GetElementAt(1)), u"丙");
+    EXPECT_EQ(ElementLine(method->GetChildGroup(1)->GetElementAt(1)), u"丙");
 }
 
 TEST_F(CodepadClipTest, PartOfACellsTextAddsPlainTextAndPastesAsText) {
@@ -170,7 +170,7 @@ TEST_F(CodepadClipTest, PartOfACellsTextAddsPlainTextAndPastesAsText) {
     EXPECT_EQ(ui_.clipboard, u"12");
     viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(1)), 0, 1}, false);
     ASSERT_TRUE(Run(kEditPaste));
-    EXPECT_EQ(Line(Body(1)), u"甲12");
+    EXPECT_EQ(ElementLine(Body(1)), u"甲12");
     EXPECT_EQ(method_->GetChildCount(1), 2);
 }
 
@@ -190,7 +190,7 @@ TEST_F(CodepadClipTest, PastedElementsGoWhereTheirKindsMayStand) {
     ASSERT_TRUE(Run(kEditPaste));
     ASSERT_EQ(root.GetCount(), 4);
     EXPECT_EQ(root.GetElementAt(2)->GetType(), PRG_COMMENT);
-    EXPECT_EQ(Line(root.GetElementAt(2)), u"甲");
+    EXPECT_EQ(ElementLine(root.GetElementAt(2)), u"甲");
     EXPECT_EQ(root.GetElementAt(3), comment);
 
     // A method outside every class is dropped: nothing changes.
@@ -207,7 +207,7 @@ TEST_F(CodepadClipTest, PastedElementsGoWhereTheirKindsMayStand) {
     ASSERT_EQ(Class()->GetChildCount(1), 2);
     CPrgElement* pasted = Class()->GetChildGroup(1)->GetElementAt(0);
     EXPECT_EQ(pasted->GetType(), PRG_METHOD);
-    EXPECT_EQ(Line(pasted), u"计算");
+    EXPECT_EQ(ElementLine(pasted), u"计算");
     EXPECT_EQ(pasted->GetChildCount(1), 2);  // the method carries its body
 
     // A comment line in a method body becomes a draft statement line.
@@ -217,9 +217,9 @@ TEST_F(CodepadClipTest, PastedElementsGoWhereTheirKindsMayStand) {
     ASSERT_TRUE(Run(kEditPaste));
     ASSERT_EQ(method_->GetChildCount(1), 3);
     EXPECT_EQ(Body(1)->GetType(), PRG_STATEMENT);
-    EXPECT_EQ(Line(Body(1)), u"甲");
+    EXPECT_EQ(ElementLine(Body(1)), u"甲");
     EXPECT_TRUE(Body(1)->NeedsReparse());
-    EXPECT_EQ(Line(Body(2)), u"乙");
+    EXPECT_EQ(ElementLine(Body(2)), u"乙");
     EXPECT_TRUE(gCheckElementTree(Class(), nullptr));
 }
 
@@ -350,7 +350,7 @@ TEST_F(CodepadClipTest, TextOverSeveralRowsCopiesPastesAndCuts) {
     Build(body);
     auto lines = [&] {
         std::vector<std::u16string> out;
-        for (int64_t i = 0; i < method_->GetChildCount(1); ++i) out.push_back(Line(Body(i)));
+        for (int64_t i = 0; i < method_->GetChildCount(1); ++i) out.push_back(ElementLine(Body(i)));
         return out;
     };
     auto select = [&](const Case& c) {
@@ -607,7 +607,7 @@ TEST_F(CodepadMouseTest, ThreePixelsIsAClickFourStartADragSelection) {
     EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row + 1, 0, 0}));
     ASSERT_TRUE(Run(kEditDelete));
     ASSERT_EQ(method_->GetChildCount(1), 1);
-    EXPECT_EQ(Line(Body(0)), u"甲乙丙丁");
+    EXPECT_EQ(ElementLine(Body(0)), u"甲乙丙丁");
 
     // Escape during a drag drops the selection.
     const int64_t left = RowOf(viewer_, Body(0));

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::u16string Line(const CPrgElement* e) { return e->GetStatementLineText().GetText(); }
+std::u16string StatementLine(const CPrgElement* e) { return e->GetStatementLineText().GetText(); }
 
 // A class 甲 with one method 计算 whose body holds the given statements.
 class CodepadEditTest : public CCodepadDocTest<> {
@@ -89,14 +89,14 @@ TEST_F(CodepadEditTest, NewLinesByTheLeadingWord) {
         } else if (c.caret_stays) {
             EXPECT_EQ(info.element, old);
             EXPECT_EQ(viewer_->GetCaret().character, 0);
-            EXPECT_EQ(Line(Body(0)), u"");
+            EXPECT_EQ(StatementLine(Body(0)), u"");
             EXPECT_EQ(Body(1), old);
-            EXPECT_EQ(Line(old), c.text);
+            EXPECT_EQ(StatementLine(old), c.text);
         } else {
             EXPECT_EQ(method_->GetChildCount(1), 3);
             EXPECT_EQ(old->GetChildCount(1), 0);
             EXPECT_EQ(info.element, Body(1));
-            EXPECT_EQ(Line(Body(2)), u"下一行");
+            EXPECT_EQ(StatementLine(Body(2)), u"下一行");
         }
         // Each is one undo step.
         EXPECT_TRUE(Undo());
@@ -113,30 +113,30 @@ TEST_F(CodepadEditTest, TypingMergesUntilTheCaretMoves) {
     Build({u"返回"});
     CaretAt(Body(0), 2);
     Type("abc");
-    EXPECT_EQ(Line(Body(0)), u"返回abc");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回abc");
     EXPECT_TRUE(Body(0)->NeedsReparse());  // a draft until it is compiled
     EXPECT_TRUE(Undo());
-    EXPECT_EQ(Line(Body(0)), u"返回");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回");
     EXPECT_FALSE(Data().GetUndoLog().CanUndo());
 
     viewer_->RunCommand(kEditRedo, nullptr);
-    EXPECT_EQ(Line(Body(0)), u"返回abc");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回abc");
     EXPECT_EQ(viewer_->GetCaret().character, 5);
     Type("d");
     Key(Qt::Key_Left);
     Type("e");
-    EXPECT_EQ(Line(Body(0)), u"返回abced");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回abced");
     EXPECT_TRUE(Undo());
-    EXPECT_EQ(Line(Body(0)), u"返回abcd");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回abcd");
     EXPECT_TRUE(Undo());
-    EXPECT_EQ(Line(Body(0)), u"返回abc");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回abc");
 
     // TAB types a blank; Backspace removes one character.
     CaretAt(Body(0), 2);
     viewer_->OnChar(9);  // the character TAB (the Tab key inserts the tab width)
-    EXPECT_EQ(Line(Body(0)), u"返回 abc");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回 abc");
     Key(Qt::Key_Backspace, "\b");
-    EXPECT_EQ(Line(Body(0)), u"返回abc");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回abc");
 }
 
 TEST_F(CodepadEditTest, BackspaceWithASelectionDeletesOnlyTheSelection) {
@@ -145,33 +145,33 @@ TEST_F(CodepadEditTest, BackspaceWithASelectionDeletesOnlyTheSelection) {
     viewer_->SetCaret(NE_CARET{viewer_->GetCaret().row, 0, 6}, true);
     ASSERT_TRUE(viewer_->HasSelection());
     Key(Qt::Key_Backspace, "\b");
-    EXPECT_EQ(Line(Body(0)), u"返回 145");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回 145");
     EXPECT_FALSE(viewer_->HasSelection());
     EXPECT_EQ(viewer_->GetCaret().character, 4);
     // Typing over a selection replaces it in one step.
     viewer_->SetCaret(NE_CARET{viewer_->GetCaret().row, 0, 3}, true);
     Type("x");
-    EXPECT_EQ(Line(Body(0)), u"返回 x45");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回 x45");
     EXPECT_TRUE(Undo());
-    EXPECT_EQ(Line(Body(0)), u"返回 145");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回 145");
 }
 
 TEST_F(CodepadEditTest, BackspaceAndDeleteJoinLinesAndTakePairsWhole) {
     Build({u"甲", u"乙\U0001F600"});
     CaretAt(Body(1), 3);
     Key(Qt::Key_Backspace, "\b");
-    EXPECT_EQ(Line(Body(1)), u"乙");
+    EXPECT_EQ(StatementLine(Body(1)), u"乙");
     CaretAt(Body(1), 0);
     Key(Qt::Key_Backspace, "\b");
     ASSERT_EQ(method_->GetChildCount(1), 1);
-    EXPECT_EQ(Line(Body(0)), u"甲乙");
+    EXPECT_EQ(StatementLine(Body(0)), u"甲乙");
     EXPECT_EQ(viewer_->GetCaret().character, 1);
     EXPECT_TRUE(Undo());
     EXPECT_EQ(method_->GetChildCount(1), 2);
     CaretAt(Body(0), 1);
     Key(Qt::Key_Delete);
     ASSERT_EQ(method_->GetChildCount(1), 1);
-    EXPECT_EQ(Line(Body(0)), u"甲乙");
+    EXPECT_EQ(StatementLine(Body(0)), u"甲乙");
 }
 
 TEST_F(CodepadEditTest, PrintableKeysToggleCheckCellsAndReadOnlyRefuses) {
@@ -213,13 +213,13 @@ TEST_F(CodepadEditTest, CutCopyAndPasteOfCellText) {
     EXPECT_EQ(state.flags, 0u);
     ASSERT_TRUE(viewer_->RunCommand(kEditCut, nullptr));
     EXPECT_EQ(ui.clipboard, u"12");
-    EXPECT_EQ(Line(Body(0)), u"返回 345");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回 345");
 
     // A clipboard that cannot be written: cut beeps and deletes nothing.
     viewer_->SetCaret(NE_CARET{viewer_->GetCaret().row, 0, 5}, true);
     ui.clipboard_fails = true;
     viewer_->RunCommand(kEditCut, nullptr);
-    EXPECT_EQ(Line(Body(0)), u"返回 345");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回 345");
     EXPECT_EQ(ui.beeps.size(), 1u);
     ui.clipboard_fails = false;
 
@@ -228,11 +228,11 @@ TEST_F(CodepadEditTest, CutCopyAndPasteOfCellText) {
     ui.SetClipboardText(u"乙\r\n丙");
     viewer_->RunCommand(kEditPaste, nullptr);
     ASSERT_EQ(method_->GetChildCount(1), 3);
-    EXPECT_EQ(Line(Body(1)), u"甲乙");
-    EXPECT_EQ(Line(Body(2)), u"丙");
+    EXPECT_EQ(StatementLine(Body(1)), u"甲乙");
+    EXPECT_EQ(StatementLine(Body(2)), u"丙");
     EXPECT_TRUE(Undo());
     EXPECT_EQ(method_->GetChildCount(1), 2);
-    EXPECT_EQ(Line(Body(1)), u"甲");
+    EXPECT_EQ(StatementLine(Body(1)), u"甲");
 }
 
 TEST_F(CodepadEditTest, DeletingWholeRowsKeepsChildStatements) {
@@ -246,11 +246,11 @@ TEST_F(CodepadEditTest, DeletingWholeRowsKeepsChildStatements) {
     viewer_->SetCaret(NE_CARET{viewer_->GetCaret().row + 1, 0, 0}, true);
     Key(Qt::Key_Delete);
     ASSERT_EQ(method_->GetChildCount(1), 3);
-    EXPECT_EQ(Line(Body(0)), u"返回");
-    EXPECT_EQ(Line(Body(1)), u"甲");
+    EXPECT_EQ(StatementLine(Body(0)), u"返回");
+    EXPECT_EQ(StatementLine(Body(1)), u"甲");
     EXPECT_TRUE(Undo());
     ASSERT_EQ(method_->GetChildCount(1), 3);
-    EXPECT_EQ(Line(Body(0)), u"如果(a)");
+    EXPECT_EQ(StatementLine(Body(0)), u"如果(a)");
     EXPECT_EQ(Body(0)->GetChildCount(1), 1);
 }
 
@@ -280,7 +280,7 @@ TEST_F(CodepadEditTest, ChangesOfAnotherPlugInAreOneUndoStep) {
     CMemBuffer other;
     EXPECT_EQ(modifier->SaveViewState(&other), 0);  // one step at a time
     Type("x");                                       // the user's typing waits too
-    EXPECT_EQ(Line(Body(1)), u"乙");
+    EXPECT_EQ(StatementLine(Body(1)), u"乙");
 
     CPrgElement* cls = method_->GetParentElement();
     CPrgElement* member = modifier->InsertNewElement(cls, 9);
@@ -293,7 +293,7 @@ TEST_F(CodepadEditTest, ChangesOfAnotherPlugInAreOneUndoStep) {
     modifier->EndElementChange(member, &before);
     EXPECT_EQ(modifier->MoveElement(cls, method_, 0), 0);  // not into its own method
     EXPECT_EQ(modifier->MoveElement(Body(0), method_, 2), 1);
-    EXPECT_EQ(Line(Body(0)), u"乙");
+    EXPECT_EQ(StatementLine(Body(0)), u"乙");
     EXPECT_EQ(modifier->RemoveElement(Body(1)), 1);
     EXPECT_EQ(modifier->GetElementById(member->GetId()), member);
     modifier->RestoreViewState(&state);
@@ -308,7 +308,7 @@ TEST_F(CodepadEditTest, ChangesOfAnotherPlugInAreOneUndoStep) {
     EXPECT_FALSE(Data().GetUndoLog().CanUndo());
     EXPECT_EQ(cls->GetChildCount(1), 1);
     ASSERT_EQ(method_->GetChildCount(1), 2);
-    EXPECT_EQ(Line(Body(0)), u"甲");
+    EXPECT_EQ(StatementLine(Body(0)), u"甲");
     viewer_->RunCommand(kEditRedo, nullptr);
     ASSERT_EQ(cls->GetChildCount(1), 2);
     EXPECT_EQ(std::u16string(cls->GetChildGroup(1)->GetElementAt(0)->GetTypeText()), u"按钮类");

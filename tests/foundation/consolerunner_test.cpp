@@ -17,13 +17,11 @@
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
 #include "platform/wtext.h"
+#include "tests/common/testtext.h"
 
 namespace {
 
 using std::u16string;
-
-std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
-u16string Wide(const std::string& s) { return gUtf8ToUtf16(s); }
 
 std::string ToolPath() {
     char self[PATH_MAX] = {};
@@ -36,7 +34,7 @@ std::string ToolPath() {
 u16string Tool(const std::vector<u16string>& args, const std::string& program = ToolPath()) {
     CMemBuffer list, cmd;
     for (const u16string& a : args) gAppendQuotedArgument(list, a.c_str());
-    return gBuildCommandLine(Wide(program).c_str(), list.GetText(), cmd);
+    return gBuildCommandLine(U16(program).c_str(), list.GetText(), cmd);
 }
 
 // Gone: no such process, or only its exit status is left.
@@ -80,8 +78,8 @@ TEST_F(ConsoleRunnerTest, ExitCodesOfToolsThatEndByThemselves) {
         int32_t code = 1234;
         u16string cmd = Tool(c.args);
         EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, &err, false, &code, nullptr), 0)
-            << Utf8(cmd.c_str());
-        EXPECT_EQ(code, c.exit_code) << Utf8(cmd.c_str());
+            << U8(cmd.c_str());
+        EXPECT_EQ(code, c.exit_code) << U8(cmd.c_str());
         EXPECT_TRUE(out.IsTextEmpty());
         EXPECT_TRUE(err.IsTextEmpty());
     }
@@ -122,12 +120,12 @@ TEST_F(ConsoleRunnerTest, ToolsThatCannotStartReportMinusOne) {
     for (const char16_t* cmd : cases) {
         int32_t code = 1234;
         CMemBuffer out;
-        EXPECT_EQ(gRunConsoleCommand(cmd, nullptr, kConsoleUtf8, &out, nullptr, false, &code, nullptr), -1) << Utf8(cmd);
+        EXPECT_EQ(gRunConsoleCommand(cmd, nullptr, kConsoleUtf8, &out, nullptr, false, &code, nullptr), -1) << U8(cmd);
         EXPECT_EQ(code, -1);
     }
     int32_t code = 0;
     u16string cmd = Tool({u"exit", u"0"});
-    EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), Wide(scratch_ + "/missing").c_str(), 0, nullptr, nullptr, false, &code,
+    EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), U16(scratch_ + "/missing").c_str(), 0, nullptr, nullptr, false, &code,
                                  nullptr),
               -1);
     EXPECT_EQ(code, -1);
@@ -154,9 +152,9 @@ TEST_F(ConsoleRunnerTest, SeparateAndMergedOutput) {
         EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, err_buf, c.remove_blank, &code, nullptr),
                   0);
         EXPECT_EQ(code, 0);
-        EXPECT_EQ(u16string(out.GetText()), c.expected_out) << Utf8(cmd.c_str());
+        EXPECT_EQ(u16string(out.GetText()), c.expected_out) << U8(cmd.c_str());
         if (c.expected_err) {
-            EXPECT_EQ(u16string(err.GetText()), c.expected_err) << Utf8(cmd.c_str());
+            EXPECT_EQ(u16string(err.GetText()), c.expected_err) << U8(cmd.c_str());
         }
     }
     // only one stream captured; the other goes nowhere
@@ -169,12 +167,12 @@ TEST_F(ConsoleRunnerTest, SeparateAndMergedOutput) {
 TEST_F(ConsoleRunnerTest, ArgumentsReachTheToolWholeAndNoShellRuns) {
     // a copy of the tool under a path with blanks and quotes
     std::string dir = scratch_ + "/dir with space/it's \"q\"";
-    ASSERT_TRUE(gCreateDirectoryPath(Wide(dir).c_str()));
+    ASSERT_TRUE(gCreateDirectoryPath(U16(dir).c_str()));
     std::string program = dir + "/the tool";
     std::string copy = "cp '" + ToolPath() + "' '" + scratch_ + "/dir with space/it'\\''s \"q\"/the tool'";
     ASSERT_EQ(system(copy.c_str()), 0);
     std::string marker = scratch_ + "/marker";
-    u16string m = Wide(marker);
+    u16string m = U16(marker);
     std::vector<u16string> args = {u"args", u"a b",          u"x\"y",        u";",
                                    u"|",    u"$(touch " + m + u")", u"`touch " + m + u"`", u"&&",
                                    u"touch", m,              u"",            u"trailing\\"};
@@ -224,10 +222,10 @@ TEST_F(ConsoleRunnerTest, WorkingDirectory) {
     for (const auto& c : cases) {
         CMemBuffer out;
         EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), c.dir, kConsoleUtf8, &out, nullptr, false, nullptr, nullptr), 0);
-        EXPECT_EQ(Utf8(out.GetText()), c.expected + "\n");
+        EXPECT_EQ(U8(out.GetText()), c.expected + "\n");
     }
     CMemBuffer out;
-    u16string scratch = Wide(scratch_);
+    u16string scratch = U16(scratch_);
     EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), scratch.c_str(), kConsoleUtf8, &out, nullptr, false, nullptr, nullptr), 0);
     EXPECT_EQ(u16string(out.GetText()), scratch + u"\n");
 }
@@ -269,7 +267,7 @@ int WatchProgress(const CONSOLE_PROGRESS_INFO& info) {
         return kConsoleGoOn;
     }
     ++w->calls;
-    std::string out = info.out_text ? Utf8(info.out_text->GetText()) : std::string();
+    std::string out = info.out_text ? U8(info.out_text->GetText()) : std::string();
     size_t g = out.find("grandchild ");
     if (g == std::string::npos || out.find('\n', g) == std::string::npos) return kConsoleGoOn;
     w->child = std::atol(out.c_str() + out.find("child ") + 6);
@@ -300,7 +298,7 @@ TEST_F(ConsoleRunnerTest, StoppedOrAbandonedToolsAreGoneWithTheirChildren) {
         EXPECT_TRUE(Gone(w.grandchild)) << "orphan " << w.grandchild;
         EXPECT_EQ(w.finished_calls, 0);
         EXPECT_TRUE(w.saw_user_values);
-        EXPECT_NE(Utf8(out.GetText()).find("grandchild"), std::string::npos);
+        EXPECT_NE(U8(out.GetText()).find("grandchild"), std::string::npos);
     }
 }
 
@@ -329,13 +327,13 @@ TEST_F(ConsoleRunnerTest, ExtraEnvironmentReachesTheToolOnly) {
     int32_t code = -5;
     ASSERT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, &code, nullptr, env), 0);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(Utf8(out.GetText()),
+    EXPECT_EQ(U8(out.GetText()),
               "TESSOR_RUNNER_KEEP=kept\nTESSOR_RUNNER_SWAP=new\nTESSOR_RUNNER_NEW=a b=c\n");
     EXPECT_STREQ(getenv("TESSOR_RUNNER_SWAP"), "old");  // this process keeps its own
     EXPECT_EQ(getenv("TESSOR_RUNNER_NEW"), nullptr);
     // without entries the tool sees this process's environment
     ASSERT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, &code, nullptr), 0);
-    EXPECT_EQ(Utf8(out.GetText()), "TESSOR_RUNNER_KEEP=kept\nTESSOR_RUNNER_SWAP=old\nTESSOR_RUNNER_NEW unset\n");
+    EXPECT_EQ(U8(out.GetText()), "TESSOR_RUNNER_KEEP=kept\nTESSOR_RUNNER_SWAP=old\nTESSOR_RUNNER_NEW unset\n");
 }
 
 // Takes every whole line off the front of the live output.
@@ -369,7 +367,7 @@ TEST_F(ConsoleRunnerTest, StartProgramDoesNotWait) {
     EXPECT_EQ(gStartProgram(u""), 0);
     EXPECT_EQ(gStartProgram(u"/no/such/program"), 0);
     std::string marker = scratch_ + "/started";
-    ASSERT_EQ(gStartProgram(Tool({u"touch", Wide(marker)}).c_str()), 1);
+    ASSERT_EQ(gStartProgram(Tool({u"touch", U16(marker)}).c_str()), 1);
     // the program runs on its own; wait (bounded) until it has done its work
     struct stat st;
     for (int i = 0; i < 1000 && stat(marker.c_str(), &st) != 0; ++i)

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "buffertest.h"
 #include "foundation/membuffer.h"
 #include "foundation/stream.h"
 #include "platform/wtext.h"
 
 namespace {
-
-std::vector<uint8_t> Bytes(const CMemBuffer& b) { return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetLength()); }
 
 // --- growth ---
 

@@ -6,10 +6,9 @@
 
 #include "foundation/numutil.h"
 #include "platform/wtext.h"
+#include "tests/common/testtext.h"
 
 namespace {
-
-std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
 
 TEST(Int64Text, WritesEveryValueBackwardsIntoTheArray) {
     const struct {
@@ -48,7 +47,7 @@ TEST(NumberText, ReadsWithSaturationLikeTheRuntime) {
         {u"-99999999999999999999", INT64_MIN, INT32_MIN},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(gTextToInt64(c.text), c.as64) << Utf8(c.text);
+        EXPECT_EQ(gTextToInt64(c.text), c.as64) << U8(c.text);
         EXPECT_EQ(gTextToInt32(c.text), c.as32);
     }
     EXPECT_EQ(gTextToInt64(nullptr), 0);
@@ -79,7 +78,7 @@ TEST(NumberText, WholeTextParsers) {
     };
     for (const auto& c : cases) {
         int64_t v = 99;
-        EXPECT_EQ(gParseIntText(c.text, &v), c.ok32) << Utf8(c.text);
+        EXPECT_EQ(gParseIntText(c.text, &v), c.ok32) << U8(c.text);
         EXPECT_EQ(v, c.ok32 ? c.v32 : 99);
         v = 99;
         EXPECT_EQ(gParseInt64Text(c.text, &v), c.ok64);
@@ -100,7 +99,7 @@ TEST(NumberText, DoubleTextsNeedADigitFirstAndAtMostOneDot) {
     };
     for (const auto& c : cases) {
         double v = -99;
-        EXPECT_EQ(gParseDoubleText(c.text, &v), c.ok) << Utf8(c.text);
+        EXPECT_EQ(gParseDoubleText(c.text, &v), c.ok) << U8(c.text);
         if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value);
         } else {

@@ -8,21 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "buffertest.h"
 #include "foundation/pathutil.h"
 #include "platform/wtext.h"
 
 namespace {
 
 using std::u16string;
-
-std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
-u16string Wide(const std::string& s) { return gUtf8ToUtf16(s); }
-
-std::vector<u16string> Items(const CMemBuffer& arr) {
-    std::vector<u16string> out;
-    for (int64_t i = 0; i < arr.GetItemCount(); ++i) out.push_back(arr.GetTextAt(i));
-    return out;
-}
 
 TEST(PathText, DirectoryPartAndExtension) {
     const struct {
@@ -34,12 +26,12 @@ TEST(PathText, DirectoryPartAndExtension) {
     };
     for (const auto& c : cases) {
         CMemBuffer buf;
-        EXPECT_EQ(u16string(gGetDirectoryPart(c.path, buf)), c.dir) << Utf8(c.path);
+        EXPECT_EQ(u16string(gGetDirectoryPart(c.path, buf)), c.dir) << U8(c.path);
         const char16_t* ext = gGetFileExtension(c.path);
         if (c.ext) {
-            EXPECT_EQ(u16string(ext ? ext : u"(null)"), c.ext) << Utf8(c.path);
+            EXPECT_EQ(u16string(ext ? ext : u"(null)"), c.ext) << U8(c.path);
         } else {
-            EXPECT_EQ(ext, nullptr) << Utf8(c.path);
+            EXPECT_EQ(ext, nullptr) << U8(c.path);
         }
     }
 }
@@ -72,9 +64,9 @@ TEST(PathText, CombineFoldsDotsAndRefusesToClimbAboveTheRoot) {
         buf.SetText(u"stale");
         const char16_t* r = gCombinePath(c.base, c.rel, buf);
         if (c.expected) {
-            EXPECT_EQ(u16string(r ? r : u"(null)"), c.expected) << Utf8(c.base) << " + " << Utf8(c.rel);
+            EXPECT_EQ(u16string(r ? r : u"(null)"), c.expected) << U8(c.base) << " + " << U8(c.rel);
         } else {
-            EXPECT_EQ(r, nullptr) << Utf8(c.base) << " + " << Utf8(c.rel);
+            EXPECT_EQ(r, nullptr) << U8(c.base) << " + " << U8(c.rel);
             EXPECT_TRUE(buf.IsTextEmpty());
         }
     }
@@ -92,7 +84,7 @@ TEST(PathText, RelativePaths) {
     };
     for (const auto& c : cases) {
         CMemBuffer buf;
-        EXPECT_EQ(u16string(gMakeRelativeFilePath(c.path, c.base, buf)), c.expected) << Utf8(c.path);
+        EXPECT_EQ(u16string(gMakeRelativeFilePath(c.path, c.base, buf)), c.expected) << U8(c.path);
     }
 }
 
@@ -110,14 +102,14 @@ TEST(CommandLine, QuotingIsExactlyInvertedBySplitting) {
         CMemBuffer line;
         for (const u16string& a : argv) gAppendQuotedArgument(line, a.c_str());
         std::vector<u16string> back;
-        EXPECT_EQ(gSplitCommandLine(line.GetText(), back), argv.size()) << Utf8(line.GetText());
-        EXPECT_EQ(back, argv) << Utf8(line.GetText());
+        EXPECT_EQ(gSplitCommandLine(line.GetText(), back), argv.size()) << U8(line.GetText());
+        EXPECT_EQ(back, argv) << U8(line.GetText());
         // the same through the program + argument-text form
         CMemBuffer args, cmd;
         for (size_t i = 1; i < argv.size(); ++i) gAppendQuotedArgument(args, argv[i].c_str());
         gBuildCommandLine(argv[0].c_str(), args.GetText(), cmd);
         EXPECT_EQ(gSplitCommandLine(cmd.GetText(), back), argv.size());
-        EXPECT_EQ(back, argv) << Utf8(cmd.GetText());
+        EXPECT_EQ(back, argv) << U8(cmd.GetText());
     }
     CMemBuffer cmd;
     EXPECT_EQ(u16string(gBuildCommandLine(u"/a b/p", u"-x y", cmd)), u"\"/a b/p\" -x y");
@@ -135,7 +127,7 @@ TEST(CommandLine, QuotingIsExactlyInvertedBySplitting) {
     for (const auto& c : hand) {
         std::vector<u16string> back;
         gSplitCommandLine(c.line, back);
-        EXPECT_EQ(back, c.argv) << Utf8(c.line);
+        EXPECT_EQ(back, c.argv) << U8(c.line);
     }
     EXPECT_EQ(u16string(gGetCommandLineProgramDir(u"\"/opt/my tools/bin/aapt\" package", cmd)), u"/opt/my tools/bin/");
     EXPECT_EQ(u16string(gGetCommandLineProgramDir(u"aapt x", cmd)), u"");
@@ -152,7 +144,7 @@ TEST(Wildcards, MatchLikeTheFileListing) {
         {u"*", u"", true},            {u"a*b*c", u"aXbYc", true},     {u"a*b*c", u"aXbY", false},
         {u"x.*", u"x", true},         {u"R.java", u"r.java", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(gMatchWildcard(c.pattern, c.name), c.ok) << Utf8(c.pattern) << " " << Utf8(c.name);
+    for (const auto& c : cases) EXPECT_EQ(gMatchWildcard(c.pattern, c.name), c.ok) << U8(c.pattern) << " " << U8(c.name);
 }
 
 // A scratch folder with a home folder of its own, so that nothing outside it
@@ -176,7 +168,7 @@ protected:
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
     std::string P(const std::string& rel) const { return root_ + "/" + rel; }
-    u16string W(const std::string& rel) const { return Wide(P(rel)); }
+    u16string W(const std::string& rel) const { return U16(P(rel)); }
     void Mkdir(const std::string& rel) { ASSERT_EQ(mkdir(P(rel).c_str(), 0755), 0) << rel; }
     void Touch(const std::string& rel, const std::string& text = "x") { std::ofstream(P(rel)) << text; }
     bool Exists(const std::string& rel) const {
@@ -259,7 +251,7 @@ TEST_F(DirectoryTest, EmptyDirectoryRefusesRootHomeAndEmptyPaths) {
     EXPECT_EQ(gEmptyDirectory(W("home").c_str()), 0);
     EXPECT_EQ(gEmptyDirectory(W("home/").c_str()), 0);
     EXPECT_EQ(gDeleteDirectoryTree(W("home/../home").c_str(), 2), 0);
-    EXPECT_EQ(gDeleteDirectoryTree(Wide(root_).c_str(), 2), 0);
+    EXPECT_EQ(gDeleteDirectoryTree(U16(root_).c_str(), 2), 0);
     EXPECT_TRUE(Exists("home/precious"));
     EXPECT_EQ(gEmptyDirectory(u""), 0);
     EXPECT_TRUE(gIsProtectedDirectory(u"/"));
@@ -276,7 +268,7 @@ TEST_F(DirectoryTest, DirectoryEmptiness) {
     Touch("file");
     EXPECT_TRUE(gIsDirectoryEmpty(W("empty").c_str()));
     EXPECT_TRUE(gIsDirectoryEmpty(W("missing").c_str()));
-    EXPECT_FALSE(gIsDirectoryEmpty(Wide(root_).c_str()));
+    EXPECT_FALSE(gIsDirectoryEmpty(U16(root_).c_str()));
     EXPECT_FALSE(gIsDirectoryEmpty(u""));
     EXPECT_FALSE(gIsDirectoryEmpty(W("file").c_str()));  // cannot be listed
 }
@@ -309,7 +301,7 @@ TEST_F(DirectoryTest, ListingAndCollecting) {
     };
     for (const auto& c : lists) {
         EXPECT_EQ(gListDirectoryEntries(W("d").c_str(), c.pattern, c.dirs, arr), int64_t(c.names.size()));
-        EXPECT_EQ(Items(arr), c.names) << Utf8(c.pattern);
+        EXPECT_EQ(Items(arr), c.names) << U8(c.pattern);
     }
     EXPECT_EQ(gListDirectoryEntries(W("missing").c_str(), u"*", false, arr), 0);
 

@@ -4,10 +4,9 @@
 
 #include "foundation/textproptable.h"
 #include "platform/wtext.h"
+#include "tests/common/testtext.h"
 
 namespace {
-
-std::string U8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
 
 // Reads "r = <expression>" into a table (with a cook table) and answers r,
 // or "<error>" for a syntax error.

@@ -7,10 +7,9 @@
 #include "foundation/stream.h"
 #include "foundation/tablestore.h"
 #include "platform/wtext.h"
+#include "tests/common/testtext.h"
 
 namespace {
-
-std::string U8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
 
 // A value freed at the end of the test.
 struct Value {
@@ -190,7 +189,7 @@ TEST(PropertyArray, KeepsRecordsByUnsignedIdAndFreesTheirValues) {
 
 // --- table stores ------------------------------------------------------------
 
-std::string Rows(const CTableStore& s) {
+std::string StoreRows(const CTableStore& s) {
     std::string out;
     for (int64_t i = 0; i < s.GetCount(); ++i) {
         if (i) out += '|';
@@ -218,7 +217,7 @@ TEST(TableStore, KindsAddAndFindAsTheyKeepKeys) {
         s->Add(u"a", u"1");
         s->Add(u"b", nullptr);
         s->Add(u"a", u"2");
-        EXPECT_EQ(Rows(*s), c.rows);
+        EXPECT_EQ(StoreRows(*s), c.rows);
         EXPECT_EQ(s->FindKey(u"a"), c.first_a);
         EXPECT_EQ(s->FindLastKey(u"a"), c.last_a);
         EXPECT_EQ(s->FindKey(u"A"), -1);
@@ -245,14 +244,14 @@ TEST(TableStore, GroupsAndPrefixes) {
     src.Add(u"other", u"4");
     CUniqueTableStore group;
     group.AddGroup(u"grp", src);
-    EXPECT_EQ(Rows(group), "x=1|y.z=3");
+    EXPECT_EQ(StoreRows(group), "x=1|y.z=3");
     CNotSortedTableStore prefixed;
     prefixed.AddAllWithPrefix(u"p", group);
-    EXPECT_EQ(Rows(prefixed), "p.x=1|p.y.z=3");
+    EXPECT_EQ(StoreRows(prefixed), "p.x=1|p.y.z=3");
     prefixed.AddAll(prefixed);  // its own rows, once
-    EXPECT_EQ(Rows(prefixed), "p.x=1|p.y.z=3|p.x=1|p.y.z=3");
+    EXPECT_EQ(StoreRows(prefixed), "p.x=1|p.y.z=3|p.x=1|p.y.z=3");
     group.AddAllWithPrefix(u"q", group);
-    EXPECT_EQ(Rows(group), "q.x=1|q.y.z=3|x=1|y.z=3");
+    EXPECT_EQ(StoreRows(group), "q.x=1|q.y.z=3|x=1|y.z=3");
 }
 
 TEST(TableStore, SwapAndCopyOnlyWithTheSameKind) {
@@ -262,15 +261,15 @@ TEST(TableStore, SwapAndCopyOnlyWithTheSameKind) {
     sorted.Add(u"s", u"t");
     EXPECT_FALSE(a.SwapWith(sorted));
     EXPECT_FALSE(a.CopyFrom(sorted));
-    EXPECT_EQ(Rows(a), "k=v");
+    EXPECT_EQ(StoreRows(a), "k=v");
     EXPECT_TRUE(b.CopyFrom(a));
     b.Add(u"j", u"w");
-    EXPECT_EQ(Rows(b), "j=w|k=v");
+    EXPECT_EQ(StoreRows(b), "j=w|k=v");
     EXPECT_TRUE(a.SwapWith(b));
-    EXPECT_EQ(Rows(a), "j=w|k=v");
-    EXPECT_EQ(Rows(b), "k=v");
+    EXPECT_EQ(StoreRows(a), "j=w|k=v");
+    EXPECT_EQ(StoreRows(b), "k=v");
     a.Add(u"a", u"x");  // still sorted after the swap
-    EXPECT_EQ(Rows(a), "a=x|j=w|k=v");
+    EXPECT_EQ(StoreRows(a), "a=x|j=w|k=v");
 }
 
 TEST(TableStore, SaveAndLoadOnAStream) {
@@ -287,7 +286,7 @@ TEST(TableStore, SaveAndLoadOnAStream) {
         dst->Add(u"old", u"row");
         CMemoryInputStream in(bytes);
         EXPECT_TRUE(dst->Load(in));
-        EXPECT_EQ(Rows(*dst), Rows(*src));
+        EXPECT_EQ(StoreRows(*dst), StoreRows(*src));
         delete src;
         delete dst;
     }
@@ -328,7 +327,7 @@ TEST(TableStore, FailedLoadLeavesTheStoreUnchanged) {
         CMemoryInputStream in(c.data, c.size);
         EXPECT_FALSE(store.Load(in));
         EXPECT_EQ(in.GetError(), c.error);
-        EXPECT_EQ(Rows(store), "keep=me");
+        EXPECT_EQ(StoreRows(store), "keep=me");
     }
 }
 

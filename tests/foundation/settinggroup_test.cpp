@@ -2,22 +2,12 @@
 
 #include <string>
 
+#include "buffertest.h"
 #include "foundation/settinggroup.h"
 #include "foundation/textproptable.h"
 #include "platform/wtext.h"
 
 namespace {
-
-std::string U8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
-
-std::string Rows(const CTextPropertyTable& t) {
-    std::string out;
-    for (int64_t i = 0; i < t.GetCount(); ++i) {
-        if (i) out += '\n';
-        out += U8(t.GetKeyAt(i)) + "=" + U8(t.GetValueAt(i));
-    }
-    return out;
-}
 
 // A group with one item of each kind.
 class CTestSettings : public CEditingPropTable {

@@ -9,7 +9,7 @@
 namespace {
 
 template <typename A>
-std::vector<uint64_t> Items(const A& a) {
+std::vector<uint64_t> SortedValues(const A& a) {
     std::vector<uint64_t> v;
     for (int64_t i = 0; i < a.GetCount(); ++i) v.push_back(uint64_t(a.GetAt(i)));
     return v;
@@ -24,7 +24,7 @@ std::vector<std::u16string> Texts(const CMStringSortArray& a) {
 TEST(NumSortArray, KeepsOrderAndDuplicates) {
     CNumSortArray<> a;
     for (uint64_t x : {5, 3, 9, 3}) a.Add(x);
-    EXPECT_EQ(Items(a), (std::vector<uint64_t>{3, 3, 5, 9}));
+    EXPECT_EQ(SortedValues(a), (std::vector<uint64_t>{3, 3, 5, 9}));
     EXPECT_EQ(a.GetBuffer().GetLength(), 32);
     EXPECT_EQ(a.GetBuffer().GetGrowStep(), 256);
 }
@@ -34,7 +34,7 @@ TEST(NumSortArray, OrderIsUnsigned) {
     a.Add(-1);  // 0xFFFFFFFFFFFFFFFF
     a.Add(1);
     a.Add(0);
-    EXPECT_EQ(Items(a), (std::vector<uint64_t>{0, 1, 0xFFFFFFFFFFFFFFFFull}));
+    EXPECT_EQ(SortedValues(a), (std::vector<uint64_t>{0, 1, 0xFFFFFFFFFFFFFFFFull}));
 }
 
 // Items compared by their high half only, so that equal items can be told apart.
@@ -68,7 +68,7 @@ TEST(SortArray, AfterEqualGoesBehindTheRun) {
         CByHighHalf a;
         for (size_t i = 0; i + 1 < c.adds.size(); ++i) a.Insert(c.adds[i], true);
         a.Insert(c.adds.back(), c.after_equal_last);
-        EXPECT_EQ(Items(a), c.want) << c.name;
+        EXPECT_EQ(SortedValues(a), c.want) << c.name;
     }
 }
 
@@ -84,7 +84,7 @@ TEST(NumUniqueArray, RefusesPresentItems) {
     EXPECT_EQ(at, 2);
     EXPECT_EQ(a.AddUniqueIndex(15, &at), 2);
     EXPECT_EQ(at, 2);
-    EXPECT_EQ(Items(a), (std::vector<uint64_t>{5, 10, 15, 20}));
+    EXPECT_EQ(SortedValues(a), (std::vector<uint64_t>{5, 10, 15, 20}));
 }
 
 TEST(NumUniqueArray, FindTable) {

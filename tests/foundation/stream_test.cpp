@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "buffertest.h"
 #include "foundation/diskfile.h"
 #include "foundation/rc4.h"
 #include "foundation/stream.h"
@@ -15,8 +16,6 @@
 #include "fake_file.h"
 
 namespace {
-
-std::vector<uint8_t> Bytes(const CMemBuffer& b) { return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetLength()); }
 
 std::vector<uint8_t> Pattern(size_t n) {
     std::vector<uint8_t> v(n);

@@ -10,23 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "buffertest.h"
 #include "foundation/textproptable.h"
 #include "platform/wtext.h"
 
 namespace {
-
-std::string U8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
-std::u16string U16(const std::string& s) { return gUtf8ToUtf16(s); }
-
-// The rows of a table as "key=value" lines in store order.
-std::string Rows(const CTextPropertyTable& t) {
-    std::string out;
-    for (int64_t i = 0; i < t.GetCount(); ++i) {
-        if (i) out += '\n';
-        out += U8(t.GetKeyAt(i)) + "=" + U8(t.GetValueAt(i));
-    }
-    return out;
-}
 
 int Parse(CTextPropertyTable& t, const std::string& text, char16_t prefix_char = 0) {
     std::u16string w = U16(text);

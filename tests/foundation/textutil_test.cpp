@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "buffertest.h"
 #include "foundation/textutil.h"
 #include "platform/wtext.h"
 
@@ -10,19 +11,8 @@ namespace {
 
 using std::u16string;
 
-std::string Utf8(const char16_t* t) { return gUtf16ToUtf8(t ? t : u""); }
-
 // Offset of a found position in t, -1 for null.
 int64_t At(const char16_t* found, const char16_t* t) { return found ? found - t : -1; }
-
-std::vector<u16string> Items(const CMemBuffer& arr, std::vector<bool>* nulls = nullptr) {
-    std::vector<u16string> out;
-    for (int64_t i = 0; i < arr.GetItemCount(); ++i) {
-        out.push_back(arr.GetTextAt(i));
-        if (nulls) nulls->push_back(arr.GetPointerAt(i) == nullptr);
-    }
-    return out;
-}
 
 TEST(Names, ValidNamesAndDottedNames) {
     const struct {
@@ -36,8 +26,8 @@ TEST(Names, ValidNamesAndDottedNames) {
         {u".a", false, false},       {u"中.a", false, false},    {u"a1.b_2", false, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(gIsValidName(c.text.c_str()), c.valid) << Utf8(c.text.c_str());
-        EXPECT_EQ(gIsAsciiDottedName(c.text.c_str()), c.ascii_dotted) << Utf8(c.text.c_str());
+        EXPECT_EQ(gIsValidName(c.text.c_str()), c.valid) << U8(c.text.c_str());
+        EXPECT_EQ(gIsAsciiDottedName(c.text.c_str()), c.ascii_dotted) << U8(c.text.c_str());
     }
     EXPECT_FALSE(gIsValidName(nullptr));
     EXPECT_TRUE(gIsEmptyText(nullptr));
@@ -57,15 +47,15 @@ TEST(Names, DottedNamesAndReservedPrefixes) {
         {u"a.1b", false, false},  {u"a b.c", false, false},       {u"", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(gIsDottedName(c.text.c_str()), c.dotted) << Utf8(c.text.c_str());
-        EXPECT_EQ(gIsFullDottedName(c.text.c_str()), c.full) << Utf8(c.text.c_str());
+        EXPECT_EQ(gIsDottedName(c.text.c_str()), c.dotted) << U8(c.text.c_str());
+        EXPECT_EQ(gIsFullDottedName(c.text.c_str()), c.full) << U8(c.text.c_str());
     }
     const struct {
         const char16_t* text;
         bool reserved;
     } prefixes[] = {{u"rg_x", true}, {u"r中_", true}, {u"rg_", true}, {u"x_", false},
                     {u"rg", false},  {u"r_", false},  {u"Rg_x", false}, {u"", false}};
-    for (const auto& p : prefixes) EXPECT_EQ(gHasReservedNamePrefix(p.text), p.reserved) << Utf8(p.text);
+    for (const auto& p : prefixes) EXPECT_EQ(gHasReservedNamePrefix(p.text), p.reserved) << U8(p.text);
     EXPECT_FALSE(gHasReservedNamePrefix(nullptr));
 }
 
@@ -80,10 +70,10 @@ TEST(Names, ForwardScans) {
     };
     for (const auto& c : cases) {
         const char16_t* end = c.text + gTextLen(c.text);
-        EXPECT_EQ(At(gSkipName(c.text), c.text), c.name) << Utf8(c.text);
-        EXPECT_EQ(At(gSkipNameIn(c.text, end), c.text), c.name) << Utf8(c.text);
-        EXPECT_EQ(At(gSkipDottedNameInText(c.text), c.text), c.dotted) << Utf8(c.text);
-        EXPECT_EQ(At(gSkipAsciiName(c.text), c.text), c.ascii) << Utf8(c.text);
+        EXPECT_EQ(At(gSkipName(c.text), c.text), c.name) << U8(c.text);
+        EXPECT_EQ(At(gSkipNameIn(c.text, end), c.text), c.name) << U8(c.text);
+        EXPECT_EQ(At(gSkipDottedNameInText(c.text), c.text), c.dotted) << U8(c.text);
+        EXPECT_EQ(At(gSkipAsciiName(c.text), c.text), c.ascii) << U8(c.text);
     }
     const char16_t* t = u"a.b.c";
     EXPECT_EQ(At(gSkipAsciiDottedNameIn(t, t + 3), t), 3);  // the range ends the name
@@ -111,9 +101,9 @@ TEST(Names, BackwardScansAnswerThePositionBeforeTheName) {
         const char16_t* low = s.data() + 1;
         const char16_t* last = s.data() + s.size() - 1;
         auto index = [&](const char16_t* r) { return r ? int64_t(r - low) : -2; };
-        EXPECT_EQ(index(gSkipAsciiNameBackward(last, low)), c.ascii) << Utf8(c.text.c_str());
-        EXPECT_EQ(index(gSkipAsciiDottedNameBackward(last, low)), c.ascii_dotted) << Utf8(c.text.c_str());
-        EXPECT_EQ(index(gSkipNameBackward(last, low)), c.any) << Utf8(c.text.c_str());
+        EXPECT_EQ(index(gSkipAsciiNameBackward(last, low)), c.ascii) << U8(c.text.c_str());
+        EXPECT_EQ(index(gSkipAsciiDottedNameBackward(last, low)), c.ascii_dotted) << U8(c.text.c_str());
+        EXPECT_EQ(index(gSkipNameBackward(last, low)), c.any) << U8(c.text.c_str());
     }
 }
 
@@ -134,7 +124,7 @@ TEST(Names, VersionedIds) {
         {u"a.c.2", u"a.b.1", false}, {u"a.b.1", u"a.b", true},    {u"a.bc.1", u"a.b.1", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(gVersionedNameSatisfies(c.offered, c.wanted), c.ok) << Utf8(c.offered) << " vs " << Utf8(c.wanted);
+        EXPECT_EQ(gVersionedNameSatisfies(c.offered, c.wanted), c.ok) << U8(c.offered) << " vs " << U8(c.wanted);
 }
 
 TEST(SourceText, QuotesCommentsAndAttributeMarks) {
@@ -163,8 +153,8 @@ TEST(SourceText, QuotesCommentsAndAttributeMarks) {
     };
     for (const auto& c : cases) {
         const char16_t* end = c.text + gTextLen(c.text);
-        EXPECT_EQ(At(gFindLineComment(c.text, end), c.text), c.comment) << Utf8(c.text);
-        EXPECT_EQ(At(gFindAttributeMark(c.text, end), c.text), c.mark) << Utf8(c.text);
+        EXPECT_EQ(At(gFindLineComment(c.text, end), c.text), c.comment) << U8(c.text);
+        EXPECT_EQ(At(gFindAttributeMark(c.text, end), c.text), c.mark) << U8(c.text);
     }
 }
 
@@ -178,7 +168,7 @@ TEST(SourceText, BracketGroupsBothWays) {
     };
     for (const auto& c : forward) {
         const char16_t* end = c.text + gTextLen(c.text);
-        EXPECT_EQ(At(gSkipBracketGroup(c.text + c.from, end), c.text), c.expected) << Utf8(c.text);
+        EXPECT_EQ(At(gSkipBracketGroup(c.text + c.from, end), c.text), c.expected) << U8(c.text);
     }
     const struct {
         const char16_t* text;
@@ -188,7 +178,7 @@ TEST(SourceText, BracketGroupsBothWays) {
         {u"{x[y]}", 5, 0},      {u"(\"\\\")\")", 6, 0}, {u"x", 0, -1},
     };
     for (const auto& c : backward)
-        EXPECT_EQ(At(gFindOpeningBracket(c.text + c.from, c.text), c.text), c.expected) << Utf8(c.text);
+        EXPECT_EQ(At(gFindOpeningBracket(c.text + c.from, c.text), c.text), c.expected) << U8(c.text);
 }
 
 TEST(SourceText, TrailingBraceBlock) {
@@ -208,9 +198,9 @@ TEST(SourceText, TrailingBraceBlock) {
     for (const auto& c : cases) {
         CMemBuffer head, block;
         block.SetText(u"old");
-        EXPECT_EQ(gSplitTrailingBraceBlock(c.text, head, block), c.ok) << Utf8(c.text);
-        EXPECT_EQ(u16string(head.GetText()), c.head) << Utf8(c.text);
-        EXPECT_EQ(u16string(block.GetText()), c.block) << Utf8(c.text);
+        EXPECT_EQ(gSplitTrailingBraceBlock(c.text, head, block), c.ok) << U8(c.text);
+        EXPECT_EQ(u16string(head.GetText()), c.head) << U8(c.text);
+        EXPECT_EQ(u16string(block.GetText()), c.block) << U8(c.text);
     }
 }
 
@@ -256,7 +246,7 @@ TEST(Searching, FindText) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(At(gFindText(c.text, c.n, c.word, -1, c.ignore_case, c.whole_word, c.backward), c.text), c.expected)
-            << Utf8(c.text) << " / " << Utf8(c.word);
+            << U8(c.text) << " / " << U8(c.word);
     const struct {
         const char16_t *text, *word;
         int64_t expected;
@@ -266,7 +256,7 @@ TEST(Searching, FindText) {
     };
     for (const auto& c : starts)
         EXPECT_EQ(At(gFindWordStartNoCase(c.text, c.text + gTextLen(c.text), c.word), c.text), c.expected)
-            << Utf8(c.text);
+            << U8(c.text);
 }
 
 TEST(Escapes, DecodesOneUnit) {
@@ -285,8 +275,8 @@ TEST(Escapes, DecodesOneUnit) {
     for (const auto& c : cases) {
         char16_t out = 1;
         const char16_t* end = c.text + gTextLen(c.text);
-        EXPECT_EQ(At(gDecodeEscapedChar(c.text, end, &out), c.text), c.used) << Utf8(c.text);
-        EXPECT_EQ(out, c.unit) << Utf8(c.text);
+        EXPECT_EQ(At(gDecodeEscapedChar(c.text, end, &out), c.text), c.used) << U8(c.text);
+        EXPECT_EQ(out, c.unit) << U8(c.text);
     }
 }
 
@@ -349,9 +339,9 @@ TEST(Splitting, ItemsAreTrimmedAndEmptyOnesKeptAsNull) {
         CMemBlockArray arr;
         arr.AppendTextCopy(u"stale");
         std::vector<bool> nulls;
-        EXPECT_EQ(gSplitText(c.text, c.delims, arr, c.skip), int64_t(c.items.size())) << Utf8(c.text);
-        EXPECT_EQ(Items(arr, &nulls), c.items) << Utf8(c.text);
-        EXPECT_EQ(nulls, c.nulls) << Utf8(c.text);
+        EXPECT_EQ(gSplitText(c.text, c.delims, arr, c.skip), int64_t(c.items.size())) << U8(c.text);
+        EXPECT_EQ(Items(arr, &nulls), c.items) << U8(c.text);
+        EXPECT_EQ(nulls, c.nulls) << U8(c.text);
     }
 }
 

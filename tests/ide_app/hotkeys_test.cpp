@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "hotkeybits.h"
 #include "ide/core/hotkeys.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/plugincommandids.h"
 
 namespace {
-
-constexpr uint32_t kCtrl = 0x2000, kAlt = 0x4000, kShift = 0x8000;
 
 TEST(PluginCommandIds, BlocksOfTwoHundredPerProcessor) {
     EXPECT_EQ(gMakePluginCommandId(0, 0), 16584u);

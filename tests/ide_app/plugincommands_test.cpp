@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "fake_processor.h"
+#include "hotkeybits.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/plugincommandids.h"
 #include "ide/core/plugincommands.h"
 
 namespace {
-
-constexpr uint32_t kCtrl = 0x2000, kAlt = 0x4000, kShift = 0x8000;
 
 constexpr uint32_t kCtrlF5 = 0x74 | kCtrl;
 constexpr uint32_t kCtrlS = 'S' | kCtrl;

@@ -6,18 +6,17 @@
 
 #include "appprobe.h"
 #include "foundation/textproptable.h"
+#include "hotkeybits.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/tessorapp.h"
 #include "platform/fakeuiservices.h"
 #include "outputsink_recorder.h"
 #include "testhome.h"
+#include "tests/common/testtext.h"
 
 namespace {
 
-constexpr uint32_t kCtrl = 0x2000, kAlt = 0x4000, kShift = 0x8000;
-
-std::u16string U16(const std::string& s) { return gUtf8ToUtf16(s); }
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // The desktop as the tests see it: the documents folder below $HOME.

@@ -170,6 +170,10 @@ const SETTING_ITEM* SecondTable() {
     return table;
 }
 
+#undef INT_ITEM
+#undef REAL_ITEM
+#undef TEXT_ITEM
+
 void CTestGroup::GetItemTable(CMemBuffer& tables) const {
     tables.AppendPointer(FirstTable());
     tables.AppendPointer(SecondTable());

@@ -16,7 +16,7 @@ std::string BuildReport(const char16_t* element, int32_t number, Args... args) {
     return gUtf16ToUtf8(element) + ": " + gUtf16ToUtf8(text);
 }
 
-std::string Plain(std::string java) {
+std::string WithoutNamePrefix(std::string java) {
     for (size_t at; (at = java.find("rg_A")) != std::string::npos;) java.erase(at, 4);
     return java;
 }
@@ -27,7 +27,7 @@ TEST(JavaClassTest, MemberConstructorAndSum) {
         u"package a.b\nclass public A\n  var public 整数 x\n  method public 整数 sum(整数 p, 整数 q)\n"
         u"    返回(p + q)\n");
     program.Generate();
-    EXPECT_EQ(Plain(program.Java(u"A")),
+    EXPECT_EQ(WithoutNamePrefix(program.Java(u"A")),
               "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    public int x;\n"
               "    public int sum (int p, int q)  {\n        return (p + q);\n    }\n}\n");
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
@@ -40,7 +40,7 @@ TEST(JavaClassTest, Blocks) {
         u"    另如(p > 5)\n      返回(2)\n    另如\n      p = 0\n    判断循环(p < 3)\n      p = p + 1\n"
         u"    循环(10, 0, i, -2)\n      p = p + i\n    如果(p == 0)\n    返回(p)\n");
     program.Generate();
-    EXPECT_EQ(Plain(program.Java(u"A")),
+    EXPECT_EQ(WithoutNamePrefix(program.Java(u"A")),
               "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    protected int pick (int p)  {\n"
               "        int i;\n        if (p > 10)\n        {\n            return (1);\n        }\n"
               "        else if (p > 5)\n        {\n            return (2);\n        }\n        else\n        {\n"
@@ -59,7 +59,7 @@ TEST(JavaClassTest, EventsAndListeners) {
         u"method start\n    接收事件(make())\n    接收事件(make())\n    接收事件(ok)\n"
         u"class public Quiet\n  method start(Btn b)\n    接收事件(b)\n");
     program.Generate();
-    EXPECT_EQ(Plain(program.Java(u"Btn")),
+    EXPECT_EQ(WithoutNamePrefix(program.Java(u"Btn")),
               "\npackage a.b;\n\npublic class Btn  {\n    public Btn ()  { }\n"
               "    public static interface re_clicked  {\n        int dispatch (Btn objSource, int n);\n"
               "    }\n    protected re_clicked rd_Aclicked;\n"
@@ -69,7 +69,7 @@ TEST(JavaClassTest, EventsAndListeners) {
               "        else\n            return 0;\n    }\n}\n");
     // the member's listener goes to the initialiser block; a source parameter
     // of a derived class gets a cast; temporaries are numbered on
-    EXPECT_EQ(Plain(program.Java(u"Win")),
+    EXPECT_EQ(WithoutNamePrefix(program.Java(u"Win")),
               "\npackage a.b;\n\npublic class Win  {\n    public Win ()  { }\n"
               "    protected Sub ok = new Sub ();\n    {\n"
               "        ok.rl_Btn_clicked (new Btn.re_clicked ()  {\n"
@@ -107,7 +107,7 @@ TEST(JavaClassTest, MembersAndInitialisation) {
     program.Generate();
     // the class initialiser is called by the constructor; the clean-up is
     // refused; a static local becomes a private static field
-    EXPECT_EQ(Plain(program.Java(u"A")),
+    EXPECT_EQ(WithoutNamePrefix(program.Java(u"A")),
               "\npackage a.b;\n\npublic class A  {\n    public A ()  {\n        A_类初始化 ();\n    }\n"
               "    public static int hits;\n    protected static final int LIMIT = 10;\n"
               "    public static int count;\n    protected boolean on = true;\n"
@@ -143,7 +143,7 @@ TEST(JavaClassTest, WindowControls) {
         return gTextCmp(control->GetText(), u"Label") == 0 ? u"android.widget.TextView" : nullptr;
     };
     program.Generate();
-    EXPECT_EQ(Plain(program.Java(u"Win")),
+    EXPECT_EQ(WithoutNamePrefix(program.Java(u"Win")),
               "\npackage a.b;\n\nimport android.app.Activity;\nimport android.view.View;\n"
               "import android.view.ViewGroup;\nimport android.widget.*;\n\n"
               "public class Win extends AndroidActivity  {\n    public Win ()  { }\n"
@@ -160,7 +160,7 @@ TEST(JavaClassTest, WindowControls) {
               "    protected void Win_类初始化 ()  {\n        hits = 5;\n    }\n"
               "    protected int Label_tapped (Label src)  {\n        return (hits);\n    }\n}\n");
     // a class that is no window keeps its class initialiser in the constructor
-    EXPECT_EQ(Plain(program.Java(u"Plain")),
+    EXPECT_EQ(WithoutNamePrefix(program.Java(u"Plain")),
               "\npackage a.b;\n\npublic class Plain  {\n    public Plain ()  {\n        Plain_类初始化 ();\n"
               "    }\n    protected Label stray;\n    protected void Plain_类初始化 ()  {\n    }\n}\n");
     EXPECT_EQ(program.program.Reports(),
@@ -172,7 +172,7 @@ TEST(JavaClassTest, WindowControls) {
     const std::string all = gUtf16ToUtf8(text.GetText());
     int64_t line = 0;
     for (size_t start = 0, at; (at = all.find("\r\n", start)) != std::string::npos; start = at + 2, ++line)
-        tags[Plain(all.substr(start, at - start))] = text.GetLineTag(line);
+        tags[WithoutNamePrefix(all.substr(start, at - start))] = text.GetLineTag(line);
     auto id = [&](const char16_t* path) { return program.program.Find(path)->GetId(); };
     EXPECT_EQ(tags["        title = new Label (new android.widget.TextView (this));"], id(u"Win/title"));
     EXPECT_EQ(tags["        title.size = 3;"], id(u"Win/title"));
@@ -197,7 +197,7 @@ TEST(JavaClassTest, LineTags) {
         std::string all = gUtf16ToUtf8(text.GetText());
         size_t start = 0;
         for (size_t at; (at = all.find("\r\n", start)) != std::string::npos; start = at + 2)
-            lines.push_back(Plain(all.substr(start, at - start)));
+            lines.push_back(WithoutNamePrefix(all.substr(start, at - start)));
     }
     ASSERT_EQ(int64_t(lines.size()), text.GetLineCount());
     auto id = [&](const char16_t* path) { return program.program.Find(path)->GetId(); };
@@ -237,7 +237,7 @@ TEST(JavaClassTest, PropertyAssignments) {
         u"class public A\n  var K k\n    attr width = 5\n  var static K shared\n    attr width = 6\n"
         u"  method public 整数 f\n    var K local\n      attr width = 7\n    返回(local.width)\n");
     program.Generate();
-    EXPECT_EQ(Plain(program.Java(u"A")),
+    EXPECT_EQ(WithoutNamePrefix(program.Java(u"A")),
               "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    protected K k = new K ();\n"
               "    protected static K shared = new K ();\n    static {\n        shared.width = 6;\n    }\n"
               "    {\n        k.width = 5;\n    }\n    public int f ()  {\n        K local = new K ();\n"
@@ -262,7 +262,7 @@ TEST(JavaClassTest, LoopWithoutAConstantStep) {
     ASSERT_TRUE(step && step->GetCompilingData());
     step->GetCompilingData()->flags &= ~uint32_t(PRG_CDATA_CONSTANT);
     program.Emit();
-    EXPECT_EQ(Plain(program.Java(u"A")),
+    EXPECT_EQ(WithoutNamePrefix(program.Java(u"A")),
               "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    protected int f (int p)  {\n"
               "        int i;\n        return (p);\n    }\n}\n");
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{BuildReport(u"循环", 75, 4)});
@@ -284,7 +284,7 @@ TEST(JavaClassTest, MemberComments) {
     members->InsertNewElement(PRG_COMMENT, -1);
     program.Emit();
     EXPECT_EQ(
-        Plain(program.Java(u"A")),
+        WithoutNamePrefix(program.Java(u"A")),
         "\npackage a.b;\n\npublic class A  {\n    public A ()  { }\n    // counters\n    protected int x;\n\n}\n");
     EXPECT_EQ(program.program.Reports(), std::vector<std::string>{});
 }

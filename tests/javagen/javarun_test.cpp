@@ -99,7 +99,7 @@ const std::vector<RunProgram>& Programs() {
     return programs;
 }
 
-std::string Plain(const std::u16string& text) {
+std::string WithoutCarriageReturns(const std::u16string& text) {
     std::string out;
     for (char c : gUtf16ToUtf8(text))
         if (c != '\r') out += c;
@@ -173,7 +173,7 @@ private:
         int32_t exit_code = -1;
         gRunConsoleCommand(gBuildCommandLine(gUtf8ToUtf16(std::string(kJdk) + "javac").c_str(), args.GetText(), line),
                            nullptr, kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
-        compile_log = Plain(out.GetText());
+        compile_log = WithoutCarriageReturns(out.GetText());
         compiled = exit_code == 0;
         if (!compiled) return;
         CMemBuffer run_args, run_line, run_out;
@@ -185,7 +185,7 @@ private:
         gRunConsoleCommand(
             gBuildCommandLine(gUtf8ToUtf16(std::string(kJdk) + "java").c_str(), run_args.GetText(), run_line), nullptr,
             kConsoleUtf8, &run_out, nullptr, false, &exit_code, nullptr);
-        run_log = Plain(run_out.GetText());
+        run_log = WithoutCarriageReturns(run_out.GetText());
         std::string current;
         size_t start = 0;
         while (start < run_log.size()) {

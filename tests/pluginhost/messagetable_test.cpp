@@ -12,10 +12,9 @@
 #include "ide/core/messagetable.h"
 #include "platform/fakeuiservices.h"
 #include "platform/wtext.h"
+#include "tests/common/testtext.h"
 
 namespace {
-
-std::string U8(const std::u16string& s) { return gUtf16ToUtf8(s); }
 
 struct NumberCase {
     int number;

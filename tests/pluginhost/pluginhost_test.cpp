@@ -15,11 +15,9 @@
 #include "ide/core/pluginhost.h"
 #include "platform/wtext.h"
 #include "testeventlog.h"
+#include "tests/common/testtext.h"
 
 namespace {
-
-std::string U8(const std::u16string& s) { return gUtf16ToUtf8(s); }
-std::u16string U16(const std::string& s) { return gUtf8ToUtf16(s); }
 
 // The querier handed to LoadLib: it offers the event log, which also takes
 // the host-side events of the test (settings files).

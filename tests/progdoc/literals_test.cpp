@@ -6,11 +6,9 @@
 
 #include "foundation/object.h"
 #include "platform/wtext.h"
+#include "tests/common/testtext.h"
 
 namespace {
-
-std::u16string S(const char16_t* t) { return t ? std::u16string(t) : std::u16string(); }
-std::string U8(const char16_t* t) { return gUtf16ToUtf8(S(t)); }
 
 TEST(DataTypeNameTest, Table) {
     struct Case {
@@ -57,8 +55,8 @@ TEST(DataTypeNameTest, Table) {
         SCOPED_TRACE(U8(c.text));
         EXPECT_EQ(gParseDataTypeName(c.text, r), c.result);
         EXPECT_EQ(r.basic_type, c.basic_type);
-        EXPECT_EQ(S(r.GetPackage()), S(c.package));
-        EXPECT_EQ(S(r.GetClassName()), S(c.class_name));
+        EXPECT_EQ(TextOrEmpty(r.GetPackage()), TextOrEmpty(c.package));
+        EXPECT_EQ(TextOrEmpty(r.GetClassName()), TextOrEmpty(c.class_name));
         if (c.result == 0) {
             EXPECT_EQ(r.dimension_count, c.dimension_count);
             EXPECT_EQ(r.dimensions[0], c.dim0);
@@ -72,10 +70,10 @@ TEST(DataTypeNameTest, HashesFormatAllowedTypesAndEmpty) {
     ASSERT_EQ(gParseDataTypeName(u"com.example.窗口", r), 0);
     EXPECT_EQ(r.package_hash, gNameHash(u"com.example"));
     EXPECT_EQ(r.class_hash, gNameHash(u"窗口"));
-    EXPECT_EQ(S(gFormatQualifiedName(r).GetText()), u"com.example.窗口");
+    EXPECT_EQ(TextOrEmpty(gFormatQualifiedName(r).GetText()), u"com.example.窗口");
     ASSERT_EQ(gParseDataTypeName(u"窗口", r), 0);
     EXPECT_EQ(r.package_hash, 0u);
-    EXPECT_EQ(S(gFormatQualifiedName(r).GetText()), u"窗口");
+    EXPECT_EQ(TextOrEmpty(gFormatQualifiedName(r).GetText()), u"窗口");
     gFreeDataTypeName(r);
     EXPECT_TRUE(r.class_name.IsTextEmpty());
 
@@ -200,21 +198,21 @@ TEST(LiteralTest, BoolIntLongDoubleParsers) {
 
 TEST(LiteralTest, QuoteAndUnquoteRoundTrip) {
     CMemBuffer out;
-    EXPECT_EQ(S(gQuoteTextLiteral(u"a\"b\\c\nd\x01", out, false)), u"\"a\\\"b\\\\c\\nd\\001\"");
-    EXPECT_EQ(S(gQuoteTextLiteral(u"", out, false)), u"");
-    EXPECT_EQ(S(gQuoteTextLiteral(u"", out, true)), u"\"\"");
-    EXPECT_EQ(S(gQuoteTextLiteral(u"中文", out, false)), u"\"中文\"");
+    EXPECT_EQ(TextOrEmpty(gQuoteTextLiteral(u"a\"b\\c\nd\x01", out, false)), u"\"a\\\"b\\\\c\\nd\\001\"");
+    EXPECT_EQ(TextOrEmpty(gQuoteTextLiteral(u"", out, false)), u"");
+    EXPECT_EQ(TextOrEmpty(gQuoteTextLiteral(u"", out, true)), u"\"\"");
+    EXPECT_EQ(TextOrEmpty(gQuoteTextLiteral(u"中文", out, false)), u"\"中文\"");
 
     const char16_t* samples[] = {u"plain", u"tab\there", u"quote\"s 'both'", u"back\\slash", u"\r\n", u"中\x1f"};
     for (const char16_t* s : samples) {
         CMemBuffer quoted, back;
         gQuoteTextLiteral(s, quoted, true);
-        EXPECT_EQ(S(gUnquoteTextLiteral(quoted.GetText(), back)), S(s));
+        EXPECT_EQ(TextOrEmpty(gUnquoteTextLiteral(quoted.GetText(), back)), TextOrEmpty(s));
     }
-    EXPECT_EQ(S(gUnquoteTextLiteral(u"  not quoted  ", out)), u"not quoted");
-    EXPECT_EQ(S(gUnquoteTextLiteral(u" \"\" ", out)), u"");
-    EXPECT_EQ(S(gUnquoteTextLiteral(u"\"", out)), u"\"");
-    EXPECT_EQ(S(gUnquoteTextLiteral(u"\"\\u4e2d\\x41\"", out)), u"中A");
+    EXPECT_EQ(TextOrEmpty(gUnquoteTextLiteral(u"  not quoted  ", out)), u"not quoted");
+    EXPECT_EQ(TextOrEmpty(gUnquoteTextLiteral(u" \"\" ", out)), u"");
+    EXPECT_EQ(TextOrEmpty(gUnquoteTextLiteral(u"\"", out)), u"\"");
+    EXPECT_EQ(TextOrEmpty(gUnquoteTextLiteral(u"\"\\u4e2d\\x41\"", out)), u"中A");
 }
 
 TEST(LiteralTest, ArrayInitializerTable) {
@@ -255,7 +253,7 @@ TEST(LiteralTest, ArrayInitializerTable) {
         CMemBuffer out;
         ARRAY_INIT_INFO info;
         EXPECT_EQ(gParseArrayInitializer(c.text, out, &info, u"true", u"false"), c.result) << U8(c.text);
-        EXPECT_EQ(S(out.GetText()), S(c.normalised));
+        EXPECT_EQ(TextOrEmpty(out.GetText()), TextOrEmpty(c.normalised));
         if (c.result == 0) {
             EXPECT_EQ(info.element_class, c.element_class);
             EXPECT_EQ(info.dimension_count, c.dimensions);
@@ -266,9 +264,9 @@ TEST(LiteralTest, ArrayInitializerTable) {
 }
 
 TEST(LiteralTest, ResultTexts) {
-    EXPECT_EQ(S(gGetParseResultText(17)), u"括号缺失或不匹配");
-    EXPECT_EQ(S(gGetParseResultText(41)), u"所定义数组的维值无效");
-    EXPECT_EQ(S(gGetParseResultText(0)), u"");
+    EXPECT_EQ(TextOrEmpty(gGetParseResultText(17)), u"括号缺失或不匹配");
+    EXPECT_EQ(TextOrEmpty(gGetParseResultText(41)), u"所定义数组的维值无效");
+    EXPECT_EQ(TextOrEmpty(gGetParseResultText(0)), u"");
 }
 
 }  // namespace

@@ -195,8 +195,6 @@ struct WalkFixture : ::testing::Test {
     ~WalkFixture() override { doc->Release(); }
 };
 
-}  // namespace
-
 TEST_F(WalkFixture, VisitsInDocumentOrder) {
     EXPECT_FALSE(gWalkGroupElements(walker, &doc->GetRootGroup()));
     std::vector<CPrgElement*> expected = {doc->GetPackageElement(), cls, m1, param, s1, m2};
@@ -256,8 +254,6 @@ TEST_F(WalkFixture, SkipWithRemovalDeletesAndGoesOnAtTheSamePosition) {
 }
 
 // --- program-document lists ---
-
-namespace {
 
 class FakeSource : public IPrgDocumentSource {
 public:

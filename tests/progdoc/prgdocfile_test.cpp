@@ -233,8 +233,6 @@ struct RecordObject : IObjectSerialize {
     }
 };
 
-}  // namespace
-
 TEST(ChunkRecordTest, BlockForms) {
     RecordObject empty;
     Bytes bytes = SaveToBytes(empty);
@@ -835,3 +833,5 @@ TEST(ObjectFileTest, LoadContextIsTheFolder) {
     EXPECT_EQ(probe.context, gUtf8ToUtf16(dir.string() + "/"));
     fs::remove_all(dir);
 }
+
+}  // namespace

@@ -9,10 +9,9 @@
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
 #include "progdoc/vocabulary.h"
+#include "tests/common/testtext.h"
 
 namespace {
-
-std::string U8(const std::u16string& t) { return gUtf16ToUtf8(t); }
 
 // A parse tree in short form: a leaf (subkind 3) is its text; any other
 // node is text[children...] with the children separated by blanks (an empty

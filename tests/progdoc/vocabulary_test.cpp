@@ -9,10 +9,9 @@
 #include "progdoc/compilingdata.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
+#include "tests/common/testtext.h"
 
 namespace {
-
-std::u16string S(const char16_t* t) { return t ? std::u16string(t) : std::u16string(); }
 
 TEST(VocabularyTest, RowsCarryTheirNamesTargetsFlagsAndLevels) {
     struct Row {
@@ -40,23 +39,23 @@ TEST(VocabularyTest, RowsCarryTheirNamesTargetsFlagsAndLevels) {
     for (int i = 0; i < kBuiltinKeywordCount; ++i) {
         EXPECT_EQ(table[i].id, i);
         EXPECT_EQ(table[i].name_hash, gNameHash(table[i].name));
-        EXPECT_EQ(table[i].name_length, int32_t(S(table[i].name).size()));
+        EXPECT_EQ(table[i].name_length, int32_t(TextOrEmpty(table[i].name).size()));
         EXPECT_NE(table[i].description[0], 0) << i;
     }
     for (const Row& r : rows) {
         const BUILTIN_KEYWORD* k = gGetBuiltinKeyword(r.id);
         ASSERT_NE(k, nullptr);
-        EXPECT_EQ(S(k->name), S(r.name)) << r.id;
-        EXPECT_EQ(S(k->target_name), S(r.target)) << r.id;
+        EXPECT_EQ(TextOrEmpty(k->name), TextOrEmpty(r.name)) << r.id;
+        EXPECT_EQ(TextOrEmpty(k->target_name), TextOrEmpty(r.target)) << r.id;
         EXPECT_EQ(k->flags, r.flags) << r.id;
         EXPECT_EQ(k->level, r.level) << r.id;
     }
     EXPECT_EQ(gGetBuiltinKeyword(-1), nullptr);
     EXPECT_EQ(gGetBuiltinKeyword(51), nullptr);
-    EXPECT_EQ(S(gGetBuiltinKeyword(0)->description), u"字节(有符号)基本数据类型,有效值范围从-128到127,占用1个字节空间.");
-    EXPECT_EQ(S(gGetBuiltinKeyword(16)->description),
+    EXPECT_EQ(TextOrEmpty(gGetBuiltinKeyword(0)->description), u"字节(有符号)基本数据类型,有效值范围从-128到127,占用1个字节空间.");
+    EXPECT_EQ(TextOrEmpty(gGetBuiltinKeyword(16)->description),
               u"类型强转操作符,用作将数据转换到所指定的数据类型.格式为:\"(欲强转数据类型)欲转换类型的数据\".");
-    EXPECT_EQ(S(gGetBuiltinKeyword(50)->description), u"返回所指定类对应的全输出名称(包括包名)字符串文本");
+    EXPECT_EQ(TextOrEmpty(gGetBuiltinKeyword(50)->description), u"返回所指定类对应的全输出名称(包括包名)字符串文本");
 }
 
 TEST(VocabularyTest, LookupTrimsAndRespectsTheIdRange) {
@@ -113,21 +112,21 @@ TEST(VocabularyTest, ValueDetailAndConstantClassLists) {
     EXPECT_EQ(gParseConstClassType(u"文本到ID"), 8);
     EXPECT_EQ(gParseConstClassType(u"逻辑型"), 6);
     EXPECT_EQ(gParseConstClassType(u"别的"), -1);
-    EXPECT_EQ(S(gGetValueDetailTypeName(4)), u"定宽字体");
-    EXPECT_EQ(S(gGetConstClassTypeName(9)), u"");
+    EXPECT_EQ(TextOrEmpty(gGetValueDetailTypeName(4)), u"定宽字体");
+    EXPECT_EQ(TextOrEmpty(gGetConstClassTypeName(9)), u"");
 }
 
 TEST(VocabularyTest, AttributeAndFixedNames) {
     const BUILTIN_NAME* names = gGetBuiltinAttributeNames();
-    EXPECT_EQ(S(names[0].name), u"@属性变量");
-    EXPECT_EQ(S(names[kAttrOutputName].name), u"@输出名");
-    EXPECT_EQ(S(names[11].name), u"@依赖类");
+    EXPECT_EQ(TextOrEmpty(names[0].name), u"@属性变量");
+    EXPECT_EQ(TextOrEmpty(names[kAttrOutputName].name), u"@输出名");
+    EXPECT_EQ(TextOrEmpty(names[11].name), u"@依赖类");
     for (int i = 0; i < kBuiltinAttributeCount; ++i) EXPECT_EQ(names[i].hash, gNameHash(names[i].name));
     const BUILTIN_FIXED_NAMES& fixed = gGetFixedNames();
-    EXPECT_EQ(S(fixed.entry_class.name), u"启动类");
+    EXPECT_EQ(TextOrEmpty(fixed.entry_class.name), u"启动类");
     EXPECT_EQ(fixed.entry_method.length, 4);
     EXPECT_EQ(fixed.class_cleanup.hash, gNameHash(u"类清理"));
-    EXPECT_EQ(S(fixed.output_name_attr.name), u"@输出名");
+    EXPECT_EQ(TextOrEmpty(fixed.output_name_attr.name), u"@输出名");
 
     const BUILTIN_NAME project[] = {{u"@安卓.导入", 6, gNameHash(u"@安卓.导入")}};
     EXPECT_EQ(gFindNameInNameLists(u"@常量类", gNameHash(u"@常量类"), nullptr, 0), names[5].name);

@@ -21,6 +21,7 @@
 #include "foundation/pathutil.h"
 #include "foundation/textutil.h"
 #include "platform/wtext.h"
+#include "ide/ui/qtext.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ enum : int {
     kNameRowRole,
 };
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
-QString Q(const char16_t* s) { return QString::fromUtf16(s ? s : u""); }
 
 // Edits a row with a line edit, or a list for list rows; the grid applies
 // the text.
@@ -48,7 +47,7 @@ public:
             auto* combo = new QComboBox(parent);
             // a colour is typed as "#RRGGBB" or picked
             combo->setEditable(kind == LayoutRowKind::Color);
-            for (const std::u16string& c : choices) combo->addItem(Q(c));
+            for (const std::u16string& c : choices) combo->addItem(gToQString(c));
             return combo;
         }
         if (kind == LayoutRowKind::FileName) {
@@ -65,7 +64,7 @@ public:
             CLayoutAttrGrid* grid = grid_;
             QObject::connect(browse, &QToolButton::clicked, box, [grid, row, edit] {
                 grid->BrowseRowFile(row);
-                edit->setText(Q(grid->GetRowText(row)));
+                edit->setText(gToQString(grid->GetRowText(row)));
                 edit->setFocus();
             });
             return box;
@@ -74,7 +73,7 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         QTreeWidgetItem* row = Row(index);
-        const QString text = row ? Q(grid_->GetRowText(row)) : QString();
+        const QString text = row ? gToQString(grid_->GetRowText(row)) : QString();
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const int at = combo->findText(text);
             if (combo->isEditable() && at < 0) combo->setEditText(text);
@@ -129,7 +128,7 @@ CLayoutAttrGrid::CLayoutAttrGrid(CLayoutEditModel* model, int name_percent, QWid
         // the filter of the drawable files, in Qt's form
         const QString filter = QString::fromUtf16(u"所有可绘制文件 (*.png *.jpg *.gif *.xml);;PNG文件 (*.png);;"
                                                   u"JPG文件 (*.jpg);;GIF文件 (*.gif);;XML文件 (*.xml);;所有文件 (*)");
-        return QFileDialog::getOpenFileName(parent, QString(), Q(start), filter).toStdU16String();
+        return QFileDialog::getOpenFileName(parent, QString(), gToQString(start), filter).toStdU16String();
     };
     header()->setStretchLastSection(true);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
@@ -150,8 +149,8 @@ CLayoutAttrGrid::RowInfo CLayoutAttrGrid::Info(const QTreeWidgetItem* row) const
 QTreeWidgetItem* CLayoutAttrGrid::AddRow(QTreeWidgetItem* parent, const RowInfo& info, const std::u16string& label,
                                          const std::u16string& desc) {
     auto* row = new QTreeWidgetItem(parent);
-    row->setText(0, Q(label));
-    row->setToolTip(0, Q(desc));
+    row->setText(0, gToQString(label));
+    row->setToolTip(0, gToQString(desc));
     row->setData(0, kAttrRole, qulonglong(reinterpret_cast<uintptr_t>(info.attr)));
     row->setData(0, kItemRole, qlonglong(info.item));
     row->setData(0, kKindRole, int(info.kind));
@@ -212,7 +211,7 @@ void CLayoutAttrGrid::AddGroup(bool self_group) {
     }
     for (CWinControlSetting* s : sections) {
         auto* section = new QTreeWidgetItem;
-        section->setText(0, Q(s->GetClassName()));
+        section->setText(0, gToQString(s->GetClassName()));
         section->setFlags(Qt::ItemIsEnabled);
         for (int64_t i = 0; i < s->GetAttrCount(); ++i) {
             const CWinControlDesignAttr* attr = s->GetAttr(i);
@@ -268,7 +267,7 @@ void CLayoutAttrGrid::RefreshRow(QTreeWidgetItem* row, bool parent_enabled) {
     if (info.name_row) {
         const auto& selection = model_->GetSelection();
         const bool one = selection.size() == 1;
-        row->setText(1, one ? Q(selection[0]->name.GetText()) : QString());
+        row->setText(1, one ? gToQString(selection[0]->name.GetText()) : QString());
         // The root stands for the window class, whose name is not the designer's.
         enabled = enabled && one && selection[0]->parent;
     } else if (info.attr) {
@@ -276,7 +275,7 @@ void CLayoutAttrGrid::RefreshRow(QTreeWidgetItem* row, bool parent_enabled) {
         if (info.kind != LayoutRowKind::None) {
             const std::u16string value = CommonValue(info.attr, info.item);
             const std::u16string shown = gLayoutRowShown(info.kind, info.attr, info.item, value.c_str());
-            row->setText(1, Q(shown));
+            row->setText(1, gToQString(shown));
             if (info.kind == LayoutRowKind::Color) {
                 uint32_t c;
                 if (gParseColourText(value.c_str(), c)) {

@@ -26,6 +26,7 @@
 #include "android/designer/wincontrolsetting.h"
 #include "ide/ui/outputedit.h"
 #include "platform/uiservices.h"
+#include "ide/ui/qtext.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ const char16_t kCaption[] = u"安卓界面布局设计器";
 constexpr int kMargin = 10;
 constexpr int kBar = 7;
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
-QString Q(const char16_t* s) { return QString::fromUtf16(s ? s : u""); }
 
 // A simple icon per widget class: a framed box with the first letter of its
 // Android class.
@@ -48,7 +47,7 @@ QIcon MakeClassIcon(const CWinControlSetting* setting) {
     p.drawRect(1, 1, 17, 17);
     QString letter = QStringLiteral("?");
     if (setting && setting->native_class.GetText()) {
-        QString native = Q(setting->native_class.GetText());
+        QString native = gToQString(setting->native_class.GetText());
         native = native.mid(native.lastIndexOf(u'.') + 1);
         if (!native.isEmpty()) letter = native.left(1);
     }
@@ -63,13 +62,13 @@ QIcon MakeClassIcon(const CWinControlSetting* setting) {
 }  // namespace
 
 CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(Q(kTitle));
+    setWindowTitle(gToQString(kTitle));
     setMinimumSize(600, 500);
     model_.SetView(this);
 
-    palette_label_ = new QLabel(Q(u"工具箱:"), this);
+    palette_label_ = new QLabel(gToQString(u"工具箱:"), this);
     drawer_ = new CDrawerWindow(this, this);
-    size_label_ = new QLabel(Q(u"布局预览尺寸:"), this);
+    size_label_ = new QLabel(gToQString(u"布局预览尺寸:"), this);
     size_combo_ = new QComboBox(this);
     surface_ = new CPADesignerWindow(this, this);
 
@@ -86,12 +85,12 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
     attr_layout->setContentsMargins(4, 4, 4, 4);
     attr_layout->addWidget(selection_edit_);
     attr_layout->addWidget(grid_envelope_, 1);
-    tabs_->addTab(attr_page, Q(u"属性"));
+    tabs_->addTab(attr_page, gToQString(u"属性"));
 
     auto* tree_page = new QWidget;
     auto* tree_layout = new QVBoxLayout(tree_page);
     tree_layout->setContentsMargins(4, 4, 4, 4);
-    tree_layout->addWidget(new QLabel(Q(u"已有布局:"), tree_page));
+    tree_layout->addWidget(new QLabel(gToQString(u"已有布局:"), tree_page));
     variants_ = new CImageListBox(tree_page);
     variants_->setMaximumHeight(110);
     {
@@ -110,23 +109,23 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
     }
     tree_layout->addWidget(variants_);
     auto* buttons = new QHBoxLayout;
-    rename_button_ = new QPushButton(Q(u"改名(&N)"), tree_page);
-    copy_button_ = new QPushButton(Q(u"复制(&Y)"), tree_page);
-    delete_button_ = new QPushButton(Q(u"删除(&R)"), tree_page);
-    switch_button_ = new QPushButton(Q(u"切换(&S)"), tree_page);
+    rename_button_ = new QPushButton(gToQString(u"改名(&N)"), tree_page);
+    copy_button_ = new QPushButton(gToQString(u"复制(&Y)"), tree_page);
+    delete_button_ = new QPushButton(gToQString(u"删除(&R)"), tree_page);
+    switch_button_ = new QPushButton(gToQString(u"切换(&S)"), tree_page);
     buttons->addStretch(1);
     for (QPushButton* b : {rename_button_, copy_button_, delete_button_, switch_button_}) buttons->addWidget(b);
     tree_layout->addLayout(buttons);
-    tree_layout->addWidget(new QLabel(Q(u"当前布局内容:"), tree_page));
+    tree_layout->addWidget(new QLabel(gToQString(u"当前布局内容:"), tree_page));
     tree_ = new CLayoutContentTreeCtrl(&model_, tree_page);
     tree_->SetImageSource([this](const CAndroidWinControl* c) { return IconOf(c->class_setting); });
     tree_layout->addWidget(tree_, 1);
-    tabs_->addTab(tree_page, Q(u"布局内容"));
+    tabs_->addTab(tree_page, gToQString(u"布局内容"));
 
     messages_ = new CMOuputEdit(nullptr, this);
     messages_->setReadOnly(true);
-    ok_ = new QPushButton(Q(u"确定(&O)"), this);
-    cancel_ = new QPushButton(Q(u"取消(&C)"), this);
+    ok_ = new QPushButton(gToQString(u"确定(&O)"), this);
+    cancel_ = new QPushButton(gToQString(u"取消(&C)"), this);
     ok_->setAutoDefault(false);
     cancel_->setAutoDefault(false);
     left_bar_ = new CTrackBar(true, this, 2056, this);
@@ -402,8 +401,8 @@ void CLayoutDesignerDialog::UpdateSelectionDisplay() {
                     c->class_setting ? c->class_setting->GetClassName() : u"");
         tip += line.GetText();
     }
-    selection_edit_->setText(Q(names));
-    selection_edit_->setToolTip(Q(tip));
+    selection_edit_->setText(gToQString(names));
+    selection_edit_->setToolTip(gToQString(tip));
 }
 
 std::u16string CLayoutDesignerDialog::GetEditedQualifier() const {
@@ -424,7 +423,7 @@ std::u16string CLayoutDesignerDialog::GetTitleText() const {
     return title;
 }
 
-void CLayoutDesignerDialog::UpdateTitle() { setWindowTitle(Q(GetTitleText())); }
+void CLayoutDesignerDialog::UpdateTitle() { setWindowTitle(gToQString(GetTitleText())); }
 
 // ---- variants and preview sizes
 
@@ -487,15 +486,15 @@ void CLayoutDesignerDialog::FillPreviewCombo() {
     auto add = [&](const LAYOUT_PREVIEW_SIZE& s) {
         CMemBuffer t;
         t.Format(u"%s(%s) %d x %d", s.name, u"纵向", int32_t(s.width), int32_t(s.height));
-        size_combo_->addItem(Q(t.GetText()), qlonglong(s.width | (s.height << 16)));
+        size_combo_->addItem(gToQString(t.GetText()), qlonglong(s.width | (s.height << 16)));
         t.Format(u"%s(%s) %d x %d", s.name, u"横向", int32_t(s.height), int32_t(s.width));
-        size_combo_->addItem(Q(t.GetText()), qlonglong(s.height | (s.width << 16)));
+        size_combo_->addItem(gToQString(t.GetText()), qlonglong(s.height | (s.width << 16)));
     };
     const LAYOUT_PREVIEW_SIZE* builtin = gGetBuiltinPreviewSizes();
     for (int i = 0; i < kBuiltinPreviewSizeCount; ++i) add(builtin[i]);
     for (int64_t i = 0; i < user_sizes_.GetCount(); ++i) add(user_sizes_.GetAt(i));
     CMemBuffer manage;
-    size_combo_->addItem(Q(gFormatDesignerMessage(manage, 37)), qlonglong(0));
+    size_combo_->addItem(gToQString(gFormatDesignerMessage(manage, 37)), qlonglong(0));
 }
 
 // ---- palette and surface
@@ -564,7 +563,7 @@ void CLayoutDesignerDialog::ShowContextMenu(const QPoint& client) {
             menu.addSeparator();
             continue;
         }
-        QAction* a = menu.addAction(Q(e.text));
+        QAction* a = menu.addAction(gToQString(e.text));
         a->setEnabled(IsCommandAvailable(e.id));
         const int32_t id = e.id;
         connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });

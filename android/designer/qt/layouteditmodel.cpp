@@ -9,6 +9,7 @@
 #include "foundation/namecheck.h"
 #include "foundation/stream.h"
 #include "platform/wtext.h"
+#include "foundation/textutil.h"
 
 namespace {
 
@@ -67,7 +68,6 @@ void SetLayoutRecursive(CAndroidWinControl* control, CAndroidWinLayout* layout) 
     for (int64_t i = 0; i < control->GetChildCount(); ++i) SetLayoutRecursive(control->GetChild(i), layout);
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // The highest number directly after `prefix` among the names of the tree
 // (a name equal to the prefix counts as 0); -1 when none.
@@ -79,7 +79,7 @@ void HighestNumber(const CAndroidWinControl* control, const std::u16string& pref
             bool digits = true;
             int64_t n = 0;
             for (size_t i = prefix.size(); i < name.size() && digits; ++i) {
-                if (!IsDigit(name[i])) digits = false;
+                if (!gIsAsciiDigit(name[i])) digits = false;
                 else n = std::min<int64_t>(n * 10 + (name[i] - u'0'), int64_t(1) << 40);
             }
             if (digits) highest = std::max(highest, n);
@@ -309,7 +309,7 @@ void CLayoutEditModel::MakeNameUnique(CAndroidWinControl* root, CAndroidWinContr
     const char16_t* name = control->name.GetText();
     if (!gIsEmptyText(name) && !NameTaken(root, name, control)) return;
     std::u16string prefix = name ? name : u"";
-    while (!prefix.empty() && IsDigit(prefix.back())) prefix.pop_back();
+    while (!prefix.empty() && gIsAsciiDigit(prefix.back())) prefix.pop_back();
     if (prefix.size() > 64 || !gIsValidName(prefix.c_str())) prefix = gDefaultControlName();
     int64_t highest = 0;
     HighestNumber(root, prefix, control, highest);
@@ -379,7 +379,7 @@ bool CLayoutEditModel::InsertNewControl(CWinControlSetting* setting, CAndroidWin
     if (!setting || !anchor || !GetCurrent()) return false;
     std::u16string name = setting->GetClassName() ? setting->GetClassName() : u"";
     if (name.empty()) name = std::u16string(gDefaultControlName()) + u"1";
-    else if (!IsDigit(name.back())) name += u"1";
+    else if (!gIsAsciiDigit(name.back())) name += u"1";
     Clipboard clip;
     auto control = std::make_unique<CAndroidWinControl>();
     control->class_setting = setting;

@@ -15,8 +15,6 @@
 #include "android/designer/qt/padesignerwindow.h"
 
 namespace {
-QRect ToQRect(const UI_RECT& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
-bool IsEmpty(const UI_RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 }  // namespace
 
 void CPADesignerWindow::resizeEvent(QResizeEvent* event) {
@@ -122,7 +120,7 @@ QRect CPADesignerWindow::MonitorRect() const {
 }
 
 bool CPADesignerWindow::BeginDrag(CWinControlSetting* palette_class, const QPoint& global_start) {
-    if (drag_.active || !root_ || IsEmpty(screen_) || !owner_) return false;
+    if (drag_.active || !root_ || gIsEmptyRect(screen_) || !owner_) return false;
     if (!palette_class && owner_->GetSelectionCount() == 0) return false;
     if (viewport()->rect().isEmpty()) return false;
     drag_ = DragState{};
@@ -178,7 +176,7 @@ void CPADesignerWindow::DragMouse(const QPoint& global, bool released, Qt::Keybo
         }
     } else {
         const QPoint client = viewport()->mapFromGlobal(global);
-        if (viewport()->rect().contains(client) && root_ && !IsEmpty(screen_)) {
+        if (viewport()->rect().contains(client) && root_ && !gIsEmptyRect(screen_)) {
             DROP_TARGET target;
             CAndroidWinControl* container = FindDropContainer(client, !drag_.palette_class && !drag_.copy, target);
             if (container) {
@@ -201,7 +199,7 @@ void CPADesignerWindow::DragMouse(const QPoint& global, bool released, Qt::Keybo
                     setFocus(Qt::OtherFocusReason);
                     return;
                 }
-                const QRect indicator = ToQRect(target.indicator);
+                const QRect indicator = gToQRect(target.indicator);
                 if (EnsurePointVisible(indicator.center())) {
                     SetIndicator(QRect());
                     return;

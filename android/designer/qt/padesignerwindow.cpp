@@ -18,9 +18,7 @@
 
 namespace {
 
-QRect ToQ(const UI_RECT& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 UI_RECT FromQ(const QRect& r) { return UI_RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-bool IsEmpty(const UI_RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // 0x00BBGGRR
 QColor FromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
@@ -127,7 +125,7 @@ void CPADesignerWindow::Relayout() {
     if (!dirty_) return;
     dirty_ = false;
     extent_ = screen_;
-    if (!root_ || IsEmpty(screen_) || !owner_) return;
+    if (!root_ || gIsEmptyRect(screen_) || !owner_) return;
     CLayoutDesignerServices* services = owner_->GetDesignServices();
     if (!services) return;
     ResetLayoutState(root_);
@@ -149,7 +147,7 @@ void CPADesignerWindow::Relayout() {
     root_->layout = root_;
 
     ExtendExtent(root_, content_.left, content_.top);
-    const QRect extent = ToQ(extent_).adjusted(-kExtentMargin, -kExtentMargin, kExtentMargin, kExtentMargin);
+    const QRect extent = gToQRect(extent_).adjusted(-kExtentMargin, -kExtentMargin, kExtentMargin, kExtentMargin);
     extent_ = FromQ(extent);
 }
 
@@ -157,7 +155,7 @@ void CPADesignerWindow::ExtendExtent(CAndroidWinControl* control, int32_t x, int
     if (owner_->GetDesignServices()->GetVisibility(control) == 2) return;
     const UI_RECT& r = control->rect;
     const UI_RECT abs{r.left + x, r.top + y, r.right + x, r.bottom + y};
-    if (!IsEmpty(abs)) extent_ = FromQ(ToQ(extent_).united(ToQ(abs)));
+    if (!gIsEmptyRect(abs)) extent_ = FromQ(gToQRect(extent_).united(gToQRect(abs)));
     for (int64_t i = 0; i < control->GetChildCount(); ++i) ExtendExtent(control->GetChild(i), abs.left, abs.top);
 }
 
@@ -214,7 +212,7 @@ bool CPADesignerWindow::EnsurePointVisible(const QPoint& pt) {
 void CPADesignerWindow::EnsureVisible(CAndroidWinControl* control) {
     if (!control) return;
     Relayout();
-    const QRect r = ToQ(GetAbsoluteRect(control));
+    const QRect r = gToQRect(GetAbsoluteRect(control));
     EnsurePointVisible(r.center());
 }
 
@@ -238,7 +236,7 @@ void CPADesignerWindow::PaintInto(QPainter& p, const QRect& update) {
         QList<QPair<QRect, bool>> selected;
         QRegion clip;
         const bool clipping = IsClipping();
-        if (clipping) clip = QRegion(ToQ(content_).adjusted(1, 1, -1, -1));
+        if (clipping) clip = QRegion(gToQRect(content_).adjusted(1, 1, -1, -1));
         DrawControl(p, root_, content_.left, content_.top, box, clipping ? &clip : nullptr, selected);
         p.setClipping(false);
         for (const auto& [r, invisible] : selected) {
@@ -257,7 +255,7 @@ void CPADesignerWindow::PaintInto(QPainter& p, const QRect& update) {
 }
 
 void CPADesignerWindow::DrawScreen(QPainter& p) {
-    const QRect s = ToQ(screen_);
+    const QRect s = gToQRect(screen_);
     if (s.isEmpty()) return;
     p.fillRect(s, kScreen);
     const QRect status(s.left(), s.top(), s.width(), kStatusBarHeight);
@@ -289,7 +287,7 @@ void CPADesignerWindow::DrawControl(QPainter& p, CAndroidWinControl* control, in
     CLayoutDesignerServices* services = owner_->GetDesignServices();
     const int32_t visibility = services->GetVisibility(control);
     if (visibility == 2) return;
-    const QRect abs = ToQ(control->rect).translated(x, y);
+    const QRect abs = gToQRect(control->rect).translated(x, y);
     QRegion child_clip;
     const QRegion* children_clip = clip;
     if (abs.isEmpty() || !abs.intersects(update)) {
@@ -329,17 +327,17 @@ void CPADesignerWindow::DrawControl(QPainter& p, CAndroidWinControl* control, in
 // ---- hit testing
 
 CAndroidWinControl* CPADesignerWindow::HitTest(const QPoint& client) {
-    if (!root_ || IsEmpty(screen_) || !owner_) return nullptr;
+    if (!root_ || gIsEmptyRect(screen_) || !owner_) return nullptr;
     Relayout();
     const QPoint pt = client + QPoint(GetScrollX() * kScrollUnit, GetScrollY() * kScrollUnit);
-    if (!ToQ(extent_).contains(pt)) return nullptr;
-    return HitTestIn(root_, content_.left, content_.top, ToQ(content_), pt);
+    if (!gToQRect(extent_).contains(pt)) return nullptr;
+    return HitTestIn(root_, content_.left, content_.top, gToQRect(content_), pt);
 }
 
 CAndroidWinControl* CPADesignerWindow::HitTestIn(CAndroidWinControl* control, int32_t x, int32_t y,
                                                  const QRect& clip, const QPoint& point) {
     if (owner_->GetDesignServices()->GetVisibility(control) == 2) return nullptr;
-    const QRect abs = ToQ(control->rect).translated(x, y);
+    const QRect abs = gToQRect(control->rect).translated(x, y);
     QRect cut = abs;
     if (IsClipping()) {
         if (abs.isEmpty() || !abs.intersects(clip)) return nullptr;
@@ -352,16 +350,16 @@ CAndroidWinControl* CPADesignerWindow::HitTestIn(CAndroidWinControl* control, in
 
 CAndroidWinControl* CPADesignerWindow::FindDropContainer(const QPoint& client, bool exclude_dragged,
                                                          DROP_TARGET& target) {
-    if (!root_ || IsEmpty(screen_) || !owner_) return nullptr;
+    if (!root_ || gIsEmptyRect(screen_) || !owner_) return nullptr;
     Relayout();
     const QPoint pt = client + QPoint(GetScrollX() * kScrollUnit, GetScrollY() * kScrollUnit);
-    if (!ToQ(extent_).contains(pt)) return nullptr;
+    if (!gToQRect(extent_).contains(pt)) return nullptr;
     QList<CAndroidWinControl*> dragged;
     if (exclude_dragged) {
         for (int64_t i = 0; i < owner_->GetSelectionCount(); ++i) dragged.append(owner_->GetSelected(i));
         if (dragged.isEmpty()) return nullptr;
     }
-    return FindDropIn(root_, content_.left, content_.top, ToQ(content_), pt, exclude_dragged ? &dragged : nullptr,
+    return FindDropIn(root_, content_.left, content_.top, gToQRect(content_), pt, exclude_dragged ? &dragged : nullptr,
                       target);
 }
 
@@ -371,7 +369,7 @@ CAndroidWinControl* CPADesignerWindow::FindDropIn(CAndroidWinControl* control, i
     CLayoutDesignerServices* services = owner_->GetDesignServices();
     if (services->GetVisibility(control) == 2) return nullptr;
     if (!control->IsContainer() || (dragged && dragged->contains(control))) return nullptr;
-    const QRect abs = ToQ(control->rect).translated(x, y);
+    const QRect abs = gToQRect(control->rect).translated(x, y);
     QRect cut = abs;
     if (IsClipping()) {
         if (abs.isEmpty() || !abs.intersects(clip)) return nullptr;
@@ -386,11 +384,11 @@ CAndroidWinControl* CPADesignerWindow::FindDropIn(CAndroidWinControl* control, i
     target.indicator = UI_RECT{};
     target.attrs.RemoveAll();
     if (!services->GetDropTarget(control, point.x() - abs.left(), point.y() - abs.top(), target)) return nullptr;
-    if (target.index < 0 || target.index > control->GetChildCount() || IsEmpty(target.indicator)) return nullptr;
+    if (target.index < 0 || target.index > control->GetChildCount() || gIsEmptyRect(target.indicator)) return nullptr;
     if (dragged && target.index < control->GetChildCount() && dragged->contains(control->GetChild(target.index)))
         return nullptr;
-    const QRect indicator = ToQ(target.indicator).translated(abs.topLeft());
-    if (indicator.isEmpty() || !indicator.intersects(ToQ(extent_))) return nullptr;
+    const QRect indicator = gToQRect(target.indicator).translated(abs.topLeft());
+    if (indicator.isEmpty() || !indicator.intersects(gToQRect(extent_))) return nullptr;
     target.indicator = FromQ(indicator);
     return control;
 }

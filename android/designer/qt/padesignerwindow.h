@@ -20,6 +20,10 @@
 
 #include "android/designer/controlhelper.h"
 
+// A design rectangle as Qt's, and whether it encloses no area.
+inline QRect gToQRect(const UI_RECT& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+inline bool gIsEmptyRect(const UI_RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
 class CAndroidWinControl;
 class CAndroidWinLayout;
 class CWinControlSetting;

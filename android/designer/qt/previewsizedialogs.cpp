@@ -18,12 +18,12 @@
 #include "foundation/textutil.h"
 #include "platform/uiservices.h"
 #include "platform/wtext.h"
+#include "ide/ui/qtext.h"
 
 namespace {
 
 const char16_t kManagerCaption[] = u"自定义布局预览尺寸管理";
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 std::u16string Format(const char16_t* format, ...) {
     CMemBuffer out;
@@ -129,7 +129,7 @@ void CLayoutPreviewSizeModifyDialog::accept() {
 
 CLayoutPreviewSizeManagerDialog::CLayoutPreviewSizeManagerDialog(const CPreviewSizeList& committed, QWidget* parent)
     : QDialog(parent), list_(committed) {
-    setWindowTitle(Q(kManagerCaption));
+    setWindowTitle(gToQString(kManagerCaption));
     box_ = new QListWidget(this);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(box_, 1);
@@ -184,7 +184,7 @@ void CLayoutPreviewSizeManagerDialog::Refill(int select) {
     box_->clear();
     for (int64_t i = 0; i < list_.GetCount(); ++i) {
         const LAYOUT_PREVIEW_SIZE& s = list_.GetAt(i);
-        box_->addItem(Q(Format(u"%s (%d x %d)", s.name, int32_t(s.width), int32_t(s.height))));
+        box_->addItem(gToQString(Format(u"%s (%d x %d)", s.name, int32_t(s.width), int32_t(s.height))));
     }
     if (box_->count() > 0) box_->setCurrentRow(std::clamp(select, 0, box_->count() - 1));
     box_->setFocus();

@@ -20,11 +20,10 @@
 #include "foundation/uiutil.h"
 #include "platform/uiservices.h"
 #include "platform/wtext.h"
+#include "ide/ui/qtext.h"
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
-QString Q(const char16_t* s) { return QString::fromUtf16(s ? s : u""); }
 
 struct SlotText {
     const char16_t* label;
@@ -63,7 +62,7 @@ void ErrorBox(QWidget* owner, const std::u16string& text) {
 
 CAndroidQualifierBuildDialog::CAndroidQualifierBuildDialog(const std::u16string& text, bool picker, QWidget* parent)
     : QDialog(parent), picker_(picker) {
-    setWindowTitle(Q(u"安卓修饰符建立器"));
+    setWindowTitle(gToQString(u"安卓修饰符建立器"));
     CMemBuffer message;
     auto* form = new QFormLayout;
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
@@ -77,7 +76,7 @@ CAndroidQualifierBuildDialog::CAndroidQualifierBuildDialog(const std::u16string&
         auto* c = new QComboBox(this);
         c->setProperty(kSlotProperty, slot);
         c->installEventFilter(this);
-        c->addItem(Q(gFormatDesignerMessage(message, 18)), qlonglong(-1));
+        c->addItem(gToQString(gFormatDesignerMessage(message, 18)), qlonglong(-1));
         return c;
     };
     mcc_ = edit(0);
@@ -87,51 +86,51 @@ CAndroidQualifierBuildDialog::CAndroidQualifierBuildDialog(const std::u16string&
     auto* row0 = new QHBoxLayout;
     row0->addWidget(mcc_);
     row0->addWidget(mnc_);
-    form->addRow(Q(kSlots[0].label), row0);
+    form->addRow(gToQString(kSlots[0].label), row0);
     language_ = list(1);
     int64_t count = 0;
     const LANGUAGE_ENTRY* languages = gGetLanguageTable(&count);
-    for (int64_t i = 0; i < count; ++i) language_->addItem(Q(languages[i].name), qlonglong(i));
+    for (int64_t i = 0; i < count; ++i) language_->addItem(gToQString(languages[i].name), qlonglong(i));
     region_ = edit(1);
     auto* row1 = new QHBoxLayout;
     row1->addWidget(language_, 2);
     row1->addWidget(region_, 1);
-    form->addRow(Q(kSlots[1].label), row1);
+    form->addRow(gToQString(kSlots[1].label), row1);
     smallest_width_ = edit(3);
     width_ = edit(4);
     height_ = edit(5);
     for (QLineEdit* e : {smallest_width_, width_, height_}) e->setValidator(digits);
     for (int32_t slot = 2; slot <= QUALIFIER_NAVIGATION; ++slot) {
-        if (slot == 3) form->addRow(Q(kSlots[3].label), smallest_width_);
-        else if (slot == 4) form->addRow(Q(kSlots[4].label), width_);
-        else if (slot == 5) form->addRow(Q(kSlots[5].label), height_);
+        if (slot == 3) form->addRow(gToQString(kSlots[3].label), smallest_width_);
+        else if (slot == 4) form->addRow(gToQString(kSlots[4].label), width_);
+        else if (slot == 5) form->addRow(gToQString(kSlots[5].label), height_);
         if (!gIsQualifierListSlot(slot)) continue;
         lists_[slot] = list(slot);
         if (const QUALIFIER_WORD* words = gGetQualifierWords(slot))
             for (int64_t i = 0; words[i].word && *words[i].word; ++i)
-                lists_[slot]->addItem(Q(words[i].shown_name ? words[i].shown_name : words[i].word), qlonglong(i));
-        form->addRow(Q(kSlots[slot].label), lists_[slot]);
+                lists_[slot]->addItem(gToQString(words[i].shown_name ? words[i].shown_name : words[i].word), qlonglong(i));
+        form->addRow(gToQString(kSlots[slot].label), lists_[slot]);
     }
     api_level_ = new QComboBox(this);
     api_level_->setEditable(true);
     api_level_->setProperty(kSlotProperty, int(QUALIFIER_PLATFORM_VERSION));
     api_level_->installEventFilter(this);
     const char16_t* const* levels = gQualifierApiLevels(&count);
-    for (int64_t i = 0; i < count; ++i) api_level_->addItem(Q(levels[i]));
+    for (int64_t i = 0; i < count; ++i) api_level_->addItem(gToQString(levels[i]));
     api_level_->setCurrentIndex(-1);
     api_level_->setEditText(QString());
-    form->addRow(Q(kSlots[QUALIFIER_PLATFORM_VERSION].label), api_level_);
+    form->addRow(gToQString(kSlots[QUALIFIER_PLATFORM_VERSION].label), api_level_);
 
     help_ = new QPlainTextEdit(this);
     help_->setReadOnly(true);
     help_->setMaximumHeight(60);
     result_edit_ = new QLineEdit(this);
     result_edit_->setReadOnly(true);
-    auto* build = new QPushButton(Q(u"生成安卓修饰符(&A)"), this);
-    copy_ = new QPushButton(Q(u"复制到剪贴板(&P)"), this);
-    auto* clear = new QPushButton(Q(u"清空(&C)"), this);
-    auto* ok = new QPushButton(Q(u"确定(&O)"), this);
-    auto* close = new QPushButton(picker ? Q(gFormatDesignerMessage(message, 20)) : Q(u"关闭(&C)"), this);
+    auto* build = new QPushButton(gToQString(u"生成安卓修饰符(&A)"), this);
+    copy_ = new QPushButton(gToQString(u"复制到剪贴板(&P)"), this);
+    auto* clear = new QPushButton(gToQString(u"清空(&C)"), this);
+    auto* ok = new QPushButton(gToQString(u"确定(&O)"), this);
+    auto* close = new QPushButton(picker ? gToQString(gFormatDesignerMessage(message, 20)) : gToQString(u"关闭(&C)"), this);
     ok->setVisible(picker);
     copy_->setEnabled(false);
     for (QPushButton* b : {build, copy_, clear, ok, close}) b->setAutoDefault(false);
@@ -180,20 +179,20 @@ QUALIFIER_FIELDS CAndroidQualifierBuildDialog::ReadFields() const {
 }
 
 void CAndroidQualifierBuildDialog::ShowFields(const QUALIFIER_FIELDS& f) {
-    mcc_->setText(Q(f.mcc));
-    mnc_->setText(Q(f.mnc));
+    mcc_->setText(gToQString(f.mcc));
+    mnc_->setText(gToQString(f.mnc));
     language_->setCurrentIndex(std::max(0, language_->findData(qlonglong(f.language))));
-    region_->setText(Q(f.region));
+    region_->setText(gToQString(f.region));
     for (int32_t slot = 0; slot < QUALIFIER_SLOT_COUNT; ++slot)
         if (lists_[slot]) lists_[slot]->setCurrentIndex(std::max(0, lists_[slot]->findData(qlonglong(f.rows[slot]))));
-    smallest_width_->setText(Q(f.smallest_width));
-    width_->setText(Q(f.width));
-    height_->setText(Q(f.height));
-    api_level_->setEditText(Q(f.api_level));
+    smallest_width_->setText(gToQString(f.smallest_width));
+    width_->setText(gToQString(f.width));
+    height_->setText(gToQString(f.height));
+    api_level_->setEditText(gToQString(f.api_level));
 }
 
 void CAndroidQualifierBuildDialog::ShowResult() {
-    result_edit_->setText(Q(result_));
+    result_edit_->setText(gToQString(result_));
     result_edit_->setCursorPosition(0);
     copy_->setEnabled(!result_.empty());
 }
@@ -238,7 +237,7 @@ std::u16string CAndroidQualifierBuildDialog::GetHelpText() const { return help_-
 bool CAndroidQualifierBuildDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         const QVariant slot = watched->property(kSlotProperty);
-        const QString text = slot.isValid() ? Q(kSlots[slot.toInt()].help) : QString();
+        const QString text = slot.isValid() ? gToQString(kSlots[slot.toInt()].help) : QString();
         if (help_->toPlainText() != text) help_->setPlainText(text);
     }
     return QDialog::eventFilter(watched, event);
@@ -267,7 +266,7 @@ std::vector<std::u16string> CChoosePreviewLayoutDialog::CollectQualifiers(CPrgEl
 
 CChoosePreviewLayoutDialog::CChoosePreviewLayoutDialog(std::vector<std::u16string> qualifiers, QWidget* parent)
     : QDialog(parent), qualifiers_(std::move(qualifiers)) {
-    setWindowTitle(Q(u"请选择欲预览布局:"));
+    setWindowTitle(gToQString(u"请选择欲预览布局:"));
     // Case-insensitive order without repeats.
     auto lower = [](std::u16string s) {
         for (char16_t& c : s)
@@ -280,16 +279,16 @@ CChoosePreviewLayoutDialog::CChoosePreviewLayoutDialog(std::vector<std::u16strin
                       qualifiers_.end());
     CMemBuffer message;
     list_ = new QListWidget(this);
-    list_->addItem(Q(gFormatDesignerMessage(message, 63)));
-    for (const std::u16string& q : qualifiers_) list_->addItem(q.empty() ? Q(gDefaultLayoutLabel()) : Q(q));
-    initial_ = new QCheckBox(Q(u"处理窗口类中组件成员在程序中设置的初始属性"), this);
-    view_ = new QPushButton(Q(u"查看修饰符(&V)"), this);
-    auto* ok = new QPushButton(Q(u"确定(&O)"), this);
-    auto* cancel = new QPushButton(Q(u"取消(&C)"), this);
+    list_->addItem(gToQString(gFormatDesignerMessage(message, 63)));
+    for (const std::u16string& q : qualifiers_) list_->addItem(q.empty() ? gToQString(gDefaultLayoutLabel()) : gToQString(q));
+    initial_ = new QCheckBox(gToQString(u"处理窗口类中组件成员在程序中设置的初始属性"), this);
+    view_ = new QPushButton(gToQString(u"查看修饰符(&V)"), this);
+    auto* ok = new QPushButton(gToQString(u"确定(&O)"), this);
+    auto* cancel = new QPushButton(gToQString(u"取消(&C)"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     layout->addWidget(initial_);
-    auto* hint = new QLabel(Q(u"提示: 被预览窗口类不需要为启动类,其中的所有布局无关代码编译时都被摒弃,所有其它程序部件(窗口/服务/广播接收器等)均被忽略,执行本功能前项目必须能正常编译运行."), this);
+    auto* hint = new QLabel(gToQString(u"提示: 被预览窗口类不需要为启动类,其中的所有布局无关代码编译时都被摒弃,所有其它程序部件(窗口/服务/广播接收器等)均被忽略,执行本功能前项目必须能正常编译运行."), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
     auto* buttons = new QHBoxLayout;

@@ -3,17 +3,17 @@
 #include "android/designer/dsgmessages.h"
 #include "foundation/uiutil.h"
 #include "platform/wtext.h"
+#include "foundation/textutil.h"
 
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 std::u16string Digits(const std::u16string& s, size_t from) {
     size_t b = from;
-    while (b < s.size() && !IsDigit(s[b])) ++b;
+    while (b < s.size() && !gIsAsciiDigit(s[b])) ++b;
     size_t e = b;
-    while (e < s.size() && IsDigit(s[e])) ++e;
+    while (e < s.size() && gIsAsciiDigit(s[e])) ++e;
     return s.substr(b, e - b);
 }
 
@@ -144,10 +144,10 @@ bool gBuildQualifierFields(const QUALIFIER_FIELDS& f, std::u16string& result, st
             if (f.api_level.empty()) break;
             size_t i = 0;
             int64_t level = 0;
-            while (i < f.api_level.size() && IsDigit(f.api_level[i]) && level < 100000000)
+            while (i < f.api_level.size() && gIsAsciiDigit(f.api_level[i]) && level < 100000000)
                 level = level * 10 + (f.api_level[i++] - u'0');
             const bool tail_ok = i == f.api_level.size() || f.api_level[i] <= u' ' || f.api_level[i] == u'(';
-            if (i == 0 || level < 1 || !tail_ok || (i < f.api_level.size() && IsDigit(f.api_level[i]))) {
+            if (i == 0 || level < 1 || !tail_ok || (i < f.api_level.size() && gIsAsciiDigit(f.api_level[i]))) {
                 error = gFormatDesignerMessage(out, 188, f.api_level.c_str());
                 field = QUALIFIER_PLATFORM_VERSION;
                 return false;
