@@ -125,8 +125,11 @@ bool CNEComLibPlugin::Initialize(const char16_t* folder, IComPluginOwner* owner)
     doc_setting_.SetEditorDefaults(owner);
     // Without a screen (a host that runs no Qt application) a fixed width stands in.
     if (QGuiApplication::instance()) {
-        CNEQtMeasurer measurer(gMakeNEFont(doc_setting_.GetFont()));
-        doc_setting_.MeasureFont(measurer);
+        // with the font as it is now, when a document first needs a size
+        doc_setting_.MeasureFontLater([font = gMakeNEFont(doc_setting_.GetFont())](CNEDocSetting& setting) {
+            CNEQtMeasurer measurer(font);
+            setting.MeasureFont(measurer);
+        });
     } else {
         CNEFixedMeasurer measurer;
         doc_setting_.MeasureFont(measurer);

@@ -180,10 +180,29 @@ void CNEDocSetting::SetEditorDefaults(IComPluginOwner* owner) {
 }
 
 void CNEDocSetting::MeasureFont(INETextMeasurer& measurer) {
+    const bool line_numbers = measuring_late_ ? pending_line_numbers_ : switches_[NE_SWITCH_LINE_NUMBERS];
+    pending_measure_ = nullptr;
     font_height_ = measurer.GetFontHeight();
     max_char_width_ = measurer.GetMaxCharWidth();
-    line_number_width_ = switches_[NE_SWITCH_LINE_NUMBERS] ? measurer.MeasureText(u"999", 3) + 4 : 0;
+    line_number_width_ = line_numbers ? measurer.MeasureText(u"999", 3) + 4 : 0;
     for (int32_t i = 0; i < NE_LABEL_COUNT; ++i) label_widths_[i] = measurer.MeasureText(kLabels[i].text, kLabels[i].length);
+}
+
+void CNEDocSetting::MeasureFontLater(std::function<void(CNEDocSetting&)> measure) {
+    pending_measure_ = std::move(measure);
+    pending_line_numbers_ = switches_[NE_SWITCH_LINE_NUMBERS];
+}
+
+void CNEDocSetting::MeasureIfPending() const {
+    if (!pending_measure_) return;
+    // The measured sizes are part of the setting's value: asking for one
+    // first completes them (the setting object itself is never const).
+    auto* self = const_cast<CNEDocSetting*>(this);
+    std::function<void(CNEDocSetting&)> measure = std::move(self->pending_measure_);
+    self->pending_measure_ = nullptr;
+    self->measuring_late_ = true;
+    measure(*self);
+    self->measuring_late_ = false;
 }
 
 uint32_t CNEDocSetting::GetColour(int32_t index) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "editor/core/nemeasure.h"
 #include "foundation/membuffer.h"
@@ -153,6 +154,11 @@ public:
     // Measures the font height, widest character, line-number column and
     // every caption with the editor's font.
     void MeasureFont(INETextMeasurer& measurer);
+    // The same measuring, by `measure` (which hands a measurer to
+    // MeasureFont), run when a measured size is first asked for: the font's
+    // first use loads its glyphs, which a start that opens no document need
+    // not wait on. The line-number column follows the switch as it is now.
+    void MeasureFontLater(std::function<void(CNEDocSetting&)> measure);
 
     // Colour of a table entry (0x00BBGGRR); entry 0, the background, follows
     // the host's background colour.
@@ -162,11 +168,23 @@ public:
     bool GetSwitch(int32_t index) const { return switches_[index]; }
     void SetSwitch(int32_t index, bool on) { switches_[index] = on; }
     const HOST_FONT& GetFont() const { return font_; }
-    int32_t GetFontHeight() const { return font_height_; }
+    int32_t GetFontHeight() const {
+        MeasureIfPending();
+        return font_height_;
+    }
     // At least 1, so that widths can be divided by it.
-    int32_t GetMaxCharWidth() const { return max_char_width_ > 0 ? max_char_width_ : 1; }
-    int32_t GetLineNumberWidth() const { return line_number_width_; }
-    int32_t GetLabelWidth(int32_t label) const { return label_widths_[label]; }
+    int32_t GetMaxCharWidth() const {
+        MeasureIfPending();
+        return max_char_width_ > 0 ? max_char_width_ : 1;
+    }
+    int32_t GetLineNumberWidth() const {
+        MeasureIfPending();
+        return line_number_width_;
+    }
+    int32_t GetLabelWidth(int32_t label) const {
+        MeasureIfPending();
+        return label_widths_[label];
+    }
 
     // Stores a column width of an element of types 2..6: the initial-value
     // column (cell kind 2) in the second width slot, any other in the first,
@@ -179,6 +197,8 @@ public:
     uint32_t EncodeColumnWidth(int32_t width) const;
 
 private:
+    void MeasureIfPending() const;
+
     IComPluginOwner* owner_ = nullptr;
     HOST_FONT font_{};
     uint32_t colours_[NE_COLOUR_COUNT] = {};
@@ -188,4 +208,7 @@ private:
     int32_t max_char_width_ = 8;
     int32_t line_number_width_ = 0;
     int32_t label_widths_[NE_LABEL_COUNT] = {};
+    std::function<void(CNEDocSetting&)> pending_measure_;
+    bool pending_line_numbers_ = false;
+    bool measuring_late_ = false;
 };

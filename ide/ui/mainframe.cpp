@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QDockWidget>
+#include <QIconEngine>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -57,6 +58,46 @@
 namespace {
 
 constexpr int kPluginIconSize = 16;
+
+// A style's standard icon that is read from its image files only when it is
+// first drawn or measured: the panes' icons show only on their tabs and when
+// they float, and reading every size of each held up the start.
+class CDeferredStandardIconEngine : public QIconEngine {
+public:
+    explicit CDeferredStandardIconEngine(QStyle::StandardPixmap which) : which_(which) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return Icon().isNull(); }
+    QIconEngine* clone() const override { return new CDeferredStandardIconEngine(*this); }
+
+private:
+    const QIcon& Icon() {
+        if (!read_) {
+            icon_ = QApplication::style()->standardIcon(which_);
+            read_ = true;
+        }
+        return icon_;
+    }
+
+    QStyle::StandardPixmap which_;
+    QIcon icon_;
+    bool read_ = false;
+};
+
+QIcon gDeferredStandardIcon(QStyle::StandardPixmap which) { return QIcon(new CDeferredStandardIconEngine(which)); }
 
 }  // namespace
 
@@ -201,10 +242,10 @@ void CMainFrame::CreatePanes() {
         OnOutputLineActivated(page, record, text);
     });
     output_->SetResultWindowChoice([this] { return core_.GetHistorySetting().find_output_result_wnd2; });
-    solution_pane_->setWindowIcon(style()->standardIcon(QStyle::SP_DirIcon));
-    find_bar_->setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    properties_->setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    output_->setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    solution_pane_->setWindowIcon(gDeferredStandardIcon(QStyle::SP_DirIcon));
+    find_bar_->setWindowIcon(gDeferredStandardIcon(QStyle::SP_FileDialogContentsView));
+    properties_->setWindowIcon(gDeferredStandardIcon(QStyle::SP_FileDialogDetailedView));
+    output_->setWindowIcon(gDeferredStandardIcon(QStyle::SP_FileDialogListView));
     for (QDockWidget* pane : std::initializer_list<QDockWidget*>{solution_pane_, find_bar_, properties_, output_})
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
 }
