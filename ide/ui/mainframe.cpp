@@ -80,7 +80,8 @@ public:
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         return Icon().availableSizes(mode, state);
     }
-    bool isNull() override { return Icon().isNull(); }
+    // The style draws every standard icon: asking must not read the files.
+    bool isNull() override { return false; }
     QIconEngine* clone() const override { return new CDeferredStandardIconEngine(*this); }
 
 private:

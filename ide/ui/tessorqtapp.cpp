@@ -9,11 +9,8 @@
 #include <QImage>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QWindow>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "foundation/textproptable.h"
 #include "ide/core/idecommandids.h"
@@ -32,6 +29,7 @@
 #include "ide/ui/solutionview.h"
 #include "ide/ui/tipwnd.h"
 #include "ide/ui/outputwnd.h"
+#include "ide/ui/shownstamp.h"
 #include "ide/ui/statebar.h"
 #include "ide/ui/tessordoc.h"
 #include "platform/wtext.h"
@@ -43,39 +41,6 @@ std::u16string U16(const QString& s) { return std::u16string(reinterpret_cast<co
 // Wakes the event loop so that an idle pass drains debugger texts that
 // arrived while nothing else happened.
 constexpr int kWakeIntervalMs = int(CTessorApp::kDebugDrainIntervalMs);
-
-// For the start-up benchmark: with TESSOR_SHOWN_STAMP naming a file, the
-// moment the main window is first exposed (steady clock, nanoseconds) is
-// written there. Off unless the variable is set.
-class CShownStampWriter : public QObject {
-public:
-    CShownStampWriter(QWidget* window, const char* path) : QObject(window), window_(window), path_(path) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Expose || watched != window_->windowHandle() || !window_->windowHandle()->isExposed())
-            return false;
-        long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
-        if (FILE* file = std::fopen(path_.c_str(), "w")) {
-            std::fprintf(file, "%lld\n", now);
-            std::fclose(file);
-        }
-        QCoreApplication::instance()->removeEventFilter(this);
-        deleteLater();
-        return false;
-    }
-
-private:
-    QWidget* window_;
-    std::string path_;
-};
-
-// Before the window is shown: its first exposure may come at once.
-void gStampFirstExposeIfAsked(QWidget* window) {
-    const char* path = std::getenv("TESSOR_SHOWN_STAMP");
-    if (!path || !*path) return;
-    QCoreApplication::instance()->installEventFilter(new CShownStampWriter(window, path));
-}
 
 }  // namespace
 
@@ -241,7 +206,7 @@ void CTessorQtApp::ShowMainWindow() {
         frame_->restoreState(window_state_.layout);
         if (QWidget* status = frame_->GetStatusBar()) status->setVisible(window_state_.status_bar);
         if (frame_->restoreGeometry(window_state_.geometry) && !(frame_->windowState() & Qt::WindowMaximized)) {
-            gStampFirstExposeIfAsked(frame_.get());
+            CShownStampWriter::InstallIfAsked(frame_.get());
             frame_->show();
             return;
         }
@@ -249,7 +214,7 @@ void CTessorQtApp::ShowMainWindow() {
     // Without a window manager "maximised" means nothing: the window takes
     // the screen's room itself.
     if (QScreen* screen = frame_->screen()) frame_->setGeometry(screen->availableGeometry());
-    gStampFirstExposeIfAsked(frame_.get());
+    CShownStampWriter::InstallIfAsked(frame_.get());
     frame_->showMaximized();
 }
 
