@@ -229,7 +229,7 @@ TEST_F(CodepadClipTest, AParsedStatementCopiesAsItsLine) {
     Build({u"甲", u"乙"});
     ASSERT_EQ(Body(0)->ParseStatementText(u"标签.置文本(取文本(1, \"a\") + \"b\") // 说明"), 0);
     const std::u16string line = u"标签.置文本(取文本(1, \"a\") + \"b\") // 说明";
-    ASSERT_EQ(Line(Body(0)), line);
+    ASSERT_EQ(ElementLine(Body(0)), line);
     Data().LayoutRows(true);
     doc_->RefreshViewers();
 

@@ -107,10 +107,10 @@ TEST_F(ConsoleRunnerTest, QuickToolsAreCollectedWithoutAnIdleWait) {
         EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, c.capture ? &out : nullptr,
                                      c.capture ? &err : nullptr, false, &code, nullptr),
                   0)
-            << Utf8(cmd.c_str());
-        EXPECT_EQ(gConsoleRunnerTimedOutWaits() - before, 0) << Utf8(cmd.c_str());
-        EXPECT_EQ(code, 0) << Utf8(cmd.c_str());
-        if (c.out) EXPECT_EQ(Utf8(out.GetText()), Utf8(c.out));
+            << U8(cmd.c_str());
+        EXPECT_EQ(gConsoleRunnerTimedOutWaits() - before, 0) << U8(cmd.c_str());
+        EXPECT_EQ(code, 0) << U8(cmd.c_str());
+        if (c.out) EXPECT_EQ(U8(out.GetText()), U8(c.out));
         else EXPECT_FALSE(out.IsTextEmpty());
     }
 }
