@@ -250,6 +250,30 @@ TEST_F(DocumentsIdeTest, AProjectFileOpenedAloneStaysAsItWas) {
     chmod(project_file.c_str(), 0644);
 }
 
+// Logging out or shutting down asks about unsaved changes as closing the
+// solution does; Cancel keeps the session (and everything) open.
+TEST_F(DocumentsIdeTest, TheSessionsEndAsksToSave) {
+    const std::string solution_file = CopySample();
+    const std::u16string path = U16(root_ + "/示例/") + kSampleDocumentFile;
+    StartIde({solution_file});
+    CTessorDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    Edit(doc);
+    // Without leave to ask nothing is asked and nothing closes.
+    EXPECT_TRUE(app_->OnSessionEnding(false));
+    EXPECT_TRUE(ui_.boxes.empty());
+    ui_.answers.push_back(MESSAGE_BOX_CANCEL);
+    EXPECT_FALSE(app_->OnSessionEnding(true));
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, u"当前解决方案或所打开文档内容已经被修改,请问是否保存?");
+    EXPECT_TRUE(frame_->Solution().IsOpen());
+    EXPECT_TRUE(doc->IsModified());
+    ui_.answers.push_back(MESSAGE_BOX_YES);
+    EXPECT_TRUE(app_->OnSessionEnding(true));
+    EXPECT_FALSE(frame_->Solution().IsOpen());
+    EXPECT_EQ(StoredComment(path), u"改过的注释");
+}
+
 // The recent-solution list: kept as solutions open, written at exit, read
 // at the next start and shown in the File menu, whose entry opens it.
 TEST_F(DocumentsIdeTest, TheRecentSolutionListSurvivesARestart) {
