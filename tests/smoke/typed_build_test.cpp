@@ -192,7 +192,7 @@ class NewProjectIdeTest : public SampleTest {};
 // In a new program document (an empty package row and an empty class row):
 // the package's name, then on the class row the name 启动类 (the project's
 // start window) and, in the next cell, the base class 窗口.
-void TypeNewWindowClass(CMainFrame* frame, CNEPrgDocData* data, CKeyboard& keyboard) {
+void TypeNewWindowClass(CMainFrame* frame, CNEPrgDocData* data, CViewerKeyboard& keyboard) {
     CComQDocViewer* viewer = frame->GetActiveViewer();
     ASSERT_NE(viewer, nullptr);
     RowInfo info;
@@ -231,7 +231,7 @@ TEST_F(NewProjectIdeTest, ANewBlankAndroidProjectIsWholeAndItsWindowBuilds) {
     ASSERT_EQ(app.Core().GetPluginCount(), 3);
     frame->show();
     frame->activateWindow();
-    Settle();
+    gSettleViewerEvents();
 
     const std::string location = root_ + "/projects";
     std::filesystem::create_directories(location);
@@ -251,7 +251,7 @@ TEST_F(NewProjectIdeTest, ANewBlankAndroidProjectIsWholeAndItsWindowBuilds) {
         dialog.GetSolutionNameEdit()->setText(QStringLiteral("Hello"));
         ASSERT_TRUE(dialog.CreateProject());
     }
-    Settle();
+    gSettleViewerEvents();
     // No warning, no other box.
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
     ui.boxes.clear();
@@ -297,7 +297,7 @@ TEST_F(NewProjectIdeTest, ANewBlankAndroidProjectIsWholeAndItsWindowBuilds) {
         ASSERT_TRUE(dialog.CreateDocument());
         ASSERT_NE(dialog.GetCreatedFile(), nullptr);
     }
-    Settle();
+    gSettleViewerEvents();
     CQDocFile* main_file = project->FindDocFileInTree(U16(location + "/Hello/Main.q"));
     ASSERT_NE(main_file, nullptr);
     EXPECT_NE(frame->GetSolutionPane()->FindItemOfDoc(main_file), nullptr);
@@ -311,10 +311,10 @@ TEST_F(NewProjectIdeTest, ANewBlankAndroidProjectIsWholeAndItsWindowBuilds) {
     QWidget* window = frame->GetActiveView()->GetViewerWindow();
     ASSERT_NE(window, nullptr);
     window->setFocus();
-    Settle();
+    gSettleViewerEvents();
     auto* data = static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
     ASSERT_NE(data, nullptr);
-    CKeyboard keyboard(window);
+    CViewerKeyboard keyboard(window);
     TypeNewWindowClass(frame, data, keyboard);
     if (HasFatalFailure()) return;
 
