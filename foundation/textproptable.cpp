@@ -424,16 +424,30 @@ int CTextPropertyTable::LoadFromFile(const char16_t* path, char16_t prefix_char)
     return LoadFromText(begin, end, prefix_char);
 }
 
-bool CTextPropertyTable::SaveToFile(const char16_t* path) const {
+namespace {
+// The bytes of a table's file: FF FE and the text, or nothing for no text.
+void BuildTableFileBytes(const CTableStore& store, CMemBuffer& bytes) {
     CMemBuffer text;
-    store_->WriteText(text, 0, store_->GetCount(), u"", 0);
+    store.WriteText(text, 0, store.GetCount(), u"", 0);
     int64_t units = text.GetTextLength();
-    if (units == 0) return gWriteWholeFile(path, nullptr, 0);
-    CMemBuffer bytes;
+    if (units == 0) return;
     const uint8_t bom[2] = {0xFF, 0xFE};
     bytes.Append(bom, 2);
     bytes.Append(text.GetText(), units * 2);
-    return gWriteWholeFile(path, bytes.GetData(), bytes.GetLength());
+}
+}  // namespace
+
+bool CTextPropertyTable::SaveToFile(const char16_t* path) const {
+    CMemBuffer bytes;
+    BuildTableFileBytes(*store_, bytes);
+    return gWriteWholeFile(path, bytes.GetLength() ? bytes.GetData() : nullptr, bytes.GetLength());
+}
+
+bool CTextPropertyTable::FileMatches(const char16_t* path) const {
+    CMemBuffer wanted, held;
+    BuildTableFileBytes(*store_, wanted);
+    if (held.LoadFile(path, wanted.GetLength() + 1) < 0 || held.GetLength() != wanted.GetLength()) return false;
+    return wanted.GetLength() == 0 || std::memcmp(held.GetData(), wanted.GetData(), size_t(wanted.GetLength())) == 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -96,6 +96,8 @@ public:
     // Writes every row in the text form; an empty table writes an empty
     // file. The old file stays whole when the save fails.
     bool SaveToFile(const char16_t* path) const;
+    // Whether the file holds, byte for byte, what SaveToFile would write.
+    bool FileMatches(const char16_t* path) const;
 
     // Why the last ParseText, LoadFromText or LoadFromFile failed, and the
     // line (from 1) of the entry that failed; line 0 when no entry did.

@@ -87,7 +87,8 @@ CPAComLibPlugin::CPAComLibPlugin()
         u"q",
         2002,
         &project_,
-        u"安卓基本类.qgrp",
+        // A list of names ended by an empty name.
+        u"安卓基本类.qgrp\0",
         &gGetAndroidTargetLanguage(),
         PROJECT_DATA_RECORD{kProjectDataFormatId, &gGetAndroidProjectData()},
     };

@@ -1,5 +1,7 @@
 #include "ide/core/workspacestate.h"
 
+#include <algorithm>
+
 #include "foundation/numutil.h"
 #include "foundation/textproptable.h"
 #include "platform/wformat.h"
@@ -43,4 +45,33 @@ int64_t gRestoreWorkspaceState(const CTextPropertyTable& table, IWorkspaceOpener
     }
     if (to_activate) opener.ActivateWorkspaceDocument(to_activate);
     return opened;
+}
+
+// ---------------------------------------------------------------------------
+// Recent solutions
+
+namespace {
+std::u16string RecentSolutionKey(size_t n) { return gFormatWideText(u"recent.file%I64d", int64_t(n)); }
+}  // namespace
+
+void CRecentSolutionList::Add(const std::u16string& path) {
+    if (path.empty()) return;
+    Remove(path);
+    entries_.insert(entries_.begin(), path);
+    if (entries_.size() > kMaxEntries) entries_.resize(kMaxEntries);
+}
+
+void CRecentSolutionList::Remove(const std::u16string& path) { std::erase(entries_, path); }
+
+void CRecentSolutionList::Load(const CTextPropertyTable& table) {
+    entries_.clear();
+    for (size_t n = 1; n <= kMaxEntries; ++n) {
+        std::u16string path = table.GetText(RecentSolutionKey(n).c_str(), u"");
+        if (path.empty() || std::find(entries_.begin(), entries_.end(), path) != entries_.end()) continue;
+        entries_.push_back(path);
+    }
+}
+
+void CRecentSolutionList::Save(CTextPropertyTable& table) const {
+    for (size_t i = 0; i < entries_.size(); ++i) table.Add(RecentSolutionKey(i + 1).c_str(), entries_[i].c_str());
 }

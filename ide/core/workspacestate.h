@@ -39,3 +39,24 @@ protected:
 // or a document that does not open are skipped. The last opened entry marked
 // active is activated. Answers the number of documents opened.
 int64_t gRestoreWorkspaceState(const CTextPropertyTable& table, IWorkspaceOpener& opener);
+
+// The recent-solution list of the File menu: at most kMaxEntries solution
+// paths, the most recent first, each at most once. It is read at start-up
+// (not when Shift is held), kept as solutions open and written at exit, in
+// rows "recent.file<n>" (n from 1) of the IDE's window-state table.
+class CRecentSolutionList {
+public:
+    static constexpr size_t kMaxEntries = 6;
+
+    // Puts the path first (an equal entry moves); empty paths are ignored.
+    void Add(const std::u16string& path);
+    void Remove(const std::u16string& path);
+    const std::vector<std::u16string>& GetEntries() const { return entries_; }
+    // Reads the rows; missing or empty rows are skipped, and no more than
+    // kMaxEntries are kept.
+    void Load(const CTextPropertyTable& table);
+    void Save(CTextPropertyTable& table) const;
+
+private:
+    std::vector<std::u16string> entries_;
+};

@@ -88,9 +88,13 @@ bool CDocumentOpener::OpenProjectAlone(const std::u16string& path, bool add_to_r
     CMemBuffer error;
     bool made = solution.CreateNew(name, solution_path, error);
     if (made) {
-        auto* project = new CQProject(nullptr, &solution);
-        if (project->ReadProjectFile(path, gFolderOfPath(solution_path), error) &&
-            solution.GetRoot().AdoptChildFilter(project)) {
+        // Only the solution entry is written: the project file stays as it
+        // is (also a read-only one) and is read when the solution opens.
+        auto* project = new CQDummyProject(nullptr, &solution);
+        project->SetProjectFile(path);
+        std::u16string project_name = CQProject::ReadProjectNameFromFile(path);
+        if (!project_name.empty()) project->SetName(project_name);
+        if (solution.GetRoot().AdoptChildFilter(project)) {
             made = solution.Save(nullptr, error);
         } else {
             delete project;

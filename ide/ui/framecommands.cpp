@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "foundation/pathutil.h"
 #include "foundation/uiutil.h"
 #include "ide/core/hotkeys.h"
 #include "ide/core/idecommandids.h"
@@ -23,6 +24,7 @@
 #include "ide/core/plugincommands.h"
 #include "ide/core/tessorapp.h"
 #include "ide/core/viewercontract.h"
+#include "ide/core/workspacestate.h"
 #include "ide/ui/childframe.h"
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
@@ -112,6 +114,19 @@ bool CMainFrame::RouteFrameCommands(uint32_t command, FUNCTION_STATE* state) {
             else state->flags |= IsPaneVisible(bar) ? kFunctionStateChecked : kFunctionStateUnchecked;
         } else if (bar) {
             TogglePane(bar);
+        }
+        return true;
+    }
+    if (command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST) {
+        size_t index = command - ID_FILE_MRU_FIRST;
+        const bool known = recent_ && index < recent_->GetEntries().size();
+        if (state) {
+            if (!known) state->flags |= kFunctionStateDisabled;
+        } else if (known) {
+            const std::u16string path = recent_->GetEntries()[index];
+            // A solution that is gone leaves the list.
+            if (!opener_->OpenSolutionOrProject(path.c_str(), true) && !gPathExists(path.c_str()))
+                recent_->Remove(path);
         }
         return true;
     }
@@ -323,13 +338,27 @@ void CMainFrame::UpdateActionState(QAction* action) {
     if (state.text[0]) action->setText(gToQString(state.text));
 }
 
+void CMainFrame::FillRecentMenu(QMenu* menu) {
+    menu->clear();
+    const size_t count = recent_ ? recent_->GetEntries().size() : 0;
+    for (size_t i = 0; i < count; ++i) {
+        std::u16string text = u"&" + gFromQString(QString::number(i + 1)) + u" " + recent_->GetEntries()[i];
+        menu->addAction(MakeCommandAction(menu, text, ID_FILE_MRU_FIRST + uint32_t(i)));
+    }
+    // An empty list keeps one disabled entry, so the pop-up still opens.
+    if (count == 0) menu->addAction(MakeCommandAction(menu, u"(空)", ID_FILE_MRU_FIRST));
+}
+
 void CMainFrame::UpdateMenuStates(QMenu* menu) {
     bool has_bar_list = false;
+    bool has_recent_list = false;
     for (QAction* action : menu->actions()) {
         uint32_t command = CommandOf(action);
         if (command >= ID_PLUGIN_BAR_FIRST && command <= ID_PLUGIN_BAR_LAST) has_bar_list = true;
+        if (command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST) has_recent_list = true;
     }
     if (has_bar_list) FillPluginBarMenu(menu);
+    if (has_recent_list) FillRecentMenu(menu);
     for (QAction* action : menu->actions()) {
         if (!action->menu()) {
             UpdateActionState(action);

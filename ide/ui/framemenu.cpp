@@ -31,6 +31,7 @@ std::vector<MENU_NODE> gIdeMenuBar() {
                            Cmd(u"关闭(&C)\tCtrl+F4", ID_FILE_CLOSE), Cmd(u"关闭解决方案(&T)", ID_CLOSE_SOLUTION), Sep(),
                            Cmd(u"保存(&S)\tCtrl+S", ID_FILE_SAVE), Cmd(u"另存为(&A)...", ID_FILE_SAVE_AS),
                            Cmd(u"全部保存(&L)\tCtrl+Shift+S", ID_SAVE_ALL), Sep(), Mark(), Sep(),
+                           Popup(u"最近的解决方案(&R)", {Cmd(u"", ID_FILE_MRU_FIRST)}), Sep(),
                            Cmd(u"退出(&X)", ID_APP_EXIT)}),
         Popup(u"编辑(&E)", {Cmd(u"撤消(&U)\tCtrl+Z", ID_EDIT_UNDO), Cmd(u"重做(&R)\tCtrl+Y", ID_EDIT_REDO), Sep(),
                            Cmd(u"剪切(&T)\tCtrl+X", ID_EDIT_CUT), Cmd(u"复制(&C)\tCtrl+C", ID_EDIT_COPY),

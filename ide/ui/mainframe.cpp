@@ -128,6 +128,9 @@ public:
     std::u16string GetDocumentFileFilter() override { return frame_->Opener().BuildDocumentFilter(); }
     void OpenContainingFolder(const std::u16string& path) override;
     CQDHistorySetting* GetHistorySetting() override { return &frame_->Core().GetHistorySetting(); }
+    void RemoveProjectFromBuildQueue(CQProject* project) override {
+        if (frame_->project_removed) frame_->project_removed(project);
+    }
 
 private:
     CMainFrame* frame_;

@@ -39,6 +39,8 @@ class CMyMultiDocTemplate;
 class COutputWnd;
 class CPropertiesWnd;
 class CQinComDocTable;
+class CRecentSolutionList;
+class CQProject;
 class CQSolution;
 class CSolutionInstanceWatcher;
 class CSolutionView;
@@ -69,6 +71,9 @@ enum : uint32_t {
     ID_INDICATOR_LINE = 32811,
     ID_INDICATOR_COLUMN = 32812,
     ID_INDICATOR_INPUT_METHOD = 32813,
+    // The recent-solution entries of the File menu, the most recent first.
+    ID_FILE_MRU_FIRST = 57616,
+    ID_FILE_MRU_LAST = 57621,
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
 };
@@ -107,6 +112,12 @@ public:
     // Called when the window is about to close (the solution closed), while
     // it is still shown: the place to take its state for the next start.
     std::function<void()> before_close;
+    // The recent-solution list the File menu shows (null: none).
+    void SetRecentSolutions(CRecentSolutionList* recent) { recent_ = recent; }
+    CRecentSolutionList* GetRecentSolutions() const { return recent_; }
+    // A project leaves the solution (the solution pane removes it): its
+    // debugging session, if any, stops.
+    std::function<void(CQProject* project)> project_removed;
     // The plug-in tool bars first, then the plug-in panes.
     const std::vector<QWidget*>& GetPluginBars() const { return plugin_bars_; }
     int GetFirstPluginPaneIndex() const { return first_plugin_pane_; }
@@ -197,6 +208,8 @@ private:
     void UpdateActionState(QAction* action);
     void FillPluginBarMenu(QMenu* menu);
     static bool HoldsPluginBarList(QMenu* menu);
+    // The recent-solution pop-up: one entry per solution, "&<n> <path>".
+    void FillRecentMenu(QMenu* menu);
     bool CreateStandardToolBar();
     void CreatePanes();
     void DockPanes();
@@ -214,6 +227,7 @@ private:
     CQinComDocTable& open_docs_;
     std::unique_ptr<CMyMultiDocTemplate> template_;
     std::unique_ptr<CDocumentOpener> opener_;
+    CRecentSolutionList* recent_ = nullptr;
     std::unique_ptr<CFrameSolutionHost> solution_host_;
     // Answers other IDE processes whether this one has their solution open.
     std::unique_ptr<CSolutionInstanceWatcher> instance_watcher_;

@@ -26,6 +26,7 @@
 #include "ide/ui/imagelistbox.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/qtext.h"
+#include "ide/ui/solutionview.h"
 #include "ide/ui/tessordoc.h"
 #include "platform/wformat.h"
 #include "platform/wtext.h"
@@ -328,6 +329,8 @@ bool CNewDocFileDialog::CreateDocument() {
         created_ = target->AddDocFileByName(path, error);
         if (!created_) return Refuse(153, path.c_str());
         frame_->Solution().SetModified(true);
+        // The tree shows the new file at once.
+        frame_->GetSolutionPane()->RefreshTree();
     }
     frame_->Opener().OpenDocumentWithPlugin(target ? target->GetProject() : nullptr, path.c_str(), false, nullptr,
                                             true, false);

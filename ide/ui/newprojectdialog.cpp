@@ -53,6 +53,21 @@ std::u16string AbsoluteLocation(const std::u16string& location) {
 
 }  // namespace
 
+bool gReadInitialFileList(const char16_t* list, std::vector<std::u16string>& names) {
+    names.clear();
+    if (!list) return true;
+    const char16_t* entry = list;
+    for (size_t count = 0; count < kMaxInitialFiles; ++count) {
+        size_t length = 0;
+        while (length < kMaxInitialFileName && entry[length]) ++length;
+        if (length == kMaxInitialFileName) return false;  // no end within a name's bound
+        if (length == 0) return true;
+        names.emplace_back(entry, length);
+        entry += length + 1;
+    }
+    return false;
+}
+
 // --- the wizard callback ---
 
 CProjectWizardCallBack::CProjectWizardCallBack(CQProject* project) : project_(project) {
@@ -373,22 +388,28 @@ bool CNewProjectDialog::CreateProject() {
 }
 
 void CNewProjectDialog::AddInitialFiles(CQProject* project, const PROJECT_TYPE_SUPPORTER& supporter) {
-    const char16_t* list = supporter.type->default_group_file;
-    if (!list || !list[0]) return;
-    CQFilter* system = project->FindOrAddFilterPath(u"系统", nullptr, true);
-    if (!system) {
-        gShowErrorMessage(204, u"系统");
-        return;
-    }
-    std::u16string module_folder = frame_->Core().GetPluginHost().GetPluginModuleFolder(supporter.plugin);
+    std::vector<std::u16string> names;
+    bool whole = gReadInitialFileList(supporter.type->default_group_file, names);
+    if (names.empty() && whole) return;
     std::u16string errors;
-    for (const char16_t* entry = list; *entry; entry += std::char_traits<char16_t>::length(entry) + 1) {
-        std::u16string path = entry;
-        if (path[0] != u'/') path = module_folder + path;
-        CMemBuffer error;
-        if (!system->AddDocFileByName(path, error)) {
-            if (!errors.empty()) errors += u"\n";
-            errors += error.IsTextEmpty() ? path : std::u16string(error.GetText());
+    if (!whole)
+        errors = gFormatWideText(u"项目类型\"%s\"的初始文件列表没有以空名称结束,其余部分已被忽略.",
+                                 supporter.type->id ? supporter.type->id : u"");
+    if (!names.empty()) {
+        CQFilter* system = project->FindOrAddFilterPath(u"系统", nullptr, true);
+        if (!system) {
+            gShowErrorMessage(204, u"系统");
+            return;
+        }
+        std::u16string module_folder = frame_->Core().GetPluginHost().GetPluginModuleFolder(supporter.plugin);
+        for (std::u16string path : names) {
+            if (path[0] != u'/') path = module_folder + path;
+            // A listed document group comes in as a group, as the solution pane adds one.
+            CMemBuffer error;
+            if (!system->AddExistingFile(path, error)) {
+                if (!errors.empty()) errors += u"\n";
+                errors += error.IsTextEmpty() ? path : std::u16string(error.GetText());
+            }
         }
     }
     if (!errors.empty()) gShowWarningText(errors.c_str());

@@ -23,6 +23,15 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTreeWidget;
 
+// The names of a project type's initial-file list (names each ended by a
+// zero, the list by an empty name). The walk is bounded: it reads at most
+// kMaxInitialFiles names of at most kMaxInitialFileName units each, so a
+// list without its closing empty name stops there. False when the list ran
+// into a bound instead of its end (the names before it are kept).
+inline constexpr size_t kMaxInitialFiles = 32;
+inline constexpr size_t kMaxInitialFileName = 260;
+bool gReadInitialFileList(const char16_t* list, std::vector<std::u16string>& names);
+
 class CProjectWizardCallBack : public IProjectWizardCallBack {
 public:
     explicit CProjectWizardCallBack(CQProject* project);

@@ -1,6 +1,7 @@
 #include "ide/ui/settingdialog.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -133,7 +134,16 @@ CSettingDialog::CSettingDialog(CSettingDataItem* root, const std::u16string& cap
     if (width > 0) resize(std::max(width, kMinWidth), std::max(height, kMinHeight));
     else setWindowState(windowState() | Qt::WindowMaximized);
     grid_->GetTree()->header()->setStretchLastSection(true);
-    grid_->GetTree()->setColumnWidth(0, std::max(1, grid_->width() * percent / 100));
+    // The split is a share of the grid: kept over page switches (which fit
+    // the grid's columns to their contents) and size changes; a drag of the
+    // split changes it.
+    split_percent_ = percent;
+    grid_->GetTree()->viewport()->installEventFilter(this);
+    QObject::connect(grid_->GetTree()->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
+        if (logical != 0 || applying_split_) return;
+        if (grid_->GetTree()->viewport()->width() > 0) split_percent_ = NameColumnPercent();
+    });
+    ApplySplit();
 
     apply_->setEnabled(false);
     reset_->setEnabled(false);
@@ -167,7 +177,10 @@ void CSettingDialog::ShowPage(CSettingDataItem* node) {
     CSimplePropGridData* data = node && node->GetTable() ? node->MakeCopy() : nullptr;
     if (data) data->SetListener(this);
     custom_->setEnabled(node && node->custom);
+    applying_split_ = true;
     grid_->SetData(data);
+    applying_split_ = false;
+    ApplySplit();
     grid_->SetModified(false);
     for (CGridGroup* group : grid_->GetGroups())
         if (!group->text(0).isEmpty()) sections_->addItem(group->text(0), QVariant::fromValue(static_cast<void*>(group)));
@@ -229,8 +242,21 @@ void CSettingDialog::JumpToSection(int index) {
 
 int CSettingDialog::NameColumnPercent() const {
     int total = grid_->GetTree()->viewport()->width();
-    if (total <= 0) return history_ ? history_->setting_window_prop_grid_left_col_width : 40;
+    if (total <= 0) return split_percent_;
     return std::clamp((grid_->GetTree()->columnWidth(0) * 100 + total / 2) / total, 20, 80);
+}
+
+void CSettingDialog::ApplySplit() {
+    int total = grid_->GetTree()->viewport()->width();
+    if (total <= 0) return;
+    applying_split_ = true;
+    grid_->GetTree()->setColumnWidth(0, std::max(1, total * split_percent_ / 100));
+    applying_split_ = false;
+}
+
+bool CSettingDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_->GetTree()->viewport() && event->type() == QEvent::Resize) ApplySplit();
+    return CMBaseDialog::eventFilter(watched, event);
 }
 
 void CSettingDialog::StoreGeometry() {
@@ -242,7 +268,7 @@ void CSettingDialog::StoreGeometry() {
         history_->setting_window_width = width();
         history_->setting_window_height = height();
     }
-    int percent = NameColumnPercent();
+    int percent = split_percent_;
     int stored = std::clamp(int(history_->setting_window_prop_grid_left_col_width), 20, 80);
     // Small drags keep the stored split.
     if (std::abs(percent - stored) >= 11) history_->setting_window_prop_grid_left_col_width = percent;

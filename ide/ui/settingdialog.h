@@ -90,8 +90,16 @@ public:
     void JumpToSection(int index);
 
     void done(int result) override;
+    // The name column's share of the grid in percent (20..80): the stored
+    // one at first, then the user's drags; every page keeps it.
+    int GetSplitPercent() const { return split_percent_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sets the name column to the kept share of the grid's width.
+    void ApplySplit();
     void OnPropGridDataChanged(CPropGridData* data, const char16_t* key) override;
     void FillTree(QTreeWidgetItem* parent, CSettingDataItem* node);
     void ShowPage(CSettingDataItem* node);
@@ -111,6 +119,8 @@ private:
     QPushButton* reset_;
     QPushButton* apply_;
     bool stored_ = false;
+    int split_percent_ = 40;
+    bool applying_split_ = false;
 };
 
 // The options tree: "系统及插件属性" with the IDE's groups under "系统" and

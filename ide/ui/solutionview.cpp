@@ -164,6 +164,24 @@ public:
     CSolutionLabelDelegate(CSolutionView* view) : QStyledItemDelegate(view), view_(view) {}
     // The pane is going: an editor closed now changes nothing.
     void Detach() { view_ = nullptr; }
+    // The edit starts with the node's own name: the solution's name for the
+    // root (whose label also counts the projects), a filter's or project's
+    // name, a document's file name.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        QTreeWidgetItem* item = view_ ? view_->GetTree()->itemFromIndex(index) : nullptr;
+        if (!line || !item) return QStyledItemDelegate::setEditorData(editor, index);
+        std::u16string name;
+        if (CSolutionView::GetItemKind(item) == SOLUTION_NODE_ROOT) {
+            if (view_->GetSolution()) name = view_->GetSolution()->GetName();
+        } else if (CQFilter* filter = CSolutionView::GetItemFilter(item)) {
+            name = filter->GetName();
+        } else if (CQDocFile* doc = CSolutionView::GetItemDoc(item)) {
+            name = gFileNameOfPath(doc->GetPath());
+        }
+        line->setText(gToQString(name));
+        line->selectAll();
+    }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         if (!view_) return;
         auto* line = qobject_cast<QLineEdit*>(editor);
@@ -205,7 +223,41 @@ private:
 // ---------------------------------------------------------------------------
 // CSolutionTreeCtrl
 
-CSolutionTreeCtrl::CSolutionTreeCtrl(CSolutionView* view, QWidget* parent) : CMAdvancedTreeCtrl(parent), view_(view) {}
+CSolutionTreeCtrl::CSolutionTreeCtrl(CSolutionView* view, QWidget* parent) : CMAdvancedTreeCtrl(parent), view_(view) {
+    label_edit_timer_ = new QTimer(this);
+    label_edit_timer_->setSingleShot(true);
+    QObject::connect(label_edit_timer_, &QTimer::timeout, this, [this] {
+        QTreeWidgetItem* item = label_edit_item_;
+        label_edit_item_ = nullptr;
+        QList<QTreeWidgetItem*> selected = selectedItems();
+        if (item && selected.size() == 1 && selected.front() == item && !IsDragging()) view_->BeginLabelEdit(item);
+    });
+}
+
+void CSolutionTreeCtrl::mousePressEvent(QMouseEvent* event) {
+    label_edit_timer_->stop();
+    label_edit_item_ = nullptr;
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    QList<QTreeWidgetItem*> selected = selectedItems();
+    const bool plain = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
+    sole_selected_at_press_ = plain && item && selected.size() == 1 && selected.front() == item ? item : nullptr;
+    CMAdvancedTreeCtrl::mousePressEvent(event);
+}
+
+void CSolutionTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    label_edit_timer_->stop();
+    label_edit_item_ = nullptr;
+    sole_selected_at_press_ = nullptr;
+    CMAdvancedTreeCtrl::mouseDoubleClickEvent(event);
+}
+
+void CSolutionTreeCtrl::OnItemClick(QTreeWidgetItem* item) {
+    QTreeWidgetItem* was = sole_selected_at_press_;
+    sole_selected_at_press_ = nullptr;
+    if (!item || item != was || IsEditingLabel()) return;
+    label_edit_item_ = item;
+    label_edit_timer_->start(QApplication::doubleClickInterval());
+}
 
 bool CSolutionTreeCtrl::CanStartDrag(QTreeWidgetItem* item) {
     view_->FillPasteBuffer(CSolutionView::PASTE_COPY);

@@ -12,6 +12,7 @@
 
 #include <QDockWidget>
 #include <QIcon>
+#include <QTimer>
 
 #include <cstdint>
 #include <string>
@@ -104,7 +105,15 @@ class CSolutionTreeCtrl : public CMAdvancedTreeCtrl {
 public:
     CSolutionTreeCtrl(CSolutionView* view, QWidget* parent);
 
+    // A click on the label of the one selected item starts its label edit
+    // once the double-click time has passed without a second click (as
+    // with every tree whose labels can be edited).
+    bool IsLabelEditPending() const { return label_edit_item_ != nullptr; }
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void OnItemClick(QTreeWidgetItem* item) override;
     bool CanStartDrag(QTreeWidgetItem* item) override;
     bool CanDropOn(QTreeWidgetItem* item, bool copy) override;
     void DropOn(QTreeWidgetItem* item, bool copy) override;
@@ -119,6 +128,10 @@ private:
     void FitColumn();
 
     CSolutionView* view_;
+    // The item that was the only selected one when the button went down.
+    QTreeWidgetItem* sole_selected_at_press_ = nullptr;
+    QTreeWidgetItem* label_edit_item_ = nullptr;
+    QTimer* label_edit_timer_ = nullptr;
 };
 
 class CSolutionView : public QDockWidget {

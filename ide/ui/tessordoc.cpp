@@ -6,8 +6,10 @@
 
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
+#include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qincomdoc.h"
 #include "ide/core/solution/qproject.h"
+#include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/core/tessorapp.h"
 #include "ide/core/viewercontract.h"
@@ -119,8 +121,17 @@ bool CTessorDoc::CloseWithSavePrompt(bool force) {
 void CTessorDoc::Close(bool destroy_window_now) {
     if (closing_) return;
     closing_ = true;
+    // Closed with unsaved changes: they are given up, also in the document
+    // that the solution and the table still hold.
+    CQinComDoc* held = doc_;
+    const bool discard = held && IsModified();
+    if (held) held->AddRef();
     if (child_) child_->DetachViewers();
     Detach();
+    if (held) {
+        if (discard && held->GetViewCount() == 0) frame_->OpenDocs().DiscardChanges(held);
+        held->Release();
+    }
     QWidget* window = child_;
     if (child_) {
         child_->AllowClose();
@@ -165,7 +176,21 @@ bool CTessorDoc::SaveAs() {
         if (!other->CloseWithSavePrompt(false)) return false;
     }
     if (!SaveToFile(path, false)) return false;
-    frame_->Opener().OpenDocumentWithPlugin(project_, path.c_str(), false, nullptr, true, false);
+    // The window now shows the saved file; the old file keeps its content
+    // and its held document is loaded from it again.
+    CQinComDoc* moved = frame_->OpenDocs().MoveDocument(doc_, path);
+    if (!moved) return true;
+    CQinComDoc* old = doc_;
+    doc_ = moved;
+    doc_->AddView();
+    old->RemoveView();
+    old->Release();
+    if (project_ && !project_->FindDocFileInTree(path)) project_ = nullptr;
+    CQSolution& solution = frame_->Solution();
+    if (!project_ && solution.IsOpen())
+        if (CQDocFile* file = solution.FindDocFile(path))
+            project_ = file->GetParent() ? file->GetParent()->GetProject() : nullptr;
+    UpdateTitle();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -63,6 +64,17 @@ CTessorQtApp::CTessorQtApp(int& argc, char** argv) : QApplication(argc, argv), c
     }
     wake_timer_.setInterval(kWakeIntervalMs);
     QObject::connect(&wake_timer_, &QTimer::timeout, [] {});
+#ifndef QT_NO_SESSIONMANAGER
+    QObject::connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!OnSessionEnding(manager.allowsInteraction())) manager.cancel();
+        manager.release();
+    });
+#endif
+}
+
+bool CTessorQtApp::OnSessionEnding(bool may_ask) {
+    if (!frame_ || !may_ask) return true;
+    return frame_->Opener().CloseSolution();
 }
 
 bool CTessorQtApp::SwitchedToRunningInstance(const std::vector<std::u16string>& args) {
@@ -194,6 +206,9 @@ bool CTessorQtApp::CreateMainWindow() {
     // Output goes to the output pane unless someone else listens already.
     if (core_.GetOutput().GetSink() == &console_sink_) core_.GetOutput().SetSink(frame_->GetOutputPane());
     frame_->Opener().stop_debugging = [this] { build_.StopDebugging(); };
+    frame_->project_removed = [this](CQProject* project) { build_.OnProjectRemoved(project); };
+    frame_->Opener().add_recent = [this](const std::u16string& path) { recent_.Add(path); };
+    frame_->SetRecentSolutions(&recent_);
     // Quitting closes the window before Shutdown: its place is taken then.
     frame_->before_close = [this] { CaptureWindowState(); };
     return true;
@@ -234,6 +249,7 @@ void CTessorQtApp::LoadWindowState(bool reset) {
     }
     CUniqueTextPropertyTable table;
     if (!table.LoadFromFile(path.c_str())) return;
+    recent_.Load(table);
     auto bytes = [&table](const char16_t* key) {
         return QByteArray::fromBase64(QString::fromUtf16(table.GetText(key)).toLatin1());
     };
@@ -255,12 +271,16 @@ void CTessorQtApp::CaptureWindowState() {
 void CTessorQtApp::SaveWindowState() {
     CaptureWindowState();
     std::u16string path = GetWindowStatePath();
-    if (!window_state_.valid || path.empty()) return;
+    if (path.empty()) return;
     auto text = [](const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()).toStdU16String(); };
     CUniqueTextPropertyTable table;
-    table.Add(u"frame.geometry", text(window_state_.geometry).c_str());
-    table.Add(u"frame.layout", text(window_state_.layout).c_str());
-    table.Add(u"frame.status_bar", window_state_.status_bar ? u"true" : u"false");
+    if (window_state_.valid) {
+        table.Add(u"frame.geometry", text(window_state_.geometry).c_str());
+        table.Add(u"frame.layout", text(window_state_.layout).c_str());
+        table.Add(u"frame.status_bar", window_state_.status_bar ? u"true" : u"false");
+    }
+    recent_.Save(table);
+    if (table.GetCount() == 0) return;
     table.SaveToFile(path.c_str());  // best effort, as the settings files
 }
 
@@ -274,8 +294,16 @@ IStateBar* CTessorQtApp::GetStatusBar() { return frame_ ? frame_->GetStatusBar()
 
 CComObject* CTessorQtApp::GetActiveViewer() { return frame_ ? frame_->GetActiveViewer() : nullptr; }
 
-void CTessorQtApp::OnColorsChanged(bool) {
+void CTessorQtApp::OnColorsChanged(bool background) {
+    if (background) back_brush_ = QBrush();  // made again from the new colour
     if (frame_) frame_->ApplyColorSettings();
+}
+
+void* CTessorQtApp::GetBackBrush() {
+    const uint32_t color = core_.GetColor(1);  // 0x00BBGGRR
+    const QColor wanted(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    if (back_brush_.style() != Qt::SolidPattern || back_brush_.color() != wanted) back_brush_ = QBrush(wanted);
+    return &back_brush_;
 }
 
 bool CTessorQtApp::RunIdeCommand(uint32_t command) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QBrush>
 #include <QByteArray>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 
 #include "ide/core/buildcommands.h"
 #include "ide/core/tessorapp.h"
+#include "ide/core/workspacestate.h"
 
 class CMainFrame;
 
@@ -51,7 +53,13 @@ public:
     // windows and the plug-ins' windows first, then the core, which unloads
     // the plug-ins. Answers the core's exit code.
     int Shutdown();
+    // The desktop session is about to end (log-out, shut-down): the
+    // solution closes with its questions when the session manager lets the
+    // IDE ask. False when the user refused, which cancels the end where the
+    // session manager allows it.
+    bool OnSessionEnding(bool may_ask);
     CTessorApp& Core() { return core_; }
+    CRecentSolutionList& GetRecentSolutions() { return recent_; }
     // The main window while the IDE runs, else null.
     CMainFrame* GetFrame() const { return frame_.get(); }
     // The command-line arguments handed to the core (without the program
@@ -79,6 +87,8 @@ public:
     IStateBar* GetStatusBar() override;
     CComObject* GetActiveViewer() override;
     void OnColorsChanged(bool background) override;
+    // The brush of the background colour (setting "color.back").
+    void* GetBackBrush() override;
     bool RunIdeCommand(uint32_t command) override;
     bool ActivatePreviousDocumentWindow() override;
     void ActivateNextDocumentWindow() override;
@@ -135,6 +145,8 @@ private:
     bool running_ = false;
     QTimer wake_timer_;
     CBuildCommands build_{*this};
+    CRecentSolutionList recent_;
+    QBrush back_brush_;
     std::unique_ptr<CMainFrame> frame_;
     std::string desktop_refresh_home_;  // set when the file types changed
     std::thread desktop_refresh_;

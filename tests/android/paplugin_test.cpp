@@ -140,6 +140,8 @@ TEST(PaPluginTest, InterfacesAndRecords) {
     EXPECT_EQ(types[0].bitmap_id, 2002);
     EXPECT_EQ(types[0].settings_template, &plugin.GetProjectSetting());
     EXPECT_EQ(std::u16string(types[0].default_group_file), u"安卓基本类.qgrp");
+    // A list of names: the one name is followed by the empty name that ends it.
+    EXPECT_EQ(types[0].default_group_file[std::u16string(types[0].default_group_file).size() + 1], u'\0');
     EXPECT_EQ(std::u16string(types[0].project_data.data_format), u"zerin.qproject.ne.data.1");
     EXPECT_EQ(types[0].target_language->builtin_class_count, 26);
     EXPECT_EQ(std::u16string(types[1].id), u"");

@@ -1,6 +1,7 @@
 // The IDE's dialogs, run through the modal-dialog runner so that each test
 // answers its dialog at once.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -167,6 +168,28 @@ protected:
         d.GetSolutionNameEdit()->setText(gToQString(solution));
     }
 };
+
+// A project type's initial files: names each ended by a zero, the list by an
+// empty name; a list that runs into a bound stops there.
+TEST(InitialFileList, TheWalkStopsAtTheEmptyNameOrABound) {
+    std::vector<std::u16string> names;
+    EXPECT_TRUE(gReadInitialFileList(nullptr, names));
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(gReadInitialFileList(u"", names));
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(gReadInitialFileList(u"a.qgrp\0b.q\0", names));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"a.qgrp", u"b.q"}));
+    // kMaxInitialFiles names and no empty one after them: nothing past them is read.
+    std::u16string full;
+    for (size_t i = 0; i < kMaxInitialFiles; ++i) full += u"n" + std::u16string(1, char16_t(u'A' + i % 26)) + u'\0';
+    std::vector<char16_t> exact(full.begin(), full.end());
+    EXPECT_FALSE(gReadInitialFileList(exact.data(), names));
+    EXPECT_EQ(names.size(), kMaxInitialFiles);
+    // A name without its zero within kMaxInitialFileName units.
+    std::vector<char16_t> endless(kMaxInitialFileName, u'x');
+    EXPECT_FALSE(gReadInitialFileList(endless.data(), names));
+    EXPECT_TRUE(names.empty());
+}
 
 TEST_F(NewProjectTest, NewSolutionAroundTheProject) {
     auto d = Dialog();
@@ -385,6 +408,14 @@ protected:
         }
         return texts;
     }
+    // The real plug-ins beside the test's program, for their settings pages.
+    void CopyRealPlugins() {
+        for (const char* module : {"droidkit.qmx", "spellin.qmx", "codepad.qmx"}) {
+            std::string target = program_ + "plugins/" + module;
+            std::filesystem::copy_file(std::string(REAL_PLUGIN_DIR) + module, target);
+            chmod(target.c_str(), 0755);
+        }
+    }
 };
 
 TEST_F(SettingDialogTest, OptionsTreeOkSavesCancelDrops) {
@@ -467,6 +498,56 @@ TEST_F(SettingDialogTest, SizeAndColumnShareAreRemembered) {
     EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
 }
 
+// Every page fits its grid to its contents; the name column's share stays
+// the stored one (or the user's drag) over page switches and the next opening.
+TEST_F(SettingDialogTest, TheColumnShareSurvivesPageSwitchesAndReopening) {
+    CopyRealPlugins();  // pages of several sizes
+    Start(false);
+    CQDHistorySetting& history = app_->Core().GetHistorySetting();
+    std::unique_ptr<CSettingDataItem> root = gBuildOptionsTree(app_->Core());
+    history.setting_window_width = 800;
+    history.setting_window_height = 600;
+    history.setting_window_prop_grid_left_col_width = 60;
+    auto share = [](CSettingDialog& d) {
+        QTreeWidget* grid = d.GetGrid()->GetTree();
+        return (grid->columnWidth(0) * 100 + grid->viewport()->width() / 2) / grid->viewport()->width();
+    };
+    auto pages = [](CSettingDialog& d) {
+        std::vector<QTreeWidgetItem*> found;
+        for (QTreeWidgetItemIterator it(d.GetTree()); *it; ++it)
+            if ((*it)->text(0).endsWith(QStringLiteral(" >"))) found.push_back(*it);
+        return found;
+    };
+    {
+        CSettingDialog d(root.get(), u"选项", &history, nullptr);
+        d.show();
+        Settle();
+        std::vector<QTreeWidgetItem*> shown = pages(d);
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(share(d), 60);
+        d.GetTree()->setCurrentItem(shown[1]);
+        Settle();
+        ASSERT_NE(d.GetGrid()->GetTree()->topLevelItemCount(), 0);
+        EXPECT_EQ(share(d), 60);
+        // A drag of the split is kept by the next page too.
+        QTreeWidget* grid = d.GetGrid()->GetTree();
+        grid->header()->resizeSection(0, grid->viewport()->width() * 30 / 100);
+        EXPECT_EQ(d.GetSplitPercent(), 30);
+        d.GetTree()->setCurrentItem(shown[0]);
+        Settle();
+        EXPECT_EQ(share(d), 30);
+        d.resize(d.width() + 120, d.height());
+        Settle();
+        EXPECT_EQ(share(d), 30);
+        d.reject();
+    }
+    EXPECT_EQ(history.setting_window_prop_grid_left_col_width, 30);
+    CSettingDialog again(root.get(), u"选项", &history, nullptr);
+    again.show();
+    Settle();
+    EXPECT_EQ(share(again), 30);
+}
+
 }  // namespace
 }  // namespace ui_test
 
@@ -513,11 +594,7 @@ namespace ui_test {
 namespace {
 
 TEST_F(SettingDialogTest, OptionsTreeOverTheRealPlugins) {
-    for (const char* module : {"droidkit.qmx", "spellin.qmx", "codepad.qmx"}) {
-        std::string target = program_ + "plugins/" + module;
-        std::filesystem::copy_file(std::string(REAL_PLUGIN_DIR) + module, target);
-        chmod(target.c_str(), 0755);
-    }
+    CopyRealPlugins();
     Start(false);
     CTessorApp& core = app_->Core();
     ASSERT_GE(core.GetPluginCount(), 2);

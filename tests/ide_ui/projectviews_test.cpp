@@ -2,12 +2,20 @@
 // information a viewer and the host give, and the windows that go with a
 // deleted project.
 #include <QApplication>
+#include <QEventLoop>
+#include <QBrush>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include "ide/core/idecommandids.h"
 #include "ide/core/projectinstanceinfo.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/core/tessorapp.h"
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/mainframe.h"
@@ -115,6 +123,95 @@ TEST_F(ProjectViewsTest, DeletingAProjectClosesItsWindowsFirst) {
     Settle();
     EXPECT_EQ(frame_->Documents().GetDocumentCount(), 0);
     EXPECT_EQ(app_->Core().GetSolution().FindProjectByName(u"P"), nullptr);
+}
+
+// The solution pane's removal of a project reaches the application, which
+// stops debugging the project it removes (its build commands' part).
+TEST_F(ProjectViewsTest, RemovingAProjectTellsTheApplication) {
+    ASSERT_TRUE(frame_->project_removed);  // the application listens
+    std::vector<std::u16string> removed;
+    auto application = frame_->project_removed;
+    frame_->project_removed = [&](CQProject* project) {
+        removed.push_back(project->GetName());
+        application(project);
+    };
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    boxes_.answers = {MESSAGE_BOX_YES};
+    pane->GetTree()->SelectOnlyItem(pane->FindItemOfFilter(project_));
+    ASSERT_TRUE(pane->RunCommand(ID_SLN_DELETE));
+    Settle();
+    EXPECT_EQ(removed, std::vector<std::u16string>{u"P"});
+    EXPECT_EQ(app_->Core().GetSolution().FindProjectByName(u"P"), nullptr);
+}
+
+// A click on the label of the one selected item edits it once the
+// double-click time has passed: the root's edit starts with the solution's
+// name and renames the solution; a double click edits nothing.
+TEST_F(ProjectViewsTest, ClickingTheSelectedRootRenamesTheSolution) {
+    CSolutionView* pane = frame_->GetSolutionPane();
+    frame_->show();
+    frame_->activateWindow();
+    pane->show();
+    pane->RefreshTree();
+    Settle();
+    CSolutionTreeCtrl* tree = pane->GetTree();
+    QTreeWidgetItem* root = pane->GetRootItem();
+    ASSERT_NE(root, nullptr);
+    tree->SelectOnlyItem(root);
+    const QPoint at = tree->visualItemRect(root).center();
+    auto press = [&](QEvent::Type type) {
+        QMouseEvent event(type, QPointF(at), QPointF(tree->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &event);
+    };
+    // Runs the event loop (the edit's timer) until the condition holds, at
+    // most five seconds.
+    auto wait_for = [](const std::function<bool()>& condition) {
+        if (condition()) return true;
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (condition()) loop.quit();
+        });
+        check.start(10);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return condition();
+    };
+    // A double click: no edit.
+    press(QEvent::MouseButtonPress);
+    press(QEvent::MouseButtonRelease);
+    press(QEvent::MouseButtonDblClick);
+    press(QEvent::MouseButtonRelease);
+    EXPECT_FALSE(tree->IsLabelEditPending());
+    EXPECT_FALSE(tree->IsEditingLabel());
+    // A click on the selected root: its edit opens with the solution's name.
+    ASSERT_EQ(tree->itemAt(at), root);
+    press(QEvent::MouseButtonPress);
+    press(QEvent::MouseButtonRelease);
+    EXPECT_TRUE(tree->IsLabelEditPending());
+    ASSERT_TRUE(wait_for([&] { return tree->IsEditingLabel(); }));
+    auto* editor = tree->viewport()->findChild<QLineEdit*>();
+    if (!editor) editor = tree->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(gFromQString(editor->text()), u"S");
+    editor->setText(QStringLiteral("T"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    ASSERT_TRUE(wait_for([&] { return app_->Core().GetSolution().GetName() == u"T"; }));
+    EXPECT_TRUE(app_->Core().GetSolution().IsModified());
+}
+
+// The background brush plug-ins' controls paint with: the colour of
+// "color.back".
+TEST_F(ProjectViewsTest, TheBackgroundBrushHasTheBackgroundColour) {
+    CTessorApp& core = app_->Core();
+    auto* brush = static_cast<QBrush*>(core.GetBackBrush());
+    ASSERT_NE(brush, nullptr);
+    const uint32_t back = core.GetColor(1);
+    EXPECT_EQ(brush->style(), Qt::SolidPattern);
+    EXPECT_EQ(brush->color(), QColor(int(back & 0xFF), int((back >> 8) & 0xFF), int((back >> 16) & 0xFF)));
 }
 
 // With the solution tree focused, the tool bar's cut, copy and paste are the

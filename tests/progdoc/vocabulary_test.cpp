@@ -83,7 +83,7 @@ TEST(VocabularyTest, LookupFindsTheLowestIdOfTheNameInTheRange) {
                                          std::pair{id, kBuiltinKeywordCount - 1}, std::pair{0, id}}) {
             const BUILTIN_KEYWORD* expected = nullptr;
             for (int32_t k = first; k <= last && !expected; ++k)
-                if (std::u16string_view(gGetBuiltinKeyword(k)->name) == std::u16string_view(name)) expected = gGetBuiltinKeyword(k);
+                if (TextOrEmpty(gGetBuiltinKeyword(k)->name) == TextOrEmpty(name)) expected = gGetBuiltinKeyword(k);
             EXPECT_EQ(gLookupBuiltinKeyword(name, -1, first, last), expected) << id << " " << first << ".." << last;
         }
     }

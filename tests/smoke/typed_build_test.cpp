@@ -6,17 +6,31 @@
 // The slow Java and Android tools run once, here.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "buildcheck.h"
+#include "foundation/pathutil.h"
 #include "editor/core/nedocdata.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/viewercontract.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/solutionpaths.h"
 #include "ide/ui/documentopener.h"
+#include "ide/ui/imagelistbox.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/newdocdialog.h"
+#include "ide/ui/newprojectdialog.h"
+#include "ide/ui/solutionview.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
 #include "platform/fakeuiservices.h"
@@ -164,6 +178,159 @@ TEST_F(TypedBuildTest, AProgramTypedInTheEditorBecomesAnApkThatAndroidAccepts) {
     EXPECT_EQ(RunTool({Tool("zipalign"), u"-c", u"-v", u"4", apk}, out), 0) << out;
     ASSERT_EQ(RunTool({Tool("dexdump"), apk}, out), 0);
     EXPECT_NE(out.find("name          : 'rg_WenHou'"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A new user's first project: File > 新建项目, "空白安卓项目" named Hello in a
+// new solution, then Ctrl+N for a program document, a package and a window
+// class typed into it, and F7.
+class NewProjectIdeTest : public SampleTest {};
+
+// In a new program document (an empty package row and an empty class row):
+// the package's name, then on the class row the name 启动类 (the project's
+// start window) and, in the next cell, the base class 窗口.
+void TypeNewWindowClass(CMainFrame* frame, CNEPrgDocData* data, CViewerKeyboard& keyboard) {
+    CComQDocViewer* viewer = frame->GetActiveViewer();
+    ASSERT_NE(viewer, nullptr);
+    RowInfo info;
+    ASSERT_TRUE(data->GetRowInfo(viewer->GetCurrentLine() - 1, info));
+    ASSERT_EQ(info.row_kind, NE_ROW_PACKAGE);
+    keyboard.Type(u"com.example.hello");
+    for (int i = 0; i < 4 && data->GetRowInfo(viewer->GetCurrentLine() - 1, info) && info.row_kind != NE_ROW_CLASS; ++i)
+        keyboard.Key(Qt::Key_Down);
+    ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
+    // Down keeps the caret's column, which lies in a later cell of the class
+    // row: Shift+Tab back into the row above, then Tab to the class row's
+    // first cell, the name.
+    const int64_t class_line = viewer->GetCurrentLine();
+    for (int i = 0; i < 8 && viewer->GetCurrentLine() == class_line; ++i)
+        keyboard.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    keyboard.Key(Qt::Key_Tab);
+    ASSERT_EQ(viewer->GetCurrentLine(), class_line);
+    keyboard.Type(u"启动类");
+    keyboard.Key(Qt::Key_Escape);  // the completion list that typing opened
+    keyboard.Key(Qt::Key_Tab);
+    keyboard.Type(u"窗口");
+    ASSERT_EQ(data->GetRootGroup().GetCount(), 2);
+    EXPECT_EQ(std::u16string(data->GetRootGroup().GetElementAt(0)->GetText()), u"com.example.hello");
+    CPrgElement* window = data->GetRootGroup().GetElementAt(1);
+    EXPECT_EQ(std::u16string(window->GetText()), u"启动类");
+    EXPECT_EQ(std::u16string(window->GetRemarkText()), u"窗口");
+}
+
+TEST_F(NewProjectIdeTest, ANewBlankAndroidProjectIsWholeAndItsWindowBuilds) {
+    CFakeUiServices ui;
+    CSampleCommandLine command_line({});
+    CSampleApp app(command_line.argc, command_line.argv.data());
+    ASSERT_TRUE(app.Core().InitInstance(app.GetArguments()));
+    CMainFrame* frame = app.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(app.Core().GetPluginCount(), 3);
+    frame->show();
+    frame->activateWindow();
+    gSettleViewerEvents();
+
+    const std::string location = root_ + "/projects";
+    std::filesystem::create_directories(location);
+    {
+        CNewProjectDialog dialog(frame, nullptr, frame);
+        CImageListBox* list = dialog.GetTemplateList();
+        int row = -1;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == QStringLiteral("空白安卓项目")) row = i;
+        ASSERT_GE(row, 0);
+        list->setCurrentRow(row);
+        dialog.GetNameEdit()->setText(QStringLiteral("Hello"));
+        dialog.GetLocationEdit()->setText(QString::fromStdString(location));
+        QComboBox* choice = dialog.GetSolutionChoice();
+        for (int i = 0; i < choice->count(); ++i)
+            if (choice->itemData(i).toInt() == CNewProjectDialog::kChoiceNewSolution) choice->setCurrentIndex(i);
+        dialog.GetSolutionNameEdit()->setText(QStringLiteral("Hello"));
+        ASSERT_TRUE(dialog.CreateProject());
+    }
+    gSettleViewerEvents();
+    // No warning, no other box.
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ui.boxes.clear();
+    CQSolution& solution = frame->Solution();
+    CQProject* project = solution.FindProjectByName(u"Hello");
+    ASSERT_NE(project, nullptr);
+
+    // Like the sample: 系统/安卓基本类/安卓基本类.q, the base library as a group.
+    CQFilter* system = project->FindFilterByName(u"系统", CQFilter::TYPE_FILTER, nullptr);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->GetDocFileCount(), 0);
+    CQFilter* library = system->FindFilterByName(u"安卓基本类", CQFilter::TYPE_FILTER, nullptr);
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(library->GetDocFileCount(), 1);
+    const std::u16string library_doc = library->GetDocFile(0)->GetPath();
+    EXPECT_EQ(gFileNameOfPath(library_doc), u"安卓基本类.q");
+    EXPECT_TRUE(std::filesystem::is_regular_file(U8(library_doc))) << U8(library_doc);
+    // The project file names that document and no other file.
+    const std::string project_file = location + "/Hello/Hello.qprj";
+    ASSERT_EQ(U8(project->GetProjectFile()), project_file);
+    CMemBuffer save_error;
+    ASSERT_TRUE(solution.Save(nullptr, save_error)) << U8(save_error.GetText());
+    {
+        CUniqueTextPropertyTable table;
+        ASSERT_TRUE(table.LoadFromFile(U16(project_file).c_str()));
+        std::vector<std::u16string> named;
+        for (int64_t i = 0; i < table.GetStore()->GetCount(); ++i) {
+            const std::u16string key = table.GetStore()->GetKeyAt(i);
+            if (key.size() >= 9 && key.compare(key.size() - 9, 9, u"file_name") == 0)
+                named.push_back(table.GetStore()->GetValueAt(i));
+        }
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_EQ(named[0], u"*plugins\\安卓基本类.q");
+    }
+
+    // Ctrl+N: a program document Main in the project's folder shows in the
+    // tree at once.
+    {
+        CNewDocFileDialog dialog(frame, nullptr, frame);
+        ASSERT_TRUE(dialog.SelectTemplate(u"q"));
+        dialog.GetNameEdit()->setText(QStringLiteral("Main"));
+        dialog.GetLocationEdit()->setText(QString::fromStdString(location + "/Hello"));
+        ASSERT_TRUE(dialog.CreateDocument());
+        ASSERT_NE(dialog.GetCreatedFile(), nullptr);
+    }
+    gSettleViewerEvents();
+    CQDocFile* main_file = project->FindDocFileInTree(U16(location + "/Hello/Main.q"));
+    ASSERT_NE(main_file, nullptr);
+    EXPECT_NE(frame->GetSolutionPane()->FindItemOfDoc(main_file), nullptr);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+
+    // The new document is shown; a package and a window class based on 窗口
+    // are typed into it.
+    CTessorDoc* doc = frame->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(U8(doc->GetPath()), location + "/Hello/Main.q");
+    QWidget* window = frame->GetActiveView()->GetViewerWindow();
+    ASSERT_NE(window, nullptr);
+    window->setFocus();
+    gSettleViewerEvents();
+    auto* data = static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
+    ASSERT_NE(data, nullptr);
+    CViewerKeyboard keyboard(window);
+    TypeNewWindowClass(frame, data, keyboard);
+    if (HasFatalFailure()) return;
+
+    keyboard.Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(doc->GetDocument()->IsModified());
+    keyboard.Key(Qt::Key_F7);
+    std::vector<std::u16string> lines = GeneralOutputLines(*frame).lines;
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) EXPECT_FALSE(IsErrorLine(line)) << U8(line);
+    const std::u16string apk = BuiltApk(lines);
+    app.Shutdown();
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ASSERT_FALSE(apk.empty()) << Joined(lines);
+    ASSERT_TRUE(std::filesystem::is_regular_file(U8(apk))) << U8(apk);
+    std::string out;
+    EXPECT_EQ(RunTool({Tool("apksigner"), u"verify", apk}, out), 0) << out;
 }
 
 }  // namespace

@@ -399,14 +399,36 @@ TEST(SolutionFile, ReadOnlyTargetIsRefusedAndKeptWhole) {
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_TRUE(g.solution.IsModified());
 
-    // A read-only project file fails the solution's save the same way.
+    // A read-only project file that the save must change fails the
+    // solution's save the same way.
     chmod(path.c_str(), 0644);
     std::string project = g.dir.Path("sln/App/App.qprj");
     chmod(project.c_str(), 0444);
+    g.app->GetSettings().Add(u"project.more", u"x");
     error.Free();
     EXPECT_FALSE(g.solution.Save(nullptr, error));
     EXPECT_NE(N(error.GetText()).find("保存项目文件\"" + project + "\"失败"), std::string::npos);
     EXPECT_EQ(ReadBytes(path), before);
+}
+
+// A project file that already holds what the save would write is left
+// alone, so a read-only one that nothing changed does not fail the save.
+TEST(SolutionFile, AnUnchangedReadOnlyProjectFileIsLeftAlone) {
+    GoldenSolution g;
+    g.Build();
+    CMemBuffer error;
+    ASSERT_TRUE(g.solution.Save(nullptr, error)) << N(error.GetText());
+    std::string project = g.dir.Path("sln/App/App.qprj");
+    std::string before = ReadBytes(project);
+    chmod(project.c_str(), 0444);
+    g.solution.SetName(u"Changed");
+    EXPECT_TRUE(g.solution.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ReadBytes(project), before);
+    // A change of the project still needs the file.
+    g.app->GetSettings().Add(u"project.more", u"x");
+    EXPECT_FALSE(g.solution.Save(nullptr, error));
+    EXPECT_EQ(ReadBytes(project), before);
+    chmod(project.c_str(), 0644);
 }
 
 TEST(SolutionFile, AnsweringNoOnCloseWritesNothing) {

@@ -44,9 +44,32 @@ void CQinComDoc::ReleaseDocument() {
     document_ = nullptr;
 }
 
+void CQinComDoc::ForgetDocument() {
+    ReleaseDocument();
+    file_size_ = 0;
+    write_time_ = 0;
+}
+
+bool CQinComDoc::StampFile() {
+    struct stat st;
+    if (stat(gNativePath(path_).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    file_size_ = uint32_t(uint64_t(st.st_size));
+    write_time_ = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+void CQinComDoc::TakeDocument(CComQDocument* document) {
+    ForgetDocument();
+    document_ = document;
+    if (document_ && !StampFile()) {
+        file_size_ = 0;
+        write_time_ = 0;
+    }
+}
+
 bool CQinComDoc::Refresh(const std::vector<IComQDocManager*>& managers, CMemBuffer& error) {
     error.Free();
-    if (view_count_ > 0) return true;
+    if (view_count_ > 0 && document_) return true;
 
     struct stat st;
     if (stat(gNativePath(path_).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -116,13 +139,39 @@ CQinComDoc* CQinComDocTable::Find(const std::u16string& path) const {
     return nullptr;
 }
 
+const std::vector<IComQDocManager*>& CQinComDocTable::Managers() const {
+    static const std::vector<IComQDocManager*> kNoManagers;
+    return managers_ ? *managers_ : kNoManagers;
+}
+
+void CQinComDocTable::DiscardChanges(CQinComDoc* doc) {
+    if (!doc) return;
+    doc->ForgetDocument();
+    CMemBuffer ignored;
+    doc->Refresh(Managers(), ignored);
+}
+
+CQinComDoc* CQinComDocTable::MoveDocument(CQinComDoc* from, const std::u16string& to_path) {
+    if (!from || to_path.empty() || to_path == from->GetPath()) return nullptr;
+    CQinComDoc* to = Find(to_path);
+    if (!to) {
+        to = new CQinComDoc(to_path);
+        docs_.push_back(to);
+    }
+    CComQDocument* document = from->GetDocument();
+    if (document) document->AddRef();
+    to->TakeDocument(document);
+    DiscardChanges(from);
+    to->AddRef();
+    return to;
+}
+
 CQinComDoc* CQinComDocTable::FindOrOpen(const char16_t* path, CMemBuffer& error) {
     error.Free();
     if (!path || !path[0]) return nullptr;
     std::u16string full = gMakeAbsoluteSolutionPath(path);
     if (full.empty()) return nullptr;
-    static const std::vector<IComQDocManager*> kNone;
-    const std::vector<IComQDocManager*>& managers = managers_ ? *managers_ : kNone;
+    const std::vector<IComQDocManager*>& managers = Managers();
     if (CQinComDoc* doc = Find(full)) {
         if (!doc->Refresh(managers, error)) return nullptr;
         doc->AddRef();

@@ -25,9 +25,17 @@ public:
     ~CQinComDoc() override;
 
     // Makes sure the document is loaded and current: a document shown in a
-    // view is never reloaded; one whose file changed (size or last-write
+    // view is never reloaded (one that was dropped is loaded); one whose file changed (size or last-write
     // time) is loaded again; a missing file drops it. Messages go to `error`.
     bool Refresh(const std::vector<IComQDocManager*>& managers, CMemBuffer& error);
+
+    // Drops the document (and the file's size and time), so that the next
+    // Refresh loads the file again.
+    void ForgetDocument();
+    // Takes over a document (and its reference) that now matches the file:
+    // a document saved to this path elsewhere. The file's size and time are
+    // taken now.
+    void TakeDocument(CComQDocument* document);
 
     const std::u16string& GetPath() const { return path_; }
     uint32_t GetPathHash() const { return path_hash_; }
@@ -45,6 +53,7 @@ public:
 
 private:
     void ReleaseDocument();
+    bool StampFile();
 
     std::u16string path_;
     uint32_t path_hash_;
@@ -79,6 +88,16 @@ public:
     // At most once per kPurgeIntervalMs: releases the documents that only
     // the table holds.
     void Purge();
+    // The document's unsaved changes are given up: the held document is
+    // loaded again from its file (or dropped when that fails), so that
+    // whoever holds it next reads what the file holds.
+    void DiscardChanges(CQinComDoc* doc);
+    // A document saved to another path belongs to that path from now on:
+    // the table's entry of `to_path` (made when missing) takes `from`'s
+    // document, and `from` loads its own file again. The entry of `to_path`
+    // with one reference for the caller; null when `to_path` is empty or
+    // equal to `from`'s path.
+    CQinComDoc* MoveDocument(CQinComDoc* from, const std::u16string& to_path);
     // Releases every document and leaves the table empty.
     void ReleaseAll();
 
@@ -91,6 +110,7 @@ public:
 
 private:
     int64_t Now() const;
+    const std::vector<IComQDocManager*>& Managers() const;
 
     const std::vector<IComQDocManager*>* managers_ = nullptr;
     std::function<int64_t()> ticks_;

@@ -72,15 +72,17 @@ std::u16string CQProject::GetProjectFolder() const { return gFolderOfPath(projec
 
 bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     if (project_file_.empty()) return false;
-    if (gIsReadOnlyFile(project_file_)) {
-        gAppendErrorLine(error, gFormatIdeMessage(167, project_file_.c_str()));
-        return false;
-    }
     CUniqueTextPropertyTable table;
     table.SetInt64(u"doc_format_version", kDocFormatVersion);
     table.Add(u"project_identifier", type_ && type_->id ? type_->id : u"");
     table.GetStore()->AddAllWithPrefix(u"settings", *settings_.GetStore());
     if (!SaveFilter(u"root_filter", table, GetProjectFolder(), error)) return false;
+    // A project file that already holds this is left alone (a read-only one too).
+    if (table.FileMatches(project_file_.c_str())) return true;
+    if (gIsReadOnlyFile(project_file_)) {
+        gAppendErrorLine(error, gFormatIdeMessage(167, project_file_.c_str()));
+        return false;
+    }
     return table.SaveToFile(project_file_.c_str());
 }
 
