@@ -14,7 +14,9 @@ seconds=${1:-20}
 shift || true
 dir="$here/build-fuzz"
 if [ ! -f "$dir/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # light optimisation and line tables only, as the sanitizer test tree
+  CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
 fi
 if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
   cmake --build "$dir" -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
