@@ -1,4 +1,4 @@
-#include "android/build/apkbuilder.h"
+#include "android/apk/apkbuilder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "android/build/toolchain.h"
+#include "android/apk/toolchain.h"
 #include "foundation/membuffer.h"
 
 // Texts owned by the caller.

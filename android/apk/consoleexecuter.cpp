@@ -1,4 +1,4 @@
-#include "android/build/consoleexecuter.h"
+#include "android/apk/consoleexecuter.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "android/build/keypasswords.h"
+#include "android/apk/keypasswords.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "android/build/paapksteps.h"
+#include "android/apk/paapksteps.h"
 #include "platform/wtext.h"
 
 namespace {

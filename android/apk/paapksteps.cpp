@@ -1,15 +1,15 @@
-#include "android/build/paapksteps.h"
+#include "android/apk/paapksteps.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "android/build/keypasswords.h"
-#include "android/build/pamessages.h"
-#include "android/build/pasettings.h"
+#include "android/apk/keypasswords.h"
+#include "android/messages/pamessages.h"
+#include "android/plugin/pasettings.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/messageouter.h"
-#include "android/precompile/targetlanguage.h"
+#include "ide/core/targetlanguage.h"
 #include "foundation/namecheck.h"
 #include "foundation/numutil.h"
 #include "foundation/pathutil.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "android/build/apkbuilder.h"
-#include "android/build/toolchain.h"
+#include "android/apk/apkbuilder.h"
+#include "android/apk/toolchain.h"
 #include "foundation/membuffer.h"
 #include "ide/core/plugincontract.h"
 

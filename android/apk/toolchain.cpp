@@ -1,4 +1,4 @@
-#include "android/build/toolchain.h"
+#include "android/apk/toolchain.h"
 
 #include <algorithm>
 

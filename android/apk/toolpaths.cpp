@@ -1,4 +1,4 @@
-#include "android/build/toolpaths.h"
+#include "android/apk/toolpaths.h"
 
 #include <cstdlib>
 

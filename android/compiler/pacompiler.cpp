@@ -1,13 +1,13 @@
-#include "android/build/pacompiler.h"
+#include "android/compiler/pacompiler.h"
 
 #include <sys/stat.h>
 
-#include "android/build/pamessages.h"
-#include "android/build/panames.h"
-#include "android/build/paoutput.h"
-#include "android/build/paplugin.h"
+#include "android/messages/pamessages.h"
+#include "android/names/panames.h"
+#include "android/messages/paoutput.h"
+#include "android/plugin/paplugin.h"
 #include "android/precompile/compilecontext.h"
-#include "android/precompile/targetlanguage.h"
+#include "ide/core/targetlanguage.h"
 #include "foundation/pathutil.h"
 #include "platform/fileio.h"
 #include "platform/wtext.h"

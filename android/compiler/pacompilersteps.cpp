@@ -3,13 +3,13 @@
 // project folder, and the APK build with the Java and Android tools.
 #include <string>
 
-#include "android/build/pacompiler.h"
-#include "android/build/paapksteps.h"
-#include "android/build/pamessages.h"
-#include "android/build/paoutputgen.h"
-#include "android/build/panames.h"
-#include "android/build/paplugin.h"
-#include "android/build/pasettings.h"
+#include "android/compiler/pacompiler.h"
+#include "android/apk/paapksteps.h"
+#include "android/messages/pamessages.h"
+#include "android/output/paoutputgen.h"
+#include "android/names/panames.h"
+#include "android/plugin/paplugin.h"
+#include "android/plugin/pasettings.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
 

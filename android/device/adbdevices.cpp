@@ -1,8 +1,8 @@
-#include "android/build/adbdevices.h"
+#include "android/device/adbdevices.h"
 
-#include "android/build/pamessages.h"
-#include "android/build/paoutput.h"
-#include "android/build/paplugin.h"
+#include "android/messages/pamessages.h"
+#include "android/messages/paoutput.h"
+#include "android/plugin/paplugin.h"
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
 #include "platform/wformat.h"

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <string>
 
-#include "android/build/consoleexecuter.h"
+#include "android/apk/consoleexecuter.h"
 #include "foundation/membuffer.h"
 #include "ide/core/plugincontract.h"
 

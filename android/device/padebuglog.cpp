@@ -2,14 +2,14 @@
 // process, and showing kept error lines with their program positions.
 #include <chrono>
 
-#include "android/build/paapksteps.h"
-#include "android/build/padebuger.h"
-#include "android/build/pamessages.h"
-#include "android/build/panames.h"
-#include "android/build/paoutput.h"
-#include "android/build/paplugin.h"
+#include "android/apk/paapksteps.h"
+#include "android/device/padebuger.h"
+#include "android/messages/pamessages.h"
+#include "android/names/panames.h"
+#include "android/messages/paoutput.h"
+#include "android/plugin/paplugin.h"
 #include "android/precompile/debuginfo.h"
-#include "android/precompile/targetlanguage.h"
+#include "ide/core/targetlanguage.h"
 #include "ide/core/hostinterfaces.h"
 #include "ide/core/projectinfocontract.h"
 #include "platform/wtext.h"

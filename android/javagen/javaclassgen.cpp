@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "android/build/javagen.h"
-#include "android/build/javavocab.h"
-#include "android/build/pamessages.h"
-#include "android/build/panames.h"
+#include "android/javagen/javagen.h"
+#include "android/javagen/javavocab.h"
+#include "android/messages/pamessages.h"
+#include "android/names/panames.h"
 #include "android/precompile/messageouter.h"
 #include "platform/wformat.h"
 #include "platform/wtext.h"

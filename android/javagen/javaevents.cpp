@@ -4,8 +4,8 @@
 // methods of the class being generated.
 #include <vector>
 
-#include "android/build/javagen.h"
-#include "android/build/panames.h"
+#include "android/javagen/javagen.h"
+#include "android/names/panames.h"
 #include "platform/wtext.h"
 #include "progdoc/prgelement.h"
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "android/build/javagen.h"
-#include "android/build/javavocab.h"
-#include "android/build/pamessages.h"
+#include "android/javagen/javagen.h"
+#include "android/javagen/javavocab.h"
+#include "android/messages/pamessages.h"
 #include "android/precompile/stmtchecks.h"
 #include "platform/wtext.h"
 #include "progdoc/literals.h"

@@ -1,4 +1,4 @@
-#include "android/build/javavocab.h"
+#include "android/javagen/javavocab.h"
 
 #include "progdoc/vocabulary.h"
 

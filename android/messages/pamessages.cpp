@@ -1,4 +1,4 @@
-#include "android/build/pamessages.h"
+#include "android/messages/pamessages.h"
 
 #include <cstdarg>
 #include <string>

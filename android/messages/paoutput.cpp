@@ -1,4 +1,4 @@
-#include "android/build/paoutput.h"
+#include "android/messages/paoutput.h"
 
 #include <cstdarg>
 #include <string>

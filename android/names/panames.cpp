@@ -1,4 +1,4 @@
-#include "android/build/panames.h"
+#include "android/names/panames.h"
 
 #include "foundation/object.h"
 #include "foundation/textutil.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "android/precompile/targetlanguage.h"
+#include "ide/core/targetlanguage.h"
 #include "progdoc/vocabulary.h"
 
 // Built-in class and member names, by index.

@@ -4,8 +4,8 @@
 // other attributes.
 #include <algorithm>
 
-#include "android/build/paoutputgen.h"
-#include "android/build/panames.h"
+#include "android/output/paoutputgen.h"
+#include "android/names/panames.h"
 #include "android/designer/wincontrolsetting.h"
 #include "foundation/namecheck.h"
 #include "foundation/numutil.h"

@@ -3,8 +3,8 @@
 // view classes of the control classes' settings and, for a window class,
 // the layout binding section (the generator's section 5), which for the
 // start-up window also lists the permissions to ask for at run time.
-#include "android/build/javagen.h"
-#include "android/build/paoutputgen.h"
+#include "android/javagen/javagen.h"
+#include "android/output/paoutputgen.h"
 #include "android/designer/wincontrolsetting.h"
 #include "foundation/membuffer.h"
 #include "progdoc/prgelement.h"

@@ -3,8 +3,8 @@
 // inline Java text; each with its line tags in the debug information.
 #include <algorithm>
 
-#include "android/build/paoutputgen.h"
-#include "android/build/pamessages.h"
+#include "android/output/paoutputgen.h"
+#include "android/messages/pamessages.h"
 #include "android/precompile/messageouter.h"
 #include "android/precompile/debuginfo.h"
 #include "foundation/membuffer.h"

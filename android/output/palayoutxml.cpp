@@ -2,9 +2,9 @@
 // the window (folder "layout" or "layout-<qualifier>"), and the binding code
 // of the window's Java class that loads the default layout and binds every
 // member control with findViewById.
-#include "android/build/paoutputgen.h"
-#include "android/build/javagen.h"
-#include "android/build/panames.h"
+#include "android/output/paoutputgen.h"
+#include "android/javagen/javagen.h"
+#include "android/names/panames.h"
 #include "android/designer/androidwincontrol.h"
 #include "android/designer/designerentry.h"
 #include "android/designer/wincontrolsetting.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <ctime>
 
-#include "android/build/paoutputgen.h"
-#include "android/build/pamessages.h"
-#include "android/build/panames.h"
+#include "android/output/paoutputgen.h"
+#include "android/messages/pamessages.h"
+#include "android/names/panames.h"
 #include "android/precompile/messageouter.h"
 #include "foundation/membuffer.h"
 #include "foundation/numutil.h"

@@ -1,11 +1,11 @@
 // The generator's set-up, the class tests and the order of the steps.
-#include "android/build/paoutputgen.h"
+#include "android/output/paoutputgen.h"
 
 #include <cstdarg>
 #include <cstdlib>
 
-#include "android/build/pamessages.h"
-#include "android/build/panames.h"
+#include "android/messages/pamessages.h"
+#include "android/names/panames.h"
 #include "android/designer/wincontrolsetting.h"
 #include "android/precompile/messageouter.h"
 #include "foundation/pathutil.h"

@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-#include "android/build/paoutputgen.h"
-#include "android/build/pamessages.h"
-#include "android/build/panames.h"
+#include "android/output/paoutputgen.h"
+#include "android/messages/pamessages.h"
+#include "android/names/panames.h"
 #include "android/designer/androidqualifier.h"
 #include "foundation/namecheck.h"
 #include "foundation/pathutil.h"

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <climits>
 
-#include "android/build/paoutputgen.h"
-#include "android/build/pamessages.h"
+#include "android/output/paoutputgen.h"
+#include "android/messages/pamessages.h"
 #include "android/precompile/messageouter.h"
 #include "foundation/membuffer.h"
 #include "foundation/textutil.h"

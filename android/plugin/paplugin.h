@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "android/build/padebuger.h"
-#include "android/build/pasettings.h"
-#include "android/build/toolchain.h"
+#include "android/device/padebuger.h"
+#include "android/plugin/pasettings.h"
+#include "android/apk/toolchain.h"
 #include "android/designer/designerentry.h"
 #include "android/designer/helperregistry.h"
 #include "android/designer/widgethelpers.h"

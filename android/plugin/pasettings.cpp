@@ -1,13 +1,13 @@
-#include "android/build/pasettings.h"
+#include "android/plugin/pasettings.h"
 
 #include <algorithm>
 #include <fstream>
 #include <string>
 
-#include "android/build/apkbuilder.h"
-#include "android/build/keypasswords.h"
-#include "android/build/paapksteps.h"
-#include "android/build/paoutputgen.h"
+#include "android/apk/apkbuilder.h"
+#include "android/apk/keypasswords.h"
+#include "android/apk/paapksteps.h"
+#include "android/output/paoutputgen.h"
 #include "foundation/propvalue.h"
 #include "platform/fileio.h"
 #include "platform/uiservices.h"

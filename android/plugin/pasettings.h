@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "android/build/previewsize.h"
+#include "android/plugin/previewsize.h"
 #include "foundation/membuffer.h"
 #include "foundation/settinggroup.h"
 

@@ -1,4 +1,4 @@
-#include "android/build/previewsize.h"
+#include "android/plugin/previewsize.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "android/build/qt/devicechooserdialog.h"
+#include "android/device/qt/devicechooserdialog.h"
 
 #include <dlfcn.h>
 
@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "android/build/pamessages.h"
+#include "android/messages/pamessages.h"
 #include "foundation/uiutil.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "android/build/adbdevices.h"
+#include "android/device/adbdevices.h"
 
 class QCheckBox;
 class QTreeWidget;
