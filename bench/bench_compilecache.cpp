@@ -1,7 +1,9 @@
 // The pre-processor over a generated project of about 50,000 and 100,000
 // elements: a full rebuild against an incremental run that restores every
 // document from its compile cache, and one where a single document changed.
-// Loading the program files is left out of the times.
+// Loading the program files is left out of the times. With nothing changed
+// the run defers the restoring (counter "deferred"); the AllRestored case
+// restores all the same, as a build that then generates code does.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -165,7 +167,7 @@ CBenchProject& Project(int64_t elements) {
     return *project;
 }
 
-void RunOnce(benchmark::State& state, bool incremental, bool touch_last) {
+void RunOnce(benchmark::State& state, bool incremental, bool touch_last, bool restore = false) {
     CBenchProject& project = Project(state.range(0));
     int rebuild = 1;
     {
@@ -173,14 +175,17 @@ void RunOnce(benchmark::State& state, bool incremental, bool touch_last) {
         auto warm = project.Load();
         warm->context->Run(nullptr, &warm->holder);
     }
-    int64_t elements = 0, restored = 0, errors = 0;
+    int64_t elements = 0, restored = 0, errors = 0, deferred = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (touch_last) project.Touch(project.Count() - 1);
         auto run = project.Load();
         elements = run->elements;
+        run->context->request.defer_unchanged = true;
         state.ResumeTiming();
         int answer = run->context->Run(incremental ? nullptr : &rebuild, &run->holder);
+        deferred = run->context->IsDeferred() ? 1 : 0;
+        if (restore) answer = run->context->RestoreDeferred();
         benchmark::DoNotOptimize(answer);
         state.PauseTiming();
         restored = 0;
@@ -193,13 +198,16 @@ void RunOnce(benchmark::State& state, bool incremental, bool touch_last) {
     state.counters["elements"] = double(elements);
     state.counters["restored"] = double(restored);
     state.counters["errors"] = double(errors);
+    state.counters["deferred"] = double(deferred);
 }
 
 void BM_FullRebuild(benchmark::State& state) { RunOnce(state, false, false); }
-void BM_IncrementalAllRestored(benchmark::State& state) { RunOnce(state, true, false); }
+void BM_IncrementalNothingChanged(benchmark::State& state) { RunOnce(state, true, false); }
+void BM_IncrementalAllRestored(benchmark::State& state) { RunOnce(state, true, false, true); }
 void BM_IncrementalOneChanged(benchmark::State& state) { RunOnce(state, true, true); }
 
 BENCHMARK(BM_FullRebuild)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncrementalNothingChanged)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncrementalAllRestored)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncrementalOneChanged)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
