@@ -129,6 +129,7 @@ public:
         context.request.message_sink = &run->sink;
         context.request.error_count = &run->sink.errors;
         context.request.debug_build = 1;
+        context.request.defer_unchanged = true;
         const PROJECT_DATA_TABLES& data = gGetAndroidProjectData();
         context.request.attribute_descriptors = data.attributes;
         context.request.builtin_class_count = data.builtin_class_count;
@@ -181,7 +182,6 @@ void RunOnce(benchmark::State& state, bool incremental, bool touch_last, bool re
         if (touch_last) project.Touch(project.Count() - 1);
         auto run = project.Load();
         elements = run->elements;
-        run->context->request.defer_unchanged = true;
         state.ResumeTiming();
         int answer = run->context->Run(incremental ? nullptr : &rebuild, &run->holder);
         deferred = run->context->IsDeferred() ? 1 : 0;

@@ -216,9 +216,9 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
     // The documents as loaded, before any pass adds to them.
     CCompileCacheRun cache(*this);
     compile_cache = &cache;
-    // The record of this run, stored at the end if no message came; the
-    // record of an earlier run goes now, so that it never outlives a run
-    // over the same documents that reported something.
+    // The record of this run, kept at the end if no message came and a
+    // later run may defer; the record of an earlier run goes now, so that it
+    // never outlives a run over the same documents that reported something.
     CMemBuffer record;
     const bool recorded = gMakeRunRecord(*this, cache, record);
     if (recorded) gStoreRunRecord(*this, CMemBuffer());
@@ -274,7 +274,8 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
     this->start_up = nullptr;
     compile_cache = nullptr;
     package_index.reset();
-    if (recorded && messages.count == 0 && GetErrorCount() <= 0) gStoreRunRecord(*this, record);
+    if (recorded && request.defer_unchanged && messages.count == 0 && GetErrorCount() <= 0)
+        gStoreRunRecord(*this, record);
     return GetErrorCount() <= 0 ? 1 : 0;
 }
 

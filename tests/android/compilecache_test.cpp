@@ -460,9 +460,14 @@ TEST_F(CompileCacheDeferTest, NothingChangedRestoresOnlyWhenAsked) {
     Touch(0);
     EXPECT_FALSE(Run(false).deferred);
     EXPECT_TRUE(Run(true).deferred);
-    // Without the request's consent nothing is deferred.
+    // Without the request's consent nothing is deferred, and the record
+    // goes: no run that may defer was checked against these documents.
     defer_ = false;
     EXPECT_FALSE(RunAndCompare().deferred);
+    EXPECT_FALSE(gPathExists(RunRecordFile().c_str()));
+    defer_ = true;
+    EXPECT_FALSE(Run(true).deferred);
+    EXPECT_TRUE(Run(true).deferred);
 }
 
 // Whatever changed, the passes run and the result is a full rebuild's; the
