@@ -207,7 +207,9 @@ void BM_IncrementalAllRestored(benchmark::State& state) { RunOnce(state, true, f
 void BM_IncrementalOneChanged(benchmark::State& state) { RunOnce(state, true, true); }
 
 BENCHMARK(BM_FullRebuild)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IncrementalNothingChanged)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Each run takes well under a millisecond while loading the project for it
+// takes hundreds: a fixed count keeps the benchmark from loading thousands.
+BENCHMARK(BM_IncrementalNothingChanged)->Arg(50000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncrementalAllRestored)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncrementalOneChanged)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

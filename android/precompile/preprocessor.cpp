@@ -217,11 +217,14 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
     CCompileCacheRun cache(*this);
     compile_cache = &cache;
     // The record of this run, kept at the end if no message came and a
-    // later run may defer; the record of an earlier run goes now, so that it
-    // never outlives a run over the same documents that reported something.
+    // later run may defer. Any other record goes now, so that it never
+    // outlives a run over the same documents that reported something; one
+    // that is this run's already (a deferred run restoring) stays unless a
+    // message comes.
     CMemBuffer record;
     const bool recorded = gMakeRunRecord(*this, cache, record);
-    if (recorded) gStoreRunRecord(*this, CMemBuffer());
+    const bool record_stored = recorded && gRunRecordMatches(*this, record);
+    if (recorded && !record_stored) gStoreRunRecord(*this, CMemBuffer());
     CRunMessageCounter messages(request.message_sink);
     CRunSinkScope sink_scope(request, &messages);
 
@@ -274,8 +277,8 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
     this->start_up = nullptr;
     compile_cache = nullptr;
     package_index.reset();
-    if (recorded && request.defer_unchanged && messages.count == 0 && GetErrorCount() <= 0)
-        gStoreRunRecord(*this, record);
+    const bool keep_record = request.defer_unchanged && messages.count == 0 && GetErrorCount() <= 0;
+    if (recorded && keep_record != record_stored) gStoreRunRecord(*this, keep_record ? record : CMemBuffer());
     return GetErrorCount() <= 0 ? 1 : 0;
 }
 
