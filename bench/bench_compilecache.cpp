@@ -1,7 +1,9 @@
 // The pre-processor over a generated project of about 50,000 and 100,000
 // elements: a full rebuild against an incremental run that restores every
 // document from its compile cache, and one where a single document changed.
-// Loading the program files is left out of the times.
+// Loading the program files is left out of the times. With nothing changed
+// the run defers the restoring (counter "deferred"); the AllRestored case
+// restores all the same, as a build that then generates code does.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -127,6 +129,7 @@ public:
         context.request.message_sink = &run->sink;
         context.request.error_count = &run->sink.errors;
         context.request.debug_build = 1;
+        context.request.defer_unchanged = true;
         const PROJECT_DATA_TABLES& data = gGetAndroidProjectData();
         context.request.attribute_descriptors = data.attributes;
         context.request.builtin_class_count = data.builtin_class_count;
@@ -165,7 +168,7 @@ CBenchProject& Project(int64_t elements) {
     return *project;
 }
 
-void RunOnce(benchmark::State& state, bool incremental, bool touch_last) {
+void RunOnce(benchmark::State& state, bool incremental, bool touch_last, bool restore = false) {
     CBenchProject& project = Project(state.range(0));
     int rebuild = 1;
     {
@@ -173,7 +176,7 @@ void RunOnce(benchmark::State& state, bool incremental, bool touch_last) {
         auto warm = project.Load();
         warm->context->Run(nullptr, &warm->holder);
     }
-    int64_t elements = 0, restored = 0, errors = 0;
+    int64_t elements = 0, restored = 0, errors = 0, deferred = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (touch_last) project.Touch(project.Count() - 1);
@@ -181,6 +184,8 @@ void RunOnce(benchmark::State& state, bool incremental, bool touch_last) {
         elements = run->elements;
         state.ResumeTiming();
         int answer = run->context->Run(incremental ? nullptr : &rebuild, &run->holder);
+        deferred = run->context->IsDeferred() ? 1 : 0;
+        if (restore) answer = run->context->RestoreDeferred();
         benchmark::DoNotOptimize(answer);
         state.PauseTiming();
         restored = 0;
@@ -193,13 +198,18 @@ void RunOnce(benchmark::State& state, bool incremental, bool touch_last) {
     state.counters["elements"] = double(elements);
     state.counters["restored"] = double(restored);
     state.counters["errors"] = double(errors);
+    state.counters["deferred"] = double(deferred);
 }
 
 void BM_FullRebuild(benchmark::State& state) { RunOnce(state, false, false); }
-void BM_IncrementalAllRestored(benchmark::State& state) { RunOnce(state, true, false); }
+void BM_IncrementalNothingChanged(benchmark::State& state) { RunOnce(state, true, false); }
+void BM_IncrementalAllRestored(benchmark::State& state) { RunOnce(state, true, false, true); }
 void BM_IncrementalOneChanged(benchmark::State& state) { RunOnce(state, true, true); }
 
 BENCHMARK(BM_FullRebuild)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Each run takes well under a millisecond while loading the project for it
+// takes hundreds: a fixed count keeps the benchmark from loading thousands.
+BENCHMARK(BM_IncrementalNothingChanged)->Arg(50000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncrementalAllRestored)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncrementalOneChanged)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

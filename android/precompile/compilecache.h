@@ -120,6 +120,22 @@ bool gWriteObjectFileContent(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry
 // pass): its content is exchanged for the restored one and flag 4 is set.
 void gReadObjectFiles(CCompilePreprocessor& context);
 
+// The run record ("compile.qrun" in the object folder) notes the last run
+// that ended without any message: the build's signature and, in list
+// order, every document's cache name and stamp as loaded, closed by a check
+// word. A run whose record matches byte for byte would find every cache
+// valid and report nothing, so the pre-processor may defer its restoring.
+// A missing, damaged or older record simply does not match.
+//
+// The record of the run now into out; false when there can be none (no
+// object folder, a document not loaded).
+bool gMakeRunRecord(const CCompilePreprocessor& context, const CCompileCacheRun& run, CMemBuffer& out);
+// Whether the stored record is exactly `record`.
+bool gRunRecordMatches(const CCompilePreprocessor& context, const CMemBuffer& record);
+// Stores `record` (atomically); an empty one removes the stored record.
+bool gStoreRunRecord(const CCompilePreprocessor& context, const CMemBuffer& record);
+inline constexpr const char16_t* kRunRecordFileName = u"compile.qrun";
+
 // Checks that consult another document without keeping a pointer into it
 // call this, so that a change there invalidates the asking document's cache.
 void gRecordCacheDependency(CCompilePreprocessor& context, const CPrgElement* from, const CPrgElement* to);

@@ -52,6 +52,11 @@ struct PREPROCESS_REQUEST {
     const char16_t* debug_info_folder = u"";
     const char16_t* target_project_folder = u"";
     const char16_t* output_folder = u"";
+    // An incremental Run over documents that are all as they were in the
+    // last run without any message restores nothing: it answers at once and
+    // the documents are brought back by RestoreDeferred, when something
+    // needs them. Off: such a run restores them as any other.
+    bool defer_unchanged = false;
 };
 
 class CCompilePreprocessor;
@@ -82,6 +87,15 @@ public:
     // Runs the passes over the documents. full_rebuild null: use the compile
     // caches. Answers 1 when the sink counted no error, else 0.
     int Run(const void* full_rebuild, START_UP_HOLDER* start_up);
+    // True after a Run that found nothing changed and restored nothing
+    // (request.defer_unchanged), until RestoreDeferred. Meanwhile the
+    // documents are as loaded and the start-up holder is unfilled.
+    bool IsDeferred() const { return deferred_; }
+    // Runs the deferred run's passes now: the compile caches restore the
+    // documents (a document whose cache fails is checked again) and the
+    // start-up holder is filled. Answers as Run; without a deferred run it
+    // answers from the error count at once.
+    int RestoreDeferred();
 
     // The documents (the driver's), the request, the walker.
     CPrgDocList* documents = nullptr;
@@ -105,6 +119,12 @@ public:
 
     // The sink's error count (0 when the request names none).
     int64_t GetErrorCount() const { return request.error_count ? *request.error_count : 0; }
+
+private:
+    int RunPasses(const void* full_rebuild, START_UP_HOLDER* start_up);
+
+    bool deferred_ = false;
+    START_UP_HOLDER* deferred_start_up_ = nullptr;
 };
 
 // The text of a resolved type for messages: the basic type's keyword, or the

@@ -116,6 +116,36 @@ void CheckStatementLines(CCompilePreprocessor& context) {
     }
 }
 
+// Passes every message on to the build's sink and counts them: only a run
+// without any message leaves a run record.
+class CRunMessageCounter final : public IMessageOuter {
+public:
+    explicit CRunMessageCounter(IMessageOuter* next) : next_(next) {}
+    intptr_t OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) override {
+        ++count;
+        return next_ ? next_->OutputMessage(element, kind, text) : 0;
+    }
+    int64_t count = 0;
+
+private:
+    IMessageOuter* next_;
+};
+
+// Puts the build's sink back when the run ends, however it ends.
+class CRunSinkScope {
+public:
+    CRunSinkScope(PREPROCESS_REQUEST& request, IMessageOuter* sink) : request_(request), old_(request.message_sink) {
+        request_.message_sink = sink;
+    }
+    ~CRunSinkScope() { request_.message_sink = old_; }
+    CRunSinkScope(const CRunSinkScope&) = delete;
+    CRunSinkScope& operator=(const CRunSinkScope&) = delete;
+
+private:
+    PREPROCESS_REQUEST& request_;
+    IMessageOuter* old_;
+};
+
 void WriteCompileCaches(CCompilePreprocessor& context) {
     CPrgDocList* documents = context.documents;
     for (int64_t d = 0; documents && d < documents->GetCount(); ++d)
@@ -152,6 +182,32 @@ const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
 }
 
 int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_up) {
+    deferred_ = false;
+    deferred_start_up_ = nullptr;
+    // Nothing changed since the last run without a message: every cache
+    // would be restored and no pass would report anything, so the restoring
+    // waits until someone needs the documents.
+    if (!full_rebuild && request.defer_unchanged) {
+        CCompileCacheRun cache(*this);
+        CMemBuffer record;
+        if (gMakeRunRecord(*this, cache, record) && gRunRecordMatches(*this, record)) {
+            deferred_ = true;
+            deferred_start_up_ = start_up;
+            return GetErrorCount() <= 0 ? 1 : 0;
+        }
+    }
+    return RunPasses(full_rebuild, start_up);
+}
+
+int CCompilePreprocessor::RestoreDeferred() {
+    if (!deferred_) return GetErrorCount() <= 0 ? 1 : 0;
+    deferred_ = false;
+    START_UP_HOLDER* start_up = deferred_start_up_;
+    deferred_start_up_ = nullptr;
+    return RunPasses(nullptr, start_up);
+}
+
+int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* start_up) {
     walker.documents = documents;
     walker.context = this;
     walker.skip_restored = false;
@@ -160,6 +216,17 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     // The documents as loaded, before any pass adds to them.
     CCompileCacheRun cache(*this);
     compile_cache = &cache;
+    // The record of this run, kept at the end if no message came and a
+    // later run may defer. Any other record goes now, so that it never
+    // outlives a run over the same documents that reported something; one
+    // that is this run's already (a deferred run restoring) stays unless a
+    // message comes.
+    CMemBuffer record;
+    const bool recorded = gMakeRunRecord(*this, cache, record);
+    const bool record_stored = recorded && gRunRecordMatches(*this, record);
+    if (recorded && !record_stored) gStoreRunRecord(*this, CMemBuffer());
+    CRunMessageCounter messages(request.message_sink);
+    CRunSinkScope sink_scope(request, &messages);
 
     // 1. Run counters and the generated names of an earlier run.
     loop_variable_counter = 1;
@@ -210,6 +277,8 @@ int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_u
     this->start_up = nullptr;
     compile_cache = nullptr;
     package_index.reset();
+    const bool keep_record = request.defer_unchanged && messages.count == 0 && GetErrorCount() <= 0;
+    if (recorded && keep_record != record_stored) gStoreRunRecord(*this, keep_record ? record : CMemBuffer());
     return GetErrorCount() <= 0 ? 1 : 0;
 }
 

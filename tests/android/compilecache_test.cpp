@@ -45,6 +45,8 @@ struct RunResult {
     std::vector<bool> restored;  // per document of the request
     std::string snapshot;        // documents, elements, compiling data
     std::string debug_info;      // the ".dbg" form
+    bool deferred = false;       // Run restored nothing until asked
+    bool touched_before_restore = false;  // a document restored before it was asked
 };
 
 std::string Utf8(const char16_t* text) { return gUtf16ToUtf8(std::u16string(text ? text : u"")); }
@@ -75,7 +77,7 @@ void Describe(const CPrgDocList& list, const CPrgElement* e, std::string& out) {
             for (int64_t i = 0; i < group->GetCount(); ++i) Describe(list, group->GetElementAt(i), out);
 }
 
-class CompileCacheTest : public ::testing::Test {
+class CompileCacheFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/qobj_XXXXXX";
@@ -102,6 +104,13 @@ protected:
         return paths_.size() - 1;
     }
     void Touch(size_t i) { ++times_[i]; }
+    // Saves a new outline over a document and touches it.
+    void Replace(size_t i, std::u16string_view outline) {
+        CPrgDocData* doc = progbuilder::BuildDocument(outline);
+        EXPECT_TRUE(gSaveObjectToFile(*doc, paths_[i].c_str()));
+        doc->Release();
+        Touch(i);
+    }
 
     std::u16string ObjectFile(size_t i) { return objects_ + paths_[i].substr(project_.size()) + u".qobj"; }
 
@@ -115,6 +124,7 @@ protected:
         context.request.object_folder = objects_.c_str();
         context.request.library_object_folder = library_objects_.c_str();
         context.request.debug_build = debug ? 1 : 0;
+        context.request.defer_unchanged = defer_;
         if (consult_) context.passes.methods = ConsultOtherDocument;
         std::vector<CPrgDocData*> loaded;
         for (size_t i = 0; i < paths_.size(); ++i) {
@@ -132,6 +142,15 @@ protected:
         int rebuild = 1;
         RunResult result;
         result.answer = context.Run(incremental ? nullptr : &rebuild, &program->holder);
+        result.deferred = context.IsDeferred();
+        if (result.deferred) {
+            EXPECT_TRUE(incremental);
+            for (CPrgDocData* doc : loaded)
+                result.touched_before_restore |= (doc->GetFlagWord() & PRG_DOC_EXCLUDED) != 0;
+            EXPECT_EQ(program->holder.start_class, nullptr);
+            EXPECT_EQ(context.RestoreDeferred(), result.answer);
+            EXPECT_FALSE(context.IsDeferred());
+        }
         result.reports = program->Reports();
         const CPrgDocList& list = program->documents;
         for (CPrgDocData* doc : loaded) {
@@ -162,10 +181,34 @@ protected:
         return incremental;
     }
 
+    std::u16string RunRecordFile() { return objects_ + kRunRecordFileName; }
+
     std::u16string root_, project_, objects_, library_objects_;
     std::vector<std::u16string> paths_;
     std::vector<uint32_t> times_;
     bool consult_ = false;
+    bool defer_ = false;  // runs may defer restoring when nothing changed
+};
+
+// Every case with and without deferring: the results are the same.
+class CompileCacheTest : public CompileCacheFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        defer_ = GetParam();
+        CompileCacheFixture::SetUp();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Deferring, CompileCacheTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Deferred" : "Immediate";
+                         });
+
+class CompileCacheDeferTest : public CompileCacheFixture {
+protected:
+    void SetUp() override {
+        defer_ = true;
+        CompileCacheFixture::SetUp();
+    }
 };
 
 constexpr std::u16string_view kUsed =
@@ -174,7 +217,7 @@ constexpr std::u16string_view kUser =
     u"package com.b\nclass public 用户\n  var 数据 记录\n  var 整数 次数\n  method public 整数 合计()\n"
     u"    次数 = 记录.取数量()\n    返回(次数)";
 
-TEST_F(CompileCacheTest, SecondRunRestoresBothAndTouchingDecidesWhatIsCheckedAgain) {
+TEST_P(CompileCacheTest, SecondRunRestoresBothAndTouchingDecidesWhatIsCheckedAgain) {
     AddDoc(u"used.q", kUsed);
     AddDoc(u"sub/user.q", kUser);
     RunResult first = Run(true);
@@ -201,7 +244,7 @@ TEST_F(CompileCacheTest, SecondRunRestoresBothAndTouchingDecidesWhatIsCheckedAga
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, true}));
 }
 
-TEST_F(CompileCacheTest, DebugAndReleaseCachesAreKeptApart) {
+TEST_P(CompileCacheTest, DebugAndReleaseCachesAreKeptApart) {
     AddDoc(u"used.q", kUsed);
     Run(true, true);
     EXPECT_EQ(RunAndCompare(false).restored, (std::vector<bool>{false}));  // a release build rewrites it
@@ -209,7 +252,7 @@ TEST_F(CompileCacheTest, DebugAndReleaseCachesAreKeptApart) {
     EXPECT_EQ(RunAndCompare(true).restored, (std::vector<bool>{false}));
 }
 
-TEST_F(CompileCacheTest, TrailingByteIsRejectedAndTheFileRewritten) {
+TEST_P(CompileCacheTest, TrailingByteIsRejectedAndTheFileRewritten) {
     AddDoc(u"used.q", kUsed);
     Run(true);
     const std::string file = gNativePath(ObjectFile(0));
@@ -226,7 +269,7 @@ TEST_F(CompileCacheTest, TrailingByteIsRejectedAndTheFileRewritten) {
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true}));
 }
 
-TEST_F(CompileCacheTest, DamagedFilesAreRefusedWithoutACrash) {
+TEST_P(CompileCacheTest, DamagedFilesAreRefusedWithoutACrash) {
     AddDoc(u"used.q", kUsed);
     AddDoc(u"user.q", kUser);
     Run(true);
@@ -273,7 +316,7 @@ TEST_F(CompileCacheTest, DamagedFilesAreRefusedWithoutACrash) {
     put(good.GetData(), size);
 }
 
-TEST_F(CompileCacheTest, AnObjectFileThatIsALinkIsNotFollowed) {
+TEST_P(CompileCacheTest, AnObjectFileThatIsALinkIsNotFollowed) {
     AddDoc(u"used.q", kUsed);
     Run(true);
     const std::string file = gNativePath(ObjectFile(0));
@@ -288,7 +331,7 @@ TEST_F(CompileCacheTest, AnObjectFileThatIsALinkIsNotFollowed) {
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true}));
 }
 
-TEST_F(CompileCacheTest, DocumentWithAWarningGetsNoCache) {
+TEST_P(CompileCacheTest, DocumentWithAWarningGetsNoCache) {
     AddDoc(u"used.q", kUsed);
     AddDoc(u"warn.q", u"package com.c\nclass 提醒\n  method setter 设置(整数 值)");
     RunResult first = Run(true);
@@ -297,7 +340,7 @@ TEST_F(CompileCacheTest, DocumentWithAWarningGetsNoCache) {
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, false}));
 }
 
-TEST_F(CompileCacheTest, ANewClassAnywhereInvalidatesEveryCache) {
+TEST_P(CompileCacheTest, ANewClassAnywhereInvalidatesEveryCache) {
     AddDoc(u"used.q", kUsed);
     Run(true);
     AddDoc(u"more.q", u"package com.a\nclass public 数据");
@@ -306,7 +349,7 @@ TEST_F(CompileCacheTest, ANewClassAnywhereInvalidatesEveryCache) {
     EXPECT_EQ(r.answer, 0);
 }
 
-TEST_F(CompileCacheTest, RestoredClassesStillMeetANewDuplicate) {
+TEST_P(CompileCacheTest, RestoredClassesStillMeetANewDuplicate) {
     AddDoc(u"used.q", kUsed);
     AddDoc(u"dup.q", u"package com.a\nclass public 数据");
     RunResult full = Run(false);
@@ -324,7 +367,7 @@ TEST_F(CompileCacheTest, RestoredClassesStillMeetANewDuplicate) {
 
 // Omitted loop variables become new local variables numbered across the
 // run; the statement checks add elements to the documents as well.
-TEST_F(CompileCacheTest, LoopVariableNumbersAndAddedElementsMatchAFullRun) {
+TEST_P(CompileCacheTest, LoopVariableNumbersAndAddedElementsMatchAFullRun) {
     AddDoc(u"one.q", u"package com.a\nclass public 甲\n  var 整数 n\n  method public 做()\n    循环()\n      n = n + 1\n"
                      u"    循环()\n      n = n + 2");
     AddDoc(u"two.q", u"package com.a\nclass public 乙\n  var 整数 m\n  method public 做()\n    循环()\n      m = m + 1");
@@ -339,7 +382,7 @@ TEST_F(CompileCacheTest, LoopVariableNumbersAndAddedElementsMatchAFullRun) {
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false, true}));
 }
 
-TEST_F(CompileCacheTest, RecordedDependenciesCountAsReferences) {
+TEST_P(CompileCacheTest, RecordedDependenciesCountAsReferences) {
     consult_ = true;
     AddDoc(u"one.q", u"package com.a\nclass public 甲\n  method public 做()");
     AddDoc(u"two.q", u"package com.a\nclass public 乙\n  method public 做()");
@@ -349,7 +392,7 @@ TEST_F(CompileCacheTest, RecordedDependenciesCountAsReferences) {
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false, false, true}));
 }
 
-TEST_F(CompileCacheTest, DocumentsOutsideTheProjectFolder) {
+TEST_P(CompileCacheTest, DocumentsOutsideTheProjectFolder) {
     AddDoc(u"used.q", kUsed);
     size_t outside = AddDoc(u"/lib1/shared.q", u"package com.c\nclass public 外部");
     AddDoc(u"/lib2/shared.q", u"package com.d\nclass public 外部二");
@@ -360,7 +403,7 @@ TEST_F(CompileCacheTest, DocumentsOutsideTheProjectFolder) {
     (void)outside;
 }
 
-TEST_F(CompileCacheTest, ObjectFilePaths) {
+TEST_P(CompileCacheTest, ObjectFilePaths) {
     TestProgram program;
     CCompilePreprocessor& context = program.context;
     context.request.project_folder = project_.c_str();
@@ -396,6 +439,150 @@ TEST_F(CompileCacheTest, ObjectFilePaths) {
     PRG_DOC_ENTRY entry{nullptr, 0, inside.data(), 0, 0, 0};
     CMemBuffer out;
     EXPECT_FALSE(gBuildObjectFilePath(context, entry, out, false));
+}
+
+// A run over documents that are all as they were in the last run without a
+// message restores nothing until asked; what it then restores is what a full
+// rebuild makes.
+TEST_F(CompileCacheDeferTest, NothingChangedRestoresOnlyWhenAsked) {
+    AddDoc(u"used.q", kUsed);
+    AddDoc(u"sub/user.q", kUser);
+    RunResult first = Run(true);
+    EXPECT_FALSE(first.deferred);
+    EXPECT_TRUE(gPathExists(RunRecordFile().c_str()));
+    for (int round = 0; round < 2; ++round) {
+        RunResult again = RunAndCompare();
+        EXPECT_TRUE(again.deferred) << round;
+        EXPECT_FALSE(again.touched_before_restore) << round;
+        EXPECT_EQ(again.restored, (std::vector<bool>{true, true})) << round;
+    }
+    // A full rebuild leaves a record too.
+    Touch(0);
+    EXPECT_FALSE(Run(false).deferred);
+    EXPECT_TRUE(Run(true).deferred);
+    // Without the request's consent nothing is deferred, and the record
+    // goes: no run that may defer was checked against these documents.
+    defer_ = false;
+    EXPECT_FALSE(RunAndCompare().deferred);
+    EXPECT_FALSE(gPathExists(RunRecordFile().c_str()));
+    defer_ = true;
+    EXPECT_FALSE(Run(true).deferred);
+    EXPECT_TRUE(Run(true).deferred);
+}
+
+// Whatever changed, the passes run and the result is a full rebuild's; the
+// next run over the same documents defers again when nothing was reported.
+TEST_F(CompileCacheDeferTest, AnyChangeRunsThePasses) {
+    // Seals bytes as a record file.
+    auto store_record = [](const std::u16string& file, std::string bytes) {
+        const uint64_t check = gCacheCheckWord(bytes.data(), int64_t(bytes.size()) - 8);
+        std::memcpy(bytes.data() + bytes.size() - 8, &check, 8);
+        ASSERT_TRUE(gWriteFileAtomic(gNativePath(file), bytes.data(), bytes.size()));
+    };
+    auto record_bytes = [](const std::u16string& file) {
+        CMemBuffer bytes;
+        bytes.LoadFile(file.c_str());
+        return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool deferred;  // the record still holds: the restoring finds the fault
+        std::vector<bool> restored;
+        int answer;
+        bool deferred_after;  // the run after that one
+    };
+    const std::vector<Case> cases = {
+        {"a changed document checked against an unchanged one's declarations",
+         [&]() { Touch(1); }, false, {true, false, true}, 1, true},
+        {"the used document changed: its user is checked again",
+         [&]() { Touch(0); }, false, {false, false, true}, 1, true},
+        {"a declaration the user needs is gone",
+         [&]() {
+             Replace(0, u"package com.a\nclass public 数据\n  var public 整数 数量\n"
+                          u"  method public 整数 取总数()\n    返回(数量)");
+         },
+         false, {false, false, true}, 0, false},
+        {"a document removed",
+         [&]() {
+             paths_.pop_back();
+             times_.pop_back();
+         },
+         false, {false, false}, 1, true},
+        {"a document added", [&]() { AddDoc(u"more.q", u"package com.e\nclass public 另一"); },
+         false, {false, false, false, false}, 1, true},
+        {"a document with a warning added",
+         [&]() { AddDoc(u"warn.q", u"package com.c\nclass 提醒\n  method setter 设置(整数 值)"); },
+         false, {false, false, false, false}, 1, false},
+        {"the run record removed",
+         [&]() { ASSERT_EQ(unlink(gNativePath(RunRecordFile()).c_str()), 0); },
+         false, {true, true, true}, 1, true},
+        {"the run record cut short",
+         [&]() {
+             const std::string bytes = record_bytes(RunRecordFile());
+             ASSERT_TRUE(gWriteFileAtomic(gNativePath(RunRecordFile()), bytes.data(), bytes.size() - 9));
+         },
+         false, {true, true, true}, 1, true},
+        {"a byte of the run record flipped",
+         [&]() {
+             std::string bytes = record_bytes(RunRecordFile());
+             bytes[bytes.size() / 2] ^= 0x21;
+             ASSERT_TRUE(gWriteFileAtomic(gNativePath(RunRecordFile()), bytes.data(), bytes.size()));
+         },
+         false, {true, true, true}, 1, true},
+        {"a run record of an earlier form",
+         [&]() {
+             std::string bytes = record_bytes(RunRecordFile());
+             bytes[4] = 0;  // the record form
+             store_record(RunRecordFile(), bytes);
+         },
+         false, {true, true, true}, 1, true},
+        {"a document's cache damaged behind a record that holds",
+         [&]() {
+             const std::string file = gNativePath(ObjectFile(1));
+             FILE* f = fopen(file.c_str(), "ab");
+             ASSERT_NE(f, nullptr);
+             fputc(0, f);
+             fclose(f);
+         },
+         true, {true, false, true}, 1, true},
+        {"a document's cache of an older compiler behind a record that holds",
+         [&]() {
+             std::string bytes = record_bytes(ObjectFile(0));
+             // Magic, three words, the debug flag, two texts, then the
+             // compiler version.
+             int32_t type_bytes = 0, name_bytes = 0;
+             std::memcpy(&type_bytes, bytes.data() + 20, 4);
+             std::memcpy(&name_bytes, bytes.data() + 24 + type_bytes, 4);
+             const size_t version_at = 28 + size_t(type_bytes) + size_t(name_bytes);
+             const uint32_t older = kCompilerCacheVersion - 1;
+             std::memcpy(bytes.data() + version_at, &older, 4);
+             store_record(ObjectFile(0), bytes);
+         },
+         true, {false, false, true}, 1, true},
+    };
+    AddDoc(u"used.q", kUsed);
+    AddDoc(u"user.q", kUser);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (paths_.size() < 3) AddDoc(u"third.q", u"package com.f\nclass public 第三");
+        RunResult settled = Run(true);
+        if (!settled.deferred) settled = Run(true);
+        ASSERT_EQ(settled.answer, 1) << ::testing::PrintToString(settled.reports);
+        ASSERT_TRUE(Run(true).deferred);
+        c.change();
+        RunResult changed = RunAndCompare();
+        EXPECT_EQ(changed.deferred, c.deferred);
+        EXPECT_EQ(changed.restored, c.restored);
+        EXPECT_EQ(changed.answer, c.answer) << ::testing::PrintToString(changed.reports);
+        EXPECT_EQ(Run(true).deferred, c.deferred_after);
+        // Back to two documents for the next case.
+        while (paths_.size() > 2) {
+            paths_.pop_back();
+            times_.pop_back();
+        }
+        if (c.answer == 0 || !c.deferred_after) Replace(0, kUsed);
+    }
 }
 
 }  // namespace
