@@ -60,6 +60,7 @@ CPACompiler::~CPACompiler() {
 // --- the message sink ---
 
 intptr_t CPACompiler::OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) {
+    ++message_count_;
     if (kind == MESSAGE_KIND_ERROR) ++error_count_;
     else if (kind == MESSAGE_KIND_WARNING) ++warning_count_;
     if (request_.quiet || !text) return 0;
@@ -148,6 +149,7 @@ void CPACompiler::FillPreprocessRequest(CCompilePreprocessor& preprocessor) {
     r.debug_info_folder = text(request_.debug_info_folder);
     r.target_project_folder = text(request_.target_project_folder);
     r.output_folder = text(request_.output_folder);
+    r.defer_unchanged = MayReuseGeneratedOutput();
 }
 
 int CPACompiler::CompileProject() {
@@ -179,7 +181,16 @@ int CPACompiler::CompileProject() {
                 if (!plugin_) {
                     gReportBuildMessage(&sink_, nullptr, PAMSG_INTERNAL_ERROR, int32_t(2));
                 } else {
-                    GenerateOutput();
+                    // With every document unchanged the generated project
+                    // may still be what this build would generate; else the
+                    // documents are restored and generated as always.
+                    reused_output_ = preprocessor.IsDeferred() && ReuseGeneratedOutput(preprocessor);
+                    if (!reused_output_ && preprocessor.RestoreDeferred()) {
+                        BeginGenerationRecord(preprocessor);
+                        const int64_t messages = message_count_;
+                        GenerateOutput();
+                        EndGenerationRecord(messages);
+                    }
                     if (error_count_ == 0) BuildApk();
                 }
             }
@@ -191,7 +202,9 @@ int CPACompiler::CompileProject() {
     if (error_count_ > 0) return 0;
     // 7. and 8.
     if (request_.release) return 1;
-    SaveDebugInfo();
+    // A build that left the generated project in place keeps the debug
+    // information saved with it.
+    if (!reused_output_ && SaveDebugInfo()) StoreGenerationRecord();
     return 1;
 }
 
@@ -202,9 +215,10 @@ const char16_t* gGetDebugInfoFilePath(const COMPILE_REQUEST& request, CMemBuffer
     return out.GetText();
 }
 
-void CPACompiler::SaveDebugInfo() {
+bool CPACompiler::SaveDebugInfo() {
     CMemBuffer path;
     gGetDebugInfoFilePath(request_, path);
-    if (!start_up_.debug_info || !start_up_.debug_info->SaveGroupDebugInfo(path.GetText()))
-        gReportBuildMessage(&sink_, nullptr, PAMSG_DEBUG_INFO_SAVE_FAILED, path.GetText());
+    if (start_up_.debug_info && start_up_.debug_info->SaveGroupDebugInfo(path.GetText())) return true;
+    gReportBuildMessage(&sink_, nullptr, PAMSG_DEBUG_INFO_SAVE_FAILED, path.GetText());
+    return false;
 }

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "android/compiler/pagenrecord.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/messageouter.h"
 #include "foundation/membuffer.h"
@@ -75,6 +77,15 @@ public:
         preprocessor_hook_user_ = user;
     }
 
+    // The clock the generation takes the debug version code from (null: the
+    // system clock), so that tests can compare generated projects.
+    void SetGenerationClock(int64_t (*clock)()) { generation_clock_ = clock; }
+
+    // After CompileProject: true when the documents were unchanged and the
+    // generated project of the last build was left in place (no tree
+    // restored, nothing generated, no debug information saved).
+    bool ReusedGeneratedOutput() const { return reused_output_; }
+
 private:
     // Loads every file of the request, in order, into the document list;
     // false when a file is missing or cannot be loaded (reported).
@@ -85,8 +96,27 @@ private:
     void GenerateOutput();
     void BuildApk();
     // Saves the debug information of a debug build beside the project's
-    // other debug data; a failure is a warning.
-    void SaveDebugInfo();
+    // other debug data; a failure is a warning (false).
+    bool SaveDebugInfo();
+
+    // The generation record (pagenrecord.h). Only a debug build for an APK
+    // (no preview) with an object folder may leave its generated project in
+    // place.
+    bool MayReuseGeneratedOutput() const;
+    // The record's inputs part for this build; false when there can be none
+    // (no run record of the pre-processor).
+    bool MakeGenerationInputs(const CCompilePreprocessor& preprocessor, std::string& out) const;
+    std::string MakeGenerationResults() const;
+    // True, with the results and the saved debug information taken over,
+    // when the stored record matches this build in every part.
+    bool ReuseGeneratedOutput(const CCompilePreprocessor& preprocessor);
+    // Around a generation: the stored record goes first; what the
+    // generation read and left is kept for StoreGenerationRecord.
+    void BeginGenerationRecord(const CCompilePreprocessor& preprocessor);
+    void EndGenerationRecord(int64_t messages_before);
+    // After a build that ended without any message: stores the record when
+    // the generated project is still as the generation left it.
+    void StoreGenerationRecord();
 
     CPAComLibPlugin* plugin_;
     IComPluginOwner* owner_;
@@ -111,6 +141,15 @@ private:
     CMemBuffer app_package_;
     CMemBuffer start_class_name_;
     bool check_only_ = false;
+    // Every message passed to OutputMessage, of any kind.
+    int64_t message_count_ = 0;
+    int64_t (*generation_clock_)() = nullptr;
+    bool reused_output_ = false;
+    // The record of this build's generation, while it may still be stored.
+    bool record_pending_ = false;
+    std::u16string record_path_;
+    GEN_RECORD_PARTS record_parts_;
+    CGenerationReads generation_reads_;
     PreprocessorHook preprocessor_hook_ = nullptr;
     void* preprocessor_hook_user_ = nullptr;
 };

@@ -49,6 +49,11 @@ void CPACompiler::GenerateOutput() {
         if (input.preview_class[0]) input.preview = &plugin_->GetLayoutPreviewRequest();
         input.helpers = plugin_->GetControlHelpers(input.helper_count);
     }
+    input.clock = generation_clock_;
+    if (record_pending_) {
+        input.note_read = &CGenerationReads::Note;
+        input.note_read_user = &generation_reads_;
+    }
     CPAOutputGenerator generator(input);
     generator.Run();
     generated_ = true;

@@ -191,6 +191,7 @@ bool CPAOutputGenerator::CopyConfiguredFolder(const char16_t* key, const std::u1
         Report(nullptr, 85, source.c_str(), target.c_str());
         return false;
     }
+    NoteRead(PA_READ_TREE, source);
     if (!gCopyDirectoryContents(source.c_str(), target.c_str())) {
         Report(nullptr, 85, source.c_str(), target.c_str());
         return false;
@@ -207,6 +208,7 @@ void CPAOutputGenerator::PrepareAppIcon() {
     }
     if (plugin_res_.empty()) return;
     const std::u16string fallback = plugin_res_ + u"icons/qinapp-hdpi.png";
+    NoteRead(PA_READ_FILE, fallback);
     if (gPathExists(fallback.c_str()))
         PrepareResourceValue(nullptr, gGetBuildMessageText(2), fallback.c_str(), 6, &reference, &icon_at_form_);
 }

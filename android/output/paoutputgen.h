@@ -95,6 +95,18 @@ struct PA_OUTPUT_INPUT {
     // The current time as 100-nanosecond ticks since 1601-01-01 UTC; null:
     // the system clock.
     int64_t (*clock)() = nullptr;
+    // Told of every file and folder the generation reads besides the
+    // documents, just before it reads them (kind: one of PA_READ_*); null:
+    // nobody asks.
+    void (*note_read)(void* user, int32_t kind, const std::u16string& path) = nullptr;
+    void* note_read_user = nullptr;
+};
+
+// What the generation read, as PA_OUTPUT_INPUT::note_read tells it.
+enum : int32_t {
+    PA_READ_FILE = 0,   // a file, read or only looked for
+    PA_READ_TREE = 1,   // a folder copied with everything below it
+    PA_READ_NAMES = 2,  // the names of a folder's entries
 };
 
 // A manifest component: 0 service, 1 receiver, 2 activity.
@@ -214,6 +226,10 @@ public:
     CPrgElement* GetStartClass() const { return input_.start_class; }
     const PA_OUTPUT_INPUT& GetInput() const { return input_; }
     void Report(CPrgElement* element, int32_t number, ...);
+    // Passes a read on to the input's note_read.
+    void NoteRead(int32_t kind, const std::u16string& path) const {
+        if (input_.note_read) input_.note_read(input_.note_read_user, kind, path);
+    }
 
     // Counter of generated member names ("rp_" + number).
     int64_t name_counter = 1;

@@ -127,6 +127,7 @@ bool CPAOutputGenerator::CopyFileChecked(CPrgElement* element, const char16_t* d
                                          const std::u16string& source, const std::u16string& target_folder,
                                          const std::u16string& target_name) {
     const std::u16string target = target_folder + target_name;
+    NoteRead(PA_READ_FILE, source);
     int result = CopyExclusive(source, target);
     if (result == 4) {
         if (!gCreateDirectoryPath(target_folder.c_str())) {
@@ -208,6 +209,7 @@ bool CPAOutputGenerator::CollectResources(CPrgElement* element, const char16_t* 
     }
 
     const std::u16string path = ResolveElementPath(element, file);
+    if (!path.empty()) NoteRead(PA_READ_FILE, path);
     struct stat st;
     if (path.empty() || stat(gNativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         Report(element, 78, display_name, file);
@@ -281,6 +283,7 @@ void CPAOutputGenerator::CopyAlternatives(CPrgElement* element, const char16_t* 
 
     // 1. Qualified siblings in the same folder.
     CMemBlockArray names;
+    NoteRead(PA_READ_NAMES, own_folder);
     const int64_t count = gListDirectoryEntries(own_folder.c_str(), u"*", false, names);
     for (int64_t i = 0; i < count; ++i) {
         const std::u16string sibling = names.GetTextAt(i);
@@ -295,6 +298,7 @@ void CPAOutputGenerator::CopyAlternatives(CPrgElement* element, const char16_t* 
         }
         const std::u16string qualifier_text = qualifier.BuildText(built);
         if (qualifier_text.empty()) continue;
+        NoteRead(PA_READ_FILE, own_folder + sibling);
         CopyFileChecked(element, display_name, own_folder + sibling, target_of(qualifier_text),
                         reference_name + u"." + std::u16string(ext.GetText()));
     }
@@ -327,6 +331,7 @@ void CPAOutputGenerator::CopyAlternatives(CPrgElement* element, const char16_t* 
     parent = FolderPart(parent);
     if (parent.empty()) return;
     CMemBlockArray folders;
+    NoteRead(PA_READ_NAMES, parent);
     const int64_t folder_count = gListDirectoryEntries(parent.c_str(), u"*", true, folders);
     for (int64_t i = 0; i < folder_count; ++i) {
         const std::u16string sibling = folders.GetTextAt(i);
@@ -351,6 +356,7 @@ void CPAOutputGenerator::CopyAlternatives(CPrgElement* element, const char16_t* 
         }
         qualifier_text = q.BuildText(built);
         const std::u16string candidate = parent + sibling + u"/" + own_name;
+        NoteRead(PA_READ_FILE, candidate);
         struct stat st;
         if (stat(gNativePath(candidate).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (file_kind == 0 && qualifier_text.empty()) continue;  // the main copy already stands there

@@ -1,0 +1,240 @@
+// The compiler driver's side of the generation record (pagenrecord.h): what
+// this build would generate from, compared with what the last generation
+// read and left, and the record written after a build without any message.
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <set>
+#include <string>
+
+#include "android/compiler/pacompiler.h"
+#include "android/designer/controlhelper.h"
+#include "android/plugin/paplugin.h"
+#include "android/precompile/compilecache.h"
+#include "android/precompile/compilecontext.h"
+#include "foundation/textproptable.h"
+#include "platform/fileio.h"
+#include "platform/wtext.h"
+#include "progdoc/prgdoclist.h"
+
+namespace {
+
+constexpr int kGenSettingsMaxDepth = 64;
+
+const char16_t* GenText(const char16_t* t) { return t ? t : u""; }
+
+// The real path of a file or folder ("" when it has none).
+std::u16string GenRealPath(const char16_t* path) {
+    if (!path || !path[0]) return u"";
+    char* real = realpath(gNativePath(path).c_str(), nullptr);
+    if (!real) return u"";
+    std::u16string out = gUtf8ToUtf16(real);
+    free(real);
+    return out;
+}
+
+// The module file that holds an address, with its stamp; false when the
+// address lies in no module that can be named.
+bool StampGenModuleOf(const void* address, CGenRecordBytes& out) {
+    Dl_info info{};
+    if (!address || dladdr(address, &info) == 0 || !info.dli_fname || !info.dli_fname[0]) return false;
+    const std::u16string module = GenRealPath(gUtf8ToUtf16(info.dli_fname).c_str());
+    if (module.empty()) return false;
+    out.Text(module);
+    gStampGenFile(module, out);
+    return true;
+}
+
+void GenModuleAnchor() {}
+
+}  // namespace
+
+bool CPACompiler::MayReuseGeneratedOutput() const {
+    return plugin_ && !check_only_ && request_.release == 0 && preview_class_.IsTextEmpty() &&
+           request_.object_folder && request_.object_folder[0] && request_.target_project_folder &&
+           request_.target_project_folder[0];
+}
+
+bool CPACompiler::MakeGenerationInputs(const CCompilePreprocessor& preprocessor, std::string& out) const {
+    out.clear();
+    CGenRecordBytes b;
+    // The documents as the pre-processor's last run without a message saw
+    // them (names, stamps, the build signature and flags).
+    std::u16string run_record_path = request_.object_folder ? request_.object_folder : u"";
+    if (run_record_path.empty()) return false;
+    if (run_record_path.back() != u'/' && run_record_path.back() != u'\\') run_record_path += u'/';
+    run_record_path += kRunRecordFileName;
+    std::string run_record;
+    if (!gLoadGenerationRecord(run_record_path, run_record) || run_record.empty()) return false;
+    b.Bytes(run_record);
+
+    // The code that generates: this module and the compiler version.
+    if (!StampGenModuleOf(reinterpret_cast<const void*>(&GenModuleAnchor), b)) return false;
+    b.U32(kCompilerCacheVersion);
+
+    // The request.
+    const PROJECT_TYPE* type = request_.project_type;
+    b.Text(type ? type->id : u"");
+    b.I64(request_.release);
+    b.I64(request_.short_names);
+    b.Text(request_.project_name);
+    for (const char16_t* folder :
+         {request_.project_folder, request_.solution_folder, request_.reserved_folder, request_.plugin_data_folder,
+          request_.object_folder, request_.library_object_folder, request_.debug_info_folder,
+          request_.target_project_folder, request_.output_folder})
+        b.Text(GenText(folder));
+    b.I64(request_.file_count);
+    for (int64_t i = 0; i < request_.file_count; ++i)
+        b.Text(request_.file_paths ? GenText(request_.file_paths[i]) : u"");
+    b.Text(GenText(resource_folder_.GetText()));
+    b.Text(GenText(preview_class_.GetText()));
+
+    // Every project setting as the generator would read it.
+    std::set<std::u16string> keys;
+    int depth = 0;
+    for (const CTextPropertyTable* t = request_.settings; t && depth < kGenSettingsMaxDepth; t = t->GetParent(), ++depth)
+        for (int64_t i = 0; i < t->GetCount(); ++i) keys.insert(GenText(t->GetKeyAt(i)));
+    if (depth >= kGenSettingsMaxDepth) return false;
+    b.U32(request_.settings ? 1 : 0);
+    b.U64(keys.size());
+    for (const std::u16string& key : keys) {
+        const char16_t* value = request_.settings->GetText(key.c_str(), nullptr);
+        b.Text(key);
+        b.U32(value ? 1 : 0);
+        b.Text(GenText(value));
+    }
+
+    // The control helpers: each one's name, handle and module.
+    int64_t helper_count = 0;
+    IComWinControlHelper* const* helpers = plugin_ ? plugin_->GetControlHelpers(helper_count) : nullptr;
+    b.I64(helpers ? helper_count : 0);
+    for (int64_t i = 0; helpers && i < helper_count; ++i) {
+        IComWinControlHelper* helper = helpers[i];
+        const HELPER_INFO* info = helper ? helper->GetHelperInfo() : nullptr;
+        b.Text(info ? GenText(info->name) : u"");
+        b.U32(helper ? helper->GetHelperId() : 0);
+        // the class's code lies where its table of virtual functions does
+        if (helper && !StampGenModuleOf(*reinterpret_cast<void* const*>(helper), b)) return false;
+    }
+
+    // Where the folders and documents really are (the generator refuses a
+    // project folder that holds its sources), and every document's object
+    // file, from which its tree is restored.
+    b.Text(GenRealPath(request_.project_folder));
+    b.Text(GenRealPath(request_.target_project_folder));
+    const CPrgDocList* documents = preprocessor.documents;
+    b.I64(documents ? documents->GetCount() : -1);
+    for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {
+        const PRG_DOC_ENTRY* entry = documents->GetAt(d);
+        b.Text(entry->GetPath());
+        b.Text(GenRealPath(entry->GetPath()));
+        CMemBuffer object_file;
+        if (!gBuildObjectFilePath(preprocessor, *entry, object_file, false)) return false;
+        b.Text(object_file.GetText());
+        gStampGenFile(object_file.GetText(), b);
+    }
+    out = std::move(b.bytes);
+    return true;
+}
+
+std::string CPACompiler::MakeGenerationResults() const {
+    CGenRecordBytes b;
+    b.I64(min_api_level_);
+    b.I64(target_api_level_);
+    b.Text(GenText(app_package_.GetText()));
+    b.Text(GenText(start_class_name_.GetText()));
+    return std::move(b.bytes);
+}
+
+bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor& preprocessor) {
+    std::u16string path;
+    std::string bytes;
+    GEN_RECORD_PARTS stored;
+    if (!MayReuseGeneratedOutput() || !start_up_.debug_info ||
+        !gGenerationRecordPath(request_.object_folder, path) || !gLoadGenerationRecord(path, bytes) ||
+        !gParseGenerationRecord(bytes, stored))
+        return false;
+
+    // Everything the generation depended on and everything it left, as it was.
+    std::string inputs;
+    if (!MakeGenerationInputs(preprocessor, inputs) || inputs != stored.inputs) return false;
+    CGenRecordBytes reads;
+    if (!CGenerationReads::StampListAgain(stored.read_list, reads) || reads.bytes != stored.read_stamps) return false;
+    CGenRecordBytes tree;
+    gStampGenTree(request_.target_project_folder, tree);
+    if (tree.bytes != stored.tree) return false;
+    CMemBuffer debug_path;
+    gGetDebugInfoFilePath(request_, debug_path);
+    CGenRecordBytes debug_stamp;
+    gStampGenFile(debug_path.GetText(), debug_stamp);
+    if (debug_stamp.bytes != stored.debug_info) return false;
+
+    // What the driver kept from the generation.
+    CGenRecordReader results(stored.results);
+    int64_t min_level = 0, target_level = 0;
+    std::u16string package, start_name;
+    if (!results.I64(min_level) || !results.I64(target_level) || !results.Text(package) ||
+        !results.Text(start_name) || !results.AtEnd())
+        return false;
+
+    // The debug information saved with the generated project, for the APK
+    // step's messages and the result record; taken only when the file is
+    // still the one stamped.
+    auto* loaded = new CPrgGroupDebugInfoObject(GenText(request_.project_folder));
+    CGenRecordBytes stamp_after;
+    const bool loaded_ok = loaded->LoadGroupDebugInfo(debug_path.GetText());
+    gStampGenFile(debug_path.GetText(), stamp_after);
+    if (!loaded_ok || stamp_after.bytes != stored.debug_info) {
+        loaded->Release();
+        return false;
+    }
+    start_up_.debug_info->Release();
+    start_up_.debug_info = loaded;
+
+    generated_ = true;
+    min_api_level_ = min_level;
+    target_api_level_ = target_level;
+    app_package_.SetText(package.c_str());
+    start_class_name_.SetText(start_name.c_str());
+    return true;
+}
+
+void CPACompiler::BeginGenerationRecord(const CCompilePreprocessor& preprocessor) {
+    record_pending_ = false;
+    record_parts_ = GEN_RECORD_PARTS{};
+    generation_reads_ = CGenerationReads{};
+    // The stored record describes the project this generation replaces.
+    if (!gGenerationRecordPath(request_.object_folder, record_path_) || !gRemoveGenerationRecord(record_path_))
+        return;
+    record_pending_ = MayReuseGeneratedOutput() && MakeGenerationInputs(preprocessor, record_parts_.inputs);
+}
+
+void CPACompiler::EndGenerationRecord(int64_t messages_before) {
+    if (!record_pending_) return;
+    // A generation that said anything says it again next time.
+    if (!generated_ || message_count_ != messages_before || error_count_ != 0 || warning_count_ != 0) {
+        record_pending_ = false;
+        return;
+    }
+    record_parts_.read_list = generation_reads_.GetList().bytes;
+    record_parts_.read_stamps = generation_reads_.GetStamps().bytes;
+    record_parts_.results = MakeGenerationResults();
+    CGenRecordBytes tree;
+    gStampGenTree(request_.target_project_folder, tree);
+    record_parts_.tree = std::move(tree.bytes);
+}
+
+void CPACompiler::StoreGenerationRecord() {
+    if (!record_pending_ || error_count_ != 0) return;
+    record_pending_ = false;
+    // The APK step must have left the generated project as it was.
+    CGenRecordBytes tree;
+    gStampGenTree(request_.target_project_folder, tree);
+    if (tree.bytes != record_parts_.tree) return;
+    CMemBuffer debug_path;
+    gGetDebugInfoFilePath(request_, debug_path);
+    CGenRecordBytes debug_stamp;
+    gStampGenFile(debug_path.GetText(), debug_stamp);
+    record_parts_.debug_info = std::move(debug_stamp.bytes);
+    gStoreGenerationRecord(record_path_, gFormatGenerationRecord(record_parts_));
+}

@@ -1,0 +1,272 @@
+// The generation record's stamps and its file form.
+#include "android/compiler/pagenrecord.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "android/output/paoutputgen.h"
+#include "android/precompile/cacheform.h"
+#include "platform/fileio.h"
+#include "platform/wtext.h"
+
+namespace {
+
+constexpr uint32_t kGenRecordMagic = 0x0133C57E;
+// Raised whenever the generator reads something more than the record
+// stamps, or the record's form changes.
+constexpr uint32_t kGenRecordForm = 1;
+constexpr uint64_t kGenRecordMaxBytes = uint64_t(256) << 20;
+constexpr int kGenTreeMaxDepth = 64;
+
+enum : uint32_t {
+    kGenEntryMissing = 0,
+    kGenEntryFile = 1,
+    kGenEntryFolder = 2,
+    kGenEntryOther = 3,
+    kGenEntryLink = 4,
+    kGenEntryUnreadable = 5,
+};
+
+uint32_t GenEntryKind(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return kGenEntryFile;
+    if (S_ISDIR(st.st_mode)) return kGenEntryFolder;
+    if (S_ISLNK(st.st_mode)) return kGenEntryLink;
+    return kGenEntryOther;
+}
+
+// Everything of a file's status that a change of its content moves.
+void WriteGenFileStatus(const struct stat& st, CGenRecordBytes& out) {
+    out.U32(uint32_t(st.st_mode));
+    out.U64(uint64_t(st.st_size));
+    out.I64(int64_t(st.st_mtim.tv_sec));
+    out.I64(int64_t(st.st_mtim.tv_nsec));
+    out.I64(int64_t(st.st_ctim.tv_sec));
+    out.I64(int64_t(st.st_ctim.tv_nsec));
+    out.U64(uint64_t(st.st_ino));
+    out.U64(uint64_t(st.st_dev));
+}
+
+// The entry names of a folder in byte order; false when it cannot be read.
+bool ListGenFolder(const std::string& folder, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    errno = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        names.emplace_back(entry->d_name);
+    }
+    const bool ok = errno == 0;
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return ok;
+}
+
+void StampGenTreeBelow(const std::string& folder, const std::string& relative, int depth, CGenRecordBytes& out) {
+    std::vector<std::string> names;
+    if (depth > kGenTreeMaxDepth || !ListGenFolder(folder, names)) {
+        out.U32(kGenEntryUnreadable);
+        return;
+    }
+    out.U64(names.size());
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        out.Text(gUtf8ToUtf16(relative + name));
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) {
+            out.U32(kGenEntryMissing);
+            continue;
+        }
+        const uint32_t kind = GenEntryKind(st);
+        out.U32(kind);
+        if (kind == kGenEntryFolder) {
+            StampGenTreeBelow(path, relative + name + "/", depth + 1, out);
+        } else if (kind == kGenEntryLink) {
+            char target[4096];
+            const ssize_t n = readlink(path.c_str(), target, sizeof target);
+            out.I64(int64_t(n));
+            if (n > 0) out.Raw(target, size_t(n));
+        } else {
+            WriteGenFileStatus(st, out);
+        }
+    }
+}
+
+std::string WithoutTrailingSeparator(const std::u16string& path) {
+    std::string native = gNativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    return native;
+}
+
+bool ReadGenU64(const std::string& bytes, size_t& at, uint64_t& v) {
+    if (bytes.size() - at < sizeof v) return false;
+    std::memcpy(&v, bytes.data() + at, sizeof v);
+    at += sizeof v;
+    return true;
+}
+
+}  // namespace
+
+bool CGenRecordReader::Raw(void* p, size_t n) {
+    if (bytes_.size() - at_ < n) return false;
+    std::memcpy(p, bytes_.data() + at_, n);
+    at_ += n;
+    return true;
+}
+
+bool CGenRecordReader::Text(std::u16string& t) {
+    uint64_t units = 0;
+    if (!U64(units) || units > (bytes_.size() - at_) / sizeof(char16_t)) return false;
+    t.assign(size_t(units), u'\0');
+    return Raw(t.data(), size_t(units) * sizeof(char16_t));
+}
+
+void gStampGenFile(const std::u16string& path, CGenRecordBytes& out) {
+    struct stat st;
+    if (path.empty() || stat(gNativePath(path).c_str(), &st) != 0) {
+        out.U32(kGenEntryMissing);
+        return;
+    }
+    const uint32_t kind = GenEntryKind(st);
+    out.U32(kind);
+    // A folder's own times move with every entry made in it: its identity
+    // is what counts.
+    if (kind == kGenEntryFolder) {
+        out.U64(uint64_t(st.st_ino));
+        out.U64(uint64_t(st.st_dev));
+    } else {
+        WriteGenFileStatus(st, out);
+    }
+}
+
+void gStampGenTree(const std::u16string& folder, CGenRecordBytes& out) {
+    const std::string native = WithoutTrailingSeparator(folder);
+    struct stat st;
+    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        out.U32(kGenEntryMissing);
+        return;
+    }
+    out.U32(kGenEntryFolder);
+    StampGenTreeBelow(native, "", 0, out);
+}
+
+void gStampGenNames(const std::u16string& folder, CGenRecordBytes& out) {
+    const std::string native = WithoutTrailingSeparator(folder);
+    std::vector<std::string> names;
+    if (native.empty() || !ListGenFolder(native, names)) {
+        out.U32(kGenEntryMissing);
+        return;
+    }
+    out.U32(kGenEntryFolder);
+    out.U64(names.size());
+    for (const std::string& name : names) {
+        out.Text(gUtf8ToUtf16(name));
+        struct stat st;
+        const std::string path = native + "/" + name;
+        out.U32(stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0);
+    }
+}
+
+namespace {
+
+void StampGenRead(int32_t kind, const std::u16string& path, CGenRecordBytes& out) {
+    if (kind == PA_READ_TREE) gStampGenTree(path, out);
+    else if (kind == PA_READ_NAMES) gStampGenNames(path, out);
+    else gStampGenFile(path, out);
+}
+
+}  // namespace
+
+void CGenerationReads::Note(void* user, int32_t kind, const std::u16string& path) {
+    auto* self = static_cast<CGenerationReads*>(user);
+    if (!self) return;
+    for (const auto& [k, p] : self->seen_)
+        if (k == kind && p == path) return;
+    self->seen_.emplace_back(kind, path);
+    self->list_.U32(uint32_t(kind));
+    self->list_.Text(path);
+    StampGenRead(kind, path, self->stamps_);
+    ++self->count_;
+}
+
+bool CGenerationReads::StampListAgain(const std::string& list, CGenRecordBytes& stamps) {
+    CGenRecordReader reader(list);
+    while (!reader.AtEnd()) {
+        uint32_t kind = 0;
+        std::u16string path;
+        if (!reader.U32(kind) || !reader.Text(path)) return false;
+        if (kind != PA_READ_FILE && kind != PA_READ_TREE && kind != PA_READ_NAMES) return false;
+        StampGenRead(int32_t(kind), path, stamps);
+    }
+    return true;
+}
+
+std::string gFormatGenerationRecord(const GEN_RECORD_PARTS& parts) {
+    CGenRecordBytes out;
+    out.U32(kGenRecordMagic);
+    out.U32(kGenRecordForm);
+    for (const std::string* part :
+         {&parts.inputs, &parts.read_list, &parts.read_stamps, &parts.results, &parts.tree, &parts.debug_info})
+        out.Bytes(*part);
+    out.U64(gCacheCheckWord(out.bytes.data(), int64_t(out.bytes.size())));
+    return std::move(out.bytes);
+}
+
+bool gParseGenerationRecord(const std::string& bytes, GEN_RECORD_PARTS& parts) {
+    constexpr size_t kHead = 2 * sizeof(uint32_t);
+    if (bytes.size() < kHead + sizeof(uint64_t)) return false;
+    const size_t body = bytes.size() - sizeof(uint64_t);
+    uint64_t check = 0;
+    std::memcpy(&check, bytes.data() + body, sizeof check);
+    if (check != gCacheCheckWord(bytes.data(), int64_t(body))) return false;
+    uint32_t head[2] = {0, 0};
+    std::memcpy(head, bytes.data(), sizeof head);
+    if (head[0] != kGenRecordMagic || head[1] != kGenRecordForm) return false;
+    const std::string content = bytes.substr(0, body);
+    size_t at = kHead;
+    for (std::string* part :
+         {&parts.inputs, &parts.read_list, &parts.read_stamps, &parts.results, &parts.tree, &parts.debug_info}) {
+        uint64_t n = 0;
+        if (!ReadGenU64(content, at, n) || n > content.size() - at) return false;
+        part->assign(content, at, size_t(n));
+        at += size_t(n);
+    }
+    return at == content.size();
+}
+
+bool gGenerationRecordPath(const char16_t* object_folder, std::u16string& out) {
+    out.clear();
+    if (!object_folder || !object_folder[0]) return false;
+    out = object_folder;
+    if (out.back() != u'/' && out.back() != u'\\') out += u'/';
+    out += kGenerationRecordFileName;
+    return true;
+}
+
+bool gLoadGenerationRecord(const std::u16string& path, std::string& bytes) {
+    bytes.clear();
+    const std::string native = gNativePath(path);
+    struct stat st;
+    if (lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kGenRecordMaxBytes)
+        return false;
+    FILE* file = fopen(native.c_str(), "rb");
+    if (!file) return false;
+    bytes.resize(size_t(st.st_size));
+    const size_t n = bytes.empty() ? 0 : fread(bytes.data(), 1, bytes.size(), file);
+    const bool at_end = fgetc(file) == EOF;
+    fclose(file);
+    return n == bytes.size() && at_end;
+}
+
+bool gStoreGenerationRecord(const std::u16string& path, const std::string& bytes) {
+    return gWriteFileAtomic(gNativePath(path), bytes.data(), bytes.size());
+}
+
+bool gRemoveGenerationRecord(const std::u16string& path) {
+    return unlink(gNativePath(path).c_str()) == 0 || errno == ENOENT;
+}

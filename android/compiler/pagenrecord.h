@@ -1,0 +1,119 @@
+// The generation record ("compile.qgen" in the object folder): what the last
+// build that generated the Android project without any message generated it
+// from, and what it left. A build whose documents are all unchanged (the
+// pre-processor deferred its run) leaves the generated project in place when
+// the record still matches in every part:
+//   - the inputs the generator reads besides the documents: the plug-in
+//     module itself, the compiler version, the pre-processor's run record
+//     (the documents' names and stamps, the build signature), the request's
+//     flags, names and folders, the plug-in's resource folder, every
+//     effective project setting, the control helpers' count, the real paths
+//     of the project, of the Android project folder and of every document's
+//     folder, and the stamp of every document's object file;
+//   - every file and folder the generation read (PA_OUTPUT_INPUT::note_read),
+//     stamped just before it was read;
+//   - the generated project: every entry below the Android project folder
+//     with its stamp, as the generation left it;
+//   - the debug-information file the build saved afterwards;
+// and it holds what the driver keeps from the generation (the API levels,
+// the application package, the start class's output name).
+//
+// A stamp is the kind of the entry and, for a file, its size, modification
+// and change times, inode and device; a missing entry has a stamp of its
+// own. A record that is missing, damaged, of another form or that differs
+// in any part means "changed": the build restores and generates as always.
+//
+// Record file (little-endian): u32 magic 0x0133C57E, u32 form, six parts
+// (each u64 byte count and the bytes: inputs, read list, read stamps,
+// results, generated tree, debug-information stamp), u64 check word over
+// every byte before it (FNV-1a).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr const char16_t* kGenerationRecordFileName = u"compile.qgen";
+
+// A byte string that record parts are written into.
+class CGenRecordBytes {
+public:
+    void U32(uint32_t v) { Raw(&v, sizeof v); }
+    void U64(uint64_t v) { Raw(&v, sizeof v); }
+    void I64(int64_t v) { Raw(&v, sizeof v); }
+    void Text(const std::u16string& t) {
+        U64(t.size());
+        Raw(t.data(), t.size() * sizeof(char16_t));
+    }
+    void Text(const char16_t* t) { Text(std::u16string(t ? t : u"")); }
+    void Bytes(const std::string& b) {
+        U64(b.size());
+        bytes += b;
+    }
+    void Raw(const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); }
+    std::string bytes;
+};
+
+// Reads the parts that CGenRecordBytes wrote; every read fails past the end.
+class CGenRecordReader {
+public:
+    explicit CGenRecordReader(const std::string& bytes) : bytes_(bytes) {}
+    bool U32(uint32_t& v) { return Raw(&v, sizeof v); }
+    bool U64(uint64_t& v) { return Raw(&v, sizeof v); }
+    bool I64(int64_t& v) { return Raw(&v, sizeof v); }
+    bool Text(std::u16string& t);
+    bool AtEnd() const { return at_ == bytes_.size(); }
+
+private:
+    bool Raw(void* p, size_t n);
+    const std::string& bytes_;
+    size_t at_ = 0;
+};
+
+// Stamps (see above) appended to out. A file: stat (links followed, as the
+// generator's reads follow them). A tree: every entry below the folder in
+// name order, relative path, kind, and the file stamp of each file and the
+// target of each symbolic link. Names: the folder's entry names in order,
+// each with whether it is a folder.
+void gStampGenFile(const std::u16string& path, CGenRecordBytes& out);
+void gStampGenTree(const std::u16string& folder, CGenRecordBytes& out);
+void gStampGenNames(const std::u16string& folder, CGenRecordBytes& out);
+
+// The reads of one generation, each stamped when it is told (the first time
+// a path is told under a kind).
+class CGenerationReads {
+public:
+    // PA_OUTPUT_INPUT::note_read (user: this object).
+    static void Note(void* user, int32_t kind, const std::u16string& path);
+    // The list (count, then kind and path each) and the stamps, in the order told.
+    const CGenRecordBytes& GetList() const { return list_; }
+    const CGenRecordBytes& GetStamps() const { return stamps_; }
+    // Stamps again, now, the reads a stored list names; false for a list
+    // that does not read exactly.
+    static bool StampListAgain(const std::string& list, CGenRecordBytes& stamps);
+
+private:
+    std::vector<std::pair<int32_t, std::u16string>> seen_;
+    CGenRecordBytes list_;
+    CGenRecordBytes stamps_;
+    uint64_t count_ = 0;
+};
+
+// The parts of a record, in file order.
+struct GEN_RECORD_PARTS {
+    std::string inputs, read_list, read_stamps, results, tree, debug_info;
+};
+
+// The record file's bytes of the parts (with the header and check word),
+// and back; Parse is false for anything that is not exactly one record.
+std::string gFormatGenerationRecord(const GEN_RECORD_PARTS& parts);
+bool gParseGenerationRecord(const std::string& bytes, GEN_RECORD_PARTS& parts);
+
+// The record file in the object folder; false without an object folder.
+bool gGenerationRecordPath(const char16_t* object_folder, std::u16string& out);
+// Reads the file (a regular file of reasonable size); false otherwise.
+bool gLoadGenerationRecord(const std::u16string& path, std::string& bytes);
+// Writes it atomically (temporary file and rename).
+bool gStoreGenerationRecord(const std::u16string& path, const std::string& bytes);
+// Removes it; true when it is gone.
+bool gRemoveGenerationRecord(const std::u16string& path);

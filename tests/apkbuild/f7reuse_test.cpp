@@ -1,0 +1,322 @@
+// F7 through the compiler driver on the stand-in tools (no Android tools and
+// no device: every Java and Android tool is the recording tool): a build
+// whose documents and generation inputs are all unchanged leaves the
+// generated Android project in place and still builds the APK, and every
+// change the generation depends on makes the next build generate again,
+// with a project byte for byte as a full build's.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../android/elementtree.h"
+#include "../android/fakeowner.h"
+#include "android/compiler/pacompiler.h"
+#include "android/compiler/pagenrecord.h"
+#include "android/plugin/paplugin.h"
+#include "android/plugin/pasettings.h"
+#include "foundation/textproptable.h"
+#include "platform/wtext.h"
+#include "progdoc/chunkrecord.h"
+#include "progdoc/prgdocdata.h"
+#include "toolfarm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fixed instant for the debug version code, so that two generations
+// write the same manifest.
+int64_t F7ReuseClock() { return 133500000000000000LL; }
+
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> ReadTree(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(folder)) return out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            out[fs::relative(entry.path(), folder).string()] = CToolFarm::Read(entry.path().string());
+    return out;
+}
+
+// Every file below a folder with its modification time.
+std::map<std::string, int64_t> TreeTimes(const std::string& folder) {
+    std::map<std::string, int64_t> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat st;
+        if (entry.is_regular_file() && stat(entry.path().c_str(), &st) == 0)
+            out[fs::relative(entry.path(), folder).string()] = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return out;
+}
+
+// Sets a file's modification time to the given second.
+void SetModificationTime(const std::string& path, int64_t seconds) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// The sample's program document and the base class library beside the
+// plug-in, built for the tool farm's SDK with an icon from the project and
+// a configured resource folder.
+class F7ReuseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        project_ = farm_.root + "/工程/";
+        android_ = farm_.root + "/android/";
+        objects_ = farm_.root + "/obj/";
+        debug_ = farm_.root + "/debug/";
+        output_ = farm_.root + "/out/";
+        for (const std::string& f : {project_, android_, objects_, debug_, output_}) CToolFarm::MakeDirs(f);
+        document_ = project_ + "主窗口.q";
+        fs::copy_file(APK_FIXTURE_DIR "../../../resources/samples/示例/你好安卓/主窗口.q", document_);
+        library_ = std::string(PLUGIN_DIR) + "安卓基本类.q";
+        CToolFarm::Write(project_ + "图片/icon.png", "png one");
+        CToolFarm::Write(project_ + "资源/values/extra.xml", "<resources/>");
+
+        settings_.Add(u"project.out_apk_file_pure_name", u"");
+        settings_.Add(u"project.icon_file_name", u"图片/icon.png");
+        settings_.Add(u"project.res_dir", u"资源");
+        settings_.Add(u"project.target_sdk_version", u"");
+
+        plugin_.Initialize(farm_.W(farm_.root + "/plugin/").c_str(), &owner_);
+        plugin_.OnAllPluginsLoaded();
+        plugin_.GetGlobalSetting().SetJavaSdkPath(farm_.W(farm_.jdk).c_str());
+        plugin_.GetGlobalSetting().SetAndroidSdkPath(farm_.W(farm_.sdk).c_str());
+
+        for (const std::string& s : {project_, std::string(PLUGIN_DIR), objects_, debug_, android_, output_})
+            texts_.push_back(farm_.W(s));
+        files_ = {farm_.W(document_), farm_.W(library_)};
+        paths_ = {files_[0].c_str(), files_[1].c_str()};
+        info_ = new CProjectCompileInfoObject;
+        COMPILE_REQUEST& r = info_->request;
+        r.project_type = &plugin_.GetProjectTypes()[0];
+        r.project_name = u"你好安卓";
+        r.project_folder = texts_[0].c_str();
+        r.solution_folder = texts_[0].c_str();
+        r.reserved_folder = u"";
+        r.plugin_data_folder = texts_[1].c_str();
+        r.object_folder = texts_[2].c_str();
+        r.library_object_folder = texts_[2].c_str();
+        r.debug_info_folder = texts_[3].c_str();
+        r.target_project_folder = texts_[4].c_str();
+        r.output_folder = texts_[5].c_str();
+        r.settings = &settings_;
+        r.file_count = 2;
+        r.file_paths = paths_.data();
+        setenv("TESSOR_RECORD_FILE", farm_.record.c_str(), 1);
+        unsetenv("TESSOR_RECORD_FAIL");
+    }
+    void TearDown() override {
+        info_->Release();
+        unsetenv("TESSOR_RECORD_FILE");
+    }
+
+    struct Build {
+        int result = 0;
+        bool reused = false;
+        bool tools_ran = false;
+        std::vector<std::u16string> messages;
+    };
+    // F7 (rebuild: the full build of 项目 > 重新生成).
+    Build F7(bool rebuild = false) {
+        owner_.lines.clear();
+        fs::remove(farm_.record);
+        info_->request.rebuild = rebuild ? 1 : 0;
+        Build b;
+        {
+            CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+            compiler.SetGenerationClock(F7ReuseClock);
+            b.result = compiler.CompileProject();
+            b.reused = compiler.ReusedGeneratedOutput();
+        }
+        b.tools_ran = CToolFarm::Read(farm_.record).find("javac\n") != std::string::npos;
+        for (const auto& line : owner_.lines)
+            if (line.kind >= 2) b.messages.push_back(line.text);
+        return b;
+    }
+    // The generated project and the debug information as they stand.
+    std::map<std::string, std::string> Output() {
+        std::map<std::string, std::string> out = ReadTree(android_);
+        out["<dbg>"] = CToolFarm::Read(debug_ + "你好安卓.dbg");
+        return out;
+    }
+    std::string Messages(const Build& b) {
+        std::string out;
+        for (const std::u16string& m : b.messages) out += gUtf16ToUtf8(m) + "\n";
+        return out;
+    }
+    void SetSetting(const char16_t* key, const char16_t* value) {
+        settings_.RemoveKey(key);
+        settings_.Add(key, value);
+    }
+
+    CToolFarm farm_;
+    std::string project_, android_, objects_, debug_, output_, document_, library_;
+    CFakeOwner owner_;
+    CPAComLibPlugin plugin_;
+    CNotSortedTextPropertyTable settings_;
+    std::vector<std::u16string> texts_, files_;
+    std::vector<const char16_t*> paths_;
+    CProjectCompileInfoObject* info_ = nullptr;
+};
+
+TEST_F(F7ReuseTest, NothingChangedLeavesTheGeneratedProjectAndStillBuildsTheApk) {
+    const Build first = F7();
+    ASSERT_EQ(first.result, 1) << Messages(first);
+    EXPECT_FALSE(first.reused);
+    EXPECT_TRUE(first.tools_ran);
+    ASSERT_TRUE(fs::exists(objects_ + gUtf16ToUtf8(kGenerationRecordFileName)));
+    const std::map<std::string, int64_t> times = TreeTimes(android_);
+    const std::map<std::string, std::string> generated = Output();
+    ASSERT_GT(generated.size(), 3u);
+    EXPECT_TRUE(generated.count("AndroidManifest.xml"));
+    EXPECT_TRUE(generated.count("res/drawable/icon.png"));
+    EXPECT_TRUE(generated.count("res/values/extra.xml"));
+    struct stat dbg_before;
+    ASSERT_EQ(stat((debug_ + "你好安卓.dbg").c_str(), &dbg_before), 0);
+
+    const Build second = F7();
+    EXPECT_EQ(second.result, 1) << Messages(second);
+    EXPECT_TRUE(second.reused);
+    EXPECT_TRUE(second.tools_ran);  // the APK step runs as always
+    EXPECT_EQ(TreeTimes(android_), times);  // nothing was written again
+    struct stat dbg_after;
+    ASSERT_EQ(stat((debug_ + "你好安卓.dbg").c_str(), &dbg_after), 0);
+    EXPECT_EQ(dbg_after.st_mtim.tv_nsec, dbg_before.st_mtim.tv_nsec);
+    EXPECT_EQ(dbg_after.st_ino, dbg_before.st_ino);
+    EXPECT_EQ(Output(), generated);
+
+    // A full build generates the very same project.
+    const Build full = F7(true);
+    EXPECT_EQ(full.result, 1) << Messages(full);
+    EXPECT_FALSE(full.reused);
+    EXPECT_EQ(Output(), generated);
+}
+
+// Each change, after a build that left everything in place: the next build
+// generates again, as a full build would, and the one after it reuses
+// again.
+TEST_F(F7ReuseTest, EveryChangeTheGenerationDependsOnGeneratesAgain) {
+    const std::string record = objects_ + gUtf16ToUtf8(kGenerationRecordFileName);
+    const struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a document edited",
+         [&] {
+             auto* doc = new CPrgDocData;
+             ASSERT_TRUE(gLoadObjectFromFile(*doc, farm_.W(document_).c_str()));
+             CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
+             Add(cls, 1, PRG_VARIABLE, u"计数")->SetTypeText(u"整数");
+             doc->NumberRows();
+             ASSERT_TRUE(gSaveObjectToFile(*doc, farm_.W(document_).c_str()));
+             doc->Release();
+         }},
+        {"a setting the generation reads", [&] { SetSetting(u"project.target_sdk_version", u"25"); }},
+        {"a setting added", [&] { SetSetting(u"project.app_ver_name", u"2.0"); }},
+        {"a generated file deleted", [&] { fs::remove(android_ + "AndroidManifest.xml"); }},
+        {"a generated file edited by hand, its time kept",
+         [&] {
+             const std::string manifest = android_ + "AndroidManifest.xml";
+             struct stat st;
+             ASSERT_EQ(stat(manifest.c_str(), &st), 0);
+             std::string text = CToolFarm::Read(manifest);
+             text[text.size() / 2] = text[text.size() / 2] == 'x' ? 'y' : 'x';
+             std::ofstream(manifest, std::ios::binary | std::ios::in | std::ios::out) << text;
+             struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+             utimensat(AT_FDCWD, manifest.c_str(), times, 0);
+         }},
+        {"a file added to the generated project", [&] { CToolFarm::Write(android_ + "src/Stray.java", "class Stray {}"); }},
+        {"the icon changed", [&] {
+             CToolFarm::Write(project_ + "图片/icon.png", "png two");
+             SetModificationTime(project_ + "图片/icon.png", 1600000000);
+         }},
+        {"an alternative of the icon added", [&] { CToolFarm::Write(project_ + "图片/icon-hdpi.png", "png hdpi"); }},
+        {"a file added to the configured resource folder",
+         [&] { CToolFarm::Write(project_ + "资源/values/more.xml", "<resources/>"); }},
+        {"a configured resource file changed",
+         [&] {
+             CToolFarm::Write(project_ + "资源/values/extra.xml", "<resources></resources>");
+             SetModificationTime(project_ + "资源/values/extra.xml", 1600000000);
+         }},
+        {"the debug information deleted", [&] { fs::remove(debug_ + "你好安卓.dbg"); }},
+        {"the record damaged",
+         [&] {
+             std::string bytes = CToolFarm::Read(record);
+             bytes[bytes.size() / 2] ^= 1;
+             std::ofstream(record, std::ios::binary) << bytes;
+         }},
+        {"the record cut short",
+         [&] {
+             std::string bytes = CToolFarm::Read(record);
+             std::ofstream(record, std::ios::binary) << bytes.substr(0, bytes.size() - 9);
+         }},
+    };
+    Build build = F7();
+    ASSERT_EQ(build.result, 1) << Messages(build);
+    build = F7();
+    ASSERT_TRUE(build.reused);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const Build changed = F7();
+        EXPECT_EQ(changed.result, 1) << Messages(changed);
+        EXPECT_FALSE(changed.reused);
+        EXPECT_TRUE(changed.tools_ran);
+        const std::map<std::string, std::string> incremental = Output();
+        const Build full = F7(true);
+        EXPECT_EQ(full.result, 1) << Messages(full);
+        EXPECT_EQ(incremental, Output());
+        const Build again = F7();
+        EXPECT_TRUE(again.reused);
+        EXPECT_EQ(Output(), incremental);
+    }
+}
+
+// A release build never leaves the debug build's project in place, and the
+// debug build after it generates its own again.
+TEST_F(F7ReuseTest, ReleaseAndDebugEachGenerateTheirOwnProject) {
+    ASSERT_EQ(F7().result, 1);
+    ASSERT_TRUE(F7().reused);
+    info_->request.release = 1;
+    const Build release = F7();
+    EXPECT_FALSE(release.reused);
+    const std::map<std::string, std::string> released = ReadTree(android_);
+    const Build release_full = F7(true);
+    EXPECT_FALSE(release_full.reused);
+    EXPECT_EQ(ReadTree(android_), released);
+
+    info_->request.release = 0;
+    const Build debug = F7();
+    EXPECT_EQ(debug.result, 1) << Messages(debug);
+    EXPECT_FALSE(debug.reused);
+    const std::map<std::string, std::string> debugged = Output();
+    EXPECT_NE(ReadTree(android_), released);
+    EXPECT_EQ(F7(true).result, 1);
+    EXPECT_EQ(Output(), debugged);
+    EXPECT_TRUE(F7().reused);
+}
+
+// A generation with a message (here: an icon that is not there) stores no
+// record: the next build generates again and says it again.
+TEST_F(F7ReuseTest, AGenerationWithAMessageIsNeverReused) {
+    SetSetting(u"project.icon_file_name", u"图片/没有.png");
+    const Build first = F7();
+    ASSERT_FALSE(first.messages.empty());
+    EXPECT_FALSE(fs::exists(objects_ + gUtf16ToUtf8(kGenerationRecordFileName)));
+    const Build second = F7();
+    EXPECT_FALSE(second.reused);
+    EXPECT_EQ(second.messages, first.messages);
+}
+
+}  // namespace
