@@ -18,6 +18,7 @@
 #include "android/apk/apkbuilder.h"
 #include "foundation/consolerunner.h"
 #include "platform/wtext.h"
+#include "standintools.h"
 
 namespace {
 
@@ -36,26 +37,6 @@ struct Scratch {
         }
     }
 };
-
-// A JDK and SDK whose every tool is the stand-in.
-void MakeStandIns(const std::string& root) {
-    std::string cmd = "cd '" + root + "' && mkdir -p jdk/bin sdk/build-tools/23.0.0/lib sdk/platforms/android-23 "
-                      "sdk/tools/lib sdk/platform-tools && for t in java javac jarsigner; do ln -sf '" RECORD_TOOL
-                      "' jdk/bin/$t; done && ln -sf '" RECORD_TOOL "' sdk/build-tools/23.0.0/aapt && ln -sf '" RECORD_TOOL
-                      "' sdk/build-tools/23.0.0/zipalign && ln -sf '" RECORD_TOOL
-                      "' sdk/build-tools/23.0.0/apksigner && touch sdk/build-tools/23.0.0/lib/dx.jar "
-                      "sdk/platforms/android-23/android.jar sdk/tools/lib/sdklib.jar sdk/platform-tools/adb";
-    if (std::system(cmd.c_str()) != 0) {
-    }
-}
-
-// CPU seconds (user and system) of this process or of its ended children.
-double CpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void RunBuild(benchmark::State& state, const std::string& jdk, const std::string& sdk) {
     Scratch scratch;
@@ -79,7 +60,7 @@ void RunBuild(benchmark::State& state, const std::string& jdk, const std::string
     std::u16string apk = gUtf8ToUtf16(scratch.root + "/out.apk");
     APK_BUILD_PARAMS params{root.c_str(), u"src", u"res", u"assets", u"libs", keystore.c_str(), u"qandroiddebugkey",
                             u"quarnel", u"quarnel", 1, apk.c_str(), u"", u"", 19, 23};
-    const double self_before = CpuSeconds(RUSAGE_SELF), tools_before = CpuSeconds(RUSAGE_CHILDREN);
+    const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
     const int64_t idle_before = gConsoleRunnerTimedOutWaits();
     const auto wall_before = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -93,9 +74,9 @@ void RunBuild(benchmark::State& state, const std::string& jdk, const std::string
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
     const double n = double(state.iterations() ? state.iterations() : 1);
-    const double self = CpuSeconds(RUSAGE_SELF) - self_before;
+    const double self = gBenchCpuSeconds(RUSAGE_SELF) - self_before;
     state.counters["our_cpu_ms"] = 1000 * self / n;
-    state.counters["tools_cpu_ms"] = 1000 * (CpuSeconds(RUSAGE_CHILDREN) - tools_before) / n;
+    state.counters["tools_cpu_ms"] = 1000 * (gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before) / n;
     state.counters["our_share_pct"] = wall > 0 ? 100 * self / wall : 0;
     state.counters["idle_waits"] = double(gConsoleRunnerTimedOutWaits() - idle_before) / n;
 }
@@ -107,7 +88,7 @@ BENCHMARK(BM_ApkBuildRealTools)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ApkBuildOwnShare(benchmark::State& state) {
     Scratch tools;
-    MakeStandIns(tools.root);
+    gMakeStandInTools(tools.root);
     RunBuild(state, tools.root + "/jdk", tools.root + "/sdk");
 }
 BENCHMARK(BM_ApkBuildOwnShare)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -4,6 +4,13 @@
 // Loading the program files is left out of the times. With nothing changed
 // the run defers the restoring (counter "deferred"); the AllRestored case
 // restores all the same, as a build that then generates code does.
+//
+// F7 through the compiler driver over the same project with the sample's
+// start window and the base class library, on stand-in tools that end at
+// once: a full build (rebuild) beside a build with nothing changed, which
+// leaves the generated Android project in place (counter "reused"). Both
+// load the program files, as F7 does; "our_cpu_ms" is this process's CPU
+// time, "tools_cpu_ms" the stand-in tools'.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,15 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "android/compiler/pacompiler.h"
 #include "android/names/panames.h"
+#include "android/plugin/paplugin.h"
+#include "android/plugin/pasettings.h"
 #include "android/precompile/compilecache.h"
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "foundation/pathutil.h"
+#include "foundation/textproptable.h"
+#include "platform/fileio.h"
 #include "platform/wtext.h"
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
+#include "standintools.h"
 
 namespace {
 
@@ -153,6 +166,8 @@ public:
 
     void Touch(size_t i) { ++times_[i]; }
     size_t Count() const { return paths_.size(); }
+    const std::vector<std::u16string>& GetPaths() const { return paths_; }
+    const std::u16string& GetRoot() const { return root_; }
 
 private:
     std::u16string root_, project_, objects_;
@@ -205,6 +220,114 @@ void BM_FullRebuild(benchmark::State& state) { RunOnce(state, false, false); }
 void BM_IncrementalNothingChanged(benchmark::State& state) { RunOnce(state, true, false); }
 void BM_IncrementalAllRestored(benchmark::State& state) { RunOnce(state, true, false, true); }
 void BM_IncrementalOneChanged(benchmark::State& state) { RunOnce(state, true, true); }
+
+// F7 of the project: the plug-in on stand-in tools, a request as the IDE
+// makes it (own object, debug-information, Android project and output
+// folders below the project's scratch root).
+class CBenchF7 {
+public:
+    explicit CBenchF7(CBenchProject& project) {
+        const std::u16string root = project.GetRoot();
+        tools_ = gUtf16ToUtf8(root) + "/tools";
+        gCreateDirectoryPath(gUtf8ToUtf16(tools_).c_str());
+        ok_ = gMakeStandInTools(tools_);
+        record_ = tools_ + "/record.txt";
+        setenv("TESSOR_RECORD_FILE", record_.c_str(), 1);
+        for (const char16_t* name : {u"/f7obj/", u"/f7debug/", u"/f7android/", u"/f7out/"}) {
+            folders_.push_back(root + name);
+            gCreateDirectoryPath(folders_.back().c_str());
+        }
+        project_ = root + u"/proj/";
+        plugin_data_ = gUtf8ToUtf16(PLUGIN_DIR);
+        files_ = project.GetPaths();
+        const std::u16string sample = project_ + u"主窗口.q";
+        CMemBuffer sample_bytes;
+        ok_ = ok_ && sample_bytes.LoadFile(gUtf8ToUtf16(SAMPLE_DOCUMENT).c_str()) > 0 &&
+              gWriteFileAtomic(gNativePath(sample), sample_bytes.GetData(), size_t(sample_bytes.GetLength()));
+        files_.insert(files_.begin(), sample);
+        files_.push_back(plugin_data_ + u"安卓基本类.q");
+        for (const std::u16string& f : files_) paths_.push_back(f.c_str());
+        settings_.Add(u"project.out_apk_file_pure_name", u"");
+        plugin_.Initialize((root + u"/plugin/").c_str(), nullptr);
+        plugin_.OnAllPluginsLoaded();
+        plugin_.GetGlobalSetting().SetJavaSdkPath(gUtf8ToUtf16(tools_ + "/jdk").c_str());
+        plugin_.GetGlobalSetting().SetAndroidSdkPath(gUtf8ToUtf16(tools_ + "/sdk").c_str());
+        info_ = new CProjectCompileInfoObject;
+        COMPILE_REQUEST& r = info_->request;
+        r.project_type = &plugin_.GetProjectTypes()[0];
+        r.project_name = u"bench";
+        r.project_folder = project_.c_str();
+        r.solution_folder = project_.c_str();
+        r.reserved_folder = u"";
+        r.plugin_data_folder = plugin_data_.c_str();
+        r.object_folder = folders_[0].c_str();
+        r.library_object_folder = folders_[0].c_str();
+        r.debug_info_folder = folders_[1].c_str();
+        r.target_project_folder = folders_[2].c_str();
+        r.output_folder = folders_[3].c_str();
+        r.settings = &settings_;
+        r.file_count = int64_t(paths_.size());
+        r.file_paths = paths_.data();
+        r.quiet = 1;
+    }
+    ~CBenchF7() { info_->Release(); }
+
+    bool IsReady() const { return ok_; }
+    // One F7; false when it failed.
+    bool Build(bool rebuild, bool* reused = nullptr) {
+        info_->request.rebuild = rebuild ? 1 : 0;
+        CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+        const bool built = compiler.CompileProject() == 1;
+        if (reused) *reused = compiler.ReusedGeneratedOutput();
+        return built;
+    }
+
+private:
+    bool ok_ = false;
+    std::string tools_, record_;
+    std::u16string project_, plugin_data_;
+    std::vector<std::u16string> folders_, files_;
+    std::vector<const char16_t*> paths_;
+    CNotSortedTextPropertyTable settings_;
+    CPAComLibPlugin plugin_;
+    CProjectCompileInfoObject* info_ = nullptr;
+};
+
+CBenchF7& F7Of(int64_t elements) {
+    static std::map<int64_t, std::unique_ptr<CBenchF7>> builds;
+    std::unique_ptr<CBenchF7>& build = builds[elements];
+    if (!build) build = std::make_unique<CBenchF7>(Project(elements));
+    return *build;
+}
+
+void RunF7(benchmark::State& state, bool rebuild) {
+    CBenchF7& f7 = F7Of(state.range(0));
+    // The project generated once, and its record stored.
+    if (!f7.IsReady() || !f7.Build(false) || !f7.Build(false)) {
+        state.SkipWithError("the warm-up build failed");
+        return;
+    }
+    bool reused = false, built = true;
+    const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
+    for (auto _ : state) built = f7.Build(rebuild, &reused) && built;
+    const double n = double(state.iterations() ? state.iterations() : 1);
+    state.counters["our_cpu_ms"] = 1000 * (gBenchCpuSeconds(RUSAGE_SELF) - self_before) / n;
+    state.counters["tools_cpu_ms"] = 1000 * (gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before) / n;
+    state.counters["reused"] = reused ? 1 : 0;
+    state.counters["built"] = built ? 1 : 0;
+}
+
+void BM_F7FullBuild(benchmark::State& state) { RunF7(state, true); }
+void BM_F7NothingChanged(benchmark::State& state) { RunF7(state, false); }
+
+double BenchMinimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// One build per repetition, the two cases one after the other at each
+// size; min and median over the repetitions.
+BENCHMARK(BM_F7FullBuild)->Arg(50000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F7NothingChanged)->Arg(50000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F7FullBuild)->Arg(100000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F7NothingChanged)->Arg(100000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FullRebuild)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Each run takes well under a millisecond while loading the project for it
