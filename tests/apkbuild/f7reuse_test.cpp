@@ -319,4 +319,32 @@ TEST_F(F7ReuseTest, AGenerationWithAMessageIsNeverReused) {
     EXPECT_EQ(second.messages, first.messages);
 }
 
+// A build whose APK step fails saves no debug information, so it stores no
+// record: the next build generates again.
+TEST_F(F7ReuseTest, AFailedApkStepLeavesNoRecord) {
+    ASSERT_EQ(F7().result, 1);
+    ASSERT_TRUE(F7().reused);
+    setenv("TESSOR_RECORD_FAIL", "javac", 1);
+    const Build failed = F7();
+    unsetenv("TESSOR_RECORD_FAIL");
+    EXPECT_EQ(failed.result, 0);
+    EXPECT_TRUE(failed.reused);  // the project was in place; only the tool failed
+    const Build again = F7();
+    EXPECT_EQ(again.result, 1) << Messages(again);
+    EXPECT_TRUE(again.reused);
+
+    // A generating build that fails in the APK step.
+    SetSetting(u"project.app_ver_name", u"3.0");
+    setenv("TESSOR_RECORD_FAIL", "javac", 1);
+    const Build generated_and_failed = F7();
+    unsetenv("TESSOR_RECORD_FAIL");
+    EXPECT_EQ(generated_and_failed.result, 0);
+    EXPECT_FALSE(generated_and_failed.reused);
+    EXPECT_FALSE(fs::exists(objects_ + gUtf16ToUtf8(kGenerationRecordFileName)));
+    const Build next = F7();
+    EXPECT_EQ(next.result, 1) << Messages(next);
+    EXPECT_FALSE(next.reused);
+    EXPECT_TRUE(F7().reused);
+}
+
 }  // namespace
