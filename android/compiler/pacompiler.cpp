@@ -201,9 +201,12 @@ int CPACompiler::CompileProject() {
     if (error_count_ >= kTooManyErrors) gReportBuildMessage(&sink_, nullptr, PAMSG_TOO_MANY_ERRORS);
     if (error_count_ > 0) return 0;
     // 7. and 8.
-    if (request_.release) return 1;
     // A build that left the generated project in place keeps the debug
     // information saved with it.
+    if (request_.release) {
+        if (!reused_output_) StoreGenerationRecord();
+        return 1;
+    }
     if (!reused_output_ && SaveDebugInfo()) StoreGenerationRecord();
     return 1;
 }

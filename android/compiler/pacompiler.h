@@ -99,10 +99,14 @@ private:
     // other debug data; a failure is a warning (false).
     bool SaveDebugInfo();
 
-    // The generation record (pagenrecord.h). Only a debug build for an APK
-    // (no preview) with an object folder may leave its generated project in
+    // The generation record (pagenrecord.h). Only a build for an APK (no
+    // preview) with an object folder may leave its generated project in
     // place.
     bool MayReuseGeneratedOutput() const;
+    // The debug information saved with the generated project: a debug
+    // build's own file, or for a release build "compile.qgen.dbg" beside the
+    // record.
+    const char16_t* GetGenerationDebugInfoPath(CMemBuffer& out) const;
     // The record's inputs part for this build; false when there can be none
     // (no run record of the pre-processor).
     bool MakeGenerationInputs(const CCompilePreprocessor& preprocessor, std::string& out) const;

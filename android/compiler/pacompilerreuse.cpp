@@ -50,7 +50,7 @@ void GenModuleAnchor() {}
 }  // namespace
 
 bool CPACompiler::MayReuseGeneratedOutput() const {
-    return plugin_ && !check_only_ && request_.release == 0 && preview_class_.IsTextEmpty() &&
+    return plugin_ && !check_only_ && preview_class_.IsTextEmpty() &&
            request_.object_folder && request_.object_folder[0] && request_.target_project_folder &&
            request_.target_project_folder[0];
 }
@@ -137,6 +137,14 @@ bool CPACompiler::MakeGenerationInputs(const CCompilePreprocessor& preprocessor,
     return true;
 }
 
+const char16_t* CPACompiler::GetGenerationDebugInfoPath(CMemBuffer& out) const {
+    if (!request_.release) return gGetDebugInfoFilePath(request_, out);
+    std::u16string path;
+    gGenerationRecordPath(request_.object_folder, path);
+    out.SetText((path + u".dbg").c_str());
+    return out.GetText();
+}
+
 std::string CPACompiler::MakeGenerationResults() const {
     CGenRecordBytes b;
     b.I64(min_api_level_);
@@ -164,7 +172,7 @@ bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor& preprocessor)
     gStampGenTree(request_.target_project_folder, tree);
     if (tree.bytes != stored.tree) return false;
     CMemBuffer debug_path;
-    gGetDebugInfoFilePath(request_, debug_path);
+    GetGenerationDebugInfoPath(debug_path);
     CGenRecordBytes debug_stamp;
     gStampGenFile(debug_path.GetText(), debug_stamp);
     if (debug_stamp.bytes != stored.debug_info) return false;
@@ -231,8 +239,13 @@ void CPACompiler::StoreGenerationRecord() {
     CGenRecordBytes tree;
     gStampGenTree(request_.target_project_folder, tree);
     if (tree.bytes != record_parts_.tree) return;
+    // A debug build saved its debug information already; a release build
+    // keeps a copy beside the record.
     CMemBuffer debug_path;
-    gGetDebugInfoFilePath(request_, debug_path);
+    GetGenerationDebugInfoPath(debug_path);
+    if (request_.release &&
+        (!start_up_.debug_info || !start_up_.debug_info->SaveGroupDebugInfo(debug_path.GetText())))
+        return;
     CGenRecordBytes debug_stamp;
     gStampGenFile(debug_path.GetText(), debug_stamp);
     record_parts_.debug_info = std::move(debug_stamp.bytes);

@@ -14,7 +14,10 @@
 //     stamped just before it was read;
 //   - the generated project: every entry below the Android project folder
 //     with its stamp, as the generation left it;
-//   - the debug-information file the build saved afterwards;
+//   - the debug information the build saved afterwards (a debug build's
+//     ".dbg" file; for a release build a copy beside the record,
+//     "compile.qgen.dbg"), which a build that reuses the project loads for
+//     the APK step's messages and the result record;
 // and it holds what the driver keeps from the generation (the API levels,
 // the application package, the start class's output name).
 //

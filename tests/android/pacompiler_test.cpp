@@ -184,9 +184,9 @@ TEST_F(PaCompilerTest, ThePreprocessorGetsTheRequestsSettings) {
         EXPECT_EQ(p.short_names != nullptr, c.short_names != 0);
         EXPECT_EQ(std::u16string(p.start_class_name), c.preview ? c.preview : u"");
         EXPECT_EQ(seen.cache_reads, c.rebuild ? 0 : 1);
-        // Only a debug build for an APK may leave its generated project in
-        // place, so only such a build lets the pre-processor defer.
-        EXPECT_EQ(p.defer_unchanged, c.release == 0 && !c.preview);
+        // Only a build for an APK (no preview) may leave its generated
+        // project in place, so only such a build lets the pre-processor defer.
+        EXPECT_EQ(p.defer_unchanged, !c.preview);
         const PROJECT_DATA_TABLES* tables = plugin_.GetProjectTypes()[0].project_data.tables;
         EXPECT_EQ(compiler.GetProjectData(), tables);
         EXPECT_EQ(p.attribute_descriptors, tables->attributes);

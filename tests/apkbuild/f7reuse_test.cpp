@@ -283,17 +283,50 @@ TEST_F(F7ReuseTest, EveryChangeTheGenerationDependsOnGeneratesAgain) {
     }
 }
 
-// A release build never leaves the debug build's project in place, and the
-// debug build after it generates its own again.
+// Release and debug builds each generate their own project; each leaves
+// its own in place while nothing changes. A release build keeps its debug
+// information beside the record, and a build that reuses the project hands
+// that on in the result record.
 TEST_F(F7ReuseTest, ReleaseAndDebugEachGenerateTheirOwnProject) {
     ASSERT_EQ(F7().result, 1);
     ASSERT_TRUE(F7().reused);
     info_->request.release = 1;
     const Build release = F7();
+    EXPECT_EQ(release.result, 1) << Messages(release);
     EXPECT_FALSE(release.reused);
     const std::map<std::string, std::string> released = ReadTree(android_);
+    const std::string copy = objects_ + gUtf16ToUtf8(kGenerationRecordFileName) + ".dbg";
+    ASSERT_TRUE(fs::exists(copy));
+    const Build release_again = F7();
+    EXPECT_EQ(release_again.result, 1) << Messages(release_again);
+    EXPECT_TRUE(release_again.reused);
+    EXPECT_TRUE(release_again.tools_ran);
+    EXPECT_EQ(ReadTree(android_), released);
     const Build release_full = F7(true);
     EXPECT_FALSE(release_full.reused);
+    EXPECT_EQ(ReadTree(android_), released);
+
+    // The result record of a reusing build holds the saved debug information.
+    {
+        info_->request.rebuild = 0;
+        auto* result = new CCompileResultInfoObject;
+        CPACompiler compiler(&plugin_, info_, nullptr, result);
+        compiler.SetGenerationClock(F7ReuseClock);
+        EXPECT_EQ(compiler.CompileProject(), 1);
+        EXPECT_TRUE(compiler.ReusedGeneratedOutput());
+        auto* held = dynamic_cast<CPrgGroupDebugInfoObject*>(result->result.held_object);
+        ASSERT_NE(held, nullptr);
+        auto* saved = new CPrgGroupDebugInfoObject(u"");
+        ASSERT_TRUE(saved->LoadGroupDebugInfo(farm_.W(copy).c_str()));
+        EXPECT_GT(held->GetDocumentCount(), 0);
+        EXPECT_EQ(held->GetDocumentCount(), saved->GetDocumentCount());
+        EXPECT_EQ(held->GetResultFileCount(), saved->GetResultFileCount());
+        saved->Release();
+        result->Release();
+    }
+    // The copy damaged: the release build generates again.
+    std::ofstream(copy, std::ios::binary | std::ios::app) << "x";
+    EXPECT_FALSE(F7().reused);
     EXPECT_EQ(ReadTree(android_), released);
 
     info_->request.release = 0;
