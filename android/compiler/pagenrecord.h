@@ -7,9 +7,9 @@
 //     module itself, the compiler version, the pre-processor's run record
 //     (the documents' names and stamps, the build signature), the request's
 //     flags, names and folders, the plug-in's resource folder, every
-//     effective project setting, the control helpers' count, the real paths
-//     of the project, of the Android project folder and of every document's
-//     folder, and the stamp of every document's object file;
+//     effective project setting, each control helper's name, handle and
+//     module, the real paths of the project, of the Android project folder
+//     and of every document, and the stamp of every document's object file;
 //   - every file and folder the generation read (PA_OUTPUT_INPUT::note_read),
 //     stamped just before it was read;
 //   - the generated project: every entry below the Android project folder
