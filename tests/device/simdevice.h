@@ -22,6 +22,7 @@
 #include "fakeowner.h"
 #include "ide/core/hostinterfaces.h"
 #include "platform/wtext.h"
+#include "tests/common/childprocess.h"
 
 class RecordingListener : public IDebugListener {
 public:
@@ -65,16 +66,6 @@ public:
     ANDROID_DEVICE_LIST shown;
     std::u16string last;
 };
-
-// The process has ended (gone, or a zombie waiting for its parent).
-inline bool ProcessGone(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) return true;
-    size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
-           stat[close + 2] == 'X';
-}
 
 // Waits (bounded, 20 s) until the condition holds.
 inline bool WaitUntil(const std::function<bool()>& condition) {
