@@ -23,6 +23,7 @@
 #include "ide/core/hostinterfaces.h"
 #include "platform/wtext.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/scriptedadb.h"
 
 class RecordingListener : public IDebugListener {
 public:
@@ -111,15 +112,8 @@ protected:
 
     // A canned answer of the stand-in: KEY.EXT (".out", ".err", ".code",
     // ".hang"), or KEY.N.EXT for the N-th call.
-    void Answer(const std::string& file, const std::string& text) {
-        std::ofstream(tools_ + file, std::ios::binary) << text;
-    }
-    std::string ReadTool(const std::string& file) {
-        std::ifstream in(tools_ + file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void Answer(const std::string& file, const std::string& text) { CScriptedAdbFolder{tools_}.Answer(file, text); }
+    std::string ReadTool(const std::string& file) { return CScriptedAdbFolder{tools_}.Read(file); }
     // The argument vectors adb was called with, one per call.
     std::vector<std::string> Calls() {
         std::vector<std::string> calls;

@@ -27,6 +27,7 @@
 #include "ide/ui/solutionview.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
+#include "tests/common/eventwait.h"
 #include "uitest.h"
 
 namespace ui_test {
@@ -74,18 +75,7 @@ protected:
 
 // Runs the event loop (a label edit's timer, its commit) until the condition
 // holds, at most five seconds.
-bool WaitForPaneCondition(const std::function<bool()>& condition) {
-    if (condition()) return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (condition()) loop.quit();
-    });
-    check.start(10);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return condition();
-}
+bool WaitForPaneCondition(const std::function<bool()>& condition) { return gRunEventsUntil(condition, 5000); }
 
 // A key pressed and released at a widget, as the keyboard delivers it.
 void PressPaneKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

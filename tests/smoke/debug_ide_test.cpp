@@ -7,14 +7,10 @@
 // it is ended. The test checks the IDE's and the plug-in's reactions, never
 // that an app ran.
 #include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <QTimer>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +25,8 @@
 #include "platform/fakeuiservices.h"
 #include "sampletest.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/eventwait.h"
+#include "tests/common/scriptedadb.h"
 
 namespace {
 
@@ -37,18 +35,7 @@ constexpr int32_t kDebugIdle = 0;
 constexpr int32_t kDebugWatching = 3;
 
 // Runs the event loop until the condition holds, at most 60 seconds.
-bool WaitInIde(const std::function<bool()>& condition) {
-    if (condition()) return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (condition()) loop.quit();
-    });
-    check.start(10);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return condition();
-}
+bool WaitInIde(const std::function<bool()>& condition) { return gRunEventsUntil(condition, 60000); }
 
 // Sets a text setting of the loaded plug-ins' settings groups by its key,
 // as the settings dialog does; false when no plug-in has the key.
@@ -83,33 +70,25 @@ protected:
         const std::filesystem::path real =
             std::filesystem::path(TESSOR_PROGRAM).parent_path() / "plugins" / "sdk" / "android";
         sdk_ = root_ + "/sdk/";
-        tools_ = sdk_ + "platform-tools/";
-        std::filesystem::create_directories(tools_);
+        adb_.folder = sdk_ + "platform-tools/";
+        std::filesystem::create_directories(adb_.folder);
         for (const auto& entry : std::filesystem::directory_iterator(real))
             if (entry.path().filename() != "platform-tools")
                 std::filesystem::create_directory_symlink(entry.path(), sdk_ + entry.path().filename().string());
-        std::filesystem::create_symlink(FAKE_ADB, tools_ + "adb");
-        Answer("devices.out", "List of devices attached\nSER1 device product:p model:m device:d\n");
-        Answer("install.out", "Performing Streamed Install\nSuccess\n");
-        Answer("am.out", "Starting: Intent { act=android.intent.action.MAIN }\n");
-        Answer("ps.out",
+        std::filesystem::create_symlink(FAKE_ADB, adb_.folder + "adb");
+        adb_.Answer("devices.out", "List of devices attached\nSER1 device product:p model:m device:d\n");
+        adb_.Answer("install.out", "Performing Streamed Install\nSuccess\n");
+        adb_.Answer("am.out", "Starting: Intent { act=android.intent.action.MAIN }\n");
+        adb_.Answer("ps.out",
                "USER           PID  PPID     VSZ    RSS WCHAN            ADDR S NAME\n"
                "u0_a55        4567   300 1000000  50000 0                   0 S " +
                    U8(kSamplePackage) + "\n");
-        Answer("logcat.out", "--------- beginning of main\nD/Tessor  ( 4567): 你好\n");
-        Answer("logcat.hang", "");
-    }
-    void Answer(const std::string& file, const std::string& text) {
-        std::ofstream(tools_ + file, std::ios::binary) << text;
-    }
-    std::string ReadTool(const std::string& file) {
-        std::ifstream in(tools_ + file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        adb_.Answer("logcat.out", "--------- beginning of main\nD/Tessor  ( 4567): 你好\n");
+        adb_.Answer("logcat.hang", "");
     }
 
-    std::string sdk_, tools_;
+    std::string sdk_;
+    CScriptedAdbFolder adb_;
 };
 
 TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
@@ -147,11 +126,8 @@ TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
     EXPECT_TRUE(WaitInIde([&] { return log_shows(u"你好"); }))
         << Joined(PageOutputLines(*frame, OUTPUT_PAGE_DEBUG).lines);
     // the device log's reader: the scripted adb and its child keep running
-    ASSERT_TRUE(WaitInIde([&] { return ReadTool("logcat.pid").find(' ') != std::string::npos; }));
     long reader = 0, reader_child = 0;
-    std::istringstream(ReadTool("logcat.pid")) >> reader >> reader_child;
-    ASSERT_GT(reader, 0);
-    ASSERT_GT(reader_child, 0);
+    ASSERT_TRUE(WaitInIde([&] { return adb_.HangingProcesses("logcat", reader, reader_child); }));
     EXPECT_FALSE(ProcessGone(reader));
 
     // The project leaves the solution through the pane (Del, Yes).
