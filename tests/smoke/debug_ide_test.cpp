@@ -1,6 +1,6 @@
 // Running the sample with F5 through the real IDE and the real Android
-// plug-in, then removing the project being run from the solution pane: the
-// run stops and its device log is no longer followed. No Android device
+// plug-in, then renaming and removing the project being run in the solution
+// pane: the run stops and its device log is no longer followed. No Android device
 // exists here, so adb is the scripted stand-in (tests/tools/fake_adb.cpp):
 // it answers the device list, the install, the launch and the process
 // listing from canned texts and keeps the device log's reader running until
@@ -103,7 +103,6 @@ TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
     CQSolution& solution = frame->Solution();
     CQProject* project = solution.GetActiveOrFirstProject();
     ASSERT_NE(project, nullptr);
-    const std::u16string name = project->GetName();
     const PROJECT_TYPE_SUPPORTER* supporter = app.FindProjectTypeSupporter(project->GetProjectType());
     ASSERT_TRUE(supporter && supporter->debugger);
     IComProjectDebuger* debugger = supporter->debugger;
@@ -130,10 +129,16 @@ TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
     ASSERT_TRUE(WaitInIde([&] { return adb_.HangingProcesses("logcat", reader, reader_child); }));
     EXPECT_FALSE(ProcessGone(reader));
 
-    // The project leaves the solution through the pane (Del, Yes).
+    // Renamed in the pane while it runs, it is still the project being run.
     CSolutionView* pane = frame->GetSolutionPane();
     pane->RefreshTree();
     pane->show();
+    ASSERT_TRUE(pane->RenameItem(pane->FindItemOfFilter(project), u"改名项目"));
+    ASSERT_EQ(solution.FindProjectByName(u"改名项目"), project);
+    EXPECT_EQ(debugger->GetDebugState(), kDebugWatching);
+
+    // The project leaves the solution through the pane (Del, Yes).
+    pane->RefreshTree();
     CSolutionTreeCtrl* tree = pane->GetTree();
     tree->SelectOnlyItem(pane->FindItemOfFilter(project));
     tree->setFocus(Qt::OtherFocusReason);
@@ -146,7 +151,7 @@ TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
         ASSERT_TRUE(pane->RunCommand(ID_SLN_DELETE));  // a platform that gives no focus
     }
     QApplication::processEvents();
-    ASSERT_EQ(solution.FindProjectByName(name), nullptr);
+    ASSERT_EQ(solution.FindProjectByName(u"改名项目"), nullptr);
     ASSERT_FALSE(ui.boxes.empty());
     EXPECT_NE(ui.boxes.front().text.find(u"确认要删除项目"), std::u16string::npos) << U8(ui.boxes.front().text);
 
