@@ -24,6 +24,7 @@
 
 #include "foundation/pathutil.h"
 #include "foundation/textutil.h"
+#include "ide/core/hotkeys.h"
 #include "ide/core/idesettings.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
