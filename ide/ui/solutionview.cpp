@@ -24,6 +24,7 @@
 
 #include "foundation/pathutil.h"
 #include "foundation/textutil.h"
+#include "ide/core/hotkeys.h"
 #include "ide/core/idesettings.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
@@ -274,13 +275,13 @@ void CSolutionTreeCtrl::DropOn(QTreeWidgetItem* item, bool copy) {
 }
 
 void CSolutionTreeCtrl::keyPressEvent(QKeyEvent* event) {
-    if (!IsEditingLabel() && !IsDragging()) {
-        uint32_t command = CSolutionView::FindCommandByHotkey(gKeyCodeFromKeyEvent(event));
-        if (command) {
-            view_->RunCommand(command);
-            event->accept();
-            return;
-        }
+    // The pane's keys (Enter, F2, Del, ...) are in the main window's
+    // accelerator table, which runs them on the tree while it has the focus;
+    // one that reaches the tree here (a key the table leaves alone) only
+    // moves or selects, and never starts a command of its own.
+    if (!IsEditingLabel() && !IsDragging() && CSolutionView::FindCommandByHotkey(gKeyCodeFromKeyEvent(event))) {
+        event->accept();
+        return;
     }
     CMAdvancedTreeCtrl::keyPressEvent(event);
 }
@@ -591,6 +592,17 @@ uint32_t CSolutionView::FindCommandByHotkey(uint32_t code) {
     for (const SOLUTION_PANE_COMMAND* c = kCommands; c->id; ++c)
         if (c->hotkey == code) return c->id;
     return 0;
+}
+
+bool CSolutionView::HasKeyedCommand(uint32_t command) {
+    for (const SOLUTION_PANE_COMMAND* c = kCommands; c->id; ++c)
+        if (c->id == command) return c->hotkey != 0;
+    return false;
+}
+
+void CSolutionView::AddKeysTo(CAcceleratorList& keys) {
+    for (const SOLUTION_PANE_COMMAND* c = kCommands; c->id; ++c)
+        if (c->hotkey) keys.Add(c->hotkey, c->id);
 }
 
 bool CSolutionView::IsCommandEnabled(uint32_t command) const {

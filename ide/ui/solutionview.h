@@ -20,6 +20,7 @@
 
 #include "ide/ui/advancedtree.h"
 
+class CAcceleratorList;
 class CQSolution;
 class CQFilter;
 class CQProject;
@@ -182,6 +183,12 @@ public:
     bool RunCommand(uint32_t command);
     // The command of a hot-key code, 0 for none.
     static uint32_t FindCommandByHotkey(uint32_t code);
+    // Whether a command is one of the pane's keyed commands (Enter, Ctrl+X,
+    // Ctrl+C, Ctrl+V, Del, F2, Alt+Enter).
+    static bool HasKeyedCommand(uint32_t command);
+    // Enters the pane's keys into the main window's accelerator table (a
+    // key or command already there keeps its entry).
+    static void AddKeysTo(CAcceleratorList& keys);
 
     // Ends a label edit of an item with a new name; false when refused
     // (the reason was shown).
