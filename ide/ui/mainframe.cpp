@@ -7,7 +7,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QDockWidget>
-#include <QIconEngine>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -35,6 +34,7 @@
 #include "ide/core/tessorapp.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/childframe.h"
+#include "ide/ui/deferredicon.h"
 #include "ide/ui/desktopservices.h"
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
@@ -58,47 +58,6 @@
 namespace {
 
 constexpr int kPluginIconSize = 16;
-
-// A style's standard icon that is read from its image files only when it is
-// first drawn or measured: the panes' icons show only on their tabs and when
-// they float, and reading every size of each held up the start.
-class CDeferredStandardIconEngine : public QIconEngine {
-public:
-    explicit CDeferredStandardIconEngine(QStyle::StandardPixmap which) : which_(which) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        return Icon().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return Icon().availableSizes(mode, state);
-    }
-    // The style draws every standard icon: asking must not read the files.
-    bool isNull() override { return false; }
-    QIconEngine* clone() const override { return new CDeferredStandardIconEngine(*this); }
-
-private:
-    const QIcon& Icon() {
-        if (!read_) {
-            icon_ = QApplication::style()->standardIcon(which_);
-            read_ = true;
-        }
-        return icon_;
-    }
-
-    QStyle::StandardPixmap which_;
-    QIcon icon_;
-    bool read_ = false;
-};
-
-QIcon gDeferredStandardIcon(QStyle::StandardPixmap which) { return QIcon(new CDeferredStandardIconEngine(which)); }
 
 }  // namespace
 
@@ -230,7 +189,8 @@ bool CMainFrame::CreateStandardToolBar() {
             continue;
         }
         QAction* action = MakeCommandAction(standard_bar_, button.text, button.command);
-        if (button.icon >= 0) action->setIcon(style()->standardIcon(QStyle::StandardPixmap(button.icon)));
+        // read when the bar is first drawn, after the window is up
+        if (button.icon >= 0) action->setIcon(gDeferredStandardIcon(QStyle::StandardPixmap(button.icon)));
         standard_bar_->addAction(action);
     }
     return true;
