@@ -59,6 +59,17 @@ namespace {
 
 constexpr int kPluginIconSize = 16;
 
+// The application's style and palette for a look.
+void SetApplicationLookStyle(const LOOK_ENTRY& entry) {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QColor window = gColorFromRef(entry.window);
+    QPalette palette = QApplication::style()->standardPalette();
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Button, window);
+    if (entry.dark) gApplyDarkColors(palette, window);
+    QApplication::setPalette(palette);
+}
+
 }  // namespace
 
 // What the solution pane asks of the rest of the IDE.
@@ -128,6 +139,10 @@ QString CMainFrame::ApplicationTitle() { return QStringLiteral("青岚平台"); 
 // --- creation ---
 
 bool CMainFrame::Create() {
+    // The look's style and palette first: the widgets made below start in
+    // them (set after them, every widget was styled again).
+    const uint32_t look = uint32_t(core_.GetHistorySetting().app_look);
+    SetApplicationLookStyle(gFindLook(look));
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     mdi_->setViewMode(QMdiArea::TabbedView);
@@ -158,7 +173,7 @@ bool CMainFrame::Create() {
 
     find_bar_->GetDialog()->FillContentTypes();
     find_bar_->GetDialog()->UpdatePass();
-    ApplyLook(uint32_t(core_.GetHistorySetting().app_look));
+    ApplyLook(look, true);
 
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this,
                      [this](QMdiSubWindow* window) { OnSubWindowActivated(window); });
@@ -528,17 +543,12 @@ void CMainFrame::ApplyLookToToolBars(const QColor& window, bool dark) {
     }
 }
 
-void CMainFrame::ApplyLook(uint32_t look) {
+void CMainFrame::ApplyLook(uint32_t look, bool style_set) {
     if (look < ID_VIEW_LOOK_FIRST || look > ID_VIEW_LOOK_LAST) look = 215;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const LOOK_ENTRY& entry = gFindLook(look);
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    if (!style_set) SetApplicationLookStyle(entry);
     QColor window = gColorFromRef(entry.window);
-    QPalette palette = QApplication::style()->standardPalette();
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::Button, window);
-    if (entry.dark) gApplyDarkColors(palette, window);
-    QApplication::setPalette(palette);
     ApplyLookToToolBars(window, entry.dark);
     look_ = look;
     core_.GetHistorySetting().app_look = int32_t(look);
