@@ -1,5 +1,8 @@
 #include <dlfcn.h>
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <thread>
 
 #include "ide/ui/tessorqtapp.h"
@@ -17,6 +20,16 @@ std::thread StartFontConfigRead() {
     return init ? std::thread(init) : std::thread();
 }
 
+// The first image read loads every image format plug-in to ask it about
+// the format; the main window's first icon waited for that. Asked here on a
+// thread with an empty buffer, while the IDE loads its own plug-ins.
+std::thread StartImageFormatLoad() {
+    return std::thread([] {
+        QBuffer nothing;
+        QImageReader(&nothing, "png").canRead();
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,9 +37,11 @@ int main(int argc, char** argv) {
     CTessorQtApp app(argc, argv);
     // Done before anything asks for a font, so that nothing reads it twice.
     if (font_config.joinable()) font_config.join();
+    std::thread image_formats = StartImageFormatLoad();
     CQtUiServices ui_services;
     IUiServices* previous = gSetUiServices(&ui_services);
     int code = app.Run();
+    image_formats.join();
     gSetUiServices(previous);
     return code;
 }
