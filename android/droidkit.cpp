@@ -1,8 +1,8 @@
 // The Android plug-in module: its one main object and the export that hands
 // it to the host.
-#include "android/build/paplugin.h"
+#include "android/plugin/paplugin.h"
 #ifdef DROIDKIT_DEVICE_CHOOSER
-#include "android/build/qt/devicechooserdialog.h"
+#include "android/device/qt/devicechooserdialog.h"
 #endif
 #ifdef DROIDKIT_LAYOUT_DESIGNER
 #include "android/designer/qt/designerrun.h"

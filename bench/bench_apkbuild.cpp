@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "android/build/apkbuilder.h"
+#include "android/apk/apkbuilder.h"
 #include "foundation/consolerunner.h"
 #include "platform/wtext.h"
 

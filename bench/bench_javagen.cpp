@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "android/build/javagen.h"
-#include "android/build/panames.h"
+#include "android/javagen/javagen.h"
+#include "android/names/panames.h"
 #include "android/library/outlinereader.h"
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "android/precompile/targetlanguage.h"
+#include "ide/core/targetlanguage.h"
 #include "editor/core/necompletion.h"
 #include "editor/core/netiprecord.h"
 #include "editor/core/rowmetrics.h"

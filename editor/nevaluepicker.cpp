@@ -3,7 +3,7 @@
 // dialogs, and the picked value written back as one undoable change.
 #include <QPainter>
 
-#include "android/precompile/targetlanguage.h"
+#include "ide/core/targetlanguage.h"
 #include "editor/core/necompletion.h"
 #include "editor/core/nevaluepick.h"
 #include "editor/core/rowmetrics.h"

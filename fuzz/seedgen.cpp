@@ -15,7 +15,7 @@
 #include "../tests/android/progbuilder.h"
 #include "cacheproject.h"
 #include "../tests/designer/designertesting.h"
-#include "android/build/previewsize.h"
+#include "android/plugin/previewsize.h"
 #include "android/designer/androidwincontrol.h"
 #include "editor/core/neclip.h"
 #include "foundation/hashmap.h"

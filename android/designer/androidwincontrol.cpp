@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 
-#include "android/build/pamessages.h"
+#include "android/messages/pamessages.h"
 #include "android/designer/controlhelper.h"
 #include "android/designer/wincontrolsetting.h"
 #include "foundation/stream.h"

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "android/build/pamessages.h"
-#include "android/build/panames.h"
+#include "android/messages/pamessages.h"
+#include "android/names/panames.h"
 #include "android/designer/dsgmessages.h"
 #include "platform/wtext.h"
 #include "progdoc/literals.h"

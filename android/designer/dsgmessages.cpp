@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "android/build/pamessages.h"
+#include "android/messages/pamessages.h"
 #include "android/precompile/messageouter.h"
 
 namespace {

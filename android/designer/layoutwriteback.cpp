@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "android/build/panames.h"
+#include "android/names/panames.h"
 #include "android/designer/wincontrolsetting.h"
 #include "android/precompile/messageouter.h"
 #include "editor/nepluginpublic.h"

@@ -14,7 +14,7 @@
 #include "android/precompile/messageouter.h"
 #include "android/precompile/outputnames.h"
 #include "android/precompile/prepasses.h"
-#include "android/precompile/targetlanguage.h"
+#include "ide/core/targetlanguage.h"
 #include "foundation/membuffer.h"
 #include "progdoc/compilingdata.h"
 #include "progdoc/elementwalk.h"

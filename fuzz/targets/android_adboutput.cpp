@@ -5,8 +5,8 @@
 #include <string>
 
 #include "../fuzzinput.h"
-#include "android/build/adbdevices.h"
-#include "android/build/padebuger.h"
+#include "android/device/adbdevices.h"
+#include "android/device/padebuger.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 32768) return 0;

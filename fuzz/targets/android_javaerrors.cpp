@@ -5,8 +5,8 @@
 
 #include "../../tests/android/progbuilder.h"
 #include "../fuzzinput.h"
-#include "android/build/paapksteps.h"
-#include "android/build/panames.h"
+#include "android/apk/paapksteps.h"
+#include "android/names/panames.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "../../tests/android/fakeowner.h"
 #include "../fuzzinput.h"
-#include "android/build/padebuger.h"
-#include "android/build/paplugin.h"
+#include "android/device/padebuger.h"
+#include "android/plugin/paplugin.h"
 #include "android/precompile/debuginfo.h"
-#include "android/precompile/targetlanguage.h"
+#include "ide/core/targetlanguage.h"
 #include "ide/core/projectinfocontract.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "../fuzzinput.h"
-#include "android/build/previewsize.h"
+#include "android/plugin/previewsize.h"
 #include "foundation/membuffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

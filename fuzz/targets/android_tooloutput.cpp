@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "../fuzzinput.h"
-#include "android/build/toolchain.h"
+#include "android/apk/toolchain.h"
 #include "foundation/membuffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

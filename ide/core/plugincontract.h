@@ -35,8 +35,8 @@ class IComPluginOwner;       // host services handed to Initialize
 class CInputMethodComparator;  // a name matcher (ide/core/inputmethodcomparator.h)
 class IDebugListener;        // receives a debugger's texts (host side)
 class IProjectWizardCallBack;  // the host's side of a running project wizard
-struct TARGET_LANGUAGE_DESC;   // a project type's target language (its plug-in's)
-struct PROJECT_DATA_TABLES;    // a project type's project data (its plug-in's)
+struct TARGET_LANGUAGE_DESC;   // a project type's target language (ide/core/targetlanguage.h)
+struct PROJECT_DATA_TABLES;    // a project type's project data (ide/core/targetlanguage.h)
 
 // ---------------------------------------------------------------------------
 // Module export

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../editor/fakeviewerowner.h"
-#include "android/build/panames.h"
-#include "android/build/paplugin.h"
+#include "android/names/panames.h"
+#include "android/plugin/paplugin.h"
 #include "android/designer/designerentry.h"
 #include "android/designer/wincontrolsetting.h"
 #include "android/library/outlinereader.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "android/build/paplugin.h"
+#include "android/plugin/paplugin.h"
 #include "fakeowner.h"
 #include "foundation/hostuiservices.h"
 #include "foundation/pathutil.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "android/build/pacompiler.h"
-#include "android/build/pamessages.h"
-#include "android/build/paoutput.h"
-#include "android/build/paplugin.h"
+#include "android/compiler/pacompiler.h"
+#include "android/messages/pamessages.h"
+#include "android/messages/paoutput.h"
+#include "android/plugin/paplugin.h"
 #include "android/precompile/compilecache.h"
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "android/build/javavocab.h"
-#include "android/build/pamessages.h"
+#include "android/javagen/javavocab.h"
+#include "android/messages/pamessages.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/vocabulary.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "android/build/panames.h"
-#include "android/build/paplugin.h"
-#include "android/build/toolpaths.h"
+#include "android/names/panames.h"
+#include "android/plugin/paplugin.h"
+#include "android/apk/toolpaths.h"
 #include "fakeowner.h"
 #include "foundation/pathutil.h"
 #include "platform/wtext.h"

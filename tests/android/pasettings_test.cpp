@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "android/build/keypasswords.h"
-#include "android/build/paapksteps.h"
-#include "android/build/pasettings.h"
-#include "android/build/previewsize.h"
+#include "android/apk/keypasswords.h"
+#include "android/apk/paapksteps.h"
+#include "android/plugin/pasettings.h"
+#include "android/plugin/previewsize.h"
 #include "foundation/propvalue.h"
 #include "platform/fakeuiservices.h"
 #include "platform/wtext.h"

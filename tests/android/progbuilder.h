@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "android/build/panames.h"
+#include "android/names/panames.h"
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/diagnostics.h"

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "../android/progbuilder.h"
-#include "android/build/pamessages.h"
-#include "android/build/paoutputgen.h"
+#include "android/messages/pamessages.h"
+#include "android/output/paoutputgen.h"
 #include "android/designer/widgethelpers.h"
 #include "foundation/textproptable.h"
 

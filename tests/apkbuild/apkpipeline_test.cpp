@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "android/build/apkbuilder.h"
+#include "android/apk/apkbuilder.h"
 #include "tests/common/testtext.h"
 #include "toolfarm.h"
 

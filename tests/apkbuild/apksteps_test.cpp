@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "../android/progbuilder.h"
-#include "android/build/paapksteps.h"
-#include "android/build/pamessages.h"
-#include "android/precompile/targetlanguage.h"
+#include "android/apk/paapksteps.h"
+#include "android/messages/pamessages.h"
+#include "ide/core/targetlanguage.h"
 #include "foundation/textproptable.h"
 #include "platform/wformat.h"
 #include "tests/common/testtext.h"

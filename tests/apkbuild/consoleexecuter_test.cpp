@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "android/build/consoleexecuter.h"
+#include "android/apk/consoleexecuter.h"
 #include "foundation/pathutil.h"
 #include "platform/wtext.h"
 

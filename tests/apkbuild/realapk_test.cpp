@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "android/build/apkbuilder.h"
+#include "android/apk/apkbuilder.h"
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
 #include "tests/common/testtext.h"

@@ -1,7 +1,7 @@
 // Toolchain checks on a JDK and SDK made of stand-in tools.
 #include <gtest/gtest.h>
 
-#include "android/build/toolchain.h"
+#include "android/apk/toolchain.h"
 #include "tests/common/testtext.h"
 #include "toolfarm.h"
 

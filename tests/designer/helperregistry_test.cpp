@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "android/build/paplugin.h"
+#include "android/plugin/paplugin.h"
 #include "android/designer/helperregistry.h"
 #include "android/designer/widgethelpers.h"
 #include "tests/android/fakeowner.h"

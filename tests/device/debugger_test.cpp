@@ -1,7 +1,7 @@
 // Simulated-device tests of the debugger: the install chain, the process
 // lookup, the log reader and the stack-frame mapping, with the stand-in adb.
 
-#include "android/build/padebuger.h"
+#include "android/device/padebuger.h"
 #include "android/precompile/debuginfo.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"

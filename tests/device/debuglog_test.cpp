@@ -1,8 +1,8 @@
 // The debugger's log lines and the flush of kept error lines onto program
 // elements; the last case runs the whole road with the stand-in adb.
-#include "android/build/padebuger.h"
+#include "android/device/padebuger.h"
 #include "android/precompile/debuginfo.h"
-#include "android/precompile/targetlanguage.h"
+#include "ide/core/targetlanguage.h"
 #include "ide/core/projectinfocontract.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "android/build/adbdevices.h"
-#include "android/build/paplugin.h"
+#include "android/device/adbdevices.h"
+#include "android/plugin/paplugin.h"
 #include "fakeowner.h"
 #include "ide/core/hostinterfaces.h"
 #include "platform/wtext.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "android/build/qt/devicechooserdialog.h"
+#include "android/device/qt/devicechooserdialog.h"
 #include "platform/fakeuiservices.h"
 
 // Fontconfig keeps its configuration for the life of the process; under the

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "android/build/pamessages.h"
+#include "android/messages/pamessages.h"
 #include "javagen_support.h"
 
 namespace {

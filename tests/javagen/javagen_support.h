@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "android/build/javagen.h"
+#include "android/javagen/javagen.h"
 #include "progbuilder.h"
 
 class GeneratedProgram {

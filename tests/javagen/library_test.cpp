@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "android/build/paoutputgen.h"
+#include "android/output/paoutputgen.h"
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
 #include "foundation/stream.h"

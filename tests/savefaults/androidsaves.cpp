@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../android/progbuilder.h"
-#include "android/build/paoutputgen.h"
-#include "android/build/previewsize.h"
+#include "android/output/paoutputgen.h"
+#include "android/plugin/previewsize.h"
 #include "android/precompile/compilecache.h"
 #include "android/precompile/debuginfo.h"
 #include "platform/fileio.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "android/build/paplugin.h"
+#include "android/plugin/paplugin.h"
 #include "android/library/outlinereader.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"

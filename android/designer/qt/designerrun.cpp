@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "android/build/paoutput.h"
-#include "android/build/pasettings.h"
+#include "android/messages/paoutput.h"
+#include "android/plugin/pasettings.h"
 #include "android/designer/designerentry.h"
 #include "android/designer/dsgmessages.h"
 #include "android/designer/layoutdesigner.h"

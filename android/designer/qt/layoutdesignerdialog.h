@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "android/build/previewsize.h"
+#include "android/plugin/previewsize.h"
 #include "android/designer/qt/designsurfaceowner.h"
 #include "android/designer/qt/drawerwindow.h"
 #include "android/designer/qt/layouteditmodel.h"

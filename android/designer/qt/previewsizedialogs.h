@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "android/build/previewsize.h"
+#include "android/plugin/previewsize.h"
 
 class QLineEdit;
 class QListWidget;

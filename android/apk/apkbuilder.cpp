@@ -1,0 +1,399 @@
+#include "android/apk/apkbuilder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/consolerunner.h"
+#include "foundation/pathutil.h"
+#include "foundation/textutil.h"
+#include "platform/wtext.h"
+
+namespace {
+
+struct ProgressForward {
+    const APK_BUILD_PROGRESS* caller;
+    CMemBuffer text;
+};
+
+int BuildProgressForward(const CONSOLE_PROGRESS_INFO& info) {
+    if (info.finished) return kConsoleStop;
+    auto* forward = reinterpret_cast<ProgressForward*>(info.user1);
+    forward->caller->callback(forward->text.GetText(), forward->caller->user, forward->caller->extra);
+    return kConsoleGoOn;
+}
+
+void Fail(CMemBuffer* log, const char16_t* fmt, ...) {
+    if (!log) return;
+    va_list args;
+    va_start(args, fmt);
+    log->FormatV(fmt, args);
+    va_end(args);
+}
+
+std::u16string Join(const std::u16string& dir, const char16_t* rel) {
+    std::u16string out = dir;
+    if (!out.empty() && !gIsPathSeparator(out.back())) out += u'/';
+    return out + rel;
+}
+
+bool IsDirectory(const std::u16string& path) {
+    struct stat st;
+    return !path.empty() && stat(gUtf16ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// One path of javac's source list: quoted, with '\' and '"' escaped, so
+// that blanks and any other character stay part of the path.
+void AppendListLine(std::u16string& list, const char16_t* path) {
+    list += u'"';
+    for (const char16_t* p = path; *p; ++p) {
+        if (*p == u'\\' || *p == u'"') list += u'\\';
+        list += *p;
+    }
+    list += u"\"\r\n";
+}
+
+int32_t MinLevelOf(int32_t min_sdk_level) { return min_sdk_level < 1 ? 1 : min_sdk_level; }
+
+int32_t TargetLevelOf(int32_t min_sdk_level, int32_t target_sdk_level) {
+    return target_sdk_level < 1 ? MinLevelOf(min_sdk_level) : target_sdk_level;
+}
+
+std::u16string Decimal(int32_t value) { return gUtf8ToUtf16(std::to_string(value)); }
+
+// The folder of a tool path, without its trailing separator.
+std::string FolderOf(const char16_t* path) {
+    std::string text = gUtf16ToUtf8(path ? path : u"");
+    size_t slash = text.rfind('/');
+    return slash == std::string::npos ? std::string() : text.substr(0, slash);
+}
+
+}  // namespace
+
+APK_SIGNER gChooseApkSigner(int32_t min_sdk_level, int32_t target_sdk_level) {
+    const bool old_enough = MinLevelOf(min_sdk_level) >= kLowestJarsignerApiLevel;
+    const bool needs_v2 = TargetLevelOf(min_sdk_level, target_sdk_level) >= kFirstApiLevelNeedingV2;
+    return old_enough && !needs_v2 ? APK_SIGNER_JARSIGNER : APK_SIGNER_APKSIGNER;
+}
+
+int RunBuildStep(const TOOLCHAIN& toolchain, const BUILD_STEP& step, CMemBuffer* log, int64_t* error_offset,
+                 bool detail, const APK_BUILD_PROGRESS* progress) {
+    if (log) log->Free();
+    if (error_offset) *error_offset = -1;
+    if (!log) detail = false;
+    CMemBuffer args, command;
+    for (const std::u16string& a : step.args) gAppendQuotedArgument(args, a.c_str());
+    gBuildCommandLine(step.program, args.GetText(), command);
+    if (detail) {
+        log->AppendText(u"\r\n--> 当前处理阶段: ");
+        log->AppendText(step.name);
+        log->AppendText(u"\r\n[命令行]: ");
+        log->AppendText(command.GetText());
+        log->AppendNewLine();
+    }
+    if (toolchain.observer) toolchain.observer->OnBuildStep(step.name, step.program);
+
+    ProgressForward forward{progress, CMemBuffer()};
+    CONSOLE_PROGRESS runner_progress{nullptr, 0, 0, 0};
+    if (progress && progress->callback) {
+        forward.text.Format(u"正在进行\"%s\"工作,请稍候...", step.name);
+        runner_progress = CONSOLE_PROGRESS{BuildProgressForward, std::max<int32_t>(1000, progress->interval_ms),
+                                           reinterpret_cast<intptr_t>(&forward), 0};
+    }
+    std::vector<const char*> env;
+    for (const std::string& e : step.environment) env.push_back(e.c_str());
+    env.push_back(nullptr);
+
+    CMemBuffer out, err;
+    int32_t code = -1;
+    int result = gRunConsoleCommand(command.GetText(), step.working_dir, step.decode_mode, detail ? &out : nullptr,
+                                    log ? &err : nullptr, true, &code, &runner_progress,
+                                    env.size() > 1 ? env.data() : nullptr);
+    if (result != 0) {
+        if (log)
+            log->AppendFormat(result == -2 ? u"执行工具软件\"%s\"时超出了所指定的等待时间" : u"执行工具软件\"%s\"失败",
+                              step.program);
+        return 0;
+    }
+    if (err.GetTextLength() > 1 && step.drop_error_lines) err.RemoveLinesContaining(step.drop_error_lines);
+    if (detail) {
+        if (out.GetTextLength() > 1) {
+            log->AppendText(u"[信息输出]:\r\n");
+            log->AppendText(out.GetText());
+            log->AppendNewLine();
+        }
+        if (err.GetTextLength() > 1) {
+            log->AppendText(u"[错误输出]:\r\n");
+            if (error_offset) *error_offset = log->GetTextLength();
+            log->AppendText(err.GetText());
+            log->AppendNewLine();
+        }
+    } else if (log && code != 0) {
+        log->AppendFormat(u"步骤\"%s\"执行失败", step.name);
+        if (err.GetTextLength() > 1) {
+            log->AppendNewLine();
+            if (error_offset) *error_offset = log->GetTextLength();
+            log->AppendText(err.GetText());
+        }
+    }
+    return code == 0 ? 1 : 0;
+}
+
+namespace {
+
+// The last steps of an app that jarsigner cannot sign: alignment, signing
+// and the check that the signature holds on every level from the minimum to
+// kHighestVerifiedApiLevel. An old APK goes first, and an APK whose
+// signature does not verify is deleted, so that a failed build leaves none.
+int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, const char16_t* root_dir,
+                      const std::u16string& unsigned_apk, const std::u16string& gen,
+                      const std::vector<std::string>& passwords, CMemBuffer* log, bool detail,
+                      const APK_BUILD_PROGRESS* progress) {
+    const std::string output = gUtf16ToUtf8(p.output_apk);
+    unlink(output.c_str());
+    const char16_t* apksigner = toolchain.tools[TOOL_APKSIGNER].GetText();
+    // apksigner is a Java program started by a script that runs the "java" it
+    // finds first on the search path: the configured JDK's
+    std::vector<std::string> env;
+    for (const char* const* e = gJavaToolEnvironment(); *e; ++e) env.emplace_back(*e);
+    const std::string jdk_bin = FolderOf(toolchain.tools[TOOL_JAVA].GetText());
+    const char* path = std::getenv("PATH");
+    if (!jdk_bin.empty()) env.push_back("PATH=" + jdk_bin + (path && path[0] ? ":" + std::string(path) : ""));
+
+    // 6. alignment: the v2 signature covers the whole file, so alignment
+    // comes before signing
+    const std::u16string aligned_apk = Join(gen, u"_aligned.apk");
+    BUILD_STEP step{u"对齐APK文件", toolchain.tools[TOOL_ZIPALIGN].GetText(),
+                    {u"-f", u"4", unsigned_apk, aligned_apk}, root_dir, kConsoleMultiByte, nullptr, {}};
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+
+    // 7. signing: v1 with the digests the minimum level understands, v2 and
+    // v3 as apksigner chooses for the levels; no v4 file beside the APK. The
+    // passwords go through the environment only.
+    const int32_t low = MinLevelOf(p.min_sdk_level);
+    const int32_t high = std::max(low, kHighestVerifiedApiLevel);
+    step = BUILD_STEP{u"签名APK文件", apksigner,
+                      {u"sign", u"--ks", p.keystore, u"--ks-key-alias", p.key_alias, u"--ks-pass",
+                       u"env:" + gUtf8ToUtf16(kStorePasswordVariable), u"--key-pass",
+                       u"env:" + gUtf8ToUtf16(kKeyPasswordVariable), u"--min-sdk-version", Decimal(low),
+                       u"--v4-signing-enabled", u"false", u"--out", p.output_apk, aligned_apk},
+                      root_dir, kConsoleUtf8, nullptr, env};
+    step.environment.insert(step.environment.end(), passwords.begin(), passwords.end());
+    int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
+    for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
+    if (!signed_ok) {
+        unlink(output.c_str());
+        return 0;
+    }
+
+    // 8. the check
+    step = BUILD_STEP{u"校验APK签名", apksigner,
+                      {u"verify", u"--min-sdk-version", Decimal(low), u"--max-sdk-version", Decimal(high), p.output_apk},
+                      root_dir, kConsoleUtf8, nullptr, env};
+    if (RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 1;
+    unlink(output.c_str());
+    if (log) {
+        CMemBuffer why;
+        why.Format(u"所生成的APK文件\"%s\"的签名未能通过安卓API级别%d至%d的校验,已将其删除", p.output_apk, low, high);
+        if (!log->IsTextEmpty()) {
+            why.AppendNewLine();
+            why.AppendText(log->GetText());
+        }
+        log->SetText(why.GetText());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* log, int64_t* javac_error_offset,
+             bool detail, const APK_BUILD_PROGRESS* progress) {
+    if (log) log->Free();
+    if (!log) detail = false;
+    if (javac_error_offset) *javac_error_offset = -1;
+    if (!toolchain.valid) return 0;
+
+    const char16_t* root_text = p.project_root ? p.project_root : u"";
+    if (!root_text[0] || !IsDirectory(root_text)) {
+        Fail(log, u"所提供的项目根目录\"%s\"为空或不存在", root_text);
+        return 0;
+    }
+    std::u16string root = root_text;
+    if (!gIsPathSeparator(root.back())) root += u'/';
+    const char16_t* src = p.source_dir ? p.source_dir : u"";
+    const char16_t* res = p.resource_dir ? p.resource_dir : u"";
+    if (!src[0] || !IsDirectory(root + src)) {
+        Fail(log, u"项目根目录下所指定的程序源文件子目录\"%s\"为空或不存在", src);
+        return 0;
+    }
+    if (!res[0] || !IsDirectory(root + res)) {
+        Fail(log, u"项目根目录下所指定的程序资源子目录\"%s\"为空或不存在", res);
+        return 0;
+    }
+    const bool has_assets = p.assets_dir && p.assets_dir[0] && !gIsDirectoryEmpty((root + p.assets_dir).c_str());
+    const bool has_libs = p.libraries_dir && p.libraries_dir[0] && !gIsDirectoryEmpty((root + p.libraries_dir).c_str());
+    if (!gPathExists((root + u"AndroidManifest.xml").c_str())) {
+        Fail(log, u"在项目根目录下未找到Android清单文件\"%s\"", u"AndroidManifest.xml");
+        return 0;
+    }
+    if (!p.output_apk || !p.output_apk[0]) {
+        Fail(log, u"所欲输出的APK文件名不能为空");
+        return 0;
+    }
+    if (!p.keystore || !p.keystore[0] || !gPathExists(p.keystore)) {
+        Fail(log, u"所提供的签名证书文件名\"%s\"为空或不存在", p.keystore ? p.keystore : u"");
+        return 0;
+    }
+    if (!p.key_alias || !p.key_alias[0]) {
+        Fail(log, u"未提供签名证书的别名");
+        return 0;
+    }
+    if (!p.store_password || !p.store_password[0]) {
+        Fail(log, u"未提供签名证书的访问密码");
+        return 0;
+    }
+    const char16_t* key_password = p.key_password && p.key_password[0] ? p.key_password : p.store_password;
+    const APK_SIGNER signer = gChooseApkSigner(p.min_sdk_level, p.target_sdk_level);
+    if (signer == APK_SIGNER_APKSIGNER && !CheckToolPath(toolchain, TOOL_APKSIGNER, nullptr)) {
+        Fail(log, u"所指定的工具软件\"%s\"不存在", u"apksigner");
+        return 0;
+    }
+
+    const std::u16string work = toolchain.work_dir.GetText();
+    const std::u16string gen = Join(work, u"_temp_gen_");
+    const std::u16string bin = Join(work, u"_temp_bin_");
+    for (const std::u16string& dir : {gen, bin}) {
+        if (!gEmptyDirectory(dir.c_str())) {
+            Fail(log, u"清理工作子目录\"%s\"中的原有内容失败", dir.c_str());
+            return 0;
+        }
+        if (!gCreateDirectoryPath(dir.c_str())) {
+            Fail(log, u"创建工作子目录\"%s\"失败", dir.c_str());
+            return 0;
+        }
+    }
+    std::vector<std::u16string> jars;
+    if (has_libs) {
+        CMemBuffer found;
+        gCollectFilesByExtension((root + p.libraries_dir).c_str(), u".jar", false, int64_t(root.size()), found);
+        for (int64_t i = 0; i < found.GetItemCount(); ++i) jars.emplace_back(found.GetTextAt(i));
+        found.FreeTextArray();
+    }
+
+    const char16_t* jar = toolchain.android_jar.GetText();
+    const char16_t* root_dir = root.c_str();
+    std::vector<std::string> java_env;
+    for (const char* const* e = gJavaToolEnvironment(); *e; ++e) java_env.emplace_back(*e);
+
+    // 1. resource identifiers
+    BUILD_STEP step{u"生成资源ID", toolchain.tools[TOOL_AAPT].GetText(),
+                    {u"p", u"-f", u"-m", u"-J", gen, u"-S", res, u"-M", u"AndroidManifest.xml", u"-I", jar},
+                    root_dir, kConsoleUtf8, nullptr, {}};
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+    CMemBuffer r_files;
+    if (gCollectFilesByName(gen.c_str(), u"R.java", true, 0, r_files) != 1) {
+        r_files.FreeTextArray();
+        Fail(log, u"步骤\"生成资源ID\"执行后未找到所生成的\"R.java\"文件或找到多个");
+        return 0;
+    }
+    std::u16string r_java = r_files.GetTextAt(0);
+    r_files.FreeTextArray();
+
+    // 2. the source list and javac
+    CMemBuffer sources;
+    gCollectFilesByExtension((root + src).c_str(), u".java", true, int64_t(root.size()), sources);
+    if (sources.GetItemCount() == 0) {
+        Fail(log, u"在源文件子目录\"%s\"中未找到任何java源文件", src);
+        return 0;
+    }
+    std::u16string list;
+    for (int64_t i = 0; i < sources.GetItemCount(); ++i) AppendListLine(list, sources.GetTextAt(i));
+    sources.FreeTextArray();
+    CMemBuffer rel;
+    AppendListLine(list, gMakeRelativeFilePath(r_java.c_str(), root_dir, rel));
+    const std::u16string list_file = Join(work, u"_src_files_lst_.txt");
+    std::string list_bytes = gUtf16ToUtf8(list);
+    if (!gWriteWholeFile(list_file.c_str(), list_bytes.data(), int64_t(list_bytes.size()))) {
+        Fail(log, u"写出待编译源文件列表失败");
+        return 0;
+    }
+    std::u16string version = toolchain.target_version.GetText();
+    step = BUILD_STEP{u"编译Java源文件", toolchain.tools[TOOL_JAVAC].GetText(),
+                      {p.debug ? u"-g" : u"-g:none", u"-proc:none", u"-encoding", u"utf-8", u"-source", version,
+                       u"-target", version, u"-bootclasspath", jar, u"-sourcepath", src, u"-d", bin},
+                      root_dir, kConsoleMultiByte, u" javac <options>\0", java_env};
+    if (!jars.empty()) {
+        std::u16string class_path;
+        for (const std::u16string& j : jars) class_path += (class_path.empty() ? u"" : u":") + j;
+        step.args.insert(step.args.end(), {u"-classpath", class_path});
+    }
+    step.args.push_back(u"@" + list_file);
+    if (!RunBuildStep(toolchain, step, log, javac_error_offset, detail, progress)) return 0;
+
+    // 3. DEX
+    const std::u16string dex = Join(gen, u"classes.dex");
+    step = BUILD_STEP{u"生成DEX文件", toolchain.tools[TOOL_JAVA].GetText(), {u"-jar", toolchain.tools[TOOL_DX_JAR].GetText()},
+                      root_dir, kConsoleUtf8, nullptr, java_env};
+    if (p.debug) step.args.push_back(u"--debug");
+    step.args.insert(step.args.end(), {u"--dex", u"--output=" + dex, bin});
+    if (!jars.empty()) step.args.push_back(p.libraries_dir);
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+
+    // 4. resource package
+    const std::u16string package = Join(gen, u"resources.ap_");
+    step = BUILD_STEP{u"生成资源包", toolchain.tools[TOOL_AAPT].GetText(),
+                      {u"p", u"-f", u"-S", res, u"-F", package, u"-M", u"AndroidManifest.xml", u"-I", jar},
+                      root_dir, kConsoleUtf8, nullptr, {}};
+    if (has_assets) step.args.insert(step.args.end(), {u"-A", p.assets_dir});
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+
+    // 5. the unsigned APK
+    const std::u16string unsigned_apk = Join(gen, u"_unsigned.apk");
+    step = BUILD_STEP{u"生成APK文件", toolchain.tools[TOOL_JAVA].GetText(),
+                      {u"-cp", toolchain.tools[TOOL_SDKLIB_JAR].GetText(), u"com.android.sdklib.build.ApkBuilderMain",
+                       unsigned_apk, u"-u", u"-z", package, u"-f", dex, u"-rf", src},
+                      root_dir, kConsoleUtf8, u"THIS TOOL IS DEPRECATED\0", java_env};
+    if (p.debug) step.args.push_back(u"-d");
+    if (has_libs) {
+        if (!jars.empty()) step.args.insert(step.args.end(), {u"-rj", p.libraries_dir});
+        step.args.insert(step.args.end(), {u"-nf", p.libraries_dir});
+    }
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+
+    std::vector<std::string> passwords{std::string(kStorePasswordVariable) + "=" + gUtf16ToUtf8(p.store_password),
+                                       std::string(kKeyPasswordVariable) + "=" + gUtf16ToUtf8(key_password)};
+    struct Wipe {
+        std::vector<std::string>& texts;
+        ~Wipe() {
+            for (std::string& t : texts) std::fill(t.begin(), t.end(), '\0');
+        }
+    } wipe{passwords};
+    if (signer == APK_SIGNER_APKSIGNER)
+        return SignWithApkSigner(toolchain, p, root_dir, unsigned_apk, gen, passwords, log, detail, progress);
+
+    // 6. signing; the passwords go through the environment only
+    const std::u16string unaligned_apk = Join(gen, u"_unaligned.apk");
+    const char16_t* digest = p.digest_algorithm && p.digest_algorithm[0] ? p.digest_algorithm : kDefaultDigestAlgorithm;
+    const char16_t* sigalg =
+        p.signature_algorithm && p.signature_algorithm[0] ? p.signature_algorithm : kDefaultSignatureAlgorithm;
+    step = BUILD_STEP{u"签名APK文件", toolchain.tools[TOOL_JARSIGNER].GetText(),
+                      {u"-digestalg", digest, u"-sigalg", sigalg, u"-keystore", p.keystore, u"-signedjar",
+                       unaligned_apk, unsigned_apk, u"-storepass:env", gUtf8ToUtf16(kStorePasswordVariable),
+                       u"-keypass:env", gUtf8ToUtf16(kKeyPasswordVariable), p.key_alias},
+                      root_dir, kConsoleMultiByte, nullptr, java_env};
+    step.environment.insert(step.environment.end(), passwords.begin(), passwords.end());
+    int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
+    for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
+    if (!signed_ok) return 0;
+
+    // 7. alignment; an old APK goes first, so that a failed alignment leaves none
+    unlink(gUtf16ToUtf8(p.output_apk).c_str());
+    step = BUILD_STEP{u"对齐APK文件", toolchain.tools[TOOL_ZIPALIGN].GetText(),
+                      {u"-f", u"4", unaligned_apk, p.output_apk}, root_dir, kConsoleMultiByte, nullptr, {}};
+    return RunBuildStep(toolchain, step, log, nullptr, detail, progress);
+}

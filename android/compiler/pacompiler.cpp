@@ -1,0 +1,210 @@
+#include "android/compiler/pacompiler.h"
+
+#include <sys/stat.h>
+
+#include "android/messages/pamessages.h"
+#include "android/names/panames.h"
+#include "android/messages/paoutput.h"
+#include "android/plugin/paplugin.h"
+#include "android/precompile/compilecontext.h"
+#include "ide/core/targetlanguage.h"
+#include "foundation/pathutil.h"
+#include "platform/fileio.h"
+#include "platform/wtext.h"
+#include "progdoc/chunkrecord.h"
+#include "progdoc/prgdocdata.h"
+
+namespace {
+
+constexpr int64_t kTooManyErrors = 100;
+
+// Any non-null address switches the pre-processor to short generated names.
+const char kShortNamesOn = 1;
+
+bool SameText(const char16_t* a, const char16_t* b) {
+    for (;; ++a, ++b) {
+        if (*a != *b) return false;
+        if (!*a) return true;
+    }
+}
+
+// The size (low 32 bits) and the last-write time (100-nanosecond ticks
+// since 1601, the form the compile cache keeps) of a file; false when there
+// is no directory entry.
+bool StampOfFile(const char16_t* path, uint32_t& size, uint64_t& time) {
+    struct stat st;
+    if (stat(gNativePath(path).c_str(), &st) != 0) return false;
+    size = uint32_t(uint64_t(st.st_size));
+    constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+    time = uint64_t(int64_t(st.st_mtim.tv_sec) + kSecondsFrom1601To1970) * 10000000ULL +
+           uint64_t(st.st_mtim.tv_nsec / 100);
+    return true;
+}
+
+}  // namespace
+
+CPACompiler::CPACompiler(CPAComLibPlugin* plugin, CProjectCompileInfoObject* info, const char16_t* preview_class,
+                         CCompileResultInfoObject* result)
+    : plugin_(plugin), owner_(plugin ? plugin->GetOwner() : nullptr), result_(result), sink_(this) {
+    if (info) request_ = info->request;
+    preview_class_.SetText(preview_class ? preview_class : u"");
+    gCreateGroupDebugInfo(start_up_, request_.project_folder ? request_.project_folder : u"");
+    if (result_) result_->Reset();
+}
+
+CPACompiler::~CPACompiler() {
+    documents_.ReleaseAll();
+    gReleaseGroupDebugInfo(start_up_);
+}
+
+// --- the message sink ---
+
+intptr_t CPACompiler::OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) {
+    if (kind == MESSAGE_KIND_ERROR) ++error_count_;
+    else if (kind == MESSAGE_KIND_WARNING) ++warning_count_;
+    if (request_.quiet || !text) return 0;
+
+    // The same text on the same element is shown once in a row.
+    if (has_last_ && element == last_element_ && SameText(text, last_text_.GetText())) return 0;
+    has_last_ = true;
+    last_element_ = element;
+    last_text_.SetText(text);
+
+    if (element) {
+        const int64_t index = documents_.IndexOf(element->GetDocument());
+        if (index >= 0) {
+            const int64_t file = documents_.GetAt(index)->index;
+            const char16_t* path =
+                file >= 0 && file < request_.file_count && request_.file_paths ? request_.file_paths[file] : u"";
+            gOutputElementMessage(owner_, path, 0, kind, text, element);
+            return 0;
+        }
+    }
+    if (owner_) owner_->OutputMessage(nullptr, u"", 0, kind, text, -1, 0);
+    return 0;
+}
+
+void CPACompiler::FlushMessages() {
+    if (!request_.quiet && owner_) owner_->UpdateOutputWindow(0);
+}
+
+const char16_t* CPACompiler::MakeAsciiName(const char16_t* name, CMemBuffer& out) {
+    if (plugin_) return plugin_->MakeAsciiName(name, out);
+    out.SetText(name ? name : u"");
+    return out.GetText();
+}
+
+// --- the build ---
+
+bool CPACompiler::LoadDocuments() {
+    for (int64_t i = 0; i < request_.file_count; ++i) {
+        const char16_t* path = request_.file_paths && request_.file_paths[i] ? request_.file_paths[i] : u"";
+        uint32_t size = 0;
+        uint64_t time = 0;
+        if (!StampOfFile(path, size, time)) {
+            gReportBuildMessage(&sink_, nullptr, PAMSG_FILE_NOT_FOUND, path);
+            return false;
+        }
+        auto* doc = new CPrgDocData;
+        if (!gLoadObjectFromFile(*doc, path)) {
+            gReportBuildMessage(&sink_, nullptr, PAMSG_FILE_LOAD_FAILED, path);
+            doc->Release();
+            return false;
+        }
+        if (doc->GetRootGroup().GetCount() > 0) {
+            PRG_DOC_ENTRY* entry = documents_.Append(doc, i, path);
+            entry->file_size = size;
+            entry->time_low = uint32_t(time);
+            entry->time_high = uint32_t(time >> 32);
+        }
+        doc->Release();
+    }
+    return true;
+}
+
+void CPACompiler::FillPreprocessRequest(CCompilePreprocessor& preprocessor) {
+    PREPROCESS_REQUEST& r = preprocessor.request;
+    const PROJECT_TYPE* type = request_.project_type;
+    auto text = [](const char16_t* t) { return t ? t : u""; };
+    r.project_type_id = type ? text(type->id) : u"";
+    r.target_language = type ? type->target_language : nullptr;
+    r.message_sink = this;
+    r.error_count = &error_count_;
+    r.debug_build = request_.release == 0 ? 1 : 0;
+    r.short_names = request_.short_names ? &kShortNamesOn : nullptr;
+    r.start_class_name = preview_class_.GetText();
+    if (project_data_) {
+        r.project_data_reserved = project_data_->reserved;
+        r.attribute_descriptors = project_data_->attributes;
+        r.builtin_class_count = project_data_->builtin_class_count;
+        r.builtin_classes = project_data_->builtin_classes;
+    }
+    r.project_folder = text(request_.project_folder);
+    r.reserved_folder1 = text(request_.solution_folder);
+    r.reserved_folder2 = text(request_.reserved_folder);
+    r.plugin_data_folder = text(request_.plugin_data_folder);
+    r.object_folder = text(request_.object_folder);
+    r.library_object_folder = text(request_.library_object_folder);
+    r.debug_info_folder = text(request_.debug_info_folder);
+    r.target_project_folder = text(request_.target_project_folder);
+    r.output_folder = text(request_.output_folder);
+}
+
+int CPACompiler::CompileProject() {
+    // 1. The plug-in's default resources, when they are there.
+    resource_folder_.SetText(request_.plugin_data_folder ? request_.plugin_data_folder : u"");
+    resource_folder_.AppendText(u"res");
+    if (gPathExists(resource_folder_.GetText())) resource_folder_.AppendChar(u'/');
+    else resource_folder_.Free();
+
+    // 2. The project type's project data.
+    const PROJECT_TYPE* type = request_.project_type;
+    project_data_ = gGetProjectDataTables(type);
+
+    // 3. and 4. Load the documents, then check them.
+    if (LoadDocuments()) {
+        if (documents_.GetCount() == 0) {
+            gReportBuildMessage(&sink_, nullptr, PAMSG_NO_PROGRAM_DOCUMENT);
+        } else {
+            const void* short_names = request_.short_names ? &kShortNamesOn : nullptr;
+            CCompilePreprocessor preprocessor(this, type ? type->target_language : nullptr, short_names);
+            preprocessor.documents = &documents_;
+            FillPreprocessRequest(preprocessor);
+            if (preprocessor_hook_) preprocessor_hook_(preprocessor, preprocessor_hook_user_);
+            const void* full_rebuild = request_.rebuild ? &kShortNamesOn : nullptr;
+            if (preprocessor.Run(full_rebuild, &start_up_) && !check_only_) {
+                // The control helpers, the tools and the signing settings
+                // belong to the plug-in: without it no APK can be made, and
+                // the build must not count as made.
+                if (!plugin_) {
+                    gReportBuildMessage(&sink_, nullptr, PAMSG_INTERNAL_ERROR, int32_t(2));
+                } else {
+                    GenerateOutput();
+                    if (error_count_ == 0) BuildApk();
+                }
+            }
+        }
+    }
+
+    // 5. and 6.
+    if (error_count_ >= kTooManyErrors) gReportBuildMessage(&sink_, nullptr, PAMSG_TOO_MANY_ERRORS);
+    if (error_count_ > 0) return 0;
+    // 7. and 8.
+    if (request_.release) return 1;
+    SaveDebugInfo();
+    return 1;
+}
+
+const char16_t* gGetDebugInfoFilePath(const COMPILE_REQUEST& request, CMemBuffer& out) {
+    out.SetText(request.debug_info_folder ? request.debug_info_folder : u"");
+    out.AppendText(request.project_name ? request.project_name : u"");
+    out.AppendText(u".dbg");
+    return out.GetText();
+}
+
+void CPACompiler::SaveDebugInfo() {
+    CMemBuffer path;
+    gGetDebugInfoFilePath(request_, path);
+    if (!start_up_.debug_info || !start_up_.debug_info->SaveGroupDebugInfo(path.GetText()))
+        gReportBuildMessage(&sink_, nullptr, PAMSG_DEBUG_INFO_SAVE_FAILED, path.GetText());
+}

@@ -1,0 +1,89 @@
+// The steps of a build after the pre-processor: generation of the Android
+// project (Java classes, resources, manifest) into the request's Android
+// project folder, and the APK build with the Java and Android tools.
+#include <string>
+
+#include "android/compiler/pacompiler.h"
+#include "android/apk/paapksteps.h"
+#include "android/messages/pamessages.h"
+#include "android/output/paoutputgen.h"
+#include "android/names/panames.h"
+#include "android/plugin/paplugin.h"
+#include "android/plugin/pasettings.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+const char16_t* TextOr(const char16_t* t) { return t ? t : u""; }
+
+}  // namespace
+
+void CPACompiler::GenerateOutput() {
+    CPrgElement* start = start_up_.start_class;
+    if (!start) gReportBuildMessage(&sink_, nullptr, 81);
+    else if (!CPAOutputGenerator::IsWindowClass(start)) gReportBuildMessage(&sink_, start, 82);
+
+    CPrgDocData* doc = start ? start->GetDocument() : (documents_.GetCount() > 0 ? documents_.GetAt(0)->doc : nullptr);
+    CPrgElement* package = doc && doc->GetRootGroup().GetCount() > 0 ? doc->GetRootGroup().GetElementAt(0) : nullptr;
+    if (!package || package->GetType() != PRG_PACKAGE) {
+        gReportBuildMessage(&sink_, nullptr, PAMSG_INTERNAL_ERROR, int32_t(1));
+        return;
+    }
+
+    PA_OUTPUT_INPUT input;
+    input.sink = &sink_;
+    input.documents = &documents_;
+    input.settings = request_.settings;
+    input.release = request_.release != 0;
+    input.project_folder = TextOr(request_.project_folder);
+    // Without an Android project folder the generator reports the empty
+    // path (84) and generates nothing.
+    input.android_folder = TextOr(request_.target_project_folder);
+    input.plugin_resource_folder = TextOr(resource_folder_.GetText());
+    input.start_class = start;
+    input.package = package;
+    input.debug_info = start_up_.debug_info;
+    input.preview_class = TextOr(preview_class_.GetText());
+    if (plugin_) {
+        if (input.preview_class[0]) input.preview = &plugin_->GetLayoutPreviewRequest();
+        input.helpers = plugin_->GetControlHelpers(input.helper_count);
+    }
+    CPAOutputGenerator generator(input);
+    generator.Run();
+    generated_ = true;
+    min_api_level_ = generator.GetMinApiLevel();
+    target_api_level_ = generator.GetTargetApiLevel();
+    app_package_.SetText(generator.GetAppPackage().c_str());
+    const CPrgElementCompilingData* data = start ? start->GetCompilingData() : nullptr;
+    if (data && CPAOutputGenerator::DerivesFromAndroidClass(start, PA_CLASS_ACTIVITY))
+        start_class_name_.SetText(data->output_name.GetText());
+}
+
+void CPACompiler::BuildApk() {
+    if (!generated_ || !plugin_) return;
+    CPAGlobalSetting& global = plugin_->GetGlobalSetting();
+    std::u16string password;
+    APK_STEP_CONTEXT c{};
+    c.sink = &sink_;
+    c.helper = this;
+    c.request = &request_;
+    c.result = result_ ? &result_->result : nullptr;
+    c.jdk_root = plugin_->GetJdkRoot();
+    c.sdk_root = plugin_->GetAndroidSdkRoot();
+    c.java_sdk_setting = global.GetJavaSdkPath();
+    c.android_sdk_setting = global.GetAndroidSdkPath();
+    c.detail = global.out_compiling_detail_msg;
+    c.translate_java_error = global.translate_java_error;
+    c.signing = gSigningSettingsOf(global, request_.release != 0, password);
+    c.toolchain = &plugin_->GetToolchain();
+    c.toolchain_inputs = &plugin_->GetToolchainInputs();
+    c.min_api_level = min_api_level_;
+    c.target_api_level = target_api_level_;
+    c.package_name = app_package_.GetText();
+    c.start_class_name = start_class_name_.IsTextEmpty() ? nullptr : start_class_name_.GetText();
+    c.debug_info = start_up_.debug_info;
+    c.documents = &documents_;
+    c.project_data = project_data_;
+    gBuildApkStep(c);
+}

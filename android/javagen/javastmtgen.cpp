@@ -1,0 +1,372 @@
+// Java text of statement and expression elements: operators with the fewest
+// parentheses that keep Java's reading, calls, names, built-in words, and
+// the statement forms without a single Java word (counted loop, "else if",
+// assertion, event reception). Every token goes through the code spacing
+// rule of CMemBuffer::AppendCodeToken.
+#include <cmath>
+#include <string>
+
+#include "android/javagen/javagen.h"
+#include "android/javagen/javavocab.h"
+#include "android/messages/pamessages.h"
+#include "android/precompile/stmtchecks.h"
+#include "platform/wtext.h"
+#include "progdoc/literals.h"
+#include "progdoc/prgelement.h"
+#include "progdoc/vocabulary.h"
+
+namespace {
+
+int32_t KindOf(const CPrgElement* element) { return gCompilingDataOrEmpty(element).statement_kind; }
+
+int64_t OperandCount(const CPrgElement* element) { return element->GetChildCount(0); }
+CPrgElement* Operand(const CPrgElement* element, int64_t i) { return element->GetChildGroup(0)->GetElementAt(i); }
+
+bool IsLeaf(const CPrgElement* element) { return element->GetSubkind() == PRG_SUBKIND_RAW; }
+
+// An operation whose built-in word is a Java operator: its precedence, else -1.
+int32_t OperatorPrecedence(const CPrgElement* element) {
+    if (!element || IsLeaf(element)) return -1;
+    int32_t kind = KindOf(element);
+    if (kind < kBuiltinFirstOperator) return -1;
+    return gGetJavaPrecedence(kind);
+}
+
+void AppendRaw(CMemBuffer& out, const char16_t* text) {
+    int64_t n = int64_t(gTextLen(text));
+    if (n > 0) out.Append(text, n * 2);
+}
+
+void AppendRawCode(CMemBuffer& out, const CMemBuffer& code) {
+    if (code.GetLength() > 0) out.Append(code.GetData(), code.GetLength());
+}
+
+void AppendToken(CMemBuffer& out, const char16_t* text) { out.AppendCodeToken(text, int64_t(gTextLen(text))); }
+
+bool StartsWith(const CMemBuffer& code, char16_t c) {
+    return code.GetLength() >= 2 && reinterpret_cast<const char16_t*>(code.GetData())[0] == c;
+}
+
+// A literal written as the pre-processor left it, except that an integer
+// literal beyond the 32-bit range gets Java's long suffix.
+void AppendLiteral(const CPrgElement* element, CMemBuffer& out) {
+    const char16_t* text = element->GetText();
+    int32_t value32;
+    int64_t value64;
+    if (gClassifyLiteral(text, false) == kLiteralInteger && *text != u'\'' && !gParseIntLiteral(text, &value32) &&
+        gParseLongLiteral(text, &value64)) {
+        std::u16string with_suffix(text);
+        while (!with_suffix.empty() && with_suffix.back() <= u' ') with_suffix.pop_back();
+        with_suffix += u'L';
+        AppendToken(out, with_suffix.c_str());
+        return;
+    }
+    AppendToken(out, text);
+}
+
+// The method a call names. A call that is itself an argument has its
+// parameter recorded in place of the method; it is then looked up by name
+// in the class its call is made on.
+const CPrgElement* CalledMethod(const CPrgElement* call) {
+    const CPrgElement* method = gCompilingDataOrEmpty(call).referenced_element;
+    if (method && method->GetType() == PRG_METHOD) return method;
+    const CPrgElement* parent = call->GetParentElement();
+    const CPrgElement* object_class = call->FindEnclosingClass();
+    if (call->GetParentGroupIndex() == 0 && KindOf(parent) == kBuiltinMember && !call->IsFirstInGroup()) {
+        const CPrgElementGroup* operands = parent->GetChildGroup(0);
+        for (int64_t i = 1; i < operands->GetCount(); ++i)
+            if (operands->GetElementAt(i) == call) object_class = gCompilingDataOrEmpty(operands->GetElementAt(i - 1)).class_type;
+    }
+    if (!object_class) return nullptr;
+    return gFindClassMember(object_class, call->GetText(), PRG_METHOD, PRG_METHOD, false, false);
+}
+
+void GenerateLeaf(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(element);
+    if (data.flags & PRG_CDATA_NAMES_TYPE) {
+        CMemBuffer type;
+        AppendToken(out, gGetJavaTypeText(&context, data, type, element));
+        return;
+    }
+    int32_t kind = data.statement_kind;
+    if (kind < 0) {
+        if (data.assigned_variable)
+            AppendToken(out, gJavaOutputName(data.assigned_variable));
+        else
+            AppendLiteral(element, out);
+        return;
+    }
+    if (kind >= kBuiltinThis && kind <= kBuiltinNull) AppendToken(out, gGetJavaText(kind));
+}
+
+// Whether the operand of a parent operator needs parentheses.
+bool NeedsParentheses(const CPrgElement* element, int32_t precedence) {
+    if (element->GetParentGroupIndex() != 0) return false;
+    const CPrgElement* parent = element->GetParentElement();
+    int32_t parent_precedence = OperatorPrecedence(parent);
+    if (parent_precedence < 0) return false;
+    int32_t parent_kind = KindOf(parent);
+    bool first = element->IsFirstInGroup();
+    if (parent_kind == kBuiltinArrayMember && !first) return false;
+    // The member after a "." is always a member name or a call.
+    if (parent_kind == kBuiltinMember && !first) return false;
+    if (precedence > parent_precedence) return true;
+    // Java groups operators of one level from the left: a later operand of
+    // the same level keeps its own grouping only inside parentheses.
+    return !first && precedence == parent_precedence;
+}
+
+bool OperandCountFits(int32_t kind, int64_t count) {
+    if (kind <= kBuiltinLastOperator) {
+        switch (gGetOperatorArity(kind)) {
+            case 1:
+                return count == 1;
+            case 3:
+                return count >= 2;
+            default:
+                return count == 2;
+        }
+    }
+    const BUILTIN_KEYWORD* keyword = gGetBuiltinKeyword(kind);
+    return keyword && count == keyword->operand_count;
+}
+
+void GenerateOperator(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int32_t kind, CMemBuffer& out) {
+    const int64_t count = OperandCount(element);
+    if (!OperandCountFits(kind, count)) return;
+    const bool parenthesised = NeedsParentheses(element, gGetJavaPrecedence(kind));
+    if (parenthesised) out.AppendCodeChar(u'(');
+    if (kind == kBuiltinArrayMember) {
+        gGenerateStatement(context, Operand(element, 0), out);
+        for (int64_t i = 1; i < count; ++i) {
+            out.AppendCodeChar(u'[');
+            gGenerateStatement(context, Operand(element, i), out);
+            out.AppendCodeChar(u']');
+        }
+    } else if (kind == kBuiltinCast) {
+        out.AppendCodeChar(u'(');
+        gGenerateStatement(context, Operand(element, 0), out);
+        out.AppendCodeChar(u')');
+        CMemBuffer value;
+        gGenerateStatement(context, Operand(element, 1), value);
+        AppendRawCode(out, value);
+    } else if (count >= 2) {
+        gGenerateStatement(context, Operand(element, 0), out);
+        for (int64_t i = 1; i < count; ++i) {
+            AppendToken(out, gGetJavaText(kind));
+            gGenerateStatement(context, Operand(element, i), out);
+        }
+    } else {
+        if (kind == kBuiltinNegate)
+            out.AppendCodeChar(u'-');
+        else
+            AppendToken(out, gGetJavaText(kind));
+        CMemBuffer value;
+        gGenerateStatement(context, Operand(element, 0), value);
+        // "--x" would be Java's decrement
+        bool wrap = kind == kBuiltinNegate && StartsWith(value, u'-');
+        if (wrap) out.AppendRawChar(u'(');
+        AppendRawCode(out, value);
+        if (wrap) out.AppendRawChar(u')');
+    }
+    if (parenthesised) out.AppendCodeChar(u')');
+}
+
+// The expression of one operand into its own buffer, in parentheses when
+// its precedence is at least `limit`.
+void OperandText(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* operand, int32_t limit, CMemBuffer& out) {
+    CMemBuffer code;
+    gGenerateStatement(context, operand, code);
+    bool wrap = OperatorPrecedence(operand) >= limit;
+    if (wrap) out.AppendRawChar(u'(');
+    AppendRawCode(out, code);
+    if (wrap) out.AppendRawChar(u')');
+}
+
+// The step of a counted loop: a numeric constant literal, truncated toward
+// zero into 32 bits; false when it is none.
+bool ReadLoopStep(const CPrgElement* step, int32_t* value) {
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(step);
+    if (!(data.flags & PRG_CDATA_CONSTANT) || data.basic_type < kBuiltinByte || data.basic_type > kBuiltinDouble ||
+        data.dimension_count)
+        return false;
+    int32_t literal = gClassifyLiteral(step->GetText(), false);
+    if (literal != kLiteralInteger && literal != kLiteralFloat) return false;
+    double number;
+    if (!gParseDoubleLiteral(step->GetText(), &number) || std::isnan(number)) return false;
+    number = std::trunc(number);
+    *value = number < -2147483648.0 || number > 2147483647.0 ? INT32_MIN : int32_t(number);
+    return true;
+}
+
+void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
+    int32_t step = 0;
+    if (!ReadLoopStep(Operand(element, 3), &step) || step == 0) {
+        context.Report(element, PAMSG_INTERNAL_ERROR, 4);
+        return;
+    }
+    CMemBuffer variable, start, end, text;
+    gGenerateStatement(context, Operand(element, 2), variable);
+    OperandText(context, Operand(element, 0), kJavaLoosestNonAssignment + 1, start);
+    OperandText(context, Operand(element, 1), 6, end);
+    AppendRaw(text, u"for (");
+    AppendRawCode(text, variable);
+    AppendRaw(text, u" = ");
+    AppendRawCode(text, start);
+    AppendRaw(text, u"; ");
+    AppendRawCode(text, variable);
+    AppendRaw(text, step < 0 ? u" >= " : u" <= ");
+    AppendRawCode(text, end);
+    AppendRaw(text, u"; ");
+    AppendRawCode(text, variable);
+    if (step == 1) {
+        AppendRaw(text, u"++)");
+    } else if (step == -1) {
+        AppendRaw(text, u"--)");
+    } else {
+        AppendRaw(text, step < 0 ? u" -= " : u" += ");
+        int64_t magnitude = step < 0 ? -int64_t(step) : int64_t(step);
+        char16_t digits[24];
+        int n = 0;
+        do {
+            digits[n++] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        while (n) text.AppendRawChar(digits[--n]);
+        text.AppendRawChar(u')');
+    }
+    out.AppendCodeToken(reinterpret_cast<const char16_t*>(text.GetData()), text.GetLength() / 2);
+}
+
+void GenerateAssertion(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
+    const int64_t count = OperandCount(element);
+    CMemBuffer text;
+    AppendRaw(text, u"if (!");
+    OperandText(context, Operand(element, 0), 0, text);
+    AppendRaw(text, u")  throw new AssertionError (");
+    if (count == 2) {
+        CMemBuffer message;
+        gGenerateStatement(context, Operand(element, 1), message);
+        AppendRawCode(text, message);
+    } else {
+        CMemBuffer quoted;
+        AppendRaw(text, gQuoteTextLiteral(gGetBuildMessageText(PAMSG_ASSERTION_FAILED), quoted, true));
+    }
+    text.AppendRawChar(u')');
+    out.AppendCodeToken(reinterpret_cast<const char16_t*>(text.GetData()), text.GetLength() / 2);
+}
+
+void GenerateEventReception(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
+    CPrgElement* object = Operand(element, 0);
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(object);
+    if (!data.class_type || data.dimension_count) return;
+    CMemBuffer text, object_text;
+    const CPrgElement* target = data.assigned_variable;
+    if (IsLeaf(object) && target && (target->GetType() == PRG_VARIABLE)) {
+        gGenerateStatement(context, object, object_text);
+    } else {
+        int64_t number = context.services.temporary_counter ? (*context.services.temporary_counter)++ : 1;
+        CMemBuffer class_name;
+        text.AppendText(gGetJavaClassName(context.root_package, data.class_type, class_name));
+        AppendRaw(object_text, u"rp_");
+        CMemBuffer digits;
+        digits.AppendInt64(number);
+        AppendRaw(object_text, digits.GetText());
+        CMemBuffer expression;
+        OperandText(context, object, kJavaLoosestNonAssignment + 1, expression);
+        CMemBuffer name_text;
+        text.AppendText(u" ");
+        text.AppendText(gCodeText(object_text, name_text));
+        text.AppendText(u" = ");
+        CMemBuffer expression_text;
+        text.AppendText(gCodeText(expression, expression_text));
+        text.AppendText(u";\r\n");
+    }
+    CMemBuffer name;
+    CMemBuffer listeners;
+    bool any = gGenerateListenerInstallation(context, data.class_type, gCodeText(object_text, name), listeners);
+    if (!any && text.GetTextLength() >= 2) text.SetTextN(text.GetText(), text.GetTextLength() - 2);  // no "\r\n"
+    if (!text.IsTextEmpty()) AppendRaw(out, text.GetText());
+    if (!any) {
+        context.Report(element, 121, context.class_element->GetText());
+        return;
+    }
+    AppendRaw(out, listeners.GetText());
+}
+
+void GenerateCommand(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int32_t kind, CMemBuffer& out) {
+    const int64_t count = OperandCount(element);
+    switch (kind) {
+        case kBuiltinWhile:
+        case kBuiltinIf:
+        case kBuiltinContinue:
+        case kBuiltinBreak:
+        case kBuiltinReturn:
+            AppendToken(out, gGetJavaText(kind));
+            gPrintJavaArguments(context, element, out);
+            return;
+        case kBuiltinElseIf:
+            if (count >= 2) return;
+            AppendToken(out, count == 1 ? u"else if" : u"else");
+            gPrintJavaArguments(context, element, out);
+            return;
+        case kBuiltinFor:
+            if (count == 4)
+                GenerateCountedLoop(context, element, out);
+            else
+                context.Report(element, PAMSG_INTERNAL_ERROR, 4);
+            return;
+        case kBuiltinAssert:
+            if (count == 1 || count == 2) GenerateAssertion(context, element, out);
+            return;
+        case kBuiltinReceiveEvents:
+            if (count == 1) GenerateEventReception(context, element, out);
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace
+
+void gGenerateStatement(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
+    if (!element || !element->GetText()[0]) return;
+    if (IsLeaf(element)) {
+        GenerateLeaf(context, element, out);
+        return;
+    }
+    int32_t kind = KindOf(element);
+    if (kind < 0) {
+        const CPrgElement* method = CalledMethod(element);
+        if (!method) return;
+        AppendToken(out, gJavaOutputName(method));
+        gPrintJavaArguments(context, element, out);
+        return;
+    }
+    if (gGetJavaPrecedence(kind) >= 0)
+        GenerateOperator(context, element, kind, out);
+    else
+        GenerateCommand(context, element, kind, out);
+}
+
+void gPrintJavaArguments(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
+    const int64_t count = OperandCount(element);
+    if (count == 0) {
+        int32_t kind = KindOf(element);
+        const BUILTIN_KEYWORD* keyword = kind >= 0 ? gGetBuiltinKeyword(kind) : nullptr;
+        if (keyword && (keyword->flags & kBuiltinBareCall)) return;
+        AppendToken(out, u"()");
+        return;
+    }
+    out.AppendCodeChar(u'(');
+    for (int64_t i = 0; i < count; ++i) {
+        if (i) out.AppendCodeChar(u',');
+        gGenerateStatement(context, Operand(element, i), out);
+    }
+    out.AppendCodeChar(u')');
+}
+
+const char16_t* gCodeText(const CMemBuffer& code, CMemBuffer& text) {
+    text.SetTextN(reinterpret_cast<const char16_t*>(code.GetData()), code.GetLength() / 2);
+    return text.GetText();
+}

@@ -1,0 +1,212 @@
+// The generator's set-up, the class tests and the order of the steps.
+#include "android/output/paoutputgen.h"
+
+#include <cstdarg>
+#include <cstdlib>
+
+#include "android/messages/pamessages.h"
+#include "android/names/panames.h"
+#include "android/designer/wincontrolsetting.h"
+#include "android/precompile/messageouter.h"
+#include "foundation/pathutil.h"
+#include "foundation/textproptable.h"
+#include "platform/fileio.h"
+#include "platform/wformat.h"
+#include "platform/wtext.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgdoclist.h"
+#include "progdoc/prgelement.h"
+
+namespace {
+
+const CPrgElementCompilingData* DataOf(const CPrgElement* e) { return e ? e->GetCompilingData() : nullptr; }
+
+bool OutputNameIs(const CPrgElement* cls, const BUILTIN_NAME& name) {
+    const CPrgElementCompilingData* data = DataOf(cls);
+    if (!data) return false;
+    const int64_t length = data->output_name.GetTextLength();
+    if (length != name.length) return false;
+    if (gNameHash(data->output_name.GetText(), length) != name.hash) return false;
+    return std::u16string_view(data->output_name.GetText(), size_t(length)) ==
+           std::u16string_view(name.name, size_t(name.length));
+}
+
+}  // namespace
+
+const char16_t* gResourceFolderOfKind(int32_t kind) {
+    static const char16_t* const folders[] = {u"animator", u"anim",   u"color", u"drawable", u"menu",
+                                              u"raw",      u"xml",    u"string", u"bool",    u"color",
+                                              u"dimen",    u"id",     u"integer", u"array"};
+    if (kind < kFirstResourceKind || kind > kLastResourceKind) return nullptr;
+    return folders[kind - kFirstResourceKind];
+}
+
+CPAOutputGenerator::CPAOutputGenerator(const PA_OUTPUT_INPUT& input) : input_(input) {
+    project_ = gWithPathSeparator(input.project_folder);
+    android_ = gWithPathSeparator(input.android_folder);
+    src_ = android_ + u"src/";
+    res_ = android_ + u"res/";
+    assets_ = android_ + u"assets/";
+    libs_ = android_ + u"libs/";
+    plugin_res_ = gWithPathSeparator(input.plugin_resource_folder);
+    const CPrgElement* package = input.package;
+    if (!package && input.start_class) package = input.start_class->GetPackageElement();
+    app_package_element_ = package;
+    if (const CPrgElementCompilingData* data = DataOf(package)) app_package_ = data->output_name.GetText();
+}
+
+CPAOutputGenerator::~CPAOutputGenerator() {
+    for (auto& [cls, setting] : settings_) gDestroy(setting);
+}
+
+void CPAOutputGenerator::Report(CPrgElement* element, int32_t number, ...) {
+    if (!input_.sink || !*input_.sink) return;
+    std::u16string text;
+    va_list args;
+    va_start(args, number);
+    const int result = gFormatWideV(text, gGetBuildMessageText(number), args);
+    va_end(args);
+    if (result < 0) text.clear();
+    (*input_.sink)->OutputMessage(element, gGetBuildMessageKind(number), text.c_str());
+}
+
+const char16_t* CPAOutputGenerator::Setting(const char16_t* key) const {
+    if (!input_.settings) return u"";
+    const char16_t* value = input_.settings->GetText(key, u"");
+    return value ? value : u"";
+}
+
+CWinControlSetting* CPAOutputGenerator::GetSettingOf(const CPrgElement* cls) const {
+    auto it = settings_.find(cls);
+    return it == settings_.end() ? nullptr : it->second;
+}
+
+// --- class tests ---
+
+bool CPAOutputGenerator::IsAndroidClass(const CPrgElement* cls, int32_t index) {
+    if (index < 0 || index >= PA_BUILTIN_CLASS_COUNT) return false;
+    return OutputNameIs(cls, gGetAndroidBuiltinNames()[index]);
+}
+
+bool CPAOutputGenerator::DerivesFromAndroidClass(const CPrgElement* cls, int32_t index) {
+    for (int depth = 0; cls && depth < 256; ++depth) {
+        if (IsAndroidClass(cls, index)) return true;
+        const CPrgElementCompilingData* data = DataOf(cls);
+        cls = data ? data->base_class : nullptr;
+    }
+    return false;
+}
+
+int32_t CPAOutputGenerator::GetAndroidClassIndex(const CPrgElement* cls) {
+    for (int depth = 0; cls && depth < 256; ++depth) {
+        for (int32_t i = 0; i < PA_BUILTIN_CLASS_COUNT; ++i)
+            if (IsAndroidClass(cls, i)) return i;
+        const CPrgElementCompilingData* data = DataOf(cls);
+        cls = data ? data->base_class : nullptr;
+    }
+    return -1;
+}
+
+bool CPAOutputGenerator::IsWindowClass(const CPrgElement* cls) {
+    const CPrgElementCompilingData* data = DataOf(cls);
+    if (!data || (data->flags & PRG_CDATA_NO_VALUE_VARS)) return false;
+    return DerivesFromAndroidClass(cls, PA_CLASS_ACTIVITY);
+}
+
+std::u16string CPAOutputGenerator::GetJavaClassName(const CPrgElement* cls) const {
+    const CPrgElementCompilingData* data = DataOf(cls);
+    std::u16string name = data ? data->output_name.GetText() : u"";
+    const CPrgElement* package = cls ? cls->GetPackageElement() : nullptr;
+    const CPrgElementCompilingData* pdata = DataOf(package);
+    if (package && package != app_package_element_ && pdata && !pdata->output_name.IsTextEmpty() &&
+        app_package_ != pdata->output_name.GetText())
+        name = std::u16string(pdata->output_name.GetText()) + u"." + name;
+    return name;
+}
+
+// --- the steps ---
+
+namespace {
+bool IsInside(const std::u16string& inner, const std::u16string& outer);
+std::u16string RealFolder(const std::u16string& path);
+}  // namespace
+
+void CPAOutputGenerator::Run() {
+    // Every build generates the project afresh: the writers never replace a
+    // file, so what an earlier build left is removed first. A folder that
+    // holds the project or one of its documents is never emptied.
+    bool holds_sources = android_.empty() || IsInside(RealFolder(project_), RealFolder(android_));
+    for (int64_t i = 0; input_.documents && i < input_.documents->GetCount() && !holds_sources; ++i)
+        holds_sources = IsInside(RealFolder(input_.documents->GetAt(i)->GetPath()), RealFolder(android_));
+    if (holds_sources || !gEmptyDirectory(android_.c_str())) {
+        Report(nullptr, 84, android_.c_str());
+        return;
+    }
+    MakeOutputFolders();
+    // a folder that cannot be copied is reported; the rest of the project
+    // is still generated, so that its own problems show in the same build
+    CopyConfiguredFolder(u"project.res_dir", res_);
+    CopyConfiguredFolder(u"project.assets_dir", assets_);
+    CopyConfiguredFolder(u"project.extern_libs_dir", libs_);
+    PrepareAppIcon();
+    PrepareResourceConstants();
+    CheckAndroidAttributes();
+    LinkControlSettingChains();
+    if (input_.documents)
+        for (int64_t i = 0; i < input_.documents->GetCount(); ++i) GenerateDocumentJavaFiles(i);
+    WriteManifest();
+}
+
+void CPAOutputGenerator::MakeOutputFolders() {
+    for (const std::u16string* folder : {&src_, &res_, &assets_, &libs_})
+        if (!gCreateDirectoryPath(folder->c_str())) Report(nullptr, 84, folder->c_str());
+}
+
+namespace {
+
+// `inner` is `outer` or lies below it (both with a trailing separator).
+bool IsInside(const std::u16string& inner, const std::u16string& outer) {
+    return inner.size() >= outer.size() && inner.compare(0, outer.size(), outer) == 0;
+}
+
+std::u16string RealFolder(const std::u16string& path) {
+    std::string native = gNativePath(path.c_str());
+    char* real = realpath(native.c_str(), nullptr);
+    if (!real) return gWithPathSeparator(path.c_str());
+    std::u16string out = gUtf8ToUtf16(real);
+    free(real);
+    return gWithPathSeparator(out.c_str());
+}
+
+}  // namespace
+
+bool CPAOutputGenerator::CopyConfiguredFolder(const char16_t* key, const std::u16string& target) {
+    const char16_t* value = Setting(key);
+    if (!value[0]) return true;
+    CMemBuffer combined;
+    std::u16string source = gWithPathSeparator(gCombinePath(project_.c_str(), value, combined) ? combined.GetText() : value);
+    // The tree copy would recurse into its own output when the target (the
+    // generated project) lies inside the source.
+    if (IsInside(RealFolder(target), RealFolder(source)) || IsInside(RealFolder(android_), RealFolder(source))) {
+        Report(nullptr, 85, source.c_str(), target.c_str());
+        return false;
+    }
+    if (!gCopyDirectoryContents(source.c_str(), target.c_str())) {
+        Report(nullptr, 85, source.c_str(), target.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CPAOutputGenerator::PrepareAppIcon() {
+    const char16_t* icon = Setting(u"project.icon_file_name");
+    std::u16string reference;
+    if (icon[0]) {
+        PrepareResourceValue(nullptr, gGetBuildMessageText(2), icon, 6, &reference, &icon_at_form_);
+        return;
+    }
+    if (plugin_res_.empty()) return;
+    const std::u16string fallback = plugin_res_ + u"icons/qinapp-hdpi.png";
+    if (gPathExists(fallback.c_str()))
+        PrepareResourceValue(nullptr, gGetBuildMessageText(2), fallback.c_str(), 6, &reference, &icon_at_form_);
+}
