@@ -95,13 +95,7 @@ void COutputLineLog::AppendLine(const OUTPUT_LINE_RECORD* record, const char16_t
             top.removeSelectedText();
         }
     }
-    // The edit's cursor stays at the end as lines are added there. A hidden
-    // edit is not laid out to bring it into view: laid out at a size it does
-    // not have yet (the start-up notice before the window shows, a page
-    // behind another) the text was laid out twice. It scrolls as bringing
-    // the cursor into view would, and shows its cursor when first shown.
-    if (edit_->isVisible() || !edit_->textCursor().atEnd()) edit_->moveCursor(QTextCursor::End);
-    else if (edit_->horizontalScrollBar()->value() > 0) edit_->horizontalScrollBar()->setValue(0);
+    edit_->moveCursor(QTextCursor::End);
     edit_->verticalScrollBar()->setValue(edit_->verticalScrollBar()->maximum());
 
     int64_t previous = added_;

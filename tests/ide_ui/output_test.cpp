@@ -1,5 +1,3 @@
-#include <QApplication>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
 
@@ -75,35 +73,6 @@ TEST_F(OutputTest, RecordsFollowTheirLinesAndReachTheListener) {
     seen_page = -1;
     page->ActivateLine(5);  // no such line
     EXPECT_EQ(seen_page, -1);
-}
-
-// Lines written to a hidden edit (the start-up notice before the window
-// shows, a page behind another) are not laid out to bring the cursor into
-// view; the cursor stays at the end and the edit scrolls to its last line,
-// which is in view once the edit shows. A shown edit lays out as it adds.
-TEST_F(OutputTest, AHiddenEditIsLaidOutWhenShown) {
-    CTessorOuputEdit edit;
-    edit.resize(300, 80);
-    for (int i = 1; i <= 40; ++i) edit.AppendLine(nullptr, (u"第" + gFromQString(QString::number(i)) + u"行").c_str());
-    QTextBlock last_line = edit.document()->lastBlock().previous();
-    EXPECT_EQ(last_line.text(), QStringLiteral("第40行"));
-    EXPECT_EQ(last_line.layout()->lineCount(), 0) << "laid out while hidden";
-    EXPECT_TRUE(edit.textCursor().atEnd());
-    EXPECT_EQ(edit.verticalScrollBar()->value(), edit.verticalScrollBar()->maximum());
-    EXPECT_GT(edit.verticalScrollBar()->maximum(), 0);
-
-    edit.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(edit.textCursor().atEnd());
-    EXPECT_EQ(edit.verticalScrollBar()->value(), edit.verticalScrollBar()->maximum());
-    QRect last_rect = edit.cursorRect(QTextCursor(last_line));
-    EXPECT_GE(last_rect.top(), 0);
-    EXPECT_LE(last_rect.bottom(), edit.viewport()->height());
-
-    edit.AppendLine(nullptr, u"显示后");
-    QTextBlock added = edit.document()->lastBlock().previous();
-    EXPECT_GT(added.layout()->lineCount(), 0);
-    EXPECT_LE(edit.cursorRect(QTextCursor(added)).bottom(), edit.viewport()->height());
 }
 
 TEST_F(OutputTest, PluginPagesFollowAndGoWithThePane) {
