@@ -174,8 +174,9 @@ public:
     void ShowOutputPane();
     // Jumps to the source position of a double-clicked output line.
     void OnOutputLineActivated(int page, const OUTPUT_LINE_RECORD& record, const std::u16string& text);
-    // Application look (205-219); stored as the setting app_look.
-    void ApplyLook(uint32_t look);
+    // Application look (205-219); stored as the setting app_look. With
+    // style_set the look's style and palette are in place already.
+    void ApplyLook(uint32_t look, bool style_set = false);
     void ApplyLookToToolBars(const QColor& window, bool dark);
     uint32_t GetLook() const { return look_; }
     // The text of the plug-in bar submenu item i (0-based).

@@ -205,7 +205,7 @@ public:
     void PasteOnto(QTreeWidgetItem* target);
 
     // The image of a node's item (see the item roles).
-    const QIcon& GetImage(int index) const { return icons_[size_t(index)]; }
+    const QIcon& GetImage(int index) const { return Images()[size_t(index)]; }
 
 private:
     struct BufferedNode {
@@ -217,6 +217,7 @@ private:
     friend class CSolutionSelectionListener;
 
     void AddFilterChildren(QTreeWidgetItem* parent_item, CQFilter* filter, CQFilter* active);
+    const std::vector<QIcon>& Images() const;
     void SetItemLook(QTreeWidgetItem* item, int image);
     void OnItemExpandedChanged(QTreeWidgetItem* item, bool expanded);
     void OnItemDoubleClicked(QTreeWidgetItem* item);
@@ -251,7 +252,7 @@ private:
     ISolutionPaneHost* host_ = &default_host_;
     CSolutionTreeCtrl* tree_;
     CSolutionLabelDelegate* label_delegate_ = nullptr;
-    std::vector<QIcon> icons_;
+    mutable std::vector<QIcon> icons_;  // see Images()
     PasteMode paste_mode_ = PASTE_EMPTY;
     std::vector<BufferedNode> paste_nodes_;
     bool refresh_needed_ = false;

@@ -11,14 +11,18 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTranslator>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/ui/deferredicon.h"
 #include "ide/ui/propertieswnd.h"
 #include "ide/ui/tessorqtapp.h"
 #include "panetest.h"
@@ -122,6 +126,76 @@ TEST(SolutionPaneEmptyTest, NoSolutionShowsOneLineAndDisablesEverything) {
     for (const SOLUTION_PANE_COMMAND* c = gGetSolutionPaneCommands(); c->id; ++c)
         EXPECT_FALSE(view.IsCommandEnabled(c->id)) << c->id;
     EXPECT_FALSE(view.BeginLabelEdit(view.GetRootItem()));
+}
+
+// A style that counts the standard icons asked of it.
+class CCountingIconStyle : public QProxyStyle {
+public:
+    CCountingIconStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+        ++asked[which];
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+    // How often the images of solution items were asked for.
+    int ItemImagesAsked() const {
+        int n = 0;
+        for (StandardPixmap which : {SP_DirClosedIcon, SP_DirOpenIcon, SP_FileIcon, SP_DirHomeIcon, SP_DriveHDIcon})
+            n += asked.count(which) ? asked.at(which) : 0;
+        return n;
+    }
+    mutable std::map<StandardPixmap, int> asked;
+};
+
+// The pane's images are read from the style when an item is first drawn:
+// a pane without a solution measures its one item without reading any,
+// and its first paint reads only the solution's image, once.
+TEST(SolutionPaneEmptyTest, ItemImagesAreReadWhenFirstDrawn) {
+    EnsureApp();
+    const QString previous = QApplication::style()->name();
+    auto* style = new CCountingIconStyle;
+    QApplication::setStyle(style);
+    {
+        CSolutionView view;
+        view.resize(300, 200);
+        view.RefreshTree();  // fits the column to the item, image included
+        EXPECT_EQ(view.GetImage(6).actualSize(QSize(16, 16)), QSize(16, 16));
+        EXPECT_FALSE(view.GetImage(6).isNull());
+        EXPECT_EQ(style->ItemImagesAsked(), 0);
+        view.grab();
+        EXPECT_EQ(style->asked[QStyle::SP_DriveHDIcon], 1);
+        EXPECT_EQ(style->ItemImagesAsked(), 1);
+        view.grab();
+        EXPECT_EQ(style->ItemImagesAsked(), 1);
+    }
+    QApplication::setStyle(QStyleFactory::create(previous));
+}
+
+// A deferred icon is made on its first drawing, once for all its copies;
+// its actual size within the nominal size needs no making, beyond it does.
+TEST(DeferredIconTest, MadeOnceWhenFirstDrawn) {
+    EnsureApp();
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::red);
+        return QIcon(pixmap);
+    };
+    QIcon icon = gDeferredIcon(make, QSize(16, 16));
+    QIcon copy = icon;
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.actualSize(QSize(16, 16)), QSize(16, 16));
+    EXPECT_EQ(icon.actualSize(QSize(8, 12)), QSize(8, 8));
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(copy.pixmap(16, 16).toImage().pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_EQ(icon.pixmap(16, 16, QIcon::Disabled).size(), QSize(16, 16));
+    EXPECT_EQ(made, 1);
+    QIcon unsized = gDeferredIcon(make);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(unsized.actualSize(QSize(32, 32)), QSize(16, 16));
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(gDeferredIcon(make, QSize(16, 16)).actualSize(QSize(32, 32)), QSize(16, 16));
+    EXPECT_EQ(made, 3);
 }
 
 TEST_F(SolutionPaneTest, LabelsImagesAndTheBoldActiveProject) {
