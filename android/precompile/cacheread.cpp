@@ -236,8 +236,7 @@ private:
 
     // A list is read into a block of its own size: the lists' grow step
     // (room for 256 entries) would give every element with a single
-    // reference a block of 2 KiB, which across a large program is most of
-    // the memory a restore takes.
+    // reference a block of 2 KiB.
     bool List(CBaseInputStream& in, const RestoreState& state, CMemBuffer& list) {
         int32_t count = 0;
         if (!in.ReadInt32(count) || count < 0 || !in.CheckCount(count, kReferenceBytes)) return false;
