@@ -171,8 +171,6 @@ bool CMainFrame::Create() {
     CreatePluginWindows(next_id);
     DockPanes();
 
-    find_bar_->GetDialog()->FillContentTypes();
-    find_bar_->GetDialog()->UpdatePass();
     ApplyLook(look, true);
 
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this,
@@ -516,7 +514,7 @@ void CMainFrame::ApplyColorSettings() {
     uint32_t back = global.GetBackColor();
     solution_pane_->ApplyColors(text, back);
     properties_->ApplyColors(text, back);
-    find_bar_->GetDialog()->ApplyColors();
+    if (find_bar_->HasDialog()) find_bar_->GetDialog()->ApplyColors();
     output_->Repaint();
     for (size_t i = size_t(std::max(first_plugin_pane_, 0)); i < plugin_bars_.size(); ++i) plugin_bars_[i]->update();
 }
@@ -553,7 +551,7 @@ void CMainFrame::ApplyLook(uint32_t look, bool style_set) {
     look_ = look;
     core_.GetHistorySetting().app_look = int32_t(look);
     if (output_) output_->ApplyFont();
-    if (find_bar_) find_bar_->GetDialog()->ApplyDialogFont();
+    if (find_bar_ && find_bar_->HasDialog()) find_bar_->GetDialog()->ApplyDialogFont();
     if (output_) ApplyColorSettings();
     QApplication::restoreOverrideCursor();
     update();

@@ -243,6 +243,24 @@ TEST_F(SolutionPaneTest, LabelsImagesAndTheBoldActiveProject) {
     EXPECT_EQ(CSolutionView::FindCommandByHotkey(0x4000 | 0x0D), ID_SLN_PROPERTIES);
 }
 
+// Out of view the pane makes no caption or grid; made later (first shown or
+// asked for), they show the data and the colours given meanwhile.
+TEST_F(SolutionPaneTest, ThePropertiesPaneIsMadeLaterWithWhatWasGivenMeanwhile) {
+    ASSERT_FALSE(props.HasContent());
+    props.ApplyColors(0x00102030, 0x00E0D0C0);
+    Select(Root());
+    props.Refresh();
+    EXPECT_FALSE(props.HasContent());
+    props.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(props.HasContent());
+    EXPECT_TRUE(props.GetCaptionEdit()->isVisible());
+    EXPECT_EQ(props.GetCaptionEdit()->text(), "解决方案");
+    EXPECT_EQ(props.GetCaptionEdit()->palette().color(QPalette::Base), QColor(0xC0, 0xD0, 0xE0));
+    EXPECT_EQ(props.GetGrid()->palette().color(QPalette::Text), QColor(0x30, 0x20, 0x10));
+    EXPECT_EQ(Rows(), (std::vector<std::pair<QString, QString>>{{"活动项目名称", "App"}}));
+}
+
 TEST_F(SolutionPaneTest, SelectionFillsThePropertiesPane) {
     EXPECT_EQ(props.windowTitle(), "属性");
     Select(Root());
