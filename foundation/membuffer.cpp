@@ -192,11 +192,15 @@ int64_t CMemBuffer::LoadFile(const char16_t* path, int64_t max_bytes) {
         ::close(fd);
         return -1;
     }
+    // Read in place into one block of the file's size with a little room,
+    // so that the read that finds the end needs no second block; only a file
+    // that grows while being read grows the block.
     int64_t total = 0;
     bool bad = false;
-    char chunk[65536];
+    Reserve(int64_t(st.st_size) + 1);
     for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (total == capacity_) Reserve(total + 65536);
+        ssize_t got = ::read(fd, data_ + total, size_t(capacity_ - total));
         if (got < 0) {
             if (errno == EINTR) continue;
             bad = true;
@@ -207,14 +211,14 @@ int64_t CMemBuffer::LoadFile(const char16_t* path, int64_t max_bytes) {
             bad = true;
             break;
         }
-        Append(chunk, int64_t(got));
         total += int64_t(got);
     }
     ::close(fd);
-    if (bad) {
+    if (bad || total == 0) {
         Free();
-        return -1;
+        return bad ? -1 : 0;
     }
+    length_ = total;
     return total;
 }
 

@@ -22,6 +22,33 @@ inline uint64_t gCacheCheckWord(const void* data, int64_t n) {
     return h;
 }
 
+// The check words of several blocks at once, each as gCacheCheckWord gives
+// it. One block's word is a chain of dependent multiplications; four chains
+// run side by side take little more time than one.
+inline void gCacheCheckWords(const uint8_t* const* data, const int64_t* sizes, uint64_t* words, int64_t count) {
+    constexpr uint64_t kPrime = 0x100000001B3ull;
+    int64_t b = 0;
+    for (; b + 4 <= count; b += 4) {
+        uint64_t h0 = 0xCBF29CE484222325ull, h1 = h0, h2 = h0, h3 = h0;
+        const uint8_t *p0 = data[b], *p1 = data[b + 1], *p2 = data[b + 2], *p3 = data[b + 3];
+        int64_t common = sizes[b];
+        for (int k = 1; k < 4; ++k) common = sizes[b + k] < common ? sizes[b + k] : common;
+        for (int64_t i = 0; i < common; ++i) {
+            h0 = (h0 ^ p0[i]) * kPrime;
+            h1 = (h1 ^ p1[i]) * kPrime;
+            h2 = (h2 ^ p2[i]) * kPrime;
+            h3 = (h3 ^ p3[i]) * kPrime;
+        }
+        const uint64_t heads[4] = {h0, h1, h2, h3};
+        for (int k = 0; k < 4; ++k) {
+            uint64_t h = heads[k];
+            for (int64_t i = common; i < sizes[b + k]; ++i) h = (h ^ data[b + k][i]) * kPrime;
+            words[b + k] = h;
+        }
+    }
+    for (; b < count; ++b) words[b] = gCacheCheckWord(data[b], sizes[b]);
+}
+
 // A text buffer: i32 byte count, the units and their terminator.
 inline bool gWriteCacheText(CBaseOutputStream& stream, const char16_t* text) {
     if (!text) text = u"";

@@ -35,7 +35,8 @@ struct RestoreState {
     std::u16string name;
     std::vector<int64_t> references;  // states, in file order
     int64_t loop_variables = 0;
-    CMemBuffer bytes;
+    CMemBuffer bytes;   // the object file
+    int64_t size = 0;   // its bytes before the check word
     std::unique_ptr<CMemoryInputStream> stream;
     CPrgDocData* restored = nullptr;
 
@@ -73,6 +74,9 @@ public:
             by_name_.emplace(state->name, int64_t(states_.size()));  // the first entry of a name wins
             states_.push_back(std::move(state));
         }
+        for (auto& state : states_)
+            if (!state->invalid && !LoadObjectFile(*state)) state->Invalidate();
+        VerifyCheckWords();
         for (size_t i = 0; i < states_.size(); ++i)
             if (!states_[i]->invalid && !ReadHead(i)) states_[i]->Invalidate();
         Propagate();
@@ -81,7 +85,11 @@ public:
             if (!ReadRecords(*states_[i])) {
                 states_[i]->Invalidate();
                 Propagate();
+                continue;
             }
+            // The file is consumed: its bytes make room for the next ones.
+            states_[i]->stream.reset();
+            states_[i]->bytes.Free();
         }
         for (auto& state : states_) {
             if (state->invalid) continue;
@@ -109,21 +117,43 @@ private:
         return gReadCacheText(in, text) && gTextCmp(text.GetText(), expected ? expected : u"") == 0;
     }
 
-    // The file, its header, the referenced documents and the document.
-    bool ReadHead(size_t index) {
-        RestoreState& state = *states_[index];
+    // The object file's bytes, all but the check word in `size`.
+    bool LoadObjectFile(RestoreState& state) {
         CMemBuffer path;
         if (!gBuildObjectFilePath(context_, *state.entry, path, false)) return false;
         struct stat st;
         if (lstat(gNativePath(path.GetText()).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
             st.st_size > kMaxObjectFileBytes)
             return false;
-        const int64_t size = state.bytes.LoadFile(path.GetText()) - int64_t(sizeof(uint64_t));
-        uint64_t check = 0;
-        if (size <= 0) return false;
-        std::memcpy(&check, state.bytes.GetData() + size, sizeof check);
-        if (check != gCacheCheckWord(state.bytes.GetData(), size)) return false;
-        state.stream = std::make_unique<CMemoryInputStream>(state.bytes.GetData(), size);
+        state.size = state.bytes.LoadFile(path.GetText()) - int64_t(sizeof(uint64_t));
+        return state.size > 0;
+    }
+
+    // Every loaded file against its check word, several files at a time.
+    void VerifyCheckWords() {
+        std::vector<RestoreState*> loaded;
+        std::vector<const uint8_t*> data;
+        std::vector<int64_t> sizes;
+        for (auto& state : states_) {
+            if (state->invalid) continue;
+            loaded.push_back(state.get());
+            data.push_back(state->bytes.GetData());
+            sizes.push_back(state->size);
+        }
+        std::vector<uint64_t> words(loaded.size());
+        gCacheCheckWords(data.data(), sizes.data(), words.data(), int64_t(loaded.size()));
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            uint64_t check = 0;
+            std::memcpy(&check, data[i] + sizes[i], sizeof check);
+            if (check != words[i]) loaded[i]->Invalidate();
+        }
+    }
+
+    // The header, the referenced documents and the document of a file whose
+    // check word holds.
+    bool ReadHead(size_t index) {
+        RestoreState& state = *states_[index];
+        state.stream = std::make_unique<CMemoryInputStream>(state.bytes.GetData(), state.size);
         CBaseInputStream& in = *state.stream;
 
         uint32_t magic = 0, word1 = 0, word2 = 0, language = 0, debug = 0, version = 0;
@@ -204,24 +234,39 @@ private:
         return out != nullptr;
     }
 
+    // A list is read into a block of its own size: the lists' grow step
+    // (room for 256 entries) would give every element with a single
+    // reference a block of 2 KiB.
     bool List(CBaseInputStream& in, const RestoreState& state, CMemBuffer& list) {
         int32_t count = 0;
         if (!in.ReadInt32(count) || count < 0 || !in.CheckCount(count, kReferenceBytes)) return false;
+        if (count == 0) return true;
+        const int64_t start = list.GetLength(), step = list.GetGrowStep();
+        list.SetGrowStep(8);
+        uint8_t* block = list.Resize(start + int64_t(count) * 8) + start;
+        list.SetGrowStep(step);
         for (int32_t i = 0; i < count; ++i) {
             CPrgElement* element = nullptr;
-            if (!Reference(in, state, element)) return false;
-            list.AppendPointer(element);
+            if (!Reference(in, state, element)) {
+                list.Resize(start);
+                return false;
+            }
+            std::memcpy(block + int64_t(i) * 8, &element, 8);
         }
         return true;
     }
 
     bool Data(CBaseInputStream& in, const RestoreState& state, CPrgElementCompilingData& data) {
         uint32_t hash = 0;
-        CMemBuffer name;
         in.ReadUInt32(data.flags);
-        if (!gReadCacheText(in, name) || !in.ReadUInt32(hash) || hash != gPrgTextHash(name.GetText()))
-            return false;
-        if (name.GetTextLength() > 0) data.output_name.SetText(name.GetText());
+        // The name is read in place, in a block of its own size.
+        CMemBuffer& name = data.output_name;
+        const int64_t step = name.GetGrowStep();
+        name.SetGrowStep(2);
+        const bool read = gReadCacheText(in, name);
+        name.SetGrowStep(step);
+        if (!read || !in.ReadUInt32(hash) || hash != gPrgTextHash(name.GetText())) return false;
+        if (name.GetTextLength() == 0) name.Free();
         int32_t dimensions = 0;
         in.ReadInt32(data.basic_type);
         if (!in.IsOk() || data.basic_type < -1 || data.basic_type > 7) return false;

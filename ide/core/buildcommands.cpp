@@ -287,6 +287,7 @@ bool CBuildCommands::BuildAndDebugProject(CQProject* project, int32_t mode, CCom
         started = debugger->StartDebug(info, record);
         if (started) {
             debug_target_ = name;
+            debug_project_ = project;
             debug_debugger_ = debugger;
         } else {
             Write(OUTPUT_PAGE_DEBUG, 99, name.c_str());
@@ -327,10 +328,11 @@ bool CBuildCommands::RunCommand(uint32_t command) {
 void CBuildCommands::StopDebugging() {
     IComProjectDebuger* debugger = debug_debugger_;
     debug_target_.clear();
+    debug_project_ = nullptr;
     debug_debugger_ = nullptr;
     if (debugger) debugger->StopDebug();
 }
 
 void CBuildCommands::OnProjectRemoved(CQProject* project) {
-    if (project && !debug_target_.empty() && project->GetName() == debug_target_) StopDebugging();
+    if (project && project == debug_project_) StopDebugging();
 }

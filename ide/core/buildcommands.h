@@ -124,11 +124,13 @@ public:
     // 32902, 32904, 32905); false for any other command.
     bool RunCommand(uint32_t command);
 
-    // The name of the project being debugged; empty when none.
+    // The name of the project being debugged (as it was when the run
+    // started); empty when none.
     const std::u16string& GetDebugTarget() const { return debug_target_; }
     // Clears the debug target and tells its debugger to stop.
     void StopDebugging();
-    // A project leaves the solution: stops debugging it.
+    // A project leaves the solution: stops debugging it when it is the
+    // project being debugged, also when it was renamed since the start.
     void OnProjectRemoved(CQProject* project);
 
 private:
@@ -137,5 +139,8 @@ private:
 
     IBuildHost& host_;
     std::u16string debug_target_;
+    // The project being debugged, only compared: every way a project leaves
+    // the solution (removal, closing the solution, exit) stops the run first.
+    const CQProject* debug_project_ = nullptr;
     IComProjectDebuger* debug_debugger_ = nullptr;
 };

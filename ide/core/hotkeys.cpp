@@ -76,6 +76,12 @@ bool CAcceleratorList::HasCode(uint32_t code) const {
     return false;
 }
 
+uint32_t CAcceleratorList::FindCommand(uint32_t code) const {
+    for (const ACCELERATOR_ENTRY& e : entries_)
+        if (e.code == code) return e.command;
+    return 0;
+}
+
 bool CAcceleratorList::Add(uint32_t code, uint32_t command) {
     if (HasCommand(command) || HasCode(code)) return false;
     entries_.push_back({code, command});

@@ -52,6 +52,8 @@ public:
     bool Add(uint32_t code, uint32_t command);
     bool HasCommand(uint32_t command) const;
     bool HasCode(uint32_t code) const;
+    // The command of a key with its modifiers; 0 for none.
+    uint32_t FindCommand(uint32_t code) const;
     // Adds the IDE's 24 hot keys (after the plug-ins' keys).
     void AddIdeHotkeys();
     const std::vector<ACCELERATOR_ENTRY>& GetEntries() const { return entries_; }

@@ -40,7 +40,8 @@ public:
                                      int32_t& height) {
         return false;
     }
-    // Registers the file types of the IDE and of the loaded document plug-ins.
+    // Collects the file types of the IDE and of the loaded document plug-ins
+    // (the shell writes them for the desktop once the window is up).
     virtual void RegisterFileTypes() {}
     // The stored window state and the recent-solution list; `reset` (Shift
     // held at start-up) deletes the stored state instead of reading it.

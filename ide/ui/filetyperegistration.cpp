@@ -25,22 +25,30 @@ bool gLoadFileTypeIcon(const FILE_TYPE_ENTRY& type, std::string& png, int& size)
     return true;
 }
 
-bool gRegisterDesktopFileTypes(const std::u16string& exe_path, const CPluginHost& host,
-                               std::string* refresh_data_home) {
-    FILE_TYPE_REGISTRATION reg;
-    if (!gGetXdgDataFolders(reg.data_home, reg.data_dirs)) return false;
+DESKTOP_FILE_TYPES gCollectDesktopFileTypes(const std::u16string& exe_path, const CPluginHost& host) {
+    DESKTOP_FILE_TYPES collected;
+    FILE_TYPE_REGISTRATION& reg = collected.reg;
+    if (!gGetXdgDataFolders(reg.data_home, reg.data_dirs)) return collected;
     reg.exe_path = gUtf16ToUtf8(exe_path);
     reg.app_name = u"青岚平台";
     reg.icons = gLoadFileTypeIcon;
-    std::vector<FILE_TYPE_ENTRY> types;
-    gCollectFileTypes(exe_path, host, types);
+    gCollectFileTypes(exe_path, host, collected.types);
+    collected.usable = true;
+    return collected;
+}
+
+bool gWriteDesktopFileTypes(const DESKTOP_FILE_TYPES& collected, std::string* refresh_data_home) {
+    if (refresh_data_home) refresh_data_home->clear();
+    if (!collected.usable) return false;
     bool changed = false;
-    bool ok = gWriteXdgFileTypes(reg, types, &changed);
-    if (refresh_data_home) {
-        refresh_data_home->clear();
-        if (changed) *refresh_data_home = reg.data_home;
-    } else if (changed) {
-        gRefreshXdgDatabases(reg.data_home);
-    }
+    bool ok = gWriteXdgFileTypes(collected.reg, collected.types, &changed);
+    if (!changed) return ok;
+    if (refresh_data_home) *refresh_data_home = collected.reg.data_home;
+    else gRefreshXdgDatabases(collected.reg.data_home);
     return ok;
+}
+
+bool gRegisterDesktopFileTypes(const std::u16string& exe_path, const CPluginHost& host,
+                               std::string* refresh_data_home) {
+    return gWriteDesktopFileTypes(gCollectDesktopFileTypes(exe_path, host), refresh_data_home);
 }

@@ -13,10 +13,22 @@ class CPluginHost;
 // (the naming of plug-in resources), scaled to 32 x 32.
 bool gLoadFileTypeIcon(const FILE_TYPE_ENTRY& type, std::string& png, int& size);
 
-// Collects, writes and, when a file changed, lets the desktop read them
-// again. Best effort: false when nothing could be written. With
-// refresh_data_home the desktop's refresh is left to the caller (to run
-// once the window is up): it receives the data folder to refresh, or stays
-// empty when no file changed.
+// The file types to register, collected from the loaded plug-ins on the
+// main thread. Writing them needs nothing else (the icons come from Qt
+// resources), so it may run on another thread after the window is up.
+struct DESKTOP_FILE_TYPES {
+    bool usable = false;  // false when no data folder is known
+    FILE_TYPE_REGISTRATION reg;
+    std::vector<FILE_TYPE_ENTRY> types;
+};
+DESKTOP_FILE_TYPES gCollectDesktopFileTypes(const std::u16string& exe_path, const CPluginHost& host);
+
+// Writes collected types and, when a file changed, lets the desktop read
+// them again. Best effort: false when nothing could be written. With
+// refresh_data_home the desktop's refresh is left to the caller: it
+// receives the data folder to refresh, or stays empty when no file changed.
+bool gWriteDesktopFileTypes(const DESKTOP_FILE_TYPES& collected, std::string* refresh_data_home = nullptr);
+
+// Both at once.
 bool gRegisterDesktopFileTypes(const std::u16string& exe_path, const CPluginHost& host,
                                std::string* refresh_data_home = nullptr);

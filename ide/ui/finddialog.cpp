@@ -309,16 +309,32 @@ void CMFindDialog::mousePressEvent(QMouseEvent* event) {
 
 // --- the bar ---
 
-CMDialogBar::CMDialogBar(CMainFrame* frame) : QDockWidget(frame) {
+CMDialogBar::CMDialogBar(CMainFrame* frame) : QDockWidget(frame), frame_(frame) {
     setObjectName(QStringLiteral("pane%1").arg(kPaneId));
     setWindowTitle(gToQString(gGetIdeMessage(7)));
-    dialog_ = new CMFindDialog(frame, this);
+    // A tab in front, a floating or a lone bar shown: made before it paints.
+    QObject::connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) GetDialog();
+    });
+}
+
+CMFindDialog* CMDialogBar::GetDialog() {
+    if (dialog_) return dialog_;
+    dialog_ = new CMFindDialog(frame_, this);
+    // What the frame gives the dialog once made: the look's font and colours
+    // and the first pass over the active document.
+    dialog_->ApplyDialogFont();
+    dialog_->ApplyColors();
+    dialog_->UpdatePass();
     setWidget(dialog_);
+    // Added to a bar in view, the dialog would only be shown by a queued call.
+    if (isVisible()) dialog_->show();
     setFocusProxy(dialog_);
     dialog_->setFocusProxy(dialog_->GetFindBox());
+    return dialog_;
 }
 
 void CMDialogBar::focusInEvent(QFocusEvent* event) {
     QDockWidget::focusInEvent(event);
-    dialog_->GetFindBox()->setFocus(event->reason());
+    GetDialog()->GetFindBox()->setFocus(event->reason());
 }

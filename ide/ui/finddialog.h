@@ -125,11 +125,15 @@ public:
     static constexpr int kPaneId = 149;
 
     explicit CMDialogBar(CMainFrame* frame);
-    CMFindDialog* GetDialog() const { return dialog_; }
+    // The dialog is made when the bar first comes into view or is asked for
+    // it: behind another pane's tab at start it costs nothing until then.
+    CMFindDialog* GetDialog();
+    bool HasDialog() const { return dialog_ != nullptr; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    CMFindDialog* dialog_;
+    CMainFrame* frame_;
+    CMFindDialog* dialog_ = nullptr;
 };

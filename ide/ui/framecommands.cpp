@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiArea>
@@ -157,18 +158,15 @@ bool CMainFrame::RouteFrameCommands(uint32_t command, FUNCTION_STATE* state) {
     }
 }
 
-// The tool bar's cut, copy and paste act on the solution tree while it has
-// the focus, with the enabling of the tree's own Ctrl+X, Ctrl+C and Ctrl+V.
+// The pane's keyed commands (and the tool bar's cut, copy and paste, whose
+// ids they share) act on the solution tree while it has the focus, with the
+// tree's own enabling.
 uint32_t CMainFrame::SolutionTreeCommandOf(uint32_t command) const {
-    uint32_t tree_command = 0;
-    if (command == ID_EDIT_CUT) tree_command = ID_SLN_CUT;
-    else if (command == ID_EDIT_COPY) tree_command = ID_SLN_COPY;
-    else if (command == ID_EDIT_PASTE) tree_command = ID_SLN_PASTE;
-    if (!tree_command || !solution_pane_) return 0;
+    if (!solution_pane_ || !CSolutionView::HasKeyedCommand(command)) return 0;
     CSolutionTreeCtrl* tree = solution_pane_->GetTree();
     QWidget* focus = QApplication::focusWidget();
-    if (!tree || !focus || focus != tree || tree->IsEditingLabel()) return 0;
-    return tree_command;
+    if (!tree || !focus || focus != tree || tree->IsEditingLabel() || tree->IsDragging()) return 0;
+    return command;
 }
 
 bool CMainFrame::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
@@ -235,6 +233,11 @@ bool CMainFrame::FilterKey(uint32_t code, QWidget* focus) {
     // the document views: a tree or an edit handles them itself.
     if (command != 0 && !(IsStandardEditCommand(command) && focus && focus != this && !ViewOf(focus)))
         if (ExecuteCommand(command)) return true;
+    // The accelerator table: the solution pane's keys run on the tree while
+    // it has the focus; elsewhere Enter, Del and F2 stay the focused
+    // control's (the find bar's field, an editor, a label being edited).
+    const uint32_t accelerated = accelerators_.FindCommand(code);
+    if (accelerated != 0 && SolutionTreeCommandOf(accelerated) != 0) return ExecuteCommand(accelerated);
     // F10 never opens the menu.
     return key == kVkF10;
 }
@@ -244,7 +247,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this || !isActiveWindow()) return false;
+    QWidget* window = widget ? widget->window() : nullptr;
+    // The frame's panes are its own also while they float (the solution
+    // tree's keys are in the frame's table).
+    const bool own_window = window == this || (qobject_cast<QDockWidget*>(window) && window->parentWidget() == this);
+    if (!own_window || !window->isActiveWindow()) return false;
     QWidget* focus = QApplication::focusWidget();
     if (focus ? widget != focus : widget != this) return false;  // each key once, at its target
     auto* key_event = static_cast<QKeyEvent*>(event);
@@ -294,6 +301,8 @@ void CMainFrame::BuildMenus() {
     document_menu_ = gIdeMenuBar();
     core_.GetPluginCommands().MergePluginMenus(frame_menu_, false, frame_keys);
     core_.GetPluginCommands().MergePluginMenus(document_menu_, true, document_keys);
+    accelerators_ = document_keys;
+    CSolutionView::AddKeysTo(accelerators_);
     menus_built_ = true;
     ShowMenuBar(false);
 }

@@ -7,7 +7,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QDockWidget>
-#include <QIconEngine>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -35,6 +34,7 @@
 #include "ide/core/tessorapp.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/childframe.h"
+#include "ide/ui/deferredicon.h"
 #include "ide/ui/desktopservices.h"
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
@@ -59,46 +59,16 @@ namespace {
 
 constexpr int kPluginIconSize = 16;
 
-// A style's standard icon that is read from its image files only when it is
-// first drawn or measured: the panes' icons show only on their tabs and when
-// they float, and reading every size of each held up the start.
-class CDeferredStandardIconEngine : public QIconEngine {
-public:
-    explicit CDeferredStandardIconEngine(QStyle::StandardPixmap which) : which_(which) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        return Icon().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return Icon().availableSizes(mode, state);
-    }
-    // The style draws every standard icon: asking must not read the files.
-    bool isNull() override { return false; }
-    QIconEngine* clone() const override { return new CDeferredStandardIconEngine(*this); }
-
-private:
-    const QIcon& Icon() {
-        if (!read_) {
-            icon_ = QApplication::style()->standardIcon(which_);
-            read_ = true;
-        }
-        return icon_;
-    }
-
-    QStyle::StandardPixmap which_;
-    QIcon icon_;
-    bool read_ = false;
-};
-
-QIcon gDeferredStandardIcon(QStyle::StandardPixmap which) { return QIcon(new CDeferredStandardIconEngine(which)); }
+// The application's style and palette for a look.
+void SetApplicationLookStyle(const LOOK_ENTRY& entry) {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QColor window = gColorFromRef(entry.window);
+    QPalette palette = QApplication::style()->standardPalette();
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Button, window);
+    if (entry.dark) gApplyDarkColors(palette, window);
+    QApplication::setPalette(palette);
+}
 
 }  // namespace
 
@@ -169,6 +139,10 @@ QString CMainFrame::ApplicationTitle() { return QStringLiteral("青岚平台"); 
 // --- creation ---
 
 bool CMainFrame::Create() {
+    // The look's style and palette first: the widgets made below start in
+    // them (set after them, every widget was styled again).
+    const uint32_t look = uint32_t(core_.GetHistorySetting().app_look);
+    SetApplicationLookStyle(gFindLook(look));
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     mdi_->setViewMode(QMdiArea::TabbedView);
@@ -197,9 +171,7 @@ bool CMainFrame::Create() {
     CreatePluginWindows(next_id);
     DockPanes();
 
-    find_bar_->GetDialog()->FillContentTypes();
-    find_bar_->GetDialog()->UpdatePass();
-    ApplyLook(uint32_t(core_.GetHistorySetting().app_look));
+    ApplyLook(look, true);
 
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this,
                      [this](QMdiSubWindow* window) { OnSubWindowActivated(window); });
@@ -230,7 +202,8 @@ bool CMainFrame::CreateStandardToolBar() {
             continue;
         }
         QAction* action = MakeCommandAction(standard_bar_, button.text, button.command);
-        if (button.icon >= 0) action->setIcon(style()->standardIcon(QStyle::StandardPixmap(button.icon)));
+        // read when the bar is first drawn, after the window is up
+        if (button.icon >= 0) action->setIcon(gDeferredStandardIcon(QStyle::StandardPixmap(button.icon)));
         standard_bar_->addAction(action);
     }
     return true;
@@ -541,7 +514,7 @@ void CMainFrame::ApplyColorSettings() {
     uint32_t back = global.GetBackColor();
     solution_pane_->ApplyColors(text, back);
     properties_->ApplyColors(text, back);
-    find_bar_->GetDialog()->ApplyColors();
+    if (find_bar_->HasDialog()) find_bar_->GetDialog()->ApplyColors();
     output_->Repaint();
     for (size_t i = size_t(std::max(first_plugin_pane_, 0)); i < plugin_bars_.size(); ++i) plugin_bars_[i]->update();
 }
@@ -568,22 +541,17 @@ void CMainFrame::ApplyLookToToolBars(const QColor& window, bool dark) {
     }
 }
 
-void CMainFrame::ApplyLook(uint32_t look) {
+void CMainFrame::ApplyLook(uint32_t look, bool style_set) {
     if (look < ID_VIEW_LOOK_FIRST || look > ID_VIEW_LOOK_LAST) look = 215;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const LOOK_ENTRY& entry = gFindLook(look);
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    if (!style_set) SetApplicationLookStyle(entry);
     QColor window = gColorFromRef(entry.window);
-    QPalette palette = QApplication::style()->standardPalette();
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::Button, window);
-    if (entry.dark) gApplyDarkColors(palette, window);
-    QApplication::setPalette(palette);
     ApplyLookToToolBars(window, entry.dark);
     look_ = look;
     core_.GetHistorySetting().app_look = int32_t(look);
     if (output_) output_->ApplyFont();
-    if (find_bar_) find_bar_->GetDialog()->ApplyDialogFont();
+    if (find_bar_ && find_bar_->HasDialog()) find_bar_->GetDialog()->ApplyDialogFont();
     if (output_) ApplyColorSettings();
     QApplication::restoreOverrideCursor();
     update();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ide/ui/sharedsurface.h"
+#include "ide/core/hotkeys.h"
 #include "ide/core/menutree.h"
 #include "ide/core/plugincontract.h"
 
@@ -142,9 +143,14 @@ public:
     // With a state record: the command's state, true when someone knows it.
     // Without: runs it, true when someone handled it.
     bool RouteCommand(uint32_t command, FUNCTION_STATE* state);
-    // The solution tree's command for a standard edit command while the tree
-    // has the focus (not while a label is edited); 0 otherwise.
+    // The solution tree's command for one of its keyed commands (the
+    // standard edit commands cut, copy, paste and delete, and open, rename
+    // and properties) while the tree has the focus (not while a label is
+    // edited); 0 otherwise.
     uint32_t SolutionTreeCommandOf(uint32_t command) const;
+    // The main window's accelerator table: the plug-ins' keys, the IDE's hot
+    // keys, then the solution pane's keys.
+    const CAcceleratorList& GetAccelerators() const { return accelerators_; }
     // Runs a command unless it reports disabled; true when it was handled.
     bool ExecuteCommand(uint32_t command);
     // The frame's key filter (hot-key code of a key press); true: consumed.
@@ -168,8 +174,9 @@ public:
     void ShowOutputPane();
     // Jumps to the source position of a double-clicked output line.
     void OnOutputLineActivated(int page, const OUTPUT_LINE_RECORD& record, const std::u16string& text);
-    // Application look (205-219); stored as the setting app_look.
-    void ApplyLook(uint32_t look);
+    // Application look (205-219); stored as the setting app_look. With
+    // style_set the look's style and palette are in place already.
+    void ApplyLook(uint32_t look, bool style_set = false);
     void ApplyLookToToolBars(const QColor& window, bool dark);
     uint32_t GetLook() const { return look_; }
     // The text of the plug-in bar submenu item i (0-based).
@@ -245,6 +252,7 @@ private:
     std::vector<MENU_NODE> document_menu_;
     bool document_menu_shown_ = false;
     bool menus_built_ = false;
+    CAcceleratorList accelerators_;
     uint32_t look_ = 0;
     // caption cache
     std::u16string last_solution_name_;

@@ -46,6 +46,14 @@ void CPropGridWndData::OnPropertyChanged(const char16_t* key) {
 CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QDockWidget(parent) {
     setObjectName(QStringLiteral("pane%1").arg(kPaneId));
     setWindowTitle(gToQString(gGetIdeMessage(8)));
+    // A tab in front, a floating or a lone pane shown: made before it paints.
+    QObject::connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) MakeContent();
+    });
+}
+
+void CPropertiesWnd::MakeContent() {
+    if (grid_) return;
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
@@ -64,11 +72,16 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QDockWidget(parent) {
     grid_->GetTree()->setObjectName(QStringLiteral("propertyGrid"));
     layout->addWidget(grid_, 1);
     setWidget(content);
+    // Added to a pane in view, the content would only be shown by a queued call.
+    if (isVisible()) content->show();
     setFocusProxy(grid_->GetTree());
+    if (has_colors_) ApplyColors(text_color_, back_color_);
+    grid_->SetData(data_);
+    UpdateObjectCaption();
 }
 
 CPropertiesWnd::~CPropertiesWnd() {
-    grid_->SetData(nullptr);
+    if (grid_) grid_->SetData(nullptr);
     if (data_) data_->Release();
     data_ = nullptr;
 }
@@ -78,9 +91,9 @@ void CPropertiesWnd::ShowData(CPropGridWndData* data) {
         if (data) data->AddRef();
         CPropGridWndData* old = data_;
         data_ = data;
-        grid_->SetData(data);
+        if (grid_) grid_->SetData(data);
         if (old) old->Release();
-    } else {
+    } else if (grid_) {
         grid_->SetData(data);
     }
     UpdateObjectCaption();
@@ -88,6 +101,7 @@ void CPropertiesWnd::ShowData(CPropGridWndData* data) {
 
 void CPropertiesWnd::Refresh() {
     refresh_needed_ = false;
+    if (!grid_) return;  // made from the data when first shown
     grid_->RebuildItems();
     UpdateObjectCaption();
 }
@@ -115,6 +129,7 @@ std::u16string CPropertiesWnd::GetCaptionText() const {
 // A long caption (a deep path) loses its middle, so that both the start and
 // the file name stay readable; the whole text is the tip.
 void CPropertiesWnd::UpdateObjectCaption() {
+    if (!caption_) return;
     QString full = QString::fromStdU16String(GetCaptionText());
     int room = caption_->contentsRect().width() - 8;  // the edit's own text margins
     caption_->setText(room > 0 ? caption_->fontMetrics().elidedText(full, Qt::ElideMiddle, room) : full);
@@ -128,6 +143,10 @@ bool CPropertiesWnd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CPropertiesWnd::ApplyColors(uint32_t text, uint32_t back) {
+    has_colors_ = true;
+    text_color_ = text;
+    back_color_ = back;
+    if (!grid_) return;
     grid_->SetColors(back, text);
     QPalette pal = caption_->palette();
     pal.setColor(QPalette::Base, gColorFromRef(back));
@@ -138,5 +157,5 @@ void CPropertiesWnd::ApplyColors(uint32_t text, uint32_t back) {
 
 void CPropertiesWnd::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    grid_->GetTree()->setFocus(event->reason());
+    GetGrid()->setFocus(event->reason());
 }

@@ -75,10 +75,14 @@ public:
     void UpdateObjectCaption();
     std::u16string GetCaptionText() const;
 
-    CColorPropGrid* GetPropGrid() const { return grid_; }
+    // The caption and the grid are made when the pane first comes into view
+    // or is asked for them: behind another pane's tab at start they cost
+    // nothing until then. What was shown and set meanwhile is kept for them.
+    CColorPropGrid* GetPropGrid() { return MakeContent(), grid_; }
     // The grid's rows.
-    QTreeWidget* GetGrid() const { return grid_->GetTree(); }
-    QLineEdit* GetCaptionEdit() const { return caption_; }
+    QTreeWidget* GetGrid() { return GetPropGrid()->GetTree(); }
+    QLineEdit* GetCaptionEdit() { return MakeContent(), caption_; }
+    bool HasContent() const { return grid_ != nullptr; }
     // The IDE's colours for the caption and the grid (0x00BBGGRR).
     void ApplyColors(uint32_t text, uint32_t back);
 
@@ -87,8 +91,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* caption_;
-    CColorPropGrid* grid_;
+    void MakeContent();
+
+    QLineEdit* caption_ = nullptr;
+    CColorPropGrid* grid_ = nullptr;
     CPropGridWndData* data_ = nullptr;
     bool refresh_needed_ = false;
+    // The IDE's colours once set (0x00BBGGRR), for content made later.
+    bool has_colors_ = false;
+    uint32_t text_color_ = 0;
+    uint32_t back_color_ = 0;
 };

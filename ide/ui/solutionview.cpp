@@ -20,10 +20,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "foundation/pathutil.h"
 #include "foundation/textutil.h"
+#include "ide/core/hotkeys.h"
 #include "ide/core/idesettings.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
@@ -31,6 +34,7 @@
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
+#include "ide/ui/deferredicon.h"
 #include "ide/ui/lookcolors.h"
 #include "ide/ui/pickerservice.h"
 #include "ide/ui/propertieswnd.h"
@@ -274,13 +278,13 @@ void CSolutionTreeCtrl::DropOn(QTreeWidgetItem* item, bool copy) {
 }
 
 void CSolutionTreeCtrl::keyPressEvent(QKeyEvent* event) {
-    if (!IsEditingLabel() && !IsDragging()) {
-        uint32_t command = CSolutionView::FindCommandByHotkey(gKeyCodeFromKeyEvent(event));
-        if (command) {
-            view_->RunCommand(command);
-            event->accept();
-            return;
-        }
+    // The pane's keys (Enter, F2, Del, ...) are in the main window's
+    // accelerator table, which runs them on the tree while it has the focus;
+    // one that reaches the tree here (a key the table leaves alone) only
+    // moves or selects, and never starts a command of its own.
+    if (!IsEditingLabel() && !IsDragging() && CSolutionView::FindCommandByHotkey(gKeyCodeFromKeyEvent(event))) {
+        event->accept();
+        return;
     }
     CMAdvancedTreeCtrl::keyPressEvent(event);
 }
@@ -315,24 +319,6 @@ CSolutionView::CSolutionView(QWidget* parent) : QDockWidget(parent) {
     tree_->setItemDelegate(label_delegate_);
     setWidget(tree_);
     setFocusProxy(tree_);
-
-    QStyle* style = tree_->style();
-    QIcon folder = style->standardIcon(QStyle::SP_DirClosedIcon);
-    QIcon folder_open = style->standardIcon(QStyle::SP_DirOpenIcon);
-    QIcon file = style->standardIcon(QStyle::SP_FileIcon);
-    QIcon project = style->standardIcon(QStyle::SP_DirHomeIcon);
-    QIcon solution_icon = style->standardIcon(QStyle::SP_DriveHDIcon);
-    icons_ = {
-        MakeIcon(folder, QColor(), false),               // 0 filter
-        MakeIcon(folder_open, QColor(), false),          // 1 filter, selected
-        MakeIcon(file, QColor(0, 128, 0), false),        // 2 document compiled
-        MakeIcon(file, QColor(), true),                  // 3 document not compiled
-        MakeIcon(file, QColor(128, 128, 128), false),    // 4 document of another type
-        MakeIcon(project, QColor(), false),              // 5 project
-        MakeIcon(solution_icon, QColor(), false),        // 6 solution
-        MakeIcon(project, QColor(0, 128, 0), false),     // 7 active project
-    };
-    icons_[0].addPixmap(icons_[1].pixmap(16, 16), QIcon::Selected);
 
     tree_->SetSelectionListener(new CSolutionSelectionListener(this));
     connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnItemExpandedChanged(item, true); });
@@ -376,8 +362,41 @@ QTreeWidgetItem* CSolutionView::FindItemOfDoc(const CQDocFile* doc) const {
     return GetItemKind(item) == SOLUTION_NODE_DOC ? item : nullptr;
 }
 
+// Each image is made when an item first shows it: without a solution the
+// pane shows only the solution's, and reading the style's images held up
+// the start.
+const std::vector<QIcon>& CSolutionView::Images() const {
+    if (!icons_.empty()) return icons_;
+    // The style's icons, each read once for the images made from it.
+    auto bases = std::make_shared<std::map<int, QIcon>>();
+    auto base = [bases](QStyle::StandardPixmap which) {
+        auto found = bases->find(int(which));
+        if (found == bases->end()) found = bases->emplace(int(which), QApplication::style()->standardIcon(which)).first;
+        return found->second;
+    };
+    auto image = [base](QStyle::StandardPixmap which, QColor mark, bool dimmed) {
+        return gDeferredIcon([=] { return MakeIcon(base(which), mark, dimmed); }, QSize(16, 16));
+    };
+    auto filter = [base] {
+        QIcon icon = MakeIcon(base(QStyle::SP_DirClosedIcon), QColor(), false);
+        icon.addPixmap(MakeIcon(base(QStyle::SP_DirOpenIcon), QColor(), false).pixmap(16, 16), QIcon::Selected);
+        return icon;
+    };
+    icons_ = {
+        gDeferredIcon(filter, QSize(16, 16)),                      // 0 filter (and its selected look)
+        image(QStyle::SP_DirOpenIcon, QColor(), false),            // 1 filter, selected
+        image(QStyle::SP_FileIcon, QColor(0, 128, 0), false),      // 2 document compiled
+        image(QStyle::SP_FileIcon, QColor(), true),                // 3 document not compiled
+        image(QStyle::SP_FileIcon, QColor(128, 128, 128), false),  // 4 document of another type
+        image(QStyle::SP_DirHomeIcon, QColor(), false),            // 5 project
+        image(QStyle::SP_DriveHDIcon, QColor(), false),            // 6 solution
+        image(QStyle::SP_DirHomeIcon, QColor(0, 128, 0), false),   // 7 active project
+    };
+    return icons_;
+}
+
 void CSolutionView::SetItemLook(QTreeWidgetItem* item, int image) {
-    item->setIcon(0, icons_[size_t(image)]);
+    item->setIcon(0, Images()[size_t(image)]);
     item->setData(0, kSolutionImageRole, image);
 }
 
@@ -591,6 +610,17 @@ uint32_t CSolutionView::FindCommandByHotkey(uint32_t code) {
     for (const SOLUTION_PANE_COMMAND* c = kCommands; c->id; ++c)
         if (c->hotkey == code) return c->id;
     return 0;
+}
+
+bool CSolutionView::HasKeyedCommand(uint32_t command) {
+    for (const SOLUTION_PANE_COMMAND* c = kCommands; c->id; ++c)
+        if (c->id == command) return c->hotkey != 0;
+    return false;
+}
+
+void CSolutionView::AddKeysTo(CAcceleratorList& keys) {
+    for (const SOLUTION_PANE_COMMAND* c = kCommands; c->id; ++c)
+        if (c->hotkey) keys.Add(c->hotkey, c->id);
 }
 
 bool CSolutionView::IsCommandEnabled(uint32_t command) const {

@@ -20,6 +20,7 @@
 
 #include "ide/ui/advancedtree.h"
 
+class CAcceleratorList;
 class CQSolution;
 class CQFilter;
 class CQProject;
@@ -182,6 +183,12 @@ public:
     bool RunCommand(uint32_t command);
     // The command of a hot-key code, 0 for none.
     static uint32_t FindCommandByHotkey(uint32_t code);
+    // Whether a command is one of the pane's keyed commands (Enter, Ctrl+X,
+    // Ctrl+C, Ctrl+V, Del, F2, Alt+Enter).
+    static bool HasKeyedCommand(uint32_t command);
+    // Enters the pane's keys into the main window's accelerator table (a
+    // key or command already there keeps its entry).
+    static void AddKeysTo(CAcceleratorList& keys);
 
     // Ends a label edit of an item with a new name; false when refused
     // (the reason was shown).
@@ -198,7 +205,7 @@ public:
     void PasteOnto(QTreeWidgetItem* target);
 
     // The image of a node's item (see the item roles).
-    const QIcon& GetImage(int index) const { return icons_[size_t(index)]; }
+    const QIcon& GetImage(int index) const { return Images()[size_t(index)]; }
 
 private:
     struct BufferedNode {
@@ -210,6 +217,7 @@ private:
     friend class CSolutionSelectionListener;
 
     void AddFilterChildren(QTreeWidgetItem* parent_item, CQFilter* filter, CQFilter* active);
+    const std::vector<QIcon>& Images() const;
     void SetItemLook(QTreeWidgetItem* item, int image);
     void OnItemExpandedChanged(QTreeWidgetItem* item, bool expanded);
     void OnItemDoubleClicked(QTreeWidgetItem* item);
@@ -244,7 +252,7 @@ private:
     ISolutionPaneHost* host_ = &default_host_;
     CSolutionTreeCtrl* tree_;
     CSolutionLabelDelegate* label_delegate_ = nullptr;
-    std::vector<QIcon> icons_;
+    mutable std::vector<QIcon> icons_;  // see Images()
     PasteMode paste_mode_ = PASTE_EMPTY;
     std::vector<BufferedNode> paste_nodes_;
     bool refresh_needed_ = false;

@@ -142,14 +142,15 @@ int CTessorQtApp::Shutdown() {
 void CTessorQtApp::OnAboutToBlock() { core_.OnIdle(0); }
 
 void CTessorQtApp::RegisterFileTypes() {
-    gRegisterDesktopFileTypes(QCoreApplication::applicationFilePath().toStdU16String(), core_.GetPluginHost(),
-                              &desktop_refresh_home_);
+    // Only collected here: the files are written beside the running IDE.
+    desktop_types_ = gCollectDesktopFileTypes(QCoreApplication::applicationFilePath().toStdU16String(),
+                                              core_.GetPluginHost());
 }
 
 void CTessorQtApp::StartDesktopRefresh() {
-    if (desktop_refresh_home_.empty() || desktop_refresh_.joinable()) return;
-    desktop_refresh_ = std::thread([home = std::move(desktop_refresh_home_)] { gRefreshXdgDatabases(home); });
-    desktop_refresh_home_.clear();
+    if (!desktop_types_.usable || desktop_refresh_.joinable()) return;
+    desktop_refresh_ = std::thread([types = std::move(desktop_types_)] { gWriteDesktopFileTypes(types); });
+    desktop_types_ = DESKTOP_FILE_TYPES{};
 }
 
 bool CTessorQtApp::IsShiftHeld() { return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0; }

@@ -19,6 +19,7 @@
 #include "ide/core/buildcommands.h"
 #include "ide/core/tessorapp.h"
 #include "ide/core/workspacestate.h"
+#include "ide/ui/filetyperegistration.h"
 
 class CMainFrame;
 
@@ -122,8 +123,9 @@ public:
 
 private:
     void OnAboutToBlock();
-    // Lets the desktop read changed file types again, beside the running
-    // IDE (the tools take a while on a first start); joined at shutdown.
+    // Writes the collected file types and lets the desktop read changed ones
+    // again, beside the running IDE (the tools take a while on a first
+    // start); joined at shutdown.
     void StartDesktopRefresh();
     // Takes the main window's place, layout and status bar while it exists.
     void CaptureWindowState();
@@ -148,6 +150,6 @@ private:
     CRecentSolutionList recent_;
     QBrush back_brush_;
     std::unique_ptr<CMainFrame> frame_;
-    std::string desktop_refresh_home_;  // set when the file types changed
+    DESKTOP_FILE_TYPES desktop_types_;  // collected at start-up, written by desktop_refresh_
     std::thread desktop_refresh_;
 };

@@ -316,6 +316,31 @@ TEST_P(CompileCacheTest, DamagedFilesAreRefusedWithoutACrash) {
     put(good.GetData(), size);
 }
 
+// The reader checks files four at a time: every block, whatever its length
+// and however many share a pass, gets the word the writer gave it.
+TEST(CompileCacheCheckWords, SideBySideWordsMatchTheSingleWord) {
+    std::vector<std::string> blocks;
+    for (int64_t n : {int64_t(0), int64_t(1), int64_t(7), int64_t(300), int64_t(299), int64_t(1024), int64_t(5),
+                      int64_t(4096), int64_t(64)}) {
+        std::string block(size_t(n), '\0');
+        for (int64_t i = 0; i < n; ++i) block[size_t(i)] = char((i * 131 + n * 7) & 0xFF);
+        blocks.push_back(block);
+    }
+    for (size_t count = 0; count <= blocks.size(); ++count) {
+        std::vector<const uint8_t*> data;
+        std::vector<int64_t> sizes;
+        for (size_t b = 0; b < count; ++b) {
+            data.push_back(reinterpret_cast<const uint8_t*>(blocks[b].data()));
+            sizes.push_back(int64_t(blocks[b].size()));
+        }
+        std::vector<uint64_t> words(count, 0);
+        gCacheCheckWords(data.data(), sizes.data(), words.data(), int64_t(count));
+        for (size_t b = 0; b < count; ++b)
+            EXPECT_EQ(words[b], gCacheCheckWord(blocks[b].data(), int64_t(blocks[b].size())))
+                << "block " << b << " of " << count;
+    }
+}
+
 TEST_P(CompileCacheTest, AnObjectFileThatIsALinkIsNotFollowed) {
     AddDoc(u"used.q", kUsed);
     Run(true);

@@ -22,6 +22,8 @@
 #include "fakeowner.h"
 #include "ide/core/hostinterfaces.h"
 #include "platform/wtext.h"
+#include "tests/common/childprocess.h"
+#include "tests/common/scriptedadb.h"
 
 class RecordingListener : public IDebugListener {
 public:
@@ -65,16 +67,6 @@ public:
     ANDROID_DEVICE_LIST shown;
     std::u16string last;
 };
-
-// The process has ended (gone, or a zombie waiting for its parent).
-inline bool ProcessGone(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) return true;
-    size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
-           stat[close + 2] == 'X';
-}
 
 // Waits (bounded, 20 s) until the condition holds.
 inline bool WaitUntil(const std::function<bool()>& condition) {
@@ -120,15 +112,8 @@ protected:
 
     // A canned answer of the stand-in: KEY.EXT (".out", ".err", ".code",
     // ".hang"), or KEY.N.EXT for the N-th call.
-    void Answer(const std::string& file, const std::string& text) {
-        std::ofstream(tools_ + file, std::ios::binary) << text;
-    }
-    std::string ReadTool(const std::string& file) {
-        std::ifstream in(tools_ + file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void Answer(const std::string& file, const std::string& text) { CScriptedAdbFolder{tools_}.Answer(file, text); }
+    std::string ReadTool(const std::string& file) { return CScriptedAdbFolder{tools_}.Read(file); }
     // The argument vectors adb was called with, one per call.
     std::vector<std::string> Calls() {
         std::vector<std::string> calls;

@@ -18,28 +18,15 @@ namespace {
 
 // Package, class 甲 { member 成员 (with one attribute); method 计算 (参)
 // { "成员 = f(a[1], \")\")", "返回" } }.
-class CodepadCommandsTest : public CCodepadDocTest<> {
+class CodepadCommandsTest : public CCodepadClassTest {
 protected:
-    CodepadCommandsTest() : CCodepadDocTest(600, 400) {
-        const NE_TEST_CLASS t = gAddTestClass(Data());
-        package_ = t.package;
-        class_ = t.cls;
-        member_ = t.member;
-        method_ = t.method;
-        parameter_ = t.parameter;
+    CodepadCommandsTest() : CCodepadClassTest(600, 400) {
         first_ = method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
         first_->SetText(u"成员 = f(a[1], \")\")");
         second_ = method_->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
         second_->SetText(u"返回");
         Data().LayoutRows(true);
         viewer_ = CreateViewer();
-    }
-    // The first row of a kind that shows an element; -1 when none.
-    int64_t RowOf(const CPrgElement* e, int32_t row_kind) {
-        RowInfo info;
-        for (int64_t row = 0; Data().GetRowInfo(row, info); ++row)
-            if (info.element == e && info.row_kind == row_kind) return row;
-        return -1;
     }
     CPrgElement* CaretElement() {
         RowInfo info;
@@ -52,8 +39,7 @@ protected:
     }
     void Run(int64_t id) { ASSERT_TRUE(viewer_->RunCommand(id, nullptr)); }
 
-    CComNEDocViewer* viewer_ = nullptr;
-    CPrgElement *package_, *class_, *member_, *method_, *parameter_, *first_, *second_;
+    CPrgElement *first_, *second_;
 };
 
 // Where each insert command puts its new element; the caret goes onto it

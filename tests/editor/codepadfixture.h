@@ -163,3 +163,28 @@ inline int gRowCellOfKind(CNEPrgDocData& data, int64_t row, int32_t cell_kind) {
         if (cells[i].cell_kind == cell_kind) found = i;
     return found;
 }
+
+// The document of gAddTestClass, in a parent window of the given size: its
+// package, class 甲, member 成员, method 计算 and parameter 参. The test adds
+// the method's body, lays the rows out and makes its viewer.
+class CCodepadClassTest : public CCodepadDocTest<> {
+protected:
+    CCodepadClassTest(int width, int height) : CCodepadDocTest(width, height) {
+        const NE_TEST_CLASS t = gAddTestClass(Data());
+        package_ = t.package;
+        class_ = t.cls;
+        member_ = t.member;
+        method_ = t.method;
+        parameter_ = t.parameter;
+    }
+    // The first row of a kind that shows a line of an element; -1 when none.
+    int64_t RowOf(const CPrgElement* e, int32_t row_kind, int64_t line = 0) {
+        RowInfo info;
+        for (int64_t row = 0; Data().GetRowInfo(row, info); ++row)
+            if (info.element == e && info.row_kind == row_kind && info.line == line) return row;
+        return -1;
+    }
+
+    CComNEDocViewer* viewer_ = nullptr;
+    CPrgElement *package_, *class_, *member_, *method_, *parameter_;
+};

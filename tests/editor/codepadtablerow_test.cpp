@@ -20,15 +20,9 @@ namespace {
 
 // Package, class 甲 { member 成员 (one attribute); method 计算 (参)
 // { local 局部; "返回" } }.
-class CodepadTableRowTest : public CCodepadDocTest<> {
+class CodepadTableRowTest : public CCodepadClassTest {
 protected:
-    CodepadTableRowTest() : CCodepadDocTest(700, 400) {
-        const NE_TEST_CLASS t = gAddTestClass(Data());
-        package_ = t.package;
-        class_ = t.cls;
-        member_ = t.member;
-        method_ = t.method;
-        parameter_ = t.parameter;
+    CodepadTableRowTest() : CCodepadClassTest(700, 400) {
         local_ = method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
         local_->SetText(u"局部");
         statement_ = method_->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
@@ -36,13 +30,6 @@ protected:
         Data().LayoutRows(true);
         viewer_ = CreateViewer();
         window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
-    }
-    // The first row of a kind that shows an element; -1 when none.
-    int64_t RowOf(const CPrgElement* e, int32_t row_kind, int64_t line = 0) {
-        RowInfo info;
-        for (int64_t row = 0; Data().GetRowInfo(row, info); ++row)
-            if (info.element == e && info.row_kind == row_kind && info.line == line) return row;
-        return -1;
     }
     // Puts the caret into a cell of an element's row.
     void CaretTo(const CPrgElement* e, int32_t row_kind, int32_t cell_kind, int64_t character = 0,
@@ -73,9 +60,8 @@ protected:
     static std::u16string Text(const char16_t* text) { return text ? text : u""; }
 
     CFakeUiServices ui_;
-    CComNEDocViewer* viewer_ = nullptr;
     QWidget* window_ = nullptr;
-    CPrgElement *package_, *class_, *member_, *method_, *parameter_, *local_, *statement_;
+    CPrgElement *local_, *statement_;
 };
 
 // Characters 2 (before), 3 (after), 4 and 13 (a new line) in a name cell:

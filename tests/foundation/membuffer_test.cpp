@@ -146,6 +146,12 @@ TEST(MemBufferFile, LoadFile) {
     EXPECT_EQ(b.LoadFile(full.c_str()), 70000);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.GetData()), 70000), data);
 
+    // A file whose size says less than it holds (as the kernel's own files
+    // do) is still read whole.
+    ASSERT_GT(b.LoadFile(u"/proc/self/status"), 64);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.GetData()), 5), "Name:");
+    EXPECT_EQ(reinterpret_cast<const char*>(b.GetData())[b.GetLength() - 1], '\n');
+
     std::remove(empty.c_str());
     std::remove((std::string(dir) + "/full.bin").c_str());
     rmdir(dir);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ide/core/pluginhost.h"
@@ -266,6 +267,46 @@ TEST(FileTypeRegistrationTest, TheDesktopRefreshIsLeftToTheCaller) {
     EXPECT_FALSE(std::filesystem::exists(home + "/mime/mime.cache")) << "update-mime-database ran";
     EXPECT_TRUE(gRegisterDesktopFileTypes(u"/opt/tessor/tessor", host, &refresh));
     EXPECT_EQ(refresh, "");
+    if (saved) setenv("XDG_DATA_HOME", restore.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+}
+
+// Start-up only collects the types, on the main thread where the plug-ins
+// live; the files are written once the window is up, on another thread.
+// Without a data folder nothing is collected and nothing written.
+TEST(FileTypeRegistrationTest, CollectingWritesNothingAndTheWriteMayRunOnAnotherThread) {
+    CTempDir dir;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string restore = saved ? saved : "";
+    const char* saved_user_home = std::getenv("HOME");
+    const std::string restore_user_home = saved_user_home ? saved_user_home : "";
+    const std::string home = dir.Path("data");
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    CPluginHost host;
+    DESKTOP_FILE_TYPES collected = gCollectDesktopFileTypes(u"/opt/tessor/tessor", host);
+    ASSERT_TRUE(collected.usable);
+    EXPECT_EQ(collected.reg.data_home, home);
+    EXPECT_FALSE(collected.types.empty());
+    EXPECT_FALSE(std::filesystem::exists(home)) << "collecting wrote files";
+
+    std::string refresh = "stale";
+    bool written = false;
+    std::thread writer([&] { written = gWriteDesktopFileTypes(collected, &refresh); });
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(refresh, home);
+    std::map<std::string, MimeEntry> types = ParseMimePackage(home + "/mime/packages/tessor.xml");
+    EXPECT_EQ(types["application/x-tessor-qslnfile"].glob, "*.qsln");
+    EXPECT_TRUE(std::filesystem::exists(home + "/applications/tessor.desktop"));
+
+    setenv("XDG_DATA_HOME", "relative", 1);
+    unsetenv("HOME");
+    DESKTOP_FILE_TYPES nowhere = gCollectDesktopFileTypes(u"/opt/tessor/tessor", host);
+    EXPECT_FALSE(nowhere.usable);
+    EXPECT_TRUE(nowhere.types.empty());
+    EXPECT_FALSE(gWriteDesktopFileTypes(nowhere, &refresh));
+    EXPECT_EQ(refresh, "");
+    if (saved_user_home) setenv("HOME", restore_user_home.c_str(), 1);
     if (saved) setenv("XDG_DATA_HOME", restore.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
 }

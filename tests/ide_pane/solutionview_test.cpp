@@ -11,14 +11,18 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTranslator>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/ui/deferredicon.h"
 #include "ide/ui/propertieswnd.h"
 #include "ide/ui/tessorqtapp.h"
 #include "panetest.h"
@@ -124,6 +128,76 @@ TEST(SolutionPaneEmptyTest, NoSolutionShowsOneLineAndDisablesEverything) {
     EXPECT_FALSE(view.BeginLabelEdit(view.GetRootItem()));
 }
 
+// A style that counts the standard icons asked of it.
+class CCountingIconStyle : public QProxyStyle {
+public:
+    CCountingIconStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+        ++asked[which];
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+    // How often the images of solution items were asked for.
+    int ItemImagesAsked() const {
+        int n = 0;
+        for (StandardPixmap which : {SP_DirClosedIcon, SP_DirOpenIcon, SP_FileIcon, SP_DirHomeIcon, SP_DriveHDIcon})
+            n += asked.count(which) ? asked.at(which) : 0;
+        return n;
+    }
+    mutable std::map<StandardPixmap, int> asked;
+};
+
+// The pane's images are read from the style when an item is first drawn:
+// a pane without a solution measures its one item without reading any,
+// and its first paint reads only the solution's image, once.
+TEST(SolutionPaneEmptyTest, ItemImagesAreReadWhenFirstDrawn) {
+    EnsureApp();
+    const QString previous = QApplication::style()->name();
+    auto* style = new CCountingIconStyle;
+    QApplication::setStyle(style);
+    {
+        CSolutionView view;
+        view.resize(300, 200);
+        view.RefreshTree();  // fits the column to the item, image included
+        EXPECT_EQ(view.GetImage(6).actualSize(QSize(16, 16)), QSize(16, 16));
+        EXPECT_FALSE(view.GetImage(6).isNull());
+        EXPECT_EQ(style->ItemImagesAsked(), 0);
+        view.grab();
+        EXPECT_EQ(style->asked[QStyle::SP_DriveHDIcon], 1);
+        EXPECT_EQ(style->ItemImagesAsked(), 1);
+        view.grab();
+        EXPECT_EQ(style->ItemImagesAsked(), 1);
+    }
+    QApplication::setStyle(QStyleFactory::create(previous));
+}
+
+// A deferred icon is made on its first drawing, once for all its copies;
+// its actual size within the nominal size needs no making, beyond it does.
+TEST(DeferredIconTest, MadeOnceWhenFirstDrawn) {
+    EnsureApp();
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::red);
+        return QIcon(pixmap);
+    };
+    QIcon icon = gDeferredIcon(make, QSize(16, 16));
+    QIcon copy = icon;
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.actualSize(QSize(16, 16)), QSize(16, 16));
+    EXPECT_EQ(icon.actualSize(QSize(8, 12)), QSize(8, 8));
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(copy.pixmap(16, 16).toImage().pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_EQ(icon.pixmap(16, 16, QIcon::Disabled).size(), QSize(16, 16));
+    EXPECT_EQ(made, 1);
+    QIcon unsized = gDeferredIcon(make);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(unsized.actualSize(QSize(32, 32)), QSize(16, 16));
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(gDeferredIcon(make, QSize(16, 16)).actualSize(QSize(32, 32)), QSize(16, 16));
+    EXPECT_EQ(made, 3);
+}
+
 TEST_F(SolutionPaneTest, LabelsImagesAndTheBoldActiveProject) {
     EXPECT_EQ(Root()->text(0), "解决方案\"Demo\"(1个项目)");
     EXPECT_EQ(Image(Root()), 6);
@@ -167,6 +241,24 @@ TEST_F(SolutionPaneTest, LabelsImagesAndTheBoldActiveProject) {
     EXPECT_FALSE(view.IsCommandEnabled(ID_SLN_PASTE));
     EXPECT_EQ(CSolutionView::FindCommandByHotkey(0x2000 | 'V'), ID_SLN_PASTE);
     EXPECT_EQ(CSolutionView::FindCommandByHotkey(0x4000 | 0x0D), ID_SLN_PROPERTIES);
+}
+
+// Out of view the pane makes no caption or grid; made later (first shown or
+// asked for), they show the data and the colours given meanwhile.
+TEST_F(SolutionPaneTest, ThePropertiesPaneIsMadeLaterWithWhatWasGivenMeanwhile) {
+    ASSERT_FALSE(props.HasContent());
+    props.ApplyColors(0x00102030, 0x00E0D0C0);
+    Select(Root());
+    props.Refresh();
+    EXPECT_FALSE(props.HasContent());
+    props.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(props.HasContent());
+    EXPECT_TRUE(props.GetCaptionEdit()->isVisible());
+    EXPECT_EQ(props.GetCaptionEdit()->text(), "解决方案");
+    EXPECT_EQ(props.GetCaptionEdit()->palette().color(QPalette::Base), QColor(0xC0, 0xD0, 0xE0));
+    EXPECT_EQ(props.GetGrid()->palette().color(QPalette::Text), QColor(0x30, 0x20, 0x10));
+    EXPECT_EQ(Rows(), (std::vector<std::pair<QString, QString>>{{"活动项目名称", "App"}}));
 }
 
 TEST_F(SolutionPaneTest, SelectionFillsThePropertiesPane) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/finddialog.h"
 #include "ide/ui/outputwnd.h"
+#include "ide/ui/qtext.h"
 #include "ide/ui/statebar.h"
 #include "ide/ui/tessordoc.h"
 #include "uitest.h"
@@ -80,6 +82,37 @@ protected:
 
     CMFindDialog* dialog_ = nullptr;
 };
+
+// Behind the solution pane's tab at start the bar's dialog is not made; it is
+// made, in the frame's font and colours, when the bar comes to the front.
+TEST_F(FindTest, TheBarBehindATabIsMadeInTheFramesLookWhenItComesToFront) {
+    Start(false);
+    CMDialogBar* bar = frame_->GetFindBar();
+    EXPECT_FALSE(bar->HasDialog());
+    bar->raise();
+    Settle();
+    ASSERT_TRUE(bar->HasDialog());
+    CMFindDialog* dialog = bar->GetDialog();
+    EXPECT_EQ(bar->widget(), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->font(), QApplication::font());
+    EXPECT_EQ(dialog->GetFindBox()->palette().color(QPalette::Base),
+              gColorFromRef(app_->Core().GetGlobalSetting().GetBackColor()));
+}
+
+// A document becoming active makes the dialog even out of view: its pass
+// reaches the document, as with a dialog made at start.
+TEST_F(FindTest, ADocumentBecomingActiveMakesTheBarAndRunsItsPass) {
+    Start(true);
+    ASSERT_FALSE(frame_->GetFindBar()->HasDialog());
+    ASSERT_NE(Open("a.udoc", "abc xyz abc"), nullptr);
+    State().find_calls.clear();
+    Idle();
+    ASSERT_TRUE(frame_->GetFindBar()->HasDialog());
+    ASSERT_FALSE(State().find_calls.empty());
+    EXPECT_EQ(State().find_calls.back().mode, CMFindDialog::MODE_UPDATE);
+    EXPECT_TRUE(State().find_calls.back().viewer);
+}
 
 TEST_F(FindTest, FindAllWithoutDocumentsWritesHeadingAndSummary) {
     Begin(false);

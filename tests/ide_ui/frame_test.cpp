@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "foundation/textproptable.h"
 #include "ide/core/hotkeys.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/solution/qproject.h"
@@ -226,6 +227,36 @@ TEST_F(FrameTest, LooksAreRadioItemsAndStored) {
         frame_->RouteCommand(look, &state);
         EXPECT_EQ(state.flags, look == 216 ? kFunctionStateChecked : kFunctionStateUnchecked);
     }
+}
+
+// A stored look is the one the window is built in: the style and palette
+// are set before the widgets are made, the tool-bar icons are redrawn for
+// a dark look all the same.
+TEST_F(FrameTest, AStoredDarkLookIsTheLookBuiltIn) {
+    const std::string user_data = home_ + "/Documents/Tessor/2/简体中文/测试版/";
+    std::filesystem::create_directories(user_data);
+    {
+        CUniqueTextPropertyTable table;
+        table.Add(u"history.app_look", u"216");
+        ASSERT_TRUE(table.SaveToFile(U16(user_data + "tessor.cfg_w").c_str()));
+    }
+    Start(false);
+    frame_->show();
+    Settle();
+    EXPECT_EQ(frame_->GetLook(), 216u);
+    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
+    EXPECT_EQ(frame_->GetSolutionPane()->palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
+    QToolBar* bar = frame_->GetStandardToolBar();
+    QColor back = bar->palette().color(QPalette::Button);
+    int icons = 0;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator() || action->icon().isNull()) continue;
+        ++icons;
+        EXPECT_GE(gContrastRatio(gMeanIconColor(action->icon(), QIcon::Normal, back), back), 3.0)
+            << action->text().toStdString();
+    }
+    EXPECT_GE(icons, 8);
 }
 
 // The black look keeps every mark readable (3:1 at least): the tree's

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QBrush>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <functional>
 
 #include "ide/core/idecommandids.h"
@@ -18,10 +21,13 @@
 #include "ide/core/tessorapp.h"
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
+#include "ide/ui/finddialog.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/propertieswnd.h"
 #include "ide/ui/solutionview.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
+#include "tests/common/eventwait.h"
 #include "uitest.h"
 
 namespace ui_test {
@@ -66,6 +72,18 @@ protected:
     CQProject* project_ = nullptr;
     CTessorDoc* doc_ = nullptr;
 };
+
+// Runs the event loop (a label edit's timer, its commit) until the condition
+// holds, at most five seconds.
+bool WaitForPaneCondition(const std::function<bool()>& condition) { return gRunEventsUntil(condition, 5000); }
+
+// A key pressed and released at a widget, as the keyboard delivers it.
+void PressPaneKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &up);
+}
 
 TEST_F(ProjectViewsTest, ViewerAndHostListTheProjectsDocuments) {
     CComObject* object = nullptr;
@@ -165,20 +183,6 @@ TEST_F(ProjectViewsTest, ClickingTheSelectedRootRenamesTheSolution) {
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &event);
     };
-    // Runs the event loop (the edit's timer) until the condition holds, at
-    // most five seconds.
-    auto wait_for = [](const std::function<bool()>& condition) {
-        if (condition()) return true;
-        QEventLoop loop;
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (condition()) loop.quit();
-        });
-        check.start(10);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        return condition();
-    };
     // A double click: no edit.
     press(QEvent::MouseButtonPress);
     press(QEvent::MouseButtonRelease);
@@ -191,7 +195,7 @@ TEST_F(ProjectViewsTest, ClickingTheSelectedRootRenamesTheSolution) {
     press(QEvent::MouseButtonPress);
     press(QEvent::MouseButtonRelease);
     EXPECT_TRUE(tree->IsLabelEditPending());
-    ASSERT_TRUE(wait_for([&] { return tree->IsEditingLabel(); }));
+    ASSERT_TRUE(WaitForPaneCondition([&] { return tree->IsEditingLabel(); }));
     auto* editor = tree->viewport()->findChild<QLineEdit*>();
     if (!editor) editor = tree->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
@@ -199,7 +203,7 @@ TEST_F(ProjectViewsTest, ClickingTheSelectedRootRenamesTheSolution) {
     editor->setText(QStringLiteral("T"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(editor, &enter);
-    ASSERT_TRUE(wait_for([&] { return app_->Core().GetSolution().GetName() == u"T"; }));
+    ASSERT_TRUE(WaitForPaneCondition([&] { return app_->Core().GetSolution().GetName() == u"T"; }));
     EXPECT_TRUE(app_->Core().GetSolution().IsModified());
 }
 
@@ -243,6 +247,114 @@ TEST_F(ProjectViewsTest, ToolBarEditCommandsFollowTheFocusedSolutionTree) {
     doc_->GetView()->setFocus();
     Settle();
     EXPECT_EQ(frame_->SolutionTreeCommandOf(ID_EDIT_COPY), 0u);
+}
+
+// The solution pane's keys are in the main window's accelerator table and
+// act on the tree while it has the focus; with the focus in the find bar's
+// field or in a label being edited, Enter and Del are that field's.
+TEST_F(ProjectViewsTest, SolutionPaneKeysActOnTheFocusedTreeOnly) {
+    const CAcceleratorList& keys = frame_->GetAccelerators();
+    const struct {
+        uint32_t code;
+        uint32_t command;
+    } table[] = {
+        {0x0D, ID_SLN_OPEN},          {0x71, ID_SLN_RENAME},      {0x4000 | 0x0D, ID_SLN_PROPERTIES},
+        {0x2E, ID_SLN_DELETE},        {0x2000 | 'X', ID_SLN_CUT}, {0x2000 | 'C', ID_SLN_COPY},
+        {0x2000 | 'V', ID_SLN_PASTE}, {0x76, ID_BUILD_PROJECT},  // F7 stays the IDE's
+    };
+    for (const auto& row : table) EXPECT_EQ(keys.FindCommand(row.code), row.command) << std::hex << row.code;
+
+    CSolutionView* pane = frame_->GetSolutionPane();
+    CSolutionTreeCtrl* tree = pane->GetTree();
+    pane->RefreshTree();
+    frame_->show();
+    frame_->activateWindow();
+    pane->show();
+    auto focus = [&](QWidget* widget) {
+        widget->setFocus(Qt::OtherFocusReason);
+        Settle();
+        return QApplication::focusWidget() == widget;
+    };
+    if (!focus(tree)) GTEST_SKIP() << "this platform gives no focus";
+    CQDocFile* b = project_->FindDocFileByPath(U16(work_ + "P/b.udoc"));
+    ASSERT_NE(b, nullptr);
+    tree->SelectOnlyItem(pane->FindItemOfDoc(b));
+
+    // The find bar's field: Enter is the field's (it is not the tree's open),
+    // Del deletes a character of the field (not the selected document).
+    frame_->ShowFindReplaceBar(false, u"zz");
+    QComboBox* box = frame_->GetFindBar()->GetDialog()->GetFindBox();
+    QLineEdit* field = box->lineEdit();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(focus(box));  // the editable box keeps the focus for its field
+    int returns = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, field, [&] { ++returns; });
+    field->setText(QStringLiteral("zz"));
+    field->setCursorPosition(0);
+    PressPaneKey(box, Qt::Key_Return);
+    PressPaneKey(box, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(field->text(), QStringLiteral("z"));
+    EXPECT_EQ(frame_->Documents().GetDocumentCount(), 1);  // b was not opened
+    EXPECT_EQ(project_->FindDocFileByPath(U16(work_ + "P/b.udoc")), b);
+
+    // The tree: Enter opens the selected document.
+    ASSERT_TRUE(focus(tree));
+    PressPaneKey(tree, Qt::Key_Return);
+    Settle();
+    ASSERT_EQ(frame_->Documents().GetDocumentCount(), 2);
+    ASSERT_NE(frame_->GetActiveDocument(), nullptr);
+    EXPECT_EQ(frame_->GetActiveDocument()->GetPath(), U16(work_ + "P/b.udoc"));
+
+    // Alt+Enter shows the document in the properties pane.
+    CPropertiesWnd* properties = frame_->GetPropertiesPane();
+    properties->hide();
+    ASSERT_TRUE(focus(tree));
+    PressPaneKey(tree, Qt::Key_Return, Qt::AltModifier);
+    Settle();
+    EXPECT_TRUE(properties->isVisible());
+    ASSERT_NE(properties->GetShownData(), nullptr);
+    EXPECT_EQ(properties->GetShownData()->GetDocFile(), b);
+
+    // Ctrl+C copies the selection into the pane's paste buffer.
+    ASSERT_TRUE(focus(tree));
+    PressPaneKey(tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(pane->GetPasteCount(), 1);
+
+    // F2 edits the label; Enter in the label's edit renames (it does not
+    // open the document again, whose window the rename closed).
+    PressPaneKey(tree, Qt::Key_F2);
+    ASSERT_TRUE(WaitForPaneCondition([&] { return tree->IsEditingLabel(); }));
+    QLineEdit* editor = tree->viewport()->findChild<QLineEdit*>();
+    if (!editor) editor = tree->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(focus(editor));
+    editor->setText(QStringLiteral("c.udoc"));
+    PressPaneKey(editor, Qt::Key_Return);
+    ASSERT_TRUE(WaitForPaneCondition([&] { return b->GetPath() == U16(work_ + "P/c.udoc"); }));
+    Settle();
+    EXPECT_FALSE(tree->IsEditingLabel());
+    EXPECT_TRUE(std::filesystem::exists(work_ + "P/c.udoc"));
+    EXPECT_EQ(frame_->Documents().GetDocumentCount(), 1);
+
+    // Del removes the one selected document without a question.
+    tree->SelectOnlyItem(pane->FindItemOfDoc(b));
+    ASSERT_TRUE(focus(tree));
+    const size_t boxes = boxes_.boxes.size();
+    PressPaneKey(tree, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(project_->FindDocFileByPath(U16(work_ + "P/c.udoc")), nullptr);
+    EXPECT_EQ(boxes_.boxes.size(), boxes);
+    EXPECT_TRUE(std::filesystem::exists(work_ + "P/c.udoc"));  // files on disk stay
+
+    // A floating pane keeps its keys: its window is the frame's too.
+    pane->setFloating(true);
+    pane->activateWindow();
+    tree->SelectOnlyItem(pane->FindItemOfFilter(project_));
+    if (!focus(tree) || !pane->isActiveWindow()) return;
+    PressPaneKey(tree, Qt::Key_F2);
+    EXPECT_TRUE(WaitForPaneCondition([&] { return tree->IsEditingLabel(); }));
 }
 
 }  // namespace

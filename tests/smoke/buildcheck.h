@@ -18,15 +18,15 @@
 
 inline bool IsErrorLine(const std::u16string& line) { return line.find(u"错误: ") != std::u16string::npos; }
 
-// The general output page: its lines and their line records' positions (-1
-// where a line has none).
+// A page of the output pane: its lines and their line records' positions
+// (-1 where a line has none).
 struct OutputLines {
     std::vector<std::u16string> lines;
     std::vector<int64_t> positions;
 };
-inline OutputLines GeneralOutputLines(CMainFrame& frame) {
+inline OutputLines PageOutputLines(CMainFrame& frame, int page_index) {
     OutputLines out;
-    CTessorOuputEdit* page = frame.GetOutputPane()->GetPage(OUTPUT_PAGE_GENERAL);
+    CTessorOuputEdit* page = frame.GetOutputPane()->GetPage(page_index);
     for (int n = 0; n < page->document()->blockCount(); ++n) {
         std::u16string line = gFromQString(page->document()->findBlockByNumber(n).text());
         if (line.empty() && n + 1 == page->document()->blockCount()) break;
@@ -36,6 +36,9 @@ inline OutputLines GeneralOutputLines(CMainFrame& frame) {
     }
     return out;
 }
+
+// The general page, where builds write.
+inline OutputLines GeneralOutputLines(CMainFrame& frame) { return PageOutputLines(frame, OUTPUT_PAGE_GENERAL); }
 
 // The APK that the build's success line names (编译生成安卓APK输出文件"PATH"成功);
 // empty when there is none.

@@ -394,9 +394,16 @@ TEST(BuildCommands, BuildAndDebugStartsTheResult) {
 
     w.commands.OnProjectRemoved(a);  // not the target
     EXPECT_EQ(w.plugin.stops, 0);
+    // Renamed while it runs, then given up: still the target; a project
+    // that takes its old name is not.
+    w.solution.RenameProject(b, u"C");
+    w.solution.RenameProject(a, u"B");
+    w.commands.OnProjectRemoved(a);
+    EXPECT_EQ(w.plugin.stops, 0);
     w.commands.OnProjectRemoved(b);
     EXPECT_EQ(w.plugin.stops, 1);
     EXPECT_EQ(w.commands.GetDebugTarget(), u"");
+    w.solution.RenameProject(a, u"A");
 
     w.plugin.start_ok = false;
     EXPECT_FALSE(w.commands.BuildAndDebugProject(a, 0, nullptr));

@@ -1,0 +1,164 @@
+// Running the sample with F5 through the real IDE and the real Android
+// plug-in, then renaming and removing the project being run in the solution
+// pane: the run stops and its device log is no longer followed. No Android device
+// exists here, so adb is the scripted stand-in (tests/tools/fake_adb.cpp):
+// it answers the device list, the install, the launch and the process
+// listing from canned texts and keeps the device log's reader running until
+// it is ended. The test checks the IDE's and the plug-in's reactions, never
+// that an app ran.
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "buildcheck.h"
+#include "foundation/propvalue.h"
+#include "foundation/settinggroup.h"
+#include "ide/core/plugincontract.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/ui/mainframe.h"
+#include "ide/ui/solutionview.h"
+#include "platform/fakeuiservices.h"
+#include "sampletest.h"
+#include "tests/common/childprocess.h"
+#include "tests/common/eventwait.h"
+#include "tests/common/scriptedadb.h"
+
+namespace {
+
+// The plug-ins' debugger states the test waits for.
+constexpr int32_t kDebugIdle = 0;
+constexpr int32_t kDebugWatching = 3;
+
+// Runs the event loop until the condition holds, at most 60 seconds.
+bool WaitInIde(const std::function<bool()>& condition) { return gRunEventsUntil(condition, 60000); }
+
+// Sets a text setting of the loaded plug-ins' settings groups by its key,
+// as the settings dialog does; false when no plug-in has the key.
+bool SetPluginTextSetting(CTessorApp& core, const char16_t* key, const std::u16string& text) {
+    CPluginHost& host = core.GetPluginHost();
+    for (int64_t i = 0; i < host.GetPluginCount(); ++i) {
+        auto* info = gQueryInterface<IComLibInfo>(host.GetPlugin(i));
+        const SETTING_GROUP_ENTRY* groups = info ? info->GetSettingGroups() : nullptr;
+        for (; groups && groups->group; ++groups) {
+            CMemBuffer tables;
+            groups->group->GetItemTable(tables);
+            for (int64_t t = 0; t < tables.GetItemCount(); ++t) {
+                for (auto* item = static_cast<const SETTING_ITEM*>(tables.GetPointerAt(t)); item && item->key; ++item) {
+                    if (std::u16string(item->key) != key) continue;
+                    PROPERTY_VALUE value = gEmptyPropertyValue();
+                    gPropertyValueSetTextCopy(value, text.c_str());
+                    item->setter(groups->group, value);
+                    value.Free();
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+class DebugSessionIdeTest : public SampleTest {
+protected:
+    // An Android SDK folder whose tools are the built one's, except adb,
+    // which is the scripted stand-in; its canned answers lie beside it.
+    void MakeScriptedSdk() {
+        const std::filesystem::path real =
+            std::filesystem::path(TESSOR_PROGRAM).parent_path() / "plugins" / "sdk" / "android";
+        sdk_ = root_ + "/sdk/";
+        adb_.folder = sdk_ + "platform-tools/";
+        std::filesystem::create_directories(adb_.folder);
+        for (const auto& entry : std::filesystem::directory_iterator(real))
+            if (entry.path().filename() != "platform-tools")
+                std::filesystem::create_directory_symlink(entry.path(), sdk_ + entry.path().filename().string());
+        std::filesystem::create_symlink(FAKE_ADB, adb_.folder + "adb");
+        adb_.Answer("devices.out", "List of devices attached\nSER1 device product:p model:m device:d\n");
+        adb_.Answer("install.out", "Performing Streamed Install\nSuccess\n");
+        adb_.Answer("am.out", "Starting: Intent { act=android.intent.action.MAIN }\n");
+        adb_.Answer("ps.out",
+               "USER           PID  PPID     VSZ    RSS WCHAN            ADDR S NAME\n"
+               "u0_a55        4567   300 1000000  50000 0                   0 S " +
+                   U8(kSamplePackage) + "\n");
+        adb_.Answer("logcat.out", "--------- beginning of main\nD/Tessor  ( 4567): 你好\n");
+        adb_.Answer("logcat.hang", "");
+    }
+
+    std::string sdk_;
+    CScriptedAdbFolder adb_;
+};
+
+TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
+    MakeScriptedSdk();
+    CFakeUiServices ui;
+    CSampleCommandLine command_line({CopySample()});
+    CSampleApp app(command_line.argc, command_line.argv.data());
+    ASSERT_TRUE(app.Core().InitInstance(app.GetArguments()));
+    CMainFrame* frame = app.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(SetPluginTextSetting(app.Core(), u"android_sdk_path", U16(sdk_)));
+    CQSolution& solution = frame->Solution();
+    CQProject* project = solution.GetActiveOrFirstProject();
+    ASSERT_NE(project, nullptr);
+    const PROJECT_TYPE_SUPPORTER* supporter = app.FindProjectTypeSupporter(project->GetProjectType());
+    ASSERT_TRUE(supporter && supporter->debugger);
+    IComProjectDebuger* debugger = supporter->debugger;
+
+    // F5: the project is built and handed to the debugger, which installs
+    // it, starts it, finds its process and follows its log.
+    frame->show();
+    frame->activateWindow();
+    QApplication::processEvents();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(target, &f5);
+    ASSERT_TRUE(WaitInIde([&] { return debugger->GetDebugState() == kDebugWatching; }))
+        << Joined(GeneralOutputLines(*frame).lines) << Joined(PageOutputLines(*frame, OUTPUT_PAGE_DEBUG).lines);
+    auto log_shows = [&](const std::u16string& text) {
+        for (const auto& line : PageOutputLines(*frame, OUTPUT_PAGE_DEBUG).lines)
+            if (line.find(text) != std::u16string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitInIde([&] { return log_shows(u"你好"); }))
+        << Joined(PageOutputLines(*frame, OUTPUT_PAGE_DEBUG).lines);
+    // the device log's reader: the scripted adb and its child keep running
+    long reader = 0, reader_child = 0;
+    ASSERT_TRUE(WaitInIde([&] { return adb_.HangingProcesses("logcat", reader, reader_child); }));
+    EXPECT_FALSE(ProcessGone(reader));
+
+    // Renamed in the pane while it runs, it is still the project being run.
+    CSolutionView* pane = frame->GetSolutionPane();
+    pane->RefreshTree();
+    pane->show();
+    ASSERT_TRUE(pane->RenameItem(pane->FindItemOfFilter(project), u"改名项目"));
+    ASSERT_EQ(solution.FindProjectByName(u"改名项目"), project);
+    EXPECT_EQ(debugger->GetDebugState(), kDebugWatching);
+
+    // The project leaves the solution through the pane (Del, Yes).
+    pane->RefreshTree();
+    CSolutionTreeCtrl* tree = pane->GetTree();
+    tree->SelectOnlyItem(pane->FindItemOfFilter(project));
+    tree->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ui.answers.push_back(MESSAGE_BOX_YES);
+    if (QApplication::focusWidget() == tree) {
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(tree, &del);
+    } else {
+        ASSERT_TRUE(pane->RunCommand(ID_SLN_DELETE));  // a platform that gives no focus
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(solution.FindProjectByName(u"改名项目"), nullptr);
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_NE(ui.boxes.front().text.find(u"确认要删除项目"), std::u16string::npos) << U8(ui.boxes.front().text);
+
+    // The session has stopped and its log is no longer read.
+    EXPECT_EQ(debugger->GetDebugState(), kDebugIdle);
+    EXPECT_TRUE(WaitInIde([&] { return ProcessGone(reader) && ProcessGone(reader_child); }));
+    app.Shutdown();
+}
+
+}  // namespace
