@@ -150,6 +150,8 @@ void CPACompiler::FillPreprocessRequest(CCompilePreprocessor& preprocessor) {
     r.target_project_folder = text(request_.target_project_folder);
     r.output_folder = text(request_.output_folder);
     r.defer_unchanged = MayReuseGeneratedOutput();
+    ascii_name_source_ = MakeAsciiNameSource();
+    r.ascii_name_source = ascii_name_source_.c_str();
 }
 
 int CPACompiler::CompileProject() {

@@ -85,6 +85,9 @@ public:
     // generated project of the last build was left in place (no tree
     // restored, nothing generated, no debug information saved).
     bool ReusedGeneratedOutput() const { return reused_output_; }
+    // Of those, true when the Android project folder was empty and the
+    // project came back from the copy kept in the object folder.
+    bool RestoredGeneratedCopy() const { return restored_copy_; }
 
 private:
     // Loads every file of the request, in order, into the document list;
@@ -111,6 +114,9 @@ private:
     // (no run record of the pre-processor).
     bool MakeGenerationInputs(const CCompilePreprocessor& preprocessor, std::string& out) const;
     std::string MakeGenerationResults() const;
+    // The pinyin helper's module and its stamp as text ("" without one):
+    // the ASCII output names come from it.
+    std::u16string MakeAsciiNameSource() const;
     // True, with the results and the saved debug information taken over,
     // when the stored record matches this build in every part.
     bool ReuseGeneratedOutput(const CCompilePreprocessor& preprocessor);
@@ -152,6 +158,10 @@ private:
     // The record of this build's generation, while it may still be stored.
     bool record_pending_ = false;
     std::u16string record_path_;
+    std::u16string copy_path_;
+    std::u16string ascii_name_source_;
+    // This build brought the generated project back from the kept copy.
+    bool restored_copy_ = false;
     GEN_RECORD_PARTS record_parts_;
     CGenerationReads generation_reads_;
     PreprocessorHook preprocessor_hook_ = nullptr;

@@ -12,6 +12,7 @@
 #include "android/plugin/paplugin.h"
 #include "android/precompile/compilecache.h"
 #include "android/precompile/compilecontext.h"
+#include "foundation/pathutil.h"
 #include "foundation/textproptable.h"
 #include "platform/fileio.h"
 #include "platform/wtext.h"
@@ -48,6 +49,21 @@ bool StampGenModuleOf(const void* address, CGenRecordBytes& out) {
 void GenModuleAnchor() {}
 
 }  // namespace
+
+std::u16string CPACompiler::MakeAsciiNameSource() const {
+    IComPYHelper* pinyin = plugin_ ? plugin_->GetPinyinHelper() : nullptr;
+    if (!pinyin) return u"";
+    CGenRecordBytes stamp;
+    // the helper's code lies where its table of virtual functions does
+    if (!StampGenModuleOf(*reinterpret_cast<void* const*>(pinyin), stamp)) return u"?";
+    std::u16string out = u"pinyin:";
+    static const char16_t kHexDigits[] = u"0123456789abcdef";
+    for (unsigned char byte : stamp.bytes) {
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 15];
+    }
+    return out;
+}
 
 bool CPACompiler::MayReuseGeneratedOutput() const {
     return plugin_ && !check_only_ && preview_class_.IsTextEmpty() &&
@@ -103,6 +119,9 @@ bool CPACompiler::MakeGenerationInputs(const CCompilePreprocessor& preprocessor,
         b.U32(value ? 1 : 0);
         b.Text(GenText(value));
     }
+
+    // What makes the ASCII output names.
+    b.Text(ascii_name_source_);
 
     // The control helpers: each one's name, handle and module.
     int64_t helper_count = 0;
@@ -168,9 +187,21 @@ bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor& preprocessor)
     if (!MakeGenerationInputs(preprocessor, inputs) || inputs != stored.inputs) return false;
     CGenRecordBytes reads;
     if (!CGenerationReads::StampListAgain(stored.read_list, reads) || reads.bytes != stored.read_stamps) return false;
+    // The generated project in place, as the generation left it, or an
+    // empty Android project folder (the IDE's build empties it) and the
+    // kept copy as it was made.
     CGenRecordBytes tree;
     gStampGenTree(request_.target_project_folder, tree);
-    if (tree.bytes != stored.tree) return false;
+    std::u16string copy;
+    const bool from_copy = tree.bytes != stored.tree;
+    if (from_copy) {
+        if (!gIsDirectoryEmpty(request_.target_project_folder) || !gPathExists(request_.target_project_folder) ||
+            !gGeneratedCopyPath(request_.object_folder, copy))
+            return false;
+        CGenRecordBytes kept;
+        gStampGenTree(copy, kept);
+        if (kept.bytes != stored.kept) return false;
+    }
     CMemBuffer debug_path;
     GetGenerationDebugInfoPath(debug_path);
     CGenRecordBytes debug_stamp;
@@ -196,6 +227,23 @@ bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor& preprocessor)
         loaded->Release();
         return false;
     }
+    // The project comes back from the kept copy, which must still be the
+    // one stamped once copied; anything less leaves the folder empty again
+    // for the generation. The record then describes the restored project.
+    if (from_copy) {
+        CGenRecordBytes kept, restored;
+        const bool copied = gCopyGeneratedTree(copy, request_.target_project_folder);
+        gStampGenTree(copy, kept);
+        if (!copied || kept.bytes != stored.kept) {
+            gEmptyDirectory(request_.target_project_folder);
+            loaded->Release();
+            return false;
+        }
+        gStampGenTree(request_.target_project_folder, restored);
+        stored.tree = std::move(restored.bytes);
+        gStoreGenerationRecord(path, gFormatGenerationRecord(stored));
+        restored_copy_ = true;
+    }
     start_up_.debug_info->Release();
     start_up_.debug_info = loaded;
 
@@ -211,8 +259,11 @@ void CPACompiler::BeginGenerationRecord(const CCompilePreprocessor& preprocessor
     record_pending_ = false;
     record_parts_ = GEN_RECORD_PARTS{};
     generation_reads_ = CGenerationReads{};
-    // The stored record describes the project this generation replaces.
-    if (!gGenerationRecordPath(request_.object_folder, record_path_) || !gRemoveGenerationRecord(record_path_))
+    // The stored record describes the project this generation replaces,
+    // and so does the kept copy.
+    if (!gGenerationRecordPath(request_.object_folder, record_path_) || !gRemoveGenerationRecord(record_path_) ||
+        !gGeneratedCopyPath(request_.object_folder, copy_path_) ||
+        (gPathExists(copy_path_.c_str()) && gDeleteDirectoryTree(copy_path_.c_str(), 0) != 1))
         return;
     record_pending_ = MayReuseGeneratedOutput() && MakeGenerationInputs(preprocessor, record_parts_.inputs);
 }
@@ -230,6 +281,20 @@ void CPACompiler::EndGenerationRecord(int64_t messages_before) {
     CGenRecordBytes tree;
     gStampGenTree(request_.target_project_folder, tree);
     record_parts_.tree = std::move(tree.bytes);
+
+    // The kept copy, made before the APK step adds anything: the generated
+    // project must not change while it is copied.
+    CGenRecordBytes after, kept;
+    const bool copied = gCreateDirectoryPath(copy_path_.c_str()) &&
+                        gCopyGeneratedTree(request_.target_project_folder, copy_path_);
+    gStampGenTree(request_.target_project_folder, after);
+    gStampGenTree(copy_path_, kept);
+    if (!copied || after.bytes != record_parts_.tree) {
+        gDeleteDirectoryTree(copy_path_.c_str(), 0);
+        record_pending_ = false;
+        return;
+    }
+    record_parts_.kept = std::move(kept.bytes);
 }
 
 void CPACompiler::StoreGenerationRecord() {

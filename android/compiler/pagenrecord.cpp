@@ -2,6 +2,9 @@
 #include "android/compiler/pagenrecord.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +22,7 @@ namespace {
 constexpr uint32_t kGenRecordMagic = 0x0133C57E;
 // Raised whenever the generator reads something more than the record
 // stamps, or the record's form changes.
-constexpr uint32_t kGenRecordForm = 1;
+constexpr uint32_t kGenRecordForm = 2;
 constexpr uint64_t kGenRecordMaxBytes = uint64_t(256) << 20;
 constexpr int kGenTreeMaxDepth = 64;
 
@@ -211,7 +214,8 @@ std::string gFormatGenerationRecord(const GEN_RECORD_PARTS& parts) {
     out.U32(kGenRecordMagic);
     out.U32(kGenRecordForm);
     for (const std::string* part :
-         {&parts.inputs, &parts.read_list, &parts.read_stamps, &parts.results, &parts.tree, &parts.debug_info})
+         {&parts.inputs, &parts.read_list, &parts.read_stamps, &parts.results, &parts.tree, &parts.kept,
+          &parts.debug_info})
         out.Bytes(*part);
     out.U64(gCacheCheckWord(out.bytes.data(), int64_t(out.bytes.size())));
     return std::move(out.bytes);
@@ -230,7 +234,8 @@ bool gParseGenerationRecord(const std::string& bytes, GEN_RECORD_PARTS& parts) {
     const std::string content = bytes.substr(0, body);
     size_t at = kHead;
     for (std::string* part :
-         {&parts.inputs, &parts.read_list, &parts.read_stamps, &parts.results, &parts.tree, &parts.debug_info}) {
+         {&parts.inputs, &parts.read_list, &parts.read_stamps, &parts.results, &parts.tree, &parts.kept,
+          &parts.debug_info}) {
         uint64_t n = 0;
         if (!ReadGenU64(content, at, n) || n > content.size() - at) return false;
         part->assign(content, at, size_t(n));
@@ -269,4 +274,105 @@ bool gStoreGenerationRecord(const std::u16string& path, const std::string& bytes
 
 bool gRemoveGenerationRecord(const std::u16string& path) {
     return unlink(gNativePath(path).c_str()) == 0 || errno == ENOENT;
+}
+
+bool gGeneratedCopyPath(const char16_t* object_folder, std::u16string& out) {
+    out.clear();
+    if (!object_folder || !object_folder[0]) return false;
+    out = object_folder;
+    if (out.back() != u'/' && out.back() != u'\\') out += u'/';
+    out += kGeneratedCopyFolderName;
+    return true;
+}
+
+namespace {
+
+// Copies the bytes of one open file into another: a clone first, then
+// copy_file_range, then plain reads and writes where neither is offered.
+bool CopyGenFileBytes(int from, int to, uint64_t size) {
+    if (size == 0) return true;
+    if (ioctl(to, FICLONE, from) == 0) return true;
+    uint64_t done = 0;
+    bool ranges = true;
+    while (done < size) {
+        if (ranges) {
+            const ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t(size - done), 0);
+            if (n > 0) {
+                done += uint64_t(n);
+                continue;
+            }
+            if (n == 0) return false;  // the file is shorter than it was
+            if (errno == EINTR) continue;
+            if (done != 0 || (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL))
+                return false;
+            ranges = false;
+        }
+        char buffer[65536];
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = write(to, buffer + written, size_t(n - written));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            written += w;
+        }
+        done += uint64_t(n);
+    }
+    return true;
+}
+
+bool CopyGenFile(const std::string& from, const std::string& to) {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) return false;
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return false;
+    }
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    struct stat after;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size)) && fstat(out, &after) == 0 &&
+              after.st_size == st.st_size && fchmod(out, st.st_mode & 07777) == 0 && futimens(out, times) == 0;
+    // the source must not have changed while it was copied
+    struct stat again;
+    ok = fstat(in, &again) == 0 && ok && again.st_size == st.st_size && again.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+         again.st_mtim.tv_nsec == st.st_mtim.tv_nsec && again.st_ctim.tv_sec == st.st_ctim.tv_sec &&
+         again.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
+    close(in);
+    return close(out) == 0 && ok;
+}
+
+bool CopyGenTreeBelow(const std::string& from, const std::string& to, int depth) {
+    std::vector<std::string> names;
+    if (depth > kGenTreeMaxDepth || !ListGenFolder(from, names)) return false;
+    for (const std::string& name : names) {
+        const std::string source = from + "/" + name, target = to + "/" + name;
+        struct stat st;
+        if (lstat(source.c_str(), &st) != 0) return false;
+        if (S_ISDIR(st.st_mode)) {
+            if (mkdir(target.c_str(), 0700) != 0 || !CopyGenTreeBelow(source, target, depth + 1) ||
+                chmod(target.c_str(), st.st_mode & 07777) != 0)
+                return false;
+        } else if (!S_ISREG(st.st_mode) || !CopyGenFile(source, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to) {
+    const std::string source = WithoutTrailingSeparator(from), target = WithoutTrailingSeparator(to);
+    struct stat st;
+    if (source.empty() || target.empty() || lstat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return CopyGenTreeBelow(source, target, 0);
 }

@@ -14,6 +14,11 @@
 //     stamped just before it was read;
 //   - the generated project: every entry below the Android project folder
 //     with its stamp, as the generation left it;
+//   - the kept copy of the generated project ("compile.qgen.project" beside
+//     the record, made right after the generation, before the APK step):
+//     every entry below it with its stamp, as the copy left it; a build
+//     whose Android project folder is empty (the IDE's build empties it)
+//     restores the project from this copy instead of generating it;
 //   - the debug information the build saved afterwards (a debug build's
 //     ".dbg" file; for a release build a copy beside the record,
 //     "compile.qgen.dbg"), which a build that reuses the project loads for
@@ -26,9 +31,9 @@
 // own. A record that is missing, damaged, of another form or that differs
 // in any part means "changed": the build restores and generates as always.
 //
-// Record file (little-endian): u32 magic 0x0133C57E, u32 form, six parts
+// Record file (little-endian): u32 magic 0x0133C57E, u32 form, seven parts
 // (each u64 byte count and the bytes: inputs, read list, read stamps,
-// results, generated tree, debug-information stamp), u64 check word over
+// results, generated tree, kept copy's tree, debug-information stamp), u64 check word over
 // every byte before it (FNV-1a).
 #pragma once
 
@@ -37,6 +42,7 @@
 #include <vector>
 
 inline constexpr const char16_t* kGenerationRecordFileName = u"compile.qgen";
+inline constexpr const char16_t* kGeneratedCopyFolderName = u"compile.qgen.project";
 
 // A byte string that record parts are written into.
 class CGenRecordBytes {
@@ -104,7 +110,7 @@ private:
 
 // The parts of a record, in file order.
 struct GEN_RECORD_PARTS {
-    std::string inputs, read_list, read_stamps, results, tree, debug_info;
+    std::string inputs, read_list, read_stamps, results, tree, kept, debug_info;
 };
 
 // The record file's bytes of the parts (with the header and check word),
@@ -120,3 +126,13 @@ bool gLoadGenerationRecord(const std::u16string& path, std::string& bytes);
 bool gStoreGenerationRecord(const std::u16string& path, const std::string& bytes);
 // Removes it; true when it is gone.
 bool gRemoveGenerationRecord(const std::u16string& path);
+
+// The kept copy's folder in the object folder; false without an object folder.
+bool gGeneratedCopyPath(const char16_t* object_folder, std::u16string& out);
+// Copies every entry below the folder `from` into the folder `to`, which
+// exists: folders with their modes, files as real copies (a clone where the
+// file system shares blocks, else copy_file_range; never a link) with their
+// modes and modification times. False for a link or any other kind of
+// entry, a file that changes size while copied, or any failed call; what
+// was made by then stays for the caller to remove.
+bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to);

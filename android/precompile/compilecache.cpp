@@ -126,6 +126,7 @@ CCompileCacheRun::CCompileCacheRun(CCompilePreprocessor& context) {
     sign.Text(request.start_class_name);
     sign.Text(request.project_type_id);
     SignProjectData(request, sign);
+    if (request.ascii_name_source && request.ascii_name_source[0]) sign.Text(request.ascii_name_source);
     SignDocuments(context, sign);
     sign.Finish(signature_);
 }

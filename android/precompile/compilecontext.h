@@ -57,6 +57,11 @@ struct PREPROCESS_REQUEST {
     // the documents are brought back by RestoreDeferred, when something
     // needs them. Off: such a run restores them as any other.
     bool defer_unchanged = false;
+    // What makes the ASCII output names besides the names themselves (the
+    // driver's text for its pinyin helper's module and that file's stamp;
+    // empty: nothing beyond the message sink). Part of the build signature,
+    // so that other names make every compile cache stale.
+    const char16_t* ascii_name_source = u"";
 };
 
 class CCompilePreprocessor;

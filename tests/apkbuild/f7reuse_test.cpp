@@ -6,10 +6,12 @@
 // with a project byte for byte as a full build's.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -88,6 +90,7 @@ protected:
         settings_.Add(u"project.res_dir", u"资源");
         settings_.Add(u"project.target_sdk_version", u"");
 
+        AddPlugins();
         plugin_.Initialize(farm_.W(farm_.root + "/plugin/").c_str(), &owner_);
         plugin_.OnAllPluginsLoaded();
         plugin_.GetGlobalSetting().SetJavaSdkPath(farm_.W(farm_.jdk).c_str());
@@ -125,12 +128,22 @@ protected:
         int result = 0;
         bool reused = false;
         bool tools_ran = false;
+        bool restored = false;
         std::vector<std::u16string> messages;
     };
+    // Other plug-ins the host offers, before the Android plug-in starts.
+    virtual void AddPlugins() {}
     // F7 (rebuild: the full build of 项目 > 重新生成).
     Build F7(bool rebuild = false) {
         owner_.lines.clear();
         fs::remove(farm_.record);
+        if (empty_folders_) {
+            // as the IDE's build command does before every build
+            fs::remove_all(android_);
+            fs::remove_all(output_);
+            CToolFarm::MakeDirs(android_);
+            CToolFarm::MakeDirs(output_);
+        }
         info_->request.rebuild = rebuild ? 1 : 0;
         Build b;
         {
@@ -138,6 +151,7 @@ protected:
             compiler.SetGenerationClock(F7ReuseClock);
             b.result = compiler.CompileProject();
             b.reused = compiler.ReusedGeneratedOutput();
+            b.restored = compiler.RestoredGeneratedCopy();
         }
         b.tools_ran = CToolFarm::Read(farm_.record).find("javac\n") != std::string::npos;
         for (const auto& line : owner_.lines)
@@ -160,6 +174,19 @@ protected:
         settings_.Add(key, value);
     }
 
+    // The program files of the build: the project's documents, then the
+    // base class library.
+    void SetDocuments(const std::vector<std::string>& documents) {
+        files_.clear();
+        for (const std::string& d : documents) files_.push_back(farm_.W(d));
+        files_.push_back(farm_.W(library_));
+        paths_.clear();
+        for (const std::u16string& f : files_) paths_.push_back(f.c_str());
+        info_->request.file_count = int64_t(paths_.size());
+        info_->request.file_paths = paths_.data();
+    }
+
+    bool empty_folders_ = false;
     CToolFarm farm_;
     std::string project_, android_, objects_, debug_, output_, document_, library_;
     CFakeOwner owner_;
@@ -378,6 +405,215 @@ TEST_F(F7ReuseTest, AFailedApkStepLeavesNoRecord) {
     EXPECT_EQ(next.result, 1) << Messages(next);
     EXPECT_FALSE(next.reused);
     EXPECT_TRUE(F7().reused);
+}
+
+// Every file below a folder with its inode, link count and modification time.
+std::map<std::string, std::vector<int64_t>> TreeStats(const std::string& folder) {
+    std::map<std::string, std::vector<int64_t>> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat st;
+        if (entry.is_regular_file() && stat(entry.path().c_str(), &st) == 0)
+            out[fs::relative(entry.path(), folder).string()] = {
+                int64_t(st.st_ino), int64_t(st.st_nlink), int64_t(st.st_mode),
+                int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    return out;
+}
+
+// The IDE's build command empties the Android project folder and the linker
+// output before every build; the host offers the pinyin plug-in (a copy of
+// the real module, loaded from the test's folder), so the output names are
+// ASCII names made from pinyin.
+class F7KeptCopyTest : public F7ReuseTest {
+protected:
+    void AddPlugins() override {
+        empty_folders_ = true;
+        pinyin_module_ = farm_.root + "/spellin.qmx";
+        fs::copy_file(std::string(PLUGIN_DIR) + "spellin.qmx", pinyin_module_);
+        void* module = dlopen(pinyin_module_.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        using GetObject = CComObject* (*)(int32_t*);
+        auto get_object = reinterpret_cast<GetObject>(dlsym(module, "GetComObject"));
+        ASSERT_NE(get_object, nullptr);
+        int32_t result = 0;
+        CComObject* pinyin = get_object(&result);
+        ASSERT_NE(pinyin, nullptr);
+        auto* lib = gQueryInterface<IComLibLoadAndUnLoad>(pinyin);
+        ASSERT_TRUE(lib && lib->LoadLib(nullptr));
+        owner_.plugins.emplace_back(kPinyinPluginId, pinyin);
+        // the module stays loaded: its object outlives the test's plug-in
+    }
+    // A program document with one more window class, made from the sample's.
+    void WriteSecondWindow(const std::string& path, const char16_t* name) {
+        auto* doc = new CPrgDocData;
+        ASSERT_TRUE(gLoadObjectFromFile(*doc, farm_.W(document_).c_str()));
+        doc->GetRootGroup().GetElementAt(1)->SetText(name);
+        doc->NumberRows();
+        ASSERT_TRUE(gSaveObjectToFile(*doc, farm_.W(path).c_str()));
+        doc->Release();
+    }
+    std::string Copy() { return objects_ + gUtf16ToUtf8(kGeneratedCopyFolderName) + "/"; }
+
+    std::string pinyin_module_;
+};
+
+TEST_F(F7KeptCopyTest, NothingChangedRestoresTheKeptCopyIntoTheEmptiedFolder) {
+    const Build first = F7();
+    ASSERT_EQ(first.result, 1) << Messages(first);
+    EXPECT_FALSE(first.reused);
+    ASSERT_TRUE(fs::is_directory(Copy()));
+    const std::map<std::string, std::string> generated = Output();
+    ASSERT_GT(generated.size(), 3u);
+    const bool ascii = std::any_of(generated.begin(), generated.end(), [](const auto& file) {
+        return file.first.find("rg_QiDongLei.java") != std::string::npos;
+    });
+    EXPECT_TRUE(ascii) << "the output names come from the pinyin plug-in";
+    // The copy holds the generated project only (made before the APK step).
+    EXPECT_EQ(ReadTree(Copy()), ReadTree(android_));
+    const std::map<std::string, std::vector<int64_t>> kept = TreeStats(Copy());
+    const std::map<std::string, int64_t> times = TreeTimes(android_);
+
+    const Build second = F7();
+    EXPECT_EQ(second.result, 1) << Messages(second);
+    EXPECT_TRUE(second.reused);
+    EXPECT_TRUE(second.restored);
+    EXPECT_TRUE(second.tools_ran);  // the APK step runs as always
+    EXPECT_EQ(Output(), generated);
+    EXPECT_EQ(TreeTimes(android_), times);  // modification times as generated
+    EXPECT_EQ(TreeStats(Copy()), kept);     // the copy is left as it was
+    // Real copies, never links to the kept files.
+    for (const auto& [name, stat] : TreeStats(android_)) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(kept.count(name));
+        EXPECT_NE(stat[0], kept.at(name)[0]);
+        EXPECT_EQ(stat[1], 1);
+        EXPECT_EQ(stat[2], kept.at(name)[2]);
+    }
+
+    // Left in place when the folder is not emptied; a rebuild always
+    // generates, the very same project.
+    empty_folders_ = false;
+    const Build in_place = F7();
+    EXPECT_TRUE(in_place.reused);
+    EXPECT_FALSE(in_place.restored);
+    EXPECT_EQ(Output(), generated);
+    empty_folders_ = true;
+    const Build full = F7(true);
+    EXPECT_EQ(full.result, 1) << Messages(full);
+    EXPECT_FALSE(full.reused);
+    EXPECT_EQ(Output(), generated);
+    EXPECT_TRUE(F7().restored);
+}
+
+// Each change, with the Android project folder emptied before every build:
+// the next build generates again, as a full build would, and the one after
+// it restores the new kept copy.
+TEST_F(F7KeptCopyTest, EveryChangeGeneratesAgain) {
+    const std::string record = objects_ + gUtf16ToUtf8(kGenerationRecordFileName);
+    const std::string second = project_ + "第二窗口.q", renamed = project_ + "另一窗口.q";
+    std::map<std::string, std::string> before_added;
+    const struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> check;
+    } cases[] = {
+        {"a document edited",
+         [&] {
+             auto* doc = new CPrgDocData;
+             ASSERT_TRUE(gLoadObjectFromFile(*doc, farm_.W(document_).c_str()));
+             Add(doc->GetRootGroup().GetElementAt(1), 1, PRG_VARIABLE, u"计数")->SetTypeText(u"整数");
+             doc->NumberRows();
+             ASSERT_TRUE(gSaveObjectToFile(*doc, farm_.W(document_).c_str()));
+             doc->Release();
+         },
+         [&] { EXPECT_NE(ReadTree(android_).size(), 0u); }},
+        {"a document added",
+         [&] {
+             before_added = ReadTree(android_);
+             WriteSecondWindow(second, u"第二窗口");
+             SetDocuments({document_, second});
+         },
+         [&] { EXPECT_GT(ReadTree(android_).size(), before_added.size()); }},
+        {"a document renamed, its class too",
+         [&] {
+             fs::remove(second);
+             WriteSecondWindow(renamed, u"另一窗口");
+             SetDocuments({document_, renamed});
+         },
+         [&] {
+             for (const auto& [file, bytes] : ReadTree(android_)) EXPECT_EQ(file.find("DiEr"), std::string::npos) << file;
+         }},
+        {"a document removed",
+         [&] {
+             fs::remove(renamed);
+             SetDocuments({document_});
+         },
+         // its generated files do not come back from the kept copy
+         [&] { EXPECT_EQ(ReadTree(android_), before_added); }},
+        {"a project setting changed", [&] { SetSetting(u"project.app_ver_name", u"2.0"); }, nullptr},
+        {"the pinyin plug-in's module file replaced",
+         [&] {
+             const std::string fresh = pinyin_module_ + ".new";
+             fs::copy_file(pinyin_module_, fresh);
+             fs::rename(fresh, pinyin_module_);
+         },
+         nullptr},
+        {"a kept file edited, its time kept",
+         [&] {
+             const std::string manifest = Copy() + "AndroidManifest.xml";
+             struct stat st;
+             ASSERT_EQ(stat(manifest.c_str(), &st), 0);
+             std::string text = CToolFarm::Read(manifest);
+             text[text.size() / 2] = text[text.size() / 2] == 'x' ? 'y' : 'x';
+             std::ofstream(manifest, std::ios::binary | std::ios::in | std::ios::out) << text;
+             struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+             utimensat(AT_FDCWD, manifest.c_str(), times, 0);
+         },
+         nullptr},
+        {"a kept file deleted", [&] { fs::remove(Copy() + "AndroidManifest.xml"); }, nullptr},
+        {"the kept copy partly deleted", [&] { fs::remove_all(Copy() + "src"); }, nullptr},
+        {"a file added to the kept copy", [&] { CToolFarm::Write(Copy() + "src/Stray.java", "class Stray {}"); },
+         nullptr},
+        {"the kept copy deleted", [&] { fs::remove_all(Copy()); }, nullptr},
+        {"a link in place of a kept file",
+         [&] {
+             const std::string manifest = Copy() + "AndroidManifest.xml";
+             const std::string moved = objects_ + "manifest.moved";
+             fs::rename(manifest, moved);
+             fs::create_symlink(moved, manifest);
+         },
+         nullptr},
+        {"the record damaged",
+         [&] {
+             std::string bytes = CToolFarm::Read(record);
+             bytes[bytes.size() / 2] ^= 1;
+             std::ofstream(record, std::ios::binary) << bytes;
+         },
+         nullptr},
+    };
+    Build build = F7();
+    ASSERT_EQ(build.result, 1) << Messages(build);
+    build = F7();
+    ASSERT_TRUE(build.restored);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const Build changed = F7();
+        EXPECT_EQ(changed.result, 1) << Messages(changed);
+        EXPECT_FALSE(changed.reused);
+        EXPECT_TRUE(changed.tools_ran);
+        if (c.check) c.check();
+        const std::map<std::string, std::string> incremental = Output();
+        EXPECT_EQ(ReadTree(Copy()), ReadTree(android_));
+        const Build full = F7(true);
+        EXPECT_EQ(full.result, 1) << Messages(full);
+        EXPECT_FALSE(full.reused);
+        EXPECT_EQ(incremental, Output());
+        const Build again = F7();
+        EXPECT_TRUE(again.reused);
+        EXPECT_TRUE(again.restored);
+        EXPECT_EQ(Output(), incremental);
+    }
 }
 
 }  // namespace
