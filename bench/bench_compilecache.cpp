@@ -8,11 +8,19 @@
 // F7 through the compiler driver over the same project with the sample's
 // start window and the base class library, on stand-in tools that end at
 // once: a full build (rebuild) beside a build with nothing changed, which
-// leaves the generated Android project in place (counter "reused"). Both
-// load the program files, as F7 does; "our_cpu_ms" is this process's CPU
-// time, "tools_cpu_ms" the stand-in tools'.
+// brings the generated Android project back from the copy kept in the
+// object folder (counters "reused" and "restored"). Before each build the
+// Android project folder and the linker output are emptied, as the IDE's
+// build command does (not timed). Both load the program files, as F7 does;
+// "our_cpu_ms" is this process's CPU time, "tools_cpu_ms" the stand-in
+// tools', "compile_ms" the time from the build's start until the first
+// tool starts (loading, pre-processing, and generation or reuse).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -273,13 +281,30 @@ public:
     ~CBenchF7() { info_->Release(); }
 
     bool IsReady() const { return ok_; }
+    // The IDE's build command before every build: the Android project
+    // folder and the linker output emptied; the stand-in tools' record gone.
+    void EmptyOutput() {
+        for (size_t f : {size_t(2), size_t(3)}) {
+            gDeleteDirectoryTree(folders_[f].c_str(), 0);
+            gCreateDirectoryPath(folders_[f].c_str());
+        }
+        unlink(record_.c_str());
+    }
     // One F7; false when it failed.
-    bool Build(bool rebuild, bool* reused = nullptr) {
+    bool Build(bool rebuild, bool* reused = nullptr, bool* restored = nullptr) {
         info_->request.rebuild = rebuild ? 1 : 0;
         CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
         const bool built = compiler.CompileProject() == 1;
         if (reused) *reused = compiler.ReusedGeneratedOutput();
+        if (restored) *restored = compiler.RestoredGeneratedCopy();
         return built;
+    }
+    // When the first tool of the last build made the record (real time in
+    // seconds); 0 when unknown.
+    double FirstToolStart() const {
+        struct statx st {};
+        if (statx(AT_FDCWD, record_.c_str(), 0, STATX_BTIME, &st) != 0 || !(st.stx_mask & STATX_BTIME)) return 0;
+        return double(st.stx_btime.tv_sec) + double(st.stx_btime.tv_nsec) / 1e9;
     }
 
 private:
@@ -303,16 +328,37 @@ CBenchF7& F7Of(int64_t elements) {
 void RunF7(benchmark::State& state, bool rebuild) {
     CBenchF7& f7 = F7Of(state.range(0));
     // The project generated once, and its record stored.
-    if (!f7.IsReady() || !f7.Build(false) || !f7.Build(false)) {
+    if (!f7.IsReady()) {
+        state.SkipWithError("the stand-in tools are missing");
+        return;
+    }
+    f7.EmptyOutput();
+    const bool warm = f7.Build(false);
+    f7.EmptyOutput();
+    if (!warm || !f7.Build(false)) {
         state.SkipWithError("the warm-up build failed");
         return;
     }
-    bool reused = false, built = true;
-    const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
-    for (auto _ : state) built = f7.Build(rebuild, &reused) && built;
+    bool reused = false, restored = false, built = true;
+    double compile_seconds = 0, self_seconds = 0, tools_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f7.EmptyOutput();
+        state.ResumeTiming();
+        const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
+        timespec start{};
+        clock_gettime(CLOCK_REALTIME, &start);
+        built = f7.Build(rebuild, &reused, &restored) && built;
+        self_seconds += gBenchCpuSeconds(RUSAGE_SELF) - self_before;
+        tools_seconds += gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before;
+        const double first_tool = f7.FirstToolStart();
+        if (first_tool > 0) compile_seconds += first_tool - (double(start.tv_sec) + double(start.tv_nsec) / 1e9);
+    }
     const double n = double(state.iterations() ? state.iterations() : 1);
-    state.counters["our_cpu_ms"] = 1000 * (gBenchCpuSeconds(RUSAGE_SELF) - self_before) / n;
-    state.counters["tools_cpu_ms"] = 1000 * (gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before) / n;
+    state.counters["compile_ms"] = 1000 * compile_seconds / n;
+    state.counters["restored"] = restored ? 1 : 0;
+    state.counters["our_cpu_ms"] = 1000 * self_seconds / n;
+    state.counters["tools_cpu_ms"] = 1000 * tools_seconds / n;
     state.counters["reused"] = reused ? 1 : 0;
     state.counters["built"] = built ? 1 : 0;
 }
