@@ -247,11 +247,14 @@ void gOutputJavaErrorBlock(const APK_STEP_CONTEXT& c, const CDebugDocIndex* inde
 
 void gMapJavaErrors(const APK_STEP_CONTEXT& c, int32_t kind, const char16_t* text, int64_t start) {
     const int64_t n = int64_t(gTextLen(text));
-    if (n == 0 || !c.translate_java_error || start < 0 || start >= n || !c.debug_info || !c.documents) {
+    const bool placed = n > 0 && c.translate_java_error && start >= 0 && start < n && c.debug_info;
+    const CPrgDocList* documents = c.documents;
+    if (placed && !documents && c.load_documents) documents = c.load_documents(c.load_documents_user);
+    if (!placed || !documents) {
         if (c.sink && *c.sink) (*c.sink)->OutputMessage(nullptr, kind, text ? text : u"");
         return;
     }
-    CDebugDocIndex index(c.documents, c.debug_info);
+    CDebugDocIndex index(documents, c.debug_info);
     index.Rebuild();
     const std::u16string prefix = gWithPathSeparator(c.request ? c.request->target_project_folder : u"") + u"src/";
 

@@ -74,6 +74,10 @@ struct APK_STEP_CONTEXT {
     const PROJECT_DATA_TABLES* project_data;
     // Tests may run the pipeline's progress elsewhere; null = report them.
     const APK_BUILD_PROGRESS* progress;
+    // Without documents: asked for them when a Java compiler error is to be
+    // placed on its element (a build that loaded none); may answer null.
+    const CPrgDocList* (*load_documents)(void* user);
+    void* load_documents_user;
 };
 
 // Both roots known: true. Else 124 (with the setting) or 122 for the JDK,

@@ -1,6 +1,7 @@
 #include "android/compiler/pacompiler.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include "android/messages/pamessages.h"
 #include "android/names/panames.h"
@@ -98,6 +99,18 @@ const char16_t* CPACompiler::MakeAsciiName(const char16_t* name, CMemBuffer& out
 // --- the build ---
 
 bool CPACompiler::LoadDocuments() {
+    documents_loaded_ = true;
+    // The files' stamps before and after loading: equal, and no file
+    // changed within the last two seconds, they vouch for what was loaded.
+    constexpr int64_t kSettleNanoseconds = 2000000000;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t now_ns = file_clock_ ? file_clock_() : int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const int64_t settled_before = now_ns - kSettleNanoseconds;
+    const int64_t count = request_.file_paths ? request_.file_count : 0;
+    CGenRecordBytes before, after;
+    const bool settled = gStampGenSources(request_.file_paths, count, settled_before, before);
+    source_stamps_.clear();
     for (int64_t i = 0; i < request_.file_count; ++i) {
         const char16_t* path = request_.file_paths && request_.file_paths[i] ? request_.file_paths[i] : u"";
         uint32_t size = 0;
@@ -120,7 +133,16 @@ bool CPACompiler::LoadDocuments() {
         }
         doc->Release();
     }
+    if (settled && gStampGenSources(request_.file_paths, count, 0, after) && after.bytes == before.bytes)
+        source_stamps_ = std::move(before.bytes);
     return true;
+}
+
+const CPrgDocList* CPACompiler::LoadDocumentsOnDemand(void* user) {
+    auto* self = static_cast<CPACompiler*>(user);
+    if (!self) return nullptr;
+    if (!self->documents_loaded_) self->LoadDocuments();
+    return &self->documents_;
 }
 
 void CPACompiler::FillPreprocessRequest(CCompilePreprocessor& preprocessor) {
@@ -150,7 +172,6 @@ void CPACompiler::FillPreprocessRequest(CCompilePreprocessor& preprocessor) {
     r.target_project_folder = text(request_.target_project_folder);
     r.output_folder = text(request_.output_folder);
     r.defer_unchanged = MayReuseGeneratedOutput();
-    ascii_name_source_ = MakeAsciiNameSource();
     r.ascii_name_source = ascii_name_source_.c_str();
 }
 
@@ -164,9 +185,17 @@ int CPACompiler::CompileProject() {
     // 2. The project type's project data.
     const PROJECT_TYPE* type = request_.project_type;
     project_data_ = gGetProjectDataTables(type);
+    ascii_name_source_ = MakeAsciiNameSource();
 
-    // 3. and 4. Load the documents, then check them.
-    if (LoadDocuments()) {
+    // 3. and 4. Load the documents, then check them. When every program
+    // file still has the stamp it had at the last clean generation and
+    // nothing else the generation depends on changed, the generated project
+    // is still what this build would generate: nothing is loaded (the APK
+    // step asks for the documents only to place a Java compiler error).
+    if (!request_.rebuild && plugin_ && ReuseGeneratedOutput(nullptr)) {
+        reused_output_ = true;
+        BuildApk();
+    } else if (LoadDocuments()) {
         if (documents_.GetCount() == 0) {
             gReportBuildMessage(&sink_, nullptr, PAMSG_NO_PROGRAM_DOCUMENT);
         } else {
@@ -186,7 +215,7 @@ int CPACompiler::CompileProject() {
                     // With every document unchanged the generated project
                     // may still be what this build would generate; else the
                     // documents are restored and generated as always.
-                    reused_output_ = preprocessor.IsDeferred() && ReuseGeneratedOutput(preprocessor);
+                    reused_output_ = preprocessor.IsDeferred() && ReuseGeneratedOutput(&preprocessor);
                     if (!reused_output_ && preprocessor.RestoreDeferred()) {
                         BeginGenerationRecord(preprocessor);
                         const int64_t messages = message_count_;

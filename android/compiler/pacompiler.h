@@ -80,6 +80,10 @@ public:
     // The clock the generation takes the debug version code from (null: the
     // system clock), so that tests can compare generated projects.
     void SetGenerationClock(int64_t (*clock)()) { generation_clock_ = clock; }
+    // The real-time clock (nanoseconds since 1970) that tells whether the
+    // program files held still long enough for their stamps to vouch for
+    // their content (null: the system's), so that tests need not wait.
+    void SetFileClock(int64_t (*clock)()) { file_clock_ = clock; }
 
     // After CompileProject: true when the documents were unchanged and the
     // generated project of the last build was left in place (no tree
@@ -91,8 +95,12 @@ public:
 
 private:
     // Loads every file of the request, in order, into the document list;
-    // false when a file is missing or cannot be loaded (reported).
+    // false when a file is missing or cannot be loaded (reported). Keeps
+    // the files' stamps for the generation record when they held still
+    // while loaded and none changed just before.
     bool LoadDocuments();
+    // The document list, loaded when first asked (APK_STEP_CONTEXT).
+    static const CPrgDocList* LoadDocumentsOnDemand(void* user);
     void FillPreprocessRequest(CCompilePreprocessor& preprocessor);
     // The steps after a pre-processor run without errors: the Android
     // project's generation, then the APK build.
@@ -110,16 +118,23 @@ private:
     // build's own file, or for a release build "compile.qgen.dbg" beside the
     // record.
     const char16_t* GetGenerationDebugInfoPath(CMemBuffer& out) const;
-    // The record's inputs part for this build; false when there can be none
-    // (no run record of the pre-processor).
-    bool MakeGenerationInputs(const CCompilePreprocessor& preprocessor, std::string& out) const;
+    // The record's inputs part for this build (everything but the
+    // documents); false when there can be none (no run record of the
+    // pre-processor).
+    bool MakeGenerationInputs(std::string& out) const;
+    // The record's documents part: every loaded document's path, real path
+    // and object file with its stamp; false when there can be none.
+    bool MakeGenerationDocuments(const CCompilePreprocessor& preprocessor, std::string& out) const;
     std::string MakeGenerationResults() const;
     // The pinyin helper's module and its stamp as text ("" without one):
     // the ASCII output names come from it.
     std::u16string MakeAsciiNameSource() const;
     // True, with the results and the saved debug information taken over,
-    // when the stored record matches this build in every part.
-    bool ReuseGeneratedOutput(const CCompilePreprocessor& preprocessor);
+    // when the stored record matches this build in every part. Without a
+    // pre-processor (nothing loaded yet) the program files must have the
+    // stamps the record keeps and the documents part is stamped again from
+    // the record's own list; with one, its run deferred.
+    bool ReuseGeneratedOutput(const CCompilePreprocessor* preprocessor);
     // Around a generation: the stored record goes first; what the
     // generation read and left is kept for StoreGenerationRecord.
     void BeginGenerationRecord(const CCompilePreprocessor& preprocessor);
@@ -154,12 +169,17 @@ private:
     // Every message passed to OutputMessage, of any kind.
     int64_t message_count_ = 0;
     int64_t (*generation_clock_)() = nullptr;
+    int64_t (*file_clock_)() = nullptr;
     bool reused_output_ = false;
     // The record of this build's generation, while it may still be stored.
     bool record_pending_ = false;
     std::u16string record_path_;
     std::u16string copy_path_;
     std::u16string ascii_name_source_;
+    // The program files' stamps as loaded (gStampGenSources); empty when
+    // they cannot vouch for the content.
+    std::string source_stamps_;
+    bool documents_loaded_ = false;
     // This build brought the generated project back from the kept copy.
     bool restored_copy_ = false;
     GEN_RECORD_PARTS record_parts_;

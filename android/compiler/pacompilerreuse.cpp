@@ -71,7 +71,7 @@ bool CPACompiler::MayReuseGeneratedOutput() const {
            request_.target_project_folder[0];
 }
 
-bool CPACompiler::MakeGenerationInputs(const CCompilePreprocessor& preprocessor, std::string& out) const {
+bool CPACompiler::MakeGenerationInputs(std::string& out) const {
     out.clear();
     CGenRecordBytes b;
     // The documents as the pre-processor's last run without a message saw
@@ -136,21 +136,25 @@ bool CPACompiler::MakeGenerationInputs(const CCompilePreprocessor& preprocessor,
         if (helper && !StampGenModuleOf(*reinterpret_cast<void* const*>(helper), b)) return false;
     }
 
-    // Where the folders and documents really are (the generator refuses a
-    // project folder that holds its sources), and every document's object
-    // file, from which its tree is restored.
+    // Where the folders really are (the generator refuses a project folder
+    // that holds its sources).
     b.Text(GenRealPath(request_.project_folder));
     b.Text(GenRealPath(request_.target_project_folder));
+    out = std::move(b.bytes);
+    return true;
+}
+
+bool CPACompiler::MakeGenerationDocuments(const CCompilePreprocessor& preprocessor, std::string& out) const {
+    out.clear();
     const CPrgDocList* documents = preprocessor.documents;
-    b.I64(documents ? documents->GetCount() : -1);
-    for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {
+    if (!documents) return false;
+    CGenRecordBytes b;
+    b.U64(uint64_t(documents->GetCount()));
+    for (int64_t d = 0; d < documents->GetCount(); ++d) {
         const PRG_DOC_ENTRY* entry = documents->GetAt(d);
-        b.Text(entry->GetPath());
-        b.Text(GenRealPath(entry->GetPath()));
         CMemBuffer object_file;
         if (!gBuildObjectFilePath(preprocessor, *entry, object_file, false)) return false;
-        b.Text(object_file.GetText());
-        gStampGenFile(object_file.GetText(), b);
+        gStampGenDocument(entry->GetPath(), object_file.GetText(), b);
     }
     out = std::move(b.bytes);
     return true;
@@ -173,7 +177,7 @@ std::string CPACompiler::MakeGenerationResults() const {
     return std::move(b.bytes);
 }
 
-bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor& preprocessor) {
+bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor* preprocessor) {
     std::u16string path;
     std::string bytes;
     GEN_RECORD_PARTS stored;
@@ -182,9 +186,26 @@ bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor& preprocessor)
         !gParseGenerationRecord(bytes, stored))
         return false;
 
-    // Everything the generation depended on and everything it left, as it was.
+    // The documents: loaded and found unchanged by the pre-processor, or
+    // not loaded and every program file still with the stamp it had when
+    // the documents that the record describes were loaded.
+    std::string documents;
+    if (preprocessor) {
+        if (!MakeGenerationDocuments(*preprocessor, documents)) return false;
+    } else {
+        CGenRecordBytes sources, again;
+        if (stored.sources.empty() ||
+            !gStampGenSources(request_.file_paths, request_.file_paths ? request_.file_count : 0, 0, sources) ||
+            sources.bytes != stored.sources || !gStampGenDocumentsAgain(stored.documents, again))
+            return false;
+        documents = std::move(again.bytes);
+    }
+    if (documents != stored.documents) return false;
+
+    // Everything else the generation depended on and everything it left,
+    // as it was.
     std::string inputs;
-    if (!MakeGenerationInputs(preprocessor, inputs) || inputs != stored.inputs) return false;
+    if (!MakeGenerationInputs(inputs) || inputs != stored.inputs) return false;
     CGenRecordBytes reads;
     if (!CGenerationReads::StampListAgain(stored.read_list, reads) || reads.bytes != stored.read_stamps) return false;
     // The generated project in place, as the generation left it, or an
@@ -241,9 +262,13 @@ bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor& preprocessor)
         }
         gStampGenTree(request_.target_project_folder, restored);
         stored.tree = std::move(restored.bytes);
-        gStoreGenerationRecord(path, gFormatGenerationRecord(stored));
         restored_copy_ = true;
     }
+    // The record describes the project as it now stands, and the program
+    // files as this build loaded them when they can vouch for the content.
+    const bool newer_sources = preprocessor && !source_stamps_.empty() && source_stamps_ != stored.sources;
+    if (newer_sources) stored.sources = source_stamps_;
+    if (from_copy || newer_sources) gStoreGenerationRecord(path, gFormatGenerationRecord(stored));
     start_up_.debug_info->Release();
     start_up_.debug_info = loaded;
 
@@ -265,7 +290,9 @@ void CPACompiler::BeginGenerationRecord(const CCompilePreprocessor& preprocessor
         !gGeneratedCopyPath(request_.object_folder, copy_path_) ||
         (gPathExists(copy_path_.c_str()) && gDeleteDirectoryTree(copy_path_.c_str(), 0) != 1))
         return;
-    record_pending_ = MayReuseGeneratedOutput() && MakeGenerationInputs(preprocessor, record_parts_.inputs);
+    record_pending_ = MayReuseGeneratedOutput() && MakeGenerationInputs(record_parts_.inputs) &&
+                      MakeGenerationDocuments(preprocessor, record_parts_.documents);
+    record_parts_.sources = source_stamps_;
 }
 
 void CPACompiler::EndGenerationRecord(int64_t messages_before) {

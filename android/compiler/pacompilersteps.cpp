@@ -88,7 +88,9 @@ void CPACompiler::BuildApk() {
     c.package_name = app_package_.GetText();
     c.start_class_name = start_class_name_.IsTextEmpty() ? nullptr : start_class_name_.GetText();
     c.debug_info = start_up_.debug_info;
-    c.documents = &documents_;
+    c.documents = documents_loaded_ ? &documents_ : nullptr;
+    c.load_documents = &CPACompiler::LoadDocumentsOnDemand;
+    c.load_documents_user = this;
     c.project_data = project_data_;
     gBuildApkStep(c);
 }

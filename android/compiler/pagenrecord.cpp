@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 
 #include "android/output/paoutputgen.h"
 #include "android/precompile/cacheform.h"
@@ -214,7 +215,8 @@ std::string gFormatGenerationRecord(const GEN_RECORD_PARTS& parts) {
     out.U32(kGenRecordMagic);
     out.U32(kGenRecordForm);
     for (const std::string* part :
-         {&parts.inputs, &parts.read_list, &parts.read_stamps, &parts.results, &parts.tree, &parts.kept,
+         {&parts.inputs, &parts.documents, &parts.sources, &parts.read_list, &parts.read_stamps, &parts.results,
+          &parts.tree, &parts.kept,
           &parts.debug_info})
         out.Bytes(*part);
     out.U64(gCacheCheckWord(out.bytes.data(), int64_t(out.bytes.size())));
@@ -234,7 +236,8 @@ bool gParseGenerationRecord(const std::string& bytes, GEN_RECORD_PARTS& parts) {
     const std::string content = bytes.substr(0, body);
     size_t at = kHead;
     for (std::string* part :
-         {&parts.inputs, &parts.read_list, &parts.read_stamps, &parts.results, &parts.tree, &parts.kept,
+         {&parts.inputs, &parts.documents, &parts.sources, &parts.read_list, &parts.read_stamps, &parts.results,
+          &parts.tree, &parts.kept,
           &parts.debug_info}) {
         uint64_t n = 0;
         if (!ReadGenU64(content, at, n) || n > content.size() - at) return false;
@@ -375,4 +378,75 @@ bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to) {
         lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     return CopyGenTreeBelow(source, target, 0);
+}
+
+namespace {
+
+std::u16string GenRecordRealPath(const std::u16string& path) {
+    if (path.empty()) return u"";
+    char* real = realpath(gNativePath(path).c_str(), nullptr);
+    if (!real) return u"";
+    std::u16string out = gUtf8ToUtf16(real);
+    free(real);
+    return out;
+}
+
+int64_t GenNanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec); }
+
+}  // namespace
+
+bool gStampGenSources(const char16_t* const* paths, int64_t count, int64_t settled_before, CGenRecordBytes& out) {
+    bool settled = true;
+    out.I64(count);
+    for (int64_t i = 0; i < count; ++i) {
+        const std::u16string path = paths && paths[i] ? paths[i] : u"";
+        out.Text(path);
+        struct stat st;
+        if (path.empty() || stat(gNativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            out.U32(kGenEntryMissing);
+            settled = false;
+            continue;
+        }
+        out.U32(kGenEntryFile);
+        WriteGenFileStatus(st, out);
+        if (settled_before != 0 &&
+            (GenNanoseconds(st.st_mtim) >= settled_before || GenNanoseconds(st.st_ctim) >= settled_before))
+            settled = false;
+    }
+    return settled;
+}
+
+void gStampGenDocument(const std::u16string& path, const std::u16string& object_file, CGenRecordBytes& out) {
+    out.Text(path);
+    out.Text(GenRecordRealPath(path));
+    out.Text(object_file);
+    gStampGenFile(object_file, out);
+}
+
+bool gStampGenDocumentsAgain(const std::string& part, CGenRecordBytes& out) {
+    CGenRecordReader reader(part);
+    uint64_t count = 0;
+    if (!reader.U64(count)) return false;
+    out.U64(count);
+    for (uint64_t d = 0; d < count; ++d) {
+        std::u16string path, real, object_file;
+        if (!reader.Text(path) || !reader.Text(real) || !reader.Text(object_file)) return false;
+        // skip the stored stamp: a kind, then for a file its status, for a
+        // folder its identity
+        uint32_t kind = 0;
+        if (!reader.U32(kind)) return false;
+        uint64_t skip = 0;
+        if (kind == kGenEntryFile || kind == kGenEntryOther || kind == kGenEntryLink) {
+            uint32_t mode = 0;
+            if (!reader.U32(mode)) return false;
+            for (int i = 0; i < 7; ++i)
+                if (!reader.U64(skip)) return false;
+        } else if (kind == kGenEntryFolder) {
+            if (!reader.U64(skip) || !reader.U64(skip)) return false;
+        } else if (kind != kGenEntryMissing) {
+            return false;
+        }
+        gStampGenDocument(path, object_file, out);
+    }
+    return reader.AtEnd();
 }

@@ -7,9 +7,15 @@
 //     module itself, the compiler version, the pre-processor's run record
 //     (the documents' names and stamps, the build signature), the request's
 //     flags, names and folders, the plug-in's resource folder, every
-//     effective project setting, each control helper's name, handle and
-//     module, the real paths of the project, of the Android project folder
-//     and of every document, and the stamp of every document's object file;
+//     effective project setting, the pinyin helper's module (the ASCII
+//     output names), each control helper's name, handle and module, the
+//     real paths of the project and of the Android project folder;
+//   - the loaded documents: each one's path and real path, and the path and
+//     stamp of its object file, from which its tree is restored;
+//   - the program files as loaded (path and stamp of each file of the
+//     request), kept only when none of them changed within two seconds
+//     before they were stamped: with these the next build can tell that
+//     nothing changed without loading any document;
 //   - every file and folder the generation read (PA_OUTPUT_INPUT::note_read),
 //     stamped just before it was read;
 //   - the generated project: every entry below the Android project folder
@@ -31,9 +37,10 @@
 // own. A record that is missing, damaged, of another form or that differs
 // in any part means "changed": the build restores and generates as always.
 //
-// Record file (little-endian): u32 magic 0x0133C57E, u32 form, seven parts
-// (each u64 byte count and the bytes: inputs, read list, read stamps,
-// results, generated tree, kept copy's tree, debug-information stamp), u64 check word over
+// Record file (little-endian): u32 magic 0x0133C57E, u32 form, nine parts
+// (each u64 byte count and the bytes: inputs, documents, program files,
+// read list, read stamps, results, generated tree, kept copy's tree,
+// debug-information stamp), u64 check word over
 // every byte before it (FNV-1a).
 #pragma once
 
@@ -87,6 +94,17 @@ private:
 void gStampGenFile(const std::u16string& path, CGenRecordBytes& out);
 void gStampGenTree(const std::u16string& folder, CGenRecordBytes& out);
 void gStampGenNames(const std::u16string& folder, CGenRecordBytes& out);
+// The program files' part: the count, then each path and its file stamp.
+// settled_before (nanoseconds since 1970, 0: no check): false when a file
+// is missing or its modification or change time is not before that
+// instant, so that a change in the same clock tick as the stamping could
+// have left the same stamp.
+bool gStampGenSources(const char16_t* const* paths, int64_t count, int64_t settled_before, CGenRecordBytes& out);
+// The documents part stamped again: each entry's real path and its object
+// file's stamp as they are now; false for a part that does not read.
+bool gStampGenDocumentsAgain(const std::string& part, CGenRecordBytes& out);
+// Appends one document's entry to a documents part.
+void gStampGenDocument(const std::u16string& path, const std::u16string& object_file, CGenRecordBytes& out);
 
 // The reads of one generation, each stamped when it is told (the first time
 // a path is told under a kind).
@@ -110,7 +128,7 @@ private:
 
 // The parts of a record, in file order.
 struct GEN_RECORD_PARTS {
-    std::string inputs, read_list, read_stamps, results, tree, kept, debug_info;
+    std::string inputs, documents, sources, read_list, read_stamps, results, tree, kept, debug_info;
 };
 
 // The record file's bytes of the parts (with the header and check word),

@@ -40,6 +40,14 @@ namespace fs = std::filesystem;
 // write the same manifest.
 int64_t F7ReuseClock() { return 133500000000000000LL; }
 
+// A real-time clock an hour ahead: every program file looks as if it had
+// held still long enough for its stamp to vouch for its content.
+int64_t F7LaterClock() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (int64_t(now.tv_sec) + 3600) * 1000000000 + now.tv_nsec;
+}
+
 // Every file below a folder with its bytes.
 std::map<std::string, std::string> ReadTree(const std::string& folder) {
     std::map<std::string, std::string> out;
@@ -129,6 +137,7 @@ protected:
         bool reused = false;
         bool tools_ran = false;
         bool restored = false;
+        bool loaded = false;  // the program documents were loaded
         std::vector<std::u16string> messages;
     };
     // Other plug-ins the host offers, before the Android plug-in starts.
@@ -149,7 +158,9 @@ protected:
         {
             CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
             compiler.SetGenerationClock(F7ReuseClock);
+            compiler.SetFileClock(file_clock_);
             b.result = compiler.CompileProject();
+            b.loaded = compiler.GetDocuments().GetCount() > 0;
             b.reused = compiler.ReusedGeneratedOutput();
             b.restored = compiler.RestoredGeneratedCopy();
         }
@@ -187,6 +198,7 @@ protected:
     }
 
     bool empty_folders_ = false;
+    int64_t (*file_clock_)() = nullptr;
     CToolFarm farm_;
     std::string project_, android_, objects_, debug_, output_, document_, library_;
     CFakeOwner owner_;
@@ -428,6 +440,7 @@ class F7KeptCopyTest : public F7ReuseTest {
 protected:
     void AddPlugins() override {
         empty_folders_ = true;
+        file_clock_ = F7LaterClock;
         pinyin_module_ = farm_.root + "/spellin.qmx";
         fs::copy_file(std::string(PLUGIN_DIR) + "spellin.qmx", pinyin_module_);
         void* module = dlopen(pinyin_module_.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -477,6 +490,7 @@ TEST_F(F7KeptCopyTest, NothingChangedRestoresTheKeptCopyIntoTheEmptiedFolder) {
     EXPECT_EQ(second.result, 1) << Messages(second);
     EXPECT_TRUE(second.reused);
     EXPECT_TRUE(second.restored);
+    EXPECT_FALSE(second.loaded);    // the files' stamps vouch for the documents
     EXPECT_TRUE(second.tools_ran);  // the APK step runs as always
     EXPECT_EQ(Output(), generated);
     EXPECT_EQ(TreeTimes(android_), times);  // modification times as generated
@@ -503,6 +517,85 @@ TEST_F(F7KeptCopyTest, NothingChangedRestoresTheKeptCopyIntoTheEmptiedFolder) {
     EXPECT_FALSE(full.reused);
     EXPECT_EQ(Output(), generated);
     EXPECT_TRUE(F7().restored);
+
+    // A document saved again with the same bytes and time: its stamp no
+    // longer vouches, so the next build loads the documents, finds them
+    // unchanged and restores; the one after it needs no document again.
+    const std::string bytes = CToolFarm::Read(document_);
+    struct stat st;
+    ASSERT_EQ(stat(document_.c_str(), &st), 0);
+    fs::remove(document_);
+    CToolFarm::Write(document_, bytes);
+    const struct timespec same_time[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    utimensat(AT_FDCWD, document_.c_str(), same_time, 0);
+    const Build saved_again = F7();
+    EXPECT_TRUE(saved_again.loaded);
+    EXPECT_TRUE(saved_again.restored);
+    EXPECT_EQ(Output(), generated);
+    const Build after = F7();
+    EXPECT_FALSE(after.loaded);
+    EXPECT_TRUE(after.restored);
+    EXPECT_EQ(Output(), generated);
+
+    // With the real clock, files changed in the last two seconds never
+    // vouch: the documents are loaded every time, the copy restored all
+    // the same.
+    file_clock_ = nullptr;
+    fs::remove(document_);
+    CToolFarm::Write(document_, bytes);
+    utimensat(AT_FDCWD, document_.c_str(), same_time, 0);
+    for (int i = 0; i < 2; ++i) {
+        const Build recent = F7();
+        EXPECT_TRUE(recent.loaded);
+        EXPECT_TRUE(recent.restored);
+        EXPECT_EQ(Output(), generated);
+    }
+}
+
+// A Java compiler error after a build that loaded no document: the
+// documents are loaded then, to place the error on its element.
+TEST_F(F7KeptCopyTest, AJavaErrorLoadsTheDocumentsToPlaceIt) {
+    ASSERT_EQ(F7().result, 1);
+    ASSERT_FALSE(F7().loaded);
+    setenv("TESSOR_RECORD_FAIL", "javac", 1);
+    const Build failed = F7();
+    unsetenv("TESSOR_RECORD_FAIL");
+    EXPECT_EQ(failed.result, 0);
+    EXPECT_TRUE(failed.restored);
+    EXPECT_TRUE(failed.loaded);
+    EXPECT_NE(Messages(failed).find("failing as asked"), std::string::npos) << Messages(failed);
+}
+
+// The program files' stamps vouch for their content only when no file
+// changed (content or status) within the margin before they were stamped.
+TEST(F7SourceStamps, FilesChangedJustBeforeDoNotVouch) {
+    CToolFarm farm;
+    const std::string a = farm.root + "/a.q", b = farm.root + "/b.q";
+    CToolFarm::Write(a, "one");
+    CToolFarm::Write(b, "two");
+    SetModificationTime(a, 1600000000);
+    SetModificationTime(b, 1600000000);
+    const std::u16string wa = farm.W(a), wb = farm.W(b), missing = farm.W(farm.root + "/c.q");
+    const char16_t* both[] = {wa.c_str(), wb.c_str()};
+    struct stat st;
+    ASSERT_EQ(stat(a.c_str(), &st), 0);
+    const int64_t changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    CGenRecordBytes later, at_change, no_check;
+    EXPECT_TRUE(gStampGenSources(both, 2, changed + 1, later));
+    // the modification time is old, but the status changed at that instant
+    EXPECT_FALSE(gStampGenSources(both, 2, changed, at_change));
+    EXPECT_TRUE(gStampGenSources(both, 2, 0, no_check));
+    EXPECT_EQ(later.bytes, at_change.bytes);
+    const char16_t* with_missing[] = {wa.c_str(), missing.c_str()};
+    CGenRecordBytes gone;
+    EXPECT_FALSE(gStampGenSources(with_missing, 2, 0, gone));
+    // The same bytes written again: another stamp.
+    fs::remove(b);
+    CToolFarm::Write(b, "two");
+    SetModificationTime(b, 1600000000);
+    CGenRecordBytes again;
+    gStampGenSources(both, 2, 0, again);
+    EXPECT_NE(again.bytes, no_check.bytes);
 }
 
 // Each change, with the Android project folder emptied before every build:
@@ -612,6 +705,7 @@ TEST_F(F7KeptCopyTest, EveryChangeGeneratesAgain) {
         const Build again = F7();
         EXPECT_TRUE(again.reused);
         EXPECT_TRUE(again.restored);
+        EXPECT_FALSE(again.loaded);
         EXPECT_EQ(Output(), incremental);
     }
 }
