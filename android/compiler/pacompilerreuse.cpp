@@ -215,14 +215,10 @@ bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor* preprocessor)
     gStampGenTree(request_.target_project_folder, tree);
     std::u16string copy;
     const bool from_copy = tree.bytes != stored.tree;
-    if (from_copy) {
-        if (!gIsDirectoryEmpty(request_.target_project_folder) || !gPathExists(request_.target_project_folder) ||
-            !gGeneratedCopyPath(request_.object_folder, copy))
-            return false;
-        CGenRecordBytes kept;
-        gStampGenTree(copy, kept);
-        if (kept.bytes != stored.kept) return false;
-    }
+    if (from_copy && (stored.kept.empty() || !gIsDirectoryEmpty(request_.target_project_folder) ||
+                      !gPathExists(request_.target_project_folder) ||
+                      !gGeneratedCopyPath(request_.object_folder, copy)))
+        return false;
     CMemBuffer debug_path;
     GetGenerationDebugInfoPath(debug_path);
     CGenRecordBytes debug_stamp;
@@ -248,19 +244,18 @@ bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor* preprocessor)
         loaded->Release();
         return false;
     }
-    // The project comes back from the kept copy, which must still be the
-    // one stamped once copied; anything less leaves the folder empty again
-    // for the generation. The record then describes the restored project.
+    // The project comes back from the kept copy, which must be, file by
+    // file as copied, the one stamped; anything less leaves the folder
+    // empty again for the generation. The record then describes the
+    // restored project.
     if (from_copy) {
         CGenRecordBytes kept, restored;
-        const bool copied = gCopyGeneratedTree(copy, request_.target_project_folder);
-        gStampGenTree(copy, kept);
+        const bool copied = gCopyGeneratedTree(copy, request_.target_project_folder, kept, restored);
         if (!copied || kept.bytes != stored.kept) {
             gEmptyDirectory(request_.target_project_folder);
             loaded->Release();
             return false;
         }
-        gStampGenTree(request_.target_project_folder, restored);
         stored.tree = std::move(restored.bytes);
         restored_copy_ = true;
     }
@@ -311,12 +306,10 @@ void CPACompiler::EndGenerationRecord(int64_t messages_before) {
 
     // The kept copy, made before the APK step adds anything: the generated
     // project must not change while it is copied.
-    CGenRecordBytes after, kept;
+    CGenRecordBytes copied_from, kept;
     const bool copied = gCreateDirectoryPath(copy_path_.c_str()) &&
-                        gCopyGeneratedTree(request_.target_project_folder, copy_path_);
-    gStampGenTree(request_.target_project_folder, after);
-    gStampGenTree(copy_path_, kept);
-    if (!copied || after.bytes != record_parts_.tree) {
+                        gCopyGeneratedTree(request_.target_project_folder, copy_path_, copied_from, kept);
+    if (!copied || copied_from.bytes != record_parts_.tree) {
         gDeleteDirectoryTree(copy_path_.c_str(), 0);
         record_pending_ = false;
         return;

@@ -325,10 +325,12 @@ bool CopyGenFileBytes(int from, int to, uint64_t size) {
     return true;
 }
 
-bool CopyGenFile(const std::string& from, const std::string& to) {
+// One file copied; the source's and the copy's status as they stand once
+// the copy is complete. The source must not change while it is copied.
+bool CopyGenFile(const std::string& from, const std::string& to, struct stat& source, struct stat& copy) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) return false;
-    struct stat st;
+    struct stat& st = source;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(in);
         return false;
@@ -338,11 +340,9 @@ bool CopyGenFile(const std::string& from, const std::string& to) {
         close(in);
         return false;
     }
-    struct stat after;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size)) && fstat(out, &after) == 0 &&
-              after.st_size == st.st_size && fchmod(out, st.st_mode & 07777) == 0 && futimens(out, times) == 0;
-    // the source must not have changed while it was copied
+    bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size)) && fchmod(out, st.st_mode & 07777) == 0 &&
+              futimens(out, times) == 0 && fstat(out, &copy) == 0 && copy.st_size == st.st_size;
     struct stat again;
     ok = fstat(in, &again) == 0 && ok && again.st_size == st.st_size && again.st_mtim.tv_sec == st.st_mtim.tv_sec &&
          again.st_mtim.tv_nsec == st.st_mtim.tv_nsec && again.st_ctim.tv_sec == st.st_ctim.tv_sec &&
@@ -351,19 +351,34 @@ bool CopyGenFile(const std::string& from, const std::string& to) {
     return close(out) == 0 && ok;
 }
 
-bool CopyGenTreeBelow(const std::string& from, const std::string& to, int depth) {
+// Copies a folder's entries; both stamps as gStampGenTree writes them.
+bool CopyGenTreeBelow(const std::string& from, const std::string& to, const std::string& relative, int depth,
+                      CGenRecordBytes& from_stamp, CGenRecordBytes& to_stamp) {
     std::vector<std::string> names;
     if (depth > kGenTreeMaxDepth || !ListGenFolder(from, names)) return false;
+    from_stamp.U64(names.size());
+    to_stamp.U64(names.size());
     for (const std::string& name : names) {
         const std::string source = from + "/" + name, target = to + "/" + name;
-        struct stat st;
+        const std::u16string entry = gUtf8ToUtf16(relative + name);
+        from_stamp.Text(entry);
+        to_stamp.Text(entry);
+        struct stat st, copy;
         if (lstat(source.c_str(), &st) != 0) return false;
         if (S_ISDIR(st.st_mode)) {
-            if (mkdir(target.c_str(), 0700) != 0 || !CopyGenTreeBelow(source, target, depth + 1) ||
+            from_stamp.U32(kGenEntryFolder);
+            to_stamp.U32(kGenEntryFolder);
+            if (mkdir(target.c_str(), 0700) != 0 ||
+                !CopyGenTreeBelow(source, target, relative + name + "/", depth + 1, from_stamp, to_stamp) ||
                 chmod(target.c_str(), st.st_mode & 07777) != 0)
                 return false;
-        } else if (!S_ISREG(st.st_mode) || !CopyGenFile(source, target)) {
+        } else if (!S_ISREG(st.st_mode) || !CopyGenFile(source, target, st, copy)) {
             return false;
+        } else {
+            from_stamp.U32(kGenEntryFile);
+            WriteGenFileStatus(st, from_stamp);
+            to_stamp.U32(kGenEntryFile);
+            WriteGenFileStatus(copy, to_stamp);
         }
     }
     return true;
@@ -371,13 +386,16 @@ bool CopyGenTreeBelow(const std::string& from, const std::string& to, int depth)
 
 }  // namespace
 
-bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to) {
+bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
+                        CGenRecordBytes& to_stamp) {
     const std::string source = WithoutTrailingSeparator(from), target = WithoutTrailingSeparator(to);
     struct stat st;
     if (source.empty() || target.empty() || lstat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    return CopyGenTreeBelow(source, target, 0);
+    from_stamp.U32(kGenEntryFolder);
+    to_stamp.U32(kGenEntryFolder);
+    return CopyGenTreeBelow(source, target, "", 0, from_stamp, to_stamp);
 }
 
 namespace {

@@ -150,7 +150,10 @@ bool gGeneratedCopyPath(const char16_t* object_folder, std::u16string& out);
 // Copies every entry below the folder `from` into the folder `to`, which
 // exists: folders with their modes, files as real copies (a clone where the
 // file system shares blocks, else copy_file_range; never a link) with their
-// modes and modification times. False for a link or any other kind of
-// entry, a file that changes size while copied, or any failed call; what
-// was made by then stays for the caller to remove.
-bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to);
+// modes and modification times. Appends the stamps of both trees as
+// gStampGenTree would write them, each file's as it stood once copied.
+// False for a link or any other kind of entry, a file that changes while
+// copied, or any failed call; what was made by then stays for the caller
+// to remove, and the stamps are then incomplete.
+bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
+                        CGenRecordBytes& to_stamp);
