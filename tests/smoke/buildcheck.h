@@ -10,6 +10,9 @@
 
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
+#include "foundation/propvalue.h"
+#include "foundation/settinggroup.h"
+#include "ide/core/plugincontract.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/outputedit.h"
 #include "ide/ui/outputwnd.h"
@@ -73,4 +76,29 @@ inline std::string Joined(const std::vector<std::u16string>& lines) {
     std::string text;
     for (const auto& line : lines) text += U8(line) + "\n";
     return text;
+}
+
+// Sets a text setting of the loaded plug-ins' settings groups by its key,
+// as the settings dialog does; false when no plug-in has the key.
+inline bool SetPluginTextSetting(CTessorApp& core, const char16_t* key, const std::u16string& text) {
+    CPluginHost& host = core.GetPluginHost();
+    for (int64_t i = 0; i < host.GetPluginCount(); ++i) {
+        auto* info = gQueryInterface<IComLibInfo>(host.GetPlugin(i));
+        const SETTING_GROUP_ENTRY* groups = info ? info->GetSettingGroups() : nullptr;
+        for (; groups && groups->group; ++groups) {
+            CMemBuffer tables;
+            groups->group->GetItemTable(tables);
+            for (int64_t t = 0; t < tables.GetItemCount(); ++t) {
+                for (auto* item = static_cast<const SETTING_ITEM*>(tables.GetPointerAt(t)); item && item->key; ++item) {
+                    if (std::u16string(item->key) != key) continue;
+                    PROPERTY_VALUE value = gEmptyPropertyValue();
+                    gPropertyValueSetTextCopy(value, text.c_str());
+                    item->setter(groups->group, value);
+                    value.Free();
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }

@@ -37,31 +37,6 @@ constexpr int32_t kDebugWatching = 3;
 // Runs the event loop until the condition holds, at most 60 seconds.
 bool WaitInIde(const std::function<bool()>& condition) { return gRunEventsUntil(condition, 60000); }
 
-// Sets a text setting of the loaded plug-ins' settings groups by its key,
-// as the settings dialog does; false when no plug-in has the key.
-bool SetPluginTextSetting(CTessorApp& core, const char16_t* key, const std::u16string& text) {
-    CPluginHost& host = core.GetPluginHost();
-    for (int64_t i = 0; i < host.GetPluginCount(); ++i) {
-        auto* info = gQueryInterface<IComLibInfo>(host.GetPlugin(i));
-        const SETTING_GROUP_ENTRY* groups = info ? info->GetSettingGroups() : nullptr;
-        for (; groups && groups->group; ++groups) {
-            CMemBuffer tables;
-            groups->group->GetItemTable(tables);
-            for (int64_t t = 0; t < tables.GetItemCount(); ++t) {
-                for (auto* item = static_cast<const SETTING_ITEM*>(tables.GetPointerAt(t)); item && item->key; ++item) {
-                    if (std::u16string(item->key) != key) continue;
-                    PROPERTY_VALUE value = gEmptyPropertyValue();
-                    gPropertyValueSetTextCopy(value, text.c_str());
-                    item->setter(groups->group, value);
-                    value.Free();
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
 class DebugSessionIdeTest : public SampleTest {
 protected:
     // An Android SDK folder whose tools are the built one's, except adb,

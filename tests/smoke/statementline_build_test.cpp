@@ -4,11 +4,16 @@
 // arguments, an argument changed below it and "编译全部语句" (Shift+Enter)
 // keep the call whole, a top-level "@" line typed in the editor reaches the
 // generated Java, and F7 builds the changed call into the APK. The base
-// class library's own "@" lines show in the editor.
+// class library's own "@" lines show in the editor. F7 with nothing changed
+// brings the generated project back from the copy the last build kept (on
+// stand-in Java and Android tools: no device and no real tool is needed).
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,7 @@
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
 #include "sampletest.h"
+#include "tests/apkbuild/toolfarm.h"
 #include "viewerkeyboard.h"
 
 namespace {
@@ -209,6 +215,93 @@ TEST_F(StatementLineIdeTest, TheBaseLibraryShowsItsInlineLines) {
         if (RowText(info_).rfind(u"@", 0) == 0) ++shown;
     }
     EXPECT_GT(shown, 10);
+}
+
+// Every file below a folder: its bytes, or its inode with its change and
+// modification times.
+std::map<std::string, std::string> StatementLineTreeBytes(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) out[std::filesystem::relative(entry.path(), folder).string()] = CToolFarm::Read(entry.path().string());
+    return out;
+}
+std::map<std::string, std::vector<int64_t>> StatementLineTreeStats(const std::filesystem::path& folder) {
+    std::map<std::string, std::vector<int64_t>> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        struct stat st;
+        if (entry.is_regular_file() && stat(entry.path().c_str(), &st) == 0)
+            out[std::filesystem::relative(entry.path(), folder).string()] = {
+                int64_t(st.st_ino), int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec),
+                int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec)};
+    }
+    return out;
+}
+
+// F7 twice on the sample: the build command empties the Android project
+// folder each time, and the second build brings the project back from the
+// copy the first kept in the object folder, byte for byte, the copy itself
+// untouched (a generation would have replaced it). An edit of the start
+// window's text, saved, then F7: the generated Java shows the edit. The
+// Java and Android tools are the recording stand-in (tests/tools/record_tool.cpp);
+// no Android device exists.
+TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEditIsGenerated) {
+    CFakeUiServices ui;
+    CToolFarm tools;
+    setenv("TESSOR_RECORD_FILE", tools.record.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(Open(""));
+    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(tools.jdk)));
+    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(tools.sdk)));
+
+    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
+    ASSERT_FALSE(apk.empty());
+    EXPECT_NE(CToolFarm::Read(tools.record).find("javac\n"), std::string::npos);  // the stand-in tools ran
+    const std::filesystem::path project = std::filesystem::path(U8(apk)).parent_path().parent_path() / "project";
+    std::filesystem::path kept;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_))
+        if (entry.is_directory() && entry.path().filename() == "compile.qgen.project") kept = entry.path();
+    ASSERT_FALSE(kept.empty());
+    const std::map<std::string, std::string> generated = StatementLineTreeBytes(project);
+    ASSERT_TRUE(generated.count("src/com/example/hello/rg_QiDongLei.java"));
+    EXPECT_EQ(StatementLineTreeBytes(kept), generated);
+    const std::map<std::string, std::vector<int64_t>> kept_stats = StatementLineTreeStats(kept);
+
+    std::filesystem::remove(tools.record);
+    EXPECT_EQ(gBuildWithF7(*frame_, *keyboard_), apk);
+    EXPECT_NE(CToolFarm::Read(tools.record).find("javac\n"), std::string::npos);  // the APK step runs as always
+    EXPECT_EQ(StatementLineTreeBytes(project), generated);
+    EXPECT_EQ(StatementLineTreeStats(kept), kept_stats);
+
+    // The start window's text "好" becomes "很好" on the argument's own row.
+    ASSERT_TRUE(MoveTo(Qt::Key_Down, [](const RowInfo& row) {
+        const CPrgElement* parent = row.element ? row.element->GetParentElement() : nullptr;
+        return row.row_kind == NE_ROW_STATEMENT && parent && std::u16string(parent->GetText()) == u"按钮_被单击";
+    }));
+    CPrgElement* call = info_.element;
+    ASSERT_TRUE(viewer_->RunCommand(4, nullptr));  // 展开
+    CPrgElement* method_call = Argument(call, 1);
+    ASSERT_TRUE(MoveTo(Qt::Key_Down, At(method_call)));
+    if (method_call->GetViewFlags() & PRG_VIEW_FOLDED) {
+        ASSERT_TRUE(viewer_->RunCommand(4, nullptr));
+    }
+    CPrgElement* text = Argument(method_call, 0);
+    ASSERT_TRUE(MoveTo(Qt::Key_Down, At(text)));
+    keyboard_->Key(Qt::Key_Home);
+    keyboard_->Key(Qt::Key_Right);
+    keyboard_->Type(u"很");
+    keyboard_->Key(Qt::Key_Return, Qt::ShiftModifier, "\r");
+    ASSERT_FALSE(call->NeedsReparse());
+    keyboard_->Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(doc_->GetDocument()->IsModified());
+
+    EXPECT_EQ(gBuildWithF7(*frame_, *keyboard_), apk);
+    const std::string java = gStartWindowJava(apk);
+    EXPECT_NE(java.find("        rg_LaiYuan.SetText (\"很好\");\n"), std::string::npos) << java;
+    EXPECT_EQ(java.find("SetText (\"好\")"), std::string::npos) << java;
+    // The copy is the new project's.
+    EXPECT_EQ(StatementLineTreeBytes(kept), StatementLineTreeBytes(project));
+    EXPECT_NE(StatementLineTreeStats(kept), kept_stats);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    unsetenv("TESSOR_RECORD_FILE");
 }
 
 }  // namespace
