@@ -252,6 +252,25 @@ TEST_P(CompileCacheTest, DebugAndReleaseCachesAreKeptApart) {
     EXPECT_EQ(RunAndCompare(true).restored, (std::vector<bool>{false}));
 }
 
+// The ASCII output names come from the pinyin helper: another helper
+// module (or none) makes every cache stale, and so no deferring either.
+TEST_P(CompileCacheTest, AnotherSourceOfAsciiNamesMakesEveryCacheStale) {
+    AddDoc(u"used.q", kUsed);
+    auto names_from = [](const char16_t* source) {
+        return [source](TestProgram& program) { program.context.request.ascii_name_source = source; };
+    };
+    Run(true, true, names_from(u"pinyin:module one"));
+    RunResult same = Run(true, true, names_from(u"pinyin:module one"));
+    EXPECT_EQ(same.restored, (std::vector<bool>{true}));
+    RunResult other = Run(true, true, names_from(u"pinyin:module two"));
+    EXPECT_FALSE(other.deferred);
+    EXPECT_EQ(other.restored, (std::vector<bool>{false}));
+    RunResult none = Run(true, true, names_from(u""));
+    EXPECT_FALSE(none.deferred);
+    EXPECT_EQ(none.restored, (std::vector<bool>{false}));
+    EXPECT_EQ(Run(true).restored, (std::vector<bool>{true}));
+}
+
 TEST_P(CompileCacheTest, TrailingByteIsRejectedAndTheFileRewritten) {
     AddDoc(u"used.q", kUsed);
     Run(true);
