@@ -184,6 +184,71 @@ protected:
         settings_.RemoveKey(key);
         settings_.Add(key, value);
     }
+    // The sample's window class gets one more member variable.
+    void EditTheDocument() {
+        auto* doc = new CPrgDocData;
+        ASSERT_TRUE(gLoadObjectFromFile(*doc, farm_.W(document_).c_str()));
+        Add(doc->GetRootGroup().GetElementAt(1), 1, PRG_VARIABLE, u"计数")->SetTypeText(u"整数");
+        doc->NumberRows();
+        ASSERT_TRUE(gSaveObjectToFile(*doc, farm_.W(document_).c_str()));
+        doc->Release();
+    }
+    // A byte of a file changed, its modification time kept.
+    static void EditKeepingTheTime(const std::string& path) {
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        std::string text = CToolFarm::Read(path);
+        text[text.size() / 2] = text[text.size() / 2] == 'x' ? 'y' : 'x';
+        std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << text;
+        struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+    std::string RecordFile() const { return objects_ + gUtf16ToUtf8(kGenerationRecordFileName); }
+    void CutTheRecordShort() {
+        const std::string bytes = CToolFarm::Read(RecordFile());
+        std::ofstream(RecordFile(), std::ios::binary) << bytes.substr(0, bytes.size() - 9);
+    }
+    std::string Copy() const { return objects_ + gUtf16ToUtf8(kGeneratedCopyFolderName) + "/"; }
+
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> check;  // after the build that follows it; may be empty
+    };
+    // Each change, after a build that reused the generated project: the
+    // next build generates again, as a full build would, and the one after
+    // it reuses again (from the kept copy when the folder is emptied, and
+    // without loading a document when the file clock lets the stamps vouch).
+    void ExpectEachChangeGeneratesAgain(const std::vector<Change>& changes) {
+        Build build = F7();
+        ASSERT_EQ(build.result, 1) << Messages(build);
+        build = F7();
+        ASSERT_TRUE(build.reused);
+        for (const Change& c : changes) {
+            SCOPED_TRACE(c.name);
+            c.change();
+            const Build changed = F7();
+            EXPECT_EQ(changed.result, 1) << Messages(changed);
+            EXPECT_FALSE(changed.reused);
+            EXPECT_TRUE(changed.tools_ran);
+            if (c.check) c.check();
+            const std::map<std::string, std::string> incremental = Output();
+            if (empty_folders_) {
+                EXPECT_EQ(ReadTree(Copy()), ReadTree(android_));
+            }
+            const Build full = F7(true);
+            EXPECT_EQ(full.result, 1) << Messages(full);
+            EXPECT_FALSE(full.reused);
+            EXPECT_EQ(incremental, Output());
+            const Build again = F7();
+            EXPECT_TRUE(again.reused);
+            EXPECT_EQ(again.restored, empty_folders_);
+            if (file_clock_) {
+                EXPECT_FALSE(again.loaded);
+            }
+            EXPECT_EQ(Output(), incremental);
+        }
+    }
 
     // The program files of the build: the project's documents, then the
     // base class library.
@@ -246,80 +311,42 @@ TEST_F(F7ReuseTest, NothingChangedLeavesTheGeneratedProjectAndStillBuildsTheApk)
 // generates again, as a full build would, and the one after it reuses
 // again.
 TEST_F(F7ReuseTest, EveryChangeTheGenerationDependsOnGeneratesAgain) {
-    const std::string record = objects_ + gUtf16ToUtf8(kGenerationRecordFileName);
-    const struct Case {
-        const char* name;
-        std::function<void()> change;
-    } cases[] = {
-        {"a document edited",
+    const std::string record = RecordFile();
+    ExpectEachChangeGeneratesAgain({
+        {"a document edited", [&] { EditTheDocument(); }, nullptr},
+        {"a setting the generation reads", [&] { SetSetting(u"project.target_sdk_version", u"25"); }, nullptr},
+        {"a setting added", [&] { SetSetting(u"project.app_ver_name", u"2.0"); }, nullptr},
+        {"a generated file deleted", [&] { fs::remove(android_ + "AndroidManifest.xml"); }, nullptr},
+        {"a generated file edited by hand, its time kept", [&] { EditKeepingTheTime(android_ + "AndroidManifest.xml"); },
+         nullptr},
+        {"a file added to the generated project", [&] { CToolFarm::Write(android_ + "src/Stray.java", "class Stray {}"); },
+         nullptr},
+        {"the icon changed",
          [&] {
-             auto* doc = new CPrgDocData;
-             ASSERT_TRUE(gLoadObjectFromFile(*doc, farm_.W(document_).c_str()));
-             CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
-             Add(cls, 1, PRG_VARIABLE, u"计数")->SetTypeText(u"整数");
-             doc->NumberRows();
-             ASSERT_TRUE(gSaveObjectToFile(*doc, farm_.W(document_).c_str()));
-             doc->Release();
-         }},
-        {"a setting the generation reads", [&] { SetSetting(u"project.target_sdk_version", u"25"); }},
-        {"a setting added", [&] { SetSetting(u"project.app_ver_name", u"2.0"); }},
-        {"a generated file deleted", [&] { fs::remove(android_ + "AndroidManifest.xml"); }},
-        {"a generated file edited by hand, its time kept",
-         [&] {
-             const std::string manifest = android_ + "AndroidManifest.xml";
-             struct stat st;
-             ASSERT_EQ(stat(manifest.c_str(), &st), 0);
-             std::string text = CToolFarm::Read(manifest);
-             text[text.size() / 2] = text[text.size() / 2] == 'x' ? 'y' : 'x';
-             std::ofstream(manifest, std::ios::binary | std::ios::in | std::ios::out) << text;
-             struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-             utimensat(AT_FDCWD, manifest.c_str(), times, 0);
-         }},
-        {"a file added to the generated project", [&] { CToolFarm::Write(android_ + "src/Stray.java", "class Stray {}"); }},
-        {"the icon changed", [&] {
              CToolFarm::Write(project_ + "图片/icon.png", "png two");
              SetModificationTime(project_ + "图片/icon.png", 1600000000);
-         }},
-        {"an alternative of the icon added", [&] { CToolFarm::Write(project_ + "图片/icon-hdpi.png", "png hdpi"); }},
+         },
+         nullptr},
+        {"an alternative of the icon added", [&] { CToolFarm::Write(project_ + "图片/icon-hdpi.png", "png hdpi"); },
+         nullptr},
         {"a file added to the configured resource folder",
-         [&] { CToolFarm::Write(project_ + "资源/values/more.xml", "<resources/>"); }},
+         [&] { CToolFarm::Write(project_ + "资源/values/more.xml", "<resources/>"); }, nullptr},
         {"a configured resource file changed",
          [&] {
              CToolFarm::Write(project_ + "资源/values/extra.xml", "<resources></resources>");
              SetModificationTime(project_ + "资源/values/extra.xml", 1600000000);
-         }},
-        {"the debug information deleted", [&] { fs::remove(debug_ + "你好安卓.dbg"); }},
+         },
+         nullptr},
+        {"the debug information deleted", [&] { fs::remove(debug_ + "你好安卓.dbg"); }, nullptr},
         {"the record damaged",
          [&] {
              std::string bytes = CToolFarm::Read(record);
              bytes[bytes.size() / 2] ^= 1;
              std::ofstream(record, std::ios::binary) << bytes;
-         }},
-        {"the record cut short",
-         [&] {
-             std::string bytes = CToolFarm::Read(record);
-             std::ofstream(record, std::ios::binary) << bytes.substr(0, bytes.size() - 9);
-         }},
-    };
-    Build build = F7();
-    ASSERT_EQ(build.result, 1) << Messages(build);
-    build = F7();
-    ASSERT_TRUE(build.reused);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.change();
-        const Build changed = F7();
-        EXPECT_EQ(changed.result, 1) << Messages(changed);
-        EXPECT_FALSE(changed.reused);
-        EXPECT_TRUE(changed.tools_ran);
-        const std::map<std::string, std::string> incremental = Output();
-        const Build full = F7(true);
-        EXPECT_EQ(full.result, 1) << Messages(full);
-        EXPECT_EQ(incremental, Output());
-        const Build again = F7();
-        EXPECT_TRUE(again.reused);
-        EXPECT_EQ(Output(), incremental);
-    }
+         },
+         nullptr},
+        {"the record cut short", [&] { CutTheRecordShort(); }, nullptr},
+    });
 }
 
 // Release and debug builds each generate their own project; each leaves
@@ -465,8 +492,6 @@ protected:
         ASSERT_TRUE(gSaveObjectToFile(*doc, farm_.W(path).c_str()));
         doc->Release();
     }
-    std::string Copy() { return objects_ + gUtf16ToUtf8(kGeneratedCopyFolderName) + "/"; }
-
     std::string pinyin_module_;
 };
 
@@ -577,12 +602,16 @@ TEST(F7SourceStamps, FilesChangedJustBeforeDoNotVouch) {
     SetModificationTime(b, 1600000000);
     const std::u16string wa = farm.W(a), wb = farm.W(b), missing = farm.W(farm.root + "/c.q");
     const char16_t* both[] = {wa.c_str(), wb.c_str()};
-    struct stat st;
-    ASSERT_EQ(stat(a.c_str(), &st), 0);
-    const int64_t changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    // the later of the two files' status changes
+    int64_t changed = 0;
+    for (const std::string& path : {a, b}) {
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        changed = std::max(changed, int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
+    }
     CGenRecordBytes later, at_change, no_check;
     EXPECT_TRUE(gStampGenSources(both, 2, changed + 1, later));
-    // the modification time is old, but the status changed at that instant
+    // the modification times are old, but a status changed at that instant
     EXPECT_FALSE(gStampGenSources(both, 2, changed, at_change));
     EXPECT_TRUE(gStampGenSources(both, 2, 0, no_check));
     EXPECT_EQ(later.bytes, at_change.bytes);
@@ -602,24 +631,10 @@ TEST(F7SourceStamps, FilesChangedJustBeforeDoNotVouch) {
 // the next build generates again, as a full build would, and the one after
 // it restores the new kept copy.
 TEST_F(F7KeptCopyTest, EveryChangeGeneratesAgain) {
-    const std::string record = objects_ + gUtf16ToUtf8(kGenerationRecordFileName);
     const std::string second = project_ + "第二窗口.q", renamed = project_ + "另一窗口.q";
     std::map<std::string, std::string> before_added;
-    const struct Case {
-        const char* name;
-        std::function<void()> change;
-        std::function<void()> check;
-    } cases[] = {
-        {"a document edited",
-         [&] {
-             auto* doc = new CPrgDocData;
-             ASSERT_TRUE(gLoadObjectFromFile(*doc, farm_.W(document_).c_str()));
-             Add(doc->GetRootGroup().GetElementAt(1), 1, PRG_VARIABLE, u"计数")->SetTypeText(u"整数");
-             doc->NumberRows();
-             ASSERT_TRUE(gSaveObjectToFile(*doc, farm_.W(document_).c_str()));
-             doc->Release();
-         },
-         [&] { EXPECT_NE(ReadTree(android_).size(), 0u); }},
+    ExpectEachChangeGeneratesAgain({
+        {"a document edited", [&] { EditTheDocument(); }, [&] { EXPECT_NE(ReadTree(android_).size(), 0u); }},
         {"a document added",
          [&] {
              before_added = ReadTree(android_);
@@ -651,18 +666,7 @@ TEST_F(F7KeptCopyTest, EveryChangeGeneratesAgain) {
              fs::rename(fresh, pinyin_module_);
          },
          nullptr},
-        {"a kept file edited, its time kept",
-         [&] {
-             const std::string manifest = Copy() + "AndroidManifest.xml";
-             struct stat st;
-             ASSERT_EQ(stat(manifest.c_str(), &st), 0);
-             std::string text = CToolFarm::Read(manifest);
-             text[text.size() / 2] = text[text.size() / 2] == 'x' ? 'y' : 'x';
-             std::ofstream(manifest, std::ios::binary | std::ios::in | std::ios::out) << text;
-             struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-             utimensat(AT_FDCWD, manifest.c_str(), times, 0);
-         },
-         nullptr},
+        {"a kept file edited, its time kept", [&] { EditKeepingTheTime(Copy() + "AndroidManifest.xml"); }, nullptr},
         {"a kept file deleted", [&] { fs::remove(Copy() + "AndroidManifest.xml"); }, nullptr},
         {"the kept copy partly deleted", [&] { fs::remove_all(Copy() + "src"); }, nullptr},
         {"a file added to the kept copy", [&] { CToolFarm::Write(Copy() + "src/Stray.java", "class Stray {}"); },
@@ -676,38 +680,8 @@ TEST_F(F7KeptCopyTest, EveryChangeGeneratesAgain) {
              fs::create_symlink(moved, manifest);
          },
          nullptr},
-        {"the record damaged",
-         [&] {
-             std::string bytes = CToolFarm::Read(record);
-             bytes[bytes.size() / 2] ^= 1;
-             std::ofstream(record, std::ios::binary) << bytes;
-         },
-         nullptr},
-    };
-    Build build = F7();
-    ASSERT_EQ(build.result, 1) << Messages(build);
-    build = F7();
-    ASSERT_TRUE(build.restored);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.change();
-        const Build changed = F7();
-        EXPECT_EQ(changed.result, 1) << Messages(changed);
-        EXPECT_FALSE(changed.reused);
-        EXPECT_TRUE(changed.tools_ran);
-        if (c.check) c.check();
-        const std::map<std::string, std::string> incremental = Output();
-        EXPECT_EQ(ReadTree(Copy()), ReadTree(android_));
-        const Build full = F7(true);
-        EXPECT_EQ(full.result, 1) << Messages(full);
-        EXPECT_FALSE(full.reused);
-        EXPECT_EQ(incremental, Output());
-        const Build again = F7();
-        EXPECT_TRUE(again.reused);
-        EXPECT_TRUE(again.restored);
-        EXPECT_FALSE(again.loaded);
-        EXPECT_EQ(Output(), incremental);
-    }
+        {"the record cut short", [&] { CutTheRecordShort(); }, nullptr},
+    });
 }
 
 }  // namespace
