@@ -9,9 +9,10 @@
 // start window and the base class library, on stand-in tools that end at
 // once: a full build (rebuild) beside a build with nothing changed, which
 // brings the generated Android project back from the copy kept in the
-// object folder (counters "reused" and "restored"). Before each build the
-// Android project folder and the linker output are emptied, as the IDE's
-// build command does (not timed). Both load the program files, as F7 does;
+// object folder (counters "reused" and "restored") without loading the
+// program documents when their files' stamps vouch for them (counter
+// "loaded"). Before each build the Android project folder and the linker
+// output are emptied, as the IDE's build command does (not timed).
 // "our_cpu_ms" is this process's CPU time, "tools_cpu_ms" the stand-in
 // tools', "compile_ms" the time from the build's start until the first
 // tool starts (loading, pre-processing, and generation or reuse).
@@ -291,12 +292,13 @@ public:
         unlink(record_.c_str());
     }
     // One F7; false when it failed.
-    bool Build(bool rebuild, bool* reused = nullptr, bool* restored = nullptr) {
+    bool Build(bool rebuild, bool* reused = nullptr, bool* restored = nullptr, bool* loaded = nullptr) {
         info_->request.rebuild = rebuild ? 1 : 0;
         CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
         const bool built = compiler.CompileProject() == 1;
         if (reused) *reused = compiler.ReusedGeneratedOutput();
         if (restored) *restored = compiler.RestoredGeneratedCopy();
+        if (loaded) *loaded = compiler.GetDocuments().GetCount() > 0;
         return built;
     }
     // When the first tool of the last build made the record (real time in
@@ -339,7 +341,7 @@ void RunF7(benchmark::State& state, bool rebuild) {
         state.SkipWithError("the warm-up build failed");
         return;
     }
-    bool reused = false, restored = false, built = true;
+    bool reused = false, restored = false, loaded = false, built = true;
     double compile_seconds = 0, self_seconds = 0, tools_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -348,7 +350,7 @@ void RunF7(benchmark::State& state, bool rebuild) {
         const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
         timespec start{};
         clock_gettime(CLOCK_REALTIME, &start);
-        built = f7.Build(rebuild, &reused, &restored) && built;
+        built = f7.Build(rebuild, &reused, &restored, &loaded) && built;
         self_seconds += gBenchCpuSeconds(RUSAGE_SELF) - self_before;
         tools_seconds += gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before;
         const double first_tool = f7.FirstToolStart();
@@ -357,6 +359,7 @@ void RunF7(benchmark::State& state, bool rebuild) {
     const double n = double(state.iterations() ? state.iterations() : 1);
     state.counters["compile_ms"] = 1000 * compile_seconds / n;
     state.counters["restored"] = restored ? 1 : 0;
+    state.counters["loaded"] = loaded ? 1 : 0;
     state.counters["our_cpu_ms"] = 1000 * self_seconds / n;
     state.counters["tools_cpu_ms"] = 1000 * tools_seconds / n;
     state.counters["reused"] = reused ? 1 : 0;
