@@ -126,8 +126,9 @@ private:
     // and object file with its stamp; false when there can be none.
     bool MakeGenerationDocuments(const CCompilePreprocessor& preprocessor, std::string& out) const;
     std::string MakeGenerationResults() const;
-    // The pinyin helper's module and its stamp as text ("" without one):
-    // the ASCII output names come from it.
+    // The pinyin helper's module and its stamp as text ("" without one,
+    // "?" when its module cannot be named): the ASCII output names come
+    // from it.
     std::u16string MakeAsciiNameSource() const;
     // True, with the results and the saved debug information taken over,
     // when the stored record matches this build in every part. Without a

@@ -120,7 +120,9 @@ bool CPACompiler::MakeGenerationInputs(std::string& out) const {
         b.Text(GenText(value));
     }
 
-    // What makes the ASCII output names.
+    // What makes the ASCII output names; a helper whose module cannot be
+    // named could change unseen.
+    if (ascii_name_source_ == u"?") return false;
     b.Text(ascii_name_source_);
 
     // The control helpers: each one's name, handle and module.
