@@ -1,8 +1,10 @@
 // The generation record ("compile.qgen" in the object folder): what the last
 // build that generated the Android project without any message generated it
-// from, and what it left. A build whose documents are all unchanged (the
-// pre-processor deferred its run) leaves the generated project in place when
-// the record still matches in every part:
+// from, and what it left. A build whose documents are all unchanged (every
+// program file still has its recorded stamp, so nothing is loaded, or the
+// pre-processor deferred its run) leaves the generated project in place, or
+// restores the kept copy into an emptied Android project folder, when the
+// record still matches in every part:
 //   - the inputs the generator reads besides the documents: the plug-in
 //     module itself, the compiler version, the pre-processor's run record
 //     (the documents' names and stamps, the build signature), the request's
@@ -40,8 +42,8 @@
 // Record file (little-endian): u32 magic 0x0133C57E, u32 form, nine parts
 // (each u64 byte count and the bytes: inputs, documents, program files,
 // read list, read stamps, results, generated tree, kept copy's tree,
-// debug-information stamp), u64 check word over
-// every byte before it (FNV-1a).
+// debug-information stamp), u64 check word over every byte before it
+// (FNV-1a).
 #pragma once
 
 #include <cstdint>
