@@ -153,10 +153,9 @@ bool gSelectAndroidJar(const APK_STEP_CONTEXT& c, CMemBuffer& path) {
     return false;
 }
 
-bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
-    if (!c.request || !c.toolchain || !c.toolchain_inputs) return false;
-    if (!gCheckSdkPaths(c)) return false;
-
+bool gApkOutputPath(const APK_STEP_CONTEXT& c, std::u16string& apk) {
+    apk.clear();
+    if (!c.request) return false;
     const char16_t* name = ProjectSetting(c, u"project.out_apk_file_pure_name");
     if (!name[0]) name = c.request->project_name ? c.request->project_name : u"";
     const int64_t name_length = int64_t(gTextLen(name));
@@ -164,28 +163,80 @@ bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
         gReportBuildMessage(c.sink, nullptr, kMsgBadApkName, name);
         return false;
     }
-    const std::u16string apk = gWithPathSeparator(c.request->output_folder) + name + u".apk";
+    apk = gWithPathSeparator(c.request->output_folder) + name + u".apk";
     if (int64_t(apk.size()) > kMaxApkPathLength) {
         // the result record cannot hold it, and a cut path would name another file
         gReportBuildMessage(c.sink, nullptr, kMsgApkFailed, apk.c_str());
         Flush(c);
+        apk.clear();
         return false;
     }
+    return true;
+}
+
+std::u16string gApkKeystorePath(const APK_STEP_CONTEXT& c) {
+    if (!c.request) return u"";
+    const char16_t* store = c.request->release == 0 ? c.signing.debug_keystore : c.signing.release_keystore;
+    std::u16string keystore = store ? store : u"";
+    if (!keystore.empty() && !gIsPathSeparator(keystore[0]))
+        keystore = gWithPathSeparator(c.request->plugin_data_folder) + keystore;
+    return keystore;
+}
+
+std::u16string gApkWorkFolder(const APK_STEP_CONTEXT& c) {
+    return gWithPathSeparator(c.request ? c.request->output_folder : u"") + u"temp";
+}
+
+TOOLCHAIN_INPUT gApkToolchainInput(const APK_STEP_CONTEXT& c, const char16_t* android_jar, const std::u16string& work) {
+    return TOOLCHAIN_INPUT{c.jdk_root, ProjectSetting(c, u"project.jdk_ver_while_compile"), android_jar, u"",
+                           work.c_str()};
+}
+
+bool gApkToolchainHolds(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input) {
+    return c.toolchain && c.toolchain_inputs && c.toolchain->valid && c.toolchain_inputs->IsSet() &&
+           ToolchainInputsEqual(c.toolchain_inputs->Get(), input);
+}
+
+void gFillApkResult(const APK_STEP_CONTEXT& c, const std::u16string& apk) {
+    if (!c.result) return;
+    if (c.debug_info) {
+        c.debug_info->AddRef();
+        c.result->held_object = c.debug_info;
+    }
+    CopyInto(c.result->result_path, kCompileResultPathSize, apk);
+    const std::u16string package = c.package_name ? c.package_name : u"";
+    if (c.start_class_name) {
+        std::u16string launch = package + u"/" + package + u"." + c.start_class_name;
+        if (int64_t(launch.size()) > kMaxLaunchLength) gReportBuildMessage(c.sink, nullptr, kMsgLaunchTooLong, launch.c_str());
+        else CopyInto(c.result->launch_component, kCompileResultNameSize, launch);
+    }
+    CopyInto(c.result->main_package, kCompileResultNameSize, package);
+}
+
+void gReportApkBuilt(const APK_STEP_CONTEXT& c, const std::u16string& apk) {
+    gReportBuildMessage(c.sink, nullptr, kMsgApkBuilt, apk.c_str());
+    Flush(c);
+}
+
+bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
+    if (!c.request || !c.toolchain || !c.toolchain_inputs) return false;
+    if (!gCheckSdkPaths(c)) return false;
+
+    std::u16string apk;
+    if (!gApkOutputPath(c, apk)) return false;
     gReportBuildMessage(c.sink, nullptr, kMsgBuildingApk, apk.c_str());
     Flush(c);
 
-    const char16_t* jdk_version = ProjectSetting(c, u"project.jdk_ver_while_compile");
     CMemBuffer android_jar;
     if (!gSelectAndroidJar(c, android_jar)) return false;
-    const std::u16string work = gWithPathSeparator(c.request->output_folder) + u"temp";
+    const std::u16string work = gApkWorkFolder(c);
     gCreateDirectoryPath(work.c_str());
 
     CMemBuffer log;
     int64_t javac_offset = -1;
     bool built = false;
-    const TOOLCHAIN_INPUT input{c.jdk_root, jdk_version, android_jar.GetText(), u"", work.c_str()};
-    bool toolchain_ok = c.toolchain->valid && c.toolchain_inputs->IsSet() &&
-                        ToolchainInputsEqual(c.toolchain_inputs->Get(), input);
+    const TOOLCHAIN_INPUT input = gApkToolchainInput(c, android_jar.GetText(), work);
+    bool toolchain_ok = gApkToolchainHolds(c, input);
     if (!toolchain_ok) {
         c.toolchain_inputs->Clear();
         toolchain_ok = CheckToolchain(*c.toolchain, input, &log) == 1;
@@ -193,10 +244,7 @@ bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
     }
     if (toolchain_ok) {
         const bool debug = c.request->release == 0;
-        const std::u16string data = gWithPathSeparator(c.request->plugin_data_folder);
-        const char16_t* store = debug ? c.signing.debug_keystore : c.signing.release_keystore;
-        std::u16string keystore = store ? store : u"";
-        if (!keystore.empty() && !gIsPathSeparator(keystore[0])) keystore = data + keystore;
+        const std::u16string keystore = gApkKeystorePath(c);
         const std::u16string root = c.request->target_project_folder ? c.request->target_project_folder : u"";
         APK_BUILD_PARAMS params{root.c_str(),
                                 u"src",
@@ -219,23 +267,14 @@ bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
     }
     if (!log.IsTextEmpty())
         gMapJavaErrors(c, built ? MESSAGE_KIND_INFORMATION : MESSAGE_KIND_ERROR, log.GetText(), javac_offset);
-    gReportBuildMessage(c.sink, nullptr, built ? kMsgApkBuilt : kMsgApkFailed, apk.c_str());
-    Flush(c);
-    if (!built || !c.result) return built;
-
-    if (c.debug_info) {
-        c.debug_info->AddRef();
-        c.result->held_object = c.debug_info;
+    if (built) {
+        gReportApkBuilt(c, apk);
+    } else {
+        gReportBuildMessage(c.sink, nullptr, kMsgApkFailed, apk.c_str());
+        Flush(c);
     }
-    CopyInto(c.result->result_path, kCompileResultPathSize, apk);
-    const std::u16string package = c.package_name ? c.package_name : u"";
-    if (c.start_class_name) {
-        std::u16string launch = package + u"/" + package + u"." + c.start_class_name;
-        if (int64_t(launch.size()) > kMaxLaunchLength) gReportBuildMessage(c.sink, nullptr, kMsgLaunchTooLong, launch.c_str());
-        else CopyInto(c.result->launch_component, kCompileResultNameSize, launch);
-    }
-    CopyInto(c.result->main_package, kCompileResultNameSize, package);
-    return true;
+    if (built) gFillApkResult(c, apk);
+    return built;
 }
 
 void gOutputJavaErrorBlock(const APK_STEP_CONTEXT& c, const CDebugDocIndex* index, CPrgElement* element, int32_t kind,

@@ -89,6 +89,23 @@ bool gCheckSdkPaths(const APK_STEP_CONTEXT& c);
 bool gSelectAndroidJar(const APK_STEP_CONTEXT& c, CMemBuffer& path);
 // The whole APK build after generation; true when the APK was written.
 bool gBuildApkStep(const APK_STEP_CONTEXT& c);
+// The pieces of that step, for a build that may bring back the APK of an
+// earlier one instead of running the tools:
+// the APK it writes, "<output folder><pure name>.apk" (126 or 127 when the
+// name does not do);
+bool gApkOutputPath(const APK_STEP_CONTEXT& c, std::u16string& apk);
+// the keystore it signs with (a relative setting is below the plug-in data
+// folder);
+std::u16string gApkKeystorePath(const APK_STEP_CONTEXT& c);
+// its tools' work folder and what the toolchain is checked with;
+std::u16string gApkWorkFolder(const APK_STEP_CONTEXT& c);
+TOOLCHAIN_INPUT gApkToolchainInput(const APK_STEP_CONTEXT& c, const char16_t* android_jar, const std::u16string& work);
+// true when the toolchain is used as it stands, without a new check;
+bool gApkToolchainHolds(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input);
+// the result record's APK fields (and the debug information it holds) and
+// the message that the APK was built.
+void gFillApkResult(const APK_STEP_CONTEXT& c, const std::u16string& apk);
+void gReportApkBuilt(const APK_STEP_CONTEXT& c, const std::u16string& apk);
 // Writes the tools' log: each Java compiler error on the element its line
 // came from, consecutive lines of one element as one message.
 void gMapJavaErrors(const APK_STEP_CONTEXT& c, int32_t kind, const char16_t* text, int64_t start);

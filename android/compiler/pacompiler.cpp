@@ -230,15 +230,22 @@ int CPACompiler::CompileProject() {
 
     // 5. and 6.
     if (error_count_ >= kTooManyErrors) gReportBuildMessage(&sink_, nullptr, PAMSG_TOO_MANY_ERRORS);
-    if (error_count_ > 0) return 0;
+    if (error_count_ > 0) {
+        StoreApkRecord();  // drops what this build's step kept
+        return 0;
+    }
     // 7. and 8.
     // A build that left the generated project in place keeps the debug
-    // information saved with it.
+    // information saved with it. The APK this build's step wrote is kept
+    // when the generation record describes the project it came from.
+    bool generation_recorded = reused_output_;
     if (request_.release) {
-        if (!reused_output_) StoreGenerationRecord();
-        return 1;
+        if (!reused_output_) generation_recorded = StoreGenerationRecord();
+    } else if (!reused_output_) {
+        generation_recorded = SaveDebugInfo() && StoreGenerationRecord();
     }
-    if (!reused_output_ && SaveDebugInfo()) StoreGenerationRecord();
+    if (!generation_recorded) apk_generation_.clear();
+    StoreApkRecord();
     return 1;
 }
 

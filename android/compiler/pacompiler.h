@@ -21,6 +21,7 @@
 #include "progdoc/prgdoclist.h"
 
 class CCompilePreprocessor;
+struct APK_STEP_CONTEXT;
 class CPAComLibPlugin;
 class IComPluginOwner;
 struct PROJECT_DATA_TABLES;
@@ -92,6 +93,9 @@ public:
     // Of those, true when the Android project folder was empty and the
     // project came back from the copy kept in the object folder.
     bool RestoredGeneratedCopy() const { return restored_copy_; }
+    // After CompileProject: true when the APK came back from the copy kept
+    // in the object folder (pagenrecord.h) and no tool ran.
+    bool RestoredKeptApk() const { return restored_apk_; }
 
 private:
     // Loads every file of the request, in order, into the document list;
@@ -141,8 +145,27 @@ private:
     void BeginGenerationRecord(const CCompilePreprocessor& preprocessor);
     void EndGenerationRecord(int64_t messages_before);
     // After a build that ended without any message: stores the record when
-    // the generated project is still as the generation left it.
-    void StoreGenerationRecord();
+    // the generated project is still as the generation left it; true when
+    // stored.
+    bool StoreGenerationRecord();
+
+    // The kept APK (pagenrecord.h). The step's inputs as they stand now:
+    // `base` everything but the toolchain, `tools` the toolchain's tools,
+    // empty when the step would check the toolchain again; false when the
+    // step would stop before its tools.
+    bool MakeApkInputs(const APK_STEP_CONTEXT& c, std::string& base, std::string& tools) const;
+    // A build that reused the generated project: the kept APK restored into
+    // the linker output, the result record filled as the step fills it;
+    // false when anything differs, and the step runs.
+    bool RestoreKeptApk(const APK_STEP_CONTEXT& c);
+    // After a step that wrote the APK without any warning: the kept copy,
+    // recorded at the build's end (StoreApkRecord) when the generation
+    // record describes the generated project it was built from.
+    void KeepBuiltApk(const APK_STEP_CONTEXT& c, const std::string& base_before, const std::string& tools_before,
+                      const std::string& password_file_before);
+    void StoreApkRecord();
+    // Removes the kept APK and its record.
+    void DropKeptApk();
 
     CPAComLibPlugin* plugin_;
     IComPluginOwner* owner_;
@@ -184,6 +207,14 @@ private:
     // This build brought the generated project back from the kept copy.
     bool restored_copy_ = false;
     GEN_RECORD_PARTS record_parts_;
+    // What of the generation record a kept APK is tied to: set when the
+    // generated project was reused, or once the new record is stored.
+    std::string apk_generation_;
+    // The kept APK of this build's step, until its record is stored.
+    bool apk_pending_ = false;
+    std::string apk_inputs_;
+    std::string apk_kept_stamp_;
+    bool restored_apk_ = false;
     CGenerationReads generation_reads_;
     PreprocessorHook preprocessor_hook_ = nullptr;
     void* preprocessor_hook_user_ = nullptr;

@@ -1,12 +1,19 @@
 // The compiler driver's side of the generation record (pagenrecord.h): what
 // this build would generate from, compared with what the last generation
-// read and left, and the record written after a build without any message.
+// read and left, and the record written after a build without any message;
+// and of the kept APK: what the APK step would build from, compared with
+// what the last step that wrote the kept APK built from.
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <set>
 #include <string>
 
+#include "android/apk/keypasswords.h"
+#include "android/apk/paapksteps.h"
 #include "android/compiler/pacompiler.h"
 #include "android/designer/controlhelper.h"
 #include "android/plugin/paplugin.h"
@@ -47,6 +54,35 @@ bool StampGenModuleOf(const void* address, CGenRecordBytes& out) {
 }
 
 void GenModuleAnchor() {}
+
+// Every effective setting of a table and its parents, in key order, each
+// as GetText finds it; false for a chain too deep to follow.
+bool StampGenSettings(const CTextPropertyTable* settings, CGenRecordBytes& b) {
+    std::set<std::u16string> keys;
+    int depth = 0;
+    for (const CTextPropertyTable* t = settings; t && depth < kGenSettingsMaxDepth; t = t->GetParent(), ++depth)
+        for (int64_t i = 0; i < t->GetCount(); ++i) keys.insert(GenText(t->GetKeyAt(i)));
+    if (depth >= kGenSettingsMaxDepth) return false;
+    b.U32(settings ? 1 : 0);
+    b.U64(keys.size());
+    for (const std::u16string& key : keys) {
+        const char16_t* value = settings->GetText(key.c_str(), nullptr);
+        b.Text(key);
+        b.U32(value ? 1 : 0);
+        b.Text(GenText(value));
+    }
+    return true;
+}
+
+// What of a generation record a kept APK is tied to: everything the
+// generated project came from and its kept copy, not where it stands.
+std::string GenApkGenerationPart(const GEN_RECORD_PARTS& parts) {
+    if (parts.kept.empty()) return "";
+    CGenRecordBytes b;
+    for (const std::string* part : {&parts.inputs, &parts.documents, &parts.results, &parts.kept, &parts.debug_info})
+        b.Bytes(*part);
+    return std::move(b.bytes);
+}
 
 }  // namespace
 
@@ -106,19 +142,7 @@ bool CPACompiler::MakeGenerationInputs(std::string& out) const {
     b.Text(GenText(preview_class_.GetText()));
 
     // Every project setting as the generator would read it.
-    std::set<std::u16string> keys;
-    int depth = 0;
-    for (const CTextPropertyTable* t = request_.settings; t && depth < kGenSettingsMaxDepth; t = t->GetParent(), ++depth)
-        for (int64_t i = 0; i < t->GetCount(); ++i) keys.insert(GenText(t->GetKeyAt(i)));
-    if (depth >= kGenSettingsMaxDepth) return false;
-    b.U32(request_.settings ? 1 : 0);
-    b.U64(keys.size());
-    for (const std::u16string& key : keys) {
-        const char16_t* value = request_.settings->GetText(key.c_str(), nullptr);
-        b.Text(key);
-        b.U32(value ? 1 : 0);
-        b.Text(GenText(value));
-    }
+    if (!StampGenSettings(request_.settings, b)) return false;
 
     // What makes the ASCII output names; a helper whose module cannot be
     // named could change unseen.
@@ -266,6 +290,7 @@ bool CPACompiler::ReuseGeneratedOutput(const CCompilePreprocessor* preprocessor)
     const bool newer_sources = preprocessor && !source_stamps_.empty() && source_stamps_ != stored.sources;
     if (newer_sources) stored.sources = source_stamps_;
     if (from_copy || newer_sources) gStoreGenerationRecord(path, gFormatGenerationRecord(stored));
+    apk_generation_ = GenApkGenerationPart(stored);
     start_up_.debug_info->Release();
     start_up_.debug_info = loaded;
 
@@ -319,22 +344,178 @@ void CPACompiler::EndGenerationRecord(int64_t messages_before) {
     record_parts_.kept = std::move(kept.bytes);
 }
 
-void CPACompiler::StoreGenerationRecord() {
-    if (!record_pending_ || error_count_ != 0) return;
+bool CPACompiler::StoreGenerationRecord() {
+    if (!record_pending_ || error_count_ != 0) return false;
     record_pending_ = false;
     // The APK step must have left the generated project as it was.
     CGenRecordBytes tree;
     gStampGenTree(request_.target_project_folder, tree);
-    if (tree.bytes != record_parts_.tree) return;
+    if (tree.bytes != record_parts_.tree) return false;
     // A debug build saved its debug information already; a release build
     // keeps a copy beside the record.
     CMemBuffer debug_path;
     GetGenerationDebugInfoPath(debug_path);
     if (request_.release &&
         (!start_up_.debug_info || !start_up_.debug_info->SaveGroupDebugInfo(debug_path.GetText())))
-        return;
+        return false;
     CGenRecordBytes debug_stamp;
     gStampGenFile(debug_path.GetText(), debug_stamp);
     record_parts_.debug_info = std::move(debug_stamp.bytes);
-    gStoreGenerationRecord(record_path_, gFormatGenerationRecord(record_parts_));
+    if (!gStoreGenerationRecord(record_path_, gFormatGenerationRecord(record_parts_))) return false;
+    apk_generation_ = GenApkGenerationPart(record_parts_);
+    return true;
+}
+
+// --- the kept APK ---
+
+bool CPACompiler::MakeApkInputs(const APK_STEP_CONTEXT& c, std::string& base, std::string& tools) const {
+    base.clear();
+    tools.clear();
+    if (!c.request || !c.toolchain || !c.toolchain_inputs) return false;
+    // The step's own texts, found without a message.
+    APK_STEP_CONTEXT quiet = c;
+    IMessageOuter* no_sink = nullptr;
+    quiet.sink = &no_sink;
+    quiet.helper = nullptr;
+    std::u16string apk;
+    CMemBuffer android_jar;
+    if (GenText(c.jdk_root)[0] == 0 || GenText(c.sdk_root)[0] == 0 || !gApkOutputPath(quiet, apk) ||
+        !gSelectAndroidJar(quiet, android_jar))
+        return false;
+
+    CGenRecordBytes b;
+    // The code that builds, the request and every project setting.
+    if (!StampGenModuleOf(reinterpret_cast<const void*>(&GenModuleAnchor), b)) return false;
+    b.U32(kCompilerCacheVersion);
+    const COMPILE_REQUEST& r = *c.request;
+    b.I64(r.release);
+    b.Text(GenText(r.project_name));
+    for (const char16_t* folder : {r.project_folder, r.plugin_data_folder, r.target_project_folder, r.output_folder})
+        b.Text(GenText(folder));
+    if (!StampGenSettings(r.settings, b)) return false;
+    b.Text(apk);
+    // The roots and what they came from, the tools' messages.
+    for (const char16_t* text : {c.jdk_root, c.sdk_root, c.java_sdk_setting, c.android_sdk_setting}) b.Text(GenText(text));
+    b.U32(c.detail ? 1 : 0);
+    b.U32(c.translate_java_error ? 1 : 0);
+    // The platform library and the platforms it was chosen from.
+    b.Text(GenText(android_jar.GetText()));
+    gStampGenFile(GenText(android_jar.GetText()), b);
+    gStampGenNames(gWithPathSeparator(c.sdk_root) + u"platforms", b);
+    // Signing: the settings, the keystore and where the passwords come
+    // from (the password file; without an entry, the plug-in's built-in
+    // password, which the module's stamp covers). No password is kept.
+    const APK_SIGNING_SETTINGS& s = c.signing;
+    for (const char16_t* text : {s.debug_keystore, s.debug_alias, s.release_keystore, s.release_alias,
+                                 s.digest_algorithm, s.signature_algorithm})
+        b.Text(GenText(text));
+    const std::u16string keystore = gApkKeystorePath(c);
+    b.Text(keystore);
+    gStampGenFile(keystore, b);
+    const std::u16string password_file = gUtf8ToUtf16(gKeyPasswordFile());
+    b.Text(password_file);
+    gStampGenFile(password_file, b);
+    // What generation found.
+    b.I64(c.min_api_level);
+    b.I64(c.target_api_level);
+    b.Text(GenText(c.package_name));
+    b.U32(c.start_class_name ? 1 : 0);
+    b.Text(GenText(c.start_class_name));
+    base = std::move(b.bytes);
+
+    // The toolchain the step runs as it stands: every tool and jar.
+    const std::u16string work = gApkWorkFolder(quiet);
+    if (!gApkToolchainHolds(quiet, gApkToolchainInput(quiet, android_jar.GetText(), work))) return true;
+    const TOOLCHAIN& t = *c.toolchain;
+    CGenRecordBytes k;
+    k.I64(t.api_level);
+    for (const CMemBuffer* text : {&t.sdk_root, &t.android_jar, &t.target_version, &t.work_dir})
+        k.Text(GenText(text->GetText()));
+    gStampGenFile(GenText(t.android_jar.GetText()), k);
+    k.U32(TOOL_COUNT);
+    for (const CMemBuffer& tool : t.tools) {
+        k.Text(GenText(tool.GetText()));
+        gStampGenFile(GenText(tool.GetText()), k);
+    }
+    tools = std::move(k.bytes);
+    return true;
+}
+
+bool CPACompiler::RestoreKeptApk(const APK_STEP_CONTEXT& c) {
+    std::u16string record_path, kept_path;
+    std::string bytes, base, tools;
+    APK_RECORD_PARTS stored;
+    if (!MayReuseGeneratedOutput() || apk_generation_.empty() || !gApkRecordPath(request_.object_folder, record_path) ||
+        !gKeptApkPath(request_.object_folder, kept_path) || !gLoadGenerationRecord(record_path, bytes) ||
+        !gParseApkRecord(bytes, stored) || stored.generation != apk_generation_ ||
+        !MakeApkInputs(c, base, tools) || tools.empty() || stored.inputs != base + tools)
+        return false;
+    CGenRecordBytes kept_now;
+    gStampGenFile(kept_path, kept_now);
+    if (kept_now.bytes != stored.kept) return false;
+
+    // The kept APK, as a real copy under the name the step writes; a copy
+    // that is not exactly the kept file is removed, and the step runs.
+    APK_STEP_CONTEXT quiet = c;
+    IMessageOuter* no_sink = nullptr;
+    quiet.sink = &no_sink;
+    quiet.helper = nullptr;
+    std::u16string apk;
+    if (!gApkOutputPath(quiet, apk) || !gCreateDirectoryPath(GenText(request_.output_folder))) return false;
+    const std::string native_apk = gNativePath(apk);
+    if (unlink(native_apk.c_str()) != 0 && errno != ENOENT) return false;
+    CGenRecordBytes copied_from, copy;
+    if (!gCopyKeptFile(kept_path, apk, copied_from, copy) || copied_from.bytes != stored.kept) {
+        unlink(native_apk.c_str());
+        return false;
+    }
+    restored_apk_ = true;
+    gReportApkBuilt(c, apk);
+    gFillApkResult(c, apk);
+    return true;
+}
+
+void CPACompiler::KeepBuiltApk(const APK_STEP_CONTEXT& c, const std::string& base_before,
+                               const std::string& tools_before, const std::string& password_file_before) {
+    apk_pending_ = false;
+    // Everything the step read as it was before it ran (the toolchain as
+    // the step left it when it checked it first), and the password file as
+    // it was before the password was read.
+    std::string base, tools;
+    CGenRecordBytes password_file;
+    gStampGenFile(gUtf8ToUtf16(gKeyPasswordFile()), password_file);
+    if (!MakeApkInputs(c, base, tools) || tools.empty() || base != base_before ||
+        (!tools_before.empty() && tools != tools_before) || password_file.bytes != password_file_before)
+        return;
+    std::u16string kept_path, apk;
+    APK_STEP_CONTEXT quiet = c;
+    IMessageOuter* no_sink = nullptr;
+    quiet.sink = &no_sink;
+    quiet.helper = nullptr;
+    if (!gKeptApkPath(request_.object_folder, kept_path) || !gApkOutputPath(quiet, apk)) return;
+    CGenRecordBytes copied_from, kept;
+    if (!gCopyKeptFile(apk, kept_path, copied_from, kept)) {
+        unlink(gNativePath(kept_path).c_str());
+        return;
+    }
+    apk_inputs_ = base + tools;
+    apk_kept_stamp_ = std::move(kept.bytes);
+    apk_pending_ = true;
+}
+
+void CPACompiler::StoreApkRecord() {
+    if (!apk_pending_) return;
+    apk_pending_ = false;
+    std::u16string record_path;
+    if (error_count_ == 0 && !apk_generation_.empty() && gApkRecordPath(request_.object_folder, record_path) &&
+        gStoreGenerationRecord(record_path,
+                               gFormatApkRecord(APK_RECORD_PARTS{apk_generation_, apk_inputs_, apk_kept_stamp_})))
+        return;
+    DropKeptApk();
+}
+
+void CPACompiler::DropKeptApk() {
+    std::u16string record_path, kept_path;
+    if (gApkRecordPath(request_.object_folder, record_path)) gRemoveGenerationRecord(record_path);
+    if (gKeptApkPath(request_.object_folder, kept_path)) unlink(gNativePath(kept_path).c_str());
 }

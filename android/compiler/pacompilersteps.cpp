@@ -4,6 +4,7 @@
 #include <string>
 
 #include "android/compiler/pacompiler.h"
+#include "android/apk/keypasswords.h"
 #include "android/apk/paapksteps.h"
 #include "android/messages/pamessages.h"
 #include "android/output/paoutputgen.h"
@@ -11,6 +12,7 @@
 #include "android/plugin/paplugin.h"
 #include "android/plugin/pasettings.h"
 #include "progdoc/prgdocdata.h"
+#include "platform/wtext.h"
 #include "progdoc/prgelement.h"
 
 namespace {
@@ -68,6 +70,10 @@ void CPACompiler::GenerateOutput() {
 void CPACompiler::BuildApk() {
     if (!generated_ || !plugin_) return;
     CPAGlobalSetting& global = plugin_->GetGlobalSetting();
+    // The password file as it stood before the password was read from it.
+    CGenRecordBytes password_stamp;
+    gStampGenFile(gUtf8ToUtf16(gKeyPasswordFile()), password_stamp);
+    const std::string password_file = std::move(password_stamp.bytes);
     std::u16string password;
     APK_STEP_CONTEXT c{};
     c.sink = &sink_;
@@ -92,5 +98,16 @@ void CPACompiler::BuildApk() {
     c.load_documents = &CPACompiler::LoadDocumentsOnDemand;
     c.load_documents_user = this;
     c.project_data = project_data_;
-    gBuildApkStep(c);
+    // An APK built from this very generated project with the same inputs
+    // comes back from the kept copy; otherwise the tools run, and whatever
+    // was kept describes another build.
+    if (reused_output_ && RestoreKeptApk(c)) return;
+    DropKeptApk();
+    std::string base_before, tools_before;
+    const bool stamped = MayReuseGeneratedOutput() && MakeApkInputs(c, base_before, tools_before);
+    const int64_t warnings = warning_count_, errors = error_count_;
+    const bool built = gBuildApkStep(c);
+    // A step that said anything (a warning) says it again next time.
+    if (built && stamped && warnings == warning_count_ && errors == error_count_)
+        KeepBuiltApk(c, base_before, tools_before, password_file);
 }

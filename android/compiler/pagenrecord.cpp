@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <cstdlib>
 
 #include "android/output/paoutputgen.h"
@@ -26,6 +27,8 @@ constexpr uint32_t kGenRecordMagic = 0x0133C57E;
 constexpr uint32_t kGenRecordForm = 2;
 constexpr uint64_t kGenRecordMaxBytes = uint64_t(256) << 20;
 constexpr int kGenTreeMaxDepth = 64;
+constexpr uint32_t kApkRecordMagic = 0x0133C5A9;
+constexpr uint32_t kApkRecordForm = 1;
 
 enum : uint32_t {
     kGenEntryMissing = 0,
@@ -210,20 +213,21 @@ bool CGenerationReads::StampListAgain(const std::string& list, CGenRecordBytes& 
     return true;
 }
 
-std::string gFormatGenerationRecord(const GEN_RECORD_PARTS& parts) {
+namespace {
+
+// A record file: u32 magic, u32 form, each part (u64 byte count and the
+// bytes), u64 check word over every byte before it.
+std::string FormatRecordParts(uint32_t magic, uint32_t form, std::initializer_list<const std::string*> parts) {
     CGenRecordBytes out;
-    out.U32(kGenRecordMagic);
-    out.U32(kGenRecordForm);
-    for (const std::string* part :
-         {&parts.inputs, &parts.documents, &parts.sources, &parts.read_list, &parts.read_stamps, &parts.results,
-          &parts.tree, &parts.kept,
-          &parts.debug_info})
-        out.Bytes(*part);
+    out.U32(magic);
+    out.U32(form);
+    for (const std::string* part : parts) out.Bytes(*part);
     out.U64(gCacheCheckWord(out.bytes.data(), int64_t(out.bytes.size())));
     return std::move(out.bytes);
 }
 
-bool gParseGenerationRecord(const std::string& bytes, GEN_RECORD_PARTS& parts) {
+bool ParseRecordParts(const std::string& bytes, uint32_t magic, uint32_t form,
+                      std::initializer_list<std::string*> parts) {
     constexpr size_t kHead = 2 * sizeof(uint32_t);
     if (bytes.size() < kHead + sizeof(uint64_t)) return false;
     const size_t body = bytes.size() - sizeof(uint64_t);
@@ -232,13 +236,10 @@ bool gParseGenerationRecord(const std::string& bytes, GEN_RECORD_PARTS& parts) {
     if (check != gCacheCheckWord(bytes.data(), int64_t(body))) return false;
     uint32_t head[2] = {0, 0};
     std::memcpy(head, bytes.data(), sizeof head);
-    if (head[0] != kGenRecordMagic || head[1] != kGenRecordForm) return false;
+    if (head[0] != magic || head[1] != form) return false;
     const std::string content = bytes.substr(0, body);
     size_t at = kHead;
-    for (std::string* part :
-         {&parts.inputs, &parts.documents, &parts.sources, &parts.read_list, &parts.read_stamps, &parts.results,
-          &parts.tree, &parts.kept,
-          &parts.debug_info}) {
+    for (std::string* part : parts) {
         uint64_t n = 0;
         if (!ReadGenU64(content, at, n) || n > content.size() - at) return false;
         part->assign(content, at, size_t(n));
@@ -247,13 +248,48 @@ bool gParseGenerationRecord(const std::string& bytes, GEN_RECORD_PARTS& parts) {
     return at == content.size();
 }
 
-bool gGenerationRecordPath(const char16_t* object_folder, std::u16string& out) {
+// A file of the object folder; false without an object folder.
+bool ObjectFolderFilePath(const char16_t* object_folder, const char16_t* name, std::u16string& out) {
     out.clear();
     if (!object_folder || !object_folder[0]) return false;
     out = object_folder;
     if (out.back() != u'/' && out.back() != u'\\') out += u'/';
-    out += kGenerationRecordFileName;
+    out += name;
     return true;
+}
+
+}  // namespace
+
+std::string gFormatGenerationRecord(const GEN_RECORD_PARTS& parts) {
+    return FormatRecordParts(kGenRecordMagic, kGenRecordForm,
+                             {&parts.inputs, &parts.documents, &parts.sources, &parts.read_list, &parts.read_stamps,
+                              &parts.results, &parts.tree, &parts.kept, &parts.debug_info});
+}
+
+bool gParseGenerationRecord(const std::string& bytes, GEN_RECORD_PARTS& parts) {
+    return ParseRecordParts(bytes, kGenRecordMagic, kGenRecordForm,
+                            {&parts.inputs, &parts.documents, &parts.sources, &parts.read_list, &parts.read_stamps,
+                             &parts.results, &parts.tree, &parts.kept, &parts.debug_info});
+}
+
+std::string gFormatApkRecord(const APK_RECORD_PARTS& parts) {
+    return FormatRecordParts(kApkRecordMagic, kApkRecordForm, {&parts.generation, &parts.inputs, &parts.kept});
+}
+
+bool gParseApkRecord(const std::string& bytes, APK_RECORD_PARTS& parts) {
+    return ParseRecordParts(bytes, kApkRecordMagic, kApkRecordForm, {&parts.generation, &parts.inputs, &parts.kept});
+}
+
+bool gGenerationRecordPath(const char16_t* object_folder, std::u16string& out) {
+    return ObjectFolderFilePath(object_folder, kGenerationRecordFileName, out);
+}
+
+bool gApkRecordPath(const char16_t* object_folder, std::u16string& out) {
+    return ObjectFolderFilePath(object_folder, kApkRecordFileName, out);
+}
+
+bool gKeptApkPath(const char16_t* object_folder, std::u16string& out) {
+    return ObjectFolderFilePath(object_folder, kKeptApkFileName, out);
 }
 
 bool gLoadGenerationRecord(const std::u16string& path, std::string& bytes) {
@@ -280,12 +316,7 @@ bool gRemoveGenerationRecord(const std::u16string& path) {
 }
 
 bool gGeneratedCopyPath(const char16_t* object_folder, std::u16string& out) {
-    out.clear();
-    if (!object_folder || !object_folder[0]) return false;
-    out = object_folder;
-    if (out.back() != u'/' && out.back() != u'\\') out += u'/';
-    out += kGeneratedCopyFolderName;
-    return true;
+    return ObjectFolderFilePath(object_folder, kGeneratedCopyFolderName, out);
 }
 
 namespace {
@@ -397,6 +428,18 @@ bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to, CG
     to_stamp.U32(kGenEntryFolder);
     return CopyGenTreeBelow(source, target, "", 0, from_stamp, to_stamp);
 }
+
+bool gCopyKeptFile(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
+                   CGenRecordBytes& to_stamp) {
+    struct stat st, copy;
+    if (!CopyGenFile(gNativePath(from), gNativePath(to), st, copy)) return false;
+    from_stamp.U32(kGenEntryFile);
+    WriteGenFileStatus(st, from_stamp);
+    to_stamp.U32(kGenEntryFile);
+    WriteGenFileStatus(copy, to_stamp);
+    return true;
+}
+
 
 namespace {
 

@@ -53,6 +53,28 @@
 inline constexpr const char16_t* kGenerationRecordFileName = u"compile.qgen";
 inline constexpr const char16_t* kGeneratedCopyFolderName = u"compile.qgen.project";
 
+// The kept APK ("compile.qapk.apk" in the object folder): a real copy of the
+// APK that the last APK step without any warning wrote, made right after
+// it, and its record ("compile.qapk"). A build that reused the generated
+// project (left in place or restored from the kept copy) and whose APK
+// inputs all hold restores the kept APK into the linker output instead of
+// running the tools. The record holds
+//   - the generation it was built from: the generation record's results,
+//     kept copy's tree, debug-information stamp and inputs;
+//   - the APK step's inputs: the request's names, folders and flags, every
+//     effective project setting, the plug-in module, the SDK and JDK roots
+//     and their settings, the toolchain's every tool and jar with its stamp
+//     (the step runs exactly those), the platform library chosen and the
+//     platform folders' names, the signing settings, the keystore's stamp
+//     and the password file's path and stamp (never a password);
+//   - the kept APK's stamp as the copy left it.
+// A step that runs removes both first; anything missing, damaged or
+// different means the step runs.
+// Record file: u32 magic 0x0133C5A9, u32 form, the three parts as above
+// (u64 byte count and bytes each), u64 check word (FNV-1a).
+inline constexpr const char16_t* kApkRecordFileName = u"compile.qapk";
+inline constexpr const char16_t* kKeptApkFileName = u"compile.qapk.apk";
+
 // A byte string that record parts are written into.
 class CGenRecordBytes {
 public:
@@ -138,8 +160,18 @@ struct GEN_RECORD_PARTS {
 std::string gFormatGenerationRecord(const GEN_RECORD_PARTS& parts);
 bool gParseGenerationRecord(const std::string& bytes, GEN_RECORD_PARTS& parts);
 
+// The parts of a kept APK's record, in file order.
+struct APK_RECORD_PARTS {
+    std::string generation, inputs, kept;
+};
+std::string gFormatApkRecord(const APK_RECORD_PARTS& parts);
+bool gParseApkRecord(const std::string& bytes, APK_RECORD_PARTS& parts);
+
 // The record file in the object folder; false without an object folder.
 bool gGenerationRecordPath(const char16_t* object_folder, std::u16string& out);
+// The kept APK's record and the kept APK; false without an object folder.
+bool gApkRecordPath(const char16_t* object_folder, std::u16string& out);
+bool gKeptApkPath(const char16_t* object_folder, std::u16string& out);
 // Reads the file (a regular file of reasonable size); false otherwise.
 bool gLoadGenerationRecord(const std::u16string& path, std::string& bytes);
 // Writes it atomically (temporary file and rename).
@@ -159,3 +191,9 @@ bool gGeneratedCopyPath(const char16_t* object_folder, std::u16string& out);
 // to remove, and the stamps are then incomplete.
 bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
                         CGenRecordBytes& to_stamp);
+// One regular file copied as gCopyGeneratedTree copies it into `to`, which
+// must not exist; both files' stamps as gStampGenFile writes them, each as
+// it stood once copied. False for anything else, a file that changes while
+// copied or any failed call (a partial `to` is left for the caller).
+bool gCopyKeptFile(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
+                   CGenRecordBytes& to_stamp);

@@ -23,6 +23,7 @@
 #include "../android/elementtree.h"
 #include "../android/fakeowner.h"
 #include "android/compiler/pacompiler.h"
+#include "android/apk/keypasswords.h"
 #include "android/compiler/pagenrecord.h"
 #include "android/plugin/paplugin.h"
 #include "android/plugin/pasettings.h"
@@ -126,10 +127,16 @@ protected:
         r.file_paths = paths_.data();
         setenv("TESSOR_RECORD_FILE", farm_.record.c_str(), 1);
         unsetenv("TESSOR_RECORD_FAIL");
+        // the password file of the test's own
+        if (const char* config = std::getenv("XDG_CONFIG_HOME")) saved_config_ = config;
+        had_config_ = std::getenv("XDG_CONFIG_HOME") != nullptr;
+        setenv("XDG_CONFIG_HOME", (farm_.root + "/config").c_str(), 1);
     }
     void TearDown() override {
         info_->Release();
         unsetenv("TESSOR_RECORD_FILE");
+        if (had_config_) setenv("XDG_CONFIG_HOME", saved_config_.c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
     }
 
     struct Build {
@@ -138,7 +145,13 @@ protected:
         bool tools_ran = false;
         bool restored = false;
         bool loaded = false;  // the program documents were loaded
+        bool apk_restored = false;
+        std::string tool_record;  // what the stand-in tools recorded
         std::vector<std::u16string> messages;
+        std::vector<std::u16string> all_lines;  // every output line, of any kind
+        // the result record
+        std::u16string result_path, launch_component, main_package;
+        bool holds_debug_info = false;
     };
     // Other plug-ins the host offers, before the Android plug-in starts.
     virtual void AddPlugins() {}
@@ -155,18 +168,28 @@ protected:
         }
         info_->request.rebuild = rebuild ? 1 : 0;
         Build b;
+        auto* result = new CCompileResultInfoObject;
         {
-            CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+            CPACompiler compiler(&plugin_, info_, nullptr, result);
             compiler.SetGenerationClock(F7ReuseClock);
             compiler.SetFileClock(file_clock_);
             b.result = compiler.CompileProject();
             b.loaded = compiler.GetDocuments().GetCount() > 0;
             b.reused = compiler.ReusedGeneratedOutput();
             b.restored = compiler.RestoredGeneratedCopy();
+            b.apk_restored = compiler.RestoredKeptApk();
         }
-        b.tools_ran = CToolFarm::Read(farm_.record).find("javac\n") != std::string::npos;
-        for (const auto& line : owner_.lines)
+        b.result_path = result->result.result_path;
+        b.launch_component = result->result.launch_component;
+        b.main_package = result->result.main_package;
+        b.holds_debug_info = result->result.held_object != nullptr;
+        result->Release();
+        b.tool_record = CToolFarm::Read(farm_.record);
+        b.tools_ran = b.tool_record.find("javac\n") != std::string::npos;
+        for (const auto& line : owner_.lines) {
+            b.all_lines.push_back(line.text);
             if (line.kind >= 2) b.messages.push_back(line.text);
+        }
         return b;
     }
     // The generated project and the debug information as they stand.
@@ -264,6 +287,8 @@ protected:
 
     bool empty_folders_ = false;
     int64_t (*file_clock_)() = nullptr;
+    std::string saved_config_;
+    bool had_config_ = false;
     CToolFarm farm_;
     std::string project_, android_, objects_, debug_, output_, document_, library_;
     CFakeOwner owner_;
@@ -292,7 +317,8 @@ TEST_F(F7ReuseTest, NothingChangedLeavesTheGeneratedProjectAndStillBuildsTheApk)
     const Build second = F7();
     EXPECT_EQ(second.result, 1) << Messages(second);
     EXPECT_TRUE(second.reused);
-    EXPECT_TRUE(second.tools_ran);  // the APK step runs as always
+    EXPECT_FALSE(second.tools_ran);  // the kept APK comes back
+    EXPECT_TRUE(second.apk_restored);
     EXPECT_EQ(TreeTimes(android_), times);  // nothing was written again
     struct stat dbg_after;
     ASSERT_EQ(stat((debug_ + "你好安卓.dbg").c_str(), &dbg_after), 0);
@@ -366,7 +392,8 @@ TEST_F(F7ReuseTest, ReleaseAndDebugEachGenerateTheirOwnProject) {
     const Build release_again = F7();
     EXPECT_EQ(release_again.result, 1) << Messages(release_again);
     EXPECT_TRUE(release_again.reused);
-    EXPECT_TRUE(release_again.tools_ran);
+    EXPECT_FALSE(release_again.tools_ran);
+    EXPECT_TRUE(release_again.apk_restored);
     EXPECT_EQ(ReadTree(android_), released);
     const Build release_full = F7(true);
     EXPECT_FALSE(release_full.reused);
@@ -423,6 +450,8 @@ TEST_F(F7ReuseTest, AGenerationWithAMessageIsNeverReused) {
 TEST_F(F7ReuseTest, AFailedApkStepLeavesNoRecord) {
     ASSERT_EQ(F7().result, 1);
     ASSERT_TRUE(F7().reused);
+    // without the kept APK the step runs
+    fs::remove(objects_ + gUtf16ToUtf8(kKeptApkFileName));
     setenv("TESSOR_RECORD_FAIL", "javac", 1);
     const Build failed = F7();
     unsetenv("TESSOR_RECORD_FAIL");
@@ -515,8 +544,9 @@ TEST_F(F7KeptCopyTest, NothingChangedRestoresTheKeptCopyIntoTheEmptiedFolder) {
     EXPECT_EQ(second.result, 1) << Messages(second);
     EXPECT_TRUE(second.reused);
     EXPECT_TRUE(second.restored);
-    EXPECT_FALSE(second.loaded);    // the files' stamps vouch for the documents
-    EXPECT_TRUE(second.tools_ran);  // the APK step runs as always
+    EXPECT_FALSE(second.loaded);     // the files' stamps vouch for the documents
+    EXPECT_FALSE(second.tools_ran);  // the kept APK comes back
+    EXPECT_TRUE(second.apk_restored);
     EXPECT_EQ(Output(), generated);
     EXPECT_EQ(TreeTimes(android_), times);  // modification times as generated
     EXPECT_EQ(TreeStats(Copy()), kept);     // the copy is left as it was
@@ -582,6 +612,8 @@ TEST_F(F7KeptCopyTest, NothingChangedRestoresTheKeptCopyIntoTheEmptiedFolder) {
 TEST_F(F7KeptCopyTest, AJavaErrorLoadsTheDocumentsToPlaceIt) {
     ASSERT_EQ(F7().result, 1);
     ASSERT_FALSE(F7().loaded);
+    // without the kept APK the step runs
+    fs::remove(objects_ + gUtf16ToUtf8(kKeptApkFileName));
     setenv("TESSOR_RECORD_FAIL", "javac", 1);
     const Build failed = F7();
     unsetenv("TESSOR_RECORD_FAIL");
@@ -589,6 +621,199 @@ TEST_F(F7KeptCopyTest, AJavaErrorLoadsTheDocumentsToPlaceIt) {
     EXPECT_TRUE(failed.restored);
     EXPECT_TRUE(failed.loaded);
     EXPECT_NE(Messages(failed).find("failing as asked"), std::string::npos) << Messages(failed);
+}
+
+// The kept APK: with the Android project folder and the linker output
+// emptied before every build, a build with nothing changed brings the APK
+// of the last build back from the object folder and runs no tool; the
+// keystores are the test's own.
+class F7KeptApkTest : public F7KeptCopyTest {
+protected:
+    void SetUp() override {
+        F7KeptCopyTest::SetUp();
+        debug_keystore_ = farm_.root + "/keys/qdebug.keystore";
+        release_keystore_ = farm_.root + "/keys/qrelease.keystore";
+        CToolFarm::Write(release_keystore_, "release keys");
+        CPAGlobalSetting& global = plugin_.GetGlobalSetting();
+        global.debug_keystore.SetText(farm_.W(debug_keystore_).c_str());
+        global.release_keystore.SetText(farm_.W(release_keystore_).c_str());
+    }
+    std::string Apk() const { return output_ + "你好安卓.apk"; }
+    std::string KeptApk() const { return objects_ + gUtf16ToUtf8(kKeptApkFileName); }
+    std::string ApkRecord() const { return objects_ + gUtf16ToUtf8(kApkRecordFileName); }
+    // The build restored the kept APK: no tool ran, the APK in the linker
+    // output is a real copy of the kept one, and the result record is the
+    // step's.
+    void ExpectRestored(const Build& b, const Build& built) {
+        EXPECT_EQ(b.result, 1) << Messages(b);
+        EXPECT_TRUE(b.apk_restored);
+        EXPECT_EQ(b.tool_record, "");
+        const std::string path = gUtf16ToUtf8(b.result_path);
+        ASSERT_TRUE(fs::exists(path));
+        EXPECT_EQ(CToolFarm::Read(path), CToolFarm::Read(KeptApk()));
+        struct stat apk, kept;
+        ASSERT_EQ(stat(path.c_str(), &apk), 0);
+        ASSERT_EQ(stat(KeptApk().c_str(), &kept), 0);
+        EXPECT_NE(apk.st_ino, kept.st_ino);
+        EXPECT_EQ(apk.st_nlink, 1u);
+        EXPECT_EQ(apk.st_size, kept.st_size);
+        EXPECT_EQ(apk.st_mtim.tv_nsec, kept.st_mtim.tv_nsec);
+        EXPECT_EQ(b.result_path, built.result_path);
+        EXPECT_EQ(b.launch_component, built.launch_component);
+        EXPECT_EQ(b.main_package, built.main_package);
+        EXPECT_TRUE(b.holds_debug_info);
+        EXPECT_EQ(b.messages, built.messages);
+    }
+    // The build ran the APK step.
+    void ExpectBuilt(const Build& b) {
+        EXPECT_EQ(b.result, 1) << Messages(b);
+        EXPECT_FALSE(b.apk_restored);
+        EXPECT_TRUE(b.tools_ran);
+        EXPECT_NE(b.tool_record.find("zipalign\n"), std::string::npos);
+        const std::string path = gUtf16ToUtf8(b.result_path);
+        EXPECT_EQ(path.rfind(output_, 0), 0u) << path;
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_EQ(CToolFarm::Read(path), CToolFarm::Read(KeptApk()));
+    }
+    std::string debug_keystore_, release_keystore_;
+};
+
+TEST_F(F7KeptApkTest, NothingChangedRestoresTheKeptApkAndRunsNoTool) {
+    const Build first = F7();
+    ASSERT_EQ(first.result, 1) << Messages(first);
+    ExpectBuilt(first);
+    ASSERT_TRUE(fs::exists(ApkRecord()));
+    EXPECT_EQ(first.result_path, farm_.W(Apk()));
+    EXPECT_FALSE(first.main_package.empty());
+    EXPECT_FALSE(first.launch_component.empty());
+    // No password in the record.
+    EXPECT_EQ(CToolFarm::Read(ApkRecord()).find("quarnel"), std::string::npos);
+    const std::u16string password = kDefaultKeyPassword;
+    EXPECT_EQ(CToolFarm::Read(ApkRecord())
+                  .find(std::string(reinterpret_cast<const char*>(password.data()), password.size() * 2)),
+              std::string::npos);
+
+    const Build second = F7();
+    ExpectRestored(second, first);
+    EXPECT_TRUE(second.restored);
+    EXPECT_FALSE(second.loaded);
+    // The restore writes no tool step's message; every line it writes the
+    // step wrote too.
+    EXPECT_LT(second.all_lines.size(), first.all_lines.size());
+    for (const std::u16string& line : second.all_lines)
+        EXPECT_NE(std::find(first.all_lines.begin(), first.all_lines.end(), line), first.all_lines.end())
+            << gUtf16ToUtf8(line);
+    // Again, and with the folders left as they are.
+    ExpectRestored(F7(), first);
+    empty_folders_ = false;
+    ExpectRestored(F7(), first);
+}
+
+// Each change the APK depends on: the next build runs the APK step and keeps
+// its APK, and the one after it restores that again.
+TEST_F(F7KeptApkTest, EveryChangeTheApkDependsOnRunsTheStepAgain) {
+    struct ApkChange {
+        const char* name;
+        std::function<void()> change;
+        bool rebuild;
+    };
+    CPAGlobalSetting& global = plugin_.GetGlobalSetting();
+    const std::string other_keystore = farm_.root + "/keys/other.keystore";
+    CToolFarm::Write(other_keystore, "other keys");
+    auto replace_file = [](const std::string& path, const std::string& bytes) {
+        fs::remove(path);
+        CToolFarm::Write(path, bytes);
+    };
+    const std::vector<ApkChange> changes = {
+        {"a tool binary replaced",
+         [&] {
+             const std::string javac = farm_.jdk + "/bin/javac";
+             fs::remove(javac);
+             fs::copy_file(RECORD_TOOL, javac);
+             fs::permissions(javac, fs::perms::owner_all);
+         },
+         false},
+        {"a build tool replaced",
+         [&] {
+             const std::string zipalign = farm_.sdk + "/build-tools/23.0.0/zipalign";
+             fs::remove(zipalign);
+             fs::copy_file(RECORD_TOOL, zipalign);
+             fs::permissions(zipalign, fs::perms::owner_all);
+         },
+         false},
+        {"the ApkBuilder's jar changed", [&] { replace_file(farm_.sdk + "/tools/lib/sdklib.jar", "jar two"); }, false},
+        {"android.jar changed", [&] { replace_file(farm_.AndroidJar(), "jar two"); }, false},
+        {"the keystore replaced", [&] { replace_file(debug_keystore_, "new keys"); }, false},
+        {"the keystore edited, its time kept", [&] { EditKeepingTheTime(debug_keystore_); }, false},
+        {"the password file changed", [&] { ASSERT_TRUE(gSetKeyPassword(KEY_PASSWORD_DEBUG, u"另一个口令")); }, false},
+        {"the password back to the default", [&] { ASSERT_TRUE(gSetKeyPassword(KEY_PASSWORD_DEBUG, u"")); }, false},
+        {"the key alias", [&] { global.debug_key_alias.SetText(u"otheralias"); }, false},
+        {"the keystore path", [&] { global.debug_keystore.SetText(farm_.W(other_keystore).c_str()); }, false},
+        {"the signature algorithm", [&] { global.sign_signature_algorithm.SetText(u"SHA256withRSA"); }, false},
+        {"the tools' detail messages", [&] { global.out_compiling_detail_msg = !global.out_compiling_detail_msg; },
+         false},
+        {"the APK's name", [&] { SetSetting(u"project.out_apk_file_pure_name", u"别名"); }, false},
+        {"the APK's name back", [&] { SetSetting(u"project.out_apk_file_pure_name", u""); }, false},
+        {"the kept APK deleted", [&] { fs::remove(KeptApk()); }, false},
+        {"the kept APK cut short", [&] { std::ofstream(KeptApk(), std::ios::binary) << ""; }, false},
+        {"the kept APK edited, its time kept", [&] { EditKeepingTheTime(KeptApk()); }, false},
+        {"the kept APK's record damaged",
+         [&] {
+             std::string bytes = CToolFarm::Read(ApkRecord());
+             bytes[bytes.size() / 2] ^= 1;
+             std::ofstream(ApkRecord(), std::ios::binary) << bytes;
+         },
+         false},
+        {"the kept APK's record deleted", [&] { fs::remove(ApkRecord()); }, false},
+        {"a document edited", [&] { EditTheDocument(); }, false},
+        {"a rebuild", [] {}, true},
+        {"a release build", [&] { info_->request.release = 1; }, false},
+        {"a debug build again", [&] { info_->request.release = 0; }, false},
+    };
+    Build built = F7();
+    ASSERT_EQ(built.result, 1) << Messages(built);
+    ExpectRestored(F7(), built);
+    for (const ApkChange& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const Build changed = F7(c.rebuild);
+        ExpectBuilt(changed);
+        if (HasFailure()) return;
+        // a password reaches the signer, and never the record
+        EXPECT_EQ(CToolFarm::Read(ApkRecord()).find("另一个口令"), std::string::npos);
+        ExpectRestored(F7(), changed);
+        if (HasFailure()) return;
+    }
+    // The signer got the new password when it was set.
+    ASSERT_TRUE(gSetKeyPassword(KEY_PASSWORD_DEBUG, u"第三个口令"));
+    const Build signed_again = F7();
+    ExpectBuilt(signed_again);
+    EXPECT_NE(signed_again.tool_record.find("第三个口令"), std::string::npos);
+}
+
+// A failed APK step leaves no kept APK, and the next build runs the tools.
+TEST_F(F7KeptApkTest, AFailedStepKeepsNoApk) {
+    ASSERT_EQ(F7().result, 1);
+    ASSERT_TRUE(fs::exists(KeptApk()));
+    CToolFarm::Write(debug_keystore_ + ".new", "changed keys");
+    fs::rename(debug_keystore_ + ".new", debug_keystore_);
+    for (const char* tool : {"javac", "jarsigner", "zipalign"}) {
+        SCOPED_TRACE(tool);
+        setenv("TESSOR_RECORD_FAIL", tool, 1);
+        const Build failed = F7();
+        unsetenv("TESSOR_RECORD_FAIL");
+        EXPECT_EQ(failed.result, 0);
+        EXPECT_FALSE(failed.apk_restored);
+        EXPECT_FALSE(fs::exists(KeptApk()));
+        EXPECT_FALSE(fs::exists(ApkRecord()));
+        const Build next = F7();
+        ExpectBuilt(next);
+        EXPECT_TRUE(next.reused);
+        const Build after = F7();
+        ExpectRestored(after, next);
+        // the next failure needs the step to run
+        fs::remove(KeptApk());
+    }
 }
 
 // The program files' stamps vouch for their content only when no file
