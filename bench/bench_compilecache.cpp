@@ -11,11 +11,13 @@
 // brings the generated Android project back from the copy kept in the
 // object folder (counters "reused" and "restored") without loading the
 // program documents when their files' stamps vouch for them (counter
-// "loaded"). Before each build the Android project folder and the linker
+// "loaded"), and the APK back from the one kept with the last build's
+// without running a tool (counter "apk_restored"). Before each build the Android project folder and the linker
 // output are emptied, as the IDE's build command does (not timed).
 // "our_cpu_ms" is this process's CPU time, "tools_cpu_ms" the stand-in
 // tools', "compile_ms" the time from the build's start until the first
-// tool starts (loading, pre-processing, and generation or reuse).
+// tool starts (loading, pre-processing, and generation or reuse), the whole
+// build when no tool runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -292,13 +294,15 @@ public:
         unlink(record_.c_str());
     }
     // One F7; false when it failed.
-    bool Build(bool rebuild, bool* reused = nullptr, bool* restored = nullptr, bool* loaded = nullptr) {
+    bool Build(bool rebuild, bool* reused = nullptr, bool* restored = nullptr, bool* loaded = nullptr,
+               bool* apk_restored = nullptr) {
         info_->request.rebuild = rebuild ? 1 : 0;
         CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
         const bool built = compiler.CompileProject() == 1;
         if (reused) *reused = compiler.ReusedGeneratedOutput();
         if (restored) *restored = compiler.RestoredGeneratedCopy();
         if (loaded) *loaded = compiler.GetDocuments().GetCount() > 0;
+        if (apk_restored) *apk_restored = compiler.RestoredKeptApk();
         return built;
     }
     // When the first tool of the last build made the record (real time in
@@ -341,7 +345,7 @@ void RunF7(benchmark::State& state, bool rebuild) {
         state.SkipWithError("the warm-up build failed");
         return;
     }
-    bool reused = false, restored = false, loaded = false, built = true;
+    bool reused = false, restored = false, loaded = false, apk_restored = false, built = true;
     double compile_seconds = 0, self_seconds = 0, tools_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -350,11 +354,14 @@ void RunF7(benchmark::State& state, bool rebuild) {
         const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
         timespec start{};
         clock_gettime(CLOCK_REALTIME, &start);
-        built = f7.Build(rebuild, &reused, &restored, &loaded) && built;
+        built = f7.Build(rebuild, &reused, &restored, &loaded, &apk_restored) && built;
         self_seconds += gBenchCpuSeconds(RUSAGE_SELF) - self_before;
         tools_seconds += gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before;
+        timespec end{};
+        clock_gettime(CLOCK_REALTIME, &end);
         const double first_tool = f7.FirstToolStart();
-        if (first_tool > 0) compile_seconds += first_tool - (double(start.tv_sec) + double(start.tv_nsec) / 1e9);
+        const double started = double(start.tv_sec) + double(start.tv_nsec) / 1e9;
+        compile_seconds += (first_tool > 0 ? first_tool : double(end.tv_sec) + double(end.tv_nsec) / 1e9) - started;
     }
     const double n = double(state.iterations() ? state.iterations() : 1);
     state.counters["compile_ms"] = 1000 * compile_seconds / n;
@@ -363,6 +370,7 @@ void RunF7(benchmark::State& state, bool rebuild) {
     state.counters["our_cpu_ms"] = 1000 * self_seconds / n;
     state.counters["tools_cpu_ms"] = 1000 * tools_seconds / n;
     state.counters["reused"] = reused ? 1 : 0;
+    state.counters["apk_restored"] = apk_restored ? 1 : 0;
     state.counters["built"] = built ? 1 : 0;
 }
 

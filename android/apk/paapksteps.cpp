@@ -197,6 +197,15 @@ bool gApkToolchainHolds(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input)
            ToolchainInputsEqual(c.toolchain_inputs->Get(), input);
 }
 
+bool gEnsureApkToolchain(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input, CMemBuffer* log) {
+    if (!c.toolchain || !c.toolchain_inputs) return false;
+    if (gApkToolchainHolds(c, input)) return true;
+    c.toolchain_inputs->Clear();
+    if (CheckToolchain(*c.toolchain, input, log) != 1) return false;
+    c.toolchain_inputs->Assign(input);
+    return true;
+}
+
 void gFillApkResult(const APK_STEP_CONTEXT& c, const std::u16string& apk) {
     if (!c.result) return;
     if (c.debug_info) {
@@ -236,13 +245,7 @@ bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
     int64_t javac_offset = -1;
     bool built = false;
     const TOOLCHAIN_INPUT input = gApkToolchainInput(c, android_jar.GetText(), work);
-    bool toolchain_ok = gApkToolchainHolds(c, input);
-    if (!toolchain_ok) {
-        c.toolchain_inputs->Clear();
-        toolchain_ok = CheckToolchain(*c.toolchain, input, &log) == 1;
-        if (toolchain_ok) c.toolchain_inputs->Assign(input);
-    }
-    if (toolchain_ok) {
+    if (gEnsureApkToolchain(c, input, &log)) {
         const bool debug = c.request->release == 0;
         const std::u16string keystore = gApkKeystorePath(c);
         const std::u16string root = c.request->target_project_folder ? c.request->target_project_folder : u"";

@@ -102,6 +102,9 @@ std::u16string gApkWorkFolder(const APK_STEP_CONTEXT& c);
 TOOLCHAIN_INPUT gApkToolchainInput(const APK_STEP_CONTEXT& c, const char16_t* android_jar, const std::u16string& work);
 // true when the toolchain is used as it stands, without a new check;
 bool gApkToolchainHolds(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input);
+// the toolchain as it stands, or checked again (runs the JDK's version
+// probes; the reason of a failure goes to log, which may be null);
+bool gEnsureApkToolchain(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input, CMemBuffer* log);
 // the result record's APK fields (and the debug information it holds) and
 // the message that the APK was built.
 void gFillApkResult(const APK_STEP_CONTEXT& c, const std::u16string& apk);

@@ -448,18 +448,29 @@ bool CPACompiler::RestoreKeptApk(const APK_STEP_CONTEXT& c) {
     if (!MayReuseGeneratedOutput() || apk_generation_.empty() || !gApkRecordPath(request_.object_folder, record_path) ||
         !gKeptApkPath(request_.object_folder, kept_path) || !gLoadGenerationRecord(record_path, bytes) ||
         !gParseApkRecord(bytes, stored) || stored.generation != apk_generation_ ||
-        !MakeApkInputs(c, base, tools) || tools.empty() || stored.inputs != base + tools)
+        !MakeApkInputs(c, base, tools) || stored.inputs.compare(0, base.size(), base) != 0)
         return false;
+    APK_STEP_CONTEXT quiet = c;
+    IMessageOuter* no_sink = nullptr;
+    quiet.sink = &no_sink;
+    quiet.helper = nullptr;
+    // A toolchain not yet checked in this run (the first build after a
+    // start) is checked as the step would check it, and then stamped.
+    if (tools.empty()) {
+        CMemBuffer android_jar;
+        const std::u16string work = gApkWorkFolder(quiet);
+        if (!gSelectAndroidJar(quiet, android_jar) || !gCreateDirectoryPath(work.c_str()) ||
+            !gEnsureApkToolchain(quiet, gApkToolchainInput(quiet, android_jar.GetText(), work), nullptr) ||
+            !MakeApkInputs(c, base, tools) || tools.empty())
+            return false;
+    }
+    if (stored.inputs != base + tools) return false;
     CGenRecordBytes kept_now;
     gStampGenFile(kept_path, kept_now);
     if (kept_now.bytes != stored.kept) return false;
 
     // The kept APK, as a real copy under the name the step writes; a copy
     // that is not exactly the kept file is removed, and the step runs.
-    APK_STEP_CONTEXT quiet = c;
-    IMessageOuter* no_sink = nullptr;
-    quiet.sink = &no_sink;
-    quiet.helper = nullptr;
     std::u16string apk;
     if (!gApkOutputPath(quiet, apk) || !gCreateDirectoryPath(GenText(request_.output_folder))) return false;
     const std::string native_apk = gNativePath(apk);

@@ -707,6 +707,24 @@ TEST_F(F7KeptApkTest, NothingChangedRestoresTheKeptApkAndRunsNoTool) {
     ExpectRestored(F7(), first);
     empty_folders_ = false;
     ExpectRestored(F7(), first);
+    empty_folders_ = true;
+
+    // The first build after a start checks the toolchain as the step
+    // would (only the version probes run), then restores.
+    plugin_.GetToolchainInputs().Clear();
+    const Build after_start = F7();
+    EXPECT_EQ(after_start.result, 1) << Messages(after_start);
+    EXPECT_TRUE(after_start.apk_restored);
+    // every tool that ran was started with "-version" alone
+    std::istringstream record(after_start.tool_record);
+    std::vector<std::string> runs;
+    for (std::string line; std::getline(record, line);) {
+        if (line.rfind("  ", 0) != 0) runs.push_back(line + ":");
+        else if (!runs.empty()) runs.back() += line;
+    }
+    EXPECT_FALSE(runs.empty());
+    for (const std::string& run : runs) EXPECT_EQ(run.substr(run.find(':')), ":  -version") << run;
+    ExpectRestored(F7(), first);
 }
 
 // Each change the APK depends on: the next build runs the APK step and keeps

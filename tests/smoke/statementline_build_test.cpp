@@ -5,8 +5,9 @@
 // keep the call whole, a top-level "@" line typed in the editor reaches the
 // generated Java, and F7 builds the changed call into the APK. The base
 // class library's own "@" lines show in the editor. F7 with nothing changed
-// brings the generated project back from the copy the last build kept (on
-// stand-in Java and Android tools: no device and no real tool is needed).
+// brings the generated project back from the copy the last build kept and
+// the APK from the one it kept, running no tool (on stand-in Java and
+// Android tools: no device and no real tool is needed).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -237,11 +238,21 @@ std::map<std::string, std::vector<int64_t>> StatementLineTreeStats(const std::fi
     return out;
 }
 
+// One file's inode, change and modification times (empty when missing).
+std::vector<int64_t> StatementLineFileStats(const std::filesystem::path& file) {
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0) return {};
+    return {int64_t(st.st_ino), int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec), int64_t(st.st_mtim.tv_sec),
+            int64_t(st.st_mtim.tv_nsec)};
+}
+
 // F7 twice on the sample: the build command empties the Android project
 // folder each time, and the second build brings the project back from the
 // copy the first kept in the object folder, byte for byte, the copy itself
-// untouched (a generation would have replaced it). An edit of the start
-// window's text, saved, then F7: the generated Java shows the edit. The
+// untouched (a generation would have replaced it), and the APK in the
+// emptied linker output is a copy of the one the first build kept, with no
+// tool run. An edit of the start window's text, saved, then F7: the tools
+// run again and the generated Java shows the edit. The
 // Java and Android tools are the recording stand-in (tests/tools/record_tool.cpp);
 // no Android device exists.
 TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEditIsGenerated) {
@@ -265,11 +276,25 @@ TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEdit
     EXPECT_EQ(StatementLineTreeBytes(kept), generated);
     const std::map<std::string, std::vector<int64_t>> kept_stats = StatementLineTreeStats(kept);
 
+    const std::filesystem::path kept_apk = kept.parent_path() / "compile.qapk.apk";
+    ASSERT_TRUE(std::filesystem::is_regular_file(kept_apk));
+    EXPECT_EQ(CToolFarm::Read(kept_apk.string()), CToolFarm::Read(U8(apk)));
+    const std::vector<int64_t> apk_stats = StatementLineFileStats(kept_apk);
+
     std::filesystem::remove(tools.record);
     EXPECT_EQ(gBuildWithF7(*frame_, *keyboard_), apk);
-    EXPECT_NE(CToolFarm::Read(tools.record).find("javac\n"), std::string::npos);  // the APK step runs as always
+    EXPECT_FALSE(std::filesystem::exists(tools.record)) << CToolFarm::Read(tools.record);  // no tool ran
     EXPECT_EQ(StatementLineTreeBytes(project), generated);
     EXPECT_EQ(StatementLineTreeStats(kept), kept_stats);
+    // The APK in the emptied linker output is a real copy of the kept one,
+    // which stays as it was.
+    EXPECT_EQ(CToolFarm::Read(U8(apk)), CToolFarm::Read(kept_apk.string()));
+    EXPECT_EQ(StatementLineFileStats(kept_apk), apk_stats);
+    struct stat built_apk, kept_file;
+    ASSERT_EQ(stat(U8(apk).c_str(), &built_apk), 0);
+    ASSERT_EQ(stat(kept_apk.c_str(), &kept_file), 0);
+    EXPECT_NE(built_apk.st_ino, kept_file.st_ino);
+    EXPECT_EQ(built_apk.st_mtim.tv_nsec, kept_file.st_mtim.tv_nsec);
 
     // The start window's text "好" becomes "很好" on the argument's own row.
     ASSERT_TRUE(MoveTo(Qt::Key_Down, [](const RowInfo& row) {
@@ -293,7 +318,10 @@ TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEdit
     keyboard_->Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(doc_->GetDocument()->IsModified());
 
+    std::filesystem::remove(tools.record);
     EXPECT_EQ(gBuildWithF7(*frame_, *keyboard_), apk);
+    EXPECT_NE(CToolFarm::Read(tools.record).find("javac\n"), std::string::npos);  // the tools ran again
+    EXPECT_NE(StatementLineFileStats(kept_apk), apk_stats);
     const std::string java = gStartWindowJava(apk);
     EXPECT_NE(java.find("        rg_LaiYuan.SetText (\"很好\");\n"), std::string::npos) << java;
     EXPECT_EQ(java.find("SetText (\"好\")"), std::string::npos) << java;
