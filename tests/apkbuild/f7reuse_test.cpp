@@ -742,23 +742,15 @@ TEST_F(F7KeptApkTest, EveryChangeTheApkDependsOnRunsTheStepAgain) {
         fs::remove(path);
         CToolFarm::Write(path, bytes);
     };
+    // the link to the recording tool becomes a copy of it
+    auto replace_tool = [](const std::string& path) {
+        fs::remove(path);
+        fs::copy_file(RECORD_TOOL, path);
+        fs::permissions(path, fs::perms::owner_all);
+    };
     const std::vector<ApkChange> changes = {
-        {"a tool binary replaced",
-         [&] {
-             const std::string javac = farm_.jdk + "/bin/javac";
-             fs::remove(javac);
-             fs::copy_file(RECORD_TOOL, javac);
-             fs::permissions(javac, fs::perms::owner_all);
-         },
-         false},
-        {"a build tool replaced",
-         [&] {
-             const std::string zipalign = farm_.sdk + "/build-tools/23.0.0/zipalign";
-             fs::remove(zipalign);
-             fs::copy_file(RECORD_TOOL, zipalign);
-             fs::permissions(zipalign, fs::perms::owner_all);
-         },
-         false},
+        {"a tool binary replaced", [&] { replace_tool(farm_.jdk + "/bin/javac"); }, false},
+        {"a build tool replaced", [&] { replace_tool(farm_.sdk + "/build-tools/23.0.0/zipalign"); }, false},
         {"the ApkBuilder's jar changed", [&] { replace_file(farm_.sdk + "/tools/lib/sdklib.jar", "jar two"); }, false},
         {"android.jar changed", [&] { replace_file(farm_.AndroidJar(), "jar two"); }, false},
         {"the keystore replaced", [&] { replace_file(debug_keystore_, "new keys"); }, false},
