@@ -1,12 +1,16 @@
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <QBuffer>
 #include <QImageReader>
 
+#include <memory>
 #include <thread>
 
+#include "ide/core/pluginhost.h"
 #include "ide/ui/tessorqtapp.h"
 #include "platform/qt/qtuiservices.h"
+#include "platform/wtext.h"
 
 namespace {
 
@@ -30,11 +34,30 @@ std::thread StartImageFormatLoad() {
     });
 }
 
+// The plug-ins are checked and opened on a thread while the application
+// object is made; the host starts them later on this thread. The folder is
+// the one the application finds from the program's own path (the
+// resolved /proc/self/exe); should the two differ, the host closes these
+// modules and opens its folder itself.
+std::unique_ptr<CPluginFolderOpening> StartPluginFolderOpening() {
+    auto opening = std::make_unique<CPluginFolderOpening>();
+    if (char* program = realpath("/proc/self/exe", nullptr)) {
+        std::u16string path = gUtf8ToUtf16(program);
+        free(program);
+        size_t slash = path.rfind(u'/');
+        if (slash != std::u16string::npos)
+            opening->Start(CTessorApp::PluginsFolderOf(path.substr(0, slash + 1)));
+    }
+    return opening;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::unique_ptr<CPluginFolderOpening> plugin_opening = StartPluginFolderOpening();
     std::thread font_config = StartFontConfigRead();
     CTessorQtApp app(argc, argv);
+    app.Core().GetPluginHost().SetFolderOpening(std::move(plugin_opening));
     // Done before anything asks for a font, so that nothing reads it twice.
     if (font_config.joinable()) font_config.join();
     std::thread image_formats = StartImageFormatLoad();
