@@ -2,9 +2,13 @@
 #include <stdlib.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImageReader>
 
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "ide/core/pluginhost.h"
@@ -22,6 +26,26 @@ std::thread StartFontConfigRead() {
     using FontConfigInit = int (*)();
     auto init = reinterpret_cast<FontConfigInit>(dlsym(RTLD_DEFAULT, "FcInit"));
     return init ? std::thread(init) : std::thread();
+}
+
+std::thread g_font_config_read;
+std::thread g_font_list_read;
+
+// Reading the system's list of fonts (the font database) takes a few
+// milliseconds more and needs the display platform. The application
+// object's start routines run once the platform exists, while the object is
+// still being made: the list is read from there, on a thread that first
+// waits for the font configuration. Both are joined once the application
+// object is made, before anything asks for a font.
+void StartFontListRead() {
+    if (QGuiApplication::platformName().isEmpty()) return;  // no platform yet: read when first asked
+    try {
+        g_font_list_read = std::thread([] {
+            if (g_font_config_read.joinable()) g_font_config_read.join();
+            QFontDatabase::families();
+        });
+    } catch (const std::system_error&) {
+    }
 }
 
 // The first image read loads every image format plug-in to ask it about
@@ -55,11 +79,13 @@ std::unique_ptr<CPluginFolderOpening> StartPluginFolderOpening() {
 
 int main(int argc, char** argv) {
     std::unique_ptr<CPluginFolderOpening> plugin_opening = StartPluginFolderOpening();
-    std::thread font_config = StartFontConfigRead();
+    g_font_config_read = StartFontConfigRead();
+    qAddPreRoutine(StartFontListRead);
     CTessorQtApp app(argc, argv);
     app.Core().GetPluginHost().SetFolderOpening(std::move(plugin_opening));
-    // Done before anything asks for a font, so that nothing reads it twice.
-    if (font_config.joinable()) font_config.join();
+    // Done before anything asks for a font, so that nothing reads them twice.
+    if (g_font_list_read.joinable()) g_font_list_read.join();
+    if (g_font_config_read.joinable()) g_font_config_read.join();
     std::thread image_formats = StartImageFormatLoad();
     CQtUiServices ui_services;
     IUiServices* previous = gSetUiServices(&ui_services);
