@@ -77,21 +77,24 @@ void CHostOutput::WriteMessage(void* document, const char16_t* location, int pag
         }
     }
 
+    std::vector<std::u16string> texts;
     size_t begin = 0;
-    bool first = true;
     for (;;) {
         size_t lf = body.find(u'\n', begin);
         size_t end = lf == std::u16string::npos ? body.size() : lf;
         size_t length = end - begin;
         if (lf != std::u16string::npos && length > 0 && body[end - 1] == u'\r') --length;
-        std::u16string line = first ? ComposeLine(location, position, false, body.data() + begin, length)
-                                    : ComposeLine(nullptr, -1, true, body.data() + begin, length);
-        sink_->AppendOutputLine(page, line.c_str(), first ? known_document : nullptr, first ? position : -1,
-                                extra);
-        first = false;
+        texts.push_back(texts.empty() ? ComposeLine(location, position, false, body.data() + begin, length)
+                                      : ComposeLine(nullptr, -1, true, body.data() + begin, length));
         if (lf == std::u16string::npos || lf + 1 == body.size()) break;
         begin = lf + 1;
     }
+    std::vector<OUTPUT_SINK_LINE> lines;
+    lines.reserve(texts.size());
+    for (const std::u16string& text : texts) lines.push_back(OUTPUT_SINK_LINE{text.c_str(), nullptr, -1});
+    lines[0].document = known_document;
+    lines[0].position = position;
+    sink_->AppendOutputLines(page, lines.data(), lines.size(), extra);
 }
 
 void CHostOutput::DrainDebugQueue() {

@@ -4,10 +4,11 @@
 // A message is cut to a bounded length, loses a leading bell character (which
 // beeps instead), gets its kind's prefix, and is split into output lines; the
 // first line carries the document position, the others are indented
-// continuation lines. Composed lines go to an IOutputSink: the output pane in
-// the running IDE, a recorder in tests.
+// continuation lines. Composed lines go to an IOutputSink, a message's lines
+// in one call: the output pane in the running IDE, a recorder in tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,12 +29,24 @@ enum : int {
     OUTPUT_KIND_ERROR = 3,
 };
 
+// One composed output line as a sink receives it.
+struct OUTPUT_SINK_LINE {
+    const char16_t* text;
+    void* document;
+    int64_t position;
+};
+
 class IOutputSink {
 public:
     // One composed line for a page. `document` is an open plug-in document
     // or null; `position` is the line's document position (-1 for none).
     virtual void AppendOutputLine(int page, const char16_t* text, void* document, int64_t position,
                                   intptr_t extra) = 0;
+    // The lines of one message, in order: by default each to AppendOutputLine.
+    virtual void AppendOutputLines(int page, const OUTPUT_SINK_LINE* lines, size_t count, intptr_t extra) {
+        for (size_t i = 0; i < count; ++i)
+            AppendOutputLine(page, lines[i].text, lines[i].document, lines[i].position, extra);
+    }
     // The information beep.
     virtual void Beep() = 0;
     // Repaints a page at once.

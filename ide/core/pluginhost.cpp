@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "foundation/textutil.h"
 #include "ide/core/messagetable.h"
@@ -124,6 +125,94 @@ std::string gPluginResourcePath(const CComFileLoader& module, int64_t resource_i
 }
 
 // ---------------------------------------------------------------------------
+// CPluginFolderOpening
+
+CPluginFolderOpening::~CPluginFolderOpening() {
+    Wait();
+    CloseModules();
+}
+
+void CPluginFolderOpening::CloseModules() {
+    for (MODULE& module : modules_)
+        if (module.handle) dlclose(module.handle);
+    modules_.clear();
+}
+
+std::u16string CPluginFolderOpening::FolderText(const std::u16string& folder) {
+    return folder.empty() || folder.back() == u'/' ? folder : folder + u'/';
+}
+
+void CPluginFolderOpening::Open(const std::u16string& folder) {
+    Wait();
+    folder_ = FolderText(folder);
+    OpenNow();
+}
+
+void CPluginFolderOpening::Start(const std::u16string& folder) {
+    Wait();
+    folder_ = FolderText(folder);
+    try {
+        thread_ = std::thread([this] { OpenNow(); });
+    } catch (const std::system_error&) {
+        OpenNow();
+    }
+}
+
+void CPluginFolderOpening::Wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void CPluginFolderOpening::OpenNow() {
+    folder_unsafe_ = false;
+    CloseModules();
+    if (folder_.empty() || folder_[0] != u'/') return;  // only an absolute folder
+
+    struct stat st;
+    if (::stat(ToNative(folder_).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (WritableByOthers(st)) {
+        folder_unsafe_ = true;
+        return;
+    }
+
+    // Names whose extension is ".qmx" in any case, sorted ignoring case.
+    std::vector<std::u16string> names;
+    if (DIR* dir = ::opendir(ToNative(folder_).c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            std::u16string name = gUtf8ToUtf16(entry->d_name);
+            if (!IsFileName(name) || gUtf16ToUtf8(name) != entry->d_name) continue;
+            auto place = std::upper_bound(names.begin(), names.end(), name,
+                                          [](const std::u16string& a, const std::u16string& b) {
+                                              return gTextICmp(a.c_str(), b.c_str()) < 0;
+                                          });
+            names.insert(place, std::move(name));
+        }
+        ::closedir(dir);
+    }
+
+    for (const std::u16string& name : names) {
+        MODULE& module = modules_.emplace_back();
+        module.path = folder_ + name;
+        const std::string native = ToNative(module.path);
+        if (::lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || WritableByOthers(st)) {
+            module.unsafe = true;
+            continue;
+        }
+        void* handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) continue;
+        // The path the loader reports for the module.
+        link_map* map = nullptr;
+        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+            module.loaded_path = gUtf8ToUtf16(map->l_name);
+        module.get_object = reinterpret_cast<PFN_GetComObject>(dlsym(handle, kGetComObjectExport));
+        if (module.loaded_path.empty() || !module.get_object) {
+            dlclose(handle);
+            continue;
+        }
+        module.handle = handle;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // CPluginHost: set-up
 
 CPluginHost::CPluginHost() = default;
@@ -164,41 +253,26 @@ void CPluginHost::LoadAllPlugins(CMemBuffer& text, bool skip_settings) {
 }
 
 int64_t CPluginHost::ScanPluginFolder(const char16_t* folder_text, CMemBuffer& text) {
-    std::u16string folder = folder_text ? folder_text : u"";
-    if (folder.empty() || folder[0] != u'/') return 0;  // only an absolute folder
-    if (folder.back() != u'/') folder += u'/';
-
-    struct stat st;
-    if (::stat(ToNative(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
-    if (WritableByOthers(st)) {
+    std::unique_ptr<CPluginFolderOpening> opening = std::move(opening_);
+    if (opening) opening->Wait();
+    const std::u16string folder = CPluginFolderOpening::FolderText(folder_text ? folder_text : u"");
+    if (!opening || opening->GetFolder() != folder) {
+        opening = std::make_unique<CPluginFolderOpening>();  // modules of another folder are closed
+        opening->Open(folder);
+    }
+    if (opening->IsFolderUnsafe()) {
         AppendLine(text, gFormatWideText(kUnsafeFolderMessage, folder.c_str()));
         return 0;
     }
 
-    // Names whose extension is ".qmx" in any case, sorted ignoring case.
-    std::vector<std::u16string> names;
-    if (DIR* dir = ::opendir(ToNative(folder).c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            std::u16string name = gUtf8ToUtf16(entry->d_name);
-            if (!IsFileName(name) || gUtf16ToUtf8(name) != entry->d_name) continue;
-            auto place = std::upper_bound(names.begin(), names.end(), name,
-                                          [](const std::u16string& a, const std::u16string& b) {
-                                              return gTextICmp(a.c_str(), b.c_str()) < 0;
-                                          });
-            names.insert(place, std::move(name));
-        }
-        ::closedir(dir);
-    }
-
     int64_t kept = 0;
     CComFileLoader scratch;
-    for (const std::u16string& name : names) {
-        std::u16string path = folder + name;
-        if (::lstat(ToNative(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || WritableByOthers(st)) {
-            AppendLine(text, gFormatWideText(kUnsafeModuleMessage, path.c_str()));
+    for (CPluginFolderOpening::MODULE& module : opening->GetModules()) {
+        if (module.unsafe) {
+            AppendLine(text, gFormatWideText(kUnsafeModuleMessage, module.path.c_str()));
             continue;
         }
-        if (!LoadPluginModule(scratch, path.c_str())) continue;
+        if (!StartPluginModule(scratch, module)) continue;
         int64_t refused = 0;
         if (approval_) approval_->Invoke(&scratch, &refused);
         if (refused) {
@@ -213,37 +287,27 @@ int64_t CPluginHost::ScanPluginFolder(const char16_t* folder_text, CMemBuffer& t
     return kept;
 }
 
-CComObject* CPluginHost::LoadPluginModule(CComFileLoader& record, const char16_t* path) {
+CComObject* CPluginHost::StartPluginModule(CComFileLoader& record, CPluginFolderOpening::MODULE& module) {
     record.Release();
-    if (gIsEmptyText(path)) return nullptr;
-    void* module = dlopen(gUtf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) return nullptr;
-
-    // The path the loader reports for the module.
-    link_map* map = nullptr;
-    std::u16string loaded_path;
-    if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) loaded_path = gUtf8ToUtf16(map->l_name);
-    auto get_object = reinterpret_cast<PFN_GetComObject>(dlsym(module, kGetComObjectExport));
-    if (loaded_path.empty() || !get_object) {
-        dlclose(module);
-        return nullptr;
-    }
+    void* handle = module.handle;
+    module.handle = nullptr;  // ours now: kept in the record or closed here
+    if (!handle) return nullptr;
     int32_t result = -1;
-    CComObject* object = get_object(&result);
+    CComObject* object = module.get_object(&result);
     if (!object || result != 1) {
-        dlclose(module);
+        dlclose(handle);
         return nullptr;
     }
     if (auto* lib = gQueryInterface<IComLibLoadAndUnLoad>(object)) {
         if (!lib->LoadLib(host_querier_)) {
-            dlclose(module);
+            dlclose(handle);
             return nullptr;
         }
     }
     record.flags_ = 0;
-    record.module_ = module;
+    record.module_ = handle;
     record.object_ = object;
-    record.path_ = std::move(loaded_path);
+    record.path_ = module.loaded_path;
     return object;
 }
 

@@ -8,11 +8,18 @@
 // folder or module that users other than its owner can write is refused with
 // a message in the start-up text, and so is a module that is not a regular
 // file (a symbolic link could lead anywhere).
+//
+// Checking the folder and opening its modules (the loader binds every symbol
+// and runs the modules' static initialisers) calls nothing of a plug-in, so
+// it may be done beforehand on another thread (CPluginFolderOpening); the
+// plug-ins' own calls stay on the thread that loads them.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/membuffer.h"
@@ -59,6 +66,51 @@ private:
     std::u16string path_;
 };
 
+// The ".qmx" modules of one plug-ins folder, checked and opened but not yet
+// started: nothing of a plug-in has been called. The folder must be absolute,
+// a directory and writable by its owner only; each module a regular file
+// writable by its owner only. Modules not taken by a host are closed with
+// this object.
+class CPluginFolderOpening {
+public:
+    // One ".qmx" file of the folder; the list is in name order (ignoring case).
+    struct MODULE {
+        std::u16string path;                   // the folder and the file name
+        bool unsafe = false;                   // refused by the file check, not opened
+        void* handle = nullptr;                // null when refused or not opened (not a module, not linked)
+        std::u16string loaded_path;            // the path the loader reports
+        PFN_GetComObject get_object = nullptr;
+    };
+
+    CPluginFolderOpening() = default;
+    ~CPluginFolderOpening();
+    CPluginFolderOpening(const CPluginFolderOpening&) = delete;
+    CPluginFolderOpening& operator=(const CPluginFolderOpening&) = delete;
+
+    // The folder as the host scans it: with a trailing '/'.
+    static std::u16string FolderText(const std::u16string& folder);
+    // Checks and opens the folder's modules on this thread.
+    void Open(const std::u16string& folder);
+    // The same on a thread of its own (on this one when none can be started);
+    // Wait before reading the results.
+    void Start(const std::u16string& folder);
+    void Wait();
+
+    const std::u16string& GetFolder() const { return folder_; }
+    // The folder is writable by others: nothing of it was opened.
+    bool IsFolderUnsafe() const { return folder_unsafe_; }
+    std::vector<MODULE>& GetModules() { return modules_; }
+
+private:
+    void OpenNow();
+    void CloseModules();
+
+    std::u16string folder_;
+    bool folder_unsafe_ = false;
+    std::vector<MODULE> modules_;
+    std::thread thread_;
+};
+
 // A project type and the interfaces that support it.
 struct PROJECT_TYPE_SUPPORTER {
     static constexpr int kMaxWizards = 64;
@@ -102,6 +154,10 @@ public:
     void SetFolders(const char16_t* plugins_folder, const char16_t* settings_folder);
     void SetSettingsFileHandler(PluginSettingsFileHandler handler) { settings_handler_ = std::move(handler); }
     void SetBitmapMeasurer(PluginBitmapMeasurer measurer) { bitmap_measurer_ = std::move(measurer); }
+    // Modules opened beforehand, maybe still being opened on another thread:
+    // LoadAllPlugins waits for them and starts them when they are of the
+    // plug-ins folder; otherwise they are closed and the folder opened then.
+    void SetFolderOpening(std::unique_ptr<CPluginFolderOpening> opening) { opening_ = std::move(opening); }
 
     // --- start-up and exit ---
     // Scans, loads and accepts the modules, runs the dependency pass, collects
@@ -149,9 +205,10 @@ private:
     // Loads the modules of a folder in name order (ignoring case), keeping
     // those the approval listener accepts. Answers the number kept.
     int64_t ScanPluginFolder(const char16_t* folder, CMemBuffer& text);
-    // Loads one module into `record`; the main object, or null (the module
-    // is then closed again and the record empty).
-    CComObject* LoadPluginModule(CComFileLoader& record, const char16_t* path);
+    // Starts one opened module in `record` (its main object, then LoadLib)
+    // and takes its handle; the main object, or null (the module is then
+    // closed and the record empty).
+    CComObject* StartPluginModule(CComFileLoader& record, CPluginFolderOpening::MODULE& module);
     // The acceptance of a loaded module (the approval listener's operation):
     // *result is set non-zero when the module is refused.
     intptr_t AcceptPlugin(CComFileLoader* candidate, int64_t* result, intptr_t text);
@@ -168,6 +225,7 @@ private:
     PluginSettingsFileHandler settings_handler_;
     PluginBitmapMeasurer bitmap_measurer_;
     ApprovalListener* approval_ = nullptr;
+    std::unique_ptr<CPluginFolderOpening> opening_;
     bool loaded_ = false;
     std::vector<CComFileLoader*> plugins_;  // acceptance order; owned
     std::vector<IComFunctionProcessor*> processors_;

@@ -98,12 +98,17 @@ bool CTessorApp::SaveIdeConfig() {
 
 // --- life cycle ---
 
+std::u16string CTessorApp::PluginsFolderOf(std::u16string program_folder) {
+    EnsureTrailingSlash(program_folder);
+    return program_folder + u"plugins/";
+}
+
 bool CTessorApp::InitInstance(const std::vector<std::u16string>& args) {
     shift_held_ = shell_->IsShiftHeld();
 
     program_folder_ = shell_->GetProgramFolder();
     EnsureTrailingSlash(program_folder_);
-    plugins_folder_ = program_folder_ + u"plugins/";
+    plugins_folder_ = PluginsFolderOf(program_folder_);
 
     std::u16string documents;
     if (!shell_->GetDocumentsFolder(documents) || documents.empty()) {

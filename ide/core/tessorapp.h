@@ -151,6 +151,8 @@ public:
     const std::u16string& GetProgramFolder() const { return program_folder_; }
     const std::u16string& GetUserDataFolder() const { return user_data_folder_; }
     const std::u16string& GetPluginsFolder() const { return plugins_folder_; }
+    // The plug-ins folder of a program folder: "plugins/" inside it.
+    static std::u16string PluginsFolderOf(std::u16string program_folder);
     const std::u16string& GetPluginSettingsFolder() const { return plugin_settings_folder_; }
     std::u16string GetIdeConfigPath() const;
     // Reads or writes "tessor.cfg_w" (writing first tells the groups).

@@ -62,7 +62,20 @@ const OUTPUT_LINE_RECORD* COutputLineLog::GetRecord(int64_t line) const {
 }
 
 void COutputLineLog::AppendLine(const OUTPUT_LINE_RECORD* record, const char16_t* text) {
-    if (!edit_) return;
+    const LINE line{record, text};
+    AppendLines(&line, 1);
+}
+
+void COutputLineLog::AppendLines(const LINE* lines, size_t count) {
+    if (!edit_ || count == 0) return;
+    bool repaint = false;
+    for (size_t i = 0; i < count; ++i) repaint = InsertLineAtEnd(lines[i].record, lines[i].text) || repaint;
+    edit_->moveCursor(QTextCursor::End);
+    edit_->verticalScrollBar()->setValue(edit_->verticalScrollBar()->maximum());
+    if (repaint && edit_->isVisible()) edit_->viewport()->repaint();
+}
+
+bool COutputLineLog::InsertLineAtEnd(const OUTPUT_LINE_RECORD* record, const char16_t* text) {
     int64_t before = GetLineCount();
     QString line = gToQString(text);
     line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -95,12 +108,10 @@ void COutputLineLog::AppendLine(const OUTPUT_LINE_RECORD* record, const char16_t
             top.removeSelectedText();
         }
     }
-    edit_->moveCursor(QTextCursor::End);
-    edit_->verticalScrollBar()->setValue(edit_->verticalScrollBar()->maximum());
 
     int64_t previous = added_;
     added_ += std::max<int64_t>(0, lines - before);
-    if (previous / kRepaintStep != added_ / kRepaintStep && edit_->isVisible()) edit_->viewport()->repaint();
+    return previous / kRepaintStep != added_ / kRepaintStep;
 }
 
 // --- CMOuputEdit ---

@@ -46,6 +46,14 @@ public:
     // Appends the text as a line with a copy of the record (zeros without
     // one) for every line it adds.
     void AppendLine(const OUTPUT_LINE_RECORD* record, const char16_t* text);
+    // Appends lines as AppendLine does one by one, but scrolls to the end
+    // and repaints (when a repaint step was passed) once, after the last:
+    // the lines of one message.
+    struct LINE {
+        const OUTPUT_LINE_RECORD* record;
+        const char16_t* text;
+    };
+    void AppendLines(const LINE* lines, size_t count);
     // Empties the edit and the records.
     void Clear();
     int64_t GetRecordCount() const { return records_.GetLength() / int64_t(sizeof(OUTPUT_LINE_RECORD)); }
@@ -53,6 +61,9 @@ public:
 
 private:
     int64_t GetLineCount() const;
+    // Inserts one line at the end with its records, keeping the line limit;
+    // true when the count of added lines passed a repaint step.
+    bool InsertLineAtEnd(const OUTPUT_LINE_RECORD* record, const char16_t* text);
 
     QPlainTextEdit* edit_ = nullptr;
     CMemBuffer records_{1024};
@@ -68,6 +79,7 @@ public:
     COutputLineLog& GetLog() { return log_; }
     void SetDoubleClickListener(DoubleClickListener listener) { listener_ = std::move(listener); }
     void AppendLine(const OUTPUT_LINE_RECORD* record, const char16_t* text) { log_.AppendLine(record, text); }
+    void AppendLines(const COutputLineLog::LINE* lines, size_t count) { log_.AppendLines(lines, count); }
     // What a double click on a line does (also for tests).
     void ActivateLine(int64_t line);
 

@@ -99,6 +99,16 @@ void COutputWnd::AppendOutputLine(int page, const char16_t* text, void* document
     pages_[GetTargetPage(page)]->AppendLine(&record, text);
 }
 
+void COutputWnd::AppendOutputLines(int page, const OUTPUT_SINK_LINE* lines, size_t count, intptr_t) {
+    std::vector<OUTPUT_LINE_RECORD> records(count);
+    std::vector<COutputLineLog::LINE> added(count);
+    for (size_t i = 0; i < count; ++i) {
+        records[i] = OUTPUT_LINE_RECORD{lines[i].position, lines[i].document};
+        added[i] = COutputLineLog::LINE{&records[i], lines[i].text};
+    }
+    pages_[GetTargetPage(page)]->AppendLines(added.data(), count);
+}
+
 void COutputWnd::Beep() { gMessageBeep(MessageBoxKind::Information); }
 
 void COutputWnd::UpdateOutputPage(int page) { pages_[GetTargetPage(page)]->repaint(); }

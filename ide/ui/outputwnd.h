@@ -59,6 +59,8 @@ public:
 
     // IOutputSink
     void AppendOutputLine(int page, const char16_t* text, void* document, int64_t position, intptr_t extra) override;
+    // The lines in one go: the page scrolls and repaints once, after the last.
+    void AppendOutputLines(int page, const OUTPUT_SINK_LINE* lines, size_t count, intptr_t extra) override;
     void Beep() override;
     void UpdateOutputPage(int page) override;
 

@@ -36,6 +36,36 @@ TEST_F(HostOutputTest, ErrorWithTwoLinesGetsPrefixLineAndIndentedContinuations) 
     EXPECT_EQ(out.GetErrorCount(), 1);
 }
 
+// A sink that keeps how the lines arrived: one call per message.
+class CBatchRecorder : public COutputRecorder {
+public:
+    void AppendOutputLines(int page, const OUTPUT_SINK_LINE* lines, size_t count, intptr_t extra) override {
+        calls.push_back(count);
+        COutputRecorder::AppendOutputLines(page, lines, count, extra);
+    }
+    std::vector<size_t> calls;
+};
+
+TEST_F(HostOutputTest, AMessagesLinesReachTheSinkInOneCall) {
+    CBatchRecorder batch;
+    out.SetSink(&batch);
+    out.OutputMessage(&open_document, u"", OUTPUT_PAGE_GENERAL, OUTPUT_KIND_PLAIN, u"一\r\n二\n三", 5, 9);
+    out.OutputMessage(nullptr, u"", OUTPUT_PAGE_DEBUG, OUTPUT_KIND_PLAIN, u"单行", -1, 0);
+    EXPECT_EQ(batch.calls, (std::vector<size_t>{3, 1}));
+    ASSERT_EQ(batch.lines.size(), 4u);
+    // the first line of a message carries its document and position, the others none
+    EXPECT_EQ(batch.lines[0].text, u"</work/demo/主程序.q>, 5: 一");
+    EXPECT_EQ(batch.lines[0].document, &open_document);
+    EXPECT_EQ(batch.lines[0].position, 5);
+    for (size_t i : {1, 2}) {
+        EXPECT_EQ(batch.lines[i].document, nullptr);
+        EXPECT_EQ(batch.lines[i].position, -1);
+        EXPECT_EQ(batch.lines[i].extra, 9);
+    }
+    EXPECT_EQ(batch.lines[2].text, u"    三");
+    EXPECT_EQ(batch.lines[3].page, OUTPUT_PAGE_DEBUG);
+}
+
 struct CompositionCase {
     const char* name;
     const char16_t* location;

@@ -1,5 +1,10 @@
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <string>
+#include <vector>
 
 #include "ide/ui/outputwnd.h"
 #include "uitest.h"
@@ -89,6 +94,63 @@ TEST_F(OutputTest, PluginPagesFollowAndGoWithThePane) {
     EXPECT_EQ(pane->GetPageCount(), 5);
     delete pane;
     EXPECT_FALSE(first);
+}
+
+struct BatchCase {
+    const char* what;
+    int lines_before;  // lines on the page already
+    int message_lines;
+    bool shown;
+};
+
+// The lines of one message appended in one call leave the page as the same
+// lines appended one by one: text, records, the line limit and the scroll
+// place, on a hidden page and on one on screen.
+TEST_F(OutputTest, AMessageInOneCallEndsAsLineByLine) {
+    const BatchCase cases[] = {
+        {"a few lines on an empty page", 0, 5, true},
+        {"more lines than the page shows", 3, 40, true},
+        {"the same, hidden", 3, 40, false},
+        {"a message that reaches the line limit", 280, 60, true},
+        {"one that reaches it twice", 250, 120, false},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* one_by_one = new CTessorOuputEdit(nullptr, &window);
+        auto* in_one_call = new CTessorOuputEdit(nullptr, &window);
+        layout->addWidget(one_by_one);
+        layout->addWidget(in_one_call);
+        window.resize(500, 400);
+        if (c.shown) window.show();
+        std::vector<std::u16string> texts;
+        std::vector<OUTPUT_LINE_RECORD> records;
+        for (int i = 0; i < c.lines_before + c.message_lines; ++i) {
+            // every seventh line holds two lines, as a message text with a line break does
+            texts.push_back(u"行" + gFromQString(QString::number(i)) + (i % 7 == 3 ? u"\r\n续" : u""));
+            records.push_back(OUTPUT_LINE_RECORD{i, nullptr});
+        }
+        for (int i = 0; i < c.lines_before; ++i) {
+            one_by_one->AppendLine(&records[i], texts[i].c_str());
+            in_one_call->AppendLine(&records[i], texts[i].c_str());
+        }
+        std::vector<COutputLineLog::LINE> message;
+        for (int i = c.lines_before; i < c.lines_before + c.message_lines; ++i) {
+            one_by_one->AppendLine(&records[i], texts[i].c_str());
+            message.push_back(COutputLineLog::LINE{&records[i], texts[i].c_str()});
+        }
+        in_one_call->AppendLines(message.data(), message.size());
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(in_one_call->toPlainText(), one_by_one->toPlainText());
+        ASSERT_EQ(in_one_call->GetLog().GetRecordCount(), one_by_one->GetLog().GetRecordCount());
+        for (int64_t i = 0; i < one_by_one->GetLog().GetRecordCount(); ++i)
+            EXPECT_EQ(in_one_call->GetLog().GetRecord(i)->position, one_by_one->GetLog().GetRecord(i)->position) << i;
+        EXPECT_EQ(in_one_call->verticalScrollBar()->value(), one_by_one->verticalScrollBar()->value());
+        EXPECT_EQ(in_one_call->verticalScrollBar()->maximum(), one_by_one->verticalScrollBar()->maximum());
+        EXPECT_EQ(in_one_call->textCursor().position(), one_by_one->textCursor().position());
+    }
 }
 
 }  // namespace

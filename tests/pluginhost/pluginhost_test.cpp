@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ide/core/pluginhost.h"
@@ -26,6 +28,7 @@ public:
     void* QueryInterface(const HASHED_NAME& name) override { return gAnswerInterface<ITestEventLog>(this, name); }
     void Record(const char* module, const char* event) override {
         events.push_back(std::string(module) + ":" + event);
+        if (std::this_thread::get_id() != thread) called_on_another_thread = true;
     }
     // The events of one module, without its name.
     std::vector<std::string> Of(const std::string& module) const {
@@ -35,6 +38,8 @@ public:
         return out;
     }
     std::vector<std::string> events;
+    std::thread::id thread = std::this_thread::get_id();
+    bool called_on_another_thread = false;
 };
 
 // A temporary plug-ins folder holding copies of the built test plug-ins.
@@ -432,6 +437,144 @@ TEST_F(PluginHostTest, AProjectTypeTakesAtMostSixtyFourWizards) {
     EXPECT_EQ(Messages(),
               "插件\"ProjectPlugin\"的项目支持部分无效\r\n"
               "项目类型\"test.proj.1\"的已有向导过多,超过了64个,插件\"WizardPlugin\"中定义的该类项目向导被忽略.\r\n");
+}
+
+// --- modules opened beforehand ---
+
+// What one load left behind: the kept modules' file names, the start-up
+// text and every call the plug-ins got, in order.
+struct LOAD_OUTCOME {
+    std::vector<std::string> kept;
+    std::string text;
+    std::vector<std::string> events;
+    bool called_on_another_thread = false;
+};
+
+enum class OpenedBeforehand { kNothing, kThisFolder, kAnotherFolder };
+
+LOAD_OUTCOME LoadFolder(const CPluginFolder& folder, OpenedBeforehand opened, const CPluginFolder& other) {
+    CEventLog log;
+    CPluginHost host;
+    CMemBuffer text;
+    host.SetHostObjects(&log, nullptr, nullptr);
+    host.SetFolders(U16(folder.Path()).c_str(), nullptr);
+    if (opened != OpenedBeforehand::kNothing) {
+        auto opening = std::make_unique<CPluginFolderOpening>();
+        opening->Start(U16((opened == OpenedBeforehand::kThisFolder ? folder : other).Path()));
+        host.SetFolderOpening(std::move(opening));
+    }
+    host.LoadAllPlugins(text);
+    LOAD_OUTCOME outcome;
+    for (int64_t i = 0; i < host.GetPluginCount(); ++i)
+        outcome.kept.push_back(U8(host.GetPluginRecord(i)->GetPath()).substr(folder.Path().size() + 1));
+    outcome.text = U8(text.GetText());
+    host.UnloadAllPlugins();
+    outcome.events = log.events;
+    outcome.called_on_another_thread = log.called_on_another_thread;
+    return outcome;
+}
+
+struct OpeningCase {
+    const char* what;
+    void (*fill)(CPluginFolder& folder);
+    std::vector<std::string> kept;
+    // Lines of the start-up text before the first report of a loaded
+    // plug-in, with "@" standing for the folder.
+    std::string messages;
+};
+
+// Opened on a thread before the host loads them, the modules of the
+// plug-ins folder are checked, refused, started and kept exactly as when the
+// host opens them itself; modules of another folder are closed unstarted.
+TEST(PluginFolderOpening, ModulesOpenedBeforehandLoadAsTheHostsOwn) {
+    const std::string refusal = "\"不是普通文件或者可以被其所有者以外的用户修改,出于安全考虑,该插件未被载入.\r\n";
+    const OpeningCase cases[] = {
+        {"kept and refused by the host's rules",
+         [](CPluginFolder& f) {
+             f.Add("good", "B_good.qmx");
+             f.Add("dependent", "a_dep.QMX");
+             f.Add("good", "c_good.qmxa");
+             f.Add("preset", "d_preset.qmx");
+             f.Add("version", "E_version.qmx");
+             f.Add("missing", "g_missing.qmx");
+             f.Add("loadlibfails", "h_loadlibfails.qmx");
+             f.Add("initfails", "i_initfails.qmx");
+             f.Add("noloadlib", "j_noloadlib.qmx");
+         },
+         {"a_dep.QMX", "B_good.qmx", "j_noloadlib.qmx"},
+         "插件\"MissingReq\"所依赖的外部插件\"test.absent.1\"不存在或者载入失败\r\n"},
+        {"files refused by the file check",
+         [](CPluginFolder& f) {
+             f.Add("good", "a_world.qmx", 0777);
+             f.Add("good", "b_group.qmx", 0775);
+             f.Add("good", "c_fine.qmx", 0755);
+             ASSERT_EQ(symlink(f.File("c_fine.qmx").c_str(), f.File("d_link.qmx").c_str()), 0);
+         },
+         {"c_fine.qmx"},
+         "插件模块\"@a_world.qmx" + refusal + "插件模块\"@b_group.qmx" + refusal + "插件模块\"@d_link.qmx" + refusal},
+        {"a folder writable by others",
+         [](CPluginFolder& f) {
+             f.Add("good", "a.qmx");
+             chmod(f.Path().c_str(), 0777);
+         },
+         {},
+         "插件目录\"@\"可以被其所有者以外的用户修改,出于安全考虑,其中的插件均未被载入.\r\n"},
+        {"files that are no module or cannot be linked",
+         [](CPluginFolder& f) {
+             std::ofstream(f.File("a_text.qmx")) << "no module";
+             chmod(f.File("a_text.qmx").c_str(), 0755);
+             f.Add("unresolved", "b_unresolved.qmx");
+             f.Add("good", "c_good.qmx");
+         },
+         {"c_good.qmx"},
+         ""},
+    };
+    for (const OpeningCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPluginFolder folder;
+        CPluginFolder other;
+        c.fill(folder);
+        other.Add("good", "z_other.qmx");
+        const LOAD_OUTCOME own = LoadFolder(folder, OpenedBeforehand::kNothing, other);
+        EXPECT_EQ(own.kept, c.kept);
+        std::string messages = c.messages;
+        for (size_t at = messages.find('@'); at != std::string::npos; at = messages.find('@'))
+            messages.replace(at, 1, folder.Path() + "/");
+        EXPECT_EQ(own.text.substr(0, own.text.find("载入插件成功:")), messages);
+
+        for (OpenedBeforehand opened : {OpenedBeforehand::kThisFolder, OpenedBeforehand::kAnotherFolder}) {
+            const LOAD_OUTCOME outcome = LoadFolder(folder, opened, other);
+            EXPECT_EQ(outcome.kept, own.kept);
+            EXPECT_EQ(outcome.text, own.text);
+            EXPECT_EQ(outcome.events, own.events);
+            EXPECT_FALSE(outcome.called_on_another_thread);
+        }
+        for (const char* name : {"a_text.qmx", "b_unresolved.qmx", "B_good.qmx", "c_fine.qmx", "c_good.qmx"})
+            EXPECT_FALSE(IsModuleLoaded(folder.File(name))) << name;
+        EXPECT_FALSE(IsModuleLoaded(other.File("z_other.qmx")));
+    }
+}
+
+TEST(PluginFolderOpening, AnOpeningNoHostTookClosesItsModulesUnstarted) {
+    CPluginFolder folder;
+    folder.Add("good", "a.qmx");
+    folder.Add("unresolved", "b.qmx");
+    folder.Add("good", "c.qmx", 0777);
+    {
+        CPluginFolderOpening opening;
+        opening.Start(U16(folder.Path()));
+        opening.Wait();
+        EXPECT_EQ(U8(opening.GetFolder()), folder.Path() + "/");
+        ASSERT_EQ(opening.GetModules().size(), 3u);
+        EXPECT_NE(opening.GetModules()[0].handle, nullptr);
+        EXPECT_EQ(opening.GetModules()[1].handle, nullptr);  // cannot be linked
+        EXPECT_TRUE(opening.GetModules()[2].unsafe);
+        EXPECT_EQ(opening.GetModules()[2].handle, nullptr);
+        EXPECT_TRUE(IsModuleLoaded(folder.File("a.qmx")));
+        EXPECT_FALSE(IsModuleLoaded(folder.File("b.qmx")));
+        EXPECT_FALSE(IsModuleLoaded(folder.File("c.qmx")));
+    }
+    EXPECT_FALSE(IsModuleLoaded(folder.File("a.qmx")));
 }
 
 }  // namespace

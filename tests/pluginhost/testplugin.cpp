@@ -14,6 +14,8 @@
 //   TP_PROJECT           a project manager with a compiler and a debugger
 //   TP_WIZARD=1|2|3      a wizard: 1 for test.proj.1, 2 invalid, 3 for an unknown type
 //   TP_INPUT_METHOD      an input method
+//   TP_UNRESOLVED        needs a function that nothing defines: the loader
+//                        cannot bind it, so the module cannot be opened
 #include <dlfcn.h>
 
 #include <cstring>
@@ -231,7 +233,14 @@ CTestPlugin g_plugin;
 
 }  // namespace
 
+#ifdef TP_UNRESOLVED
+extern "C" int TpFunctionThatNothingDefines();
+#endif
+
 TESSOR_PLUGIN_EXPORT CComObject* GetComObject(int32_t* result) {
+#ifdef TP_UNRESOLVED
+    if (TpFunctionThatNothingDefines() != 0) return nullptr;
+#endif
 #ifdef TP_LONG_NAME
     for (int i = 0; i < TP_LONG_NAME; ++i) g_name[i] = u'N';
     g_name[TP_LONG_NAME] = 0;
