@@ -431,6 +431,12 @@ bool gPathExists(const char16_t* path) {
     return !p.empty() && stat(p.c_str(), &st) == 0;
 }
 
+std::u16string gRealPath(const char16_t* path) {
+    if (!path || !path[0]) return u"";
+    const std::string real = RealPath(Native(path));
+    return real.empty() ? u"" : FromNative(real.c_str());
+}
+
 bool gCreateDirectoryPath(const char16_t* path) {
     std::string p = StripTrailingSeparators(Native(path));
     if (p.empty()) return false;

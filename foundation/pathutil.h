@@ -58,6 +58,9 @@ const char16_t* gGetCommandLineProgramDir(const char16_t* cmd, CMemBuffer& buf);
 // --- files and directories ---
 // A file or directory stands at the path (a trailing separator is ignored).
 bool gPathExists(const char16_t* path);
+// The real path of a file or folder (every link and "." or ".." resolved);
+// "" for an empty path or one that does not resolve.
+std::u16string gRealPath(const char16_t* path);
 // Creates a directory and its missing parents. An existing directory counts
 // as success; a file (or anything else) standing at the path is a failure.
 bool gCreateDirectoryPath(const char16_t* path);

@@ -4,7 +4,6 @@
 // and of the kept APK: what the APK step would build from, compared with
 // what the last step that wrote the kept APK built from.
 #include <dlfcn.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,22 +30,12 @@ constexpr int kGenSettingsMaxDepth = 64;
 
 const char16_t* GenText(const char16_t* t) { return t ? t : u""; }
 
-// The real path of a file or folder ("" when it has none).
-std::u16string GenRealPath(const char16_t* path) {
-    if (!path || !path[0]) return u"";
-    char* real = realpath(gNativePath(path).c_str(), nullptr);
-    if (!real) return u"";
-    std::u16string out = gUtf8ToUtf16(real);
-    free(real);
-    return out;
-}
-
 // The module file that holds an address, with its stamp; false when the
 // address lies in no module that can be named.
 bool StampGenModuleOf(const void* address, CGenRecordBytes& out) {
     Dl_info info{};
     if (!address || dladdr(address, &info) == 0 || !info.dli_fname || !info.dli_fname[0]) return false;
-    const std::u16string module = GenRealPath(gUtf8ToUtf16(info.dli_fname).c_str());
+    const std::u16string module = gRealPath(gUtf8ToUtf16(info.dli_fname).c_str());
     if (module.empty()) return false;
     out.Text(module);
     gStampGenFile(module, out);
@@ -112,10 +101,8 @@ bool CPACompiler::MakeGenerationInputs(std::string& out) const {
     CGenRecordBytes b;
     // The documents as the pre-processor's last run without a message saw
     // them (names, stamps, the build signature and flags).
-    std::u16string run_record_path = request_.object_folder ? request_.object_folder : u"";
-    if (run_record_path.empty()) return false;
-    if (run_record_path.back() != u'/' && run_record_path.back() != u'\\') run_record_path += u'/';
-    run_record_path += kRunRecordFileName;
+    if (GenText(request_.object_folder)[0] == 0) return false;
+    const std::u16string run_record_path = gWithPathSeparator(request_.object_folder) + kRunRecordFileName;
     std::string run_record;
     if (!gLoadGenerationRecord(run_record_path, run_record) || run_record.empty()) return false;
     b.Bytes(run_record);
@@ -164,8 +151,8 @@ bool CPACompiler::MakeGenerationInputs(std::string& out) const {
 
     // Where the folders really are (the generator refuses a project folder
     // that holds its sources).
-    b.Text(GenRealPath(request_.project_folder));
-    b.Text(GenRealPath(request_.target_project_folder));
+    b.Text(gRealPath(request_.project_folder));
+    b.Text(gRealPath(request_.target_project_folder));
     out = std::move(b.bytes);
     return true;
 }

@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
-#include <cstdlib>
 
 #include "android/output/paoutputgen.h"
 #include "android/precompile/cacheform.h"
+#include "foundation/pathutil.h"
 #include "platform/fileio.h"
 #include "platform/wtext.h"
 
@@ -252,9 +252,7 @@ bool ParseRecordParts(const std::string& bytes, uint32_t magic, uint32_t form,
 bool ObjectFolderFilePath(const char16_t* object_folder, const char16_t* name, std::u16string& out) {
     out.clear();
     if (!object_folder || !object_folder[0]) return false;
-    out = object_folder;
-    if (out.back() != u'/' && out.back() != u'\\') out += u'/';
-    out += name;
+    out = gWithPathSeparator(object_folder) + name;
     return true;
 }
 
@@ -443,15 +441,6 @@ bool gCopyKeptFile(const std::u16string& from, const std::u16string& to, CGenRec
 
 namespace {
 
-std::u16string GenRecordRealPath(const std::u16string& path) {
-    if (path.empty()) return u"";
-    char* real = realpath(gNativePath(path).c_str(), nullptr);
-    if (!real) return u"";
-    std::u16string out = gUtf8ToUtf16(real);
-    free(real);
-    return out;
-}
-
 int64_t GenNanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec); }
 
 }  // namespace
@@ -479,7 +468,7 @@ bool gStampGenSources(const char16_t* const* paths, int64_t count, int64_t settl
 
 void gStampGenDocument(const std::u16string& path, const std::u16string& object_file, CGenRecordBytes& out) {
     out.Text(path);
-    out.Text(GenRecordRealPath(path));
+    out.Text(gRealPath(path.c_str()));
     out.Text(object_file);
     gStampGenFile(object_file, out);
 }

@@ -170,12 +170,8 @@ bool IsInside(const std::u16string& inner, const std::u16string& outer) {
 }
 
 std::u16string RealFolder(const std::u16string& path) {
-    std::string native = gNativePath(path.c_str());
-    char* real = realpath(native.c_str(), nullptr);
-    if (!real) return gWithPathSeparator(path.c_str());
-    std::u16string out = gUtf8ToUtf16(real);
-    free(real);
-    return gWithPathSeparator(out.c_str());
+    const std::u16string real = gRealPath(path.c_str());
+    return gWithPathSeparator(real.empty() ? path.c_str() : real.c_str());
 }
 
 }  // namespace

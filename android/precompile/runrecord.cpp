@@ -32,10 +32,7 @@ constexpr int64_t kRunRecordMaxBytes = int64_t(64) << 20;
 bool RunRecordPath(const CCompilePreprocessor& context, std::string& out) {
     const char16_t* folder = context.request.object_folder;
     if (!folder || !folder[0]) return false;
-    std::u16string path(folder);
-    if (path.back() != u'/' && path.back() != u'\\') path += u'/';
-    path += kRunRecordFileName;
-    out = gNativePath(path);
+    out = gNativePath(gWithPathSeparator(folder) + kRunRecordFileName);
     return true;
 }
 
