@@ -63,6 +63,22 @@ bool StampGenSettings(const CTextPropertyTable* settings, CGenRecordBytes& b) {
     return true;
 }
 
+// The step's context without a message sink or helper, for the step's own
+// texts found without a message.
+class CQuietApkContext {
+public:
+    explicit CQuietApkContext(const APK_STEP_CONTEXT& c) : context(c) {
+        context.sink = &no_sink_;
+        context.helper = nullptr;
+    }
+    CQuietApkContext(const CQuietApkContext&) = delete;
+    CQuietApkContext& operator=(const CQuietApkContext&) = delete;
+    APK_STEP_CONTEXT context;
+
+private:
+    IMessageOuter* no_sink_ = nullptr;
+};
+
 // What of a generation record a kept APK is tied to: everything the
 // generated project came from and its kept copy, not where it stands.
 std::string GenApkGenerationPart(const GEN_RECORD_PARTS& parts) {
@@ -360,10 +376,8 @@ bool CPACompiler::MakeApkInputs(const APK_STEP_CONTEXT& c, std::string& base, st
     tools.clear();
     if (!c.request || !c.toolchain || !c.toolchain_inputs) return false;
     // The step's own texts, found without a message.
-    APK_STEP_CONTEXT quiet = c;
-    IMessageOuter* no_sink = nullptr;
-    quiet.sink = &no_sink;
-    quiet.helper = nullptr;
+    const CQuietApkContext quiet_context(c);
+    const APK_STEP_CONTEXT& quiet = quiet_context.context;
     std::u16string apk;
     CMemBuffer android_jar;
     if (GenText(c.jdk_root)[0] == 0 || GenText(c.sdk_root)[0] == 0 || !gApkOutputPath(quiet, apk) ||
@@ -437,10 +451,8 @@ bool CPACompiler::RestoreKeptApk(const APK_STEP_CONTEXT& c) {
         !gParseApkRecord(bytes, stored) || stored.generation != apk_generation_ ||
         !MakeApkInputs(c, base, tools) || stored.inputs.compare(0, base.size(), base) != 0)
         return false;
-    APK_STEP_CONTEXT quiet = c;
-    IMessageOuter* no_sink = nullptr;
-    quiet.sink = &no_sink;
-    quiet.helper = nullptr;
+    const CQuietApkContext quiet_context(c);
+    const APK_STEP_CONTEXT& quiet = quiet_context.context;
     // A toolchain not yet checked in this run (the first build after a
     // start) is checked as the step would check it, and then stamped.
     if (tools.empty()) {
@@ -486,10 +498,8 @@ void CPACompiler::KeepBuiltApk(const APK_STEP_CONTEXT& c, const std::string& bas
         (!tools_before.empty() && tools != tools_before) || password_file.bytes != password_file_before)
         return;
     std::u16string kept_path, apk;
-    APK_STEP_CONTEXT quiet = c;
-    IMessageOuter* no_sink = nullptr;
-    quiet.sink = &no_sink;
-    quiet.helper = nullptr;
+    const CQuietApkContext quiet_context(c);
+    const APK_STEP_CONTEXT& quiet = quiet_context.context;
     if (!gKeptApkPath(request_.object_folder, kept_path) || !gApkOutputPath(quiet, apk)) return;
     CGenRecordBytes copied_from, kept;
     if (!gCopyKeptFile(apk, kept_path, copied_from, kept)) {
