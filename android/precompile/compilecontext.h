@@ -126,7 +126,9 @@ public:
     int64_t GetErrorCount() const { return request.error_count ? *request.error_count : 0; }
 
 private:
-    int RunPasses(const void* full_rebuild, START_UP_HOLDER* start_up);
+    // may_defer: a run whose record is stored already restores nothing and
+    // is deferred.
+    int RunPasses(const void* full_rebuild, START_UP_HOLDER* start_up, bool may_defer);
 
     bool deferred_ = false;
     START_UP_HOLDER* deferred_start_up_ = nullptr;

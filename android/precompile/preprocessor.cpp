@@ -184,19 +184,7 @@ const PREPROCESS_PASSES& gDefaultPreprocessPasses() {
 int CCompilePreprocessor::Run(const void* full_rebuild, START_UP_HOLDER* start_up) {
     deferred_ = false;
     deferred_start_up_ = nullptr;
-    // Nothing changed since the last run without a message: every cache
-    // would be restored and no pass would report anything, so the restoring
-    // waits until someone needs the documents.
-    if (!full_rebuild && request.defer_unchanged) {
-        CCompileCacheRun cache(*this);
-        CMemBuffer record;
-        if (gMakeRunRecord(*this, cache, record) && gRunRecordMatches(*this, record)) {
-            deferred_ = true;
-            deferred_start_up_ = start_up;
-            return GetErrorCount() <= 0 ? 1 : 0;
-        }
-    }
-    return RunPasses(full_rebuild, start_up);
+    return RunPasses(full_rebuild, start_up, !full_rebuild && request.defer_unchanged);
 }
 
 int CCompilePreprocessor::RestoreDeferred() {
@@ -204,26 +192,35 @@ int CCompilePreprocessor::RestoreDeferred() {
     deferred_ = false;
     START_UP_HOLDER* start_up = deferred_start_up_;
     deferred_start_up_ = nullptr;
-    return RunPasses(nullptr, start_up);
+    return RunPasses(nullptr, start_up, false);
 }
 
-int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* start_up) {
+int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* start_up, bool may_defer) {
+    // The documents as loaded, before any pass adds to them, and the record
+    // of this run, kept at the end if no message came and a later run may
+    // defer.
+    CCompileCacheRun cache(*this);
+    CMemBuffer record;
+    const bool recorded = gMakeRunRecord(*this, cache, record);
+    const bool record_stored = recorded && gRunRecordMatches(*this, record);
+    // Nothing changed since the last run without a message: every cache
+    // would be restored and no pass would report anything, so the restoring
+    // waits until someone needs the documents.
+    if (may_defer && record_stored) {
+        deferred_ = true;
+        deferred_start_up_ = start_up;
+        return GetErrorCount() <= 0 ? 1 : 0;
+    }
+
     walker.documents = documents;
     walker.context = this;
     walker.skip_restored = false;
     this->start_up = start_up;
     package_index.reset();
-    // The documents as loaded, before any pass adds to them.
-    CCompileCacheRun cache(*this);
     compile_cache = &cache;
-    // The record of this run, kept at the end if no message came and a
-    // later run may defer. Any other record goes now, so that it never
-    // outlives a run over the same documents that reported something; one
-    // that is this run's already (a deferred run restoring) stays unless a
-    // message comes.
-    CMemBuffer record;
-    const bool recorded = gMakeRunRecord(*this, cache, record);
-    const bool record_stored = recorded && gRunRecordMatches(*this, record);
+    // Any other record goes now, so that it never outlives a run over the
+    // same documents that reported something; one that is this run's
+    // already (a deferred run restoring) stays unless a message comes.
     if (recorded && !record_stored) gStoreRunRecord(*this, CMemBuffer());
     CRunMessageCounter messages(request.message_sink);
     CRunSinkScope sink_scope(request, &messages);
