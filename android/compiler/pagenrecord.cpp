@@ -192,13 +192,10 @@ void StampGenRead(int32_t kind, const std::u16string& path, CGenRecordBytes& out
 void CGenerationReads::Note(void* user, int32_t kind, const std::u16string& path) {
     auto* self = static_cast<CGenerationReads*>(user);
     if (!self) return;
-    for (const auto& [k, p] : self->seen_)
-        if (k == kind && p == path) return;
-    self->seen_.emplace_back(kind, path);
+    if (!self->seen_.emplace(kind, path).second) return;
     self->list_.U32(uint32_t(kind));
     self->list_.Text(path);
     StampGenRead(kind, path, self->stamps_);
-    ++self->count_;
 }
 
 bool CGenerationReads::StampListAgain(const std::string& list, CGenRecordBytes& stamps) {

@@ -47,7 +47,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr const char16_t* kGenerationRecordFileName = u"compile.qgen";
@@ -136,7 +138,7 @@ class CGenerationReads {
 public:
     // PA_OUTPUT_INPUT::note_read (user: this object).
     static void Note(void* user, int32_t kind, const std::u16string& path);
-    // The list (count, then kind and path each) and the stamps, in the order told.
+    // The list (kind and path of each read) and the stamps, in the order told.
     const CGenRecordBytes& GetList() const { return list_; }
     const CGenRecordBytes& GetStamps() const { return stamps_; }
     // Stamps again, now, the reads a stored list names; false for a list
@@ -144,10 +146,9 @@ public:
     static bool StampListAgain(const std::string& list, CGenRecordBytes& stamps);
 
 private:
-    std::vector<std::pair<int32_t, std::u16string>> seen_;
+    std::set<std::pair<int32_t, std::u16string>> seen_;
     CGenRecordBytes list_;
     CGenRecordBytes stamps_;
-    uint64_t count_ = 0;
 };
 
 // The parts of a record, in file order.
