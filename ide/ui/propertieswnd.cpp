@@ -71,7 +71,7 @@ void CPropertiesWnd::MakeContent() {
     layout->addWidget(grid_, 1);
     gSetLatePaneContent(this, content);
     setFocusProxy(grid_->GetTree());
-    if (has_colors_) ApplyColors(text_color_, back_color_);
+    if (colors_) ApplyColors(colors_->text, colors_->back);
     grid_->SetData(data_);
     UpdateObjectCaption();
 }
@@ -139,9 +139,7 @@ bool CPropertiesWnd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CPropertiesWnd::ApplyColors(uint32_t text, uint32_t back) {
-    has_colors_ = true;
-    text_color_ = text;
-    back_color_ = back;
+    colors_ = COLORS{text, back};
     if (!grid_) return;
     grid_->SetColors(back, text);
     QPalette pal = caption_->palette();
