@@ -230,10 +230,8 @@ void CPluginHost::SetHostObjects(IInterfaceQuerier* querier, IComPluginOwner* ow
 }
 
 void CPluginHost::SetFolders(const char16_t* plugins_folder, const char16_t* settings_folder) {
-    plugins_folder_ = plugins_folder ? plugins_folder : u"";
-    settings_folder_ = settings_folder ? settings_folder : u"";
-    for (std::u16string* folder : {&plugins_folder_, &settings_folder_})
-        if (!folder->empty() && folder->back() != u'/') *folder += u'/';
+    plugins_folder_ = CPluginFolderOpening::FolderText(plugins_folder ? plugins_folder : u"");
+    settings_folder_ = CPluginFolderOpening::FolderText(settings_folder ? settings_folder : u"");
 }
 
 // ---------------------------------------------------------------------------

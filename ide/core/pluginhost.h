@@ -87,7 +87,7 @@ public:
     CPluginFolderOpening(const CPluginFolderOpening&) = delete;
     CPluginFolderOpening& operator=(const CPluginFolderOpening&) = delete;
 
-    // The folder as the host scans it: with a trailing '/'.
+    // A folder with a trailing '/' ("" stays ""), as the host keeps its folders.
     static std::u16string FolderText(const std::u16string& folder);
     // Checks and opens the folder's modules on this thread.
     void Open(const std::u16string& folder);

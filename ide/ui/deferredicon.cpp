@@ -10,10 +10,10 @@ namespace {
 
 class CDeferredIconEngine : public QIconEngine {
 public:
+    // `make` is dropped once it has made the icon.
     struct MADE {
         std::function<QIcon()> make;
         QIcon icon;
-        bool done = false;
     };
 
     CDeferredIconEngine(std::shared_ptr<MADE> made, QSize nominal) : made_(std::move(made)), nominal_(nominal) {}
@@ -29,7 +29,7 @@ public:
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         // A pixmap at least as large as the request is scaled down to it.
-        if (!made_->done && nominal_.isValid() && size.width() <= nominal_.width() &&
+        if (made_->make && nominal_.isValid() && size.width() <= nominal_.width() &&
             size.height() <= nominal_.height())
             return nominal_.scaled(size, Qt::KeepAspectRatio);
         return Icon().actualSize(size, mode, state);
@@ -43,10 +43,10 @@ public:
 
 private:
     const QIcon& Icon() {
-        if (!made_->done) {
-            made_->done = true;
-            made_->icon = made_->make();
+        if (made_->make) {
+            const std::function<QIcon()> make = std::move(made_->make);
             made_->make = nullptr;
+            made_->icon = make();
         }
         return made_->icon;
     }

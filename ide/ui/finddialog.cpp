@@ -17,6 +17,7 @@
 #include "ide/core/tessorapp.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/basedialog.h"
+#include "ide/ui/latepane.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/qtext.h"
 #include "ide/ui/tessordoc.h"
@@ -312,10 +313,7 @@ void CMFindDialog::mousePressEvent(QMouseEvent* event) {
 CMDialogBar::CMDialogBar(CMainFrame* frame) : QDockWidget(frame), frame_(frame) {
     setObjectName(QStringLiteral("pane%1").arg(kPaneId));
     setWindowTitle(gToQString(gGetIdeMessage(7)));
-    // A tab in front, a floating or a lone bar shown: made before it paints.
-    QObject::connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible) GetDialog();
-    });
+    gMakePaneContentWhenShown(this, [this] { GetDialog(); });
 }
 
 CMFindDialog* CMDialogBar::GetDialog() {
@@ -326,9 +324,7 @@ CMFindDialog* CMDialogBar::GetDialog() {
     dialog_->ApplyDialogFont();
     dialog_->ApplyColors();
     dialog_->UpdatePass();
-    setWidget(dialog_);
-    // Added to a bar in view, the dialog would only be shown by a queued call.
-    if (isVisible()) dialog_->show();
+    gSetLatePaneContent(this, dialog_);
     setFocusProxy(dialog_);
     dialog_->setFocusProxy(dialog_->GetFindBox());
     return dialog_;

@@ -94,9 +94,9 @@ int COutputWnd::GetTargetPage(int page) const {
     return 0;
 }
 
-void COutputWnd::AppendOutputLine(int page, const char16_t* text, void* document, int64_t position, intptr_t) {
-    OUTPUT_LINE_RECORD record{position, document};
-    pages_[GetTargetPage(page)]->AppendLine(&record, text);
+void COutputWnd::AppendOutputLine(int page, const char16_t* text, void* document, int64_t position, intptr_t extra) {
+    const OUTPUT_SINK_LINE line{text, document, position};
+    AppendOutputLines(page, &line, 1, extra);
 }
 
 void COutputWnd::AppendOutputLines(int page, const OUTPUT_SINK_LINE* lines, size_t count, intptr_t) {

@@ -11,6 +11,7 @@
 #include "ide/core/messagetable.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/ui/latepane.h"
 #include "ide/ui/qtext.h"
 #include "platform/wformat.h"
 
@@ -46,10 +47,7 @@ void CPropGridWndData::OnPropertyChanged(const char16_t* key) {
 CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QDockWidget(parent) {
     setObjectName(QStringLiteral("pane%1").arg(kPaneId));
     setWindowTitle(gToQString(gGetIdeMessage(8)));
-    // A tab in front, a floating or a lone pane shown: made before it paints.
-    QObject::connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible) MakeContent();
-    });
+    gMakePaneContentWhenShown(this, [this] { MakeContent(); });
 }
 
 void CPropertiesWnd::MakeContent() {
@@ -71,11 +69,9 @@ void CPropertiesWnd::MakeContent() {
     grid_->setFont(font);
     grid_->GetTree()->setObjectName(QStringLiteral("propertyGrid"));
     layout->addWidget(grid_, 1);
-    setWidget(content);
-    // Added to a pane in view, the content would only be shown by a queued call.
-    if (isVisible()) content->show();
+    gSetLatePaneContent(this, content);
     setFocusProxy(grid_->GetTree());
-    if (has_colors_) ApplyColors(text_color_, back_color_);
+    if (colors_) ApplyColors(colors_->text, colors_->back);
     grid_->SetData(data_);
     UpdateObjectCaption();
 }
@@ -143,9 +139,7 @@ bool CPropertiesWnd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CPropertiesWnd::ApplyColors(uint32_t text, uint32_t back) {
-    has_colors_ = true;
-    text_color_ = text;
-    back_color_ = back;
+    colors_ = COLORS{text, back};
     if (!grid_) return;
     grid_->SetColors(back, text);
     QPalette pal = caption_->palette();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ide/ui/propertygrid.h"
@@ -98,7 +99,9 @@ private:
     CPropGridWndData* data_ = nullptr;
     bool refresh_needed_ = false;
     // The IDE's colours once set (0x00BBGGRR), for content made later.
-    bool has_colors_ = false;
-    uint32_t text_color_ = 0;
-    uint32_t back_color_ = 0;
+    struct COLORS {
+        uint32_t text;
+        uint32_t back;
+    };
+    std::optional<COLORS> colors_;
 };

@@ -377,14 +377,16 @@ const std::vector<QIcon>& CSolutionView::Images() const {
     auto image = [base](QStyle::StandardPixmap which, QColor mark, bool dimmed) {
         return gDeferredIcon([=] { return MakeIcon(base(which), mark, dimmed); }, QSize(16, 16));
     };
-    auto filter = [base] {
+    // The selected filter's image is also the filter's selected look.
+    const QIcon filter_open = image(QStyle::SP_DirOpenIcon, QColor(), false);
+    auto filter = [base, filter_open] {
         QIcon icon = MakeIcon(base(QStyle::SP_DirClosedIcon), QColor(), false);
-        icon.addPixmap(MakeIcon(base(QStyle::SP_DirOpenIcon), QColor(), false).pixmap(16, 16), QIcon::Selected);
+        icon.addPixmap(filter_open.pixmap(16, 16), QIcon::Selected);
         return icon;
     };
     icons_ = {
         gDeferredIcon(filter, QSize(16, 16)),                      // 0 filter (and its selected look)
-        image(QStyle::SP_DirOpenIcon, QColor(), false),            // 1 filter, selected
+        filter_open,                                               // 1 filter, selected
         image(QStyle::SP_FileIcon, QColor(0, 128, 0), false),      // 2 document compiled
         image(QStyle::SP_FileIcon, QColor(), true),                // 3 document not compiled
         image(QStyle::SP_FileIcon, QColor(128, 128, 128), false),  // 4 document of another type

@@ -218,6 +218,14 @@ TEST_F(StatementLineIdeTest, TheBaseLibraryShowsItsInlineLines) {
     EXPECT_GT(shown, 10);
 }
 
+// One file's inode, change and modification times (empty when missing).
+std::vector<int64_t> StatementLineFileStats(const std::filesystem::path& file) {
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0) return {};
+    return {int64_t(st.st_ino), int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec), int64_t(st.st_mtim.tv_sec),
+            int64_t(st.st_mtim.tv_nsec)};
+}
+
 // Every file below a folder: its bytes, or its inode with its change and
 // modification times.
 std::map<std::string, std::string> StatementLineTreeBytes(const std::filesystem::path& folder) {
@@ -229,21 +237,11 @@ std::map<std::string, std::string> StatementLineTreeBytes(const std::filesystem:
 std::map<std::string, std::vector<int64_t>> StatementLineTreeStats(const std::filesystem::path& folder) {
     std::map<std::string, std::vector<int64_t>> out;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        struct stat st;
-        if (entry.is_regular_file() && stat(entry.path().c_str(), &st) == 0)
-            out[std::filesystem::relative(entry.path(), folder).string()] = {
-                int64_t(st.st_ino), int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec),
-                int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec)};
+        if (!entry.is_regular_file()) continue;
+        std::vector<int64_t> stats = StatementLineFileStats(entry.path());
+        if (!stats.empty()) out[std::filesystem::relative(entry.path(), folder).string()] = std::move(stats);
     }
     return out;
-}
-
-// One file's inode, change and modification times (empty when missing).
-std::vector<int64_t> StatementLineFileStats(const std::filesystem::path& file) {
-    struct stat st;
-    if (stat(file.c_str(), &st) != 0) return {};
-    return {int64_t(st.st_ino), int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec), int64_t(st.st_mtim.tv_sec),
-            int64_t(st.st_mtim.tv_nsec)};
 }
 
 // F7 twice on the sample: the build command empties the Android project
