@@ -25,7 +25,12 @@ namespace {
 std::thread StartFontConfigRead() {
     using FontConfigInit = int (*)();
     auto init = reinterpret_cast<FontConfigInit>(dlsym(RTLD_DEFAULT, "FcInit"));
-    return init ? std::thread(init) : std::thread();
+    if (!init) return std::thread();
+    try {
+        return std::thread(init);
+    } catch (const std::system_error&) {
+        return std::thread();  // no thread to be had: read when first asked
+    }
 }
 
 std::thread g_font_config_read;
@@ -52,10 +57,14 @@ void StartFontListRead() {
 // the format; the main window's first icon waited for that. Asked here on a
 // thread with an empty buffer, while the IDE loads its own plug-ins.
 std::thread StartImageFormatLoad() {
-    return std::thread([] {
-        QBuffer nothing;
-        QImageReader(&nothing, "png").canRead();
-    });
+    try {
+        return std::thread([] {
+            QBuffer nothing;
+            QImageReader(&nothing, "png").canRead();
+        });
+    } catch (const std::system_error&) {
+        return std::thread();  // loaded with the first image instead
+    }
 }
 
 // The plug-ins are checked and opened on a thread while the application
@@ -90,7 +99,7 @@ int main(int argc, char** argv) {
     CQtUiServices ui_services;
     IUiServices* previous = gSetUiServices(&ui_services);
     int code = app.Run();
-    image_formats.join();
+    if (image_formats.joinable()) image_formats.join();
     gSetUiServices(previous);
     return code;
 }
