@@ -4,9 +4,34 @@
 #include "progdoc/prgdoclist.h"
 #include "progdoc/prgelement.h"
 
+namespace {
+
+// The walk goes from element to element through memory that is seldom in
+// the cache. While one element (and all below it) is dealt with, the one
+// after the next is asked for, and the next one's compiling data and the
+// heads of its child groups (it is in the cache by then).
+[[gnu::always_inline]] inline void WalkPrefetchAhead(const CPrgElementGroup* group, int64_t index) {
+    const int64_t count = group->GetCount();
+    if (index + 2 < count) {
+        const char* later = reinterpret_cast<const char*>(group->GetElementAt(index + 2));
+        __builtin_prefetch(later);
+        __builtin_prefetch(later + 64);
+    }
+    if (index + 1 < count) {
+        const CPrgElement* next = group->GetElementAt(index + 1);
+        __builtin_prefetch(next->GetCompilingData());
+        for (int g = 0; g < 2; ++g)
+            if (const CPrgElementGroup* child = next->GetChildGroup(g))
+                __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+    }
+}
+
+}  // namespace
+
 bool gWalkGroupElements(const PRG_ELEMENT_WALKER& walker, CPrgElementGroup* group) {
     if (!group) return false;
     for (int64_t i = 0; i < group->GetCount();) {
+        WalkPrefetchAhead(group, i);
         bool removed = false;
         if (gWalkElement(walker, group->GetElementAt(i), &removed)) return true;
         if (!removed) ++i;

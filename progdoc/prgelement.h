@@ -257,6 +257,9 @@ private:
     uint64_t id_;
     CPrgElementGroup* parent_group_;
     CPrgElementGroup* child_groups_[2] = {nullptr, nullptr};
+    // Beside the type and the child groups: an element walk reads these
+    // three of every element, and one cache line holds them.
+    CPrgElementCompilingData* compile_data_ = nullptr;
     int32_t view_flags_;
     uint8_t view_bytes_[16] = {};
     int32_t subkind_ = PRG_SUBKIND_NONE;
@@ -270,7 +273,6 @@ private:
     CMemBuffer comment_;
     int64_t serial_ = 0;
     int64_t first_row_ = 0;
-    CPrgElementCompilingData* compile_data_ = nullptr;
 };
 
 // Name characters: ASCII letters, digits, '_' and every unit of code 128 or above.

@@ -1,11 +1,17 @@
 #include "progdoc/prgelementgroup.h"
 
+#include <algorithm>
+
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
 
 namespace {
 
 constexpr int64_t kPointer = static_cast<int64_t>(sizeof(void*));
+// Room for this many elements when a group gets its first one.
+constexpr int64_t kGroupFirstRoom = 4;
+// Past this many elements the array grows by this many at a time.
+constexpr int64_t kGroupGrowStep = 256;
 
 // Drops the ids of an element and everything below it from `doc` and frees
 // its child groups from the document.
@@ -26,7 +32,7 @@ void AdoptElement(CPrgElement* element, CPrgDocData* doc) {
 void CPrgElementGroup::ForgetElementTree(CPrgElement* element, CPrgDocData* doc) { ForgetElement(element, doc); }
 
 CPrgElementGroup::CPrgElementGroup(CPrgDocData* owner, CPrgElement* parent)
-    : owner_(owner), parent_(parent), elements_(256 * kPointer) {}
+    : owner_(owner), parent_(parent), elements_(kGroupGrowStep * kPointer) {}
 
 CPrgElementGroup::~CPrgElementGroup() {
     for (int64_t i = 0; i < GetCount(); ++i) {
@@ -51,7 +57,17 @@ int CPrgElementGroup::GetIndexInParent() const {
     return -1;
 }
 
+// Most groups hold one or two elements (a statement's arguments): the array
+// starts with room for a few and doubles up to the full grow step, so that
+// a small group does not take a block of 256 pointers.
+void CPrgElementGroup::MakeRoomFor(int64_t count) {
+    const int64_t wanted = GetCount() + count;
+    if (wanted * kPointer <= elements_.GetCapacity()) return;
+    elements_.SetGrowStep(kPointer * std::clamp(wanted, kGroupFirstRoom, kGroupGrowStep));
+}
+
 CPrgElement* CPrgElementGroup::InsertNewElement(int32_t type, int64_t index) {
+    MakeRoomFor(1);
     uint64_t id = owner_ ? owner_->TakeNextId() : 0;
     CPrgElement* element = new CPrgElement(type, id, this);
     if (index < 0 || index > GetCount()) index = GetCount();
@@ -72,6 +88,7 @@ void CPrgElementGroup::InsertElements(int64_t index, CPrgElement* const* element
         elements_.Append(elements, count * kPointer);
         elements_.SetGrowStep(step);
     } else {
+        MakeRoomFor(count);
         elements_.Insert(index * kPointer, elements, count * kPointer);
     }
     for (int64_t i = 0; i < count; ++i) {

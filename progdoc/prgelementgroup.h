@@ -71,7 +71,9 @@ public:
     void SwapElements(CPrgElementGroup& other) { elements_.Swap(other.elements_); }
 
 private:
+    void MakeRoomFor(int64_t count);
+
     CPrgDocData* owner_;
     CPrgElement* parent_;
-    CMemBuffer elements_;  // CPrgElement*, grows by 256 pointers
+    CMemBuffer elements_;  // CPrgElement*; grows as MakeRoomFor says
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "progdoc/elementwalk.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
@@ -262,6 +264,46 @@ TEST(PrgElementTest, StructureQueries) {
     EXPECT_FALSE(s.method->HasContentInBody());
     s.statement->SetText(u"返回 (1)");
     EXPECT_TRUE(s.method->HasContentInBody());
+}
+
+// Element arrays grow from a few places to many: the order holds across
+// every growth and shrink, whether elements come one at a time, in a block
+// moved from another group, or go again.
+TEST(PrgElementTest, ElementArraysKeepTheirOrderAsTheyGrowAndShrink) {
+    SampleDoc s;
+    CPrgElementGroup* body = s.method->GetChildGroup(1);
+    std::vector<CPrgElement*> model = {s.statement};
+    auto expect_model = [&](const char* when) {
+        ASSERT_EQ(body->GetCount(), int64_t(model.size())) << when;
+        for (size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(body->GetElementAt(int64_t(i)), model[i]) << when << " at " << i;
+            ASSERT_EQ(model[i]->GetParentGroup(), body) << when << " at " << i;
+        }
+    };
+    // Front, back and middle in turn, through every step up to 600.
+    for (int n = 1; n < 600; ++n) {
+        const int64_t at = n % 3 == 0 ? 0 : n % 3 == 1 ? int64_t(model.size()) : int64_t(model.size()) / 2;
+        CPrgElement* e = body->InsertNewElement(PRG_STATEMENT, at);
+        model.insert(model.begin() + at, e);
+    }
+    expect_model("after inserting");
+    // A block of 300 goes to a group that holds a few, into its middle.
+    CPrgElementGroup* other = s.cls->GetOrCreateChildGroup(1);
+    std::vector<CPrgElement*> other_model;
+    for (int64_t i = 0; i < other->GetCount(); ++i) other_model.push_back(other->GetElementAt(i));
+    body->MoveElements(100, 300, other, 2);
+    other_model.insert(other_model.begin() + 2, model.begin() + 100, model.begin() + 400);
+    model.erase(model.begin() + 100, model.begin() + 400);
+    expect_model("after moving out");
+    ASSERT_EQ(other->GetCount(), int64_t(other_model.size()));
+    for (size_t i = 0; i < other_model.size(); ++i) EXPECT_EQ(other->GetElementAt(int64_t(i)), other_model[i]);
+    // Shrinking to one, then growing again.
+    body->RemoveElements(1, body->GetCount() - 1);
+    model.resize(1);
+    expect_model("after removing");
+    for (int n = 0; n < 10; ++n) model.push_back(body->InsertNewElement(PRG_STATEMENT, -1));
+    expect_model("after growing again");
+    for (CPrgElement* e : model) EXPECT_EQ(s.doc->FindElementById(e->GetId()), e);
 }
 
 namespace {
