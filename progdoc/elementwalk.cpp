@@ -59,7 +59,11 @@ bool gWalkElement(const PRG_ELEMENT_WALKER& walker, CPrgElement* element, bool* 
             return false;
         }
     }
+    // Packages and classes stand at the root only; methods and comment lines
+    // in a class's members (a comment line also at the root): a walk for one
+    // of these does not go below where it can stand.
     if (walker.type_filter == PRG_PACKAGE || walker.type_filter == PRG_CLASS) return false;
+    if ((walker.type_filter == PRG_METHOD || walker.type_filter == PRG_COMMENT) && type != PRG_CLASS) return false;
     for (int g = 0; g < 2; ++g) {
         if (g == 0 && type == PRG_STATEMENT && !(walker.flags & PRG_WALK_PARSE_TREES)) continue;
         CPrgElementGroup* child = element->GetChildGroup(g);

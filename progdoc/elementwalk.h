@@ -32,7 +32,9 @@ using PrgWalkCallback = int (*)(void* context, CPrgElement* element, CPrgElement
 struct PRG_ELEMENT_WALKER {
     PrgWalkCallback callback = nullptr;
     void* context = nullptr;
-    int32_t type_filter = -1;  // -1 = all types; 2 or 3 = root level only
+    // -1 = all types; a package or class filter visits the root level only,
+    // a method or comment filter the root level and the classes' children.
+    int32_t type_filter = -1;
     uint32_t flags = 0;
     intptr_t arg1 = 0;
     intptr_t arg2 = 0;

@@ -215,6 +215,12 @@ TEST_F(WalkFixture, VisitsInDocumentOrder) {
     gWalkGroupElements(walker, &doc->GetRootGroup());
     expected = {cls};
     EXPECT_EQ(log.seen, expected);
+    log.seen.clear();
+    walker.type_filter = PRG_METHOD;  // the classes' children
+    walker.flags = PRG_WALK_PARSE_TREES;
+    gWalkGroupElements(walker, &doc->GetRootGroup());
+    expected = {m1, m2};
+    EXPECT_EQ(log.seen, expected);
 }
 
 TEST_F(WalkFixture, StopEndsTheWholeWalk) {
