@@ -65,10 +65,10 @@ bool gIsValidAttributeName(const char16_t* text) {
 
 CPrgElement::CPrgElement(int32_t type, uint64_t id, CPrgElementGroup* parent_group)
     : type_(type),
-      id_(id),
       parent_group_(parent_group),
-      view_flags_(type == PRG_STATEMENT ? PRG_VIEW_FOLDED : 0),
       attrs_(16 * static_cast<int64_t>(sizeof(PRG_ELEMENT_ATTR))),
+      id_(id),
+      view_flags_(type == PRG_STATEMENT ? PRG_VIEW_FOLDED : 0),
       first_row_(-1) {}
 
 CPrgElement::~CPrgElement() {

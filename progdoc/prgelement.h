@@ -253,23 +253,24 @@ private:
     void SetPooled(const char16_t*& slot, uint32_t& hash, const char16_t* text, int64_t length);
     void FreeAttribute(PRG_ELEMENT_ATTR& attribute);
 
+    // What walks and checks read of every element comes first, so that it
+    // shares one or two cache lines: the type, the place in the tree, the
+    // compiling data and the text.
     int32_t type_;
-    uint64_t id_;
+    int32_t subkind_ = PRG_SUBKIND_NONE;
     CPrgElementGroup* parent_group_;
     CPrgElementGroup* child_groups_[2] = {nullptr, nullptr};
-    // Beside the type and the child groups: an element walk reads these
-    // three of every element, and one cache line holds them.
     CPrgElementCompilingData* compile_data_ = nullptr;
-    int32_t view_flags_;
-    uint8_t view_bytes_[16] = {};
-    int32_t subkind_ = PRG_SUBKIND_NONE;
-    int32_t decl_flags_ = 0;
-    const char16_t* type_text_ = nullptr;  // pooled
-    uint32_t type_hash_ = 0;
     const char16_t* text_ = nullptr;  // pooled
     uint32_t text_hash_ = 0;
-    CMemBuffer remark_;
+    int32_t decl_flags_ = 0;
     CMemBuffer attrs_;
+    uint64_t id_;
+    int32_t view_flags_;
+    uint8_t view_bytes_[16] = {};
+    const char16_t* type_text_ = nullptr;  // pooled
+    uint32_t type_hash_ = 0;
+    CMemBuffer remark_;
     CMemBuffer comment_;
     int64_t serial_ = 0;
     int64_t first_row_ = 0;
