@@ -44,12 +44,13 @@ public:
     // output name emptied, counters 0, the owned object destroyed.
     void Reset();
 
+    // The flags and every element this record refers to come first, in as
+    // few cache lines as they fit: the reference marking and the library
+    // pruning read them of every element.
     uint32_t flags = 0;
     // Resolved data type.
     int32_t basic_type = -1;            // 0..7 = a basic type of the keyword table, -1 none
     CPrgElement* class_type = nullptr;  // the class of a class-typed element
-    int64_t dimension_count = 0;
-    int32_t dimensions[kPrgMaxResolvedDimensions] = {};  // 0 = size not given
     // The constant class the basic type was taken from.
     CPrgElement* constant_class = nullptr;
     // For a class: its base class (the chain of these is the inheritance
@@ -57,21 +58,23 @@ public:
     CPrgElement* base_class = nullptr;
     CPrgElement* class_init = nullptr;
     CPrgElement* class_cleanup = nullptr;
+    // For an event receiver: the event definition method it answers.
+    CPrgElement* event_definition = nullptr;
+    CPrgElement* assigned_variable = nullptr;
+    CPrgElement* referenced_element = nullptr;
+    CPrgElement* output_name_class = nullptr;  // the class of a class-output-name expression
+    // Elements this one refers to (CPrgElement*).
+    CMemBuffer referenced{256 * 8};
+    // One element per inline-code placeholder left in the element's text.
+    CMemBuffer inline_references{256 * 8};
+    int64_t dimension_count = 0;
+    int32_t dimensions[kPrgMaxResolvedDimensions] = {};  // 0 = size not given
     // For a constant class: its basic type (-1 = not a constant class) and
     // its second value.
     int32_t const_class_type = -1;
     int32_t const_class_value = -1;
-    // Elements this one refers to (CPrgElement*).
-    CMemBuffer referenced{256 * 8};
-    // For an event receiver: the event definition method it answers.
-    CPrgElement* event_definition = nullptr;
     // For a statement: the keyword-table id of its statement word, -1 none.
     int32_t statement_kind = -1;
-    CPrgElement* assigned_variable = nullptr;
-    CPrgElement* referenced_element = nullptr;
-    CPrgElement* output_name_class = nullptr;  // the class of a class-output-name expression
-    // One element per inline-code placeholder left in the element's text.
-    CMemBuffer inline_references{256 * 8};
     // UTF-16 output name, empty until one is assigned.
     CMemBuffer output_name{128};
     uint32_t value32 = 0;
