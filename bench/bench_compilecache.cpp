@@ -18,7 +18,13 @@
 // tools', "compile_ms" the time from the build's start until the first
 // tool starts (loading, pre-processing, and generation or reuse), the whole
 // build when no tool runs.
+//
+// The same full F7 on the real JDK and the SDK folder beside the plug-in,
+// for the sample alone (argument 0) and with the generated project: our
+// share of the build is this process's CPU time against the build's wall
+// time ("our_share_pct"), beside the tools' CPU time.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -26,6 +32,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +54,7 @@
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
 #include "standintools.h"
+#include "tests/android/fakeowner.h"
 
 namespace {
 
@@ -190,7 +199,9 @@ private:
 CBenchProject& Project(int64_t elements) {
     static std::map<int64_t, std::unique_ptr<CBenchProject>> projects;
     std::unique_ptr<CBenchProject>& project = projects[elements];
-    if (!project) project = std::make_unique<CBenchProject>(int(std::max<int64_t>(2, elements / kElementsPerDocument)));
+    // 0 elements: no generated documents, the sample alone.
+    if (!project)
+        project = std::make_unique<CBenchProject>(elements == 0 ? 0 : int(std::max<int64_t>(2, elements / kElementsPerDocument)));
     return *project;
 }
 
@@ -237,11 +248,13 @@ void BM_IncrementalOneChanged(benchmark::State& state) { RunOnce(state, true, tr
 // folders below the project's scratch root).
 class CBenchF7 {
 public:
-    explicit CBenchF7(CBenchProject& project) {
+    // With real_tools, the JDK and the SDK folder beside the plug-in
+    // instead of the stand-in tools.
+    CBenchF7(CBenchProject& project, bool real_tools) {
         const std::u16string root = project.GetRoot();
         tools_ = gUtf16ToUtf8(root) + "/tools";
         gCreateDirectoryPath(gUtf8ToUtf16(tools_).c_str());
-        ok_ = gMakeStandInTools(tools_);
+        ok_ = real_tools || gMakeStandInTools(tools_);
         record_ = tools_ + "/record.txt";
         setenv("TESSOR_RECORD_FILE", record_.c_str(), 1);
         for (const char16_t* name : {u"/f7obj/", u"/f7debug/", u"/f7android/", u"/f7out/"}) {
@@ -259,10 +272,22 @@ public:
         files_.push_back(plugin_data_ + u"安卓基本类.q");
         for (const std::u16string& f : files_) paths_.push_back(f.c_str());
         settings_.Add(u"project.out_apk_file_pure_name", u"");
-        plugin_.Initialize((root + u"/plugin/").c_str(), nullptr);
+        // The real tools need the plug-in's resources and debug key, and the
+        // pinyin plug-in for ASCII file names, offered by a host.
+        if (real_tools) {
+            std::error_code error;
+            std::filesystem::create_directories(gUtf16ToUtf8(root) + "/plugin", error);
+            for (const char* folder : {"res", "keys"})
+                std::filesystem::copy(std::string(PLUGIN_DIR) + folder, gUtf16ToUtf8(root) + "/plugin/" + folder,
+                                      std::filesystem::copy_options::recursive, error);
+            ok_ = OfferPinyin();
+        }
+        plugin_.Initialize((root + u"/plugin/").c_str(), real_tools ? &owner_ : nullptr);
         plugin_.OnAllPluginsLoaded();
-        plugin_.GetGlobalSetting().SetJavaSdkPath(gUtf8ToUtf16(tools_ + "/jdk").c_str());
-        plugin_.GetGlobalSetting().SetAndroidSdkPath(gUtf8ToUtf16(tools_ + "/sdk").c_str());
+        const std::string jdk = real_tools ? "/usr/lib/jvm/default-java" : tools_ + "/jdk";
+        const std::string sdk = real_tools ? std::string(PLUGIN_DIR) + "sdk/android" : tools_ + "/sdk";
+        plugin_.GetGlobalSetting().SetJavaSdkPath(gUtf8ToUtf16(jdk).c_str());
+        plugin_.GetGlobalSetting().SetAndroidSdkPath(gUtf8ToUtf16(sdk).c_str());
         info_ = new CProjectCompileInfoObject;
         COMPILE_REQUEST& r = info_->request;
         r.project_type = &plugin_.GetProjectTypes()[0];
@@ -314,6 +339,20 @@ public:
     }
 
 private:
+    // The real pinyin module, loaded as the IDE loads it (it stays loaded).
+    bool OfferPinyin() {
+        void* module = dlopen((std::string(PLUGIN_DIR) + "spellin.qmx").c_str(), RTLD_NOW | RTLD_LOCAL);
+        using GetObject = CComObject* (*)(int32_t*);
+        auto get_object = module ? reinterpret_cast<GetObject>(dlsym(module, "GetComObject")) : nullptr;
+        int32_t result = 0;
+        CComObject* pinyin = get_object ? get_object(&result) : nullptr;
+        auto* lib = pinyin ? gQueryInterface<IComLibLoadAndUnLoad>(pinyin) : nullptr;
+        if (!lib || !lib->LoadLib(nullptr)) return false;
+        owner_.plugins.emplace_back(kPinyinPluginId, pinyin);
+        return true;
+    }
+
+    CFakeOwner owner_;
     bool ok_ = false;
     std::string tools_, record_;
     std::u16string project_, plugin_data_;
@@ -324,10 +363,10 @@ private:
     CProjectCompileInfoObject* info_ = nullptr;
 };
 
-CBenchF7& F7Of(int64_t elements) {
-    static std::map<int64_t, std::unique_ptr<CBenchF7>> builds;
-    std::unique_ptr<CBenchF7>& build = builds[elements];
-    if (!build) build = std::make_unique<CBenchF7>(Project(elements));
+CBenchF7& F7Of(int64_t elements, bool real_tools = false) {
+    static std::map<std::pair<int64_t, bool>, std::unique_ptr<CBenchF7>> builds;
+    std::unique_ptr<CBenchF7>& build = builds[{elements, real_tools}];
+    if (!build) build = std::make_unique<CBenchF7>(Project(elements), real_tools);
     return *build;
 }
 
@@ -375,6 +414,33 @@ void RunF7(benchmark::State& state, bool rebuild) {
 }
 
 void BM_F7FullBuild(benchmark::State& state) { RunF7(state, true); }
+
+// A full F7 on the real tools, the output emptied before each (not timed).
+void BM_F7RealTools(benchmark::State& state) {
+    CBenchF7& f7 = F7Of(state.range(0), true);
+    f7.EmptyOutput();
+    if (!f7.IsReady() || !f7.Build(true)) {
+        state.SkipWithError("the build on the real tools failed");
+        return;
+    }
+    double self_seconds = 0, tools_seconds = 0, wall_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f7.EmptyOutput();
+        state.ResumeTiming();
+        const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
+        const auto wall_before = std::chrono::steady_clock::now();
+        if (!f7.Build(true)) state.SkipWithError("the build on the real tools failed");
+        wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+        self_seconds += gBenchCpuSeconds(RUSAGE_SELF) - self_before;
+        tools_seconds += gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before;
+    }
+    const double n = double(state.iterations() ? state.iterations() : 1);
+    state.counters["our_cpu_ms"] = 1000 * self_seconds / n;
+    state.counters["tools_cpu_ms"] = 1000 * tools_seconds / n;
+    state.counters["wall_ms"] = 1000 * wall_seconds / n;
+    state.counters["our_share_pct"] = wall_seconds > 0 ? 100 * self_seconds / wall_seconds : 0;
+}
 void BM_F7NothingChanged(benchmark::State& state) { RunF7(state, false); }
 
 double BenchMinimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
@@ -385,6 +451,8 @@ BENCHMARK(BM_F7FullBuild)->Arg(50000)->Iterations(1)->Repetitions(5)->ComputeSta
 BENCHMARK(BM_F7NothingChanged)->Arg(50000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_F7FullBuild)->Arg(100000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_F7NothingChanged)->Arg(100000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_F7RealTools)->Arg(0)->Arg(50000)->Arg(100000)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FullRebuild)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Each run takes well under a millisecond while loading the project for it
