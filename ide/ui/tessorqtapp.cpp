@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <system_error>
 
 #include "foundation/textproptable.h"
@@ -178,12 +179,13 @@ void CTessorQtApp::RegisterFileTypes() {
 
 void CTessorQtApp::StartDesktopRefresh() {
     if (!desktop_types_.usable || desktop_refresh_.joinable()) return;
-    DESKTOP_FILE_TYPES types = std::move(desktop_types_);
+    // Shared, so that the types are still here when no thread can be had.
+    auto types = std::make_shared<const DESKTOP_FILE_TYPES>(std::move(desktop_types_));
     desktop_types_ = DESKTOP_FILE_TYPES{};
     try {
-        desktop_refresh_ = std::thread([types = std::move(types)] { gWriteDesktopFileTypes(types); });
+        desktop_refresh_ = std::thread([types] { gWriteDesktopFileTypes(*types); });
     } catch (const std::system_error&) {
-        gWriteDesktopFileTypes(types);  // no thread to be had: written here
+        gWriteDesktopFileTypes(*types);  // written here instead
     }
 }
 
