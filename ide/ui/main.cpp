@@ -14,6 +14,7 @@
 #include "ide/core/pluginhost.h"
 #include "ide/ui/tessorqtapp.h"
 #include "platform/qt/qtuiservices.h"
+#include "platform/sessionbus.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -87,6 +88,11 @@ std::unique_ptr<CPluginFolderOpening> StartPluginFolderOpening() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Without a D-Bus session bus to be had, the accessibility bridge's
+    // attempt to connect fails at once instead of forking the IDE for a
+    // dbus-launch that is not there (about 10 ms of the start). Before any
+    // thread starts, as it changes the environment.
+    gDisableUnreachableSessionBus();
     std::unique_ptr<CPluginFolderOpening> plugin_opening = StartPluginFolderOpening();
     g_font_config_read = StartFontConfigRead();
     qAddPreRoutine(StartFontListRead);

@@ -153,7 +153,9 @@ bool CMainFrame::Create() {
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
     setAcceptDrops(true);
 
-    BuildMenus();
+    // The menu bar now, its menus once the plug-ins' bars have given their
+    // commands' icons (filled before, every menu was made twice).
+    menuBar();
     if (!CreateStandardToolBar()) return false;
 
     status_ = new CMStateBar(this);
@@ -168,6 +170,7 @@ bool CMainFrame::Create() {
 
     CreatePanes();
     int next_id = CreatePluginToolBars();
+    BuildMenus();
     CreatePluginWindows(next_id);
     DockPanes();
 

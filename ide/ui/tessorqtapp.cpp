@@ -10,8 +10,12 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <system_error>
 
 #include "foundation/textproptable.h"
 #include "ide/core/idecommandids.h"
@@ -42,6 +46,29 @@ std::u16string U16(const QString& s) { return std::u16string(reinterpret_cast<co
 // Wakes the event loop so that an idle pass drains debugger texts that
 // arrived while nothing else happened.
 constexpr int kWakeIntervalMs = int(CTessorApp::kDebugDrainIntervalMs);
+
+// Calls `step` once, from the event loop, after the window's first exposure
+// has been handled (and so its first picture drawn).
+class CAfterFirstExposeCall : public QObject {
+public:
+    CAfterFirstExposeCall(QWindow* window, std::function<void()> step)
+        : QObject(window), window_(window), step_(std::move(step)) {
+        window_->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+            window_->removeEventFilter(this);
+            QTimer::singleShot(0, window_, std::move(step_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    std::function<void()> step_;
+};
 
 }  // namespace
 
@@ -115,8 +142,10 @@ int CTessorQtApp::Run() {
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                          &CTessorQtApp::OnAboutToBlock);
         wake_timer_.start();
-        // after the window is up, so that the first start does not wait on it
-        QTimer::singleShot(0, this, &CTessorQtApp::StartDesktopRefresh);
+        // Once the window is up and drawn, so that no start waits on it (at
+        // the latest when the IDE ends).
+        if (QWindow* window = frame_ ? frame_->windowHandle() : nullptr)
+            new CAfterFirstExposeCall(window, [this] { StartDesktopRefresh(); });
         // Until the main window exists there is nothing to work with: the
         // IDE then leaves as soon as it has started, as with the switch.
         if (exit_after_start_ || !GetMainWindow()) QTimer::singleShot(0, this, &QCoreApplication::quit);
@@ -133,6 +162,7 @@ int CTessorQtApp::Shutdown() {
     // The document windows and the plug-ins' windows go before the plug-ins
     // do; the window's place is taken first, for the next start.
     CaptureWindowState();
+    StartDesktopRefresh();  // when the window was never drawn
     if (desktop_refresh_.joinable()) desktop_refresh_.join();
     frame_.reset();
     running_ = false;
@@ -149,8 +179,14 @@ void CTessorQtApp::RegisterFileTypes() {
 
 void CTessorQtApp::StartDesktopRefresh() {
     if (!desktop_types_.usable || desktop_refresh_.joinable()) return;
-    desktop_refresh_ = std::thread([types = std::move(desktop_types_)] { gWriteDesktopFileTypes(types); });
+    // Shared, so that the types are still here when no thread can be had.
+    auto types = std::make_shared<const DESKTOP_FILE_TYPES>(std::move(desktop_types_));
     desktop_types_ = DESKTOP_FILE_TYPES{};
+    try {
+        desktop_refresh_ = std::thread([types] { gWriteDesktopFileTypes(*types); });
+    } catch (const std::system_error&) {
+        gWriteDesktopFileTypes(*types);  // written here instead
+    }
 }
 
 bool CTessorQtApp::IsShiftHeld() { return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0; }

@@ -5,7 +5,19 @@
 #include <cstring>
 #include <set>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/heapkit.h"
+#include "platform/sessionbus.h"
 #include "platform/wformat.h"
 #include "platform/wtext.h"
 
@@ -169,6 +181,88 @@ TEST(Utf8, RoundTrip) {
     std::u16string t = u"中文 abc \U0001F600";
     EXPECT_EQ(gUtf8ToUtf16(gUtf16ToUtf8(t)), t);
     EXPECT_EQ(gUtf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+// The session bus lookup: a bus is to be had from the variable, from "bus"
+// in XDG_RUNTIME_DIR or from a dbus-launch (at the library's place or along
+// PATH); only without all three is the variable set to "disabled:".
+class SessionBusTest : public ::testing::Test {
+public:  // the cases' preparations reach in
+    void SetUp() override {
+        for (const char* name : kVariables) {
+            const char* value = getenv(name);
+            saved_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        const char* base = getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/sessionbus-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i]) setenv(kVariables[i], saved_[i]->c_str(), 1);
+            else unsetenv(kVariables[i]);
+        }
+        std::filesystem::remove_all(root_);
+    }
+    // No variable, an empty runtime folder, PATH of two empty folders.
+    void StartAfresh() {
+        for (const char* sub : {"/run", "/bin", "/other"}) {
+            std::filesystem::remove_all(root_ + sub);
+            std::filesystem::create_directory(root_ + sub);
+        }
+        std::filesystem::remove(Launcher());
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
+        setenv("PATH", (root_ + "/other:" + root_ + "/bin").c_str(), 1);
+    }
+    void MakeFile(const std::string& path, mode_t mode) {
+        int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, mode);
+        ASSERT_GE(fd, 0) << path;
+        close(fd);
+        chmod(path.c_str(), mode);
+    }
+    std::string Launcher() const { return root_ + "/usr-bin-dbus-launch"; }
+
+    static constexpr const char* kVariables[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH"};
+    std::vector<std::optional<std::string>> saved_;
+    std::string root_;
+};
+
+TEST_F(SessionBusTest, DisabledOnlyWhenNoWayToABusIsLeft) {
+    struct Case {
+        const char* what;
+        std::function<void(SessionBusTest&)> prepare;
+        bool unreachable;
+    };
+    const Case cases[] = {
+        {"nothing", [](SessionBusTest&) {}, true},
+        {"address set", [](SessionBusTest&) { setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/x", 1); }, false},
+        {"bus in runtime folder", [](SessionBusTest& t) { t.MakeFile(t.root_ + "/run/bus", 0600); }, false},
+        {"launcher at the library's place", [](SessionBusTest& t) { t.MakeFile(t.Launcher(), 0755); }, false},
+        {"launcher along PATH", [](SessionBusTest& t) { t.MakeFile(t.root_ + "/bin/dbus-launch", 0755); }, false},
+        {"launcher not executable", [](SessionBusTest& t) { t.MakeFile(t.root_ + "/bin/dbus-launch", 0644); }, true},
+        {"launcher a folder",
+         [](SessionBusTest& t) { std::filesystem::create_directory(t.root_ + "/bin/dbus-launch"); }, true},
+        {"runtime folder unset", [](SessionBusTest&) { unsetenv("XDG_RUNTIME_DIR"); }, true},
+    };
+    for (const Case& c : cases) {
+        StartAfresh();
+        c.prepare(*this);
+        const char* set = getenv("DBUS_SESSION_BUS_ADDRESS");
+        const std::string before = set ? set : "(unset)";
+        EXPECT_EQ(gSessionBusIsUnreachable(Launcher().c_str()), c.unreachable) << c.what;
+        EXPECT_EQ(gDisableUnreachableSessionBus(Launcher().c_str()), c.unreachable) << c.what;
+        const char* after = getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (c.unreachable) {
+            ASSERT_NE(after, nullptr) << c.what;
+            EXPECT_STREQ(after, "disabled:") << c.what;
+            // Once disabled, the variable is found and left as it is.
+            EXPECT_FALSE(gDisableUnreachableSessionBus(Launcher().c_str())) << c.what;
+        } else {
+            EXPECT_EQ(after ? std::string(after) : std::string("(unset)"), before) << c.what;
+        }
+    }
 }
 
 }  // namespace
