@@ -17,12 +17,12 @@
 // "our_cpu_ms" is this process's CPU time, "tools_cpu_ms" the stand-in
 // tools', "compile_ms" the time from the build's start until the first
 // tool starts (loading, pre-processing, and generation or reuse), the whole
-// build when no tool runs.
+// build when no tool runs; "our_share_pct" our CPU time against the build's
+// wall time ("wall_ms").
 //
 // The same full F7 on the real JDK and the SDK folder beside the plug-in,
-// for the sample alone (argument 0) and with the generated project: our
-// share of the build is this process's CPU time against the build's wall
-// time ("our_share_pct"), beside the tools' CPU time.
+// for the sample alone (argument 0) and with the generated project ("tools_cpu_ms"
+// then the real tools' CPU time; "compile_ms" the whole build).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -32,7 +32,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -370,8 +369,8 @@ CBenchF7& F7Of(int64_t elements, bool real_tools = false) {
     return *build;
 }
 
-void RunF7(benchmark::State& state, bool rebuild) {
-    CBenchF7& f7 = F7Of(state.range(0));
+void RunF7(benchmark::State& state, bool rebuild, bool real_tools = false) {
+    CBenchF7& f7 = F7Of(state.range(0), real_tools);
     // The project generated once, and its record stored.
     if (!f7.IsReady()) {
         state.SkipWithError("the stand-in tools are missing");
@@ -385,7 +384,7 @@ void RunF7(benchmark::State& state, bool rebuild) {
         return;
     }
     bool reused = false, restored = false, loaded = false, apk_restored = false, built = true;
-    double compile_seconds = 0, self_seconds = 0, tools_seconds = 0;
+    double compile_seconds = 0, self_seconds = 0, tools_seconds = 0, wall_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f7.EmptyOutput();
@@ -400,7 +399,9 @@ void RunF7(benchmark::State& state, bool rebuild) {
         clock_gettime(CLOCK_REALTIME, &end);
         const double first_tool = f7.FirstToolStart();
         const double started = double(start.tv_sec) + double(start.tv_nsec) / 1e9;
-        compile_seconds += (first_tool > 0 ? first_tool : double(end.tv_sec) + double(end.tv_nsec) / 1e9) - started;
+        const double ended = double(end.tv_sec) + double(end.tv_nsec) / 1e9;
+        compile_seconds += (first_tool > 0 ? first_tool : ended) - started;
+        wall_seconds += ended - started;
     }
     const double n = double(state.iterations() ? state.iterations() : 1);
     state.counters["compile_ms"] = 1000 * compile_seconds / n;
@@ -411,36 +412,14 @@ void RunF7(benchmark::State& state, bool rebuild) {
     state.counters["reused"] = reused ? 1 : 0;
     state.counters["apk_restored"] = apk_restored ? 1 : 0;
     state.counters["built"] = built ? 1 : 0;
+    state.counters["wall_ms"] = 1000 * wall_seconds / n;
+    state.counters["our_share_pct"] = wall_seconds > 0 ? 100 * self_seconds / wall_seconds : 0;
 }
 
 void BM_F7FullBuild(benchmark::State& state) { RunF7(state, true); }
 
-// A full F7 on the real tools, the output emptied before each (not timed).
-void BM_F7RealTools(benchmark::State& state) {
-    CBenchF7& f7 = F7Of(state.range(0), true);
-    f7.EmptyOutput();
-    if (!f7.IsReady() || !f7.Build(true)) {
-        state.SkipWithError("the build on the real tools failed");
-        return;
-    }
-    double self_seconds = 0, tools_seconds = 0, wall_seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        f7.EmptyOutput();
-        state.ResumeTiming();
-        const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
-        const auto wall_before = std::chrono::steady_clock::now();
-        if (!f7.Build(true)) state.SkipWithError("the build on the real tools failed");
-        wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-        self_seconds += gBenchCpuSeconds(RUSAGE_SELF) - self_before;
-        tools_seconds += gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before;
-    }
-    const double n = double(state.iterations() ? state.iterations() : 1);
-    state.counters["our_cpu_ms"] = 1000 * self_seconds / n;
-    state.counters["tools_cpu_ms"] = 1000 * tools_seconds / n;
-    state.counters["wall_ms"] = 1000 * wall_seconds / n;
-    state.counters["our_share_pct"] = wall_seconds > 0 ? 100 * self_seconds / wall_seconds : 0;
-}
+// A full F7 on the real tools.
+void BM_F7RealTools(benchmark::State& state) { RunF7(state, true, true); }
 void BM_F7NothingChanged(benchmark::State& state) { RunF7(state, false); }
 
 double BenchMinimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
