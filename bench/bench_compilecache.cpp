@@ -128,8 +128,11 @@ CPrgDocData* MakeDocument(int d) {
 class CBenchProject {
 public:
     explicit CBenchProject(int documents) {
-        char pattern[] = "/tmp/bench_qobj_XXXXXX";
-        root_ = gUtf8ToUtf16(mkdtemp(pattern) ? pattern : "/tmp/bench_qobj");
+        // Below TMPDIR when it is set, so that the builds can be measured on
+        // another file system.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_qobj_XXXXXX";
+        root_ = gUtf8ToUtf16(mkdtemp(pattern.data()) ? pattern : "/tmp/bench_qobj");
         project_ = root_ + u"/proj/";
         objects_ = root_ + u"/obj/";
         gCreateDirectoryPath(project_.c_str());
