@@ -192,6 +192,13 @@ protected:
         }
         return b;
     }
+    // F7 with one stand-in tool failing.
+    Build F7FailingIn(const char* tool, bool rebuild = false) {
+        setenv("TESSOR_RECORD_FAIL", tool, 1);
+        Build b = F7(rebuild);
+        unsetenv("TESSOR_RECORD_FAIL");
+        return b;
+    }
     // The generated project and the debug information as they stand.
     std::map<std::string, std::string> Output() {
         std::map<std::string, std::string> out = ReadTree(android_);
@@ -452,9 +459,7 @@ TEST_F(F7ReuseTest, AFailedApkStepLeavesNoRecord) {
     ASSERT_TRUE(F7().reused);
     // without the kept APK the step runs
     fs::remove(objects_ + gUtf16ToUtf8(kKeptApkFileName));
-    setenv("TESSOR_RECORD_FAIL", "javac", 1);
-    const Build failed = F7();
-    unsetenv("TESSOR_RECORD_FAIL");
+    const Build failed = F7FailingIn("javac");
     EXPECT_EQ(failed.result, 0);
     EXPECT_TRUE(failed.reused);  // the project was in place; only the tool failed
     const Build again = F7();
@@ -463,9 +468,7 @@ TEST_F(F7ReuseTest, AFailedApkStepLeavesNoRecord) {
 
     // A generating build that fails in the APK step.
     SetSetting(u"project.app_ver_name", u"3.0");
-    setenv("TESSOR_RECORD_FAIL", "javac", 1);
-    const Build generated_and_failed = F7();
-    unsetenv("TESSOR_RECORD_FAIL");
+    const Build generated_and_failed = F7FailingIn("javac");
     EXPECT_EQ(generated_and_failed.result, 0);
     EXPECT_FALSE(generated_and_failed.reused);
     EXPECT_FALSE(fs::exists(objects_ + gUtf16ToUtf8(kGenerationRecordFileName)));
@@ -614,9 +617,7 @@ TEST_F(F7KeptCopyTest, AJavaErrorLoadsTheDocumentsToPlaceIt) {
     ASSERT_FALSE(F7().loaded);
     // without the kept APK the step runs
     fs::remove(objects_ + gUtf16ToUtf8(kKeptApkFileName));
-    setenv("TESSOR_RECORD_FAIL", "javac", 1);
-    const Build failed = F7();
-    unsetenv("TESSOR_RECORD_FAIL");
+    const Build failed = F7FailingIn("javac");
     EXPECT_EQ(failed.result, 0);
     EXPECT_TRUE(failed.restored);
     EXPECT_TRUE(failed.loaded);
@@ -809,9 +810,7 @@ TEST_F(F7KeptApkTest, AFailedStepKeepsNoApk) {
     fs::rename(debug_keystore_ + ".new", debug_keystore_);
     for (const char* tool : {"javac", "jarsigner", "zipalign"}) {
         SCOPED_TRACE(tool);
-        setenv("TESSOR_RECORD_FAIL", tool, 1);
-        const Build failed = F7();
-        unsetenv("TESSOR_RECORD_FAIL");
+        const Build failed = F7FailingIn(tool);
         EXPECT_EQ(failed.result, 0);
         EXPECT_FALSE(failed.apk_restored);
         EXPECT_FALSE(fs::exists(KeptApk()));
