@@ -24,7 +24,6 @@
 // for the sample alone (argument 0) and with the generated project ("tools_cpu_ms"
 // then the real tools' CPU time; "compile_ms" the whole build).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -282,7 +281,7 @@ public:
             for (const char* folder : {"res", "keys"})
                 std::filesystem::copy(std::string(PLUGIN_DIR) + folder, gUtf16ToUtf8(root) + "/plugin/" + folder,
                                       std::filesystem::copy_options::recursive, error);
-            ok_ = OfferPinyin();
+            ok_ = owner_.OfferModule(std::string(PLUGIN_DIR) + "spellin.qmx", kPinyinPluginId);
         }
         plugin_.Initialize((root + u"/plugin/").c_str(), real_tools ? &owner_ : nullptr);
         plugin_.OnAllPluginsLoaded();
@@ -341,19 +340,6 @@ public:
     }
 
 private:
-    // The real pinyin module, loaded as the IDE loads it (it stays loaded).
-    bool OfferPinyin() {
-        void* module = dlopen((std::string(PLUGIN_DIR) + "spellin.qmx").c_str(), RTLD_NOW | RTLD_LOCAL);
-        using GetObject = CComObject* (*)(int32_t*);
-        auto get_object = module ? reinterpret_cast<GetObject>(dlsym(module, "GetComObject")) : nullptr;
-        int32_t result = 0;
-        CComObject* pinyin = get_object ? get_object(&result) : nullptr;
-        auto* lib = pinyin ? gQueryInterface<IComLibLoadAndUnLoad>(pinyin) : nullptr;
-        if (!lib || !lib->LoadLib(nullptr)) return false;
-        owner_.plugins.emplace_back(kPinyinPluginId, pinyin);
-        return true;
-    }
-
     CFakeOwner owner_;
     bool ok_ = false;
     std::string tools_, record_;

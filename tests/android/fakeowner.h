@@ -2,6 +2,8 @@
 // list (or from a plug-in host), and the output lines it is given.
 #pragma once
 
+#include <dlfcn.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +31,23 @@ public:
         for (auto& [plugin_id, object] : plugins)
             if (gVersionedNameSatisfies(plugin_id.c_str(), id)) return object;
         return nullptr;
+    }
+    // Loads a plug-in module as the IDE does (it stays loaded: its object
+    // outlives the plug-ins that use it) and offers its object under `id`;
+    // false, with the reason in `error`, when it cannot be had.
+    bool OfferModule(const std::string& module_path, const char16_t* id, std::string* error = nullptr) {
+        void* module = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        using GetObject = CComObject* (*)(int32_t*);
+        auto get_object = module ? reinterpret_cast<GetObject>(dlsym(module, "GetComObject")) : nullptr;
+        int32_t result = 0;
+        CComObject* object = get_object ? get_object(&result) : nullptr;
+        auto* lib = object ? gQueryInterface<IComLibLoadAndUnLoad>(object) : nullptr;
+        if (!lib || !lib->LoadLib(nullptr)) {
+            if (error) *error = module ? "the module's object did not load" : dlerror();
+            return false;
+        }
+        plugins.emplace_back(id, object);
+        return true;
     }
     int64_t GetPluginCount() override { return int64_t(plugins.size()); }
     CComObject* GetPlugin(int64_t index) override {

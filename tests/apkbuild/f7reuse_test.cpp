@@ -6,7 +6,6 @@
 // with a project byte for byte as a full build's.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -502,18 +501,8 @@ protected:
         file_clock_ = F7LaterClock;
         pinyin_module_ = farm_.root + "/spellin.qmx";
         fs::copy_file(std::string(PLUGIN_DIR) + "spellin.qmx", pinyin_module_);
-        void* module = dlopen(pinyin_module_.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(module, nullptr) << dlerror();
-        using GetObject = CComObject* (*)(int32_t*);
-        auto get_object = reinterpret_cast<GetObject>(dlsym(module, "GetComObject"));
-        ASSERT_NE(get_object, nullptr);
-        int32_t result = 0;
-        CComObject* pinyin = get_object(&result);
-        ASSERT_NE(pinyin, nullptr);
-        auto* lib = gQueryInterface<IComLibLoadAndUnLoad>(pinyin);
-        ASSERT_TRUE(lib && lib->LoadLib(nullptr));
-        owner_.plugins.emplace_back(kPinyinPluginId, pinyin);
-        // the module stays loaded: its object outlives the test's plug-in
+        std::string error;
+        ASSERT_TRUE(owner_.OfferModule(pinyin_module_, kPinyinPluginId, &error)) << error;
     }
     // A program document with one more window class, made from the sample's.
     void WriteSecondWindow(const std::string& path, const char16_t* name) {
