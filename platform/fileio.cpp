@@ -48,7 +48,8 @@ bool MoveIntoPlaceNoReplace(const std::string& tmp, const std::string& target) {
 
 void gSetAtomicWriteFault(AtomicWriteFault step) { g_write_fault.store(step, std::memory_order_relaxed); }
 
-bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n, AtomicWriteMode mode) {
+bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n, AtomicWriteMode mode,
+                      AtomicWriteSync sync) {
     if (native_path.empty()) {
         errno = ENOENT;
         return false;
@@ -86,8 +87,10 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
         p += w;
         left -= size_t(w);
     }
-    if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
-    else if (ok && fsync(fd) != 0) ok = false, error = errno;
+    if (sync == AtomicWriteSync::kSynced) {
+        if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
+        else if (ok && fsync(fd) != 0) ok = false, error = errno;
+    }
     if (close(fd) != 0) ok = false, error = error ? error : errno;
     if (FaultAt(AtomicWriteFault::kFlush)) ok = false, error = error ? error : EIO;
     if (ok && FaultAt(AtomicWriteFault::kRename)) {

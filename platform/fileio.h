@@ -16,8 +16,15 @@ FILE* gOpenFile(const char16_t* path, const char* mode);
 // With kWriteNewOnly an existing file is never replaced: the write fails with
 // errno EEXIST, also for a file that appeared while the temporary was written.
 enum class AtomicWriteMode { kReplace, kWriteNewOnly };
+// kSynced waits for the bytes to reach the disk before the rename, so that a
+// crash leaves the old file or the new one whole. kUnsynced is for files that
+// need no such promise: output every run makes anew in a folder it emptied,
+// and files closed by a check word that their reader verifies. A failing
+// step still leaves the old file whole (or no file).
+enum class AtomicWriteSync { kSynced, kUnsynced };
 bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n,
-                      AtomicWriteMode mode = AtomicWriteMode::kReplace);
+                      AtomicWriteMode mode = AtomicWriteMode::kReplace,
+                      AtomicWriteSync sync = AtomicWriteSync::kSynced);
 
 // Test hook: the step at which gWriteFileAtomic fails on purpose, so tests
 // can check that every caller keeps the old file and reports the failure.

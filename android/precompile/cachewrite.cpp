@@ -146,7 +146,7 @@ bool gWriteObjectFileContent(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry
     if (!run || !entry.doc || !context.documents || !run->GetStamp(entry.doc, own)) return false;
 
     // The compiling data first: it tells which documents are referenced.
-    CMemBuffer data_bytes(1 << 16);
+    CMemBuffer& data_bytes = run->TakeDataScratch();
     CMemoryOutputStream data_stream(data_bytes);
     CCacheWriter writer(context, entry.doc, data_stream);
     const CPrgElementGroup& root = entry.doc->GetRootGroup();
@@ -193,13 +193,16 @@ bool gWriteObjectFile(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry) {
     if (flags & PRG_DOC_EXCLUDED) return true;  // restored: the file is current
     if (flags & PRG_DOC_HAS_MESSAGES) return false;
     CMemBuffer path;
-    if (!gBuildObjectFilePath(context, entry, path, true)) return false;
+    if (!context.compile_cache || !gBuildObjectFilePath(context, entry, path, true)) return false;
     // Made whole in memory, then put in place in one step: a failed save
     // leaves the old file as it was.
-    CMemBuffer bytes(1 << 16);
+    CMemBuffer& bytes = context.compile_cache->TakeFileScratch();
     CMemoryOutputStream stream(bytes);
     if (!gWriteObjectFileContent(context, entry, stream)) return false;
     const uint64_t check = gCacheCheckWord(bytes.GetData(), bytes.GetLength());
     bytes.Append(&check, sizeof check);
-    return gWriteFileAtomic(gNativePath(path.GetText()), bytes.GetData(), size_t(bytes.GetLength()));
+    // Not synced: a file a crash left damaged fails its check word and the
+    // document is checked again.
+    return gWriteFileAtomic(gNativePath(path.GetText()), bytes.GetData(), size_t(bytes.GetLength()),
+                            AtomicWriteMode::kReplace, AtomicWriteSync::kUnsynced);
 }

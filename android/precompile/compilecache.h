@@ -84,6 +84,16 @@ public:
     // pointer there).
     void AddDependency(const CPrgDocData* from, const CPrgDocData* to);
     const std::vector<const CPrgDocData*>* GetDependencies(const CPrgDocData* doc) const;
+    // Buffers an object file is made in, emptied for each file and kept
+    // for the next, so that a run's files reuse the same memory.
+    CMemBuffer& TakeDataScratch() {
+        data_scratch_.ClearKeepingBlock();
+        return data_scratch_;
+    }
+    CMemBuffer& TakeFileScratch() {
+        file_scratch_.ClearKeepingBlock();
+        return file_scratch_;
+    }
 
 private:
     struct DocInfo {
@@ -93,6 +103,8 @@ private:
     };
     std::unordered_map<const CPrgDocData*, DocInfo> docs_;
     uint64_t signature_[2] = {0, 0};
+    CMemBuffer data_scratch_{1 << 16};
+    CMemBuffer file_scratch_{1 << 16};
 };
 
 // The stamp of a document now.
