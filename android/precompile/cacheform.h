@@ -1,7 +1,9 @@
 // Pieces of the object-file form shared by its writer and its reader.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/stream.h"
 #include "platform/wtext.h"
@@ -13,40 +15,53 @@ inline constexpr int kCacheMaxDepth = PRG_MAX_LIST_DEPTH + 2;
 // The longest text buffer read (names and output names).
 inline constexpr int32_t kCacheMaxTextBytes = 1 << 20;
 
-// The check word that closes an object file: FNV-1a (64 bits) over every
-// byte before it, so that a damaged file is never taken for a valid one.
-inline uint64_t gCacheCheckWord(const void* data, int64_t n) {
-    uint64_t h = 0xCBF29CE484222325ull;
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (int64_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-    return h;
+// The check word that closes an object file, so that a damaged file is
+// never taken for a valid one. The bytes are read as little-endian 64-bit
+// words dealt out in turn to four lanes; each lane's chain of multiplications
+// runs beside the others, so a large file is checked at several bytes a
+// cycle. Every step of a lane mixes the whole word into the lane (a
+// multiplication carries low bits up, the rotation brings high bits down),
+// and the lanes, the left-over bytes and the length are folded together at
+// the end.
+namespace cache_check {
+inline constexpr uint64_t kMulA = 0x9E3779B97F4A7C15ull;
+inline constexpr uint64_t kMulB = 0xC2B2AE3D27D4EB4Full;
+inline constexpr uint64_t kMulC = 0x165667B19E3779F9ull;
+inline uint64_t RotateLeft(uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
+inline uint64_t Step(uint64_t lane, uint64_t word) { return RotateLeft(lane ^ (word * kMulB), 31) * kMulA; }
+inline uint64_t Word(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
 }
+}  // namespace cache_check
 
-// The check words of several blocks at once, each as gCacheCheckWord gives
-// it. One block's word is a chain of dependent multiplications; four chains
-// run side by side take little more time than one.
-inline void gCacheCheckWords(const uint8_t* const* data, const int64_t* sizes, uint64_t* words, int64_t count) {
-    constexpr uint64_t kPrime = 0x100000001B3ull;
-    int64_t b = 0;
-    for (; b + 4 <= count; b += 4) {
-        uint64_t h0 = 0xCBF29CE484222325ull, h1 = h0, h2 = h0, h3 = h0;
-        const uint8_t *p0 = data[b], *p1 = data[b + 1], *p2 = data[b + 2], *p3 = data[b + 3];
-        int64_t common = sizes[b];
-        for (int k = 1; k < 4; ++k) common = sizes[b + k] < common ? sizes[b + k] : common;
-        for (int64_t i = 0; i < common; ++i) {
-            h0 = (h0 ^ p0[i]) * kPrime;
-            h1 = (h1 ^ p1[i]) * kPrime;
-            h2 = (h2 ^ p2[i]) * kPrime;
-            h3 = (h3 ^ p3[i]) * kPrime;
-        }
-        const uint64_t heads[4] = {h0, h1, h2, h3};
-        for (int k = 0; k < 4; ++k) {
-            uint64_t h = heads[k];
-            for (int64_t i = common; i < sizes[b + k]; ++i) h = (h ^ data[b + k][i]) * kPrime;
-            words[b + k] = h;
-        }
+inline uint64_t gCacheCheckWord(const void* data, int64_t n) {
+    using namespace cache_check;
+    const auto* p = static_cast<const uint8_t*>(data);
+    const uint64_t length = n > 0 ? uint64_t(n) : 0;
+    uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    uint64_t at = 0;
+    for (; at + 32 <= length; at += 32) {
+        lane[0] = Step(lane[0], Word(p + at));
+        lane[1] = Step(lane[1], Word(p + at + 8));
+        lane[2] = Step(lane[2], Word(p + at + 16));
+        lane[3] = Step(lane[3], Word(p + at + 24));
     }
-    for (; b < count; ++b) words[b] = gCacheCheckWord(data[b], sizes[b]);
+    int next = 0;
+    for (; at + 8 <= length; at += 8, ++next) lane[next] = Step(lane[next], Word(p + at));
+    uint64_t tail = 0;
+    for (uint64_t k = length; k > at; --k) tail = (tail << 8) | p[k - 1];
+    lane[next] = Step(lane[next], tail ^ (length - at) << 56);
+    uint64_t h = length * kMulC;
+    for (uint64_t l : lane) h = RotateLeft(h ^ Step(0, l), 27) * kMulA + kMulC;
+    h ^= h >> 33;
+    h *= kMulB;
+    h ^= h >> 29;
+    h *= kMulC;
+    h ^= h >> 32;
+    return h;
 }
 
 // A text buffer: i32 byte count, the units and their terminator.

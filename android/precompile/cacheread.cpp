@@ -129,23 +129,13 @@ private:
         return state.size > 0;
     }
 
-    // Every loaded file against its check word, several files at a time.
+    // Every loaded file against its check word.
     void VerifyCheckWords() {
-        std::vector<RestoreState*> loaded;
-        std::vector<const uint8_t*> data;
-        std::vector<int64_t> sizes;
         for (auto& state : states_) {
             if (state->invalid) continue;
-            loaded.push_back(state.get());
-            data.push_back(state->bytes.GetData());
-            sizes.push_back(state->size);
-        }
-        std::vector<uint64_t> words(loaded.size());
-        gCacheCheckWords(data.data(), sizes.data(), words.data(), int64_t(loaded.size()));
-        for (size_t i = 0; i < loaded.size(); ++i) {
             uint64_t check = 0;
-            std::memcpy(&check, data[i] + sizes[i], sizeof check);
-            if (check != words[i]) loaded[i]->Invalidate();
+            std::memcpy(&check, state->bytes.GetData() + state->size, sizeof check);
+            if (check != gCacheCheckWord(state->bytes.GetData(), state->size)) state->Invalidate();
         }
     }
 

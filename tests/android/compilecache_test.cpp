@@ -335,28 +335,45 @@ TEST_P(CompileCacheTest, DamagedFilesAreRefusedWithoutACrash) {
     put(good.GetData(), size);
 }
 
-// The reader checks files four at a time: every block, whatever its length
-// and however many share a pass, gets the word the writer gave it.
-TEST(CompileCacheCheckWords, SideBySideWordsMatchTheSingleWord) {
-    std::vector<std::string> blocks;
-    for (int64_t n : {int64_t(0), int64_t(1), int64_t(7), int64_t(300), int64_t(299), int64_t(1024), int64_t(5),
-                      int64_t(4096), int64_t(64)}) {
-        std::string block(size_t(n), '\0');
-        for (int64_t i = 0; i < n; ++i) block[size_t(i)] = char((i * 131 + n * 7) & 0xFF);
-        blocks.push_back(block);
-    }
-    for (size_t count = 0; count <= blocks.size(); ++count) {
-        std::vector<const uint8_t*> data;
-        std::vector<int64_t> sizes;
-        for (size_t b = 0; b < count; ++b) {
-            data.push_back(reinterpret_cast<const uint8_t*>(blocks[b].data()));
-            sizes.push_back(int64_t(blocks[b].size()));
+// The check word changes with every kind of damage a file may take: any
+// flipped bit, one byte more or less, two words swapped, and the same bit
+// flipped in two words that one lane takes (where a plain multiply-and-xor
+// chain would let the two cancel).
+TEST(CompileCacheCheckWords, ADamagedBlockNeverKeepsItsWord) {
+    for (size_t n : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(31), size_t(32), size_t(33),
+                     size_t(63), size_t(300), size_t(4101)}) {
+        SCOPED_TRACE(n);
+        std::string block(n, '\0');
+        for (size_t i = 0; i < n; ++i) block[i] = char((i * 131 + n * 7) & 0xFF);
+        auto word = [](const std::string& b) { return gCacheCheckWord(b.data(), int64_t(b.size())); };
+        const uint64_t good = word(block);
+        EXPECT_EQ(word(block), good);
+        std::vector<size_t> places;
+        for (size_t at = 0; at < n; at += n > 64 ? 37 : 1) places.push_back(at);
+        if (n > 0) places.push_back(n - 1);
+        for (size_t at : places) {
+            for (int bit = 0; bit < 8; ++bit) {
+                std::string damaged = block;
+                damaged[at] = char(damaged[at] ^ (1 << bit));
+                EXPECT_NE(word(damaged), good) << "bit " << bit << " of byte " << at;
+            }
         }
-        std::vector<uint64_t> words(count, 0);
-        gCacheCheckWords(data.data(), sizes.data(), words.data(), int64_t(count));
-        for (size_t b = 0; b < count; ++b)
-            EXPECT_EQ(words[b], gCacheCheckWord(blocks[b].data(), int64_t(blocks[b].size())))
-                << "block " << b << " of " << count;
+        EXPECT_NE(word(block + '\0'), good);
+        if (n > 0) {
+            EXPECT_NE(word(block.substr(0, n - 1)), good);
+        }
+        if (n >= 16) {
+            std::string swapped = block.substr(8, 8) + block.substr(0, 8) + block.substr(16);
+            if (swapped != block) {
+                EXPECT_NE(word(swapped), good);
+            }
+        }
+        if (n >= 40) {
+            std::string twice = block;
+            twice[7] = char(twice[7] ^ 0x80);
+            twice[39] = char(twice[39] ^ 0x80);
+            EXPECT_NE(word(twice), good);
+        }
     }
 }
 
