@@ -107,11 +107,11 @@ bool CMemBuffer::Holds(const void* p) const {
     return data_ && b >= data_ && b < data_ + capacity_;
 }
 
-uint8_t* CMemBuffer::Append(const void* src, int64_t n) {
+uint8_t* CMemBuffer::AppendGrowing(const void* src, int64_t n) {
     if (n <= 0) return data_;
     if (Holds(src)) {  // the block may move: copy the bytes out first
         std::vector<uint8_t> copy(static_cast<const uint8_t*>(src), static_cast<const uint8_t*>(src) + n);
-        return Append(copy.data(), n);
+        return AppendGrowing(copy.data(), n);
     }
     Reserve(length_ + n);
     uint8_t* dst = data_ + length_;

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/object.h"
 
@@ -33,12 +34,23 @@ public:
 
     uint8_t* Alloc(int64_t n);
     uint8_t* Resize(int64_t n);
-    uint8_t* Append(const void* src, int64_t n);
+    uint8_t* Append(const void* src, int64_t n) {
+        // The common case, bytes from elsewhere into room already there, at once.
+        const auto at = reinterpret_cast<uintptr_t>(src), block = reinterpret_cast<uintptr_t>(data_);
+        if (n > 0 && src && n <= capacity_ - length_ && (at < block || at >= block + uint64_t(capacity_))) {
+            std::memcpy(data_ + length_, src, size_t(n));
+            length_ += n;
+            return data_;
+        }
+        return AppendGrowing(src, n);
+    }
     uint8_t* AppendRepeated(const void* item, int64_t size, int64_t n);
     uint8_t* Insert(int64_t offset, const void* src, int64_t n);
     uint8_t* ReplaceRange(int64_t offset, int64_t old_n, int64_t new_n);
     void Remove(int64_t offset, int64_t n);
     void Free();  // frees everything (Resize(0))
+    // Length 0 with the block kept, for a buffer filled again and again.
+    void ClearKeepingBlock() { length_ = 0; }
     void Swap(CMemBuffer& other) noexcept;
     // Takes over a block from the allocator layer (freeing the old memory).
     void Attach(void* block, int64_t length, int64_t capacity);
@@ -122,6 +134,7 @@ public:
 
 private:
     void Reserve(int64_t n);  // makes room for n bytes in all
+    uint8_t* AppendGrowing(const void* src, int64_t n);
     bool Holds(const void* p) const;  // p lies in this buffer's block
     uint8_t* data_ = nullptr;
     int64_t capacity_ = 0;

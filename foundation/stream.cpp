@@ -242,6 +242,10 @@ bool CBaseOutputStream::Close() {
 bool CBaseOutputStream::WriteDirect(const void* src, int64_t n) {
     if (error_ != STREAM_OK) return false;
     if (n <= 0) return true;
+    if (memory_target_ && block_size_ == 0) {
+        memory_target_->Append(src, n);
+        return true;
+    }
     if (block_size_ > 0) {
         if (!block_) {
             block_ = static_cast<uint8_t*>(_MAllocMemory(size_t(block_size_)));
@@ -271,6 +275,12 @@ bool CBaseOutputStream::WriteBytes(const void* src, int64_t n) {
     if (error_ != STREAM_OK) return false;
     if (n <= 0) return true;
     if (!IsCipherActive()) return WriteDirect(src, n);
+    if (n <= 8) {  // a field: enciphered in place on the stack
+        uint8_t field[8];
+        std::memcpy(field, src, size_t(n));
+        gRc4CryptInline(field, n, GetCipherState());
+        return WriteDirect(field, n);
+    }
     std::memcpy(scratch_.Resize(n), src, size_t(n));
     gRc4Crypt(scratch_.GetData(), n, GetCipherState());
     bool ok = WriteDirect(scratch_.GetData(), n);

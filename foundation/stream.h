@@ -191,8 +191,12 @@ public:
 
 protected:
     void FreeBlocks();
+    // A stream that appends to a memory buffer: unbuffered writes go straight
+    // there instead of through WriteRaw.
+    void SetMemoryTarget(CMemBuffer* target) { memory_target_ = target; }
 
 private:
+    CMemBuffer* memory_target_ = nullptr;
     uint8_t* block_ = nullptr;
     uint8_t* cursor_ = nullptr;
     uint8_t* limit_ = nullptr;
@@ -227,7 +231,7 @@ public:
 // Appends to a target buffer (unbuffered, so the target is always current).
 class CMemoryOutputStream : public CBaseOutputStream {
 public:
-    explicit CMemoryOutputStream(CMemBuffer& target) : target_(target) {}
+    explicit CMemoryOutputStream(CMemBuffer& target) : target_(target) { SetMemoryTarget(&target); }
     bool WriteRaw(const void* src, int64_t n) override;
     CMemBuffer& GetTarget() const { return target_; }
 
