@@ -474,9 +474,9 @@ bool MakeGenCopyFolder(const std::string& path) {
 bool RefreshGenFile(const std::string& from, const std::string& to, struct stat& source, struct stat& copy) {
     const int in = OpenGenSourceFile(from, source);
     if (in < 0) return false;
-    const bool ok =
-        (KeepGenCopiedFile(in, source, to, copy) || (RemoveGenCopyEntry(to) && CopyGenFileFrom(in, source, to, copy))) &&
-        GenFileHeldStill(in, source);
+    const bool ok = (KeepGenCopiedFile(in, source, to, copy) ||
+                     (RemoveGenCopyEntry(to) && CopyGenFileFrom(in, source, to, copy))) &&
+                    GenFileHeldStill(in, source);
     close(in);
     return ok;
 }
