@@ -440,8 +440,12 @@ bool KeepGenCopiedFile(int in, const struct stat& st, const std::string& to, str
     struct stat at;
     if (lstat(to.c_str(), &at) != 0 || !S_ISREG(at.st_mode) || at.st_nlink != 1 || at.st_size != st.st_size)
         return false;
-    // no link is followed, and nothing but a regular file is opened
-    const int out = open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // No link is followed, and nothing but a regular file is opened; the
+    // read leaves the access time (else every build would write the inode
+    // of every kept file again), where the file is the caller's own.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int out = open(to.c_str(), kFlags | O_NOATIME);
+    if (out < 0 && errno == EPERM) out = open(to.c_str(), kFlags);
     if (out < 0) return false;
     struct stat opened;
     const bool ok = fstat(out, &opened) == 0 && opened.st_ino == at.st_ino && opened.st_dev == at.st_dev &&
