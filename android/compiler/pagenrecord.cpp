@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 #include "android/output/paoutputgen.h"
 #include "android/precompile/cacheform.h"
@@ -372,10 +373,10 @@ bool GenFileHeldStill(int fd, const struct stat& st) {
            again.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
 }
 
-// Gives the copy open as `out` the source's mode and times (each only where
-// it differs) and checks its size; the copy's status after.
+// Gives the copy open as `out` (its status in `copy`) the source's mode and
+// times, each only where it differs, and checks its size; the copy's status
+// after.
 bool SetGenCopyStatus(int out, const struct stat& source, struct stat& copy) {
-    if (fstat(out, &copy) != 0) return false;
     const bool mode = (copy.st_mode & 07777) != (source.st_mode & 07777);
     const bool time =
         copy.st_mtim.tv_sec != source.st_mtim.tv_sec || copy.st_mtim.tv_nsec != source.st_mtim.tv_nsec;
@@ -391,7 +392,8 @@ bool SetGenCopyStatus(int out, const struct stat& source, struct stat& copy) {
 bool CopyGenFileFrom(int in, const struct stat& st, const std::string& to, struct stat& copy) {
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) return false;
-    const bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size)) && SetGenCopyStatus(out, st, copy);
+    const bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size)) && fstat(out, &copy) == 0 &&
+                    SetGenCopyStatus(out, st, copy);
     return close(out) == 0 && ok;
 }
 
@@ -420,12 +422,12 @@ bool ReadGenFileAt(int fd, char* buffer, size_t n, uint64_t at) {
 
 // Whether two open files begin with the same `size` bytes.
 bool SameGenFileBytes(int a, int b, uint64_t size) {
-    constexpr size_t kChunk = 65536;
-    std::vector<char> one(kChunk), two(kChunk);
+    const size_t chunk = size_t(std::min<uint64_t>(65536, size));
+    const std::unique_ptr<char[]> buffer(new char[2 * chunk]);
+    char *one = buffer.get(), *two = buffer.get() + chunk;
     for (uint64_t at = 0; at < size;) {
-        const size_t n = size_t(std::min<uint64_t>(kChunk, size - at));
-        if (!ReadGenFileAt(a, one.data(), n, at) || !ReadGenFileAt(b, two.data(), n, at) ||
-            std::memcmp(one.data(), two.data(), n) != 0)
+        const size_t n = size_t(std::min<uint64_t>(chunk, size - at));
+        if (!ReadGenFileAt(a, one, n, at) || !ReadGenFileAt(b, two, n, at) || std::memcmp(one, two, n) != 0)
             return false;
         at += n;
     }
@@ -447,13 +449,15 @@ bool KeepGenCopiedFile(int in, const struct stat& st, const std::string& to, str
     int out = open(to.c_str(), kFlags | O_NOATIME);
     if (out < 0 && errno == EPERM) out = open(to.c_str(), kFlags);
     if (out < 0) return false;
-    struct stat opened;
-    const bool ok = fstat(out, &opened) == 0 && opened.st_ino == at.st_ino && opened.st_dev == at.st_dev &&
-                    S_ISREG(opened.st_mode) && opened.st_nlink == 1 && opened.st_size == st.st_size &&
+    const bool ok = fstat(out, &copy) == 0 && copy.st_ino == at.st_ino && copy.st_dev == at.st_dev &&
+                    S_ISREG(copy.st_mode) && copy.st_nlink == 1 && copy.st_size == st.st_size &&
                     SameGenFileBytes(in, out, uint64_t(st.st_size)) && SetGenCopyStatus(out, st, copy);
     close(out);
     return ok;
 }
+
+// No mode: a folder just made gets its mode set whatever it is.
+constexpr mode_t kGenNoMode = ~mode_t(0);
 
 // Removes whatever stands at the path (a folder with all it holds, never
 // following a link); true when nothing stands there any more.
@@ -466,11 +470,14 @@ bool RemoveGenCopyEntry(const std::string& path) {
 
 // A folder of the refreshed copy: one that stands there is kept (opened up
 // for its entries to change); anything else is removed and the folder made.
-bool MakeGenCopyFolder(const std::string& path) {
+// The mode of a folder kept, as it then stands (none for one made).
+bool MakeGenCopyFolder(const std::string& path, mode_t& mode) {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return (st.st_mode & 0700) == 0700 || chmod(path.c_str(), (st.st_mode | 0700) & 07777) == 0;
-    return RemoveGenCopyEntry(path) && mkdir(path.c_str(), 0700) == 0;
+    mode = kGenNoMode;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return RemoveGenCopyEntry(path) && mkdir(path.c_str(), 0700) == 0;
+    mode = (st.st_mode | 0700) & 07777;
+    return (st.st_mode & 0700) == 0700 || chmod(path.c_str(), mode) == 0;
 }
 
 // One file of the refreshed copy: kept when it holds the source's bytes,
@@ -525,9 +532,10 @@ bool CopyGenTreeBelow(const std::string& from, const std::string& to, const std:
         if (S_ISDIR(st.st_mode)) {
             from_stamp.U32(kGenEntryFolder);
             to_stamp.U32(kGenEntryFolder);
-            if (!(refresh ? MakeGenCopyFolder(target) : mkdir(target.c_str(), 0700) == 0) ||
+            mode_t mode = kGenNoMode;
+            if (!(refresh ? MakeGenCopyFolder(target, mode) : mkdir(target.c_str(), 0700) == 0) ||
                 !CopyGenTreeBelow(source, target, relative + name + "/", depth + 1, refresh, from_stamp, to_stamp) ||
-                chmod(target.c_str(), st.st_mode & 07777) != 0)
+                (mode != (st.st_mode & 07777) && chmod(target.c_str(), st.st_mode & 07777) != 0))
                 return false;
         } else if (!S_ISREG(st.st_mode) ||
                    !(refresh ? RefreshGenFile(source, target, st, copy) : CopyGenFile(source, target, st, copy))) {
@@ -557,8 +565,9 @@ bool gRefreshGeneratedCopy(const std::u16string& from, const std::u16string& to,
                            CGenRecordBytes& to_stamp) {
     const std::string source = WithoutTrailingSeparator(from), target = WithoutTrailingSeparator(to);
     struct stat st;
+    mode_t mode = 0;
     if (source.empty() || target.empty() || lstat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        !MakeGenCopyFolder(target))
+        !MakeGenCopyFolder(target, mode))
         return false;
     from_stamp.U32(kGenEntryFolder);
     to_stamp.U32(kGenEntryFolder);
