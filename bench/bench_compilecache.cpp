@@ -24,6 +24,12 @@
 // The same full F7 on the real JDK and the SDK folder beside the plug-in,
 // for the sample alone (argument 0) and with the generated project ("tools_cpu_ms"
 // then the real tools' CPU time; "compile_ms" the whole build).
+//
+// The kept copy of a generated Android project of 600 Java files in 500
+// package folders, brought up to date after each full generation: deleted
+// and copied anew (argument 0) or refreshed in place (1). Each iteration
+// first writes the project anew into its emptied folder, as a full build
+// does; "write_ms" is that writing, "copy_ms" the kept copy's step.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -39,6 +45,7 @@
 #include <vector>
 
 #include "android/compiler/pacompiler.h"
+#include "android/compiler/pagenrecord.h"
 #include "android/names/panames.h"
 #include "android/plugin/paplugin.h"
 #include "android/plugin/pasettings.h"
@@ -425,6 +432,70 @@ BENCHMARK(BM_F7FullBuild)->Arg(100000)->Iterations(1)->Repetitions(5)->ComputeSt
 BENCHMARK(BM_F7NothingChanged)->Arg(100000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_F7RealTools)->Arg(0)->Arg(50000)->Arg(100000)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+
+constexpr int kKeptCopyFiles = 600;
+constexpr int kKeptCopyFolders = 500;
+
+double KeptCopySeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The project as a full generation writes it, into its emptied folder.
+bool WriteKeptCopyProject(const std::string& project) {
+    const std::u16string folder = gUtf8ToUtf16(project);
+    if ((gPathExists(folder.c_str()) && gDeleteDirectoryTree(folder.c_str(), 0) != 1) ||
+        !gCreateDirectoryPath(folder.c_str()))
+        return false;
+    const std::string body(3000, 'x');
+    for (int f = 0; f < kKeptCopyFiles; ++f) {
+        const std::string package = project + "/src/com/example/p" + std::to_string(f % kKeptCopyFolders);
+        const std::string path = package + "/C" + std::to_string(f) + ".java";
+        const std::string text = "class C" + std::to_string(f) + " { /* " + body + " */ }\n";
+        if (!gCreateDirectoryPath(gUtf8ToUtf16(package).c_str())) return false;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool written = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+        if (fd < 0 || close(fd) != 0 || !written) return false;
+    }
+    return true;
+}
+
+void BM_KeptCopy(benchmark::State& state) {
+    const bool refresh = state.range(0) != 0;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_kept_XXXXXX";
+    if (!mkdtemp(root.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string project = root + "/android", objects = root + "/obj";
+    const std::u16string from = gUtf8ToUtf16(project), copy = gUtf8ToUtf16(objects + "/compile.qgen.project");
+    gCreateDirectoryPath(gUtf8ToUtf16(objects).c_str());
+    bool ok = true;
+    double write_seconds = 0, copy_seconds = 0;
+    for (auto _ : state) {
+        const double start = KeptCopySeconds();
+        ok = WriteKeptCopyProject(project) && ok;
+        const double written = KeptCopySeconds();
+        CGenRecordBytes from_stamp, to_stamp;
+        if (refresh) {
+            ok = gRefreshGeneratedCopy(from, copy, from_stamp, to_stamp) && ok;
+        } else {
+            ok = (!gPathExists(copy.c_str()) || gDeleteDirectoryTree(copy.c_str(), 0) == 1) &&
+                 gCreateDirectoryPath(copy.c_str()) && gCopyGeneratedTree(from, copy, from_stamp, to_stamp) && ok;
+        }
+        write_seconds += written - start;
+        copy_seconds += KeptCopySeconds() - written;
+    }
+    const double n = double(state.iterations() ? state.iterations() : 1);
+    state.counters["write_ms"] = 1000 * write_seconds / n;
+    state.counters["copy_ms"] = 1000 * copy_seconds / n;
+    state.counters["copied"] = ok ? 1 : 0;
+    gDeleteDirectoryTree(gUtf8ToUtf16(root).c_str(), 0);
+}
+
+BENCHMARK(BM_KeptCopy)->Arg(0)->Arg(1)->Iterations(20)->Repetitions(3)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FullRebuild)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Each run takes well under a millisecond while loading the project for it

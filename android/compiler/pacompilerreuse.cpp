@@ -309,11 +309,11 @@ void CPACompiler::BeginGenerationRecord(const CCompilePreprocessor& preprocessor
     record_pending_ = false;
     record_parts_ = GEN_RECORD_PARTS{};
     generation_reads_ = CGenerationReads{};
-    // The stored record describes the project this generation replaces,
-    // and so does the kept copy.
+    // The stored record describes the project this generation replaces;
+    // without it the kept copy vouches for nothing, and it stays only for
+    // the files the new generation leaves as they were.
     if (!gGenerationRecordPath(request_.object_folder, record_path_) || !gRemoveGenerationRecord(record_path_) ||
-        !gGeneratedCopyPath(request_.object_folder, copy_path_) ||
-        (gPathExists(copy_path_.c_str()) && gDeleteDirectoryTree(copy_path_.c_str(), 0) != 1))
+        !gGeneratedCopyPath(request_.object_folder, copy_path_))
         return;
     record_pending_ = MayReuseGeneratedOutput() && MakeGenerationInputs(record_parts_.inputs) &&
                       MakeGenerationDocuments(preprocessor, record_parts_.documents);
@@ -334,11 +334,12 @@ void CPACompiler::EndGenerationRecord(int64_t messages_before) {
     gStampGenTree(request_.target_project_folder, tree);
     record_parts_.tree = std::move(tree.bytes);
 
-    // The kept copy, made before the APK step adds anything: the generated
-    // project must not change while it is copied.
+    // The kept copy, brought up to date before the APK step adds anything
+    // (the files that stayed the same keep their place, so a build makes
+    // and deletes only what changed): the generated project must not change
+    // while it is copied.
     CGenRecordBytes copied_from, kept;
-    const bool copied = gCreateDirectoryPath(copy_path_.c_str()) &&
-                        gCopyGeneratedTree(request_.target_project_folder, copy_path_, copied_from, kept);
+    const bool copied = gRefreshGeneratedCopy(request_.target_project_folder, copy_path_, copied_from, kept);
     if (!copied || copied_from.bytes != record_parts_.tree) {
         gDeleteDirectoryTree(copy_path_.c_str(), 0);
         record_pending_ = false;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 #include "android/output/paoutputgen.h"
 #include "android/precompile/cacheform.h"
@@ -351,37 +352,174 @@ bool CopyGenFileBytes(int from, int to, uint64_t size) {
     return true;
 }
 
-// One file copied; the source's and the copy's status as they stand once
-// the copy is complete. The source must not change while it is copied.
-bool CopyGenFile(const std::string& from, const std::string& to, struct stat& source, struct stat& copy) {
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (in < 0) return false;
-    struct stat& st = source;
+// Opens a regular file to be copied (never through a link); its status in
+// `st`. -1 for anything else.
+int OpenGenSourceFile(const std::string& path, struct stat& st) {
+    const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) return -1;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(in);
-        return false;
+        return -1;
     }
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size)) && fchmod(out, st.st_mode & 07777) == 0 &&
-              futimens(out, times) == 0 && fstat(out, &copy) == 0 && copy.st_size == st.st_size;
+    return in;
+}
+
+// Whether an open file still has the status it had when it was opened: a
+// file that changed while it was copied leaves no sound copy.
+bool GenFileHeldStill(int fd, const struct stat& st) {
     struct stat again;
-    ok = fstat(in, &again) == 0 && ok && again.st_size == st.st_size && again.st_mtim.tv_sec == st.st_mtim.tv_sec &&
-         again.st_mtim.tv_nsec == st.st_mtim.tv_nsec && again.st_ctim.tv_sec == st.st_ctim.tv_sec &&
-         again.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
-    close(in);
+    return fstat(fd, &again) == 0 && again.st_size == st.st_size && again.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+           again.st_mtim.tv_nsec == st.st_mtim.tv_nsec && again.st_ctim.tv_sec == st.st_ctim.tv_sec &&
+           again.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// Gives the copy open as `out` (its status in `copy`) the source's mode and
+// times, each only where it differs, and checks its size; the copy's status
+// after.
+bool SetGenCopyStatus(int out, const struct stat& source, struct stat& copy) {
+    const bool mode = (copy.st_mode & 07777) != (source.st_mode & 07777);
+    const bool time =
+        copy.st_mtim.tv_sec != source.st_mtim.tv_sec || copy.st_mtim.tv_nsec != source.st_mtim.tv_nsec;
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if ((mode && fchmod(out, source.st_mode & 07777) != 0) || (time && futimens(out, times) != 0) ||
+        ((mode || time) && fstat(out, &copy) != 0))
+        return false;
+    return copy.st_size == source.st_size;
+}
+
+// Copies the open source (status `st`) into `to`, which must not exist; the
+// copy's status once complete.
+bool CopyGenFileFrom(int in, const struct stat& st, const std::string& to, struct stat& copy) {
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) return false;
+    const bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size)) && fstat(out, &copy) == 0 &&
+                    SetGenCopyStatus(out, st, copy);
     return close(out) == 0 && ok;
 }
 
+// One file copied; the source's and the copy's status as they stand once
+// the copy is complete. The source must not change while it is copied.
+bool CopyGenFile(const std::string& from, const std::string& to, struct stat& source, struct stat& copy) {
+    const int in = OpenGenSourceFile(from, source);
+    if (in < 0) return false;
+    const bool ok = CopyGenFileFrom(in, source, to, copy) && GenFileHeldStill(in, source);
+    close(in);
+    return ok;
+}
+
+// Reads exactly n bytes at the offset; false at the end or on an error.
+bool ReadGenFileAt(int fd, char* buffer, size_t n, uint64_t at) {
+    while (n > 0) {
+        const ssize_t got = pread(fd, buffer, n, off_t(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        buffer += got;
+        n -= size_t(got);
+        at += uint64_t(got);
+    }
+    return true;
+}
+
+// Whether two open files begin with the same `size` bytes.
+bool SameGenFileBytes(int a, int b, uint64_t size) {
+    const size_t chunk = size_t(std::min<uint64_t>(65536, size));
+    const std::unique_ptr<char[]> buffer(new char[2 * chunk]);
+    char *one = buffer.get(), *two = buffer.get() + chunk;
+    for (uint64_t at = 0; at < size;) {
+        const size_t n = size_t(std::min<uint64_t>(chunk, size - at));
+        if (!ReadGenFileAt(a, one, n, at) || !ReadGenFileAt(b, two, n, at) || std::memcmp(one, two, n) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// Keeps the copy's file `to` as the copy of the open source (status `st`)
+// when it is a regular file of its own (not a link, one name) with the
+// source's bytes: its mode and times become the source's. False when it is
+// anything else or a call fails; nothing but its mode and times is touched.
+bool KeepGenCopiedFile(int in, const struct stat& st, const std::string& to, struct stat& copy) {
+    struct stat at;
+    if (lstat(to.c_str(), &at) != 0 || !S_ISREG(at.st_mode) || at.st_nlink != 1 || at.st_size != st.st_size)
+        return false;
+    // No link is followed, and nothing but a regular file is opened; the
+    // read leaves the access time (else every build would write the inode
+    // of every kept file again), where the file is the caller's own.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int out = open(to.c_str(), kFlags | O_NOATIME);
+    if (out < 0 && errno == EPERM) out = open(to.c_str(), kFlags);
+    if (out < 0) return false;
+    const bool ok = fstat(out, &copy) == 0 && copy.st_ino == at.st_ino && copy.st_dev == at.st_dev &&
+                    S_ISREG(copy.st_mode) && copy.st_nlink == 1 && copy.st_size == st.st_size &&
+                    SameGenFileBytes(in, out, uint64_t(st.st_size)) && SetGenCopyStatus(out, st, copy);
+    close(out);
+    return ok;
+}
+
+// No mode: a folder just made gets its mode set whatever it is.
+constexpr mode_t kGenNoMode = ~mode_t(0);
+
+// Removes whatever stands at the path (a folder with all it holds, never
+// following a link); true when nothing stands there any more.
+bool RemoveGenCopyEntry(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) return gDeleteDirectoryTree(gUtf8ToUtf16(path).c_str(), 0) == 1;
+    return unlink(path.c_str()) == 0;
+}
+
+// A folder of the refreshed copy: one that stands there is kept (opened up
+// for its entries to change); anything else is removed and the folder made.
+// The mode of a folder kept, as it then stands (none for one made).
+bool MakeGenCopyFolder(const std::string& path, mode_t& mode) {
+    struct stat st;
+    mode = kGenNoMode;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return RemoveGenCopyEntry(path) && mkdir(path.c_str(), 0700) == 0;
+    mode = (st.st_mode | 0700) & 07777;
+    return (st.st_mode & 0700) == 0700 || chmod(path.c_str(), mode) == 0;
+}
+
+// One file of the refreshed copy: kept when it holds the source's bytes,
+// else whatever stands there removed and the file copied anew.
+bool RefreshGenFile(const std::string& from, const std::string& to, struct stat& source, struct stat& copy) {
+    const int in = OpenGenSourceFile(from, source);
+    if (in < 0) return false;
+    const bool ok = (KeepGenCopiedFile(in, source, to, copy) ||
+                     (RemoveGenCopyEntry(to) && CopyGenFileFrom(in, source, to, copy))) &&
+                    GenFileHeldStill(in, source);
+    close(in);
+    return ok;
+}
+
+// Removes the entries of a folder of the copy that are not among the
+// source's names (sorted).
+bool RemoveGenCopyExtras(const std::string& folder, const std::vector<std::string>& names) {
+    std::vector<std::string> present;
+    if (!ListGenFolder(folder, present)) return false;
+    for (const std::string& name : present)
+        if (!std::binary_search(names.begin(), names.end(), name) && !RemoveGenCopyEntry(folder + "/" + name))
+            return false;
+    return true;
+}
+
+// A file's entry in both stamps, as copied.
+void WriteGenCopiedFile(const struct stat& source, const struct stat& copy, CGenRecordBytes& from_stamp,
+                        CGenRecordBytes& to_stamp) {
+    from_stamp.U32(kGenEntryFile);
+    WriteGenFileStatus(source, from_stamp);
+    to_stamp.U32(kGenEntryFile);
+    WriteGenFileStatus(copy, to_stamp);
+}
+
 // Copies a folder's entries; both stamps as gStampGenTree writes them.
+// refresh: `to` may hold entries already; what matches is kept, everything
+// else removed or replaced (else `to` is new and empty).
 bool CopyGenTreeBelow(const std::string& from, const std::string& to, const std::string& relative, int depth,
-                      CGenRecordBytes& from_stamp, CGenRecordBytes& to_stamp) {
+                      bool refresh, CGenRecordBytes& from_stamp, CGenRecordBytes& to_stamp) {
     std::vector<std::string> names;
-    if (depth > kGenTreeMaxDepth || !ListGenFolder(from, names)) return false;
+    if (depth > kGenTreeMaxDepth || !ListGenFolder(from, names) || (refresh && !RemoveGenCopyExtras(to, names)))
+        return false;
     from_stamp.U64(names.size());
     to_stamp.U64(names.size());
     for (const std::string& name : names) {
@@ -394,17 +532,16 @@ bool CopyGenTreeBelow(const std::string& from, const std::string& to, const std:
         if (S_ISDIR(st.st_mode)) {
             from_stamp.U32(kGenEntryFolder);
             to_stamp.U32(kGenEntryFolder);
-            if (mkdir(target.c_str(), 0700) != 0 ||
-                !CopyGenTreeBelow(source, target, relative + name + "/", depth + 1, from_stamp, to_stamp) ||
-                chmod(target.c_str(), st.st_mode & 07777) != 0)
+            mode_t mode = kGenNoMode;
+            if (!(refresh ? MakeGenCopyFolder(target, mode) : mkdir(target.c_str(), 0700) == 0) ||
+                !CopyGenTreeBelow(source, target, relative + name + "/", depth + 1, refresh, from_stamp, to_stamp) ||
+                (mode != (st.st_mode & 07777) && chmod(target.c_str(), st.st_mode & 07777) != 0))
                 return false;
-        } else if (!S_ISREG(st.st_mode) || !CopyGenFile(source, target, st, copy)) {
+        } else if (!S_ISREG(st.st_mode) ||
+                   !(refresh ? RefreshGenFile(source, target, st, copy) : CopyGenFile(source, target, st, copy))) {
             return false;
         } else {
-            from_stamp.U32(kGenEntryFile);
-            WriteGenFileStatus(st, from_stamp);
-            to_stamp.U32(kGenEntryFile);
-            WriteGenFileStatus(copy, to_stamp);
+            WriteGenCopiedFile(st, copy, from_stamp, to_stamp);
         }
     }
     return true;
@@ -421,17 +558,27 @@ bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to, CG
         return false;
     from_stamp.U32(kGenEntryFolder);
     to_stamp.U32(kGenEntryFolder);
-    return CopyGenTreeBelow(source, target, "", 0, from_stamp, to_stamp);
+    return CopyGenTreeBelow(source, target, "", 0, false, from_stamp, to_stamp);
+}
+
+bool gRefreshGeneratedCopy(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
+                           CGenRecordBytes& to_stamp) {
+    const std::string source = WithoutTrailingSeparator(from), target = WithoutTrailingSeparator(to);
+    struct stat st;
+    mode_t mode = 0;
+    if (source.empty() || target.empty() || lstat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        !MakeGenCopyFolder(target, mode))
+        return false;
+    from_stamp.U32(kGenEntryFolder);
+    to_stamp.U32(kGenEntryFolder);
+    return CopyGenTreeBelow(source, target, "", 0, true, from_stamp, to_stamp);
 }
 
 bool gCopyKeptFile(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
                    CGenRecordBytes& to_stamp) {
     struct stat st, copy;
     if (!CopyGenFile(gNativePath(from), gNativePath(to), st, copy)) return false;
-    from_stamp.U32(kGenEntryFile);
-    WriteGenFileStatus(st, from_stamp);
-    to_stamp.U32(kGenEntryFile);
-    WriteGenFileStatus(copy, to_stamp);
+    WriteGenCopiedFile(st, copy, from_stamp, to_stamp);
     return true;
 }
 

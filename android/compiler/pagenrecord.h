@@ -23,7 +23,8 @@
 //   - the generated project: every entry below the Android project folder
 //     with its stamp, as the generation left it;
 //   - the kept copy of the generated project ("compile.qgen.project" beside
-//     the record, made right after the generation, before the APK step):
+//     the record, brought up to date right after the generation, before
+//     the APK step):
 //     every entry below it with its stamp, as the copy left it; a build
 //     whose Android project folder is empty (the IDE's build empties it)
 //     restores the project from this copy instead of generating it;
@@ -192,6 +193,17 @@ bool gGeneratedCopyPath(const char16_t* object_folder, std::u16string& out);
 // to remove, and the stamps are then incomplete.
 bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
                         CGenRecordBytes& to_stamp);
+// Brings the copy `to` (made when missing; anything but a folder there is
+// removed first) to hold what the folder `from` holds, keeping what already
+// matches: a folder of the copy stays (its mode set to the source's); a
+// file of the copy that is a regular file of its own (one name, not a
+// link) with the source's size and bytes stays, its mode and modification
+// time set to the source's; anything else of a name is removed and made
+// anew as gCopyGeneratedTree makes it, and every entry the source no longer
+// has is removed (a folder with all it holds). No link in the copy is
+// followed. The stamps, and what is false, as for gCopyGeneratedTree.
+bool gRefreshGeneratedCopy(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
+                           CGenRecordBytes& to_stamp);
 // One regular file copied as gCopyGeneratedTree copies it into `to`, which
 // must not exist; both files' stamps as gStampGenFile writes them, each as
 // it stood once copied. False for anything else, a file that changes while

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -490,6 +491,71 @@ std::map<std::string, std::vector<int64_t>> TreeStats(const std::string& folder)
     return out;
 }
 
+// A folder's path without a trailing '/', so that a link there is not
+// followed.
+std::string FolderWithoutSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// Every regular file below a folder (none through a link) held open as it
+// stands, so that one removed or replaced afterwards can still be checked.
+class CHeldFiles {
+public:
+    explicit CHeldFiles(const std::string& folder) : folder_(FolderWithoutSlash(folder)) {
+        if (!fs::is_directory(fs::symlink_status(folder_))) return;
+        for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+            struct stat st;
+            const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd < 0) continue;
+            if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                close(fd);
+                continue;
+            }
+            files_[fs::relative(entry.path(), folder_).string()] = {fd, st.st_nlink,
+                                                                     CToolFarm::Read(entry.path().string())};
+        }
+    }
+    ~CHeldFiles() {
+        for (const auto& [name, file] : files_) close(file.fd);
+    }
+    CHeldFiles(const CHeldFiles&) = delete;
+    CHeldFiles& operator=(const CHeldFiles&) = delete;
+    size_t Count() const { return files_.size(); }
+    // The held files no longer in their place (removed, or another inode
+    // under the name), each checked to have lost that name and to hold the
+    // bytes it held: nothing was written through it.
+    std::set<std::string> Renewed() const {
+        std::set<std::string> out;
+        for (const auto& [name, file] : files_) {
+            struct stat held, now;
+            if (fstat(file.fd, &held) != 0) {
+                ADD_FAILURE() << name;
+                continue;
+            }
+            if (lstat((folder_ + "/" + name).c_str(), &now) == 0 && now.st_ino == held.st_ino &&
+                now.st_dev == held.st_dev)
+                continue;
+            out.insert(name);
+            EXPECT_EQ(held.st_nlink + 1, file.links) << name;
+            std::string bytes(file.bytes.size() + 1, '\0');
+            const ssize_t n = pread(file.fd, bytes.data(), bytes.size(), 0);
+            bytes.resize(n > 0 ? size_t(n) : 0);
+            EXPECT_EQ(bytes, file.bytes) << name;
+        }
+        return out;
+    }
+
+private:
+    struct Held {
+        int fd;
+        nlink_t links;
+        std::string bytes;
+    };
+    std::string folder_;
+    std::map<std::string, Held> files_;
+};
+
 // The IDE's build command empties the Android project folder and the linker
 // output before every build; the host offers the pinyin plug-in (a copy of
 // the real module, loaded from the test's folder), so the output names are
@@ -850,6 +916,198 @@ TEST(F7SourceStamps, FilesChangedJustBeforeDoNotVouch) {
     EXPECT_NE(again.bytes, no_check.bytes);
 }
 
+// Every entry below a folder (never through a link): its kind and mode, and
+// a file's modification time and bytes, a link's target; for anything but
+// a folder, what stands there.
+std::map<std::string, std::string> CopyEntries(const std::string& folder_path) {
+    const std::string folder = FolderWithoutSlash(folder_path);
+    std::map<std::string, std::string> out;
+    if (!fs::is_directory(fs::symlink_status(folder))) {
+        out[""] = fs::exists(fs::symlink_status(folder)) ? "not a folder" : "missing";
+        return out;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat st;
+        std::ostringstream d;
+        if (lstat(entry.path().c_str(), &st) != 0) {
+            d << "?";
+        } else {
+            d << std::oct << (st.st_mode & 07777) << std::dec;
+            if (S_ISDIR(st.st_mode))
+                d << " folder";
+            else if (S_ISLNK(st.st_mode))
+                d << " link to " << fs::read_symlink(entry.path()).string();
+            else
+                d << " file " << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec << " "
+                  << CToolFarm::Read(entry.path().string());
+        }
+        out[fs::relative(entry.path(), folder).string()] = d.str();
+    }
+    return out;
+}
+
+// The kept copy brought up to date in place, case by case, each from a
+// copy made where none was: what matches stays (the same inode, given the
+// source's mode and time), everything else is removed or made anew, never
+// through a link, and both stamps are what gStampGenTree gives afterwards.
+TEST(F7RefreshCopy, KeepsWhatMatchesAndRenewsTheRest) {
+    struct RefreshCase {
+        const char* name;
+        // source, copy and a folder beside them, each ending in '/'
+        std::function<void(const std::string&, const std::string&, const std::string&)> change;
+        std::set<std::string> renewed;  // files of the copy removed or replaced
+        // the first refresh fails (the source changes under it) and leaves
+        // the source as it was; the next one succeeds
+        bool fails_once = false;
+    };
+    const auto write_at = [](const std::string& path, const std::string& bytes, int64_t seconds) {
+        CToolFarm::Write(path, bytes);
+        SetModificationTime(path, seconds);
+    };
+    const std::vector<RefreshCase> cases = {
+        {"nothing changed", [](auto&, auto&, auto&) {}, {}},
+        {"a file's time and mode, a folder's mode",
+         [](const std::string& source, auto&, auto&) {
+             SetModificationTime(source + "a.txt", 1700000000);
+             chmod((source + "a.txt").c_str(), 0600);
+             chmod((source + "pkg").c_str(), 0750);
+         },
+         {}},
+        {"the same size, other bytes",
+         [&](const std::string& source, auto&, auto&) { write_at(source + "a.txt", "alphA", 1600000001); },
+         {"a.txt"}},
+        {"the copy's file edited, its size and time kept",
+         [&](auto&, const std::string& copy, auto&) { write_at(copy + "b.txt", "bytes of b.txT", 1600000002); },
+         {"b.txt"}},
+        {"another size",
+         [](const std::string& source, auto&, auto&) { CToolFarm::Write(source + "b.txt", "bravo two"); },
+         {"b.txt"}},
+        {"a file removed", [](const std::string& source, auto&, auto&) { fs::remove(source + "old/e.txt"); },
+         {"old/e.txt"}},
+        {"a folder removed", [](const std::string& source, auto&, auto&) { fs::remove_all(source + "old"); },
+         {"old/e.txt", "old/deep/f.txt"}},
+        {"a stray file and folder in the copy",
+         [](auto&, const std::string& copy, auto&) {
+             CToolFarm::Write(copy + "stray.txt", "stray");
+             CToolFarm::Write(copy + "pkg/stray/g.txt", "golf");
+         },
+         {"stray.txt", "pkg/stray/g.txt"}},
+        {"a new folder and file",
+         [](const std::string& source, auto&, auto&) {
+             CToolFarm::Write(source + "new/deeper/h.txt", "hotel");
+             CToolFarm::Write(source + "i.txt", "india");
+             CToolFarm::MakeDirs(source + "empty");
+         },
+         {}},
+        {"a file where the copy has a folder",
+         [](const std::string& source, auto&, auto&) {
+             fs::remove_all(source + "pkg/sub");
+             CToolFarm::Write(source + "pkg/sub", "now a file");
+         },
+         {"pkg/sub/d.java"}},
+        {"a folder where the copy has a file",
+         [](const std::string& source, auto&, auto&) {
+             fs::remove(source + "a.txt");
+             CToolFarm::Write(source + "a.txt/j.txt", "juliet");
+         },
+         {"a.txt"}},
+        {"a link in the copy to a file with the same bytes and time",
+         [&](auto&, const std::string& copy, const std::string& beside) {
+             write_at(beside + "a.txt", "alpha", 1600000001);
+             fs::remove(copy + "a.txt");
+             fs::create_symlink(beside + "a.txt", copy + "a.txt");
+         },
+         {}},
+        {"a link in the copy to a folder with the same files",
+         [](auto&, const std::string& copy, const std::string& beside) {
+             fs::copy(copy + "pkg", beside + "pkg", fs::copy_options::recursive);
+             fs::remove_all(copy + "pkg");
+             fs::create_symlink(beside + "pkg", copy + "pkg");
+         },
+         {}},
+        {"a second name in the copy of a file with the same bytes and time",
+         [&](const std::string& source, const std::string& copy, const std::string& beside) {
+             chmod((source + "a.txt").c_str(), 0600);
+             write_at(beside + "a.txt", "alpha", 1600000001);
+             fs::remove(copy + "a.txt");
+             fs::create_hard_link(beside + "a.txt", copy + "a.txt");
+         },
+         {"a.txt"}},
+        {"the copy's file a second name of the source's",
+         [](const std::string& source, const std::string& copy, auto&) {
+             chmod((source + "a.txt").c_str(), 0600);
+             fs::remove(copy + "a.txt");
+             fs::create_hard_link(source + "a.txt", copy + "a.txt");
+         },
+         {"a.txt"}, true},
+        {"the copy deleted", [](auto&, const std::string& copy, auto&) { fs::remove_all(copy); }, {}},
+        {"a file in place of the copy",
+         [](auto&, const std::string& copy, auto&) {
+             fs::remove_all(copy);
+             CToolFarm::Write(copy.substr(0, copy.size() - 1), "not a folder");
+         },
+         {}},
+        {"a link in place of the copy",
+         [](auto&, const std::string& copy, const std::string& beside) {
+             const std::string folder = copy.substr(0, copy.size() - 1);
+             fs::rename(folder, beside + "kept");
+             fs::create_symlink(beside + "kept", folder);
+         },
+         {}},
+    };
+    CToolFarm farm;
+    int index = 0;
+    for (const RefreshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = farm.root + "/refresh" + std::to_string(index++) + "/";
+        const std::string source = base + "project/", copy = base + "kept/", beside = base + "beside/";
+        CToolFarm::MakeDirs(beside);
+        int64_t second = 1600000000;
+        for (const char* file : {"a.txt", "b.txt", "run.sh", "pkg/c.java", "pkg/sub/d.java", "old/e.txt",
+                                 "old/deep/f.txt"})
+            write_at(source + file, std::string(file) == "a.txt" ? "alpha" : std::string("bytes of ") + file, ++second);
+        chmod((source + "run.sh").c_str(), 0755);
+        CGenRecordBytes made_from, made;
+        ASSERT_TRUE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), made_from, made));
+        ASSERT_EQ(CopyEntries(copy), CopyEntries(source));
+
+        c.change(source, copy, beside);
+        const std::map<std::string, std::string> beside_before = CopyEntries(beside);
+        const CHeldFiles held(copy);
+        CGenRecordBytes from_stamp, to_stamp;
+        if (c.fails_once) {
+            const std::map<std::string, std::string> source_before = CopyEntries(source);
+            EXPECT_FALSE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), from_stamp, to_stamp));
+            EXPECT_EQ(CopyEntries(source), source_before);
+            from_stamp = to_stamp = CGenRecordBytes{};
+        }
+        EXPECT_TRUE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), from_stamp, to_stamp));
+        EXPECT_EQ(CopyEntries(copy), CopyEntries(source));
+        EXPECT_EQ(held.Renewed(), c.renewed);
+        EXPECT_EQ(CopyEntries(beside), beside_before);  // nothing written through a link
+        CGenRecordBytes source_now, copy_now;
+        gStampGenTree(farm.W(source), source_now);
+        gStampGenTree(farm.W(copy), copy_now);
+        EXPECT_EQ(from_stamp.bytes, source_now.bytes);
+        EXPECT_EQ(to_stamp.bytes, copy_now.bytes);
+    }
+}
+
+// What the refresh cannot copy fails it, as the copy fails: a link or a
+// file of another kind in the generated project.
+TEST(F7RefreshCopy, ALinkInTheSourceFails) {
+    CToolFarm farm;
+    const std::string source = farm.root + "/project/", copy = farm.root + "/kept/";
+    CToolFarm::Write(source + "a.txt", "alpha");
+    CGenRecordBytes from_stamp, to_stamp;
+    ASSERT_TRUE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), from_stamp, to_stamp));
+    fs::create_symlink(source + "a.txt", source + "b.txt");
+    EXPECT_FALSE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), from_stamp, to_stamp));
+    fs::remove(source + "b.txt");
+    ASSERT_EQ(mkfifo((source + "b.txt").c_str(), 0600), 0);
+    EXPECT_FALSE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), from_stamp, to_stamp));
+}
+
 // Each change, with the Android project folder emptied before every build:
 // the next build generates again, as a full build would, and the one after
 // it restores the new kept copy.
@@ -905,6 +1163,50 @@ TEST_F(F7KeptCopyTest, EveryChangeGeneratesAgain) {
          nullptr},
         {"the record cut short", [&] { CutTheRecordShort(); }, nullptr},
     });
+}
+
+// A generation brings the kept copy up to date in place: after a rebuild
+// with nothing changed every file of it stays (with the new modification
+// times), after a change that alters one generated file that file alone is
+// new; a build with nothing changed after either restores the project as
+// it was generated.
+TEST_F(F7KeptCopyTest, AGenerationRenewsOnlyTheChangedFilesOfTheKeptCopy) {
+    struct CopyChange {
+        const char* name;
+        std::function<void()> change;
+        bool rebuild;
+        std::set<std::string> renewed;  // files of the kept copy made anew
+    };
+    const std::vector<CopyChange> changes = {
+        {"a rebuild, nothing changed", [] {}, true, {}},
+        {"a configured resource file changed",
+         [&] { CToolFarm::Write(project_ + "资源/values/extra.xml", "<resources></resources>"); }, false,
+         {"res/values/extra.xml"}},
+        {"the icon changed", [&] { CToolFarm::Write(project_ + "图片/icon.png", "png two"); }, false,
+         {"res/drawable/icon.png"}},
+        {"a rebuild after changes", [] {}, true, {}},
+    };
+    const Build first = F7();
+    ASSERT_EQ(first.result, 1) << Messages(first);
+    for (const CopyChange& c : changes) {
+        SCOPED_TRACE(c.name);
+        const CHeldFiles held(Copy());
+        ASSERT_GT(held.Count(), 3u);
+        c.change();
+        const Build generated = F7(c.rebuild);
+        ASSERT_EQ(generated.result, 1) << Messages(generated);
+        EXPECT_FALSE(generated.reused);
+        EXPECT_EQ(held.Renewed(), c.renewed);
+        const std::map<std::string, std::string> project = Output();
+        const std::map<std::string, int64_t> times = TreeTimes(android_);
+        EXPECT_EQ(ReadTree(Copy()), ReadTree(android_));
+        EXPECT_EQ(TreeTimes(Copy()), times);
+
+        const Build restored = F7();
+        EXPECT_TRUE(restored.restored);
+        EXPECT_EQ(Output(), project);
+        EXPECT_EQ(TreeTimes(android_), times);  // modification times as generated
+    }
 }
 
 }  // namespace
