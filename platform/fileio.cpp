@@ -44,6 +44,48 @@ bool MoveIntoPlaceNoReplace(const std::string& tmp, const std::string& target) {
     return true;
 }
 
+// Writes all n bytes; false with the reason in `error`.
+bool WriteWhole(int fd, const void* data, size_t n, int& error) {
+    const char* p = static_cast<const char*>(data);
+    // a short write, as on a full disk, sends only half of the data
+    const bool short_write = FaultAt(AtomicWriteFault::kShortWrite);
+    size_t left = short_write ? n / 2 : n;
+    bool ok = !short_write;
+    error = short_write ? ENOSPC : 0;
+    while (left > 0) {
+        ssize_t w = write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            ok = false;
+            break;
+        }
+        p += w;
+        left -= size_t(w);
+    }
+    return ok;
+}
+
+// A new unsynced file is written under its own name: made exclusively, it
+// is this write's to remove when a step fails, and nothing is renamed.
+bool WriteNewFileInPlace(const std::string& native_path, const void* data, size_t n) {
+    if (FaultAt(AtomicWriteFault::kCreateTemp)) {
+        errno = EIO;
+        return false;
+    }
+    const int fd = open(native_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return false;
+    int error = 0;
+    bool ok = WriteWhole(fd, data, n, error);
+    if (close(fd) != 0 && ok) ok = false, error = errno;
+    if (FaultAt(AtomicWriteFault::kFlush)) ok = false, error = error ? error : EIO;
+    if (!ok) {
+        unlink(native_path.c_str());
+        errno = error;
+    }
+    return ok;
+}
+
 }  // namespace
 
 void gSetAtomicWriteFault(AtomicWriteFault step) { g_write_fault.store(step, std::memory_order_relaxed); }
@@ -54,6 +96,8 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
         errno = ENOENT;
         return false;
     }
+    if (mode == AtomicWriteMode::kWriteNewOnly && sync == AtomicWriteSync::kUnsynced)
+        return WriteNewFileInPlace(native_path, data, n);
     if (FaultAt(AtomicWriteFault::kCreateTemp)) {
         errno = EIO;
         return false;
@@ -70,23 +114,8 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-    const char* p = static_cast<const char*>(data);
-    // a short write, as on a full disk, sends only half of the data
-    bool short_write = FaultAt(AtomicWriteFault::kShortWrite);
-    size_t left = short_write ? n / 2 : n;
-    bool ok = !short_write;
-    int error = short_write ? ENOSPC : 0;
-    while (left > 0) {
-        ssize_t w = write(fd, p, left);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            ok = false;
-            break;
-        }
-        p += w;
-        left -= size_t(w);
-    }
+    int error = 0;
+    bool ok = WriteWhole(fd, data, n, error);
     if (sync == AtomicWriteSync::kSynced) {
         if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
         else if (ok && fsync(fd) != 0) ok = false, error = errno;

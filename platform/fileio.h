@@ -17,10 +17,12 @@ FILE* gOpenFile(const char16_t* path, const char* mode);
 // errno EEXIST, also for a file that appeared while the temporary was written.
 enum class AtomicWriteMode { kReplace, kWriteNewOnly };
 // kSynced waits for the bytes to reach the disk before the rename, so that a
-// crash leaves the old file or the new one whole. kUnsynced is for files that
-// need no such promise: output every run makes anew in a folder it emptied,
-// and files closed by a check word that their reader verifies. A failing
-// step still leaves the old file whole (or no file).
+// crash leaves the old file or the new one whole: every stored file is saved
+// so. kUnsynced is for output that every run makes anew in a folder it
+// emptied, which a crash cannot make worse than the next run makes it. A
+// failing step still leaves the old file whole (or no file). A new file that
+// is not synced is written under its own name, with no temporary file to
+// rename.
 enum class AtomicWriteSync { kSynced, kUnsynced };
 bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n,
                       AtomicWriteMode mode = AtomicWriteMode::kReplace,

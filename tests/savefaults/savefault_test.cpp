@@ -41,9 +41,6 @@ struct SavedFile {
     const char* name;
     std::string file;  // relative to the temporary folder
     std::function<bool(const CTempDir&, int version)> save;
-    // A file whose reader verifies a check word is not synced, so a failing
-    // sync never touches it.
-    bool synced = true;
 };
 
 class FaultGuard {
@@ -121,9 +118,9 @@ std::vector<SavedFile> SavedFiles() {
                      }});
     // an object file of the compile cache: its writer answers the failure,
     // the build goes on without the cache
-    files.push_back({"compile cache object file", "obj/doc.q.qobj",
-                     [](const CTempDir& dir, int version) { return SaveObjectFile(dir.UPath(), version); },
-                     false});
+    files.push_back({"compile cache object file", "obj/doc.q.qobj", [](const CTempDir& dir, int version) {
+                         return SaveObjectFile(dir.UPath(), version);
+                     }});
     files.push_back({"preview-size export", "sizes.txt", [](const CTempDir& dir, int version) {
                          return ExportPreviewSizes(dir.UPath("sizes.txt").c_str(), version);
                      }});
@@ -153,7 +150,6 @@ TEST(SaveFaults, EveryFailingStepKeepsThePreviousFileAndReportsTheFailure) {
         std::vector<std::string> entries = FolderEntries(folder);
         for (const Step& step : kSteps) {
             SCOPED_TRACE(step.name);
-            if (step.fault == AtomicWriteFault::kSync && !saved.synced) continue;
             {
                 FaultGuard fault(step.fault);
                 EXPECT_FALSE(saved.save(dir, 1));
@@ -165,11 +161,6 @@ TEST(SaveFaults, EveryFailingStepKeepsThePreviousFileAndReportsTheFailure) {
         EXPECT_TRUE(saved.save(dir, 1));
         EXPECT_NE(ReadBytes(path), before);
         EXPECT_EQ(FolderEntries(folder), entries);
-        if (!saved.synced) {
-            FaultGuard fault(AtomicWriteFault::kSync);
-            EXPECT_TRUE(saved.save(dir, 0));
-            EXPECT_EQ(FolderEntries(folder), entries);
-        }
     }
 }
 
@@ -187,8 +178,8 @@ TEST(SaveFaults, ANewFileIsNotCreatedByAFailingSave) {
 // Generated source files go into a fresh output folder and never replace a
 // file: a failing write reports message 104 and leaves no file, an existing
 // file is refused with message 103. The generator empties the folder before
-// every generation, so a generated file is not synced on its own: a failing
-// sync never touches it.
+// every generation, so a generated file is not synced on its own and is
+// written under its own name: a failing sync or rename never touches it.
 TEST(SaveFaults, AGeneratedFileIsWholeOrAbsent) {
     auto expected = [](int32_t number, const CTempDir& dir) {
         std::u16string text;
@@ -199,7 +190,7 @@ TEST(SaveFaults, AGeneratedFileIsWholeOrAbsent) {
         SCOPED_TRACE(step.name);
         CTempDir dir;
         std::vector<std::u16string> messages;
-        if (step.fault == AtomicWriteFault::kSync) {
+        if (step.fault == AtomicWriteFault::kSync || step.fault == AtomicWriteFault::kRename) {
             FaultGuard fault(step.fault);
             EXPECT_TRUE(WriteGeneratedFile(dir.UPath("A.java").c_str(), messages));
             EXPECT_TRUE(messages.empty());
