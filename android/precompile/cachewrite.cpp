@@ -201,8 +201,5 @@ bool gWriteObjectFile(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry) {
     if (!gWriteObjectFileContent(context, entry, stream)) return false;
     const uint64_t check = gCacheCheckWord(bytes.GetData(), bytes.GetLength());
     bytes.Append(&check, sizeof check);
-    // Not synced: a file a crash left damaged fails its check word and the
-    // document is checked again.
-    return gWriteFileAtomic(gNativePath(path.GetText()), bytes.GetData(), size_t(bytes.GetLength()),
-                            AtomicWriteMode::kReplace, AtomicWriteSync::kUnsynced);
+    return gWriteFileAtomic(gNativePath(path.GetText()), bytes.GetData(), size_t(bytes.GetLength()));
 }
