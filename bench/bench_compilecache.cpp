@@ -15,7 +15,7 @@
 // without running a tool (counter "apk_restored"). Before each build the Android project folder and the linker
 // output are emptied, as the IDE's build command does (not timed).
 // "our_cpu_ms" is this process's CPU time ("our_kernel_ms" the part of it
-// spent in the kernel), "tools_cpu_ms" the stand-in
+// spent in the kernel, "our_page_faults" its page faults), "tools_cpu_ms" the stand-in
 // tools', "compile_ms" the time from the build's start until the first
 // tool starts (loading, pre-processing, and generation or reuse), the whole
 // build when no tool runs; "our_share_pct" our CPU time against the build's
@@ -381,18 +381,19 @@ void RunF7(benchmark::State& state, bool rebuild, bool real_tools = false) {
         return;
     }
     bool reused = false, restored = false, loaded = false, apk_restored = false, built = true;
-    double compile_seconds = 0, self_seconds = 0, kernel_seconds = 0, tools_seconds = 0, wall_seconds = 0;
+    double compile_seconds = 0, self_seconds = 0, kernel_seconds = 0, tools_seconds = 0, wall_seconds = 0, faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f7.EmptyOutput();
         state.ResumeTiming();
         const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
-        const double kernel_before = gBenchKernelSeconds(RUSAGE_SELF);
+        const double kernel_before = gBenchKernelSeconds(RUSAGE_SELF), faults_before = gBenchMinorFaults(RUSAGE_SELF);
         timespec start{};
         clock_gettime(CLOCK_REALTIME, &start);
         built = f7.Build(rebuild, &reused, &restored, &loaded, &apk_restored) && built;
         self_seconds += gBenchCpuSeconds(RUSAGE_SELF) - self_before;
         kernel_seconds += gBenchKernelSeconds(RUSAGE_SELF) - kernel_before;
+        faults += gBenchMinorFaults(RUSAGE_SELF) - faults_before;
         tools_seconds += gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before;
         timespec end{};
         clock_gettime(CLOCK_REALTIME, &end);
@@ -408,6 +409,7 @@ void RunF7(benchmark::State& state, bool rebuild, bool real_tools = false) {
     state.counters["loaded"] = loaded ? 1 : 0;
     state.counters["our_cpu_ms"] = 1000 * self_seconds / n;
     state.counters["our_kernel_ms"] = 1000 * kernel_seconds / n;
+    state.counters["our_page_faults"] = faults / n;
     state.counters["tools_cpu_ms"] = 1000 * tools_seconds / n;
     state.counters["reused"] = reused ? 1 : 0;
     state.counters["apk_restored"] = apk_restored ? 1 : 0;

@@ -27,6 +27,12 @@ inline double gBenchCpuSeconds(int who) {
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+// Page faults that needed no disk so far.
+inline double gBenchMinorFaults(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_minflt);
+}
 // The part of it spent in the kernel.
 inline double gBenchKernelSeconds(int who) {
     rusage usage{};
