@@ -66,8 +66,8 @@ bool WriteWhole(int fd, const void* data, size_t n, int& error) {
     return ok;
 }
 
-// A new unsynced file is written under its own name: made exclusively, it
-// is this write's to remove when a step fails, and nothing is renamed.
+// Output written under its own name: made exclusively, it is this write's
+// to remove when a step fails, and nothing is renamed or synced.
 bool WriteNewFileInPlace(const std::string& native_path, const void* data, size_t n) {
     if (FaultAt(AtomicWriteFault::kCreateTemp)) {
         errno = EIO;
@@ -90,14 +90,12 @@ bool WriteNewFileInPlace(const std::string& native_path, const void* data, size_
 
 void gSetAtomicWriteFault(AtomicWriteFault step) { g_write_fault.store(step, std::memory_order_relaxed); }
 
-bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n, AtomicWriteMode mode,
-                      AtomicWriteSync sync) {
+bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n, AtomicWriteMode mode) {
     if (native_path.empty()) {
         errno = ENOENT;
         return false;
     }
-    if (mode == AtomicWriteMode::kWriteNewOnly && sync == AtomicWriteSync::kUnsynced)
-        return WriteNewFileInPlace(native_path, data, n);
+    if (mode == AtomicWriteMode::kOutputNewOnly) return WriteNewFileInPlace(native_path, data, n);
     if (FaultAt(AtomicWriteFault::kCreateTemp)) {
         errno = EIO;
         return false;
@@ -116,10 +114,8 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
     }
     int error = 0;
     bool ok = WriteWhole(fd, data, n, error);
-    if (sync == AtomicWriteSync::kSynced) {
-        if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
-        else if (ok && fsync(fd) != 0) ok = false, error = errno;
-    }
+    if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
+    else if (ok && fsync(fd) != 0) ok = false, error = errno;
     if (close(fd) != 0) ok = false, error = error ? error : errno;
     if (FaultAt(AtomicWriteFault::kFlush)) ok = false, error = error ? error : EIO;
     if (ok && FaultAt(AtomicWriteFault::kRename)) {

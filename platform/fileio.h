@@ -15,18 +15,14 @@ FILE* gOpenFile(const char16_t* path, const char* mode);
 // is left whole, the temporary file removed and errno tells why.
 // With kWriteNewOnly an existing file is never replaced: the write fails with
 // errno EEXIST, also for a file that appeared while the temporary was written.
-enum class AtomicWriteMode { kReplace, kWriteNewOnly };
-// kSynced waits for the bytes to reach the disk before the rename, so that a
-// crash leaves the old file or the new one whole: every stored file is saved
-// so. kUnsynced is for output that every run makes anew in a folder it
-// emptied, which a crash cannot make worse than the next run makes it. A
-// failing step still leaves the old file whole (or no file). A new file that
-// is not synced is written under its own name, with no temporary file to
-// rename.
-enum class AtomicWriteSync { kSynced, kUnsynced };
+// kOutputNewOnly is for output that every run makes anew in a folder it
+// emptied, which a crash cannot make worse than the next run makes it: the
+// new file is made exclusively under its own name (never replacing one),
+// written and not synced; a failing step removes it again. Every stored file
+// is saved with one of the other two.
+enum class AtomicWriteMode { kReplace, kWriteNewOnly, kOutputNewOnly };
 bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n,
-                      AtomicWriteMode mode = AtomicWriteMode::kReplace,
-                      AtomicWriteSync sync = AtomicWriteSync::kSynced);
+                      AtomicWriteMode mode = AtomicWriteMode::kReplace);
 
 // Test hook: the step at which gWriteFileAtomic fails on purpose, so tests
 // can check that every caller keeps the old file and reports the failure.

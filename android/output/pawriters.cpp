@@ -76,8 +76,7 @@ bool gWriteUtf8File(const char16_t* text, const char16_t* path, IMessageOuter* c
     // Never replaces a file: one that appeared since the check is refused
     // too. A failed write leaves no file behind. The generator empties the
     // folder before every generation, so the file is not synced on its own.
-    if (!gWriteFileAtomic(native, bytes, size_t(n), AtomicWriteMode::kWriteNewOnly,
-                          AtomicWriteSync::kUnsynced)) {
+    if (!gWriteFileAtomic(native, bytes, size_t(n), AtomicWriteMode::kOutputNewOnly)) {
         report(errno == EEXIST ? 103 : 104);
         return false;
     }

@@ -76,7 +76,6 @@ public:
         }
         for (auto& state : states_)
             if (!state->invalid && !LoadObjectFile(*state)) state->Invalidate();
-        VerifyCheckWords();
         for (size_t i = 0; i < states_.size(); ++i)
             if (!states_[i]->invalid && !ReadHead(i)) states_[i]->Invalidate();
         Propagate();
@@ -117,7 +116,8 @@ private:
         return gReadCacheText(in, text) && gTextCmp(text.GetText(), expected ? expected : u"") == 0;
     }
 
-    // The object file's bytes, all but the check word in `size`.
+    // The object file's bytes, all but the check word in `size`; false
+    // unless the check word holds.
     bool LoadObjectFile(RestoreState& state) {
         CMemBuffer path;
         if (!gBuildObjectFilePath(context_, *state.entry, path, false)) return false;
@@ -126,17 +126,10 @@ private:
             st.st_size > kMaxObjectFileBytes)
             return false;
         state.size = state.bytes.LoadFile(path.GetText()) - int64_t(sizeof(uint64_t));
-        return state.size > 0;
-    }
-
-    // Every loaded file against its check word.
-    void VerifyCheckWords() {
-        for (auto& state : states_) {
-            if (state->invalid) continue;
-            uint64_t check = 0;
-            std::memcpy(&check, state->bytes.GetData() + state->size, sizeof check);
-            if (check != gCacheCheckWord(state->bytes.GetData(), state->size)) state->Invalidate();
-        }
+        if (state.size <= 0) return false;
+        uint64_t check = 0;
+        std::memcpy(&check, state.bytes.GetData() + state.size, sizeof check);
+        return check == gCacheCheckWord(state.bytes.GetData(), state.size);
     }
 
     // The header, the referenced documents and the document of a file whose
