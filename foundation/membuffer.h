@@ -44,6 +44,15 @@ public:
         }
         return AppendGrowing(src, n);
     }
+    // Lengthens the buffer by n bytes (n >= 0) when they fit in its block and
+    // answers where they start (they hold whatever the block held); null,
+    // with nothing changed, when they do not fit.
+    uint8_t* TakeRoom(int64_t n) {
+        if (n > capacity_ - length_) return nullptr;
+        uint8_t* at = data_ + length_;
+        length_ += n;
+        return at;
+    }
     uint8_t* AppendRepeated(const void* item, int64_t size, int64_t n);
     uint8_t* Insert(int64_t offset, const void* src, int64_t n);
     uint8_t* ReplaceRange(int64_t offset, int64_t old_n, int64_t new_n);

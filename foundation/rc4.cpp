@@ -19,6 +19,28 @@ void gRc4SetKey(RC4_STATE* state, const void* key, size_t n) {
     state->j = 0;
 }
 
+namespace {
+
+// Eight keystream bytes, the first in the lowest byte. Each step stores S[j]
+// before S[i]: the next step's load of S[i + 1] then seldom waits on a store
+// it might alias, which lets the steps overlap.
+inline uint64_t Rc4Word(uint8_t* __restrict s, uint32_t& i, uint32_t& j) {
+    uint64_t word = 0;
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; ++b) {
+        i = (i + 1) & 0xFF;
+        const uint8_t si = s[i];
+        j = (j + si) & 0xFF;
+        const uint8_t sj = s[j];
+        s[j] = si;
+        s[i] = sj;
+        word |= uint64_t(s[(si + sj) & 0xFF]) << (8 * b);
+    }
+    return word;
+}
+
+}  // namespace
+
 void gRc4Crypt(void* buf, int64_t n, RC4_STATE* state) {
     if (n <= 0 || !state) return;
     // The data never lies inside the state: with that known, the compiler
@@ -28,17 +50,41 @@ void gRc4Crypt(void* buf, int64_t n, RC4_STATE* state) {
     uint8_t* __restrict s = state->s;
     uint32_t i = uint8_t(state->i);
     uint32_t j = uint8_t(state->j);
+    int64_t k = 0;
     if (p) {
-        for (int64_t k = 0; k < n; ++k) p[k] ^= gRc4Step(s, i, j);
+        for (; k + 8 <= n; k += 8) {
+            uint64_t data;
+            std::memcpy(&data, p + k, 8);
+            data ^= Rc4Word(s, i, j);
+            std::memcpy(p + k, &data, 8);
+        }
+        for (; k < n; ++k) p[k] ^= gRc4Step(s, i, j);
     } else {
-        for (int64_t k = 0; k < n; ++k) {
+        for (; k < n; ++k) {
             i = (i + 1) & 0xFF;
             const uint8_t si = s[i];
             j = (j + si) & 0xFF;
-            s[i] = s[j];
+            const uint8_t sj = s[j];
             s[j] = si;
+            s[i] = sj;
         }
     }
+    state->i = uint8_t(i);
+    state->j = uint8_t(j);
+}
+
+void gRc4Keystream(uint8_t* out, int64_t n, RC4_STATE* state) {
+    if (n <= 0 || !state || !out) return;
+    uint8_t* __restrict p = out;
+    uint8_t* __restrict s = state->s;
+    uint32_t i = uint8_t(state->i);
+    uint32_t j = uint8_t(state->j);
+    int64_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const uint64_t word = Rc4Word(s, i, j);
+        std::memcpy(p + k, &word, 8);
+    }
+    for (; k < n; ++k) p[k] = gRc4Step(s, i, j);
     state->i = uint8_t(i);
     state->j = uint8_t(j);
 }

@@ -18,6 +18,8 @@ static_assert(sizeof(RC4_STATE) == 264, "the stored form of an RC4 state is 264 
 void gRc4SetKey(RC4_STATE* state, const void* key, size_t n);
 // Runs the keystream n steps and XORs each byte of buf; a null buf only advances.
 void gRc4Crypt(void* buf, int64_t n, RC4_STATE* state);
+// Runs the keystream n steps and stores its bytes in out.
+void gRc4Keystream(uint8_t* out, int64_t n, RC4_STATE* state);
 // One step of the keystream over a permutation of bytes or of wider
 // entries (i and j kept below 256): swaps and answers the next byte.
 template <typename Entry>

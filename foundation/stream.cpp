@@ -21,13 +21,49 @@ bool IsTextForm(const CMemBuffer& b) {
 // CBaseStream
 
 bool CBaseStream::Close() {
-    cipher_.Free();
+    DropCipher();
     return Flush();
 }
 
 void CBaseStream::SetCipherState(const RC4_STATE* state) {
+    DropCipher();
+    if (state) {
+        cipher_.Append(state, sizeof(RC4_STATE));
+        cipher_on_ = true;
+    }
+}
+
+void CBaseStream::DropCipher() {
     cipher_.Free();
-    if (state) cipher_.Append(state, sizeof(RC4_STATE));
+    cipher_on_ = false;
+    keys_at_ = keys_end_ = 0;
+}
+
+void CBaseStream::CryptSlow(uint8_t* p, int64_t n) {
+    RC4_STATE* state = GetCipherState();
+    if (!state || n <= 0) return;
+    // first what is left of the block
+    const int64_t left = keys_end_ - keys_at_;
+    if (left > 0) {
+        if (p) {
+            XorKeys(p, keys_ + keys_at_, left);
+            p += left;
+        }
+        n -= left;
+    }
+    keys_at_ = keys_end_ = 0;
+    // whole blocks straight from the state
+    const int64_t direct = n - n % kKeyBlock;
+    if (direct > 0) {
+        gRc4Crypt(p, direct, state);
+        if (p) p += direct;
+        n -= direct;
+    }
+    if (n == 0) return;
+    gRc4Keystream(keys_, kKeyBlock, state);
+    keys_end_ = kKeyBlock;
+    if (p) XorKeys(p, keys_, n);
+    keys_at_ = int32_t(n);
 }
 
 // ---------------------------------------------------------------------------
@@ -46,6 +82,9 @@ void CBaseInputStream::SetCipherState(const RC4_STATE* state) {
 bool CBaseInputStream::RunKeystreamAhead() {
     RC4_STATE* state = GetCipherState();
     if (!state || ahead_) return ahead_ != nullptr;
+    // The helper starts from the state: keystream already made from it
+    // would be skipped.
+    if (GetKeysWaiting() > 0) return false;
     ahead_ = CKeystreamAhead::Start(*state);
     return ahead_ != nullptr;
 }
@@ -275,14 +314,20 @@ bool CBaseOutputStream::WriteBytes(const void* src, int64_t n) {
     if (error_ != STREAM_OK) return false;
     if (n <= 0) return true;
     if (!IsCipherActive()) return WriteDirect(src, n);
-    if (n <= 8) {  // a field: enciphered in place on the stack
-        uint8_t field[8];
-        std::memcpy(field, src, size_t(n));
-        gRc4CryptInline(field, n, GetCipherState());
-        return WriteDirect(field, n);
+    if (memory_target_ && block_size_ == 0) {  // copied to the target, enciphered there
+        const int64_t at = memory_target_->GetLength();
+        memory_target_->Append(src, n);
+        Crypt(memory_target_->GetData() + at, n);
+        return true;
+    }
+    if (block_ && n <= limit_ - cursor_) {  // the same in the block
+        std::memcpy(cursor_, src, size_t(n));
+        Crypt(cursor_, n);
+        cursor_ += n;
+        return true;
     }
     std::memcpy(scratch_.Resize(n), src, size_t(n));
-    gRc4Crypt(scratch_.GetData(), n, GetCipherState());
+    Crypt(scratch_.GetData(), n);
     bool ok = WriteDirect(scratch_.GetData(), n);
     if (scratch_.GetLength() > kScratchKeep) scratch_.Resize(kScratchKeep);
     return ok;
@@ -373,7 +418,7 @@ bool CFileOutputStream::Close() {
         SetError(STREAM_ERR_WRITE);
         ok = false;
     }
-    cipher_.Free();
+    DropCipher();
     FreeBlocks();
     return ok;
 }

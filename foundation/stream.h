@@ -57,16 +57,64 @@ public:
     // Attaches a copy of a cipher state (active from the next byte), or with
     // null detaches and frees it.
     virtual void SetCipherState(const RC4_STATE* state);
-    bool IsCipherActive() const { return cipher_.GetLength() == int64_t(sizeof(RC4_STATE)); }
+    bool IsCipherActive() const { return cipher_on_; }
 
 protected:
-    // The attached state (advancing as bytes pass), or null.
+    // The attached state, or null. The keystream is made a block at a time:
+    // while bytes of a block wait to be used, the state has run that many
+    // bytes ahead of the stream.
     RC4_STATE* GetCipherState() const {
-        return IsCipherActive() ? reinterpret_cast<RC4_STATE*>(cipher_.GetData()) : nullptr;
+        return cipher_on_ ? reinterpret_cast<RC4_STATE*>(cipher_.GetData()) : nullptr;
     }
+    // Keystream bytes made and not yet used.
+    int64_t GetKeysWaiting() const { return keys_end_ - keys_at_; }
+    // Enciphers or deciphers n bytes in place with the attached cipher (a
+    // null p passes over n keystream bytes); nothing without a cipher.
+    __attribute__((always_inline)) void Crypt(uint8_t* p, int64_t n) {
+        if (n <= 0) return;
+        if (n <= keys_end_ - keys_at_) {
+            if (p) XorKeys(p, keys_ + keys_at_, n);
+            keys_at_ += int32_t(n);
+            return;
+        }
+        if (cipher_on_) CryptSlow(p, n);
+    }
+    // Detaches and frees the cipher state and the keystream made with it.
+    void DropCipher();
 
     int32_t error_ = STREAM_OK;
+
+private:
+    static constexpr int32_t kKeyBlock = 512;
+
+    __attribute__((always_inline)) static void XorKeys(uint8_t* __restrict p, const uint8_t* __restrict k,
+                                                       int64_t n) {
+        for (; n >= 8; n -= 8, p += 8, k += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, k, 8);
+            a ^= b;
+            std::memcpy(p, &a, 8);
+        }
+        if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, k, 4);
+            a ^= b;
+            std::memcpy(p, &a, 4);
+            n -= 4;
+            p += 4;
+            k += 4;
+        }
+        for (; n > 0; --n) *p++ ^= *k++;
+    }
+    void CryptSlow(uint8_t* p, int64_t n);
+
     CMemBuffer cipher_;
+    bool cipher_on_ = false;
+    int32_t keys_at_ = 0;
+    int32_t keys_end_ = 0;
+    alignas(8) uint8_t keys_[kKeyBlock];
 };
 
 class CBaseInputStream : public CBaseStream {
@@ -173,23 +221,33 @@ public:
     bool WriteDirect(const void* src, int64_t n);
     // Enciphered when the cipher is active.
     bool WriteBytes(const void* src, int64_t n);
-    bool WriteInt32(int32_t v) { return WriteBytes(&v, 4); }
-    bool WriteUInt32(uint32_t v) { return WriteBytes(&v, 4); }
-    bool WriteInt64(int64_t v) { return WriteBytes(&v, 8); }
-    bool WriteUInt64(uint64_t v) { return WriteBytes(&v, 8); }
+    bool WriteInt32(int32_t v) { return WriteField(&v, 4); }
+    bool WriteUInt32(uint32_t v) { return WriteField(&v, 4); }
+    bool WriteInt64(int64_t v) { return WriteField(&v, 8); }
+    bool WriteUInt64(uint64_t v) { return WriteField(&v, 8); }
     // int32 byte count, then the bytes.
     bool WriteBuffer(const CMemBuffer& buf) { return WriteBuffer(buf.GetData(), buf.GetLength()); }
     bool WriteBuffer(const void* data, int64_t n);
     // Passes over n keystream bytes, as writing n bytes would (nothing is written).
-    void SkipKeystream(int64_t n) {
-        if (RC4_STATE* state = GetCipherState()) gRc4Skip(n, state);
-    }
+    void SkipKeystream(int64_t n) { Crypt(nullptr, n); }
     bool WriteHashedText(const CHashedText& t);
     // int32 count, then each text as a buffer of its units and terminator
     // (count 0 for a null or empty text).
     bool WriteTextArray(const CMemBuffer& arr);
 
 protected:
+    // WriteBytes for a field of a few bytes: straight into a memory target
+    // with room for it (a fixed n becomes a plain move).
+    __attribute__((always_inline)) bool WriteField(const void* src, int64_t n) {
+        if (memory_target_ && error_ == STREAM_OK && block_size_ == 0) {
+            if (uint8_t* at = memory_target_->TakeRoom(n)) {
+                std::memcpy(at, src, size_t(n));
+                Crypt(at, n);
+                return true;
+            }
+        }
+        return WriteBytes(src, n);
+    }
     void FreeBlocks();
     // A stream that appends to a memory buffer: unbuffered writes go straight
     // there instead of through WriteRaw.
@@ -206,12 +264,8 @@ private:
 
 __attribute__((always_inline)) inline void CBaseInputStream::Decipher(uint8_t* p, int64_t n) {
     if (n <= 0) return;
-    if (ahead_) {
-        ahead_->Apply(p, n);
-    } else if (RC4_STATE* state = GetCipherState()) {
-        if (p && n <= 8) gRc4CryptInline(p, n, state);
-        else gRc4Crypt(p, n, state);
-    }
+    if (ahead_) ahead_->Apply(p, n);
+    else Crypt(p, n);
 }
 
 // Reads a caller's memory window [data, data + size), unbuffered.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -86,6 +87,33 @@ bool WriteNewFileInPlace(const std::string& native_path, const void* data, size_
     return ok;
 }
 
+// The mode a saved file gets: that of the file it replaces, else the usual
+// 0666 & ~umask.
+void GiveSavedFileMode(int fd, const std::string& native_path) {
+    struct stat st;
+    if (stat(native_path.c_str(), &st) == 0) {
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+}
+
+// Writes all n bytes from the start of the file and cuts it there.
+bool WriteWholeFromStart(int fd, const void* data, size_t n, int& error) {
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        error = errno;
+        return false;
+    }
+    if (!WriteWhole(fd, data, n, error)) return false;
+    if (ftruncate(fd, off_t(n)) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void gSetAtomicWriteFault(AtomicWriteFault step) { g_write_fault.store(step, std::memory_order_relaxed); }
@@ -103,15 +131,7 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
     std::string tmp = native_path + ".XXXXXX";
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    // keep the mode of an existing file; new files get the usual 0666 & ~umask
-    struct stat st;
-    if (stat(native_path.c_str(), &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
+    GiveSavedFileMode(fd, native_path);
     int error = 0;
     bool ok = WriteWhole(fd, data, n, error);
     if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
@@ -131,4 +151,82 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
         errno = error;
     }
     return ok;
+}
+
+CAtomicFileSeries::~CAtomicFileSeries() { DropSpare(); }
+
+void CAtomicFileSeries::DropSpare() {
+    if (spare_fd_ < 0) return;
+    close(spare_fd_);
+    unlink(spare_path_.c_str());
+    spare_fd_ = -1;
+    spare_path_.clear();
+}
+
+bool CAtomicFileSeries::Write(const std::string& native_path, const void* data, size_t n) {
+    if (native_path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (FaultAt(AtomicWriteFault::kCreateTemp)) {
+        errno = EIO;
+        return false;
+    }
+    // Trading names with a folder would move the folder aside, where a
+    // rename refuses: refuse as well.
+    struct stat target;
+    if (lstat(native_path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (spare_fd_ < 0) {
+        std::string tmp = native_path + ".XXXXXX";
+        const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+        if (fd < 0) return false;
+        spare_fd_ = fd;
+        spare_path_ = std::move(tmp);
+    }
+    GiveSavedFileMode(spare_fd_, native_path);
+    int error = 0;
+    bool ok = WriteWholeFromStart(spare_fd_, data, n, error);
+    if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
+    else if (ok && fsync(spare_fd_) != 0) ok = false, error = errno;
+    if (ok && FaultAt(AtomicWriteFault::kFlush)) ok = false, error = EIO;
+    if (ok && FaultAt(AtomicWriteFault::kRename)) ok = false, error = EIO;
+    if (!ok) {
+        // whatever the temporary file holds now, the next save writes over it
+        errno = error;
+        return false;
+    }
+    if (renameat2(AT_FDCWD, spare_path_.c_str(), AT_FDCWD, native_path.c_str(), RENAME_EXCHANGE) == 0) {
+        // The temporary file's name now stands for the replaced file. It is
+        // written over next time only when it is a plain file of that one
+        // name; else the name goes and the next save makes a new file.
+        close(spare_fd_);
+        spare_fd_ = open(spare_path_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        struct stat st;
+        if (spare_fd_ < 0 || fstat(spare_fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+            if (spare_fd_ >= 0) close(spare_fd_);
+            spare_fd_ = -1;
+            unlink(spare_path_.c_str());
+            spare_path_.clear();
+        }
+        return true;
+    }
+    // No file to trade names with, or a file system that cannot: the
+    // temporary file takes the name as gWriteFileAtomic's does.
+    const int exchange_error = errno;
+    if (exchange_error == ENOENT || exchange_error == EINVAL || exchange_error == ENOSYS) {
+        if (rename(spare_path_.c_str(), native_path.c_str()) == 0) {
+            close(spare_fd_);
+            spare_fd_ = -1;
+            spare_path_.clear();
+            return true;
+        }
+        if (errno != EXDEV) return false;
+    } else if (exchange_error != EXDEV) {
+        return false;
+    }
+    // another file system than the temporary file's
+    return gWriteFileAtomic(native_path, data, n);
 }

@@ -24,6 +24,33 @@ enum class AtomicWriteMode { kReplace, kWriteNewOnly, kOutputNewOnly };
 bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n,
                       AtomicWriteMode mode = AtomicWriteMode::kReplace);
 
+// Saves a series of stored files as gWriteFileAtomic(kReplace) saves each:
+// the new bytes go to a temporary file in the same file system, which is
+// flushed and synced and then takes the file's name in one step. The
+// series keeps one temporary file for all its saves: it trades names with
+// the file it replaces, so that it then holds the replaced bytes, and the
+// next save writes over those. Replacing files thus makes and frees no
+// inode, and mostly writes over blocks already allocated. A file that
+// another name links to, or a link, is never written through: the
+// temporary file is made anew instead. Ending the series removes it.
+class CAtomicFileSeries {
+public:
+    CAtomicFileSeries() = default;
+    ~CAtomicFileSeries();
+    CAtomicFileSeries(const CAtomicFileSeries&) = delete;
+    CAtomicFileSeries& operator=(const CAtomicFileSeries&) = delete;
+
+    // As gWriteFileAtomic(native_path, data, n): on failure the old file is
+    // left whole and errno tells why.
+    bool Write(const std::string& native_path, const void* data, size_t n);
+
+private:
+    void DropSpare();
+
+    int spare_fd_ = -1;
+    std::string spare_path_;
+};
+
 // Test hook: the step at which gWriteFileAtomic fails on purpose, so tests
 // can check that every caller keeps the old file and reports the failure.
 // kShortWrite writes part of the data before failing; kFlush fails closing

@@ -201,5 +201,6 @@ bool gWriteObjectFile(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry) {
     if (!gWriteObjectFileContent(context, entry, stream)) return false;
     const uint64_t check = gCacheCheckWord(bytes.GetData(), bytes.GetLength());
     bytes.Append(&check, sizeof check);
-    return gWriteFileAtomic(gNativePath(path.GetText()), bytes.GetData(), size_t(bytes.GetLength()));
+    return context.compile_cache->GetFileSeries().Write(gNativePath(path.GetText()), bytes.GetData(),
+                                                        size_t(bytes.GetLength()));
 }

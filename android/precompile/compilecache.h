@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "foundation/membuffer.h"
+#include "platform/fileio.h"
 
 class CBaseOutputStream;
 class CCompilePreprocessor;
@@ -94,6 +95,9 @@ public:
         file_scratch_.ClearKeepingBlock();
         return file_scratch_;
     }
+    // The run's object files are saved as one series (one temporary file
+    // for all of them), which ends with the run.
+    CAtomicFileSeries& GetFileSeries() { return file_series_; }
 
 private:
     struct DocInfo {
@@ -105,6 +109,7 @@ private:
     uint64_t signature_[2] = {0, 0};
     CMemBuffer data_scratch_{1 << 16};
     CMemBuffer file_scratch_{1 << 16};
+    CAtomicFileSeries file_series_;
 };
 
 // The stamp of a document now.

@@ -413,6 +413,111 @@ std::vector<uint8_t> ReadByPlan(const std::vector<uint8_t>& cipher, const RC4_ST
     return got;
 }
 
+// The keystream alone, and the cipher over a buffer, at every length around
+// the eight-byte steps: both the byte loop's bytes and its final state.
+TEST(Rc4, KeystreamAndBulkFormsMatchTheByteLoop) {
+    RC4_STATE key;
+    gRc4SetKey(&key, "bulk", 4);
+    for (int64_t n = 0; n <= 41; ++n) {
+        std::vector<uint8_t> plain = Pattern(size_t(n) + 1);
+        RC4_STATE loop = key, keys = key, bulk = key;
+        std::vector<uint8_t> expected = plain, stream(size_t(n) + 1, 0xEE), crypted = plain;
+        for (int64_t k = 0; k < n; ++k) expected[size_t(k)] ^= gRc4Step(loop.s, loop.i, loop.j);
+        gRc4Keystream(stream.data(), n, &keys);
+        gRc4Crypt(crypted.data(), n, &bulk);
+        for (int64_t k = 0; k < n; ++k) ASSERT_EQ(uint8_t(plain[size_t(k)] ^ stream[size_t(k)]), expected[size_t(k)]) << n;
+        EXPECT_EQ(stream[size_t(n)], 0xEE) << n;  // nothing written past the end
+        EXPECT_EQ(crypted, expected) << n;
+        EXPECT_EQ(std::memcmp(&keys, &loop, sizeof loop), 0) << n;
+        EXPECT_EQ(std::memcmp(&bulk, &loop, sizeof loop), 0) << n;
+        key = loop;  // the next length starts elsewhere in the keystream
+    }
+}
+
+// A stream makes its keystream a block at a time. Whatever the mix of
+// fields, long writes and skips, and whether the bytes go to memory or
+// through a file's block, the stored bytes are those of the cipher run a
+// byte at a time, and both kinds of reader give the plain bytes back. A
+// state detached in the middle of a block and attached again starts afresh.
+TEST(Rc4, StreamsRunTheKeystreamOfTheByteLoop) {
+    const std::vector<int64_t> plans[] = {
+        {4, 8, 4, 4, 1, 2, 8, 3},
+        {4, 8, -7, 4, 20, -38, 2, 130, -3},
+        {511, 1, 512, 513, -511, 8, -512, 4, -1537, 1025},
+        {3, 4093, 4, 4096, 8, 4097, -5000, 12},
+    };
+    RC4_STATE key;
+    gRc4SetKey(&key, "blocks", 6);
+    const std::vector<uint8_t> plain = Pattern(40000);
+    for (size_t p = 0; p < std::size(plans); ++p) {
+        const std::vector<int64_t>& plan = plans[p];
+        // What the byte loop makes of the plan.
+        std::vector<uint8_t> expected;
+        RC4_STATE loop = key;
+        size_t at = 0, step = 0;
+        while (at < plain.size()) {
+            int64_t n = plan[step++ % plan.size()];
+            if (n < 0) {
+                for (int64_t k = 0; k < -n; ++k) gRc4Step(loop.s, loop.i, loop.j);
+                continue;
+            }
+            n = std::min<int64_t>(n, int64_t(plain.size() - at));
+            for (int64_t k = 0; k < n; ++k) expected.push_back(uint8_t(plain[at + size_t(k)] ^ gRc4Step(loop.s, loop.i, loop.j)));
+            at += size_t(n);
+        }
+        for (bool to_file : {false, true}) {
+            CMemBuffer out;
+            CMemoryOutputStream memory(out);
+            CFakeFile file;
+            CFileOutputStream windowed(&file, 4096);
+            CBaseOutputStream& w = to_file ? static_cast<CBaseOutputStream&>(windowed) : memory;
+            w.SetCipherState(&key);
+            at = 0;
+            step = 0;
+            while (at < plain.size()) {
+                int64_t n = plan[step++ % plan.size()];
+                if (n < 0) {
+                    w.SkipKeystream(-n);
+                    continue;
+                }
+                n = std::min<int64_t>(n, int64_t(plain.size() - at));
+                if (n == 4) {
+                    uint32_t v;
+                    std::memcpy(&v, plain.data() + at, 4);
+                    w.WriteUInt32(v);
+                } else if (n == 8) {
+                    uint64_t v;
+                    std::memcpy(&v, plain.data() + at, 8);
+                    w.WriteUInt64(v);
+                } else {
+                    w.WriteBytes(plain.data() + at, n);
+                }
+                at += size_t(n);
+            }
+            ASSERT_TRUE(w.Flush());
+            const std::vector<uint8_t> stored = to_file ? file.data : Bytes(out);
+            EXPECT_EQ(stored, expected) << "plan " << p << (to_file ? " (file)" : " (memory)");
+            for (bool from_file : {false, true})
+                EXPECT_EQ(ReadByPlan(stored, key, plan, false, from_file), plain) << "plan " << p;
+        }
+    }
+
+    // Detached in the middle of a block, then the same key again.
+    CMemBuffer out;
+    CMemoryOutputStream w(out);
+    w.SetCipherState(&key);
+    w.WriteUInt32(0x01020304);
+    w.SetCipherState(nullptr);
+    w.WriteUInt32(0x05060708);
+    w.SetCipherState(&key);
+    w.WriteUInt32(0x01020304);
+    const std::vector<uint8_t> stored = Bytes(out);
+    ASSERT_EQ(stored.size(), 12u);
+    EXPECT_EQ(std::memcmp(stored.data(), stored.data() + 8, 4), 0);
+    const uint32_t plain_middle = 0x05060708;
+    EXPECT_EQ(std::memcmp(stored.data() + 4, &plain_middle, 4), 0);
+}
+
 // Whatever the reads and skips, the keystream made ahead deciphers exactly
 // as the cipher run in place: fields inside a chunk, across chunk and ring
 // boundaries, longer than the ring, and skips of every size.

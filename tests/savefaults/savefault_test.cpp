@@ -1,7 +1,10 @@
-// Every kind of file the IDE saves goes through gWriteFileAtomic. With the
+// Every kind of file the IDE saves goes through gWriteFileAtomic (compile
+// caches through a series of such saves, CAtomicFileSeries). With the
 // write failing at each of its steps, the save reports the failure, the
 // previous file keeps every byte and no temporary file is left beside it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -223,6 +226,83 @@ TEST(SaveFaults, AWriteOfANewFileNeverReplacesOne) {
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(ReadBytes(path), "first");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"new.txt"});
+}
+
+// A series of saves keeps one temporary file: it trades names with each file
+// it replaces and holds the replaced bytes until the next save writes over
+// them. Each file gets its new bytes and its mode, a second name of a file
+// and the file behind a link keep their bytes, a folder is refused, a
+// failing step keeps the old file, and when the series ends nothing but the
+// saved files is left.
+TEST(SaveFaults, ASeriesOfSavesTradesOneTemporaryFile) {
+    CTempDir dir;
+    std::filesystem::create_directory(dir.Path("sub"));
+    auto put = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.Path(name), std::ios::binary) << bytes;
+    };
+    auto inode = [&](const std::string& name) {
+        struct stat st {};
+        return lstat(dir.Path(name).c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    put("a.qobj", "old a");
+    chmod(dir.Path("a.qobj").c_str(), 0640);
+    put("sub/b.qobj", "old b, longer than what replaces it");
+    put("linked.qobj", "old linked");
+    ASSERT_EQ(link(dir.Path("linked.qobj").c_str(), dir.Path("other-name").c_str()), 0);
+    put("victim", "behind the link");
+    ASSERT_EQ(symlink(dir.Path("victim").c_str(), dir.Path("link.qobj").c_str()), 0);
+    std::filesystem::create_directory(dir.Path("folder.qobj"));
+    const std::vector<std::string> top = {"a.qobj", "folder.qobj", "link.qobj", "linked.qobj", "new.qobj", "other-name",
+                                          "sub", "victim"};
+    {
+        CAtomicFileSeries series;
+        const ino_t a_before = inode("a.qobj");
+        ASSERT_TRUE(series.Write(dir.Path("a.qobj"), "new a", 5));
+        EXPECT_EQ(ReadBytes(dir.Path("a.qobj")), "new a");
+        struct stat st {};
+        ASSERT_EQ(stat(dir.Path("a.qobj").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        // the next save of another file writes over the inode a.qobj had
+        ASSERT_TRUE(series.Write(dir.Path("sub/b.qobj"), "new b", 5));
+        EXPECT_EQ(ReadBytes(dir.Path("sub/b.qobj")), "new b");
+        EXPECT_EQ(inode("sub/b.qobj"), a_before);
+        EXPECT_EQ(ReadBytes(dir.Path("a.qobj")), "new a");
+
+        ASSERT_TRUE(series.Write(dir.Path("linked.qobj"), "new linked", 10));
+        ASSERT_TRUE(series.Write(dir.Path("link.qobj"), "new link", 8));
+        ASSERT_TRUE(series.Write(dir.Path("new.qobj"), "new file", 8));
+        ASSERT_TRUE(series.Write(dir.Path("a.qobj"), "a again", 7));
+        EXPECT_EQ(ReadBytes(dir.Path("linked.qobj")), "new linked");
+        EXPECT_EQ(ReadBytes(dir.Path("other-name")), "old linked");
+        EXPECT_EQ(ReadBytes(dir.Path("link.qobj")), "new link");
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.Path("link.qobj")));
+        EXPECT_EQ(ReadBytes(dir.Path("victim")), "behind the link");
+        EXPECT_EQ(ReadBytes(dir.Path("new.qobj")), "new file");
+        EXPECT_EQ(ReadBytes(dir.Path("a.qobj")), "a again");
+
+        errno = 0;
+        EXPECT_FALSE(series.Write(dir.Path("folder.qobj"), "no", 2));
+        EXPECT_EQ(errno, EISDIR);
+        EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder.qobj")));
+
+        for (const Step& step : kSteps) {
+            SCOPED_TRACE(step.name);
+            {
+                FaultGuard fault(step.fault);
+                EXPECT_FALSE(series.Write(dir.Path("a.qobj"), "failed", 6));
+            }
+            EXPECT_EQ(ReadBytes(dir.Path("a.qobj")), "a again");
+            ASSERT_TRUE(series.Write(dir.Path("sub/b.qobj"), step.name, strlen(step.name)));
+            EXPECT_EQ(ReadBytes(dir.Path("sub/b.qobj")), step.name);
+        }
+        // one temporary file at most, beside the files it was made for
+        std::vector<std::string> during = FolderEntries(dir.Path());
+        EXPECT_LE(during.size(), top.size() + 1);
+    }
+    EXPECT_EQ(FolderEntries(dir.Path()), top);
+    EXPECT_EQ(FolderEntries(dir.Path("sub")), std::vector<std::string>{"b.qobj"});
+    EXPECT_EQ(ReadBytes(dir.Path("other-name")), "old linked");
+    EXPECT_EQ(ReadBytes(dir.Path("victim")), "behind the link");
 }
 
 }  // namespace
