@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/heapkit.h"
+
 void gRc4SetKey(RC4_STATE* state, const void* key, size_t n) {
     const auto* k = static_cast<const uint8_t*>(key);
     for (int x = 0; x < 256; ++x) state->s[x] = uint8_t(x);
@@ -106,4 +108,16 @@ bool gRc4NewRandomState(RC4_STATE* state) {
     std::memset(key, 0, sizeof key);
     __asm__ __volatile__("" : : "r"(key) : "memory");
     return true;
+}
+
+CRc4SharedKeystream::CRc4SharedKeystream(const RC4_STATE& start) : start_(start), run_(start) {}
+
+CRc4SharedKeystream::~CRc4SharedKeystream() { MFreeMemory(bytes_); }
+
+void CRc4SharedKeystream::Make(int64_t n) {
+    int64_t size = made_ > 0 ? made_ : 64 * 1024;
+    while (size < n) size *= 2;
+    bytes_ = static_cast<uint8_t*>(MReallocMemory(bytes_, size_t(size)));
+    gRc4Keystream(bytes_ + made_, size - made_, &run_);
+    made_ = size;
 }

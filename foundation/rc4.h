@@ -46,3 +46,30 @@ inline void gRc4Skip(int64_t n, RC4_STATE* state) { gRc4Crypt(nullptr, n, state)
 // A fresh state keyed with 256 bytes from the kernel's random source. The key
 // is not kept. False (state untouched) only when no random bytes could be had.
 bool gRc4NewRandomState(RC4_STATE* state);
+
+// The keystream of one RC4 state, made once for any number of streams that
+// start from that state (each reads it from its start). It is made as far
+// as the streams reach.
+class CRc4SharedKeystream {
+public:
+    explicit CRc4SharedKeystream(const RC4_STATE& start);
+    ~CRc4SharedKeystream();
+    CRc4SharedKeystream(const CRc4SharedKeystream&) = delete;
+    CRc4SharedKeystream& operator=(const CRc4SharedKeystream&) = delete;
+
+    const RC4_STATE& GetStart() const { return start_; }
+    // The keystream's first n bytes (n >= 0), made where needed. The
+    // pointer holds until the next call.
+    const uint8_t* Reach(int64_t n) {
+        if (n > made_) Make(n);
+        return bytes_;
+    }
+
+private:
+    void Make(int64_t n);
+
+    RC4_STATE start_;
+    RC4_STATE run_;  // after the bytes made
+    uint8_t* bytes_ = nullptr;
+    int64_t made_ = 0;
+};

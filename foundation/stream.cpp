@@ -33,9 +33,17 @@ void CBaseStream::SetCipherState(const RC4_STATE* state) {
     }
 }
 
+void CBaseStream::SetSharedCipher(CRc4SharedKeystream* shared) {
+    SetCipherState(shared ? &shared->GetStart() : nullptr);
+    shared_ = shared;
+    shared_at_ = 0;
+}
+
 void CBaseStream::DropCipher() {
     cipher_.Free();
     cipher_on_ = false;
+    shared_ = nullptr;
+    shared_at_ = 0;
     keys_at_ = keys_end_ = 0;
 }
 
@@ -52,6 +60,15 @@ void CBaseStream::CryptSlow(uint8_t* p, int64_t n) {
         n -= left;
     }
     keys_at_ = keys_end_ = 0;
+    if (shared_) {
+        // the rest straight from the shared keystream, and a block after it
+        const uint8_t* keys = shared_->Reach(shared_at_ + n + kKeyBlock) + shared_at_;
+        if (p) XorKeys(p, keys, n);
+        std::memcpy(keys_, keys + n, kKeyBlock);
+        shared_at_ += n + kKeyBlock;
+        keys_end_ = kKeyBlock;
+        return;
+    }
     // whole blocks straight from the state
     const int64_t direct = n - n % kKeyBlock;
     if (direct > 0) {
@@ -84,7 +101,7 @@ bool CBaseInputStream::RunKeystreamAhead() {
     if (!state || ahead_) return ahead_ != nullptr;
     // The helper starts from the state: keystream already made from it
     // would be skipped.
-    if (GetKeysWaiting() > 0) return false;
+    if (GetKeysWaiting() > 0 || IsKeystreamShared()) return false;
     ahead_ = CKeystreamAhead::Start(*state);
     return ahead_ != nullptr;
 }

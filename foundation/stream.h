@@ -57,6 +57,10 @@ public:
     // Attaches a copy of a cipher state (active from the next byte), or with
     // null detaches and frees it.
     virtual void SetCipherState(const RC4_STATE* state);
+    // Attaches the start state of a shared keystream, whose bytes the
+    // stream then takes instead of running the cipher itself. The shared
+    // keystream must outlive the attachment.
+    void SetSharedCipher(CRc4SharedKeystream* shared);
     bool IsCipherActive() const { return cipher_on_; }
 
 protected:
@@ -68,6 +72,9 @@ protected:
     }
     // Keystream bytes made and not yet used.
     int64_t GetKeysWaiting() const { return keys_end_ - keys_at_; }
+    // Whether the keystream comes from a shared one (the attached state then
+    // stays the start state).
+    bool IsKeystreamShared() const { return shared_ != nullptr; }
     // Enciphers or deciphers n bytes in place with the attached cipher (a
     // null p passes over n keystream bytes); nothing without a cipher.
     __attribute__((always_inline)) void Crypt(uint8_t* p, int64_t n) {
@@ -112,6 +119,8 @@ private:
 
     CMemBuffer cipher_;
     bool cipher_on_ = false;
+    CRc4SharedKeystream* shared_ = nullptr;
+    int64_t shared_at_ = 0;  // bytes of the shared keystream taken into the block
     int32_t keys_at_ = 0;
     int32_t keys_end_ = 0;
     alignas(8) uint8_t keys_[kKeyBlock];

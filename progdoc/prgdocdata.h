@@ -11,6 +11,8 @@
 #include "progdoc/prgelement.h"
 #include "progdoc/prgelementgroup.h"
 
+class CRc4SharedKeystream;
+
 // Content object of a document, asked for by its data id.
 class CComDocData : public CComObjectFS {
 public:
@@ -60,6 +62,11 @@ public:
     // The program document file form. A failed Load changes nothing.
     bool Load(CBaseInputStream& stream, void* context) override;
     bool Save(CBaseOutputStream& stream) override;
+    // Save with the start state of a shared keystream in place of a fresh
+    // state (null: a fresh state, as Save): for many documents saved at once,
+    // where making each one's keystream anew would cost more than the rest
+    // of the save.
+    bool SaveSharingKeystream(CBaseOutputStream& stream, CRc4SharedKeystream* shared);
 
     CPrgElementGroup& GetRootGroup() { return root_; }
     const CPrgElementGroup& GetRootGroup() const { return root_; }

@@ -139,12 +139,16 @@ bool gCheckElementTree(const CPrgElement* element, CMemBuffer* failures) {
     return ok;
 }
 
-bool CPrgDocData::Save(CBaseOutputStream& stream) {
+bool CPrgDocData::Save(CBaseOutputStream& stream) { return SaveSharingKeystream(stream, nullptr); }
+
+bool CPrgDocData::SaveSharingKeystream(CBaseOutputStream& stream, CRc4SharedKeystream* shared) {
     stream.WriteUInt32(PRG_DOC_MAGIC);
     stream.WriteInt32(0);
     stream.WriteInt32(PRG_DOC_VERSION);
     RC4_STATE state;
-    if (!gRc4NewRandomState(&state)) {
+    if (shared) {
+        state = shared->GetStart();
+    } else if (!gRc4NewRandomState(&state)) {
         stream.SetError(STREAM_ERR_WRITE);
         return false;
     }
@@ -153,7 +157,8 @@ bool CPrgDocData::Save(CBaseOutputStream& stream) {
     stream.WriteInt32(0);
     stream.WriteInt32(int32_t(state.j));
     stream.WriteInt32(0);
-    stream.SetCipherState(&state);
+    if (shared) stream.SetSharedCipher(shared);
+    else stream.SetCipherState(&state);
     stream.WriteInt64(next_id_);
     bool saved = stream.IsOk() && gWriteElementGroup(stream, root_);
     stream.SetCipherState(nullptr);

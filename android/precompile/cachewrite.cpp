@@ -182,7 +182,7 @@ bool gWriteObjectFileContent(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry
         gWriteCacheText(stream, gMakeCacheDocumentName(context, other->GetPath(), name));
         WriteStamp(stream, stamp);
     }
-    if (!stream.IsOk() || !entry.doc->Save(stream)) return false;
+    if (!stream.IsOk() || !entry.doc->SaveSharingKeystream(stream, run->GetDocumentKeystream())) return false;
     stream.WriteBytes(data_bytes.GetData(), data_bytes.GetLength());
     return stream.Flush();
 }

@@ -113,6 +113,15 @@ bool CheckFoldersOnTheWay(const std::u16string& path, size_t folder_end, bool cr
 
 // --- run state ---
 
+CRc4SharedKeystream* CCompileCacheRun::GetDocumentKeystream() {
+    if (!document_keys_tried_) {
+        document_keys_tried_ = true;
+        RC4_STATE state;
+        if (gRc4NewRandomState(&state)) document_keys_ = std::make_unique<CRc4SharedKeystream>(state);
+    }
+    return document_keys_.get();
+}
+
 CCompileCacheRun::CCompileCacheRun(CCompilePreprocessor& context) {
     CPrgDocList* documents = context.documents;
     for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "foundation/membuffer.h"
+#include "foundation/rc4.h"
 #include "platform/fileio.h"
 
 class CBaseOutputStream;
@@ -98,6 +99,10 @@ public:
     // The run's object files are saved as one series (one temporary file
     // for all of them), which ends with the run.
     CAtomicFileSeries& GetFileSeries() { return file_series_; }
+    // The keystream the documents in the run's object files are enciphered
+    // with: one freshly made state for the run (null when no random bytes
+    // could be had; each document then makes its own).
+    CRc4SharedKeystream* GetDocumentKeystream();
 
 private:
     struct DocInfo {
@@ -110,6 +115,8 @@ private:
     CMemBuffer data_scratch_{1 << 16};
     CMemBuffer file_scratch_{1 << 16};
     CAtomicFileSeries file_series_;
+    std::unique_ptr<CRc4SharedKeystream> document_keys_;
+    bool document_keys_tried_ = false;
 };
 
 // The stamp of a document now.

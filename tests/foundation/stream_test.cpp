@@ -465,13 +465,18 @@ TEST(Rc4, StreamsRunTheKeystreamOfTheByteLoop) {
             for (int64_t k = 0; k < n; ++k) expected.push_back(uint8_t(plain[at + size_t(k)] ^ gRc4Step(loop.s, loop.i, loop.j)));
             at += size_t(n);
         }
-        for (bool to_file : {false, true}) {
+        // The keystream shared by the writers that take it from one source;
+        // each reads it from its start.
+        CRc4SharedKeystream shared(key);
+        for (int kind = 0; kind < 4; ++kind) {
+            const bool to_file = kind % 2 == 1;
             CMemBuffer out;
             CMemoryOutputStream memory(out);
             CFakeFile file;
             CFileOutputStream windowed(&file, 4096);
             CBaseOutputStream& w = to_file ? static_cast<CBaseOutputStream&>(windowed) : memory;
-            w.SetCipherState(&key);
+            if (kind < 2) w.SetCipherState(&key);
+            else w.SetSharedCipher(&shared);
             at = 0;
             step = 0;
             while (at < plain.size()) {
@@ -496,10 +501,35 @@ TEST(Rc4, StreamsRunTheKeystreamOfTheByteLoop) {
             }
             ASSERT_TRUE(w.Flush());
             const std::vector<uint8_t> stored = to_file ? file.data : Bytes(out);
-            EXPECT_EQ(stored, expected) << "plan " << p << (to_file ? " (file)" : " (memory)");
+            EXPECT_EQ(stored, expected) << "plan " << p << (to_file ? " (file)" : " (memory)")
+                                        << (kind < 2 ? "" : ", shared keystream");
             for (bool from_file : {false, true})
                 EXPECT_EQ(ReadByPlan(stored, key, plan, false, from_file), plain) << "plan " << p;
         }
+    }
+
+    // Two streams taking one shared keystream by turns each get it whole.
+    {
+        CRc4SharedKeystream shared(key);
+        CMemBuffer one_out, two_out, alone_out;
+        CMemoryOutputStream one(one_out), two(two_out), alone(alone_out);
+        one.SetSharedCipher(&shared);
+        two.SetSharedCipher(&shared);
+        alone.SetCipherState(&key);
+        for (size_t at = 0; at + 700 <= plain.size(); at += 700) {
+            one.WriteBytes(plain.data() + at, 700);
+            for (size_t k = 0; k < 700; k += 4) two.WriteBytes(plain.data() + at + k, 4);
+            alone.WriteBytes(plain.data() + at, 700);
+        }
+        EXPECT_EQ(Bytes(one_out), Bytes(alone_out));
+        EXPECT_EQ(Bytes(two_out), Bytes(alone_out));
+        // a shared keystream is never run ahead from its start state
+        CMemoryInputStream r(alone_out);
+        r.SetSharedCipher(&shared);
+        uint8_t first[4];
+        ASSERT_TRUE(r.ReadExact(first, 4));
+        EXPECT_FALSE(r.RunKeystreamAhead());
+        EXPECT_EQ(std::memcmp(first, plain.data(), 4), 0);
     }
 
     // Detached in the middle of a block, then the same key again.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/rc4.h"
 #include "foundation/stream.h"
 #include "platform/wtext.h"
 #include "progdoc/elementgroupform.h"
@@ -462,6 +463,39 @@ TEST_F(DocFileTest, PopulatedDocumentRoundTrips) {
     // New elements get ids above every loaded id.
     CPrgElement* added = target->GetRootGroup().InsertNewElement(PRG_CLASS, -1);
     EXPECT_EQ(added->GetId(), uint64_t(source->GetNextId()) + 1);
+}
+
+// Documents saved with one shared keystream all carry its start state and
+// each loads back whole; one saved alone with that state is byte for byte
+// the same.
+TEST_F(DocFileTest, DocumentsSavedWithASharedKeystreamLoadBack) {
+    RC4_STATE state;
+    ASSERT_TRUE(gRc4NewRandomState(&state));
+    CRc4SharedKeystream shared(state);
+    CPrgDocData* fresh = new CPrgDocData;
+    auto save = [&](CPrgDocData& doc) {
+        CMemBuffer buffer;
+        CMemoryOutputStream out(buffer);
+        EXPECT_TRUE(doc.SaveSharingKeystream(out, &shared));
+        return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetLength());
+    };
+    const Bytes first = save(*source), second = save(*fresh), third = save(*source);
+    EXPECT_EQ(first, third);
+    EXPECT_TRUE(std::equal(first.begin() + 12, first.begin() + 268, second.begin() + 12));
+    EXPECT_EQ(std::memcmp(first.data() + 12, state.s, 256), 0);
+    ASSERT_TRUE(LoadFromBytes(target, first).first);
+    ExpectSameDoc(source, target);
+    EXPECT_EQ(PlainGroup(source), PlainGroup(target));
+    CPrgDocData* other = new CPrgDocData;
+    ASSERT_TRUE(LoadFromBytes(other, second).first);
+    ExpectSameDoc(fresh, other);
+    other->Release();
+    fresh->Release();
+    // without a shared keystream, a fresh state as Save makes
+    CMemBuffer buffer;
+    CMemoryOutputStream out(buffer);
+    ASSERT_TRUE(source->SaveSharingKeystream(out, nullptr));
+    EXPECT_NE(std::memcmp(buffer.GetData() + 12, state.s, 256), 0);
 }
 
 TEST_F(DocFileTest, RejectionTable) {
