@@ -264,14 +264,18 @@ CPrgDebugInfo* CPrgGroupDebugInfoObject::GetDocumentDebugInfo(const char16_t* do
 
 CResultSourceFileDebugInfo* CPrgGroupDebugInfoObject::FindResultFileDebugInfo(const char16_t* package,
                                                                               const char16_t* file_path) const {
-    const char16_t* file_name = FileNamePart(file_path);
-    for (int64_t i = 0; i < result_files_.GetCount(); ++i) {
-        CResultSourceFileDebugInfo* info = result_files_.GetAt(i);
-        if (gTextCmp(info->GetPackageName(), package ? package : u"") == 0 &&
-            gTextCmp(info->GetFileName(), file_name) == 0)
-            return info;
+    auto key = [](const char16_t* package_name, const char16_t* file_name) {
+        std::u16string k(package_name ? package_name : u"");
+        k += u'\0';
+        k += file_name ? file_name : u"";
+        return k;
+    };
+    for (; result_indexed_ < result_files_.GetCount(); ++result_indexed_) {
+        CResultSourceFileDebugInfo* info = result_files_.GetAt(result_indexed_);
+        result_index_.emplace(key(info->GetPackageName(), info->GetFileName()), info);
     }
-    return nullptr;
+    const auto found = result_index_.find(key(package, FileNamePart(file_path)));
+    return found == result_index_.end() ? nullptr : found->second;
 }
 
 CResultSourceFileDebugInfo* CPrgGroupDebugInfoObject::GetResultFileDebugInfo(const char16_t* package,
@@ -372,6 +376,8 @@ bool CPrgGroupDebugInfoObject::Load(CBaseInputStream& stream, void* context) {
     if (stream.GetBytesLeft() != 0) return Refuse(stream);
     documents_.Swap(documents);
     result_files_.Swap(files);
+    result_index_.clear();
+    result_indexed_ = 0;
     return true;
 }
 

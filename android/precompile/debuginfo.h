@@ -22,6 +22,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/hashmap.h"
 #include "foundation/membuffer.h"
@@ -170,6 +172,11 @@ public:
 private:
     CMemObjectArray<CPrgDebugInfo> documents_;
     CMemObjectArray<CResultSourceFileDebugInfo> result_files_;
+    // The first record of each package and file name, over the first
+    // `result_indexed_` records (records are only ever appended, or all
+    // replaced by Load).
+    mutable std::unordered_map<std::u16string, CResultSourceFileDebugInfo*> result_index_;
+    mutable int64_t result_indexed_ = 0;
     CMemBuffer project_folder_;
 };
 

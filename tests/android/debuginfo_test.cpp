@@ -171,6 +171,20 @@ TEST(DebugInfoTest, GeneratedFilesAndLines) {
     EXPECT_EQ(file->GetLineCount(), 0);
     EXPECT_EQ(std::u16string(file->GetSourceDocumentName().GetText()), u"*other.prg");
     EXPECT_EQ(info->GetResultFileCount(), 1);
+
+    // Records added later are found too; a load replaces what is found.
+    CResultSourceFileDebugInfo* later = info->GetResultFileDebugInfo(u"com.b", u"Main.java", u"/home/u/proj/b.prg");
+    EXPECT_EQ(info->FindResultFileDebugInfo(u"com.b", u"Main.java"), later);
+    EXPECT_EQ(info->FindResultFileDebugInfo(u"com.a", u"Main.java"), file);
+    DebugInfoRef other;
+    Fill(*other.object);
+    CMemBuffer bytes = SaveToBytes(*other.object);
+    ASSERT_TRUE(LoadFromBytes(*info.object, bytes.GetData(), bytes.GetLength()));
+    EXPECT_EQ(info->FindResultFileDebugInfo(u"com.a", u"Main.java"), nullptr);
+    EXPECT_EQ(info->FindResultFileDebugInfo(u"com.b", u"Main.java"), nullptr);
+    const CResultSourceFileDebugInfo* loaded = info->FindResultFileDebugInfo(u"lib", u"Lib.java");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded, info->GetResultFileAt(1));
 }
 
 TEST(DebugInfoTest, RoundTrip) {
