@@ -12,13 +12,13 @@ namespace {
 // heads of its child groups (it is in the cache by then).
 [[gnu::always_inline]] inline void WalkPrefetchAhead(const CPrgElementGroup* group, int64_t index) {
     const int64_t count = group->GetCount();
-    if (index + 4 < count) {
-        const char* later = reinterpret_cast<const char*>(group->GetElementAt(index + 4));
+    if (index + 2 < count) {
+        const char* later = reinterpret_cast<const char*>(group->GetElementAt(index + 2));
         __builtin_prefetch(later);
         __builtin_prefetch(later + 64);
     }
-    if (index + 2 < count) {
-        const CPrgElement* next = group->GetElementAt(index + 2);
+    if (index + 1 < count) {
+        const CPrgElement* next = group->GetElementAt(index + 1);
         __builtin_prefetch(next->GetCompilingData());
         for (int g = 0; g < 2; ++g)
             if (const CPrgElementGroup* child = next->GetChildGroup(g))
