@@ -177,13 +177,13 @@ bool CBaseInputStream::ReadExactFromWindow(void* dst, int64_t n) {
     return IsOk();
 }
 
-int64_t CBaseInputStream::GetBytesLeft() {
+int64_t CBaseInputStream::GetBytesLeftOfSource() {
     int64_t source = SourceBytesLeft();
     if (source < 0) source = 0;
     return (limit_ - cursor_) + source;
 }
 
-bool CBaseInputStream::CheckCount(int64_t count, int64_t item_size) {
+bool CBaseInputStream::CheckCountSlow(int64_t count, int64_t item_size) {
     if (error_ != STREAM_OK) return false;
     if (count < 0 || item_size < 0 || (item_size > 0 && count > GetBytesLeft() / item_size)) {
         SetError(STREAM_ERR_SHORT);

@@ -183,11 +183,18 @@ public:
     bool SkipBuffered(int64_t n);
 
     // Bytes left in the window and the source.
-    int64_t GetBytesLeft();
+    int64_t GetBytesLeft() {
+        // a memory source answers without a call
+        if (memory_end_) return (limit_ - cursor_) + (memory_end_ - memory_);
+        return GetBytesLeftOfSource();
+    }
     // True when count items of item_size bytes can still be in the stream;
     // otherwise sets -2 (a negative count too) and answers false. Readers call
     // it before allocating for a count they read.
-    bool CheckCount(int64_t count, int64_t item_size);
+    bool CheckCount(int64_t count, int64_t item_size) {
+        if (error_ == STREAM_OK && count >= 0 && item_size > 0 && count <= GetBytesLeft() / item_size) return true;
+        return CheckCountSlow(count, item_size);
+    }
     int64_t GetBytesTaken() const { return taken_; }
 
     // Set by readers that dropped a record they could skip.
@@ -205,6 +212,8 @@ private:
     // Deciphers n bytes in place (a null p passes over n keystream bytes).
     __attribute__((always_inline)) void Decipher(uint8_t* p, int64_t n);
     void StopKeystreamAhead();
+    int64_t GetBytesLeftOfSource();
+    bool CheckCountSlow(int64_t count, int64_t item_size);
     bool ReadExactFromWindow(void* dst, int64_t n);
     int64_t ReadSource(void* dst, int64_t n);
     CKeystreamAhead* ahead_ = nullptr;
