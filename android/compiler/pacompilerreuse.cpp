@@ -330,21 +330,22 @@ void CPACompiler::EndGenerationRecord(int64_t messages_before) {
     record_parts_.read_list = generation_reads_.GetList().bytes;
     record_parts_.read_stamps = generation_reads_.GetStamps().bytes;
     record_parts_.results = MakeGenerationResults();
-    CGenRecordBytes tree;
-    gStampGenTree(request_.target_project_folder, tree);
-    record_parts_.tree = std::move(tree.bytes);
 
     // The kept copy, brought up to date before the APK step adds anything
     // (the files that stayed the same keep their place, so a build makes
-    // and deletes only what changed): the generated project must not change
-    // while it is copied.
+    // and deletes only what changed): no file of the generated project may
+    // change while it is copied. The source's stamp, file by file as
+    // copied, is the generated tree's stamp (as gStampGenTree gives it):
+    // the record describes exactly what the kept copy holds, and the APK
+    // step is checked against it.
     CGenRecordBytes copied_from, kept;
     const bool copied = gRefreshGeneratedCopy(request_.target_project_folder, copy_path_, copied_from, kept);
-    if (!copied || copied_from.bytes != record_parts_.tree) {
+    if (!copied) {
         gDeleteDirectoryTree(copy_path_.c_str(), 0);
         record_pending_ = false;
         return;
     }
+    record_parts_.tree = std::move(copied_from.bytes);
     record_parts_.kept = std::move(kept.bytes);
 }
 
