@@ -741,9 +741,10 @@ bool gStampGenSources(const char16_t* const* paths, int64_t count, int64_t settl
     return settled;
 }
 
-void gStampGenDocument(const std::u16string& path, const std::u16string& object_file, CGenRecordBytes& out) {
+void gStampGenDocument(const std::u16string& path, const std::u16string& object_file, CGenRecordBytes& out,
+                       CRealPathCache* real_paths) {
     out.Text(path);
-    out.Text(gRealPath(path.c_str()));
+    out.Text(real_paths ? real_paths->Get(path) : gRealPath(path.c_str()));
     out.Text(object_file);
     gStampGenFile(object_file, out);
 }
@@ -753,6 +754,7 @@ bool gStampGenDocumentsAgain(const std::string& part, CGenRecordBytes& out) {
     uint64_t count = 0;
     if (!reader.U64(count)) return false;
     out.U64(count);
+    CRealPathCache real_paths;
     for (uint64_t d = 0; d < count; ++d) {
         std::u16string path, real, object_file;
         if (!reader.Text(path) || !reader.Text(real) || !reader.Text(object_file)) return false;
@@ -771,7 +773,7 @@ bool gStampGenDocumentsAgain(const std::string& part, CGenRecordBytes& out) {
         } else if (kind != kGenEntryMissing) {
             return false;
         }
-        gStampGenDocument(path, object_file, out);
+        gStampGenDocument(path, object_file, out, &real_paths);
     }
     return reader.AtEnd();
 }
