@@ -373,11 +373,16 @@ bool gGeneratedCopyPath(const char16_t* object_folder, std::u16string& out) {
 
 namespace {
 
-// Copies the bytes of one open file into another: a clone first, then
-// copy_file_range, then plain reads and writes where neither is offered.
-bool CopyGenFileBytes(int from, int to, uint64_t size) {
+// Copies the bytes of one open file into another: a clone first while
+// `clone` holds (a clone refused clears it: the files of one copy lie on the
+// same file systems), then copy_file_range, then plain reads and writes
+// where neither is offered.
+bool CopyGenFileBytes(int from, int to, uint64_t size, bool& clone) {
     if (size == 0) return true;
-    if (ioctl(to, FICLONE, from) == 0) return true;
+    if (clone) {
+        if (ioctl(to, FICLONE, from) == 0) return true;
+        clone = false;
+    }
     uint64_t done = 0;
     bool ranges = true;
     while (done < size) {
@@ -449,11 +454,11 @@ bool SetGenCopyStatus(int out, const struct stat& source, struct stat& copy) {
 // folder `at` (or the path, with AT_FDCWD), which must not exist; the copy's
 // status once complete. A file just made gets the source's mode and times
 // whatever it has.
-bool CopyGenFileFrom(int in, const struct stat& st, int at, const char* name, struct stat& copy) {
+bool CopyGenFileFrom(int in, const struct stat& st, int at, const char* name, bool& clone, struct stat& copy) {
     const int out = openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) return false;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    const bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size)) && fchmod(out, st.st_mode & 07777) == 0 &&
+    const bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size), clone) && fchmod(out, st.st_mode & 07777) == 0 &&
                     futimens(out, times) == 0 && fstat(out, &copy) == 0 && copy.st_size == st.st_size;
     return close(out) == 0 && ok;
 }
@@ -461,11 +466,11 @@ bool CopyGenFileFrom(int in, const struct stat& st, int at, const char* name, st
 // One file copied (each named as for OpenGenSourceFile); the source's and
 // the copy's status as they stand once the copy is complete. The source
 // must not change while it is copied.
-bool CopyGenFile(int from, const char* from_name, int to, const char* to_name, struct stat& source,
+bool CopyGenFile(int from, const char* from_name, int to, const char* to_name, bool& clone, struct stat& source,
                  struct stat& copy) {
     const int in = OpenGenSourceFile(from, from_name, source);
     if (in < 0) return false;
-    const bool ok = CopyGenFileFrom(in, source, to, to_name, copy) && GenFileHeldStill(in, source);
+    const bool ok = CopyGenFileFrom(in, source, to, to_name, clone, copy) && GenFileHeldStill(in, source);
     close(in);
     return ok;
 }
@@ -576,12 +581,12 @@ int OpenGenCopyFolder(int at, const char* name, const std::string& path, mode_t&
 // else whatever stands there removed and the file copied anew. `there`: the
 // copy folder's listed entry of that name (none when it had none).
 bool RefreshGenFile(int from, int to, const char* name, const GenFolderEntry* there, const std::string& to_path,
-                    struct stat& source, struct stat& copy) {
+                    bool& clone, struct stat& source, struct stat& copy) {
     const int in = OpenGenSourceFile(from, name, source);
     if (in < 0) return false;
     const bool ok = ((there && KeepGenCopiedFile(in, source, to, name, there->type, copy)) ||
                      ((!there || RemoveGenCopyEntry(to, name, to_path + "/" + name)) &&
-                      CopyGenFileFrom(in, source, to, name, copy))) &&
+                      CopyGenFileFrom(in, source, to, name, clone, copy))) &&
                     GenFileHeldStill(in, source);
     close(in);
     return ok;
@@ -596,17 +601,26 @@ void WriteGenCopiedFile(const struct stat& source, const struct stat& copy, CGen
     WriteGenFileStatus(copy, to_stamp);
 }
 
+// One copy of a tree: whether it refreshes a copy there, whether files are
+// still cloned, and both stamps.
+struct GenCopyWalk {
+    bool refresh = false;
+    bool clone = true;
+    CGenRecordBytes& from_stamp;
+    CGenRecordBytes& to_stamp;
+};
+
 bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::string& relative, int depth,
-                   bool refresh, CGenRecordBytes& from_stamp, CGenRecordBytes& to_stamp);
+                   GenCopyWalk& walk);
 
 // The folder `name` of the open folder `from` copied into the open folder
 // `to` (whose path is `to_path`), with its entries; both stamps. The copy
 // folder gets the source's mode once its entries are in place. `there`:
 // whether the copy folder's listing had an entry of that name.
 bool CopyGenFolder(int from, int to, const char* name, const std::string& to_path, const std::string& relative,
-                   int depth, bool refresh, bool there, CGenRecordBytes& from_stamp, CGenRecordBytes& to_stamp) {
-    from_stamp.U32(kGenEntryFolder);
-    to_stamp.U32(kGenEntryFolder);
+                   int depth, bool there, GenCopyWalk& walk) {
+    walk.from_stamp.U32(kGenEntryFolder);
+    walk.to_stamp.U32(kGenEntryFolder);
     struct stat st;
     const int source = openat(from, name, kGenFolderFlags);
     if (source < 0 || fstat(source, &st) != 0) {
@@ -617,7 +631,7 @@ bool CopyGenFolder(int from, int to, const char* name, const std::string& to_pat
     mode_t mode = kGenNoMode;
     const int target = there ? OpenGenCopyFolder(to, name, target_path, mode) : MakeGenCopyFolder(to, name);
     const bool ok = target >= 0 &&
-                    CopyGenTreeIn(source, target, target_path, relative, depth, refresh, from_stamp, to_stamp) &&
+                    CopyGenTreeIn(source, target, target_path, relative, depth, walk) &&
                     (mode == (st.st_mode & 07777) || fchmod(target, st.st_mode & 07777) == 0);
     close(source);
     if (target >= 0) close(target);
@@ -630,24 +644,24 @@ bool CopyGenFolder(int from, int to, const char* name, const std::string& to_pat
 // else removed or replaced (else `to` is new and empty). Only folders and
 // regular files are copied, never through a link.
 bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::string& relative, int depth,
-                   bool refresh, CGenRecordBytes& from_stamp, CGenRecordBytes& to_stamp) {
+                   GenCopyWalk& walk) {
     std::vector<GenFolderEntry> names, present;
     if (depth > kGenTreeMaxDepth || !ReadGenFolderEntries(from, names) ||
-        (refresh && !ReadGenFolderEntries(to, present)))
+        (walk.refresh && !ReadGenFolderEntries(to, present)))
         return false;
     // What the copy holds and the source does not goes first.
     for (const GenFolderEntry& entry : present)
         if (!std::binary_search(names.begin(), names.end(), entry) &&
             !RemoveGenCopyEntry(to, entry.name.c_str(), to_path + "/" + entry.name))
             return false;
-    from_stamp.U64(names.size());
-    to_stamp.U64(names.size());
+    walk.from_stamp.U64(names.size());
+    walk.to_stamp.U64(names.size());
     for (const GenFolderEntry& entry : names) {
         const char* name = entry.name.c_str();
         const std::string below = relative + entry.name;
         const std::u16string text = gUtf8ToUtf16(below);
-        from_stamp.Text(text);
-        to_stamp.Text(text);
+        walk.from_stamp.Text(text);
+        walk.to_stamp.Text(text);
         // the kind the listing gives, or the status where it gives none
         unsigned char type = entry.type;
         if (type == DT_UNKNOWN) {
@@ -658,16 +672,14 @@ bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::stri
         const auto found = std::lower_bound(present.begin(), present.end(), entry);
         const GenFolderEntry* there = found != present.end() && found->name == entry.name ? &*found : nullptr;
         if (type == DT_DIR) {
-            if (!CopyGenFolder(from, to, name, to_path, below + "/", depth + 1, refresh, there != nullptr, from_stamp,
-                               to_stamp))
-                return false;
+            if (!CopyGenFolder(from, to, name, to_path, below + "/", depth + 1, there != nullptr, walk)) return false;
             continue;
         }
         struct stat st, copy;
-        if (type != DT_REG || !(refresh ? RefreshGenFile(from, to, name, there, to_path, st, copy)
-                                        : CopyGenFile(from, name, to, name, st, copy)))
+        if (type != DT_REG || !(walk.refresh ? RefreshGenFile(from, to, name, there, to_path, walk.clone, st, copy)
+                                             : CopyGenFile(from, name, to, name, walk.clone, st, copy)))
             return false;
-        WriteGenCopiedFile(st, copy, from_stamp, to_stamp);
+        WriteGenCopiedFile(st, copy, walk.from_stamp, walk.to_stamp);
     }
     return true;
 }
@@ -683,7 +695,8 @@ bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to, CG
     const int out = in < 0 ? -1 : open(target.c_str(), kGenFolderFlags);
     from_stamp.U32(kGenEntryFolder);
     to_stamp.U32(kGenEntryFolder);
-    const bool ok = out >= 0 && CopyGenTreeIn(in, out, target, "", 0, false, from_stamp, to_stamp);
+    GenCopyWalk walk{false, true, from_stamp, to_stamp};
+    const bool ok = out >= 0 && CopyGenTreeIn(in, out, target, "", 0, walk);
     if (in >= 0) close(in);
     if (out >= 0) close(out);
     return ok;
@@ -698,7 +711,8 @@ bool gRefreshGeneratedCopy(const std::u16string& from, const std::u16string& to,
     const int out = in < 0 ? -1 : OpenGenCopyFolder(AT_FDCWD, target.c_str(), target, mode);
     from_stamp.U32(kGenEntryFolder);
     to_stamp.U32(kGenEntryFolder);
-    const bool ok = out >= 0 && CopyGenTreeIn(in, out, target, "", 0, true, from_stamp, to_stamp);
+    GenCopyWalk walk{true, true, from_stamp, to_stamp};
+    const bool ok = out >= 0 && CopyGenTreeIn(in, out, target, "", 0, walk);
     if (in >= 0) close(in);
     if (out >= 0) close(out);
     return ok;
@@ -708,7 +722,8 @@ bool gCopyKeptFile(const std::u16string& from, const std::u16string& to, CGenRec
                    CGenRecordBytes& to_stamp) {
     struct stat st, copy;
     const std::string source = gNativePath(from), target = gNativePath(to);
-    if (!CopyGenFile(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), st, copy)) return false;
+    bool clone = true;
+    if (!CopyGenFile(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), clone, st, copy)) return false;
     WriteGenCopiedFile(st, copy, from_stamp, to_stamp);
     return true;
 }
