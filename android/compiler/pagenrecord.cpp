@@ -76,16 +76,17 @@ constexpr int kGenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // when it cannot be read.
 bool ReadGenFolderEntries(int fd, std::vector<GenFolderEntry>& entries) {
     entries.clear();
-    std::vector<char> buffer(32768);
+    constexpr size_t kBufferBytes = 32768;
+    const std::unique_ptr<char[]> buffer(new char[kBufferBytes]);
     for (;;) {
-        const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
+        const ssize_t n = getdents64(fd, buffer.get(), kBufferBytes);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
         for (ssize_t at = 0; at < n;) {
             dirent64 entry;
-            std::memcpy(&entry, buffer.data() + at, offsetof(dirent64, d_name));
-            const char* name = buffer.data() + at + offsetof(dirent64, d_name);
+            std::memcpy(&entry, buffer.get() + at, offsetof(dirent64, d_name));
+            const char* name = buffer.get() + at + offsetof(dirent64, d_name);
             at += entry.d_reclen;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
             entries.push_back(GenFolderEntry{name, entry.d_type});
