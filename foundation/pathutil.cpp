@@ -437,6 +437,25 @@ std::u16string gRealPath(const char16_t* path) {
     return real.empty() ? u"" : FromNative(real.c_str());
 }
 
+std::u16string CRealPathCache::Get(const char16_t* path) {
+    if (!path || !path[0]) return u"";
+    const std::string native = Native(path);
+    const size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos) return gRealPath(path);
+    const std::string name = native.substr(slash + 1);
+    struct stat st;
+    if (name.empty() || name == "." || name == ".." || lstat(native.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        return gRealPath(path);
+    const std::string folder = slash == 0 ? std::string("/") : native.substr(0, slash);
+    auto found = folders_.find(folder);
+    if (found == folders_.end()) found = folders_.emplace(folder, RealPath(folder)).first;
+    if (found->second.empty()) return gRealPath(path);
+    std::string real = found->second;
+    if (real.back() != '/') real += '/';
+    real += name;
+    return FromNative(real.c_str());
+}
+
 bool gCreateDirectoryPath(const char16_t* path) {
     std::string p = StripTrailingSeparators(Native(path));
     if (p.empty()) return false;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/membuffer.h"
@@ -61,6 +62,18 @@ bool gPathExists(const char16_t* path);
 // The real path of a file or folder (every link and "." or ".." resolved);
 // "" for an empty path or one that does not resolve.
 std::u16string gRealPath(const char16_t* path);
+// gRealPath for the many paths of one build, most of them in a few folders:
+// each folder is resolved once, and a file that is no link itself is its
+// folder's real path and its name. Holds for as long as no folder of the
+// paths given is moved or replaced.
+class CRealPathCache {
+public:
+    std::u16string Get(const char16_t* path);
+    std::u16string Get(const std::u16string& path) { return Get(path.c_str()); }
+
+private:
+    std::unordered_map<std::string, std::string> folders_;
+};
 // Creates a directory and its missing parents. An existing directory counts
 // as success; a file (or anything else) standing at the path is a failure.
 bool gCreateDirectoryPath(const char16_t* path);

@@ -31,11 +31,13 @@ constexpr int kGenSettingsMaxDepth = 64;
 const char16_t* GenText(const char16_t* t) { return t ? t : u""; }
 
 // The module file that holds an address, with its stamp; false when the
-// address lies in no module that can be named.
-bool StampGenModuleOf(const void* address, CGenRecordBytes& out) {
+// address lies in no module that can be named. Real paths through
+// `real_paths` where one is given.
+bool StampGenModuleOf(const void* address, CGenRecordBytes& out, CRealPathCache* real_paths = nullptr) {
     Dl_info info{};
     if (!address || dladdr(address, &info) == 0 || !info.dli_fname || !info.dli_fname[0]) return false;
-    const std::u16string module = gRealPath(gUtf8ToUtf16(info.dli_fname).c_str());
+    const std::u16string name = gUtf8ToUtf16(info.dli_fname);
+    const std::u16string module = real_paths ? real_paths->Get(name) : gRealPath(name.c_str());
     if (module.empty()) return false;
     out.Text(module);
     gStampGenFile(module, out);
@@ -155,6 +157,7 @@ bool CPACompiler::MakeGenerationInputs(std::string& out) const {
     // The control helpers: each one's name, handle and module.
     int64_t helper_count = 0;
     IComWinControlHelper* const* helpers = plugin_ ? plugin_->GetControlHelpers(helper_count) : nullptr;
+    CRealPathCache real_paths;
     b.I64(helpers ? helper_count : 0);
     for (int64_t i = 0; helpers && i < helper_count; ++i) {
         IComWinControlHelper* helper = helpers[i];
@@ -162,7 +165,7 @@ bool CPACompiler::MakeGenerationInputs(std::string& out) const {
         b.Text(info ? GenText(info->name) : u"");
         b.U32(helper ? helper->GetHelperId() : 0);
         // the class's code lies where its table of virtual functions does
-        if (helper && !StampGenModuleOf(*reinterpret_cast<void* const*>(helper), b)) return false;
+        if (helper && !StampGenModuleOf(*reinterpret_cast<void* const*>(helper), b, &real_paths)) return false;
     }
 
     // Where the folders really are (the generator refuses a project folder
@@ -179,11 +182,12 @@ bool CPACompiler::MakeGenerationDocuments(const CCompilePreprocessor& preprocess
     if (!documents) return false;
     CGenRecordBytes b;
     b.U64(uint64_t(documents->GetCount()));
+    CRealPathCache real_paths;
     for (int64_t d = 0; d < documents->GetCount(); ++d) {
         const PRG_DOC_ENTRY* entry = documents->GetAt(d);
         CMemBuffer object_file;
         if (!gBuildObjectFilePath(preprocessor, *entry, object_file, false)) return false;
-        gStampGenDocument(entry->GetPath(), object_file.GetText(), b);
+        gStampGenDocument(entry->GetPath(), object_file.GetText(), b, &real_paths);
     }
     out = std::move(b.bytes);
     return true;
@@ -330,21 +334,22 @@ void CPACompiler::EndGenerationRecord(int64_t messages_before) {
     record_parts_.read_list = generation_reads_.GetList().bytes;
     record_parts_.read_stamps = generation_reads_.GetStamps().bytes;
     record_parts_.results = MakeGenerationResults();
-    CGenRecordBytes tree;
-    gStampGenTree(request_.target_project_folder, tree);
-    record_parts_.tree = std::move(tree.bytes);
 
     // The kept copy, brought up to date before the APK step adds anything
     // (the files that stayed the same keep their place, so a build makes
-    // and deletes only what changed): the generated project must not change
-    // while it is copied.
+    // and deletes only what changed): no file of the generated project may
+    // change while it is copied. The source's stamp, file by file as
+    // copied, is the generated tree's stamp (as gStampGenTree gives it):
+    // the record describes exactly what the kept copy holds, and the APK
+    // step is checked against it.
     CGenRecordBytes copied_from, kept;
     const bool copied = gRefreshGeneratedCopy(request_.target_project_folder, copy_path_, copied_from, kept);
-    if (!copied || copied_from.bytes != record_parts_.tree) {
+    if (!copied) {
         gDeleteDirectoryTree(copy_path_.c_str(), 0);
         record_pending_ = false;
         return;
     }
+    record_parts_.tree = std::move(copied_from.bytes);
     record_parts_.kept = std::move(kept.bytes);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -59,44 +60,90 @@ void WriteGenFileStatus(const struct stat& st, CGenRecordBytes& out) {
     out.U64(uint64_t(st.st_dev));
 }
 
-// The entry names of a folder in byte order; false when it cannot be read.
-bool ListGenFolder(const std::string& folder, std::vector<std::string>& names) {
-    names.clear();
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    errno = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        names.emplace_back(entry->d_name);
+// One entry of a folder: its name and the type the folder listing gives
+// (DT_UNKNOWN where the file system gives none).
+struct GenFolderEntry {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+    bool operator<(const GenFolderEntry& other) const { return name < other.name; }
+};
+
+// A folder below an open one (or at a path, with AT_FDCWD), opened for its
+// entries; never through a link.
+constexpr int kGenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The entries of a folder just opened, in byte order of their names; false
+// when it cannot be read.
+bool ReadGenFolderEntries(int fd, std::vector<GenFolderEntry>& entries) {
+    entries.clear();
+    constexpr size_t kBufferBytes = 32768;
+    const std::unique_ptr<char[]> buffer(new char[kBufferBytes]);
+    for (;;) {
+        const ssize_t n = getdents64(fd, buffer.get(), kBufferBytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        for (ssize_t at = 0; at < n;) {
+            dirent64 entry;
+            std::memcpy(&entry, buffer.get() + at, offsetof(dirent64, d_name));
+            const char* name = buffer.get() + at + offsetof(dirent64, d_name);
+            at += entry.d_reclen;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            entries.push_back(GenFolderEntry{name, entry.d_type});
+        }
     }
-    const bool ok = errno == 0;
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return ok;
+    std::sort(entries.begin(), entries.end());
+    return true;
 }
 
-void StampGenTreeBelow(const std::string& folder, const std::string& relative, int depth, CGenRecordBytes& out) {
-    std::vector<std::string> names;
-    if (depth > kGenTreeMaxDepth || !ListGenFolder(folder, names)) {
+void StampGenTreeIn(int folder, const std::string& relative, int depth, CGenRecordBytes& out);
+
+// The entries of a folder opened as `sub` (-1: it could not be opened or
+// lies too deep: unreadable), the folder itself already stamped as one.
+void StampGenOpenedFolder(int sub, const std::string& relative, int depth, CGenRecordBytes& out) {
+    if (sub < 0) {
         out.U32(kGenEntryUnreadable);
         return;
     }
-    out.U64(names.size());
-    for (const std::string& name : names) {
-        const std::string path = folder + "/" + name;
-        out.Text(gUtf8ToUtf16(relative + name));
+    StampGenTreeIn(sub, relative, depth, out);
+    close(sub);
+}
+
+void StampGenTreeIn(int folder, const std::string& relative, int depth, CGenRecordBytes& out) {
+    std::vector<GenFolderEntry> entries;
+    if (depth > kGenTreeMaxDepth || !ReadGenFolderEntries(folder, entries)) {
+        out.U32(kGenEntryUnreadable);
+        return;
+    }
+    out.U64(entries.size());
+    const bool deep = depth + 1 > kGenTreeMaxDepth;
+    for (const GenFolderEntry& entry : entries) {
+        const char* name = entry.name.c_str();
+        const std::string below = relative + entry.name;
+        out.Text(gUtf8ToUtf16(below));
+        // A folder as the listing gives it needs no status of its own: it
+        // is opened (never through a link), and looked at again only when
+        // it is no longer one.
+        if (entry.type == DT_DIR) {
+            const int sub = deep ? -1 : openat(folder, name, kGenFolderFlags);
+            if (deep || sub >= 0 || (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)) {
+                out.U32(kGenEntryFolder);
+                StampGenOpenedFolder(sub, below + "/", depth + 1, out);
+                continue;
+            }
+        }
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0) {
+        if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             out.U32(kGenEntryMissing);
             continue;
         }
         const uint32_t kind = GenEntryKind(st);
         out.U32(kind);
         if (kind == kGenEntryFolder) {
-            StampGenTreeBelow(path, relative + name + "/", depth + 1, out);
+            StampGenOpenedFolder(deep ? -1 : openat(folder, name, kGenFolderFlags), below + "/", depth + 1, out);
         } else if (kind == kGenEntryLink) {
             char target[4096];
-            const ssize_t n = readlink(path.c_str(), target, sizeof target);
+            const ssize_t n = readlinkat(folder, name, target, sizeof target);
             out.I64(int64_t(n));
             if (n > 0) out.Raw(target, size_t(n));
         } else {
@@ -154,30 +201,40 @@ void gStampGenFile(const std::u16string& path, CGenRecordBytes& out) {
 
 void gStampGenTree(const std::u16string& folder, CGenRecordBytes& out) {
     const std::string native = WithoutTrailingSeparator(folder);
-    struct stat st;
-    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        out.U32(kGenEntryMissing);
+    // The folder itself may be reached through a link.
+    const int fd = native.empty() ? -1 : open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat st;
+        if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            out.U32(kGenEntryMissing);
+            return;
+        }
+        out.U32(kGenEntryFolder);
+        out.U32(kGenEntryUnreadable);
         return;
     }
     out.U32(kGenEntryFolder);
-    StampGenTreeBelow(native, "", 0, out);
+    StampGenTreeIn(fd, "", 0, out);
+    close(fd);
 }
 
 void gStampGenNames(const std::u16string& folder, CGenRecordBytes& out) {
     const std::string native = WithoutTrailingSeparator(folder);
-    std::vector<std::string> names;
-    if (native.empty() || !ListGenFolder(native, names)) {
+    const int fd = native.empty() ? -1 : open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::vector<GenFolderEntry> entries;
+    if (fd < 0 || !ReadGenFolderEntries(fd, entries)) {
+        if (fd >= 0) close(fd);
         out.U32(kGenEntryMissing);
         return;
     }
     out.U32(kGenEntryFolder);
-    out.U64(names.size());
-    for (const std::string& name : names) {
-        out.Text(gUtf8ToUtf16(name));
+    out.U64(entries.size());
+    for (const GenFolderEntry& entry : entries) {
+        out.Text(gUtf8ToUtf16(entry.name));
         struct stat st;
-        const std::string path = native + "/" + name;
-        out.U32(stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0);
+        out.U32(fstatat(fd, entry.name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) ? 1 : 0);
     }
+    close(fd);
 }
 
 namespace {
@@ -317,11 +374,16 @@ bool gGeneratedCopyPath(const char16_t* object_folder, std::u16string& out) {
 
 namespace {
 
-// Copies the bytes of one open file into another: a clone first, then
-// copy_file_range, then plain reads and writes where neither is offered.
-bool CopyGenFileBytes(int from, int to, uint64_t size) {
+// Copies the bytes of one open file into another: a clone first while
+// `clone` holds (a clone refused clears it: the files of one copy lie on the
+// same file systems), then copy_file_range, then plain reads and writes
+// where neither is offered.
+bool CopyGenFileBytes(int from, int to, uint64_t size, bool& clone) {
     if (size == 0) return true;
-    if (ioctl(to, FICLONE, from) == 0) return true;
+    if (clone) {
+        if (ioctl(to, FICLONE, from) == 0) return true;
+        clone = false;
+    }
     uint64_t done = 0;
     bool ranges = true;
     while (done < size) {
@@ -352,10 +414,12 @@ bool CopyGenFileBytes(int from, int to, uint64_t size) {
     return true;
 }
 
-// Opens a regular file to be copied (never through a link); its status in
-// `st`. -1 for anything else.
-int OpenGenSourceFile(const std::string& path, struct stat& st) {
-    const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// Opens the entry `name` of the open folder `at` (or the path `name`, with
+// AT_FDCWD) as a regular file to be copied, never through a link; its
+// status in `st`. -1 for anything else. The caller knows it for a regular
+// file already, or the open of anything else neither blocks nor waits.
+int OpenGenSourceFile(int at, const char* name, struct stat& st) {
+    const int in = openat(at, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0) return -1;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(in);
@@ -387,22 +451,27 @@ bool SetGenCopyStatus(int out, const struct stat& source, struct stat& copy) {
     return copy.st_size == source.st_size;
 }
 
-// Copies the open source (status `st`) into `to`, which must not exist; the
-// copy's status once complete.
-bool CopyGenFileFrom(int in, const struct stat& st, const std::string& to, struct stat& copy) {
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+// Copies the open source (status `st`) into the entry `name` of the open
+// folder `at` (or the path, with AT_FDCWD), which must not exist; the copy's
+// status once complete. A file just made gets the source's mode and times
+// whatever it has.
+bool CopyGenFileFrom(int in, const struct stat& st, int at, const char* name, bool& clone, struct stat& copy) {
+    const int out = openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) return false;
-    const bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size)) && fstat(out, &copy) == 0 &&
-                    SetGenCopyStatus(out, st, copy);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    const bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size), clone) && fchmod(out, st.st_mode & 07777) == 0 &&
+                    futimens(out, times) == 0 && fstat(out, &copy) == 0 && copy.st_size == st.st_size;
     return close(out) == 0 && ok;
 }
 
-// One file copied; the source's and the copy's status as they stand once
-// the copy is complete. The source must not change while it is copied.
-bool CopyGenFile(const std::string& from, const std::string& to, struct stat& source, struct stat& copy) {
-    const int in = OpenGenSourceFile(from, source);
+// One file copied (each named as for OpenGenSourceFile); the source's and
+// the copy's status as they stand once the copy is complete. The source
+// must not change while it is copied.
+bool CopyGenFile(int from, const char* from_name, int to, const char* to_name, bool& clone, struct stat& source,
+                 struct stat& copy) {
+    const int in = OpenGenSourceFile(from, from_name, source);
     if (in < 0) return false;
-    const bool ok = CopyGenFileFrom(in, source, to, copy) && GenFileHeldStill(in, source);
+    const bool ok = CopyGenFileFrom(in, source, to, to_name, clone, copy) && GenFileHeldStill(in, source);
     close(in);
     return ok;
 }
@@ -434,24 +503,33 @@ bool SameGenFileBytes(int a, int b, uint64_t size) {
     return true;
 }
 
-// Keeps the copy's file `to` as the copy of the open source (status `st`)
-// when it is a regular file of its own (not a link, one name) with the
-// source's bytes: its mode and times become the source's. False when it is
-// anything else or a call fails; nothing but its mode and times is touched.
-bool KeepGenCopiedFile(int in, const struct stat& st, const std::string& to, struct stat& copy) {
-    struct stat at;
-    if (lstat(to.c_str(), &at) != 0 || !S_ISREG(at.st_mode) || at.st_nlink != 1 || at.st_size != st.st_size)
+// Keeps the copy's entry `name` of the open folder `at` (of the listed
+// `type`) as the copy of the open source (status `st`) when it is a regular
+// file of its own (not a link, one name) with the source's bytes: its mode
+// and times become the source's. False when it is anything else or a call
+// fails; nothing but its mode and times is touched.
+bool KeepGenCopiedFile(int in, const struct stat& st, int at, const char* name, unsigned char type,
+                       struct stat& copy) {
+    // Nothing but a regular file is opened: the listing says so, or its
+    // status where the listing gives no type.
+    if (type == DT_UNKNOWN) {
+        struct stat now;
+        if (fstatat(at, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) || now.st_nlink != 1 ||
+            now.st_size != st.st_size)
+            return false;
+    } else if (type != DT_REG) {
         return false;
-    // No link is followed, and nothing but a regular file is opened; the
+    }
+    // No link is followed, and the status of what was opened decides; the
     // read leaves the access time (else every build would write the inode
     // of every kept file again), where the file is the caller's own.
     constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int out = open(to.c_str(), kFlags | O_NOATIME);
-    if (out < 0 && errno == EPERM) out = open(to.c_str(), kFlags);
+    int out = openat(at, name, kFlags | O_NOATIME);
+    if (out < 0 && errno == EPERM) out = openat(at, name, kFlags);
     if (out < 0) return false;
-    const bool ok = fstat(out, &copy) == 0 && copy.st_ino == at.st_ino && copy.st_dev == at.st_dev &&
-                    S_ISREG(copy.st_mode) && copy.st_nlink == 1 && copy.st_size == st.st_size &&
-                    SameGenFileBytes(in, out, uint64_t(st.st_size)) && SetGenCopyStatus(out, st, copy);
+    const bool ok = fstat(out, &copy) == 0 && S_ISREG(copy.st_mode) && copy.st_nlink == 1 &&
+                    copy.st_size == st.st_size && SameGenFileBytes(in, out, uint64_t(st.st_size)) &&
+                    SetGenCopyStatus(out, st, copy);
     close(out);
     return ok;
 }
@@ -459,48 +537,60 @@ bool KeepGenCopiedFile(int in, const struct stat& st, const std::string& to, str
 // No mode: a folder just made gets its mode set whatever it is.
 constexpr mode_t kGenNoMode = ~mode_t(0);
 
-// Removes whatever stands at the path (a folder with all it holds, never
-// following a link); true when nothing stands there any more.
-bool RemoveGenCopyEntry(const std::string& path) {
+// Removes whatever stands as the entry `name` of the open folder `at` (or
+// at the path, with AT_FDCWD), whose path is `path` (a folder with all it
+// holds, never following a link); true when nothing stands there any more.
+bool RemoveGenCopyEntry(int at, const char* name, const std::string& path) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     if (S_ISDIR(st.st_mode)) return gDeleteDirectoryTree(gUtf8ToUtf16(path).c_str(), 0) == 1;
-    return unlink(path.c_str()) == 0;
+    return unlinkat(at, name, 0) == 0;
 }
 
-// A folder of the refreshed copy: one that stands there is kept (opened up
-// for its entries to change); anything else is removed and the folder made.
-// The mode of a folder kept, as it then stands (none for one made).
-bool MakeGenCopyFolder(const std::string& path, mode_t& mode) {
-    struct stat st;
+// Makes the folder `name` in the open folder `at` and opens it; -1 when
+// either fails.
+int MakeGenCopyFolder(int at, const char* name) {
+    return mkdirat(at, name, 0700) == 0 ? openat(at, name, kGenFolderFlags) : -1;
+}
+
+// A folder of the refreshed copy (named as for RemoveGenCopyEntry), opened:
+// one that stands there is kept (opened up for its entries to change);
+// anything else is removed and the folder made. The mode of a folder kept,
+// as it then stands (none for one made).
+int OpenGenCopyFolder(int at, const char* name, const std::string& path, mode_t& mode) {
     mode = kGenNoMode;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return RemoveGenCopyEntry(path) && mkdir(path.c_str(), 0700) == 0;
+    struct stat st;
+    const int fd = openat(at, name, kGenFolderFlags);
+    if (fd >= 0) {
+        if (fstat(fd, &st) == 0) {
+            mode = (st.st_mode | 0700) & 07777;
+            if ((st.st_mode & 0700) == 0700 || fchmod(fd, mode) == 0) return fd;
+        }
+        close(fd);
+        return -1;
+    }
+    // A folder that cannot be opened as it is, or something else.
+    const bool none = fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0;
+    if (none && errno != ENOENT) return -1;
+    if (none || !S_ISDIR(st.st_mode))
+        return (none || RemoveGenCopyEntry(at, name, path)) ? MakeGenCopyFolder(at, name) : -1;
     mode = (st.st_mode | 0700) & 07777;
-    return (st.st_mode & 0700) == 0700 || chmod(path.c_str(), mode) == 0;
+    return fchmodat(at, name, mode, 0) == 0 ? openat(at, name, kGenFolderFlags) : -1;
 }
 
 // One file of the refreshed copy: kept when it holds the source's bytes,
-// else whatever stands there removed and the file copied anew.
-bool RefreshGenFile(const std::string& from, const std::string& to, struct stat& source, struct stat& copy) {
-    const int in = OpenGenSourceFile(from, source);
+// else whatever stands there removed and the file copied anew. `there`: the
+// copy folder's listed entry of that name (none when it had none).
+bool RefreshGenFile(int from, int to, const char* name, const GenFolderEntry* there, const std::string& to_path,
+                    bool& clone, struct stat& source, struct stat& copy) {
+    const int in = OpenGenSourceFile(from, name, source);
     if (in < 0) return false;
-    const bool ok = (KeepGenCopiedFile(in, source, to, copy) ||
-                     (RemoveGenCopyEntry(to) && CopyGenFileFrom(in, source, to, copy))) &&
+    const bool ok = ((there && KeepGenCopiedFile(in, source, to, name, there->type, copy)) ||
+                     ((!there || RemoveGenCopyEntry(to, name, to_path + "/" + name)) &&
+                      CopyGenFileFrom(in, source, to, name, clone, copy))) &&
                     GenFileHeldStill(in, source);
     close(in);
     return ok;
-}
-
-// Removes the entries of a folder of the copy that are not among the
-// source's names (sorted).
-bool RemoveGenCopyExtras(const std::string& folder, const std::vector<std::string>& names) {
-    std::vector<std::string> present;
-    if (!ListGenFolder(folder, present)) return false;
-    for (const std::string& name : present)
-        if (!std::binary_search(names.begin(), names.end(), name) && !RemoveGenCopyEntry(folder + "/" + name))
-            return false;
-    return true;
 }
 
 // A file's entry in both stamps, as copied.
@@ -512,37 +602,85 @@ void WriteGenCopiedFile(const struct stat& source, const struct stat& copy, CGen
     WriteGenFileStatus(copy, to_stamp);
 }
 
-// Copies a folder's entries; both stamps as gStampGenTree writes them.
-// refresh: `to` may hold entries already; what matches is kept, everything
-// else removed or replaced (else `to` is new and empty).
-bool CopyGenTreeBelow(const std::string& from, const std::string& to, const std::string& relative, int depth,
-                      bool refresh, CGenRecordBytes& from_stamp, CGenRecordBytes& to_stamp) {
-    std::vector<std::string> names;
-    if (depth > kGenTreeMaxDepth || !ListGenFolder(from, names) || (refresh && !RemoveGenCopyExtras(to, names)))
+// One copy of a tree: whether it refreshes a copy there, whether files are
+// still cloned, and both stamps.
+struct GenCopyWalk {
+    bool refresh = false;
+    bool clone = true;
+    CGenRecordBytes& from_stamp;
+    CGenRecordBytes& to_stamp;
+};
+
+bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::string& relative, int depth,
+                   GenCopyWalk& walk);
+
+// The folder `name` of the open folder `from` copied into the open folder
+// `to` (whose path is `to_path`), with its entries; both stamps. The copy
+// folder gets the source's mode once its entries are in place. `there`:
+// whether the copy folder's listing had an entry of that name.
+bool CopyGenFolder(int from, int to, const char* name, const std::string& to_path, const std::string& relative,
+                   int depth, bool there, GenCopyWalk& walk) {
+    walk.from_stamp.U32(kGenEntryFolder);
+    walk.to_stamp.U32(kGenEntryFolder);
+    struct stat st;
+    const int source = openat(from, name, kGenFolderFlags);
+    if (source < 0 || fstat(source, &st) != 0) {
+        if (source >= 0) close(source);
         return false;
-    from_stamp.U64(names.size());
-    to_stamp.U64(names.size());
-    for (const std::string& name : names) {
-        const std::string source = from + "/" + name, target = to + "/" + name;
-        const std::u16string entry = gUtf8ToUtf16(relative + name);
-        from_stamp.Text(entry);
-        to_stamp.Text(entry);
-        struct stat st, copy;
-        if (lstat(source.c_str(), &st) != 0) return false;
-        if (S_ISDIR(st.st_mode)) {
-            from_stamp.U32(kGenEntryFolder);
-            to_stamp.U32(kGenEntryFolder);
-            mode_t mode = kGenNoMode;
-            if (!(refresh ? MakeGenCopyFolder(target, mode) : mkdir(target.c_str(), 0700) == 0) ||
-                !CopyGenTreeBelow(source, target, relative + name + "/", depth + 1, refresh, from_stamp, to_stamp) ||
-                (mode != (st.st_mode & 07777) && chmod(target.c_str(), st.st_mode & 07777) != 0))
-                return false;
-        } else if (!S_ISREG(st.st_mode) ||
-                   !(refresh ? RefreshGenFile(source, target, st, copy) : CopyGenFile(source, target, st, copy))) {
+    }
+    const std::string target_path = to_path + "/" + name;
+    mode_t mode = kGenNoMode;
+    const int target = there ? OpenGenCopyFolder(to, name, target_path, mode) : MakeGenCopyFolder(to, name);
+    const bool ok = target >= 0 &&
+                    CopyGenTreeIn(source, target, target_path, relative, depth, walk) &&
+                    (mode == (st.st_mode & 07777) || fchmod(target, st.st_mode & 07777) == 0);
+    close(source);
+    if (target >= 0) close(target);
+    return ok;
+}
+
+// Copies the entries of the open folder `from` into the open folder `to`
+// (whose path is `to_path`); both stamps as gStampGenTree writes them.
+// refresh: `to` may hold entries already; what matches is kept, everything
+// else removed or replaced (else `to` is new and empty). Only folders and
+// regular files are copied, never through a link.
+bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::string& relative, int depth,
+                   GenCopyWalk& walk) {
+    std::vector<GenFolderEntry> names, present;
+    if (depth > kGenTreeMaxDepth || !ReadGenFolderEntries(from, names) ||
+        (walk.refresh && !ReadGenFolderEntries(to, present)))
+        return false;
+    // What the copy holds and the source does not goes first.
+    for (const GenFolderEntry& entry : present)
+        if (!std::binary_search(names.begin(), names.end(), entry) &&
+            !RemoveGenCopyEntry(to, entry.name.c_str(), to_path + "/" + entry.name))
             return false;
-        } else {
-            WriteGenCopiedFile(st, copy, from_stamp, to_stamp);
+    walk.from_stamp.U64(names.size());
+    walk.to_stamp.U64(names.size());
+    for (const GenFolderEntry& entry : names) {
+        const char* name = entry.name.c_str();
+        const std::string below = relative + entry.name;
+        const std::u16string text = gUtf8ToUtf16(below);
+        walk.from_stamp.Text(text);
+        walk.to_stamp.Text(text);
+        // the kind the listing gives, or the status where it gives none
+        unsigned char type = entry.type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (fstatat(from, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
+        const auto found = std::lower_bound(present.begin(), present.end(), entry);
+        const GenFolderEntry* there = found != present.end() && found->name == entry.name ? &*found : nullptr;
+        if (type == DT_DIR) {
+            if (!CopyGenFolder(from, to, name, to_path, below + "/", depth + 1, there != nullptr, walk)) return false;
+            continue;
+        }
+        struct stat st, copy;
+        if (type != DT_REG || !(walk.refresh ? RefreshGenFile(from, to, name, there, to_path, walk.clone, st, copy)
+                                             : CopyGenFile(from, name, to, name, walk.clone, st, copy)))
+            return false;
+        WriteGenCopiedFile(st, copy, walk.from_stamp, walk.to_stamp);
     }
     return true;
 }
@@ -552,32 +690,41 @@ bool CopyGenTreeBelow(const std::string& from, const std::string& to, const std:
 bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
                         CGenRecordBytes& to_stamp) {
     const std::string source = WithoutTrailingSeparator(from), target = WithoutTrailingSeparator(to);
-    struct stat st;
-    if (source.empty() || target.empty() || lstat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
+    if (source.empty() || target.empty()) return false;
+    // Both folders as they are, never through a link.
+    const int in = open(source.c_str(), kGenFolderFlags);
+    const int out = in < 0 ? -1 : open(target.c_str(), kGenFolderFlags);
     from_stamp.U32(kGenEntryFolder);
     to_stamp.U32(kGenEntryFolder);
-    return CopyGenTreeBelow(source, target, "", 0, false, from_stamp, to_stamp);
+    GenCopyWalk walk{false, true, from_stamp, to_stamp};
+    const bool ok = out >= 0 && CopyGenTreeIn(in, out, target, "", 0, walk);
+    if (in >= 0) close(in);
+    if (out >= 0) close(out);
+    return ok;
 }
 
 bool gRefreshGeneratedCopy(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
                            CGenRecordBytes& to_stamp) {
     const std::string source = WithoutTrailingSeparator(from), target = WithoutTrailingSeparator(to);
-    struct stat st;
+    if (source.empty() || target.empty()) return false;
     mode_t mode = 0;
-    if (source.empty() || target.empty() || lstat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        !MakeGenCopyFolder(target, mode))
-        return false;
+    const int in = open(source.c_str(), kGenFolderFlags);
+    const int out = in < 0 ? -1 : OpenGenCopyFolder(AT_FDCWD, target.c_str(), target, mode);
     from_stamp.U32(kGenEntryFolder);
     to_stamp.U32(kGenEntryFolder);
-    return CopyGenTreeBelow(source, target, "", 0, true, from_stamp, to_stamp);
+    GenCopyWalk walk{true, true, from_stamp, to_stamp};
+    const bool ok = out >= 0 && CopyGenTreeIn(in, out, target, "", 0, walk);
+    if (in >= 0) close(in);
+    if (out >= 0) close(out);
+    return ok;
 }
 
 bool gCopyKeptFile(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
                    CGenRecordBytes& to_stamp) {
     struct stat st, copy;
-    if (!CopyGenFile(gNativePath(from), gNativePath(to), st, copy)) return false;
+    const std::string source = gNativePath(from), target = gNativePath(to);
+    bool clone = true;
+    if (!CopyGenFile(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), clone, st, copy)) return false;
     WriteGenCopiedFile(st, copy, from_stamp, to_stamp);
     return true;
 }
@@ -610,9 +757,10 @@ bool gStampGenSources(const char16_t* const* paths, int64_t count, int64_t settl
     return settled;
 }
 
-void gStampGenDocument(const std::u16string& path, const std::u16string& object_file, CGenRecordBytes& out) {
+void gStampGenDocument(const std::u16string& path, const std::u16string& object_file, CGenRecordBytes& out,
+                       CRealPathCache* real_paths) {
     out.Text(path);
-    out.Text(gRealPath(path.c_str()));
+    out.Text(real_paths ? real_paths->Get(path) : gRealPath(path.c_str()));
     out.Text(object_file);
     gStampGenFile(object_file, out);
 }
@@ -622,6 +770,7 @@ bool gStampGenDocumentsAgain(const std::string& part, CGenRecordBytes& out) {
     uint64_t count = 0;
     if (!reader.U64(count)) return false;
     out.U64(count);
+    CRealPathCache real_paths;
     for (uint64_t d = 0; d < count; ++d) {
         std::u16string path, real, object_file;
         if (!reader.Text(path) || !reader.Text(real) || !reader.Text(object_file)) return false;
@@ -640,7 +789,7 @@ bool gStampGenDocumentsAgain(const std::string& part, CGenRecordBytes& out) {
         } else if (kind != kGenEntryMissing) {
             return false;
         }
-        gStampGenDocument(path, object_file, out);
+        gStampGenDocument(path, object_file, out, &real_paths);
     }
     return reader.AtEnd();
 }

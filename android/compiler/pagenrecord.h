@@ -53,6 +53,8 @@
 #include <utility>
 #include <vector>
 
+class CRealPathCache;
+
 inline constexpr const char16_t* kGenerationRecordFileName = u"compile.qgen";
 inline constexpr const char16_t* kGeneratedCopyFolderName = u"compile.qgen.project";
 
@@ -130,8 +132,10 @@ bool gStampGenSources(const char16_t* const* paths, int64_t count, int64_t settl
 // The documents part stamped again: each entry's real path and its object
 // file's stamp as they are now; false for a part that does not read.
 bool gStampGenDocumentsAgain(const std::string& part, CGenRecordBytes& out);
-// Appends one document's entry to a documents part.
-void gStampGenDocument(const std::u16string& path, const std::u16string& object_file, CGenRecordBytes& out);
+// Appends one document's entry to a documents part; real paths through
+// `real_paths` where one is given.
+void gStampGenDocument(const std::u16string& path, const std::u16string& object_file, CGenRecordBytes& out,
+                       CRealPathCache* real_paths = nullptr);
 
 // The reads of one generation, each stamped when it is told (the first time
 // a path is told under a kind).

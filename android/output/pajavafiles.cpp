@@ -144,7 +144,7 @@ void CPAOutputGenerator::GenerateDocumentJavaFiles(int64_t document_index) {
     std::u16string folder = src_;
     for (char16_t c : package_name) folder += c == u'.' ? u'/' : c;
     folder += u'/';
-    if (!gCreateDirectoryPath(folder.c_str())) {
+    if (!MakeOutputFolder(folder)) {
         Report(package, 84, folder.c_str());
         return;
     }

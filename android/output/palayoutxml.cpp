@@ -152,7 +152,7 @@ bool CPAOutputGenerator::WriteLayoutXml(CAndroidWinLayout* root, CPrgElement* cl
     std::u16string folder = res_ + u"layout";
     const std::u16string qualifier = as_default ? u"" : root->qualifier.GetText();
     if (!qualifier.empty()) folder += u"-" + qualifier;
-    if (!gCreateDirectoryPath(folder.c_str())) {
+    if (!MakeOutputFolder(folder)) {
         Report(cls, 84, folder.c_str());
         return false;
     }

@@ -1,6 +1,9 @@
 // The generator's set-up, the class tests and the order of the steps.
 #include "android/output/paoutputgen.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -128,16 +131,19 @@ std::u16string CPAOutputGenerator::GetJavaClassName(const CPrgElement* cls) cons
 
 namespace {
 bool IsInside(const std::u16string& inner, const std::u16string& outer);
-std::u16string RealFolder(const std::u16string& path);
+std::u16string RealFolder(const std::u16string& path, CRealPathCache* real_paths = nullptr);
 }  // namespace
 
 void CPAOutputGenerator::Run() {
     // Every build generates the project afresh: the writers never replace a
     // file, so what an earlier build left is removed first. A folder that
     // holds the project or one of its documents is never emptied.
-    bool holds_sources = android_.empty() || IsInside(RealFolder(project_), RealFolder(android_));
+    CRealPathCache real_paths;
+    bool holds_sources = android_.empty();
+    const std::u16string android_real = holds_sources ? std::u16string() : RealFolder(android_, &real_paths);
+    holds_sources = holds_sources || IsInside(RealFolder(project_, &real_paths), android_real);
     for (int64_t i = 0; input_.documents && i < input_.documents->GetCount() && !holds_sources; ++i)
-        holds_sources = IsInside(RealFolder(input_.documents->GetAt(i)->GetPath()), RealFolder(android_));
+        holds_sources = IsInside(RealFolder(input_.documents->GetAt(i)->GetPath(), &real_paths), android_real);
     if (holds_sources || !gEmptyDirectory(android_.c_str())) {
         Report(nullptr, 84, android_.c_str());
         return;
@@ -158,8 +164,42 @@ void CPAOutputGenerator::Run() {
 }
 
 void CPAOutputGenerator::MakeOutputFolders() {
+    made_folders_.clear();
     for (const std::u16string* folder : {&src_, &res_, &assets_, &libs_})
-        if (!gCreateDirectoryPath(folder->c_str())) Report(nullptr, 84, folder->c_str());
+        if (!MakeOutputFolder(*folder)) Report(nullptr, 84, folder->c_str());
+}
+
+bool CPAOutputGenerator::MakeOutputFolder(const std::u16string& folder) {
+    std::u16string path = folder;
+    while (path.size() > 1 && gIsPathSeparator(path.back())) path.pop_back();
+    if (path.empty()) return false;
+    if (made_folders_.count(path)) return true;
+    // The folders missing below the nearest one of this run, deepest first;
+    // without one, the path is made as anywhere else.
+    std::vector<std::u16string> missing{path};
+    for (;;) {
+        const size_t slash = missing.back().find_last_of(u"/\\");
+        if (slash == std::u16string::npos || slash == 0) {
+            if (!gCreateDirectoryPath(path.c_str())) return false;
+            made_folders_.insert(path);
+            return true;
+        }
+        std::u16string parent = missing.back().substr(0, slash);
+        if (made_folders_.count(parent)) break;
+        missing.push_back(std::move(parent));
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        const std::string native = gNativePath(*it);
+        struct stat st;
+        // one there already counts when it is a folder; a folder of this
+        // run that is gone is made again with its parents
+        if (mkdir(native.c_str(), 0777) != 0 &&
+            !(errno == EEXIST && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) &&
+            (errno != ENOENT || !gCreateDirectoryPath(it->c_str())))
+            return false;
+        made_folders_.insert(*it);
+    }
+    return true;
 }
 
 namespace {
@@ -169,8 +209,8 @@ bool IsInside(const std::u16string& inner, const std::u16string& outer) {
     return inner.size() >= outer.size() && inner.compare(0, outer.size(), outer) == 0;
 }
 
-std::u16string RealFolder(const std::u16string& path) {
-    const std::u16string real = gRealPath(path.c_str());
+std::u16string RealFolder(const std::u16string& path, CRealPathCache* real_paths) {
+    const std::u16string real = real_paths ? real_paths->Get(path) : gRealPath(path.c_str());
     return gWithPathSeparator(real.empty() ? path.c_str() : real.c_str());
 }
 

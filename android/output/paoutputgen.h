@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/membuffer.h"
@@ -143,6 +144,12 @@ public:
     void LinkControlSettingChains();
     void GenerateDocumentJavaFiles(int64_t document_index);
     void WriteManifest();
+    // Makes a folder of the generated project and its missing parents; a
+    // folder this run made or found is not looked at again (the generator
+    // alone writes into the project while it runs: one removed by anything
+    // else takes the files written into it along, and the next write into
+    // it fails with its message).
+    bool MakeOutputFolder(const std::u16string& folder);
 
     // --- operations shared with the class generator ---
     // "R." + folder + "." + name (A-Z lowered), with the application package
@@ -262,6 +269,9 @@ private:
     std::u16string project_;
     std::u16string android_;
     std::u16string src_, res_, assets_, libs_;
+    // The folders made or found by MakeOutputFolder in this run, without a
+    // separator at their end.
+    std::unordered_set<std::u16string> made_folders_;
     std::u16string plugin_res_;
     std::u16string app_package_;
     const CPrgElement* app_package_element_ = nullptr;

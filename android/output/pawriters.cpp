@@ -63,24 +63,30 @@ bool gWriteUtf8File(const char16_t* text, const char16_t* path, IMessageOuter* c
     };
     if (!text || !text[0]) return false;
     const std::string native = gNativePath(path);
-    if (access(native.c_str(), F_OK) == 0) {
-        report(103);
-        return false;
-    }
     CMemBuffer utf8;
     bool bad = false;
     int64_t n = 0;
     const char* bytes = gTextToUtf8(text, utf8, &bad, &n);
-    if (bad) report(66);
-    if (n <= 0) return false;
-    // Never replaces a file: one that appeared since the check is refused
-    // too. A failed write leaves no file behind. The generator empties the
-    // folder before every generation, so the file is not synced on its own.
-    if (!gWriteFileAtomic(native, bytes, size_t(n), AtomicWriteMode::kOutputNewOnly)) {
-        report(errno == EEXIST ? 103 : 104);
+    // A file that is there already is refused before the text is warned of;
+    // the exclusive write below finds it, so it is looked for first only
+    // when nothing is to be written.
+    if (n <= 0) {
+        if (access(native.c_str(), F_OK) == 0) report(103);
+        else if (bad) report(66);
         return false;
     }
-    return true;
+    // Never replaces a file. A failed write leaves no file behind. The
+    // generator empties the folder before every generation, so the file is
+    // not synced on its own.
+    const bool written = gWriteFileAtomic(native, bytes, size_t(n), AtomicWriteMode::kOutputNewOnly);
+    const int error = errno;
+    if (!written && error == EEXIST) {
+        report(103);
+        return false;
+    }
+    if (bad) report(66);
+    if (!written) report(104);
+    return written;
 }
 
 int32_t gDebugVersionCode(int64_t now_ticks) {

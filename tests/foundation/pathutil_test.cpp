@@ -191,6 +191,23 @@ protected:
     bool had_home_ = false;
 };
 
+// The cache of real paths answers what gRealPath answers, through a linked
+// folder, a link to a file, "." and ".." and for what does not resolve,
+// asked twice (the second time from the folder it resolved).
+TEST_F(DirectoryTest, RealPathCacheAnswersAsRealPath) {
+    MakeTree();
+    ASSERT_EQ(symlink(P("top/f1").c_str(), P("top/sub/to-f1").c_str()), 0);
+    ASSERT_EQ(symlink(P("missing").c_str(), P("top/dangling").c_str()), 0);
+    CRealPathCache cache;
+    const std::vector<u16string> paths = {
+        W("top/f1"), W("top/sub/f2"), W("top/link/keep"), W("top/sub/to-f1"), W("top/sub/../f1"), W("top/./f1"),
+        W("top/sub/."), W("top/sub/.."), W("top/sub/"), W("top/f1/"), W("top/missing"), W("top/dangling"),
+        W("top/link"), W("top\\sub\\f2"), u"/", u"/tmp", u"relative-file", u""};
+    for (int round = 0; round < 2; ++round)
+        for (const u16string& path : paths) EXPECT_EQ(cache.Get(path), gRealPath(path.c_str())) << U8(path);
+    EXPECT_EQ(cache.Get(W("top/link/keep")), gRealPath(W("outside/keep").c_str()));
+}
+
 TEST_F(DirectoryTest, CreateDirectoryPathMakesParentsButNotOverAFile) {
     EXPECT_TRUE(gCreateDirectoryPath(W("a/b/c/").c_str()));
     EXPECT_TRUE(Exists("a/b/c"));

@@ -69,10 +69,14 @@ public:
 };
 }  // namespace
 
-bool WriteGeneratedFile(const char16_t* path, std::vector<std::u16string>& messages) {
+bool WriteGeneratedText(const char16_t* text, const char16_t* path, std::vector<std::u16string>& messages) {
     MessageList list;
     IMessageOuter* sink = &list;
-    const bool written = gWriteUtf8File(u"public class A {}\n", path, &sink, nullptr);
+    const bool written = gWriteUtf8File(text, path, &sink, nullptr);
     messages = list.texts;
     return written;
+}
+
+bool WriteGeneratedFile(const char16_t* path, std::vector<std::u16string>& messages) {
+    return WriteGeneratedText(u"public class A {}\n", path, messages);
 }

@@ -32,6 +32,7 @@ bool SaveDebugInfo(const char16_t* path, int version);
 bool SaveObjectFile(const std::u16string& folder, int version);
 bool ExportPreviewSizes(const char16_t* path, int version);
 bool WriteGeneratedFile(const char16_t* path, std::vector<std::u16string>& messages);
+bool WriteGeneratedText(const char16_t* text, const char16_t* path, std::vector<std::u16string>& messages);
 const char16_t* gGetBuildMessageText(int32_t number);
 
 namespace {
@@ -212,6 +213,50 @@ TEST(SaveFaults, AGeneratedFileIsWholeOrAbsent) {
         EXPECT_EQ(ReadBytes(dir.Path("A.java")), "public class A {}\n");
         EXPECT_FALSE(WriteGeneratedFile(dir.UPath("A.java").c_str(), messages));
         EXPECT_EQ(messages, expected(103, dir));
+    }
+}
+
+// A generated text with a unit that is no character: a file already there
+// is refused (message 103) and the text is not warned of; else the warning
+// (66) comes first, then a failing write's message 104. A text that is left
+// with nothing to write writes no file.
+TEST(SaveFaults, AGeneratedBrokenTextIsWarnedOfOnlyWhenNoFileIsThere) {
+    const char16_t broken[] = {u'a', char16_t(0xD800), u'b', 0};
+    const char16_t nothing[] = {char16_t(0xDC00), 0};
+    struct BrokenCase {
+        const char* name;
+        const char16_t* text;
+        bool there;  // a file stands at the path already
+        AtomicWriteFault fault;
+        std::vector<int32_t> messages;
+        const char* written;  // the file's bytes afterwards, nullptr: no file
+    };
+    const BrokenCase cases[] = {
+        {"written", broken, false, AtomicWriteFault::kNone, {66}, "ab"},
+        {"a file there", broken, true, AtomicWriteFault::kNone, {103}, "before"},
+        {"a failing write", broken, false, AtomicWriteFault::kShortWrite, {66, 104}, nullptr},
+        {"nothing to write", nothing, false, AtomicWriteFault::kNone, {66}, nullptr},
+        {"nothing to write, a file there", nothing, true, AtomicWriteFault::kNone, {103}, "before"},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        if (c.there) std::ofstream(dir.Path("A.java"), std::ios::binary) << "before";
+        std::vector<std::u16string> messages, expected;
+        for (int32_t number : c.messages) {
+            std::u16string text;
+            gFormatWide(text, gGetBuildMessageText(number), dir.UPath("A.java").c_str());
+            expected.push_back(text);
+        }
+        bool written = false;
+        {
+            FaultGuard fault(c.fault);
+            written = WriteGeneratedText(c.text, dir.UPath("A.java").c_str(), messages);
+        }
+        EXPECT_EQ(written, !c.there && c.written != nullptr);
+        EXPECT_EQ(messages, expected);
+        if (c.written) EXPECT_EQ(ReadBytes(dir.Path("A.java")), c.written);
+        else EXPECT_TRUE(FolderEntries(dir.Path()).empty());
     }
 }
 
