@@ -23,21 +23,11 @@ void gRc4SetKey(RC4_STATE* state, const void* key, size_t n) {
 
 namespace {
 
-// Eight keystream bytes, the first in the lowest byte. Each step stores S[j]
-// before S[i]: the next step's load of S[i + 1] then seldom waits on a store
-// it might alias, which lets the steps overlap.
+// Eight keystream bytes, the first in the lowest byte.
 inline uint64_t Rc4Word(uint8_t* __restrict s, uint32_t& i, uint32_t& j) {
     uint64_t word = 0;
 #pragma GCC unroll 8
-    for (int b = 0; b < 8; ++b) {
-        i = (i + 1) & 0xFF;
-        const uint8_t si = s[i];
-        j = (j + si) & 0xFF;
-        const uint8_t sj = s[j];
-        s[j] = si;
-        s[i] = sj;
-        word |= uint64_t(s[(si + sj) & 0xFF]) << (8 * b);
-    }
+    for (int b = 0; b < 8; ++b) word |= uint64_t(gRc4Step(s, i, j)) << (8 * b);
     return word;
 }
 
@@ -62,14 +52,7 @@ void gRc4Crypt(void* buf, int64_t n, RC4_STATE* state) {
         }
         for (; k < n; ++k) p[k] ^= gRc4Step(s, i, j);
     } else {
-        for (; k < n; ++k) {
-            i = (i + 1) & 0xFF;
-            const uint8_t si = s[i];
-            j = (j + si) & 0xFF;
-            const uint8_t sj = s[j];
-            s[j] = si;
-            s[i] = sj;
-        }
+        for (; k < n; ++k) gRc4Step(s, i, j);  // the byte's load is left out
     }
     state->i = uint8_t(i);
     state->j = uint8_t(j);

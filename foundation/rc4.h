@@ -21,15 +21,17 @@ void gRc4Crypt(void* buf, int64_t n, RC4_STATE* state);
 // Runs the keystream n steps and stores its bytes in out.
 void gRc4Keystream(uint8_t* out, int64_t n, RC4_STATE* state);
 // One step of the keystream over a permutation of bytes or of wider
-// entries (i and j kept below 256): swaps and answers the next byte.
+// entries (i and j kept below 256): swaps and answers the next byte. S[j]
+// is stored before S[i]: the next step's load of S[i + 1] then seldom waits
+// on a store it might alias, which lets steps overlap.
 template <typename Entry>
 inline uint8_t gRc4Step(Entry* __restrict s, uint32_t& i, uint32_t& j) {
     i = (i + 1) & 0xFF;
     const Entry si = s[i];
     j = (j + si) & 0xFF;
     const Entry sj = s[j];
-    s[i] = sj;
     s[j] = si;
+    s[i] = sj;
     return uint8_t(s[(si + sj) & 0xFF]);
 }
 // gRc4Crypt for the few bytes of a field read (n >= 1, buf not null), made

@@ -483,13 +483,13 @@ TEST_F(DocFileTest, DocumentsSavedWithASharedKeystreamLoadBack) {
     EXPECT_EQ(first, third);
     EXPECT_TRUE(std::equal(first.begin() + 12, first.begin() + 268, second.begin() + 12));
     EXPECT_EQ(std::memcmp(first.data() + 12, state.s, 256), 0);
-    ASSERT_TRUE(LoadFromBytes(target, first).first);
-    ExpectSameDoc(source, target);
-    EXPECT_EQ(PlainGroup(source), PlainGroup(target));
-    CPrgDocData* other = new CPrgDocData;
-    ASSERT_TRUE(LoadFromBytes(other, second).first);
-    ExpectSameDoc(fresh, other);
-    other->Release();
+    for (const auto& [bytes, saved] : {std::pair{&first, source}, std::pair{&second, fresh}}) {
+        CPrgDocData* loaded = new CPrgDocData;
+        EXPECT_TRUE(LoadFromBytes(loaded, *bytes).first);
+        ExpectSameDoc(saved, loaded);
+        EXPECT_EQ(PlainGroup(saved), PlainGroup(loaded));
+        loaded->Release();
+    }
     fresh->Release();
     // without a shared keystream, a fresh state as Save makes
     CMemBuffer buffer;
