@@ -120,6 +120,8 @@ struct OutputNameRun {
     CUniqueStringArray registry{256 * 8};
     CMemBuffer owners{256 * 8};  // CPrgElement*, parallel to the registry
     std::vector<CPrgElement*> related;
+    // Every declaration, in the order the walks meet them.
+    std::vector<CPrgElement*> declarations;
 };
 
 OutputNameRun& RunOf(intptr_t arg) {
@@ -131,6 +133,13 @@ OutputNameRun& RunOf(intptr_t arg) {
 int ForgetName(void*, CPrgElement*, CPrgElementCompilingData* data, intptr_t, intptr_t) {
     if (data) data->output_name.Free();
     return PRG_WALK_CONTINUE;
+}
+
+// ForgetName, keeping the declaration for the passes after it.
+int ForgetAndKeepName(void* context, CPrgElement* element, CPrgElementCompilingData* data, intptr_t arg1,
+                      intptr_t arg2) {
+    RunOf(arg1).declarations.push_back(element);
+    return ForgetName(context, element, data, arg1, arg2);
 }
 
 int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t arg1, intptr_t) {
@@ -296,9 +305,17 @@ void gAssignOutputNames(CCompilePreprocessor& context) {
     OutputNameRun run;
     run.context = &context;
     intptr_t arg = reinterpret_cast<intptr_t>(&run);
-    context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, ForgetName);
-    context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, TakeUserName, arg);
-    context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, GenerateName, arg);
+    context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, ForgetAndKeepName, arg);
+    // The next two passes meet the same declarations in the same order (no
+    // pass adds, removes or moves one): they go over the list instead of
+    // walking every element again.
+    for (PrgWalkCallback pass : {TakeUserName, GenerateName}) {
+        for (size_t k = 0; k < run.declarations.size(); ++k) {
+            if (k + 8 < run.declarations.size()) __builtin_prefetch(run.declarations[k + 8]);
+            CPrgElement* element = run.declarations[k];
+            pass(&context, element, element->GetCompilingData(), arg, 0);
+        }
+    }
     context.walker.Walk(-1, PRG_WALK_PARSE_TREES, WriteFinalTexts);
     RecordDebugInfo(context);
 }
