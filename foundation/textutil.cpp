@@ -439,29 +439,37 @@ const char16_t* gEscapeText(const char16_t* first, const char16_t* last, CMemBuf
 }
 
 const char* gTextToUtf8(const char16_t* t, CMemBuffer& buf, bool* bad, int64_t* out_n) {
-    // the pairs stay, unpaired surrogates go
-    std::u16string clean;
+    // In one pass: the pairs stay, unpaired surrogates go.
+    const size_t n = gTextLen(t);
+    buf.Free();
+    auto* out = buf.Resize(int64_t(3 * n + 1));
+    size_t o = 0;
     bool skipped = false;
-    size_t n = gTextLen(t);
-    clean.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        char16_t c = t[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
-            clean += c;
-            clean += t[++i];
+        const uint32_t c = t[i];
+        if (c < 0x80) {
+            out[o++] = uint8_t(c);
+        } else if (c < 0x800) {
+            out[o++] = uint8_t(0xC0 | (c >> 6));
+            out[o++] = uint8_t(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+            const uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(t[++i]) - 0xDC00);
+            out[o++] = uint8_t(0xF0 | (cp >> 18));
+            out[o++] = uint8_t(0x80 | ((cp >> 12) & 0x3F));
+            out[o++] = uint8_t(0x80 | ((cp >> 6) & 0x3F));
+            out[o++] = uint8_t(0x80 | (cp & 0x3F));
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             skipped = true;
         } else {
-            clean += c;
+            out[o++] = uint8_t(0xE0 | (c >> 12));
+            out[o++] = uint8_t(0x80 | ((c >> 6) & 0x3F));
+            out[o++] = uint8_t(0x80 | (c & 0x3F));
         }
     }
-    std::string out = gUtf16ToUtf8(clean);
-    buf.Free();
-    buf.Append(out.data(), int64_t(out.size()));
-    char zero = 0;
-    buf.Append(&zero, 1);
+    out[o] = 0;
+    buf.Resize(int64_t(o + 1));
     if (bad) *bad = skipped;
-    if (out_n) *out_n = int64_t(out.size());
+    if (out_n) *out_n = int64_t(o);
     return reinterpret_cast<const char*>(buf.GetData());
 }
 

@@ -308,6 +308,23 @@ TEST(Encodings, Utf8BothWays) {
     EXPECT_EQ(std::string(gTextToUtf8(unpaired, buf, &bad, &n)), "ab");
     EXPECT_TRUE(bad);
     EXPECT_EQ(n, 2);
+    // every length of form, a pair at the very end, and surrogates out of order or cut off
+    const struct {
+        std::u16string text;
+        std::string utf8;
+        bool bad;
+    } cases[] = {
+        {u"\u007F\u0080\u07FF\u0800\uFFFF", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", false},
+        {u"x\U0010FFFF", "x\xF4\x8F\xBF\xBF", false},
+        {std::u16string{u'x', char16_t(0xDC00), char16_t(0xD800)}, "x", true},
+        {std::u16string{u'x', char16_t(0xDBFF)}, "x", true},
+        {u"", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(gTextToUtf8(c.text.c_str(), buf, &bad, &n)), c.utf8);
+        EXPECT_EQ(n, int64_t(c.utf8.size()));
+        EXPECT_EQ(bad, c.bad);
+    }
 
     CMemBuffer wide;
     // a stray byte and a 5-byte form are bad: one U+FFFD per byte
