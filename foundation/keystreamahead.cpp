@@ -17,18 +17,6 @@ inline void CpuRelax() {
 #endif
 }
 
-void XorBytes(uint8_t* __restrict p, const uint8_t* __restrict k, int64_t n) {
-    int64_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, p + x, 8);
-        std::memcpy(&b, k + x, 8);
-        a ^= b;
-        std::memcpy(p + x, &a, 8);
-    }
-    for (; x < n; ++x) p[x] ^= k[x];
-}
-
 }  // namespace
 
 CKeystreamAhead* CKeystreamAhead::Start(const RC4_STATE& state) {
@@ -93,7 +81,7 @@ void CKeystreamAhead::ApplySlow(uint8_t* p, int64_t n) {
         const int64_t in_chunk = position_ & (kChunkBytes - 1);
         const int64_t take = std::min({n, ready_ - position_, kChunkBytes - in_chunk});
         if (p) {
-            XorBytes(p, ring_ + (position_ & (kRingBytes - 1)), take);
+            gXorKeystream(p, ring_ + (position_ & (kRingBytes - 1)), take);
             p += take;
         }
         n -= take;

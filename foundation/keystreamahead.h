@@ -32,7 +32,7 @@ public:
         if (n <= 8 && n <= ready_ - position_ && in_chunk + n < kChunkBytes) {
             // The usual field: a few bytes inside the current chunk.
             const uint8_t* k = ring_ + (position_ & (kRingBytes - 1));
-            if (p) XorSmall(p, k, n);
+            if (p) gXorKeystream(p, k, n);
             // The helper wrote these bytes on another core: ask for them a
             // little before they are needed (never for bytes not yet made,
             // which would pull the helper's lines away from it).
@@ -48,24 +48,6 @@ public:
 
 private:
     static constexpr int64_t kPrefetchBytes = 512;
-
-    static void XorSmall(uint8_t* p, const uint8_t* k, int64_t n) {
-        if (n == 4) {
-            uint32_t a, b;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, k, 4);
-            a ^= b;
-            std::memcpy(p, &a, 4);
-        } else if (n == 8) {
-            uint64_t a, b;
-            std::memcpy(&a, p, 8);
-            std::memcpy(&b, k, 8);
-            a ^= b;
-            std::memcpy(p, &a, 8);
-        } else {
-            for (int64_t x = 0; x < n; ++x) p[x] ^= k[x];
-        }
-    }
 
     explicit CKeystreamAhead(const RC4_STATE& state);
     void ApplySlow(uint8_t* p, int64_t n);

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "foundation/textutil.h"
 #include "platform/fileio.h"
@@ -93,21 +95,9 @@ bool IsProtectedNative(const std::string& path) {
 
 // Sorted names of a directory stream (without "." and "..").
 bool ReadNames(int dirfd, std::vector<std::string>& names) {
-    int fd = dup(dirfd);
-    if (fd < 0) return false;
-    DIR* d = fdopendir(fd);
-    if (!d) {
-        close(fd);
-        return false;
-    }
-    errno = 0;
-    while (dirent* e = readdir(d)) {
-        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
-        names.push_back(e->d_name);
-    }
-    bool ok = errno == 0;
-    closedir(d);
-    std::sort(names.begin(), names.end());
+    std::vector<FOLDER_ENTRY> entries;
+    const bool ok = gReadFolderEntries(dirfd, entries);
+    for (FOLDER_ENTRY& entry : entries) names.push_back(std::move(entry.name));
     return ok;
 }
 
@@ -429,6 +419,29 @@ bool gPathExists(const char16_t* path) {
     std::string p = StripTrailingSeparators(Native(path));
     struct stat st;
     return !p.empty() && stat(p.c_str(), &st) == 0;
+}
+
+bool gReadFolderEntries(int dirfd, std::vector<FOLDER_ENTRY>& entries) {
+    entries.clear();
+    if (lseek(dirfd, 0, SEEK_SET) != 0) return false;
+    constexpr size_t kBufferBytes = 32768;
+    const std::unique_ptr<char[]> buffer(new char[kBufferBytes]);
+    for (;;) {
+        const ssize_t n = getdents64(dirfd, buffer.get(), kBufferBytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        for (ssize_t at = 0; at < n;) {
+            dirent64 entry;
+            std::memcpy(&entry, buffer.get() + at, offsetof(dirent64, d_name));
+            const char* name = buffer.get() + at + offsetof(dirent64, d_name);
+            at += entry.d_reclen;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            entries.push_back(FOLDER_ENTRY{name, entry.d_type});
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    return true;
 }
 
 std::u16string gRealPath(const char16_t* path) {

@@ -61,6 +61,17 @@ const char16_t* gGetCommandLineProgramDir(const char16_t* cmd, CMemBuffer& buf);
 bool gPathExists(const char16_t* path);
 // The real path of a file or folder (every link and "." or ".." resolved);
 // "" for an empty path or one that does not resolve.
+// One entry of a folder listing: its name and the type the listing gives
+// (DT_UNKNOWN, 0, where the file system gives none).
+struct FOLDER_ENTRY {
+    std::string name;
+    unsigned char type = 0;
+    bool operator<(const FOLDER_ENTRY& other) const { return name < other.name; }
+};
+// The entries of an open folder, read from its start, "." and ".." left
+// out, in byte order of their names; false when it cannot be read.
+bool gReadFolderEntries(int dirfd, std::vector<FOLDER_ENTRY>& entries);
+
 std::u16string gRealPath(const char16_t* path);
 // gRealPath for the many paths of one build, most of them in a few folders:
 // each folder is resolved once, and a file that is no link itself is its

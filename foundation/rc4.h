@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct RC4_STATE {
     uint8_t s[256];
@@ -42,6 +43,28 @@ inline void gRc4CryptInline(uint8_t* __restrict p, int64_t n, RC4_STATE* state) 
     for (int64_t k = 0; k < n; ++k) p[k] ^= gRc4Step(state->s, i, j);
     state->i = i;
     state->j = j;
+}
+// XORs n keystream bytes k into p (a fixed small n becomes one or two moves).
+__attribute__((always_inline)) inline void gXorKeystream(uint8_t* __restrict p, const uint8_t* __restrict k,
+                                                         int64_t n) {
+    for (; n >= 8; n -= 8, p += 8, k += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, k, 8);
+        a ^= b;
+        std::memcpy(p, &a, 8);
+    }
+    if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, k, 4);
+        a ^= b;
+        std::memcpy(p, &a, 4);
+        n -= 4;
+        p += 4;
+        k += 4;
+    }
+    for (; n > 0; --n) *p++ ^= *k++;
 }
 // Advances the keystream n bytes without output.
 inline void gRc4Skip(int64_t n, RC4_STATE* state) { gRc4Crypt(nullptr, n, state); }

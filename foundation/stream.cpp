@@ -54,7 +54,7 @@ void CBaseStream::CryptSlow(uint8_t* p, int64_t n) {
     const int64_t left = keys_end_ - keys_at_;
     if (left > 0) {
         if (p) {
-            XorKeys(p, keys_ + keys_at_, left);
+            gXorKeystream(p, keys_ + keys_at_, left);
             p += left;
         }
         n -= left;
@@ -63,7 +63,7 @@ void CBaseStream::CryptSlow(uint8_t* p, int64_t n) {
     if (shared_) {
         // the rest straight from the shared keystream, and a block after it
         const uint8_t* keys = shared_->Reach(shared_at_ + n + kKeyBlock) + shared_at_;
-        if (p) XorKeys(p, keys, n);
+        if (p) gXorKeystream(p, keys, n);
         std::memcpy(keys_, keys + n, kKeyBlock);
         shared_at_ += n + kKeyBlock;
         keys_end_ = kKeyBlock;
@@ -79,7 +79,7 @@ void CBaseStream::CryptSlow(uint8_t* p, int64_t n) {
     if (n == 0) return;
     gRc4Keystream(keys_, kKeyBlock, state);
     keys_end_ = kKeyBlock;
-    if (p) XorKeys(p, keys_, n);
+    if (p) gXorKeystream(p, keys_, n);
     keys_at_ = int32_t(n);
 }
 

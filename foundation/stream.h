@@ -80,7 +80,7 @@ protected:
     __attribute__((always_inline)) void Crypt(uint8_t* p, int64_t n) {
         if (n <= 0) return;
         if (n <= keys_end_ - keys_at_) {
-            if (p) XorKeys(p, keys_ + keys_at_, n);
+            if (p) gXorKeystream(p, keys_ + keys_at_, n);
             keys_at_ += int32_t(n);
             return;
         }
@@ -94,27 +94,6 @@ protected:
 private:
     static constexpr int32_t kKeyBlock = 512;
 
-    __attribute__((always_inline)) static void XorKeys(uint8_t* __restrict p, const uint8_t* __restrict k,
-                                                       int64_t n) {
-        for (; n >= 8; n -= 8, p += 8, k += 8) {
-            uint64_t a, b;
-            std::memcpy(&a, p, 8);
-            std::memcpy(&b, k, 8);
-            a ^= b;
-            std::memcpy(p, &a, 8);
-        }
-        if (n >= 4) {
-            uint32_t a, b;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, k, 4);
-            a ^= b;
-            std::memcpy(p, &a, 4);
-            n -= 4;
-            p += 4;
-            k += 4;
-        }
-        for (; n > 0; --n) *p++ ^= *k++;
-    }
     void CryptSlow(uint8_t* p, int64_t n);
 
     CMemBuffer cipher_;

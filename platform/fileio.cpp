@@ -156,9 +156,8 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
 CAtomicFileSeries::~CAtomicFileSeries() { DropSpare(); }
 
 void CAtomicFileSeries::DropSpare() {
-    if (spare_fd_ < 0) return;
-    close(spare_fd_);
-    unlink(spare_path_.c_str());
+    if (spare_fd_ >= 0) close(spare_fd_);
+    if (!spare_path_.empty()) unlink(spare_path_.c_str());
     spare_fd_ = -1;
     spare_path_.clear();
 }
@@ -205,16 +204,13 @@ bool CAtomicFileSeries::Write(const std::string& native_path, const void* data, 
         close(spare_fd_);
         spare_fd_ = open(spare_path_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         struct stat st;
-        if (spare_fd_ < 0 || fstat(spare_fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-            if (spare_fd_ >= 0) close(spare_fd_);
-            spare_fd_ = -1;
-            unlink(spare_path_.c_str());
-            spare_path_.clear();
-        }
+        if (spare_fd_ < 0 || fstat(spare_fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) DropSpare();
         return true;
     }
     // No file to trade names with, or a file system that cannot: the
-    // temporary file takes the name as gWriteFileAtomic's does.
+    // temporary file takes the name as gWriteFileAtomic's does. A rename
+    // that fails for any other reason than another file system leaves the
+    // temporary file in doubt (it may be gone): the next save makes another.
     const int exchange_error = errno;
     if (exchange_error == ENOENT || exchange_error == EINVAL || exchange_error == ENOSYS) {
         if (rename(spare_path_.c_str(), native_path.c_str()) == 0) {
@@ -223,7 +219,12 @@ bool CAtomicFileSeries::Write(const std::string& native_path, const void* data, 
             spare_path_.clear();
             return true;
         }
-        if (errno != EXDEV) return false;
+        if (errno != EXDEV) {
+            const int rename_error = errno;
+            DropSpare();
+            errno = rename_error;
+            return false;
+        }
     } else if (exchange_error != EXDEV) {
         return false;
     }

@@ -60,41 +60,11 @@ void WriteGenFileStatus(const struct stat& st, CGenRecordBytes& out) {
     out.U64(uint64_t(st.st_dev));
 }
 
-// One entry of a folder: its name and the type the folder listing gives
-// (DT_UNKNOWN where the file system gives none).
-struct GenFolderEntry {
-    std::string name;
-    unsigned char type = DT_UNKNOWN;
-    bool operator<(const GenFolderEntry& other) const { return name < other.name; }
-};
+using GenFolderEntry = FOLDER_ENTRY;
 
 // A folder below an open one (or at a path, with AT_FDCWD), opened for its
 // entries; never through a link.
 constexpr int kGenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// The entries of a folder just opened, in byte order of their names; false
-// when it cannot be read.
-bool ReadGenFolderEntries(int fd, std::vector<GenFolderEntry>& entries) {
-    entries.clear();
-    constexpr size_t kBufferBytes = 32768;
-    const std::unique_ptr<char[]> buffer(new char[kBufferBytes]);
-    for (;;) {
-        const ssize_t n = getdents64(fd, buffer.get(), kBufferBytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        for (ssize_t at = 0; at < n;) {
-            dirent64 entry;
-            std::memcpy(&entry, buffer.get() + at, offsetof(dirent64, d_name));
-            const char* name = buffer.get() + at + offsetof(dirent64, d_name);
-            at += entry.d_reclen;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-            entries.push_back(GenFolderEntry{name, entry.d_type});
-        }
-    }
-    std::sort(entries.begin(), entries.end());
-    return true;
-}
 
 void StampGenTreeIn(int folder, const std::string& relative, int depth, CGenRecordBytes& out);
 
@@ -111,7 +81,7 @@ void StampGenOpenedFolder(int sub, const std::string& relative, int depth, CGenR
 
 void StampGenTreeIn(int folder, const std::string& relative, int depth, CGenRecordBytes& out) {
     std::vector<GenFolderEntry> entries;
-    if (depth > kGenTreeMaxDepth || !ReadGenFolderEntries(folder, entries)) {
+    if (depth > kGenTreeMaxDepth || !gReadFolderEntries(folder, entries)) {
         out.U32(kGenEntryUnreadable);
         return;
     }
@@ -222,7 +192,7 @@ void gStampGenNames(const std::u16string& folder, CGenRecordBytes& out) {
     const std::string native = WithoutTrailingSeparator(folder);
     const int fd = native.empty() ? -1 : open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::vector<GenFolderEntry> entries;
-    if (fd < 0 || !ReadGenFolderEntries(fd, entries)) {
+    if (fd < 0 || !gReadFolderEntries(fd, entries)) {
         if (fd >= 0) close(fd);
         out.U32(kGenEntryMissing);
         return;
@@ -647,8 +617,8 @@ bool CopyGenFolder(int from, int to, const char* name, const std::string& to_pat
 bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::string& relative, int depth,
                    GenCopyWalk& walk) {
     std::vector<GenFolderEntry> names, present;
-    if (depth > kGenTreeMaxDepth || !ReadGenFolderEntries(from, names) ||
-        (walk.refresh && !ReadGenFolderEntries(to, present)))
+    if (depth > kGenTreeMaxDepth || !gReadFolderEntries(from, names) ||
+        (walk.refresh && !gReadFolderEntries(to, present)))
         return false;
     // What the copy holds and the source does not goes first.
     for (const GenFolderEntry& entry : present)

@@ -309,13 +309,8 @@ void gAssignOutputNames(CCompilePreprocessor& context) {
     // The next two passes meet the same declarations in the same order (no
     // pass adds, removes or moves one): they go over the list instead of
     // walking every element again.
-    for (PrgWalkCallback pass : {TakeUserName, GenerateName}) {
-        for (size_t k = 0; k < run.declarations.size(); ++k) {
-            if (k + 8 < run.declarations.size()) __builtin_prefetch(run.declarations[k + 8]);
-            CPrgElement* element = run.declarations[k];
-            pass(&context, element, element->GetCompilingData(), arg, 0);
-        }
-    }
+    for (PrgWalkCallback pass : {TakeUserName, GenerateName})
+        for (CPrgElement* element : run.declarations) pass(&context, element, element->GetCompilingData(), arg, 0);
     context.walker.Walk(-1, PRG_WALK_PARSE_TREES, WriteFinalTexts);
     RecordDebugInfo(context);
 }
