@@ -174,7 +174,8 @@ bool CAtomicFileSeries::Write(const std::string& native_path, const void* data, 
     // Trading names with a folder would move the folder aside, where a
     // rename refuses: refuse as well.
     struct stat target;
-    if (lstat(native_path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+    const bool exists = lstat(native_path.c_str(), &target) == 0;
+    if (exists && S_ISDIR(target.st_mode)) {
         errno = EISDIR;
         return false;
     }
@@ -183,13 +184,24 @@ bool CAtomicFileSeries::Write(const std::string& native_path, const void* data, 
         const int fd = mkostemp(tmp.data(), O_CLOEXEC);
         if (fd < 0) return false;
         spare_fd_ = fd;
+        spare_mode_ = 0600;
         spare_path_ = std::move(tmp);
     }
-    GiveSavedFileMode(spare_fd_, native_path);
+    // The replaced file's mode; a plain file's is known already, and the
+    // temporary file mostly has it from the file it last traded names with.
+    if (exists && S_ISREG(target.st_mode)) {
+        const mode_t mode = target.st_mode & 07777;
+        if (mode != spare_mode_ && fchmod(spare_fd_, mode) == 0) spare_mode_ = mode;
+    } else {
+        GiveSavedFileMode(spare_fd_, native_path);
+        spare_mode_ = mode_t(-1);
+    }
     int error = 0;
     bool ok = WriteWholeFromStart(spare_fd_, data, n, error);
-    if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
-    else if (ok && fsync(spare_fd_) != 0) ok = false, error = errno;
+    if (ok && sync_ == Sync::kEachFile) {
+        if (FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
+        else if (fsync(spare_fd_) != 0) ok = false, error = errno;
+    }
     if (ok && FaultAt(AtomicWriteFault::kFlush)) ok = false, error = EIO;
     if (ok && FaultAt(AtomicWriteFault::kRename)) ok = false, error = EIO;
     if (!ok) {
@@ -205,6 +217,7 @@ bool CAtomicFileSeries::Write(const std::string& native_path, const void* data, 
         spare_fd_ = open(spare_path_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         struct stat st;
         if (spare_fd_ < 0 || fstat(spare_fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) DropSpare();
+        else spare_mode_ = st.st_mode & 07777;
         return true;
     }
     // No file to trade names with, or a file system that cannot: the

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/types.h>
+
 // UTF-16 path to a native UTF-8 path; every '\' becomes '/'.
 std::string gNativePath(const char16_t* path);
 std::string gNativePath(const std::u16string& path);
@@ -26,7 +28,11 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
 
 // Saves a series of stored files as gWriteFileAtomic(kReplace) saves each:
 // the new bytes go to a temporary file in the same file system, which is
-// flushed and synced and then takes the file's name in one step. The
+// flushed and synced and then takes the file's name in one step. Files
+// that carry a check of their own, which their reader tests before it
+// trusts a byte (compile caches), may skip the sync: a crash can then
+// leave such a file torn, and its reader rejects it and builds it again.
+// A failed save still leaves the old file whole either way. The
 // series keeps one temporary file for all its saves: it trades names with
 // the file it replaces, so that it then holds the replaced bytes, and the
 // next save writes over those. Replacing files thus makes and frees no
@@ -35,7 +41,8 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
 // temporary file is made anew instead. Ending the series removes it.
 class CAtomicFileSeries {
 public:
-    CAtomicFileSeries() = default;
+    enum class Sync { kEachFile, kNone };
+    explicit CAtomicFileSeries(Sync sync = Sync::kEachFile) : sync_(sync) {}
     ~CAtomicFileSeries();
     CAtomicFileSeries(const CAtomicFileSeries&) = delete;
     CAtomicFileSeries& operator=(const CAtomicFileSeries&) = delete;
@@ -47,7 +54,9 @@ public:
 private:
     void DropSpare();
 
+    Sync sync_;
     int spare_fd_ = -1;
+    mode_t spare_mode_ = 0;  // the temporary file's permission bits
     std::string spare_path_;
 };
 

@@ -97,7 +97,9 @@ public:
         return file_scratch_;
     }
     // The run's object files are saved as one series (one temporary file
-    // for all of them), which ends with the run.
+    // for all of them), which ends with the run. They are not synced: each
+    // ends in a check word over all its bytes that the reader tests first,
+    // so a file a crash leaves torn is only pre-processed again.
     CAtomicFileSeries& GetFileSeries() { return file_series_; }
     // The keystream the documents in the run's object files are enciphered
     // with: one freshly made state for the run (null when no random bytes
@@ -114,7 +116,7 @@ private:
     uint64_t signature_[2] = {0, 0};
     CMemBuffer data_scratch_{1 << 16};
     CMemBuffer file_scratch_{1 << 16};
-    CAtomicFileSeries file_series_;
+    CAtomicFileSeries file_series_{CAtomicFileSeries::Sync::kNone};
     std::unique_ptr<CRc4SharedKeystream> document_keys_;
     bool document_keys_tried_ = false;
 };

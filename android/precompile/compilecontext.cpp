@@ -6,9 +6,72 @@
 #include "progdoc/vocabulary.h"
 #include "platform/wtext.h"
 
+namespace {
+
+// The walk that makes the list of declarations: each element called back
+// for is listed. A walk cut short (an element's children skipped, or the
+// walk stopped) leaves the list unfinished.
+struct DeclarationCollector {
+    PrgWalkCallback callback;
+    void* context;
+    std::vector<CPrgElement*>* declarations;
+    bool whole = true;
+};
+
+int CollectDeclaration(void* collector_pointer, CPrgElement* element, CPrgElementCompilingData* data, intptr_t arg1,
+                       intptr_t arg2) {
+    auto& collector = *static_cast<DeclarationCollector*>(collector_pointer);
+    collector.declarations->push_back(element);
+    const int answer = collector.callback(collector.context, element, data, arg1, arg2);
+    if (answer == PRG_WALK_SKIP || answer == PRG_WALK_STOP) collector.whole = false;
+    return answer;
+}
+
+bool IsBelow(const CPrgElement* element, const CPrgElement* ancestor) {
+    for (const CPrgElementGroup* group = element->GetParentGroup(); group;) {
+        const CPrgElement* parent = group->GetParentElement();
+        if (parent == ancestor) return true;
+        group = parent ? parent->GetParentGroup() : nullptr;
+    }
+    return false;
+}
+
+}  // namespace
+
+void PRG_ELEMENT_WALK_CONTEXT::BeginDeclarationList() const {
+    list_state_ = ListState::kCollect;
+    declarations_.clear();
+}
+
+void PRG_ELEMENT_WALK_CONTEXT::EndDeclarationList() const {
+    list_state_ = ListState::kOff;
+    declarations_.clear();
+    declarations_.shrink_to_fit();
+}
+
+bool PRG_ELEMENT_WALK_CONTEXT::WalkListedDeclarations(PrgWalkCallback callback, intptr_t arg1, intptr_t arg2) const {
+    for (size_t i = 0; i < declarations_.size(); ++i) {
+        CPrgElement* element = declarations_[i];
+        const int answer = callback(context, element, element->GetCompilingData(), arg1, arg2);
+        if (answer == PRG_WALK_STOP) return true;
+        if (answer == PRG_WALK_SKIP)
+            while (i + 1 < declarations_.size() && IsBelow(declarations_[i + 1], element)) ++i;
+    }
+    return false;
+}
+
 bool PRG_ELEMENT_WALK_CONTEXT::Walk(int32_t kind, uint32_t flags, PrgWalkCallback callback, intptr_t arg1,
                                     intptr_t arg2) const {
     if (!documents || !callback) return false;
+    const bool over_declarations = kind == -1 && flags == PRG_WALK_DECLARATIONS_ONLY;
+    if (over_declarations && list_state_ == ListState::kListed && list_skip_restored_ == skip_restored)
+        return WalkListedDeclarations(callback, arg1, arg2);
+    DeclarationCollector collector{callback, context, &declarations_};
+    const bool collect = over_declarations && list_state_ == ListState::kCollect;
+    if (collect) {
+        declarations_.clear();
+        callback = CollectDeclaration;
+    }
     PRG_ELEMENT_WALKER walker;
     walker.callback = callback;
     walker.context = context;
@@ -16,7 +79,13 @@ bool PRG_ELEMENT_WALK_CONTEXT::Walk(int32_t kind, uint32_t flags, PrgWalkCallbac
     walker.flags = flags;
     walker.arg1 = arg1;
     walker.arg2 = arg2;
-    return gWalkDocumentElements(*documents, walker, skip_restored);
+    if (collect) walker.context = &collector;
+    const bool stopped = gWalkDocumentElements(*documents, walker, skip_restored);
+    if (collect && collector.whole) {
+        list_state_ = ListState::kListed;
+        list_skip_restored_ = skip_restored;
+    }
+    return stopped;
 }
 
 CCompilePreprocessor::CCompilePreprocessor(ICompileHelper* compiler, const TARGET_LANGUAGE_DESC* target,

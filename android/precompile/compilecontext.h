@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "android/precompile/messageouter.h"
 #include "android/precompile/outputnames.h"
@@ -78,6 +79,24 @@ struct PRG_ELEMENT_WALK_CONTEXT {
     // only); flags: PRG_WALK_* bits. The callback gets the context as its
     // first argument. True when a callback stopped the walk.
     bool Walk(int32_t kind, uint32_t flags, PrgWalkCallback callback, intptr_t arg1 = 0, intptr_t arg2 = 0) const;
+
+    // From BeginDeclarationList to EndDeclarationList the first walk over
+    // the declarations (kind -1, flags PRG_WALK_DECLARATIONS_ONLY) lists
+    // the declarations it calls back for, and the later ones call back for
+    // the listed ones instead of walking every element again. The caller
+    // makes sure that meanwhile no pass adds, removes or moves a
+    // declaration. A callback's PRG_WALK_SKIP skips the listed elements
+    // below the element, PRG_WALK_STOP ends the walk, as in a walk.
+    void BeginDeclarationList() const;
+    void EndDeclarationList() const;
+
+private:
+    bool WalkListedDeclarations(PrgWalkCallback callback, intptr_t arg1, intptr_t arg2) const;
+
+    enum class ListState { kOff, kCollect, kListed };
+    mutable ListState list_state_ = ListState::kOff;
+    mutable bool list_skip_restored_ = false;
+    mutable std::vector<CPrgElement*> declarations_;
 };
 
 class CCompilePreprocessor : public CCommonBase {

@@ -283,14 +283,23 @@ int RecordName(void* info, CPrgElement* element, CPrgElementCompilingData* data,
     return PRG_WALK_CONTINUE;
 }
 
-void RecordDebugInfo(CCompilePreprocessor& context) {
+// The declarations met are those of every document, in list order, when
+// the walk skipped no document: each document's are then taken from them.
+void RecordDebugInfo(CCompilePreprocessor& context, const OutputNameRun& run) {
     CPrgGroupDebugInfoObject* debug_info = context.start_up ? context.start_up->debug_info : nullptr;
     CPrgDocList* documents = context.documents;
     if (!debug_info || !documents) return;
+    const bool listed = !context.walker.skip_restored;
+    size_t next = 0;
     for (int64_t d = 0; d < documents->GetCount(); ++d) {
         PRG_DOC_ENTRY* entry = documents->GetAt(d);
         CPrgDebugInfo* info = debug_info->GetDocumentDebugInfo(entry->GetPath());
         if (!info || !entry->doc) continue;
+        if (listed) {
+            for (; next < run.declarations.size() && run.declarations[next]->GetDocument() == entry->doc; ++next)
+                RecordName(info, run.declarations[next], run.declarations[next]->GetCompilingData(), 0, 0);
+            continue;
+        }
         PRG_ELEMENT_WALKER walker;
         walker.callback = RecordName;
         walker.context = info;
@@ -312,5 +321,5 @@ void gAssignOutputNames(CCompilePreprocessor& context) {
     for (PrgWalkCallback pass : {TakeUserName, GenerateName})
         for (CPrgElement* element : run.declarations) pass(&context, element, element->GetCompilingData(), arg, 0);
     context.walker.Walk(-1, PRG_WALK_PARSE_TREES, WriteFinalTexts);
-    RecordDebugInfo(context);
+    RecordDebugInfo(context, run);
 }

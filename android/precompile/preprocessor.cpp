@@ -246,11 +246,16 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
     // renamed: type and class names are looked up in an index of the run's
     // classes instead of over every document.
     CPrgDocListClassIndexScope class_index(documents);
+    // Nor does any declaration come, go or move until the statement lines
+    // are checked (a loop may add its variable): the walks over the
+    // declarations go over a list of them after the first.
+    walker.BeginDeclarationList();
     walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.member_types);
     walker.Walk(PRG_CLASS, 0, passes.base_classes);
     walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.member_attributes);
     walker.Walk(PRG_CLASS, 0, passes.method_overrides);
     walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.object_restrictions);
+    walker.EndDeclarationList();
     CheckStatementLines(*this);
     walker.Walk(PRG_COMMENT, PRG_WALK_ALLOW_REMOVE, passes.top_level_inline_code);
     walker.Walk(-1, PRG_WALK_PARSE_TREES, passes.reference_marking);
@@ -263,11 +268,15 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
 
     // 5. to 10.
     passes.remove_unused_library_classes(*this);
+    // From the start-up check to the removal of compile-time attributes no
+    // declaration comes, goes or moves either.
+    walker.BeginDeclarationList();
     walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.start_up, reinterpret_cast<intptr_t>(start_up));
     walker.Walk(-1, PRG_WALK_PARSE_TREES, passes.constant_class_types);
     walker.Walk(PRG_CLASS, 0, passes.rename_class_init_cleanup);
     passes.output_names(*this);
     walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, passes.compile_time_attributes);
+    walker.EndDeclarationList();
     passes.prune_empty_documents(*this);
 
     // 11.

@@ -233,6 +233,73 @@ TEST_F(PreprocessorTest, ClassCheckAnswers) {
     EXPECT_EQ(cls->GetParentGroup(), &documents.GetAt(0)->doc->GetRootGroup());
 }
 
+// Answers a walk's callback gives per element text (PRG_WALK_CONTINUE for
+// any other), and the texts called back for.
+struct AnsweringWalk {
+    std::vector<std::pair<std::u16string, int>> answers;
+    std::vector<std::u16string> met;
+};
+
+int AnswerAndRecord(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t arg1, intptr_t) {
+    auto& walk = *reinterpret_cast<AnsweringWalk*>(arg1);
+    walk.met.push_back(element->GetText());
+    for (const auto& [text, answer] : walk.answers)
+        if (text == element->GetText()) return answer;
+    return PRG_WALK_CONTINUE;
+}
+
+// Walks over the declarations between the two calls answer as walks do:
+// the same elements in the same order, a skip leaves out what is below the
+// element, a stop ends the walk; they go over a list once the first walk
+// met every declaration, and walk again once the list ends.
+TEST_F(PreprocessorTest, ListedDeclarationWalksAnswerAsWalks) {
+    const Names declarations = {u"pa", u"甲", u"常", u"方法", u"参", u"pb", u"乙", u"量"};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::u16string, int>> answers;
+        Names met;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"every one", {}, declarations, false},
+        {"a class skipped", {{u"甲", PRG_WALK_SKIP}}, {u"pa", u"甲", u"pb", u"乙", u"量"}, false},
+        {"a method skipped", {{u"方法", PRG_WALK_SKIP}}, {u"pa", u"甲", u"常", u"方法", u"pb", u"乙", u"量"}, false},
+        {"stopped", {{u"参", PRG_WALK_STOP}}, {u"pa", u"甲", u"常", u"方法", u"参"}, true},
+    };
+    auto walk = [&](const Case& c) {
+        AnsweringWalk answering{c.answers, {}};
+        const bool stopped = context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, AnswerAndRecord,
+                                                 reinterpret_cast<intptr_t>(&answering));
+        EXPECT_EQ(stopped, c.stopped);
+        EXPECT_EQ(answering.met, c.met);
+    };
+    context.walker.documents = &documents;
+    // A first walk cut short lists nothing: each case walks first, then
+    // (listed after a whole walk) from the list.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.walker.BeginDeclarationList();
+        walk(c);
+        walk(cases[0]);
+        walk(c);
+        context.walker.EndDeclarationList();
+    }
+    // The list is what the later walks go over ...
+    context.walker.BeginDeclarationList();
+    walk(cases[0]);
+    CPrgElement* added = AddRoot(documents.GetAt(1)->doc, PRG_CLASS, u"丙");
+    walk(cases[0]);
+    // ... but not when restored documents are skipped where they were not
+    documents.GetAt(1)->doc->SetFlagWord(documents.GetAt(1)->doc->GetFlagWord() | PRG_DOC_EXCLUDED);
+    context.walker.skip_restored = true;
+    walk({"restored skipped", {}, {u"pa", u"甲", u"常", u"方法", u"参"}, false});
+    context.walker.skip_restored = false;
+    context.walker.EndDeclarationList();
+    Names with_added = declarations;
+    with_added.push_back(added->GetText());
+    walk({"after the list", {}, with_added, false});
+}
+
 TEST_F(PreprocessorTest, TheAnswerComesFromTheErrorCount) {
     int rebuild = 1;
     recorder.report_in_methods = 6;  // a warning

@@ -45,6 +45,8 @@ struct SavedFile {
     const char* name;
     std::string file;  // relative to the temporary folder
     std::function<bool(const CTempDir&, int version)> save;
+    // false for files that carry their own check word and are not synced
+    bool synced = true;
 };
 
 class FaultGuard {
@@ -122,9 +124,8 @@ std::vector<SavedFile> SavedFiles() {
                      }});
     // an object file of the compile cache: its writer answers the failure,
     // the build goes on without the cache
-    files.push_back({"compile cache object file", "obj/doc.q.qobj", [](const CTempDir& dir, int version) {
-                         return SaveObjectFile(dir.UPath(), version);
-                     }});
+    files.push_back({"compile cache object file", "obj/doc.q.qobj",
+                     [](const CTempDir& dir, int version) { return SaveObjectFile(dir.UPath(), version); }, false});
     files.push_back({"preview-size export", "sizes.txt", [](const CTempDir& dir, int version) {
                          return ExportPreviewSizes(dir.UPath("sizes.txt").c_str(), version);
                      }});
@@ -153,6 +154,7 @@ TEST(SaveFaults, EveryFailingStepKeepsThePreviousFileAndReportsTheFailure) {
         std::string folder = std::filesystem::path(path).parent_path().string();
         std::vector<std::string> entries = FolderEntries(folder);
         for (const Step& step : kSteps) {
+            if (step.fault == AtomicWriteFault::kSync && !saved.synced) continue;
             SCOPED_TRACE(step.name);
             {
                 FaultGuard fault(step.fault);
@@ -279,7 +281,7 @@ TEST(SaveFaults, AWriteOfANewFileNeverReplacesOne) {
 // and the file behind a link keep their bytes, a folder is refused, a
 // failing step keeps the old file, and when the series ends nothing but the
 // saved files is left.
-TEST(SaveFaults, ASeriesOfSavesTradesOneTemporaryFile) {
+void CheckSeriesOfSaves(CAtomicFileSeries::Sync sync) {
     CTempDir dir;
     std::filesystem::create_directory(dir.Path("sub"));
     auto put = [&](const std::string& name, const std::string& bytes) {
@@ -292,6 +294,8 @@ TEST(SaveFaults, ASeriesOfSavesTradesOneTemporaryFile) {
     put("a.qobj", "old a");
     chmod(dir.Path("a.qobj").c_str(), 0640);
     put("sub/b.qobj", "old b, longer than what replaces it");
+    chmod(dir.Path("sub/b.qobj").c_str(), 0604);
+    const mode_t b_mode = 0604;
     put("linked.qobj", "old linked");
     ASSERT_EQ(link(dir.Path("linked.qobj").c_str(), dir.Path("other-name").c_str()), 0);
     put("victim", "behind the link");
@@ -300,7 +304,7 @@ TEST(SaveFaults, ASeriesOfSavesTradesOneTemporaryFile) {
     const std::vector<std::string> top = {"a.qobj", "folder.qobj", "link.qobj", "linked.qobj", "new.qobj", "other-name",
                                           "sub", "victim"};
     {
-        CAtomicFileSeries series;
+        CAtomicFileSeries series(sync);
         const ino_t a_before = inode("a.qobj");
         ASSERT_TRUE(series.Write(dir.Path("a.qobj"), "new a", 5));
         EXPECT_EQ(ReadBytes(dir.Path("a.qobj")), "new a");
@@ -311,6 +315,9 @@ TEST(SaveFaults, ASeriesOfSavesTradesOneTemporaryFile) {
         ASSERT_TRUE(series.Write(dir.Path("sub/b.qobj"), "new b", 5));
         EXPECT_EQ(ReadBytes(dir.Path("sub/b.qobj")), "new b");
         EXPECT_EQ(inode("sub/b.qobj"), a_before);
+        // each file keeps its own mode, whichever file the inode held before
+        ASSERT_EQ(stat(dir.Path("sub/b.qobj").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, b_mode);
         EXPECT_EQ(ReadBytes(dir.Path("a.qobj")), "new a");
 
         ASSERT_TRUE(series.Write(dir.Path("linked.qobj"), "new linked", 10));
@@ -331,6 +338,7 @@ TEST(SaveFaults, ASeriesOfSavesTradesOneTemporaryFile) {
         EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder.qobj")));
 
         for (const Step& step : kSteps) {
+            if (step.fault == AtomicWriteFault::kSync && sync == CAtomicFileSeries::Sync::kNone) continue;
             SCOPED_TRACE(step.name);
             {
                 FaultGuard fault(step.fault);
@@ -348,6 +356,15 @@ TEST(SaveFaults, ASeriesOfSavesTradesOneTemporaryFile) {
     EXPECT_EQ(FolderEntries(dir.Path("sub")), std::vector<std::string>{"b.qobj"});
     EXPECT_EQ(ReadBytes(dir.Path("other-name")), "old linked");
     EXPECT_EQ(ReadBytes(dir.Path("victim")), "behind the link");
+}
+
+// Synced or not (compile caches check their own bytes), the series keeps
+// the same promises.
+TEST(SaveFaults, ASeriesOfSavesTradesOneTemporaryFile) {
+    for (const CAtomicFileSeries::Sync sync : {CAtomicFileSeries::Sync::kEachFile, CAtomicFileSeries::Sync::kNone}) {
+        SCOPED_TRACE(sync == CAtomicFileSeries::Sync::kNone ? "not synced" : "synced");
+        CheckSeriesOfSaves(sync);
+    }
 }
 
 }  // namespace
