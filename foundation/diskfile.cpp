@@ -1,5 +1,7 @@
 #include "foundation/diskfile.h"
 
+#include <sys/stat.h>
+
 #include "platform/fileio.h"
 
 CDiskFile::~CDiskFile() { Close(); }
@@ -39,6 +41,10 @@ bool CDiskFile::IsEof() { return !file_ || std::feof(file_) != 0; }
 
 int64_t CDiskFile::GetSize() {
     if (!file_) return 0;
+    // A file opened for reading has nothing of its own buffered: its size
+    // is the file system's (seeking about would read a block again).
+    struct stat st;
+    if (reading_ && fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) return int64_t(st.st_size);
     off_t here = ftello(file_);
     if (here < 0 || fseeko(file_, 0, SEEK_END) != 0) return 0;
     off_t end = ftello(file_);
@@ -51,5 +57,6 @@ bool CDiskFile::Open(const char16_t* path, int mode) {
     const char* m = mode == FILE_OPEN_READ ? "rb" : mode == FILE_OPEN_WRITE ? "wb" : nullptr;
     if (!m || !path) return false;
     file_ = gOpenFile(path, m);
+    reading_ = mode == FILE_OPEN_READ;
     return file_ != nullptr;
 }

@@ -56,4 +56,5 @@ public:
 
 private:
     FILE* file_ = nullptr;
+    bool reading_ = false;
 };

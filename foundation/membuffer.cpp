@@ -572,8 +572,14 @@ void gXorWithKey(void* block, int64_t n, uint32_t key) {
 // ---------------------------------------------------------------------------
 // Line-tagged text
 
+void CLineTaggedText::GrowInProportion() {
+    for (CMemBuffer* buffer : {&text_, &tags_})
+        if (buffer->GetLength() / 4 > buffer->GetGrowStep()) buffer->SetGrowStep(buffer->GetLength() / 4);
+}
+
 void CLineTaggedText::AppendLines(int64_t tag_size, const char16_t* text, int64_t indent, const void* tag) {
     if (tag_size != tag_size_) return;
+    GrowInProportion();
     const char16_t* p = text ? text : u"";
     // a text is at least one line, also when empty
     for (;;) {
@@ -617,6 +623,7 @@ void CLineTaggedText::TrimTrailingBlankLines() {
 
 void CLineTaggedText::AppendIndented(const CLineTaggedText& other, int64_t indent) {
     if (other.tag_size_ != tag_size_) return;
+    GrowInProportion();
     const char16_t* t = other.text_.GetText();
     int64_t n = other.text_.GetTextLength();
     int64_t pos = 0;

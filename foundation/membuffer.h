@@ -247,6 +247,10 @@ public:
     void AppendFormat(const char16_t* fmt, ...);
 
 private:
+    // Texts are built line by line: each buffer grows by a quarter of what
+    // it holds (at least its step), so that building stays linear.
+    void GrowInProportion();
+
     int64_t tag_size_;
     int64_t line_count_ = 0;
     CMemBuffer text_;

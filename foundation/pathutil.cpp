@@ -199,15 +199,21 @@ int64_t Collect(const std::string& native_dir, const u16string& dir, bool recurs
                 size_t cut, CMemBuffer& arr) {
     int fd = open(native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return 0;
-    std::vector<std::string> names;
-    ReadNames(fd, names);
+    std::vector<FOLDER_ENTRY> entries;
+    gReadFolderEntries(fd, entries);
     int64_t added = 0;
-    for (const std::string& n : names) {
-        struct stat st;
-        if (fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    for (const FOLDER_ENTRY& entry : entries) {
+        const std::string& n = entry.name;
+        // the listing tells the kind of most entries; the others are asked
+        bool folder = entry.type == DT_DIR;
+        if (entry.type == DT_UNKNOWN) {
+            struct stat st;
+            if (fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            folder = S_ISDIR(st.st_mode);
+        }
         u16string name = FromNative(n.c_str());
         u16string full = dir + name;
-        if (S_ISDIR(st.st_mode)) {
+        if (folder) {
             if (recursive) added += Collect(native_dir + "/" + n, full + u"/", recursive, filter, user, cut, arr);
             continue;
         }
