@@ -19,33 +19,61 @@ namespace {
 
 using ClassSet = CNumUniqueArray<CPrgElement*>;
 
-void AddClassOf(const CPrgElement* target, ClassSet& set, const CPrgElement* leave_out) {
-    CPrgElement* owner = target ? target->FindEnclosingClass() : nullptr;
-    if (owner && owner != leave_out) set.Add(owner);
-}
+// What a walk for dependencies collects: the enclosing classes of what is
+// referred to, but `leave_out`; with library_only, only those of library
+// documents (PRG_DOC_LIBRARY): the only ones the pruning marks.
+struct DependencyWalk {
+    ClassSet& set;
+    const CPrgElement* leave_out;
+    bool library_only;
 
-void AddClassesOf(const CMemBuffer& list, ClassSet& set, const CPrgElement* leave_out) {
-    for (int64_t i = 0; i < list.GetItemCount(); ++i)
-        AddClassOf(static_cast<const CPrgElement*>(list.GetPointerAt(i)), set, leave_out);
-}
+    void AddClassOf(const CPrgElement* target) {
+        if (!target) return;
+        if (library_only) {
+            const CPrgDocData* doc = target->GetDocument();
+            if (!doc || !(doc->GetFlagWord() & PRG_DOC_LIBRARY)) return;
+        }
+        CPrgElement* owner = target->FindEnclosingClass();
+        if (owner && owner != leave_out) set.Add(owner);
+    }
 
-void CollectOne(const CPrgElement* element, ClassSet& set, const CPrgElement* leave_out) {
-    if (const CPrgElementCompilingData* data = element->GetCompilingData()) {
-        const CPrgElement* singles[] = {data->class_type,        data->constant_class,     data->base_class,
-                                        data->class_init,        data->class_cleanup,      data->event_definition,
-                                        data->assigned_variable, data->referenced_element, data->output_name_class};
-        for (const CPrgElement* target : singles) AddClassOf(target, set, leave_out);
-        AddClassesOf(data->referenced, set, leave_out);
-        AddClassesOf(data->inline_references, set, leave_out);
+    void AddClassesOf(const CMemBuffer& list) {
+        for (int64_t i = 0; i < list.GetItemCount(); ++i) AddClassOf(static_cast<const CPrgElement*>(list.GetPointerAt(i)));
     }
-    for (int64_t i = 0; i < element->GetAttributeCount(); ++i) {
-        const CAttrCompilingData* attribute = element->GetAttributeAt(i)->compile_data;
-        if (!attribute) continue;
-        AddClassOf(attribute->property_member, set, leave_out);
-        AddClassOf(attribute->value_class, set, leave_out);
-        AddClassOf(attribute->value_constant, set, leave_out);
+
+    void CollectOne(const CPrgElement* element) {
+        if (const CPrgElementCompilingData* data = element->GetCompilingData()) {
+            const CPrgElement* singles[] = {data->class_type,        data->constant_class,     data->base_class,
+                                            data->class_init,        data->class_cleanup,      data->event_definition,
+                                            data->assigned_variable, data->referenced_element, data->output_name_class};
+            for (const CPrgElement* target : singles) AddClassOf(target);
+            AddClassesOf(data->referenced);
+            AddClassesOf(data->inline_references);
+        }
+        for (int64_t i = 0; i < element->GetAttributeCount(); ++i) {
+            const CAttrCompilingData* attribute = element->GetAttributeAt(i)->compile_data;
+            if (!attribute) continue;
+            AddClassOf(attribute->property_member);
+            AddClassOf(attribute->value_class);
+            AddClassOf(attribute->value_constant);
+        }
     }
-}
+
+    // Depth first over both child groups, without recursion.
+    void Run(const CPrgElement* element) {
+        if (!element) return;
+        std::vector<const CPrgElement*> pending{element};
+        while (!pending.empty()) {
+            const CPrgElement* current = pending.back();
+            pending.pop_back();
+            CollectOne(current);
+            for (int g = 1; g >= 0; --g) {
+                const CPrgElementGroup* group = current->GetChildGroup(g);
+                for (int64_t i = group ? group->GetCount() : 0; i-- > 0;) pending.push_back(group->GetElementAt(i));
+            }
+        }
+    }
+};
 
 uint32_t FlagsOf(const CPrgElement* element) {
     const CPrgElementCompilingData* data = element->GetCompilingData();
@@ -77,18 +105,7 @@ bool IsInFolder(const char16_t* path, const char16_t* folder) {
 }  // namespace
 
 void gCollectClassDependencies(const CPrgElement* element, ClassSet& set, const CPrgElement* leave_out) {
-    if (!element) return;
-    // Depth first over both child groups, without recursion.
-    std::vector<const CPrgElement*> pending{element};
-    while (!pending.empty()) {
-        const CPrgElement* current = pending.back();
-        pending.pop_back();
-        CollectOne(current, set, leave_out);
-        for (int g = 1; g >= 0; --g) {
-            const CPrgElementGroup* group = current->GetChildGroup(g);
-            for (int64_t i = group ? group->GetCount() : 0; i-- > 0;) pending.push_back(group->GetElementAt(i));
-        }
-    }
+    DependencyWalk{set, leave_out, false}.Run(element);
 }
 
 void gRemoveUnusedLibraryClasses(CCompilePreprocessor& context) {
@@ -104,11 +121,17 @@ void gRemoveUnusedLibraryClasses(CCompilePreprocessor& context) {
     };
     std::vector<ClassEntry> classes;
     std::vector<std::unique_ptr<ClassSet>> owned;
+    std::vector<bool> library(size_t(documents->GetCount()), false);
+    for (int64_t d = 0; d < documents->GetCount(); ++d) {
+        PRG_DOC_ENTRY* entry = documents->GetAt(d);
+        library[size_t(d)] = entry->doc && IsInFolder(entry->GetPath(), library_folder);
+        if (library[size_t(d)]) entry->doc->SetFlagWord(entry->doc->GetFlagWord() | PRG_DOC_LIBRARY);
+    }
+    // Every document marked first: only the library classes among the
+    // dependencies are kept.
     for (int64_t d = 0; d < documents->GetCount(); ++d) {
         PRG_DOC_ENTRY* entry = documents->GetAt(d);
         if (!entry->doc) continue;
-        bool library = IsInFolder(entry->GetPath(), library_folder);
-        if (library) entry->doc->SetFlagWord(entry->doc->GetFlagWord() | PRG_DOC_LIBRARY);
         CPrgElementGroup& root = entry->doc->GetRootGroup();
         for (int64_t i = 0; i < root.GetCount(); ++i) {
             CPrgElement* element = root.GetElementAt(i);
@@ -116,9 +139,9 @@ void gRemoveUnusedLibraryClasses(CCompilePreprocessor& context) {
             // A restored record may carry the marks of an earlier run.
             CPrgElementCompilingData* data = &gEnsureCompilingData(element);
             data->flags &= ~(PRG_CDATA_LIBRARY_CLASS | PRG_CDATA_LIBRARY_CLASS_USED);
-            if (library) data->flags |= PRG_CDATA_LIBRARY_CLASS;
+            if (library[size_t(d)]) data->flags |= PRG_CDATA_LIBRARY_CLASS;
             owned.push_back(std::make_unique<ClassSet>(64 * 8));
-            gCollectClassDependencies(element, *owned.back(), element);
+            DependencyWalk{*owned.back(), element, true}.Run(element);
             classes.push_back({element, owned.back().get()});
         }
     }
@@ -134,7 +157,7 @@ void gRemoveUnusedLibraryClasses(CCompilePreprocessor& context) {
             const CPrgElement* element = root.GetElementAt(i);
             if (!element->IsRawTextLine()) continue;
             ClassSet set(64 * 8);
-            gCollectClassDependencies(element, set, nullptr);
+            DependencyWalk{set, nullptr, true}.Run(element);
             MarkUsed(set);
         }
     }
