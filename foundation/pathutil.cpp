@@ -200,7 +200,7 @@ int64_t Collect(const std::string& native_dir, const u16string& dir, bool recurs
     int fd = open(native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return 0;
     std::vector<FOLDER_ENTRY> entries;
-    gReadFolderEntries(fd, entries);
+    gReadFolderEntries(fd, entries, false);
     int64_t added = 0;
     for (const FOLDER_ENTRY& entry : entries) {
         const std::string& n = entry.name;
@@ -427,9 +427,9 @@ bool gPathExists(const char16_t* path) {
     return !p.empty() && stat(p.c_str(), &st) == 0;
 }
 
-bool gReadFolderEntries(int dirfd, std::vector<FOLDER_ENTRY>& entries) {
+bool gReadFolderEntries(int dirfd, std::vector<FOLDER_ENTRY>& entries, bool rewind) {
     entries.clear();
-    if (lseek(dirfd, 0, SEEK_SET) != 0) return false;
+    if (rewind && lseek(dirfd, 0, SEEK_SET) != 0) return false;
     constexpr size_t kBufferBytes = 32768;
     const std::unique_ptr<char[]> buffer(new char[kBufferBytes]);
     for (;;) {

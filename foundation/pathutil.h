@@ -69,8 +69,10 @@ struct FOLDER_ENTRY {
     bool operator<(const FOLDER_ENTRY& other) const { return name < other.name; }
 };
 // The entries of an open folder, read from its start, "." and ".." left
-// out, in byte order of their names; false when it cannot be read.
-bool gReadFolderEntries(int dirfd, std::vector<FOLDER_ENTRY>& entries);
+// out, in byte order of their names; false when it cannot be read. A
+// folder just opened and not read yet is at its start already: `rewind`
+// false spares the seek.
+bool gReadFolderEntries(int dirfd, std::vector<FOLDER_ENTRY>& entries, bool rewind = true);
 
 std::u16string gRealPath(const char16_t* path);
 // gRealPath for the many paths of one build, most of them in a few folders:

@@ -81,7 +81,7 @@ void StampGenOpenedFolder(int sub, const std::string& relative, int depth, CGenR
 
 void StampGenTreeIn(int folder, const std::string& relative, int depth, CGenRecordBytes& out) {
     std::vector<GenFolderEntry> entries;
-    if (depth > kGenTreeMaxDepth || !gReadFolderEntries(folder, entries)) {
+    if (depth > kGenTreeMaxDepth || !gReadFolderEntries(folder, entries, false)) {
         out.U32(kGenEntryUnreadable);
         return;
     }
@@ -192,7 +192,7 @@ void gStampGenNames(const std::u16string& folder, CGenRecordBytes& out) {
     const std::string native = WithoutTrailingSeparator(folder);
     const int fd = native.empty() ? -1 : open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::vector<GenFolderEntry> entries;
-    if (fd < 0 || !gReadFolderEntries(fd, entries)) {
+    if (fd < 0 || !gReadFolderEntries(fd, entries, false)) {
         if (fd >= 0) close(fd);
         out.U32(kGenEntryMissing);
         return;
@@ -426,11 +426,16 @@ bool SetGenCopyStatus(int out, const struct stat& source, struct stat& copy) {
 // status once complete. A file just made gets the source's mode and times
 // whatever it has.
 bool CopyGenFileFrom(int in, const struct stat& st, int at, const char* name, bool& clone, struct stat& copy) {
-    const int out = openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Made with the source's mode; only where the umask took bits away is
+    // it set again.
+    const mode_t mode = st.st_mode & 07777;
+    const int out = openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 0777);
     if (out < 0) return false;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    const bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size), clone) && fchmod(out, st.st_mode & 07777) == 0 &&
-                    futimens(out, times) == 0 && fstat(out, &copy) == 0 && copy.st_size == st.st_size;
+    const bool ok = CopyGenFileBytes(in, out, uint64_t(st.st_size), clone) && futimens(out, times) == 0 &&
+                    fstat(out, &copy) == 0 &&
+                    ((copy.st_mode & 07777) == mode || (fchmod(out, mode) == 0 && fstat(out, &copy) == 0)) &&
+                    copy.st_size == st.st_size;
     return close(out) == 0 && ok;
 }
 
@@ -617,8 +622,8 @@ bool CopyGenFolder(int from, int to, const char* name, const std::string& to_pat
 bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::string& relative, int depth,
                    GenCopyWalk& walk) {
     std::vector<GenFolderEntry> names, present;
-    if (depth > kGenTreeMaxDepth || !gReadFolderEntries(from, names) ||
-        (walk.refresh && !gReadFolderEntries(to, present)))
+    if (depth > kGenTreeMaxDepth || !gReadFolderEntries(from, names, false) ||
+        (walk.refresh && !gReadFolderEntries(to, present, false)))
         return false;
     // What the copy holds and the source does not goes first.
     for (const GenFolderEntry& entry : present)

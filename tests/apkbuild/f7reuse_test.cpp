@@ -1067,6 +1067,7 @@ TEST(F7RefreshCopy, KeepsWhatMatchesAndRenewsTheRest) {
                                  "old/deep/f.txt"})
             write_at(source + file, std::string(file) == "a.txt" ? "alpha" : std::string("bytes of ") + file, ++second);
         chmod((source + "run.sh").c_str(), 0755);
+        chmod((source + "pkg/c.java").c_str(), 0666);  // more than the usual umask lets a new file have
         CGenRecordBytes made_from, made;
         ASSERT_TRUE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), made_from, made));
         ASSERT_EQ(CopyEntries(copy), CopyEntries(source));
