@@ -9,11 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "android/output/paoutputgen.h"
 #include "android/precompile/cacheform.h"
@@ -584,10 +588,66 @@ struct GenCopyWalk {
     bool clone = true;
     CGenRecordBytes& from_stamp;
     CGenRecordBytes& to_stamp;
+    // whether the folders of one folder may be copied side by side
+    bool side_by_side = true;
 };
 
 bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::string& relative, int depth,
                    GenCopyWalk& walk);
+bool CopyGenFolder(int from, int to, const char* name, const std::string& to_path, const std::string& relative,
+                   int depth, bool there, GenCopyWalk& walk);
+
+// A copy into a new folder spends most of its time making files, one
+// system call after another. Where a folder holds many folders (a package
+// each), they are copied side by side by a few workers, each into stamps
+// of its own that then go in place in the listing's order: the files and
+// both stamps are exactly those of a copy one by one.
+constexpr size_t kGenSideBySideFolders = 8;
+constexpr unsigned kGenCopyWorkers = 4;
+
+struct GenFolderPiece {
+    CGenRecordBytes from_stamp, to_stamp;
+    bool ok = false;
+    bool clone = true;
+};
+
+// The folders among `names` (by the listing's kind) copied side by side;
+// pieces[k] for folders[k]. False when the copy is not worth it.
+bool CopyGenFoldersSideBySide(int from, int to, const std::string& to_path, const std::string& relative, int depth,
+                              const std::vector<GenFolderEntry>& names, bool clone, std::vector<size_t>& folders,
+                              std::vector<GenFolderPiece>& pieces) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i].type == DT_DIR) folders.push_back(i);
+    const unsigned cpus = std::thread::hardware_concurrency();
+    const size_t workers = std::min<size_t>({kGenCopyWorkers, cpus ? cpus : 1, folders.size()});
+    if (folders.size() < kGenSideBySideFolders || workers < 2) {
+        folders.clear();
+        return false;
+    }
+    pieces.resize(folders.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t k; (k = next.fetch_add(1)) < folders.size();) {
+            const GenFolderEntry& entry = names[folders[k]];
+            GenFolderPiece& piece = pieces[k];
+            GenCopyWalk walk{false, clone, piece.from_stamp, piece.to_stamp, false};
+            piece.ok = CopyGenFolder(from, to, entry.name.c_str(), to_path, relative + entry.name + "/", depth + 1,
+                                     false, walk);
+            piece.clone = walk.clone;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < workers; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // this thread copies what the others do not
+        }
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+    return true;
+}
 
 // The folder `name` of the open folder `from` copied into the open folder
 // `to` (whose path is `to_path`), with its entries; both stamps. The copy
@@ -630,14 +690,29 @@ bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::stri
         if (!std::binary_search(names.begin(), names.end(), entry) &&
             !RemoveGenCopyEntry(to, entry.name.c_str(), to_path + "/" + entry.name))
             return false;
+    // Into a new folder, many folders are copied side by side first.
+    std::vector<size_t> folders;
+    std::vector<GenFolderPiece> pieces;
+    if (!walk.refresh && walk.side_by_side)
+        CopyGenFoldersSideBySide(from, to, to_path, relative, depth, names, walk.clone, folders, pieces);
+    size_t next_piece = 0;
     walk.from_stamp.U64(names.size());
     walk.to_stamp.U64(names.size());
-    for (const GenFolderEntry& entry : names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const GenFolderEntry& entry = names[i];
         const char* name = entry.name.c_str();
         const std::string below = relative + entry.name;
         const std::u16string text = gUtf8ToUtf16(below);
         walk.from_stamp.Text(text);
         walk.to_stamp.Text(text);
+        if (next_piece < folders.size() && folders[next_piece] == i) {
+            const GenFolderPiece& piece = pieces[next_piece++];
+            if (!piece.ok) return false;
+            walk.from_stamp.Raw(piece.from_stamp.bytes.data(), piece.from_stamp.bytes.size());
+            walk.to_stamp.Raw(piece.to_stamp.bytes.data(), piece.to_stamp.bytes.size());
+            walk.clone = walk.clone && piece.clone;
+            continue;
+        }
         // the kind the listing gives, or the status where it gives none
         unsigned char type = entry.type;
         if (type == DT_UNKNOWN) {

@@ -1109,6 +1109,42 @@ TEST(F7RefreshCopy, ALinkInTheSourceFails) {
     EXPECT_FALSE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), from_stamp, to_stamp));
 }
 
+// A generated project of many packages: its folders are copied side by
+// side, and the copy and both stamps are those of a copy made one by one
+// (the stamps are what gStampGenTree gives, in the listing's order). What
+// cannot be copied in any of those folders fails the whole copy.
+TEST(F7RestoreCopy, ManyFoldersCopiedSideBySideAsOneByOne) {
+    CToolFarm farm;
+    const std::string source = farm.root + "/kept/", target = farm.root + "/project/";
+    int64_t second = 1600000000;
+    for (int p = 0; p < 12; ++p) {
+        const std::string package = source + "src/p" + std::to_string(p) + "/";
+        for (const char* file : {"A.java", "B.java", "inner/C.java"}) {
+            CToolFarm::Write(package + file, package + file);
+            SetModificationTime(package + file, ++second);
+        }
+        if (p % 3 == 0) chmod((package + "A.java").c_str(), 0640);
+        if (p == 5) chmod((package + "inner").c_str(), 0750);
+    }
+    CToolFarm::Write(source + "src/Top.java", "top");
+    CToolFarm::Write(source + "AndroidManifest.xml", "manifest");
+    CToolFarm::MakeDirs(target);
+    CGenRecordBytes from_stamp, to_stamp;
+    ASSERT_TRUE(gCopyGeneratedTree(farm.W(source), farm.W(target), from_stamp, to_stamp));
+    EXPECT_EQ(CopyEntries(target), CopyEntries(source));
+    CGenRecordBytes source_now, target_now;
+    gStampGenTree(farm.W(source), source_now);
+    gStampGenTree(farm.W(target), target_now);
+    EXPECT_EQ(from_stamp.bytes, source_now.bytes);
+    EXPECT_EQ(to_stamp.bytes, target_now.bytes);
+
+    fs::create_symlink(source + "src/p0/A.java", source + "src/p9/L.java");
+    const std::string again = farm.root + "/again/";
+    CToolFarm::MakeDirs(again);
+    CGenRecordBytes from_again, to_again;
+    EXPECT_FALSE(gCopyGeneratedTree(farm.W(source), farm.W(again), from_again, to_again));
+}
+
 // Each change, with the Android project folder emptied before every build:
 // the next build generates again, as a full build would, and the one after
 // it restores the new kept copy.
