@@ -204,16 +204,11 @@ int64_t Collect(const std::string& native_dir, const u16string& dir, bool recurs
     int64_t added = 0;
     for (const FOLDER_ENTRY& entry : entries) {
         const std::string& n = entry.name;
-        // the listing tells the kind of most entries; the others are asked
-        bool folder = entry.type == DT_DIR;
-        if (entry.type == DT_UNKNOWN) {
-            struct stat st;
-            if (fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            folder = S_ISDIR(st.st_mode);
-        }
+        unsigned char kind = DT_UNKNOWN;
+        if (!gFolderEntryKind(fd, entry, kind)) continue;
         u16string name = FromNative(n.c_str());
         u16string full = dir + name;
-        if (folder) {
+        if (kind == DT_DIR) {
             if (recursive) added += Collect(native_dir + "/" + n, full + u"/", recursive, filter, user, cut, arr);
             continue;
         }
@@ -447,6 +442,15 @@ bool gReadFolderEntries(int dirfd, std::vector<FOLDER_ENTRY>& entries, bool rewi
         }
     }
     std::sort(entries.begin(), entries.end());
+    return true;
+}
+
+bool gFolderEntryKind(int dirfd, const FOLDER_ENTRY& entry, unsigned char& kind) {
+    kind = entry.type;
+    if (kind != DT_UNKNOWN) return true;
+    struct stat st;
+    if (fstatat(dirfd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     return true;
 }
 

@@ -73,6 +73,11 @@ struct FOLDER_ENTRY {
 // folder just opened and not read yet is at its start already: `rewind`
 // false spares the seek.
 bool gReadFolderEntries(int dirfd, std::vector<FOLDER_ENTRY>& entries, bool rewind = true);
+// The kind of a listed entry of the open folder `dirfd` (DT_DIR, DT_REG,
+// ...): the listing's, or where it gives none, the entry's own status,
+// never through a link (DT_UNKNOWN for anything but a folder or a plain
+// file). False when the status cannot be had.
+bool gFolderEntryKind(int dirfd, const FOLDER_ENTRY& entry, unsigned char& kind);
 
 std::u16string gRealPath(const char16_t* path);
 // gRealPath for the many paths of one build, most of them in a few folders:

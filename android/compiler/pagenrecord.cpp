@@ -612,8 +612,8 @@ struct GenFolderPiece {
 };
 
 // The folders among `names` (by the listing's kind) copied side by side;
-// pieces[k] for folders[k]. False when the copy is not worth it.
-bool CopyGenFoldersSideBySide(int from, int to, const std::string& to_path, const std::string& relative, int depth,
+// pieces[k] for folders[k]. None when it is not worth it.
+void CopyGenFoldersSideBySide(int from, int to, const std::string& to_path, const std::string& relative, int depth,
                               const std::vector<GenFolderEntry>& names, bool clone, std::vector<size_t>& folders,
                               std::vector<GenFolderPiece>& pieces) {
     for (size_t i = 0; i < names.size(); ++i)
@@ -622,7 +622,7 @@ bool CopyGenFoldersSideBySide(int from, int to, const std::string& to_path, cons
     const size_t workers = std::min<size_t>({kGenCopyWorkers, cpus ? cpus : 1, folders.size()});
     if (folders.size() < kGenSideBySideFolders || workers < 2) {
         folders.clear();
-        return false;
+        return;
     }
     pieces.resize(folders.size());
     std::atomic<size_t> next{0};
@@ -646,7 +646,6 @@ bool CopyGenFoldersSideBySide(int from, int to, const std::string& to_path, cons
     }
     work();
     for (std::thread& thread : threads) thread.join();
-    return true;
 }
 
 // The folder `name` of the open folder `from` copied into the open folder
@@ -713,13 +712,8 @@ bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::stri
             walk.clone = walk.clone && piece.clone;
             continue;
         }
-        // the kind the listing gives, or the status where it gives none
-        unsigned char type = entry.type;
-        if (type == DT_UNKNOWN) {
-            struct stat st;
-            if (fstatat(from, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
+        unsigned char type = DT_UNKNOWN;
+        if (!gFolderEntryKind(from, entry, type)) return false;
         const auto found = std::lower_bound(present.begin(), present.end(), entry);
         const GenFolderEntry* there = found != present.end() && found->name == entry.name ? &*found : nullptr;
         if (type == DT_DIR) {
