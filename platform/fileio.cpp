@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/wtext.h"
@@ -34,6 +37,9 @@ namespace {
 std::atomic<AtomicWriteFault> g_write_fault{AtomicWriteFault::kNone};
 
 bool FaultAt(AtomicWriteFault step) { return g_write_fault.load(std::memory_order_relaxed) == step; }
+
+// The series' temporary file has bits that are not known without asking.
+constexpr mode_t kUnknownMode = ~mode_t(0);
 
 // Moves the written temporary file to its name without replacing a file
 // there; where the file system cannot rename so, a hard link does it.
@@ -87,17 +93,48 @@ bool WriteNewFileInPlace(const std::string& native_path, const void* data, size_
     return ok;
 }
 
-// The mode a saved file gets: that of the file it replaces, else the usual
-// 0666 & ~umask.
-void GiveSavedFileMode(int fd, const std::string& native_path) {
-    struct stat st;
-    if (stat(native_path.c_str(), &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
+// Makes the temporary file "<path>.XXXXXX" beside `native_path`, exclusively
+// and with the permission bits `mode` as a new file gets them (the umask and
+// any default ACL of the folder apply); its descriptor, -1 on failure. The
+// process's umask is never changed to learn it: another thread may be
+// making a file in that instant.
+int MakeTempBeside(const std::string& native_path, mode_t mode, std::string& tmp) {
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<uint64_t> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t bits = 0;
+        if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            bits = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30) ^ (uint64_t(getpid()) << 40);
+        }
+        bits ^= counter.fetch_add(0x9E3779B97F4A7C15ULL, std::memory_order_relaxed);
+        tmp = native_path + ".";
+        for (int k = 0; k < 6; ++k, bits /= 62) tmp += kChars[bits % 62];
+        const int fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
+    errno = EEXIST;
+    return -1;
+}
+
+// The mode of the file a save replaces (through a link); false for a new file.
+bool ReplacedFileMode(const std::string& native_path, mode_t& mode) {
+    struct stat st;
+    if (stat(native_path.c_str(), &st) != 0) return false;
+    mode = st.st_mode & 07777;
+    return true;
+}
+
+// The temporary file of a save: one that replaces a file is made private and
+// then given that file's mode before any byte is written; one that makes a
+// new file is made with the usual mode of a new file.
+int MakeSaveTemp(const std::string& native_path, std::string& tmp) {
+    mode_t mode = 0;
+    const bool replaces = ReplacedFileMode(native_path, mode);
+    const int fd = MakeTempBeside(native_path, replaces ? 0600 : 0666, tmp);
+    if (fd >= 0 && replaces) fchmod(fd, mode);
+    return fd;
 }
 
 // Writes all n bytes from the start of the file and cuts it there.
@@ -128,10 +165,9 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
         errno = EIO;
         return false;
     }
-    std::string tmp = native_path + ".XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    std::string tmp;
+    const int fd = MakeSaveTemp(native_path, tmp);
     if (fd < 0) return false;
-    GiveSavedFileMode(fd, native_path);
     int error = 0;
     bool ok = WriteWhole(fd, data, n, error);
     if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
@@ -173,29 +209,28 @@ bool CAtomicFileSeries::Write(const std::string& native_path, const void* data, 
     }
     // Trading names with a folder would move the folder aside, where a
     // rename refuses: refuse as well.
-    struct stat target;
+    struct stat target {};
     const bool exists = lstat(native_path.c_str(), &target) == 0;
     if (exists && S_ISDIR(target.st_mode)) {
         errno = EISDIR;
         return false;
     }
+    // The replaced file's mode: a plain file's is known already, and the
+    // temporary file mostly has it from the file it last traded names with.
+    mode_t mode = target.st_mode & 07777;
+    const bool replaces = exists && (S_ISREG(target.st_mode) || ReplacedFileMode(native_path, mode));
+    // A new file gets the usual mode of a new file, which only a file made
+    // for it has.
+    if (!replaces) DropSpare();
     if (spare_fd_ < 0) {
-        std::string tmp = native_path + ".XXXXXX";
-        const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+        std::string tmp;
+        const int fd = MakeTempBeside(native_path, replaces ? 0600 : 0666, tmp);
         if (fd < 0) return false;
         spare_fd_ = fd;
-        spare_mode_ = 0600;
+        spare_mode_ = replaces ? 0600 : kUnknownMode;
         spare_path_ = std::move(tmp);
     }
-    // The replaced file's mode; a plain file's is known already, and the
-    // temporary file mostly has it from the file it last traded names with.
-    if (exists && S_ISREG(target.st_mode)) {
-        const mode_t mode = target.st_mode & 07777;
-        if (mode != spare_mode_ && fchmod(spare_fd_, mode) == 0) spare_mode_ = mode;
-    } else {
-        GiveSavedFileMode(spare_fd_, native_path);
-        spare_mode_ = mode_t(-1);
-    }
+    if (replaces && mode != spare_mode_ && fchmod(spare_fd_, mode) == 0) spare_mode_ = mode;
     int error = 0;
     bool ok = WriteWholeFromStart(spare_fd_, data, n, error);
     if (ok && sync_ == Sync::kEachFile) {

@@ -3,10 +3,12 @@
 // write failing at each of its steps, the save reports the failure, the
 // previous file keeps every byte and no temporary file is left beside it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/textproptable.h"
@@ -365,6 +368,85 @@ TEST(SaveFaults, ASeriesOfSavesTradesOneTemporaryFile) {
         SCOPED_TRACE(sync == CAtomicFileSeries::Sync::kNone ? "not synced" : "synced");
         CheckSeriesOfSaves(sync);
     }
+}
+
+// The umask of the process while a test runs, put back at the end.
+class UmaskGuard {
+public:
+    explicit UmaskGuard(mode_t mask) : old_(umask(mask)) {}
+    ~UmaskGuard() { umask(old_); }
+    UmaskGuard(const UmaskGuard&) = delete;
+    UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+private:
+    mode_t old_;
+};
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// A new file gets the mode every new file gets under the umask; a file
+// that replaces one gets that one's, also when the series' temporary file
+// last held another file's bytes and mode.
+TEST(SaveFaults, ANewFileGetsTheUsualModeAndAReplacedFileItsOwn) {
+    UmaskGuard mask(027);
+    CTempDir dir;
+    ASSERT_TRUE(gWriteFileAtomic(dir.Path("new.txt"), "new", 3));
+    EXPECT_EQ(ModeOf(dir.Path("new.txt")), 0640u);
+    ASSERT_EQ(chmod(dir.Path("new.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(gWriteFileAtomic(dir.Path("new.txt"), "again", 5));
+    EXPECT_EQ(ModeOf(dir.Path("new.txt")), 0600u);
+
+    std::ofstream(dir.Path("old.qobj"), std::ios::binary) << "old";
+    ASSERT_EQ(chmod(dir.Path("old.qobj").c_str(), 0604), 0);
+    CAtomicFileSeries series(CAtomicFileSeries::Sync::kNone);
+    ASSERT_TRUE(series.Write(dir.Path("first.qobj"), "first", 5));
+    EXPECT_EQ(ModeOf(dir.Path("first.qobj")), 0640u);
+    ASSERT_TRUE(series.Write(dir.Path("old.qobj"), "replaced", 8));
+    EXPECT_EQ(ModeOf(dir.Path("old.qobj")), 0604u);
+    // the temporary file now holds the old bytes of old.qobj, with its mode
+    ASSERT_TRUE(series.Write(dir.Path("second.qobj"), "second", 6));
+    EXPECT_EQ(ModeOf(dir.Path("second.qobj")), 0640u);
+    EXPECT_EQ(ReadBytes(dir.Path("second.qobj")), "second");
+}
+
+// Saving never changes the umask of the process, not even for an instant:
+// a file that another thread makes meanwhile gets its usual mode.
+TEST(SaveFaults, SavesLeaveTheUmaskOfOtherThreadsAlone) {
+    UmaskGuard mask(022);
+    CTempDir dir;
+    std::atomic<bool> saving{true};
+    std::atomic<int> made{0}, wrong{0};
+    std::thread other([&] {
+        const std::string path = dir.Path("other.txt");
+        while (saving.load()) {
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && (st.st_mode & 07777) != 0644) wrong.fetch_add(1);
+            close(fd);
+            unlink(path.c_str());
+            made.fetch_add(1);
+        }
+    });
+    {
+        CAtomicFileSeries series(CAtomicFileSeries::Sync::kNone);
+        for (int k = 0; k < 3000; ++k) {
+            const std::string path = dir.Path("saved" + std::to_string(k % 2) + ".qobj");
+            unlink(path.c_str());
+            if (!series.Write(path, "bytes", 5)) {
+                ADD_FAILURE() << "save " << k << " failed";
+                break;
+            }
+        }
+    }
+    saving.store(false);
+    other.join();
+    EXPECT_GT(made.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(ModeOf(dir.Path("saved0.qobj")), 0644u);
 }
 
 }  // namespace
