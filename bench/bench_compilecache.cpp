@@ -19,7 +19,10 @@
 // tools', "compile_ms" the time from the build's start until the first
 // tool starts (loading, pre-processing, and generation or reuse), the whole
 // build when no tool runs; "our_share_pct" our CPU time against the build's
-// wall time ("wall_ms").
+// wall time ("wall_ms"). "our_wall_ms" is the time the user waits on the
+// build itself: the build's wall time less the spans in which a tool ran
+// (each from its start until its end is collected), "our_wall_pct" that
+// against the build's wall time.
 //
 // The same full F7 on the real JDK and the SDK folder beside the plug-in,
 // for the sample alone (argument 0) and with the generated project ("tools_cpu_ms"
@@ -52,6 +55,7 @@
 #include "android/precompile/compilecache.h"
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
+#include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
 #include "foundation/textproptable.h"
 #include "platform/fileio.h"
@@ -382,12 +386,14 @@ void RunF7(benchmark::State& state, bool rebuild, bool real_tools = false) {
     }
     bool reused = false, restored = false, loaded = false, apk_restored = false, built = true;
     double compile_seconds = 0, self_seconds = 0, kernel_seconds = 0, tools_seconds = 0, wall_seconds = 0, faults = 0;
+    double tool_wall_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f7.EmptyOutput();
         state.ResumeTiming();
         const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
         const double kernel_before = gBenchKernelSeconds(RUSAGE_SELF), faults_before = gBenchMinorFaults(RUSAGE_SELF);
+        const int64_t tool_ns_before = gConsoleRunnerToolNanoseconds();
         timespec start{};
         clock_gettime(CLOCK_REALTIME, &start);
         built = f7.Build(rebuild, &reused, &restored, &loaded, &apk_restored) && built;
@@ -395,6 +401,7 @@ void RunF7(benchmark::State& state, bool rebuild, bool real_tools = false) {
         kernel_seconds += gBenchKernelSeconds(RUSAGE_SELF) - kernel_before;
         faults += gBenchMinorFaults(RUSAGE_SELF) - faults_before;
         tools_seconds += gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before;
+        tool_wall_seconds += double(gConsoleRunnerToolNanoseconds() - tool_ns_before) / 1e9;
         timespec end{};
         clock_gettime(CLOCK_REALTIME, &end);
         const double first_tool = f7.FirstToolStart();
@@ -416,6 +423,10 @@ void RunF7(benchmark::State& state, bool rebuild, bool real_tools = false) {
     state.counters["built"] = built ? 1 : 0;
     state.counters["wall_ms"] = 1000 * wall_seconds / n;
     state.counters["our_share_pct"] = wall_seconds > 0 ? 100 * self_seconds / wall_seconds : 0;
+    // The build's own time as the user waits for it: all of F7 but the
+    // spans in which a tool ran.
+    state.counters["our_wall_ms"] = 1000 * (wall_seconds - tool_wall_seconds) / n;
+    state.counters["our_wall_pct"] = wall_seconds > 0 ? 100 * (wall_seconds - tool_wall_seconds) / wall_seconds : 0;
 }
 
 void BM_F7FullBuild(benchmark::State& state) { RunF7(state, true); }

@@ -32,6 +32,18 @@ constexpr int kReadsPerDrain = 256;
 constexpr int kRunnerPollMs = 100;
 
 std::atomic<int64_t> g_runner_timed_out_waits{0};
+std::atomic<int64_t> g_runner_tool_ns{0};
+
+int64_t NowNs() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Adds the time from a tool's start to its end being collected.
+struct ToolTime {
+    int64_t started = NowNs();
+    ~ToolTime() { g_runner_tool_ns.fetch_add(NowNs() - started, std::memory_order_relaxed); }
+};
 
 // A descriptor that becomes readable when the child ends, so that the
 // wait for its exit is an event like the pipes' output; -1 where the
@@ -236,6 +248,8 @@ struct Capture {
 
 int64_t gConsoleRunnerTimedOutWaits() { return g_runner_timed_out_waits.load(std::memory_order_relaxed); }
 
+int64_t gConsoleRunnerToolNanoseconds() { return g_runner_tool_ns.load(std::memory_order_relaxed); }
+
 bool gDrainPipe(int fd, CUtf8StreamDecoder& decoder, CMemBuffer& text, int64_t* out_added, bool* at_end) {
     DropOldestLines(text);
     if (at_end) *at_end = false;
@@ -304,6 +318,7 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
 
     ChildEnvironment child_env(environment);
     pid_t pid;
+    ToolTime tool_time;
     if (posix_spawnp(&pid, args.pointers[0], &setup.actions, &setup.attr, args.pointers.data(), child_env.Get()) != 0)
         return -1;
     for (Capture* c : {&out, &err}) {

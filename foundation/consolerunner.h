@@ -77,6 +77,9 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
 // Test hook: how many of the runner's waits have ended by their period rather
 // than by output or the tool's end, since the process started.
 int64_t gConsoleRunnerTimedOutWaits();
+// Test hook: how long tools have run, each from its start to its end being
+// collected, in nanoseconds, since the process started.
+int64_t gConsoleRunnerToolNanoseconds();
 
 // Starts a program without waiting for it (in a session of its own, standard
 // input /dev/null). 1 when started, 0 for an empty command line or a failed
