@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "foundation/membuffer.h"
 #include "foundation/textutil.h"
@@ -287,3 +288,32 @@ bool gIsValidNameText(const char16_t* text, int64_t length, int64_t max_length =
 // An attribute name: an optional "@", then the part before the last "." a
 // name of at most 64 units (a non-empty part after the "." is allowed).
 bool gIsValidAttributeName(const char16_t* text);
+
+// Calls `visit` with every element that the compiling data of `element`
+// and of its attributes refer to (null references left out). Whatever
+// follows references (marking, dependencies) goes through here, so that a
+// reference is never missed by one of them.
+template <typename Visit>
+void gForEachCompilingReference(const CPrgElement& element, Visit&& visit) {
+    auto one = [&visit](CPrgElement* target) {
+        if (target) visit(target);
+    };
+    auto list = [&one](const CMemBuffer& targets) {
+        for (int64_t i = 0; i < targets.GetItemCount(); ++i) one(static_cast<CPrgElement*>(targets.GetPointerAt(i)));
+    };
+    if (const CPrgElementCompilingData* data = element.GetCompilingData()) {
+        for (CPrgElement* target : {data->class_type, data->constant_class, data->base_class, data->class_init,
+                                    data->class_cleanup, data->event_definition, data->assigned_variable,
+                                    data->referenced_element, data->output_name_class})
+            one(target);
+        list(data->referenced);
+        list(data->inline_references);
+    }
+    for (int64_t i = 0; i < element.GetAttributeCount(); ++i) {
+        const CAttrCompilingData* attribute = element.GetAttributeAt(i)->compile_data;
+        if (!attribute) continue;
+        one(attribute->property_member);
+        one(attribute->value_class);
+        one(attribute->value_constant);
+    }
+}

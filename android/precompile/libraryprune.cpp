@@ -37,26 +37,8 @@ struct DependencyWalk {
         if (owner && owner != leave_out) set.Add(owner);
     }
 
-    void AddClassesOf(const CMemBuffer& list) {
-        for (int64_t i = 0; i < list.GetItemCount(); ++i) AddClassOf(static_cast<const CPrgElement*>(list.GetPointerAt(i)));
-    }
-
     void CollectOne(const CPrgElement* element) {
-        if (const CPrgElementCompilingData* data = element->GetCompilingData()) {
-            const CPrgElement* singles[] = {data->class_type,        data->constant_class,     data->base_class,
-                                            data->class_init,        data->class_cleanup,      data->event_definition,
-                                            data->assigned_variable, data->referenced_element, data->output_name_class};
-            for (const CPrgElement* target : singles) AddClassOf(target);
-            AddClassesOf(data->referenced);
-            AddClassesOf(data->inline_references);
-        }
-        for (int64_t i = 0; i < element->GetAttributeCount(); ++i) {
-            const CAttrCompilingData* attribute = element->GetAttributeAt(i)->compile_data;
-            if (!attribute) continue;
-            AddClassOf(attribute->property_member);
-            AddClassOf(attribute->value_class);
-            AddClassOf(attribute->value_constant);
-        }
+        gForEachCompilingReference(*element, [this](const CPrgElement* target) { AddClassOf(target); });
     }
 
     // Depth first over both child groups, without recursion.

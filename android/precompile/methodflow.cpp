@@ -19,11 +19,6 @@ void Mark(CPrgElement* target) {
         gEnsureCompilingData(target).flags |= PRG_CDATA_REFERENCED;
 }
 
-void MarkList(const CMemBuffer& list) {
-    for (int64_t i = 0; i < list.GetItemCount(); ++i) Mark(static_cast<CPrgElement*>(list.GetPointerAt(i)));
-}
-
-
 // The constant condition of a statement: 1 真, 0 假, -1 none or not constant.
 int ConstantCondition(const CPrgElement* statement) {
     if (statement->GetChildCount(0) < 1) return -1;
@@ -277,22 +272,8 @@ bool gIsSameResolvedType(const CPrgElementCompilingData* a, const CPrgElementCom
     return true;
 }
 
-int gMarkReferences(void*, CPrgElement* element, CPrgElementCompilingData* data, intptr_t, intptr_t) {
-    if (data) {
-        for (CPrgElement* target : {data->class_type, data->constant_class, data->base_class, data->class_init,
-                                    data->class_cleanup, data->event_definition, data->assigned_variable,
-                                    data->referenced_element, data->output_name_class})
-            Mark(target);
-        MarkList(data->referenced);
-        MarkList(data->inline_references);
-    }
-    for (int64_t i = 0; i < element->GetAttributeCount(); ++i) {
-        const CAttrCompilingData* attribute = element->GetAttributeAt(i)->compile_data;
-        if (!attribute) continue;
-        Mark(attribute->property_member);
-        Mark(attribute->value_class);
-        Mark(attribute->value_constant);
-    }
+int gMarkReferences(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t, intptr_t) {
+    gForEachCompilingReference(*element, Mark);
     return PRG_WALK_CONTINUE;
 }
 

@@ -294,12 +294,14 @@ void RecordDebugInfo(CCompilePreprocessor& context, const OutputNameRun& run) {
     for (int64_t d = 0; d < documents->GetCount(); ++d) {
         PRG_DOC_ENTRY* entry = documents->GetAt(d);
         CPrgDebugInfo* info = debug_info->GetDocumentDebugInfo(entry->GetPath());
-        if (!info || !entry->doc) continue;
+        if (!entry->doc) continue;
         if (listed) {
+            // a document without a record still passes its declarations by
             for (; next < run.declarations.size() && run.declarations[next]->GetDocument() == entry->doc; ++next)
-                RecordName(info, run.declarations[next], run.declarations[next]->GetCompilingData(), 0, 0);
+                if (info) RecordName(info, run.declarations[next], run.declarations[next]->GetCompilingData(), 0, 0);
             continue;
         }
+        if (!info) continue;
         PRG_ELEMENT_WALKER walker;
         walker.callback = RecordName;
         walker.context = info;
