@@ -1,6 +1,16 @@
-// The processors this process may run on.
+// The processors this process may run on, and work spread over them.
 #pragma once
+
+#include <cstddef>
+#include <functional>
 
 // How many processors the process may be scheduled on (its affinity, not
 // the machine's count); at least 1.
 int gUsableCpuCount();
+
+// Calls work(k, worker) once for every k below `count`, on up to `workers`
+// threads (this one among them, as worker 0; each other one with a number
+// of its own below `workers`), in no set order; returns when every call
+// has. Fewer threads run when no more can be started. `work` must not
+// throw.
+void gForEachSideBySide(size_t count, size_t workers, const std::function<void(size_t, size_t)>& work);

@@ -1,5 +1,6 @@
 #include "platform/heapkit.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,16 +125,52 @@ size_t CBlockPoolMem::BlockCount() const {
 // ---------------------------------------------------------------------------
 
 namespace {
+// The pool is split into shards, each under a lock of its own, so that
+// documents read side by side seldom wait for each other: a text's shard
+// follows from its hash, a pooled block's place in by_pointer from its
+// address. A shard of texts is locked before a shard of pointers, never
+// the other way round.
+constexpr size_t kPoolShards = 64;
+struct PoolKey {
+    std::u16string_view text;
+    size_t hash;
+    bool operator==(const PoolKey& other) const { return text == other.text; }
+};
+struct PoolKeyHash {
+    size_t operator()(const PoolKey& key) const { return key.hash; }
+};
 struct PoolEntry {
     char16_t* text;
     size_t uses;
 };
-struct ConstTextPool {
+using PoolNode = std::pair<const PoolKey, PoolEntry>;
+struct TextShard {
     std::mutex lock;
-    std::unordered_map<std::u16string_view, PoolEntry> by_text;
+    std::unordered_map<PoolKey, PoolEntry, PoolKeyHash> by_text;
+};
+struct PointerShard {
+    std::mutex lock;
     // Each pooled block leads to its entry (elements of by_text never move,
     // whatever the map rehashes).
-    std::unordered_map<const char16_t*, std::pair<const std::u16string_view, PoolEntry>*> by_pointer;
+    std::unordered_map<const char16_t*, PoolNode*> by_pointer;
+};
+struct ConstTextPool {
+    TextShard texts[kPoolShards];
+    PointerShard pointers[kPoolShards];
+
+    TextShard& TextsOf(size_t hash) { return texts[(hash ^ (hash >> 32)) % kPoolShards]; }
+    PointerShard& PointersOf(const char16_t* text) {
+        const auto address = reinterpret_cast<uintptr_t>(text);
+        return pointers[((address >> 4) ^ (address >> 12)) % kPoolShards];
+    }
+    size_t Size() {
+        size_t n = 0;
+        for (TextShard& shard : texts) {
+            std::lock_guard<std::mutex> guard(shard.lock);
+            n += shard.by_text.size();
+        }
+        return n;
+    }
 };
 #if defined(__SANITIZE_ADDRESS__)
 void IgnoreForLeakCheck(const void* object) { __lsan_ignore_object(object); }
@@ -148,7 +185,7 @@ std::mutex g_pool_creation;
 struct PoolReleaser {
     ~PoolReleaser() {
         ConstTextPool* pool = g_pool.load();
-        if (pool && pool->by_text.empty()) {
+        if (pool && pool->Size() == 0) {
             g_pool.store(nullptr);
             delete pool;
         } else if (pool) {
@@ -174,42 +211,121 @@ ConstTextPool& Pool() {
 }
 }  // namespace
 
-const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length) {
-    if (!text || length < 0) length = 0;
-    std::u16string_view key(text ? text : u"", static_cast<size_t>(length));
+namespace {
+
+thread_local CConstTextPoolBatch* t_batch = nullptr;
+
+// One more use of a text, the copy made when the pool has none.
+const char16_t* AddToPool(const PoolKey& key) {
     ConstTextPool& pool = Pool();
-    std::lock_guard<std::mutex> guard(pool.lock);
-    auto it = pool.by_text.find(key);
-    if (it != pool.by_text.end()) {
+    TextShard& shard = pool.TextsOf(key.hash);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    auto it = shard.by_text.find(key);
+    if (it != shard.by_text.end()) {
         ++it->second.uses;
         return it->second.text;
     }
-    auto* copy = static_cast<char16_t*>(_MAllocMemory((key.size() + 1) * sizeof(char16_t)));
-    if (!key.empty()) std::memcpy(copy, key.data(), key.size() * sizeof(char16_t));
-    copy[key.size()] = 0;
-    it = pool.by_text.emplace(std::u16string_view(copy, key.size()), PoolEntry{copy, 1}).first;
-    pool.by_pointer.emplace(copy, &*it);
+    const std::u16string_view view = key.text;
+    auto* copy = static_cast<char16_t*>(_MAllocMemory((view.size() + 1) * sizeof(char16_t)));
+    if (!view.empty()) std::memcpy(copy, view.data(), view.size() * sizeof(char16_t));
+    copy[view.size()] = 0;
+    it = shard.by_text.emplace(PoolKey{std::u16string_view(copy, view.size()), key.hash}, PoolEntry{copy, 1}).first;
+    PointerShard& pointers = pool.PointersOf(copy);
+    std::lock_guard<std::mutex> pointer_guard(pointers.lock);
+    pointers.by_pointer.emplace(copy, &*it);
     return copy;
+}
+
+// A batch's counted uses of one pooled text handed to the pool; the batch
+// holds at least one use there, so the entry is found.
+void FlushSlot(CConstTextPoolBatch::Slot& slot) {
+    if (slot.pending == 0) return;
+    TextShard& shard = Pool().TextsOf(slot.hash);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    auto it = shard.by_text.find(PoolKey{std::u16string_view(slot.text, slot.length), slot.hash});
+    if (it != shard.by_text.end()) it->second.uses += slot.pending;
+    slot.pending = 0;
+}
+
+}  // namespace
+
+CConstTextPoolBatch::CConstTextPoolBatch() {
+    if (t_batch) return;
+    active_ = true;
+    t_batch = this;
+}
+
+CConstTextPoolBatch::~CConstTextPoolBatch() {
+    if (!active_) return;
+    Flush();
+    t_batch = nullptr;
+}
+
+void CConstTextPoolBatch::Flush() {
+    if (pending_ == 0) return;
+    for (Slot& slot : slots_) FlushSlot(slot);
+    pending_ = 0;
+}
+
+const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length) {
+    if (!text || length < 0) length = 0;
+    const std::u16string_view view(text ? text : u"", static_cast<size_t>(length));
+    const PoolKey key{view, std::hash<std::u16string_view>()(view)};
+    CConstTextPoolBatch* batch = t_batch;
+    if (!batch) return AddToPool(key);
+    // The text's slot holds it already: one more use counted there.
+    CConstTextPoolBatch::Slot& slot = batch->slots_[(key.hash ^ (key.hash >> 17)) % CConstTextPoolBatch::kSlots];
+    if (slot.text && slot.hash == key.hash && slot.length == view.size() &&
+        std::u16string_view(slot.text, slot.length) == view) {
+        ++slot.pending;
+        ++batch->pending_;
+        return slot.text;
+    }
+    const char16_t* pooled = AddToPool(key);
+    batch->pending_ -= slot.pending;
+    FlushSlot(slot);
+    slot = CConstTextPoolBatch::Slot{pooled, key.hash, view.size(), 0};
+    return pooled;
 }
 
 void gRemoveFromConstTextPool(const char16_t* text) {
     if (!text) return;
+    if (t_batch) t_batch->Flush();
     ConstTextPool& pool = Pool();
-    std::lock_guard<std::mutex> guard(pool.lock);
-    auto pit = pool.by_pointer.find(text);
-    if (pit == pool.by_pointer.end()) return;  // not a pooled text: nothing to do
-    auto* entry = pit->second;
-    if (--entry->second.uses == 0) {
-        char16_t* block = entry->second.text;
-        const std::u16string_view key = entry->first;  // views the block: erase before freeing it
-        pool.by_text.erase(key);
-        pool.by_pointer.erase(pit);
-        MFreeMemory(block);
+    PointerShard& pointers = pool.PointersOf(text);
+    PoolNode* entry = nullptr;
+    {
+        std::lock_guard<std::mutex> pointer_guard(pointers.lock);
+        auto pit = pointers.by_pointer.find(text);
+        if (pit == pointers.by_pointer.end()) return;  // not a pooled text: nothing to do
+        entry = pit->second;
     }
+    // The caller's use keeps the entry until it is counted off here.
+    TextShard& shard = pool.TextsOf(entry->first.hash);
+    char16_t* block = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(shard.lock);
+        if (--entry->second.uses != 0) return;
+        block = entry->second.text;
+        const PoolKey key = entry->first;  // views the block: erased before it is freed
+        shard.by_text.erase(key);
+        std::lock_guard<std::mutex> pointer_guard(pointers.lock);
+        pointers.by_pointer.erase(block);
+    }
+    MFreeMemory(block);
 }
 
-size_t gConstTextPoolSize() {
-    ConstTextPool& pool = Pool();
-    std::lock_guard<std::mutex> guard(pool.lock);
-    return pool.by_text.size();
+size_t gConstTextPoolUses(const char16_t* text) {
+    if (!text) return 0;
+    if (t_batch) t_batch->Flush();
+    size_t length = 0;
+    while (text[length]) ++length;
+    const std::u16string_view view(text, length);
+    const PoolKey key{view, std::hash<std::u16string_view>()(view)};
+    TextShard& shard = Pool().TextsOf(key.hash);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    auto it = shard.by_text.find(key);
+    return it != shard.by_text.end() && it->second.text == text ? it->second.uses : 0;
 }
+
+size_t gConstTextPoolSize() { return Pool().Size(); }

@@ -54,3 +54,37 @@ const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length);
 void gRemoveFromConstTextPool(const char16_t* text);
 // Number of distinct texts in the pool (for tests).
 size_t gConstTextPoolSize();
+// Uses of one text, each counted by gAddIntoConstTextPool and not yet
+// removed (0 for a text not in the pool); for tests.
+size_t gConstTextPoolUses(const char16_t* text);
+
+// While one lives on a thread, the texts that thread adds again and again
+// (a document's type names, say) are counted here and handed to the pool
+// in bulk when it ends: the pool is asked once for each. What it holds is
+// handed over before the thread removes any text. Batches on one thread
+// do not nest: an inner one leaves the outer one at work. Not to be moved
+// to another thread.
+class CConstTextPoolBatch {
+public:
+    CConstTextPoolBatch();
+    ~CConstTextPoolBatch();
+    CConstTextPoolBatch(const CConstTextPoolBatch&) = delete;
+    CConstTextPoolBatch& operator=(const CConstTextPoolBatch&) = delete;
+
+    // Hands every use counted here to the pool.
+    void Flush();
+
+    struct Slot {
+        const char16_t* text = nullptr;
+        size_t hash = 0;
+        size_t length = 0;
+        size_t pending = 0;  // uses not yet in the pool
+    };
+    static constexpr size_t kSlots = 256;
+
+private:
+    friend const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length);
+    bool active_ = false;
+    size_t pending_ = 0;
+    Slot slots_[kSlots];
+};

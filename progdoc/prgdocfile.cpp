@@ -5,6 +5,7 @@
 
 #include "foundation/stream.h"
 #include "platform/cpus.h"
+#include "platform/heapkit.h"
 #include "progdoc/elementgroupform.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/rowcounter.h"
@@ -173,7 +174,12 @@ bool CPrgDocData::Load(CBaseInputStream& stream, void* context) {
     CPrgDocData* held = new CPrgDocData;
     held->CPrgDocData::ResetContent();
     SwapContent(*held);
-    bool loaded = ReadDocument(stream, *this, context);
+    bool loaded = false;
+    {
+        // A document names the same types and variables again and again.
+        CConstTextPoolBatch texts;
+        loaded = ReadDocument(stream, *this, context);
+    }
     stream.SetCipherState(nullptr);
     if (!loaded) SwapContent(*held);
     held->Release();

@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 #include "android/messages/pamessages.h"
 #include "android/names/panames.h"
 #include "android/messages/paoutput.h"
@@ -10,6 +14,7 @@
 #include "android/precompile/compilecontext.h"
 #include "ide/core/targetlanguage.h"
 #include "foundation/pathutil.h"
+#include "platform/cpus.h"
 #include "platform/fileio.h"
 #include "platform/wtext.h"
 #include "progdoc/chunkrecord.h"
@@ -41,6 +46,20 @@ bool StampOfFile(const char16_t* path, uint32_t& size, uint64_t& time) {
            uint64_t(st.st_mtim.tv_nsec / 100);
     return true;
 }
+
+// One program file as the load found it: its stamp, and the document read
+// from it (none when it could not be read).
+struct LOADED_FILE {
+    bool stamped = false;
+    uint32_t size = 0;
+    uint64_t time = 0;
+    CPrgDocData* doc = nullptr;
+};
+
+// Below this many program files, or on one processor, they are read one by
+// one; else by up to kLoadWorkers threads.
+constexpr size_t kSideBySideLoadFiles = 16;
+constexpr size_t kLoadWorkers = 4;
 
 }  // namespace
 
@@ -111,28 +130,52 @@ bool CPACompiler::LoadDocuments() {
     CGenRecordBytes before, after;
     const bool settled = gStampGenSources(request_.file_paths, count, settled_before, before);
     source_stamps_.clear();
-    for (int64_t i = 0; i < request_.file_count; ++i) {
-        const char16_t* path = request_.file_paths && request_.file_paths[i] ? request_.file_paths[i] : u"";
-        uint32_t size = 0;
-        uint64_t time = 0;
-        if (!StampOfFile(path, size, time)) {
-            gReportBuildMessage(&sink_, nullptr, PAMSG_FILE_NOT_FOUND, path);
-            return false;
+    // The files are read side by side; what is reported and kept is as if
+    // they were read one by one: the first file in order that fails ends
+    // the load, and the documents go into the list in the files' order.
+    std::vector<LOADED_FILE> files(size_t(std::max<int64_t>(request_.file_count, 0)));
+    const auto path_of = [this](size_t k) {
+        return request_.file_paths && request_.file_paths[k] ? request_.file_paths[k] : u"";
+    };
+    std::atomic<size_t> first_failure{files.size()};
+    const size_t workers =
+        files.size() >= kSideBySideLoadFiles ? std::min<size_t>(kLoadWorkers, size_t(gUsableCpuCount())) : 1;
+    gForEachSideBySide(files.size(), workers, [&](size_t k, size_t) {
+        if (k > first_failure.load(std::memory_order_relaxed)) return;  // never reached one by one
+        LOADED_FILE& file = files[k];
+        const char16_t* path = path_of(k);
+        file.stamped = StampOfFile(path, file.size, file.time);
+        if (file.stamped) {
+            file.doc = new CPrgDocData;
+            if (!gLoadObjectFromFile(*file.doc, path)) {
+                file.doc->Release();
+                file.doc = nullptr;
+            }
         }
-        auto* doc = new CPrgDocData;
-        if (!gLoadObjectFromFile(*doc, path)) {
-            gReportBuildMessage(&sink_, nullptr, PAMSG_FILE_LOAD_FAILED, path);
-            doc->Release();
-            return false;
+        if (!file.doc) {
+            size_t failure = first_failure.load(std::memory_order_relaxed);
+            while (k < failure && !first_failure.compare_exchange_weak(failure, k, std::memory_order_relaxed)) {
+            }
         }
-        if (doc->GetRootGroup().GetCount() > 0) {
-            PRG_DOC_ENTRY* entry = documents_.Append(doc, i, path);
-            entry->file_size = size;
-            entry->time_low = uint32_t(time);
-            entry->time_high = uint32_t(time >> 32);
+    });
+    bool loaded = true;
+    for (size_t k = 0; k < files.size(); ++k) {
+        LOADED_FILE& file = files[k];
+        const char16_t* path = path_of(k);
+        if (loaded && !file.doc) {
+            gReportBuildMessage(&sink_, nullptr, file.stamped ? PAMSG_FILE_LOAD_FAILED : PAMSG_FILE_NOT_FOUND, path);
+            loaded = false;
         }
-        doc->Release();
+        if (!file.doc) continue;
+        if (loaded && file.doc->GetRootGroup().GetCount() > 0) {
+            PRG_DOC_ENTRY* entry = documents_.Append(file.doc, int64_t(k), path);
+            entry->file_size = file.size;
+            entry->time_low = uint32_t(file.time);
+            entry->time_high = uint32_t(file.time >> 32);
+        }
+        file.doc->Release();
     }
+    if (!loaded) return false;
     if (settled && gStampGenSources(request_.file_paths, count, 0, after) && after.bytes == before.bytes)
         source_stamps_ = std::move(before.bytes);
     return true;

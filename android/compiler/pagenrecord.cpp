@@ -9,19 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "android/output/paoutputgen.h"
 #include "android/precompile/cacheform.h"
 #include "foundation/pathutil.h"
+#include "platform/cpus.h"
 #include "platform/fileio.h"
 #include "platform/wtext.h"
 
@@ -597,11 +595,12 @@ bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::stri
 bool CopyGenFolder(int from, int to, const char* name, const std::string& to_path, const std::string& relative,
                    int depth, bool there, GenCopyWalk& walk);
 
-// A copy into a new folder spends most of its time making files, one
-// system call after another. Where a folder holds many folders (a package
-// each), they are copied side by side by a few workers, each into stamps
-// of its own that then go in place in the listing's order: the files and
-// both stamps are exactly those of a copy one by one.
+// A copy spends most of its time making or comparing files, one system
+// call after another. Where a folder holds many folders (a package each),
+// they are copied side by side by a few workers, each into stamps of its
+// own that then go in place in the listing's order: the files and both
+// stamps are exactly those of a copy one by one. A refresh removes what the
+// copy holds and the source does not before the folders are taken.
 constexpr size_t kGenSideBySideFolders = 8;
 constexpr unsigned kGenCopyWorkers = 4;
 
@@ -612,40 +611,29 @@ struct GenFolderPiece {
 };
 
 // The folders among `names` (by the listing's kind) copied side by side;
-// pieces[k] for folders[k]. None when it is not worth it.
+// pieces[k] for folders[k]. None when it is not worth it. A refresh finds in
+// `present` (the copy folder's listing) which of them the copy has.
 void CopyGenFoldersSideBySide(int from, int to, const std::string& to_path, const std::string& relative, int depth,
-                              const std::vector<GenFolderEntry>& names, bool clone, std::vector<size_t>& folders,
+                              const std::vector<GenFolderEntry>& names, const std::vector<GenFolderEntry>& present,
+                              bool refresh, bool clone, std::vector<size_t>& folders,
                               std::vector<GenFolderPiece>& pieces) {
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i].type == DT_DIR) folders.push_back(i);
-    const unsigned cpus = std::thread::hardware_concurrency();
-    const size_t workers = std::min<size_t>({kGenCopyWorkers, cpus ? cpus : 1, folders.size()});
+    const size_t workers = std::min<size_t>(kGenCopyWorkers, size_t(gUsableCpuCount()));
     if (folders.size() < kGenSideBySideFolders || workers < 2) {
         folders.clear();
         return;
     }
     pieces.resize(folders.size());
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t k; (k = next.fetch_add(1)) < folders.size();) {
-            const GenFolderEntry& entry = names[folders[k]];
-            GenFolderPiece& piece = pieces[k];
-            GenCopyWalk walk{false, clone, piece.from_stamp, piece.to_stamp, false};
-            piece.ok = CopyGenFolder(from, to, entry.name.c_str(), to_path, relative + entry.name + "/", depth + 1,
-                                     false, walk);
-            piece.clone = walk.clone;
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < workers; ++t) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // this thread copies what the others do not
-        }
-    }
-    work();
-    for (std::thread& thread : threads) thread.join();
+    gForEachSideBySide(folders.size(), workers, [&](size_t k, size_t) {
+        const GenFolderEntry& entry = names[folders[k]];
+        GenFolderPiece& piece = pieces[k];
+        GenCopyWalk walk{refresh, clone, piece.from_stamp, piece.to_stamp, false};
+        const bool there = refresh && std::binary_search(present.begin(), present.end(), entry);
+        piece.ok = CopyGenFolder(from, to, entry.name.c_str(), to_path, relative + entry.name + "/", depth + 1,
+                                 there, walk);
+        piece.clone = walk.clone;
+    });
 }
 
 // The folder `name` of the open folder `from` copied into the open folder
@@ -689,11 +677,12 @@ bool CopyGenTreeIn(int from, int to, const std::string& to_path, const std::stri
         if (!std::binary_search(names.begin(), names.end(), entry) &&
             !RemoveGenCopyEntry(to, entry.name.c_str(), to_path + "/" + entry.name))
             return false;
-    // Into a new folder, many folders are copied side by side first.
+    // Many folders are copied side by side first.
     std::vector<size_t> folders;
     std::vector<GenFolderPiece> pieces;
-    if (!walk.refresh && walk.side_by_side)
-        CopyGenFoldersSideBySide(from, to, to_path, relative, depth, names, walk.clone, folders, pieces);
+    if (walk.side_by_side)
+        CopyGenFoldersSideBySide(from, to, to_path, relative, depth, names, present, walk.refresh, walk.clone, folders,
+                                 pieces);
     size_t next_piece = 0;
     walk.from_stamp.U64(names.size());
     walk.to_stamp.U64(names.size());

@@ -1,6 +1,8 @@
 // Writing object files: the compiling data is serialised first while the
 // documents it points into are collected, then the header, the stamps, the
 // document and the compiling data go to the file in one atomic save.
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "android/precompile/cacheform.h"
@@ -8,6 +10,7 @@
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/diagnostics.h"
 #include "foundation/stream.h"
+#include "platform/cpus.h"
 #include "platform/fileio.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
@@ -140,13 +143,15 @@ void WriteStamp(CBaseOutputStream& out, const PRG_DOC_STAMP& stamp) {
 
 }  // namespace
 
-bool gWriteObjectFileContent(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry, CBaseOutputStream& stream) {
+bool gWriteObjectFileContent(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry, CBaseOutputStream& stream,
+                             CCompileCacheRun::CWriter* file_writer) {
     CCompileCacheRun* run = context.compile_cache;
     PRG_DOC_STAMP own;
     if (!run || !entry.doc || !context.documents || !run->GetStamp(entry.doc, own)) return false;
+    if (!file_writer) file_writer = &run->GetWriter();
 
     // The compiling data first: it tells which documents are referenced.
-    CMemBuffer& data_bytes = run->TakeDataScratch();
+    CMemBuffer& data_bytes = file_writer->TakeDataScratch();
     CMemoryOutputStream data_stream(data_bytes);
     CCacheWriter writer(context, entry.doc, data_stream);
     const CPrgElementGroup& root = entry.doc->GetRootGroup();
@@ -182,25 +187,52 @@ bool gWriteObjectFileContent(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry
         gWriteCacheText(stream, gMakeCacheDocumentName(context, other->GetPath(), name));
         WriteStamp(stream, stamp);
     }
-    if (!stream.IsOk() || !entry.doc->SaveSharingKeystream(stream, run->GetDocumentKeystream())) return false;
+    if (!stream.IsOk() || !entry.doc->SaveSharingKeystream(stream, file_writer->GetDocumentKeystream())) return false;
     stream.WriteBytes(data_bytes.GetData(), data_bytes.GetLength());
     return stream.Flush();
 }
 
-bool gWriteObjectFile(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry) {
+namespace {
+
+bool WriteObjectFile(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry, CCompileCacheRun::CWriter& writer) {
     if (!entry.doc) return false;
     const uint32_t flags = entry.doc->GetFlagWord();
     if (flags & PRG_DOC_EXCLUDED) return true;  // restored: the file is current
     if (flags & PRG_DOC_HAS_MESSAGES) return false;
     CMemBuffer path;
-    if (!context.compile_cache || !gBuildObjectFilePath(context, entry, path, true)) return false;
+    if (!gBuildObjectFilePath(context, entry, path, true)) return false;
     // Made whole in memory, then put in place in one step: a failed save
     // leaves the old file as it was.
-    CMemBuffer& bytes = context.compile_cache->TakeFileScratch();
+    CMemBuffer& bytes = writer.TakeFileScratch();
     CMemoryOutputStream stream(bytes);
-    if (!gWriteObjectFileContent(context, entry, stream)) return false;
+    if (!gWriteObjectFileContent(context, entry, stream, &writer)) return false;
     const uint64_t check = gCacheCheckWord(bytes.GetData(), bytes.GetLength());
     bytes.Append(&check, sizeof check);
-    return context.compile_cache->GetFileSeries().Write(gNativePath(path.GetText()), bytes.GetData(),
-                                                        size_t(bytes.GetLength()));
+    return writer.GetFileSeries().Write(gNativePath(path.GetText()), bytes.GetData(), size_t(bytes.GetLength()));
+}
+
+// Below this many documents, or on one processor, the files are written one
+// by one; else by up to kObjectFileWorkers writers.
+constexpr int64_t kSideBySideObjectFiles = 16;
+constexpr size_t kObjectFileWorkers = 4;
+
+}  // namespace
+
+bool gWriteObjectFile(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry) {
+    return context.compile_cache && WriteObjectFile(context, entry, context.compile_cache->GetWriter());
+}
+
+void gWriteObjectFiles(CCompilePreprocessor& context) {
+    CPrgDocList* documents = context.documents;
+    CCompileCacheRun* run = context.compile_cache;
+    if (!documents || !run) return;
+    const int64_t count = documents->GetCount();
+    const size_t workers =
+        count >= kSideBySideObjectFiles ? std::min<size_t>(kObjectFileWorkers, size_t(gUsableCpuCount())) : 1;
+    // This thread writes with the run's writer, every other one with its own.
+    std::vector<std::unique_ptr<CCompileCacheRun::CWriter>> writers(workers);
+    for (size_t w = 1; w < workers; ++w) writers[w] = std::make_unique<CCompileCacheRun::CWriter>();
+    gForEachSideBySide(size_t(count), workers, [&](size_t d, size_t worker) {
+        WriteObjectFile(context, *documents->GetAt(int64_t(d)), worker == 0 ? run->GetWriter() : *writers[worker]);
+    });
 }

@@ -113,7 +113,7 @@ bool CheckFoldersOnTheWay(const std::u16string& path, size_t folder_end, bool cr
 
 // --- run state ---
 
-CRc4SharedKeystream* CCompileCacheRun::GetDocumentKeystream() {
+CRc4SharedKeystream* CCompileCacheRun::CWriter::GetDocumentKeystream() {
     if (!document_keys_tried_) {
         document_keys_tried_ = true;
         RC4_STATE state;

@@ -86,25 +86,40 @@ public:
     // pointer there).
     void AddDependency(const CPrgDocData* from, const CPrgDocData* to);
     const std::vector<const CPrgDocData*>* GetDependencies(const CPrgDocData* doc) const;
-    // Buffers an object file is made in, emptied for each file and kept
-    // for the next, so that a run's files reuse the same memory.
-    CMemBuffer& TakeDataScratch() {
-        data_scratch_.ClearKeepingBlock();
-        return data_scratch_;
-    }
-    CMemBuffer& TakeFileScratch() {
-        file_scratch_.ClearKeepingBlock();
-        return file_scratch_;
-    }
-    // The run's object files are saved as one series (one temporary file
-    // for all of them), which ends with the run. They are not synced: each
-    // ends in a check word over all its bytes that the reader tests first,
-    // so a file a crash leaves torn is only pre-processed again.
-    CAtomicFileSeries& GetFileSeries() { return file_series_; }
-    // The keystream the documents in the run's object files are enciphered
-    // with: one freshly made state for the run (null when no random bytes
-    // could be had; each document then makes its own).
-    CRc4SharedKeystream* GetDocumentKeystream();
+    // What one writer of object files works with: the buffers a file is
+    // made in, emptied for each file and kept for the next, so that the
+    // files reuse the same memory; the series the files are saved as (one
+    // temporary file for all of them), which ends with the writer; and the
+    // keystream the documents in the files are enciphered with, one freshly
+    // made state per writer (none when no random bytes could be had: each
+    // document then makes its own). The files are not synced: each ends in
+    // a check word over all its bytes that the reader tests first, so a file
+    // a crash leaves torn is only pre-processed again. The run has one
+    // writer; files written side by side take one each.
+    class CWriter {
+    public:
+        CWriter() = default;
+        CWriter(const CWriter&) = delete;
+        CWriter& operator=(const CWriter&) = delete;
+        CMemBuffer& TakeDataScratch() {
+            data_scratch_.ClearKeepingBlock();
+            return data_scratch_;
+        }
+        CMemBuffer& TakeFileScratch() {
+            file_scratch_.ClearKeepingBlock();
+            return file_scratch_;
+        }
+        CAtomicFileSeries& GetFileSeries() { return file_series_; }
+        CRc4SharedKeystream* GetDocumentKeystream();
+
+    private:
+        CMemBuffer data_scratch_{1 << 16};
+        CMemBuffer file_scratch_{1 << 16};
+        CAtomicFileSeries file_series_{CAtomicFileSeries::Sync::kNone};
+        std::unique_ptr<CRc4SharedKeystream> document_keys_;
+        bool document_keys_tried_ = false;
+    };
+    CWriter& GetWriter() { return writer_; }
 
 private:
     struct DocInfo {
@@ -114,11 +129,7 @@ private:
     };
     std::unordered_map<const CPrgDocData*, DocInfo> docs_;
     uint64_t signature_[2] = {0, 0};
-    CMemBuffer data_scratch_{1 << 16};
-    CMemBuffer file_scratch_{1 << 16};
-    CAtomicFileSeries file_series_{CAtomicFileSeries::Sync::kNone};
-    std::unique_ptr<CRc4SharedKeystream> document_keys_;
-    bool document_keys_tried_ = false;
+    CWriter writer_;
 };
 
 // The stamp of a document now.
@@ -140,8 +151,15 @@ bool gBuildObjectFilePath(const CCompilePreprocessor& context, const PRG_DOC_ENT
 // (atomically); false for a document with a message in this run, an empty
 // path, or any failure.
 bool gWriteObjectFile(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry);
-// The object file form of a document into a stream, all but the check word.
-bool gWriteObjectFileContent(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry, CBaseOutputStream& stream);
+// Every document's object file as gWriteObjectFile writes it; many are
+// written side by side, each writer with its own state. The documents are
+// only read.
+void gWriteObjectFiles(CCompilePreprocessor& context);
+// The object file form of a document into a stream, all but the check word;
+// the writer's buffers and keystream are used (the run's writer when none
+// is given).
+bool gWriteObjectFileContent(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry, CBaseOutputStream& stream,
+                             CCompileCacheRun::CWriter* file_writer = nullptr);
 // Restores every document whose object file is valid (the read_compile_cache
 // pass): its content is exchanged for the restored one and flag 4 is set.
 void gReadObjectFiles(CCompilePreprocessor& context);

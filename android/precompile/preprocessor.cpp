@@ -147,6 +147,11 @@ private:
 };
 
 void WriteCompileCaches(CCompilePreprocessor& context) {
+    // The object files as the run writes them, side by side where many.
+    if (context.passes.write_compile_cache == gWriteObjectFile) {
+        gWriteObjectFiles(context);
+        return;
+    }
     CPrgDocList* documents = context.documents;
     for (int64_t d = 0; documents && d < documents->GetCount(); ++d)
         context.passes.write_compile_cache(context, *documents->GetAt(d));

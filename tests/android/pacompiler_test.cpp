@@ -253,6 +253,53 @@ TEST_F(PaCompilerTest, ADamagedFileEndsTheLoading) {
     EXPECT_EQ(compiler.GetDocuments().GetCount(), 1);
 }
 
+// Many program files are read side by side, and the load ends as one file
+// after another would: at the first file in order that is missing or
+// damaged, with the documents before it in the files' order.
+TEST_F(PaCompilerTest, ManyFilesLoadAsOneByOne) {
+    struct Case {
+        int missing, damaged;  // -1: none
+    };
+    for (const Case c : {Case{-1, -1}, Case{14, 9}, Case{5, 12}, Case{0, 19}}) {
+        SCOPED_TRACE(std::to_string(c.missing) + " " + std::to_string(c.damaged));
+        std::vector<std::u16string> files;
+        for (int k = 0; k < 20; ++k) {
+            const std::string name = "doc" + std::to_string(k) + ".q";
+            if (k == c.missing) {
+                files.push_back(U16(folder_ + "没有" + name));
+            } else if (k == c.damaged) {
+                files.push_back(U16(folder_ + "坏" + name));
+                std::ofstream(U8(files.back()), std::ios::binary) << "not a program document";
+            } else {
+                files.push_back(WriteDocument(name, (u"com.p" + U16(std::to_string(k))).c_str()));
+            }
+        }
+        SetFiles(files);
+        owner_.lines.clear();
+        CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+        compiler.SetCheckOnly(true);
+        const int first = c.missing < 0 ? c.damaged : c.damaged < 0 ? c.missing : std::min(c.missing, c.damaged);
+        EXPECT_EQ(compiler.CompileProject(), first < 0 ? 1 : 0);
+        if (first == c.missing && first >= 0) {
+            EXPECT_EQ(Texts(), std::vector<std::u16string>{u"未找到欲编译文件\"" + files[size_t(first)] + u"\""});
+        } else if (first >= 0) {
+            EXPECT_EQ(Texts(), std::vector<std::u16string>{u"载入欲编译文件\"" + files[size_t(first)] + u"\"失败"});
+        }
+        const int64_t loaded = first < 0 ? 20 : first;
+        ASSERT_EQ(compiler.GetDocuments().GetCount(), loaded);
+        for (int64_t k = 0; k < loaded; ++k) {
+            const PRG_DOC_ENTRY* entry = compiler.GetDocuments().GetAt(k);
+            EXPECT_EQ(entry->index, k);
+            EXPECT_EQ(std::u16string(entry->GetPath()), files[size_t(k)]);
+            EXPECT_EQ(std::u16string(entry->doc->GetPackageElement()->GetText()), u"com.p" + U16(std::to_string(k)));
+            struct stat st;
+            ASSERT_EQ(stat(U8(files[size_t(k)]).c_str(), &st), 0);
+            EXPECT_EQ(entry->file_size, uint32_t(st.st_size));
+        }
+        for (const std::u16string& file : files) fs::remove(U8(file));
+    }
+}
+
 // A program document always starts with its package (the reader refuses
 // one without), so only a project without program files has no document.
 TEST_F(PaCompilerTest, NoProgramDocumentBuildsNothing) {

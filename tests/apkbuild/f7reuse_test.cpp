@@ -1109,6 +1109,56 @@ TEST(F7RefreshCopy, ALinkInTheSourceFails) {
     EXPECT_FALSE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), from_stamp, to_stamp));
 }
 
+// A refresh of a project of many packages takes its folders side by side:
+// what changed in them is copied anew, what the copy holds and the source
+// does not goes (whatever it is), what stayed the same keeps its file, and
+// both stamps are those of a refresh one by one. A folder it cannot copy
+// fails the refresh.
+TEST(F7RefreshCopy, ManyFoldersRefreshedSideBySideAsOneByOne) {
+    CToolFarm farm;
+    const std::string source = farm.root + "/project/", copy = farm.root + "/kept/";
+    int64_t second = 1600000000;
+    const auto write = [&](const std::string& path, const std::string& bytes) {
+        CToolFarm::Write(path, bytes);
+        SetModificationTime(path, ++second);
+    };
+    for (int p = 0; p < 12; ++p) {
+        const std::string package = source + "src/p" + std::to_string(p) + "/";
+        for (const char* file : {"A.java", "B.java", "inner/C.java"}) write(package + file, package + file);
+    }
+    write(source + "AndroidManifest.xml", "manifest");
+    CGenRecordBytes made_from, made;
+    ASSERT_TRUE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), made_from, made));
+    ASSERT_EQ(CopyEntries(copy), CopyEntries(source));
+
+    write(source + "src/p2/A.java", "changed");              // changed in place
+    fs::remove_all(source + "src/p4");                        // a package gone
+    write(source + "src/p12/N.java", "new");                  // a package new
+    fs::remove_all(copy + "src/p6/inner");                    // in the copy: a file where a folder belongs,
+    CToolFarm::Write(copy + "src/p6/inner", "not a folder");
+    fs::remove_all(copy + "src/p7");                          // a file where a package belongs,
+    CToolFarm::Write(copy + "src/p7", "not a folder");
+    write(copy + "src/p8/Stale.java", "stale");               // a file the source does not have,
+    write(copy + "src/zz/Old.java", "old");                   // and a package
+    chmod((source + "src/p9").c_str(), 0750);                 // a folder's mode changed
+    const CHeldFiles held(copy);
+    CGenRecordBytes from_stamp, to_stamp;
+    ASSERT_TRUE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), from_stamp, to_stamp));
+    EXPECT_EQ(CopyEntries(copy), CopyEntries(source));
+    EXPECT_EQ(held.Renewed(), (std::set<std::string>{"src/p2/A.java", "src/p4/A.java", "src/p4/B.java",
+                                                    "src/p4/inner/C.java", "src/p6/inner", "src/p7",
+                                                    "src/p8/Stale.java", "src/zz/Old.java"}));
+    CGenRecordBytes source_now, copy_now;
+    gStampGenTree(farm.W(source), source_now);
+    gStampGenTree(farm.W(copy), copy_now);
+    EXPECT_EQ(from_stamp.bytes, source_now.bytes);
+    EXPECT_EQ(to_stamp.bytes, copy_now.bytes);
+
+    fs::create_symlink(source + "src/p0/A.java", source + "src/p10/L.java");
+    CGenRecordBytes from_again, to_again;
+    EXPECT_FALSE(gRefreshGeneratedCopy(farm.W(source), farm.W(copy), from_again, to_again));
+}
+
 // A generated project of many packages: its folders are copied side by
 // side, and the copy and both stamps are those of a copy made one by one
 // (the stamps are what gStampGenTree gives, in the listing's order). What

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -14,8 +15,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/cpus.h"
 #include "platform/heapkit.h"
 #include "platform/sessionbus.h"
 #include "platform/wformat.h"
@@ -51,6 +54,113 @@ TEST(ConstTextPool, SharesEqualTextsUntilLastRemove) {
     EXPECT_EQ(gConstTextPoolSize(), before + 1);
     gRemoveFromConstTextPool(b);
     EXPECT_EQ(gConstTextPoolSize(), before);
+}
+
+// Within a batch, a text added again is counted there and reaches the pool
+// when the batch ends; a removal on the thread hands the batch's uses over
+// first, so no text leaves the pool while an element still holds it. A
+// second batch on the same thread leaves the first one at work.
+TEST(ConstTextPool, ABatchCountsUsesAndHandsThemOver) {
+    const size_t before = gConstTextPoolSize();
+    const char16_t* first = nullptr;
+    {
+        CConstTextPoolBatch batch;
+        first = gAddIntoConstTextPool(u"整数", 2);
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(gAddIntoConstTextPool(u"整数x", 2), first);
+        const char16_t* other = gAddIntoConstTextPool(u"参数", 2);
+        EXPECT_EQ(gConstTextPoolSize(), before + 2);
+        {
+            CConstTextPoolBatch inner;
+            EXPECT_EQ(gAddIntoConstTextPool(u"整数", 2), first);
+        }
+        // One removal: the counted uses are in the pool before it is made.
+        gRemoveFromConstTextPool(other);
+        EXPECT_EQ(gConstTextPoolSize(), before + 1);
+        EXPECT_EQ(gConstTextPoolUses(first), 11u);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(gAddIntoConstTextPool(u"整数", 2), first);
+    }
+    EXPECT_EQ(gConstTextPoolUses(first), 14u);
+    for (int k = 0; k < 13; ++k) gRemoveFromConstTextPool(first);
+    EXPECT_EQ(gConstTextPoolSize(), before + 1);
+    gRemoveFromConstTextPool(first);
+    EXPECT_EQ(gConstTextPoolSize(), before);
+    EXPECT_EQ(gConstTextPoolUses(first), 0u);
+}
+
+// Many texts through one batch, more than it has room for: each one's
+// uses all reach the pool.
+TEST(ConstTextPool, ABatchFullOfTextsLosesNoUse) {
+    const size_t before = gConstTextPoolSize();
+    std::vector<std::u16string> names;
+    for (int k = 0; k < 1000; ++k) names.push_back(u"名" + gUtf8ToUtf16(std::to_string(k)));
+    std::vector<const char16_t*> pooled(names.size());
+    {
+        CConstTextPoolBatch batch;
+        for (int round = 0; round < 3; ++round)
+            for (size_t k = 0; k < names.size(); ++k)
+                pooled[k] = gAddIntoConstTextPool(names[k].c_str(), int64_t(names[k].size()));
+    }
+    EXPECT_EQ(gConstTextPoolSize(), before + names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(gConstTextPoolUses(pooled[k]), 3u) << k;
+        for (int round = 0; round < 3; ++round) gRemoveFromConstTextPool(pooled[k]);
+    }
+    EXPECT_EQ(gConstTextPoolSize(), before);
+}
+
+// Threads adding and removing the same texts, some in batches, leave the
+// pool as they found it, with every text they held valid while held.
+TEST(ConstTextPool, ThreadsShareTextsSafely) {
+    const size_t before = gConstTextPoolSize();
+    const std::u16string shared[] = {u"整数", u"文本", u"逻辑", u"参数"};
+    gForEachSideBySide(8, 8, [&](size_t t, size_t) {
+        std::vector<const char16_t*> held;
+        for (int round = 0; round < 200; ++round) {
+            std::optional<CConstTextPoolBatch> batch;
+            if ((round + int(t)) % 2 == 0) batch.emplace();
+            for (const std::u16string& text : shared)
+                held.push_back(gAddIntoConstTextPool(text.c_str(), int64_t(text.size())));
+            const std::u16string own = u"线程" + gUtf8ToUtf16(std::to_string(t * 1000 + size_t(round)));
+            held.push_back(gAddIntoConstTextPool(own.c_str(), int64_t(own.size())));
+            if (round % 3 == 2) {
+                for (const char16_t* text : held) {
+                    if (text[0] == 0) ADD_FAILURE() << "a held text was freed";
+                    gRemoveFromConstTextPool(text);
+                }
+                held.clear();
+            }
+        }
+        for (const char16_t* text : held) gRemoveFromConstTextPool(text);
+    });
+    EXPECT_EQ(gConstTextPoolSize(), before);
+}
+
+// Every index once, whatever the number of workers asked for; each worker
+// numbered below that number, this thread as worker 0, and no worker
+// running two calls at once.
+TEST(SideBySide, EveryIndexOnceAndEachWorkerByItself) {
+    const std::thread::id self = std::this_thread::get_id();
+    for (size_t workers : {size_t(0), size_t(1), size_t(3), size_t(64)}) {
+        for (size_t count : {size_t(0), size_t(1), size_t(5), size_t(500)}) {
+            std::vector<std::atomic<int>> calls(count);
+            std::vector<std::atomic<int>> busy(std::max<size_t>(workers, 1));
+            std::atomic<bool> wrong_thread{false}, overlapped{false};
+            gForEachSideBySide(count, workers, [&](size_t k, size_t worker) {
+                if (worker >= busy.size()) {
+                    overlapped = true;
+                    return;
+                }
+                if ((worker == 0) != (std::this_thread::get_id() == self)) wrong_thread = true;
+                if (busy[worker].fetch_add(1) != 0) overlapped = true;
+                calls[k].fetch_add(1);
+                busy[worker].fetch_sub(1);
+            });
+            for (size_t k = 0; k < count; ++k) EXPECT_EQ(calls[k].load(), 1) << workers << " " << count << " " << k;
+            EXPECT_FALSE(wrong_thread) << workers << " " << count;
+            EXPECT_FALSE(overlapped) << workers << " " << count;
+        }
+    }
+    EXPECT_GE(gUsableCpuCount(), 1);
 }
 
 struct FormatCase {
