@@ -54,8 +54,9 @@ const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length);
 void gRemoveFromConstTextPool(const char16_t* text);
 // Number of distinct texts in the pool (for tests).
 size_t gConstTextPoolSize();
-// Uses of one text, each counted by gAddIntoConstTextPool and not yet
-// removed (0 for a text not in the pool); for tests.
+// Uses of a pooled text the caller still holds (or of any other live text:
+// 0 for one that is not a pooled copy), each counted by
+// gAddIntoConstTextPool and not yet removed; for tests.
 size_t gConstTextPoolUses(const char16_t* text);
 
 // While one lives on a thread, the texts that thread adds again and again

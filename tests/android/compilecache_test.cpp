@@ -3,6 +3,8 @@
 // are restored, which are checked again, and that every incremental run
 // leaves the same names, messages and debug information as a full rebuild.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,6 +244,32 @@ TEST_P(CompileCacheTest, SecondRunRestoresBothAndTouchingDecidesWhatIsCheckedAga
     Touch(1);
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, false}));
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{true, true}));
+}
+
+// Many documents, whose object files are written side by side: the next
+// run restores every one of them as a full run would check it, and a
+// touched document is checked again with every document that points into
+// it, however far down the chain.
+TEST_P(CompileCacheTest, ManyDocumentsWrittenSideBySideRestoreAsAFullRun) {
+    constexpr int kDocuments = 24;
+    for (int k = 0; k < kDocuments; ++k) {
+        const std::u16string n = gUtf8ToUtf16(std::to_string(k));
+        std::u16string outline = u"package com.p" + n + u"\nclass public 类" + n + u"\n  var public 整数 数量\n";
+        if (k > 0) {
+            const std::u16string before = gUtf8ToUtf16(std::to_string(k - 1));
+            outline += u"  var com.p" + before + u".类" + before + u" 前\n  method public 整数 合计()\n    返回(前.数量)";
+        }
+        AddDoc(u"d" + n + u".q", outline);
+    }
+    RunResult first = Run(true);
+    EXPECT_EQ(first.answer, 1) << ::testing::PrintToString(first.reports);
+    for (size_t k = 0; k < size_t(kDocuments); ++k) EXPECT_TRUE(gPathExists(ObjectFile(k).c_str())) << k;
+    EXPECT_EQ(RunAndCompare().restored, std::vector<bool>(kDocuments, true));
+    Touch(10);
+    std::vector<bool> expected(kDocuments, false);
+    std::fill(expected.begin(), expected.begin() + 10, true);
+    EXPECT_EQ(RunAndCompare().restored, expected);
+    EXPECT_EQ(RunAndCompare().restored, std::vector<bool>(kDocuments, true));
 }
 
 TEST_P(CompileCacheTest, DebugAndReleaseCachesAreKeptApart) {

@@ -82,9 +82,10 @@ TEST(ConstTextPool, ABatchCountsUsesAndHandsThemOver) {
     EXPECT_EQ(gConstTextPoolUses(first), 14u);
     for (int k = 0; k < 13; ++k) gRemoveFromConstTextPool(first);
     EXPECT_EQ(gConstTextPoolSize(), before + 1);
+    EXPECT_EQ(gConstTextPoolUses(first), 1u);
     gRemoveFromConstTextPool(first);
     EXPECT_EQ(gConstTextPoolSize(), before);
-    EXPECT_EQ(gConstTextPoolUses(first), 0u);
+    EXPECT_EQ(gConstTextPoolUses(u"整数"), 0u);  // not a pooled copy
 }
 
 // Many texts through one batch, more than it has room for: each one's
