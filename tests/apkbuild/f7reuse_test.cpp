@@ -946,6 +946,16 @@ std::map<std::string, std::string> CopyEntries(const std::string& folder_path) {
     return out;
 }
 
+// A copy's two stamps are what gStampGenTree gives of both trees now.
+void ExpectTreeStamps(const CToolFarm& farm, const std::string& source, const CGenRecordBytes& from_stamp,
+                      const std::string& copy, const CGenRecordBytes& to_stamp) {
+    CGenRecordBytes source_now, copy_now;
+    gStampGenTree(farm.W(source), source_now);
+    gStampGenTree(farm.W(copy), copy_now);
+    EXPECT_EQ(from_stamp.bytes, source_now.bytes);
+    EXPECT_EQ(to_stamp.bytes, copy_now.bytes);
+}
+
 // The kept copy brought up to date in place, case by case, each from a
 // copy made where none was: what matches stays (the same inode, given the
 // source's mode and time), everything else is removed or made anew, never
@@ -1086,11 +1096,7 @@ TEST(F7RefreshCopy, KeepsWhatMatchesAndRenewsTheRest) {
         EXPECT_EQ(CopyEntries(copy), CopyEntries(source));
         EXPECT_EQ(held.Renewed(), c.renewed);
         EXPECT_EQ(CopyEntries(beside), beside_before);  // nothing written through a link
-        CGenRecordBytes source_now, copy_now;
-        gStampGenTree(farm.W(source), source_now);
-        gStampGenTree(farm.W(copy), copy_now);
-        EXPECT_EQ(from_stamp.bytes, source_now.bytes);
-        EXPECT_EQ(to_stamp.bytes, copy_now.bytes);
+        ExpectTreeStamps(farm, source, from_stamp, copy, to_stamp);
     }
 }
 
@@ -1148,11 +1154,7 @@ TEST(F7RefreshCopy, ManyFoldersRefreshedSideBySideAsOneByOne) {
     EXPECT_EQ(held.Renewed(), (std::set<std::string>{"src/p2/A.java", "src/p4/A.java", "src/p4/B.java",
                                                     "src/p4/inner/C.java", "src/p6/inner", "src/p7",
                                                     "src/p8/Stale.java", "src/zz/Old.java"}));
-    CGenRecordBytes source_now, copy_now;
-    gStampGenTree(farm.W(source), source_now);
-    gStampGenTree(farm.W(copy), copy_now);
-    EXPECT_EQ(from_stamp.bytes, source_now.bytes);
-    EXPECT_EQ(to_stamp.bytes, copy_now.bytes);
+    ExpectTreeStamps(farm, source, from_stamp, copy, to_stamp);
 
     fs::create_symlink(source + "src/p0/A.java", source + "src/p10/L.java");
     CGenRecordBytes from_again, to_again;
@@ -1182,11 +1184,7 @@ TEST(F7RestoreCopy, ManyFoldersCopiedSideBySideAsOneByOne) {
     CGenRecordBytes from_stamp, to_stamp;
     ASSERT_TRUE(gCopyGeneratedTree(farm.W(source), farm.W(target), from_stamp, to_stamp));
     EXPECT_EQ(CopyEntries(target), CopyEntries(source));
-    CGenRecordBytes source_now, target_now;
-    gStampGenTree(farm.W(source), source_now);
-    gStampGenTree(farm.W(target), target_now);
-    EXPECT_EQ(from_stamp.bytes, source_now.bytes);
-    EXPECT_EQ(to_stamp.bytes, target_now.bytes);
+    ExpectTreeStamps(farm, source, from_stamp, target, to_stamp);
 
     fs::create_symlink(source + "src/p0/A.java", source + "src/p9/L.java");
     const std::string again = farm.root + "/again/";
