@@ -282,6 +282,14 @@ public:
         ok_ = ok_ && sample_bytes.LoadFile(gUtf8ToUtf16(SAMPLE_DOCUMENT).c_str()) > 0 &&
               gWriteFileAtomic(gNativePath(sample), sample_bytes.GetData(), size_t(sample_bytes.GetLength()));
         files_.insert(files_.begin(), sample);
+        // Program files saved in the two seconds before a build are always
+        // loaded; the project's are dated back so that the builds measured
+        // right after it is made see them settled, as a user's would be.
+        timespec settled[2] = {};
+        clock_gettime(CLOCK_REALTIME, &settled[0]);
+        settled[0].tv_sec -= 60;
+        settled[1] = settled[0];
+        for (const std::u16string& f : files_) utimensat(AT_FDCWD, gNativePath(f).c_str(), settled, 0);
         files_.push_back(plugin_data_ + u"安卓基本类.q");
         for (const std::u16string& f : files_) paths_.push_back(f.c_str());
         settings_.Add(u"project.out_apk_file_pure_name", u"");
