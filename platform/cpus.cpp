@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -19,7 +20,7 @@ int gUsableCpuCount() {
 }
 
 void gForEachSideBySide(size_t count, size_t workers, const std::function<void(size_t, size_t)>& work) {
-    if (workers > count) workers = count;
+    workers = std::min({workers, count, size_t(gUsableCpuCount())});
     if (workers < 2) {
         for (size_t k = 0; k < count; ++k) work(k, 0);
         return;

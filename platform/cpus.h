@@ -9,8 +9,8 @@
 int gUsableCpuCount();
 
 // Calls work(k, worker) once for every k below `count`, on up to `workers`
-// threads (this one among them, as worker 0; each other one with a number
-// of its own below `workers`), in no set order; returns when every call
-// has. Fewer threads run when no more can be started. `work` must not
-// throw.
+// threads and never more than gUsableCpuCount() (this one among them, as
+// worker 0; each other one with a number of its own below `workers`), in
+// no set order; returns when every call has. Fewer threads run when no
+// more can be started. `work` must not throw.
 void gForEachSideBySide(size_t count, size_t workers, const std::function<void(size_t, size_t)>& work);

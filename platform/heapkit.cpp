@@ -215,6 +215,8 @@ namespace {
 
 thread_local CConstTextPoolBatch* t_batch = nullptr;
 
+PoolKey KeyOf(std::u16string_view text) { return PoolKey{text, std::hash<std::u16string_view>()(text)}; }
+
 // One more use of a text, the copy made when the pool has none.
 const char16_t* AddToPool(const PoolKey& key) {
     ConstTextPool& pool = Pool();
@@ -270,7 +272,7 @@ void CConstTextPoolBatch::Flush() {
 const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length) {
     if (!text || length < 0) length = 0;
     const std::u16string_view view(text ? text : u"", static_cast<size_t>(length));
-    const PoolKey key{view, std::hash<std::u16string_view>()(view)};
+    const PoolKey key = KeyOf(view);
     CConstTextPoolBatch* batch = t_batch;
     if (!batch) return AddToPool(key);
     // The text's slot holds it already: one more use counted there.
@@ -321,7 +323,7 @@ size_t gConstTextPoolUses(const char16_t* text) {
     size_t length = 0;
     while (text[length]) ++length;
     const std::u16string_view view(text, length);
-    const PoolKey key{view, std::hash<std::u16string_view>()(view)};
+    const PoolKey key = KeyOf(view);
     TextShard& shard = Pool().TextsOf(key.hash);
     std::lock_guard<std::mutex> guard(shard.lock);
     auto it = shard.by_text.find(key);

@@ -56,8 +56,8 @@ struct LOADED_FILE {
     CPrgDocData* doc = nullptr;
 };
 
-// Below this many program files, or on one processor, they are read one by
-// one; else by up to kLoadWorkers threads.
+// Below this many program files they are read one by one; else by up to
+// kLoadWorkers threads (one on one processor).
 constexpr size_t kSideBySideLoadFiles = 16;
 constexpr size_t kLoadWorkers = 4;
 
@@ -138,8 +138,7 @@ bool CPACompiler::LoadDocuments() {
         return request_.file_paths && request_.file_paths[k] ? request_.file_paths[k] : u"";
     };
     std::atomic<size_t> first_failure{files.size()};
-    const size_t workers =
-        files.size() >= kSideBySideLoadFiles ? std::min<size_t>(kLoadWorkers, size_t(gUsableCpuCount())) : 1;
+    const size_t workers = files.size() >= kSideBySideLoadFiles ? kLoadWorkers : 1;
     gForEachSideBySide(files.size(), workers, [&](size_t k, size_t) {
         if (k > first_failure.load(std::memory_order_relaxed)) return;  // never reached one by one
         LOADED_FILE& file = files[k];

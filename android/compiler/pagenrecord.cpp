@@ -619,13 +619,12 @@ void CopyGenFoldersSideBySide(int from, int to, const std::string& to_path, cons
                               std::vector<GenFolderPiece>& pieces) {
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i].type == DT_DIR) folders.push_back(i);
-    const size_t workers = std::min<size_t>(kGenCopyWorkers, size_t(gUsableCpuCount()));
-    if (folders.size() < kGenSideBySideFolders || workers < 2) {
+    if (folders.size() < kGenSideBySideFolders || gUsableCpuCount() < 2) {
         folders.clear();
         return;
     }
     pieces.resize(folders.size());
-    gForEachSideBySide(folders.size(), workers, [&](size_t k, size_t) {
+    gForEachSideBySide(folders.size(), kGenCopyWorkers, [&](size_t k, size_t) {
         const GenFolderEntry& entry = names[folders[k]];
         GenFolderPiece& piece = pieces[k];
         GenCopyWalk walk{refresh, clone, piece.from_stamp, piece.to_stamp, false};
