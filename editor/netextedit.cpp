@@ -82,9 +82,10 @@ bool OpensBlock(const std::u16string& text) {
     return word && (word->flags & kBuiltinOpensBlock) != 0;
 }
 
-// The last shown line at or below a statement.
+// The last line at or below a statement (a statement's child statements
+// always show; its fold flag hides only its arguments).
 CPrgElement* LastShownDescendant(CPrgElement* e) {
-    while (e->GetType() == PRG_STATEMENT && !(e->GetViewFlags() & PRG_VIEW_FOLDED) && e->GetChildCount(1) > 0)
+    while (e->GetType() == PRG_STATEMENT && e->GetChildCount(1) > 0)
         e = e->GetChildGroup(1)->GetElementAt(e->GetChildCount(1) - 1);
     return e;
 }

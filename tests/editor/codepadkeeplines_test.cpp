@@ -164,6 +164,18 @@ TEST_F(CodepadKeepLinesTest, DeletingTheCurrentRowRemovesOnlyWhatTheRowShows) {
     }
 }
 
+// An argument row is part of its statement's line: deleting it alone is
+// refused with a beep, and the line stays as it was.
+TEST_F(CodepadKeepLinesTest, DeletingAnArgumentRowAloneIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(ShowArguments());
+    const std::u16string original = Tree();
+    viewer_->SetCaret(NE_CARET{ArgumentRow(u"1"), 0, 0}, false);
+    ui_.beeps.clear();
+    ASSERT_TRUE(Run(kDeleteRow));
+    EXPECT_EQ(ui_.beeps.size(), 1u);
+    EXPECT_EQ(Tree(), original);
+}
+
 // A document whose last top-level row goes keeps one empty comment line,
 // so that the caret has a row and typing works on.
 TEST_F(CodepadKeepLinesTest, DeletingTheLastTopLevelRowLeavesAnEmptyLine) {
@@ -197,6 +209,23 @@ TEST_F(CodepadKeepLinesTest, AnEmptyLineJoinedWithNothingHandsItsStatementsUp) {
     EXPECT_EQ(body->GetElementAt(0), block_);
     EXPECT_EQ(body->GetElementAt(1), call_);
     EXPECT_EQ(block_->GetChildCount(1), 1);
+}
+
+// Backspace at the start of the line after a block joins it with the
+// block's last line, the row above it, never with the block's head.
+TEST_F(CodepadKeepLinesTest, BackspaceAfterABlockJoinsWithTheRowAbove) {
+    EXPECT_EQ(block_->ParseStatementText(u"如果(a)"), 0);
+    ASSERT_TRUE(block_->GetViewFlags() & PRG_VIEW_FOLDED);  // arguments hidden, as parsed
+    CPrgElement* after = method_->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, 1);
+    after->SetText(u" + 1");
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+    const std::u16string head = LineOf(block_);
+    CaretOn(after);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(LineOf(block_), head);
+    EXPECT_EQ(LineOf(inner_), u"返回 + 1");
+    EXPECT_EQ(method_->GetChildGroup(1)->GetCount(), 2);
 }
 
 // Keys at the edges of a statement whose arguments are shown, and on its
