@@ -517,9 +517,11 @@ bool CComNEDocViewer::DeleteCurrentRow() {
         next = e->GetType() == PRG_STATEMENT && e->GetChildCount(1) > 0 ? e->GetChildGroup(1)->GetElementAt(0)
                                                                          : gFindNextShownElement(e, index);
     const uint64_t next_id = next ? next->GetId() : 0;
+    // Its entry row, below a table's header row.
+    const int32_t next_row_kind = next ? gGetEntryRowKind(next) : NE_ROW_NONE;
     if (!DeleteElement(e)) return false;
     caret_element_ = next_id;
-    caret_row_kind_ = NE_ROW_NONE;
+    caret_row_kind_ = next_row_kind;
     caret_line_ = 0;
     caret_cell_ = 0;
     caret_character_ = 0;

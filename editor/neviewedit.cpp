@@ -262,6 +262,17 @@ const char16_t* CComNEDocViewer::WhyCaretTakesNoText() {
     return u"这里是标签,不能输入文字,请把光标移到可输入的栏中";
 }
 
+// Typed text never vanishes without a sign: where the caret's cell takes
+// none (and no selection is replaced), the key is refused aloud.
+bool CComNEDocViewer::RefuseTextAtCaret() {
+    if (HasSelection()) return false;
+    const char16_t* reason = WhyCaretTakesNoText();
+    if (!reason) return false;
+    HideAssist();
+    RefuseEdit(reason);
+    return true;
+}
+
 void CComNEDocViewer::OnChar(char16_t character) {
     if (character == 27) {
         if (data_->highlight_on) {
@@ -272,14 +283,7 @@ void CComNEDocViewer::OnChar(char16_t character) {
     }
     if (character < 32 && character != 8 && character != 9 && character != 13) return;
     if (character == 9) character = 32;
-    // A printable key never vanishes without a sign.
-    if (character >= 32 && !HasSelection()) {
-        if (const char16_t* reason = WhyCaretTakesNoText()) {
-            HideAssist();
-            RefuseEdit(reason);
-            return;
-        }
-    }
+    if (character >= 32 && RefuseTextAtCaret()) return;
     if (RunEditCommand(10, character, 0) && (character >= 32 || character == 8)) AfterTyping(character);
     else HideAssist();
 }
@@ -294,13 +298,7 @@ void CComNEDocViewer::OnCommitText(const std::u16string& text) {
     std::u16string clean;
     for (char16_t c : text)
         if (c >= 32) clean.push_back(c);
-    if (!clean.empty() && !HasSelection()) {
-        if (const char16_t* reason = WhyCaretTakesNoText()) {
-            HideAssist();
-            RefuseEdit(reason);
-            return;
-        }
-    }
+    if (!clean.empty() && RefuseTextAtCaret()) return;
     if (!clean.empty() && RunEditCommand(9, reinterpret_cast<intptr_t>(clean.c_str()), -2)) AfterTyping(clean.back());
 }
 

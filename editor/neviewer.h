@@ -352,6 +352,9 @@ public:
     // Why typed text cannot go in at the caret (a table's header row, a
     // caption, hidden attributes...); null when the caret's cell takes it.
     const char16_t* WhyCaretTakesNoText();
+    // Typed text with no selection where the caret's cell takes none: the
+    // key is refused (RefuseEdit with the reason); true when it was.
+    bool RefuseTextAtCaret();
 
     // --- find and replace (nefindstep.cpp) ---
     // One step of the document's find from the caret: select the next or

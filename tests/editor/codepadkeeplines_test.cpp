@@ -164,6 +164,21 @@ TEST_F(CodepadKeepLinesTest, DeletingTheCurrentRowRemovesOnlyWhatTheRowShows) {
     }
 }
 
+// The member that follows a deleted one heads its table now: the caret
+// lands on its entry row, where its name can be typed, not on the header.
+TEST_F(CodepadKeepLinesTest, TheCaretGoesToTheFollowingEntryRow) {
+    CPrgElement* second = class_->GetChildGroup(1)->InsertNewElement(PRG_VARIABLE, 1);
+    second->SetText(u"成员二");
+    Data().LayoutRows(true);
+    doc_->RefreshViewers();
+    CaretOn(member_);
+    ASSERT_TRUE(Run(kDeleteRow));
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(viewer_->GetCaret().row, info));
+    EXPECT_EQ(info.element, second);
+    EXPECT_EQ(info.row_kind, NE_ROW_MEMBER_VARIABLE);
+}
+
 // An argument row is part of its statement's line: deleting it alone is
 // refused with a beep, and the line stays as it was.
 TEST_F(CodepadKeepLinesTest, DeletingAnArgumentRowAloneIsRefused) {

@@ -74,12 +74,15 @@ TEST_F(CodepadKeepProgramTest, AStatementTypedOntoACaptionBeepsAndTheLineTakesIt
     DownToRowKind(window, data, NE_ROW_CLASS, 20, info);
     ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
 
-    // Down from the package row's neighbours: a header row takes no text either.
+    // The class's header row, where Down from the package row rests, takes
+    // no text either.
     Key(window, Qt::Key_Up);
     ASSERT_EQ(CaretRowKind(data), NE_ROW_CLASS_HEADER);
     boxes_.beeps.clear();
+    std::u16string status = StatusText();
     Key(window, 0, Qt::NoModifier, "x");
     EXPECT_EQ(boxes_.beeps.size(), 1u);
+    EXPECT_NE(StatusText(), status);
     EXPECT_FALSE(StatusText().empty());
     Key(window, Qt::Key_Down);
     ASSERT_EQ(CaretRowKind(data), NE_ROW_CLASS);
@@ -96,9 +99,11 @@ TEST_F(CodepadKeepProgramTest, AStatementTypedOntoACaptionBeepsAndTheLineTakesIt
     ASSERT_EQ(CaretRowKind(data), NE_ROW_RETURN);
     const std::u16string name = method->GetText();
     boxes_.beeps.clear();
+    status = StatusText();
     Commit(window, QString::fromUtf16(u"计数"));
     for (QChar c : QString(" = ")) Key(window, 0, Qt::NoModifier, QString(c));
     EXPECT_EQ(boxes_.beeps.size(), 4u);
+    EXPECT_NE(StatusText(), status);
     EXPECT_FALSE(StatusText().empty());
     EXPECT_EQ(std::u16string(method->GetText()), name);
     EXPECT_EQ(FindStatement(&data->GetRootGroup(), u"计数 = "), nullptr);
