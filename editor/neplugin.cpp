@@ -113,6 +113,7 @@ bool CNEComLibPlugin::LoadLib(IInterfaceQuerier* host) {
     pickers_ = host ? static_cast<IComPickerService*>(host->QueryInterface(IComPickerService::InterfaceName())) : nullptr;
     navigator_ =
         host ? static_cast<IComDocumentNavigator*>(host->QueryInterface(IComDocumentNavigator::InterfaceName())) : nullptr;
+    state_bar_ = gQueryInterface<IStateBar>(host);
     return true;
 }
 

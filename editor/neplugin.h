@@ -101,6 +101,8 @@ public:
     // The host's document navigator (opens a project document at a viewer
     // position); null when the host has none.
     IComDocumentNavigator* GetDocumentNavigator() const { return navigator_; }
+    // The host's status bar; null when the host has none.
+    IStateBar* GetStateBar() const { return state_bar_; }
     CComNEDocManager& GetDocManager() { return manager_; }
     CNEGlobalSetting& GetGlobalSetting() { return global_; }
     CNEHistorySetting& GetHistorySetting() { return history_; }
@@ -125,6 +127,7 @@ private:
     uint32_t tip_message_ = 0;
     IComPickerService* pickers_ = nullptr;
     IComDocumentNavigator* navigator_ = nullptr;
+    IStateBar* state_bar_ = nullptr;
     bool all_loaded_ = false;
     CComNEDocManager manager_{this};
     CMemBuffer viewer_commands_;  // NE_VIEWER_COMMAND entries

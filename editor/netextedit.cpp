@@ -20,6 +20,8 @@ bool IsWordChar(char16_t c) { return IsLetter(c) || (c >= u'0' && c <= u'9') || 
 
 bool IsTextRow(int32_t row_kind) { return row_kind == NE_ROW_COMMENT || row_kind == NE_ROW_STATEMENT; }
 
+constexpr const char16_t* kArgumentRowNoLines = u"语句的参数行不能分行或合并,请在语句行上修改";
+
 // The editable text of a cell; false for captions and cells without text.
 bool GetCellText(const RowInfo& info, int32_t cell_kind, std::u16string& out) {
     const CPrgElement* e = info.element;
@@ -80,9 +82,10 @@ bool OpensBlock(const std::u16string& text) {
     return word && (word->flags & kBuiltinOpensBlock) != 0;
 }
 
-// The last shown line at or below a statement.
+// The last line at or below a statement (a statement's child statements
+// always show; its fold flag hides only its arguments).
 CPrgElement* LastShownDescendant(CPrgElement* e) {
-    while (e->GetType() == PRG_STATEMENT && !(e->GetViewFlags() & PRG_VIEW_FOLDED) && e->GetChildCount(1) > 0)
+    while (e->GetType() == PRG_STATEMENT && e->GetChildCount(1) > 0)
         e = e->GetChildGroup(1)->GetElementAt(e->GetChildCount(1) - 1);
     return e;
 }
@@ -103,14 +106,23 @@ bool CComNEDocViewer::DeleteElement(CPrgElement* e) {
     CPrgElementGroup* group = e->GetParentGroup();
     if (e->GetType() == PRG_STATEMENT && e->GetChildCount(1) > 0 && parent && e->GetParentGroupIndex() == 1)
         data_->MoveAllMembers(e, parent, group->IndexOfElement(e) + 1);
+    const int group_index = e->GetParentGroupIndex();
     data_->RecordElementRemoved(e, group->IndexOfElement(e));
     e->RemoveFromParent();
+    if (parent) parent->ReleaseChildGroupIfEmpty(group_index);
     CPrgElementGroup& root = data_->GetRootGroup();
     if (root.IsEmpty()) {
         CPrgElement* line = root.InsertNewElement(PRG_COMMENT, 0);
         data_->RecordElementInserted(line, 0);
     }
     return true;
+}
+
+CPrgElement* gGetNEArgumentLine(CPrgElement* element) {
+    while (element && element->IsStatementArgument() && element->GetParentElement() &&
+           element->GetParentElement()->GetType() == PRG_STATEMENT)
+        element = element->GetParentElement();
+    return element;
 }
 
 bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out) {
@@ -228,6 +240,11 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
 
     if (length == 1 && (first == 13 || first == 4 || first == 2 || first == 3)) {
         if (!text_row) return false;
+        // An argument of a statement is no line of its own.
+        if (e->IsStatementArgument()) {
+            RefuseEdit(kArgumentRowNoLines);
+            return false;
+        }
         CPrgElementGroup* group = e->GetParentGroup();
         const int64_t index = group->IndexOfElement(e);
         if (index < 0) return false;
@@ -292,7 +309,12 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
             return true;
         }
         if (!text_row) return false;
-        // Joining two lines.
+        // Joining two lines. An argument row joins with nothing: its text
+        // is part of its statement's line.
+        if (e->IsStatementArgument()) {
+            RefuseEdit(kArgumentRowNoLines);
+            return false;
+        }
         CPrgElementGroup* group = e->GetParentGroup();
         const int64_t index = group->IndexOfElement(e);
         CPrgElement* partner = nullptr;
@@ -300,13 +322,19 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
             if (index > 0) partner = LastShownDescendant(group->GetElementAt(index - 1));
             else partner = e->GetParentElement();
         } else {
+            // The next line after this one's shown arguments.
             RowInfo next;
-            if (data_->GetRowInfo(caret_.row + 1, next)) partner = next.element;
+            for (int64_t row = caret_.row + 1; data_->GetRowInfo(row, next); ++row)
+                if (!next.element->IsStatementArgument()) {
+                    partner = next.element;
+                    break;
+                }
         }
         if (!partner || partner->GetType() != e->GetType()) {
+            // No partner: an empty line goes as one element does (its
+            // child statements move up in its place).
             if (!cell.empty()) return false;
-            data_->RecordElementRemoved(e, index);
-            e->RemoveFromParent();
+            if (!DeleteElement(e)) return false;
             if (caret_.row > 0) caret_ = NE_CARET{caret_.row - 1, 2147483647, 2147483647};
             return true;
         }
@@ -379,7 +407,9 @@ bool CComNEDocViewer::InsertNewRow(int32_t kind) {
     switch (kind) {
     case 0:
     case 1:
-        if (e->GetType() == PRG_METHOD && (info.row_kind == NE_ROW_RETURN || info.row_kind == NE_ROW_METHOD)) {
+        // A method's return rows open its body; its other rows stand
+        // beside it in the class like any member.
+        if (e->GetType() == PRG_METHOD && info.row_kind == NE_ROW_RETURN) {
             group = e->GetOrCreateChildGroup(1);
         } else if (parent && parent->GetType() != PRG_CLASS) {
             if (e->GetParentGroupIndex() == 1 && e->GetType() == PRG_STATEMENT) {
@@ -453,15 +483,49 @@ bool CComNEDocViewer::InsertNewRow(int32_t kind) {
 
 bool CComNEDocViewer::DeleteCurrentRow() {
     RowInfo info;
-    if (!data_->GetRowInfo(caret_.row, info) || info.row_kind < NE_ROW_PACKAGE) return false;
+    int32_t cell_kind = -1;
+    if (!data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind) || info.row_kind < NE_ROW_PACKAGE) return false;
     CPrgElement* e = info.element;
+    // On an attribute line only that attribute record goes.
+    if (info.row_kind <= NE_ROW_LOCAL_VARIABLE && (cell_kind == NE_CELL_ATTR_NAME || cell_kind == NE_CELL_ATTR_VALUE) &&
+        !(e->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED) && info.line < e->GetAttributeCount()) {
+        data_->BeginContentChange(e);
+        e->RemoveAttributes(info.line, 1);
+        if (!data_->CommitContentChange(false)) return false;
+        // The same line, or the entry's last one when that line is gone.
+        caret_element_ = e->GetId();
+        caret_row_kind_ = info.row_kind;
+        caret_line_ = std::min<int64_t>(info.line, gGetEntryLineCount(e) - 1);
+        caret_cell_ = caret_.cell;
+        caret_character_ = 0;
+        return true;
+    }
+    // An argument is part of its statement's line: removing it alone would
+    // leave a line that no longer reads.
+    if (e->IsStatementArgument()) {
+        RefuseEdit(u"语句的参数行不能单独删除,请在语句行上修改或删除整个语句");
+        return false;
+    }
     CPrgElementGroup* group = e->GetParentGroup();
     const int64_t index = group ? group->IndexOfElement(e) : -1;
     if (index < 0) return false;
-    data_->RecordElementRemoved(e, index);
-    e->RemoveFromParent();
-    caret_.cell = 0;
-    caret_.character = 0;
+    // The caret goes to what follows the element once it is gone: its
+    // first child statement (which takes its place), else the next shown
+    // element; an emptied package keeps it.
+    const CPrgElement* next = e;
+    if (e->GetType() != PRG_PACKAGE)
+        next = e->GetType() == PRG_STATEMENT && e->GetChildCount(1) > 0 ? e->GetChildGroup(1)->GetElementAt(0)
+                                                                         : gFindNextShownElement(e, index);
+    const uint64_t next_id = next ? next->GetId() : 0;
+    // Its entry row, below a table's header row.
+    const int32_t next_row_kind = next ? gGetEntryRowKind(next) : NE_ROW_NONE;
+    if (!DeleteElement(e)) return false;
+    caret_element_ = next_id;
+    caret_row_kind_ = next_row_kind;
+    caret_line_ = 0;
+    caret_cell_ = 0;
+    caret_character_ = 0;
+    if (!next_id) caret_ = NE_CARET{data_->GetRowCount(), 0, 0};  // clamped to the last row
     return true;
 }
 

@@ -154,6 +154,9 @@ NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
     for (int64_t row = first; row <= last && data_->GetRowInfo(row, info); ++row) {
         if (info.row_kind < NE_ROW_PACKAGE || info.line > 0) continue;
         CPrgElement* e = info.element;
+        // A statement's shown arguments are part of its line and travel
+        // inside it, never as lines of their own.
+        if (e->IsStatementArgument()) continue;
         // Below an element already taken, it goes with that element; a
         // statement line below a statement line is a record of its own.
         if (covered(e)) continue;
@@ -202,7 +205,7 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
     RowInfo info;
     bool any = false;
     for (int64_t row = lo.row; row <= hi.row && data_->GetRowInfo(row, info); ++row) {
-        if (!IsTextRowKind(info.row_kind)) continue;
+        if (!IsTextRowKind(info.row_kind) || info.element->IsStatementArgument()) continue;
         std::u16string text;
         if (!gGetNECellText(info, NE_CELL_TEXT, text)) continue;
         size_t from = 0, to = text.size();
@@ -286,6 +289,9 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
     RowInfo info;
     if (!data_->GetRowInfo(caret_.row, info) || !info.element) return changed;
     CPrgElement* caret_element = info.element;
+    // On a shown argument, elements go beside the statement line that
+    // holds it: an argument group takes no lines.
+    caret_element = gGetNEArgumentLine(caret_element);
 
     // Take the pasted elements out of the scratch group: each pointer holds
     // one reference until it is inserted (the group takes it) or dropped.

@@ -229,6 +229,50 @@ bool CComNEDocViewer::OnClickCell(const NE_CARET& pressed) {
     return RunEditCommand(6);
 }
 
+void CComNEDocViewer::RefuseEdit(const char16_t* reason) {
+    CComNEDocManager* manager = document_ ? document_->GetManager() : nullptr;
+    CNEComLibPlugin* plugin = manager ? manager->GetPlugin() : nullptr;
+    IStateBar* bar = plugin ? plugin->GetStateBar() : nullptr;
+    if (!bar || !reason) {
+        Beep();
+        return;
+    }
+    // The leading beep mark beeps and is not shown.
+    bar->SetStatusText((u"\a" + std::u16string(reason)).c_str());
+}
+
+const char16_t* CComNEDocViewer::WhyCaretTakesNoText() {
+    RowInfo info;
+    int32_t cell_kind = -1;
+    if (!data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind)) return nullptr;
+    if (info.row_kind < NE_ROW_RETURN) return u"表头行不能输入文字,请把光标移到下面的行";
+    const bool table = info.row_kind <= NE_ROW_LOCAL_VARIABLE;
+    const bool attribute = cell_kind == NE_CELL_ATTR_NAME || cell_kind == NE_CELL_ATTR_VALUE;
+    const bool remark = cell_kind == NE_CELL_REMARK || cell_kind == NE_CELL_RETURN_REMARK;
+    // Check cells take any key as a toggle.
+    if (table && info.line == 0 && cell_kind >= NE_CELL_PUBLIC && cell_kind <= NE_CELL_REFERENCE) return nullptr;
+    if (attribute) {
+        if (info.element->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED) return u"属性已折叠,请先展开再输入";
+        return nullptr;  // a record is made for the line as typing reaches it
+    }
+    if (table && info.line > 0 && !remark) return u"表格项的后续行只能输入属性和备注";
+    std::u16string text;
+    if (gGetNECellText(info, cell_kind, text)) return nullptr;
+    if (cell_kind == NE_CELL_CATEGORY) return u"方法类别请单击后从列表中选择";
+    return u"这里是标签,不能输入文字,请把光标移到可输入的栏中";
+}
+
+// Typed text never vanishes without a sign: where the caret's cell takes
+// none (and no selection is replaced), the key is refused aloud.
+bool CComNEDocViewer::RefuseTextAtCaret() {
+    if (HasSelection()) return false;
+    const char16_t* reason = WhyCaretTakesNoText();
+    if (!reason) return false;
+    HideAssist();
+    RefuseEdit(reason);
+    return true;
+}
+
 void CComNEDocViewer::OnChar(char16_t character) {
     if (character == 27) {
         if (data_->highlight_on) {
@@ -239,6 +283,7 @@ void CComNEDocViewer::OnChar(char16_t character) {
     }
     if (character < 32 && character != 8 && character != 9 && character != 13) return;
     if (character == 9) character = 32;
+    if (character >= 32 && RefuseTextAtCaret()) return;
     if (RunEditCommand(10, character, 0) && (character >= 32 || character == 8)) AfterTyping(character);
     else HideAssist();
 }
@@ -253,6 +298,7 @@ void CComNEDocViewer::OnCommitText(const std::u16string& text) {
     std::u16string clean;
     for (char16_t c : text)
         if (c >= 32) clean.push_back(c);
+    if (!clean.empty() && RefuseTextAtCaret()) return;
     if (!clean.empty() && RunEditCommand(9, reinterpret_cast<intptr_t>(clean.c_str()), -2)) AfterTyping(clean.back());
 }
 

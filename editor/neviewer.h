@@ -81,6 +81,9 @@ bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out)
 // a text: where it starts and how many units it has (a surrogate pair goes
 // whole). The caller checks that there is one.
 void gGetNEDeletedCharacter(const std::u16string& text, int64_t at, bool back, int64_t* from, int64_t* count);
+// The statement line that holds an argument of a statement (at any depth);
+// any other element itself.
+CPrgElement* gGetNEArgumentLine(CPrgElement* element);
 // Writes the editable text of a row's cell into the element (no undo record).
 void gSetNECellText(CPrgElement* element, const RowInfo& info, int32_t cell_kind, const std::u16string& text);
 
@@ -343,6 +346,15 @@ public:
     bool RunFunctionCommand(int64_t id, FUNCTION_STATE* state);
     // Compiles a draft statement inside the open edit; false when it failed.
     bool CompileStatement(CPrgElement* statement);
+    // A refused edit or key: a beep, and the reason in the host's status
+    // bar when there is one.
+    void RefuseEdit(const char16_t* reason);
+    // Why typed text cannot go in at the caret (a table's header row, a
+    // caption, hidden attributes...); null when the caret's cell takes it.
+    const char16_t* WhyCaretTakesNoText();
+    // Typed text with no selection where the caret's cell takes none: the
+    // key is refused (RefuseEdit with the reason); true when it was.
+    bool RefuseTextAtCaret();
 
     // --- find and replace (nefindstep.cpp) ---
     // One step of the document's find from the caret: select the next or

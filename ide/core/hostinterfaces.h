@@ -100,9 +100,10 @@ protected:
     ~IComPluginOwner() = default;
 };
 
-// The IDE's status bar.
+// The IDE's status bar. The IDE's querier answers it for plug-ins.
 class IStateBar {
 public:
+    DECLARE_INTERFACE_ID("IStateBar.1")
     // A leading beep mark (character 7) beeps and is not shown.
     virtual void SetStatusText(const char16_t* text) = 0;
     // Copies the status text into `out`; answers its text.

@@ -332,6 +332,7 @@ void CTessorApp::EndProgress() {
 void* CTessorApp::QueryInterface(const HASHED_NAME& name) {
     if (void* p = gAnswerInterface<IComPluginOwner>(this, name)) return p;
     if (void* p = gAnswerInterface<IComIDEMisc>(this, name)) return p;
+    if (void* p = gAnswerInterface<IStateBar>(this, name)) return p;
     if (void* p = gAnswerInterface<IComUIServices>(gGetUiServicesForPlugins(), name)) return p;
     return shell_ ? shell_->QueryShellInterface(name) : nullptr;
 }

@@ -186,8 +186,8 @@ public:
     void StepProgress(int32_t position) override;
     void EndProgress() override;
 
-    // --- IInterfaceQuerier: "IComPluginOwner.1", "IComIDEMisc.1" and
-    // "IComUIServices.1" (foundation/hostuiservices.h), then the shell's
+    // --- IInterfaceQuerier: "IComPluginOwner.1", "IComIDEMisc.1", "IStateBar.1"
+    // and "IComUIServices.1" (foundation/hostuiservices.h), then the shell's
     // (QueryShellInterface) ---
     void* QueryInterface(const HASHED_NAME& name) override;
 

@@ -67,6 +67,8 @@ TEST_F(CodepadCommandsTest, NewRowsLandByTheCaretsElement) {
         {"parameter from a statement", 19, kSecond, PRG_VARIABLE, kMethod, 0, -1},
         {"method after the class member", 18, kSecond, PRG_METHOD, kClass, 1, 2},
         {"blank line after a statement", 14, kFirst, PRG_STATEMENT, kMethod, 1, 1},
+        {"comment line before a method", 13, kMethod, PRG_COMMENT, kClass, 1, 1},
+        {"comment line after a method", 14, kMethod, PRG_COMMENT, kClass, 1, 2},
     };
     CPrgElement* const elements[] = {package_, class_, member_, method_, parameter_, first_, second_};
     for (const Case& c : cases) {
