@@ -18,7 +18,7 @@ using Names = std::vector<std::u16string>;
 
 class RecordingEditView : public ILayoutEditView {
 public:
-    void OnSelectionChanged() override {}
+    void OnSelectionChanged() override { ++selection_changes; }
     void OnLayoutChanged(int32_t) override {}
     void OnVariantsChanged() override {}
     void OnPreviewSizeChanged() override {}
@@ -27,6 +27,7 @@ public:
     void Beep() override { ++beeps; }
     std::vector<std::u16string> errors;
     int beeps = 0;
+    int selection_changes = 0;
 };
 
 class EditModelTest : public ::testing::Test, public DesignTreeFixture {
@@ -166,9 +167,13 @@ TEST_F(EditModelTest, MovesAndPastesKeepEachVariantsOwnControl) {
     };
     const Names land_box = {u"线性布局1 orientation=horizontal", u"  横向说明 text=只在横向"};
 
-    // The button dragged into the box.
+    // The button dragged into the box; it stays selected, and the view hears
+    // of it (the grid's rows follow its new container).
     model_.SetSelection({Variant(0)->GetChild(1)});
+    const int changes = view_.selection_changes;
     ASSERT_TRUE(model_.MoveSelection(Variant(0)->GetChild(0), INSERT_INTO, false));
+    EXPECT_EQ(model_.GetSelection(), (std::vector<CAndroidWinControl*>{Variant(0)->GetChild(0)->GetChild(0)}));
+    EXPECT_GT(view_.selection_changes, changes);
     EXPECT_EQ(describe(Variant(0)), (Names{u"线性布局1 orientation=vertical", u"  按钮1 text=默认"}));
     EXPECT_EQ(describe(Variant(1)), (Names{u"线性布局1 orientation=horizontal", u"  按钮1 text=横向",
                                            u"  横向说明 text=只在横向"}));

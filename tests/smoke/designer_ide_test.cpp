@@ -656,6 +656,13 @@ TEST_F(SampleTest, AClickThroughTheSharedTextOfTwoButtonsKeepsBothTexts) {
     const std::u16string added = AttrValue(Member(window_class, u"按钮1"), u"@安卓.窗口.布局");
     EXPECT_NE(kept.find(u"text = 确定"), std::u16string::npos) << U8(kept);
     EXPECT_NE(added.find(u"text = 取消"), std::u16string::npos) << U8(added);
+    // the layout text that was read is replaced, not kept beside the new one
+    for (CPrgElement* e : {window_class, Member(window_class, u"确定"), Member(window_class, u"按钮1")}) {
+        int layouts = 0;
+        for (int64_t i = 0; i < e->GetAttributeCount(); ++i)
+            layouts += std::u16string(e->GetAttributeAt(i)->GetName()) == u"@安卓.窗口.布局" ? 1 : 0;
+        EXPECT_LE(layouts, 1) << U8(e->GetText());
+    }
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 
     // Saved and built: the APK's layout carries both texts.

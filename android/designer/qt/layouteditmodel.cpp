@@ -468,7 +468,12 @@ bool CLayoutEditModel::MoveControls(const std::vector<uint64_t>& identities, uin
         }
         any = true;
     }
-    if (!moved_here.empty()) SetSelection(moved_here);
+    // The same controls stay selected; their container may have changed,
+    // and with it the rows that show them.
+    if (!moved_here.empty()) {
+        selection_.clear();
+        SetSelection(moved_here);
+    }
     return any;
 }
 
