@@ -81,6 +81,14 @@ bool IsPrefixNumber(const char16_t* part, const char16_t* prefix, bool dp_allowe
     return dp_allowed && p[0] == u'd' && p[1] == u'p' && !p[2];
 }
 
+// prefix + between `least` and `most` digits, the whole text: the country
+// code takes three, the network code two or three, as Android's tools accept.
+bool IsPrefixCode(const char16_t* part, const char16_t* prefix, int64_t least, int64_t most) {
+    if (!IsPrefixNumber(part, prefix, false)) return false;
+    const int64_t digits = int64_t(gTextLen(part) - gTextLen(prefix));
+    return digits >= least && digits <= most;
+}
+
 bool IsAsciiLetterForRegion(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 // 'r' and a two-letter region code in either case ("rUS", "rcn"), as the
@@ -119,9 +127,9 @@ bool CAndroidQualifier::TakePart(int32_t slot, const char16_t* part, const char1
     if (!out.IsTextEmpty()) return false;
     switch (slot) {
     case QUALIFIER_MCC_MNC:
-        if (!IsPrefixNumber(part, u"mcc", false)) return false;
+        if (!IsPrefixCode(part, u"mcc", 3, 3)) return false;
         out.SetText(part);
-        if (next && IsPrefixNumber(next, u"mnc", false)) {
+        if (next && IsPrefixCode(next, u"mnc", 2, 3)) {
             out.AppendChar(u'-');
             out.AppendText(next);
             used_next = true;

@@ -48,7 +48,38 @@ bool IsBelow(const CAndroidWinControl* control, const CAndroidWinControl* ancest
     return false;
 }
 
+// Whether an attribute is a layout variant: 0 not one; 1 with its
+// normalised qualifier in `normal` ("" for the default layout); -1 with a
+// qualifier that does not parse (the refused part in `rejected`).
+int32_t ReadLayoutAttrName(const char16_t* name, CAndroidQualifier& parser, CMemBuffer& normal, CMemBuffer& rejected) {
+    if (gTextNCmp(name, kLayoutAttrName, size_t(kLayoutAttrLength)) != 0) return 0;
+    if (name[kLayoutAttrLength] == 0) {
+        normal.SetText(u"");
+        return 1;
+    }
+    if (name[kLayoutAttrLength] != u'.') return 0;
+    if (*parser.Parse(name + kLayoutAttrLength + 1, rejected)) return -1;
+    parser.BuildText(normal);
+    return 1;
+}
+
 }  // namespace
+
+std::vector<int64_t> gFindLoadedLayoutAttrs(const CPrgElement* element, const std::vector<std::u16string>& loaded) {
+    std::vector<int64_t> out;
+    if (!element) return out;
+    CAndroidQualifier parser(QUALIFIER_MODE_CONFIG);
+    CMemBuffer rejected, normal;
+    std::vector<std::u16string> seen;
+    for (int64_t i = 0; i < element->GetAttributeCount(); ++i) {
+        if (ReadLayoutAttrName(element->GetAttributeAt(i)->GetName(), parser, normal, rejected) <= 0) continue;
+        const std::u16string q = normal.GetText() ? normal.GetText() : u"";
+        if (std::find(seen.begin(), seen.end(), q) != seen.end()) continue;
+        seen.push_back(q);
+        if (std::find(loaded.begin(), loaded.end(), q) != loaded.end()) out.push_back(i);
+    }
+    return out;
+}
 
 int64_t gCollectLayoutTexts(CPrgElement* element, CUniqueStringArray& qualifiers, CMemBlockArray& texts,
                             IMessageOuter* sink) {
@@ -60,16 +91,10 @@ int64_t gCollectLayoutTexts(CPrgElement* element, CUniqueStringArray& qualifiers
     for (int64_t i = 0; i < element->GetAttributeCount(); ++i) {
         const PRG_ELEMENT_ATTR* attr = element->GetAttributeAt(i);
         const char16_t* name = attr->GetName();
-        if (gTextNCmp(name, kLayoutAttrName, size_t(kLayoutAttrLength)) != 0) continue;
-        if (name[kLayoutAttrLength] == 0) {
-            normal.SetText(u"");
-        } else if (name[kLayoutAttrLength] == u'.') {
-            if (*parser.Parse(name + kLayoutAttrLength + 1, rejected)) {
-                gReportDesignerMessage(sink, element, 112, name, rejected.GetText());
-                continue;
-            }
-            parser.BuildText(normal);
-        } else {
+        const int32_t read = ReadLayoutAttrName(name, parser, normal, rejected);
+        if (read == 0) continue;
+        if (read < 0) {
+            gReportDesignerMessage(sink, element, 112, name, rejected.GetText());
             continue;
         }
         int64_t at = -1;
@@ -129,6 +154,7 @@ void CAndroidWinLayoutGroup::Clear() {
     layouts.DestroyAll();
     next_id = 0;
     next_identity = 1;
+    loaded_qualifiers.clear();
 }
 
 void CAndroidWinLayoutGroup::AssignControlIds() {
@@ -182,6 +208,7 @@ bool CAndroidWinLayoutGroup::LoadFromWindowClass(CPrgElement* window_class, CWin
     CUniqueStringArray qualifiers;
     CMemBlockArray texts;
     gCollectLayoutTexts(window_class, qualifiers, texts, sink);
+    for (int64_t q = 0; q < qualifiers.GetCount(); ++q) loaded_qualifiers.push_back(qualifiers.GetAt(q));
     const uint64_t root_identity = NewIdentity();
     for (int64_t q = 0; q < qualifiers.GetCount(); ++q) {
         auto* layout = new CAndroidWinLayout;

@@ -48,10 +48,10 @@ void gWriteElementLayouts(const CPrgDocList* documents, CPrgElement* element, ui
     if (!element || !descriptor) return;
     CMemBuffer state;
     modifier->BeginElementChange(element, &state);
-    for (int64_t i = element->GetAttributeCount() - 1; i >= 0; --i) {
-        const PRG_ELEMENT_ATTR* a = element->GetAttributeAt(i);
-        if (gMatchBuiltinAttributeName(*descriptor, a->GetName(), a->name_hash)) element->RemoveAttributes(i, 1);
-    }
+    // Only what the designer read is rewritten: a variant the load refused
+    // stays as it is, behind the written ones.
+    const std::vector<int64_t> loaded = gFindLoadedLayoutAttrs(element, group.loaded_qualifiers);
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) element->RemoveAttributes(*it, 1);
     const bool is_class = element->GetType() == PRG_CLASS;
     int64_t k = 0;
     for (int64_t j = 0; j < group.GetLayoutCount(); ++j) {
@@ -128,25 +128,12 @@ bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& gro
             }
         }
     }
-    // Where a new member goes once every kept member is placed: in front of
-    // the member after the last kept one, or after the last kept one when
-    // it ends the class (inserting at the class's start would put the new
-    // member before the kept ones, out of the controls' order).
-    CPrgElement* fallback = nullptr;
-    int32_t fallback_kind = NE_INSERT_MEMBER_BEFORE;
-    if (CPrgElementGroup* members = MemberGroup(window_class); members && members->GetCount() > 0) {
-        if (kept.empty()) {
-            fallback = members->GetElementAt(0);
-        } else {
-            const int64_t last = members->IndexOfElement(kept.back());
-            if (last >= 0 && last + 1 < members->GetCount()) {
-                fallback = members->GetElementAt(last + 1);
-            } else if (last >= 0) {
-                fallback = kept.back();
-                fallback_kind = NE_INSERT_AFTER;
-            }
-        }
-    }
+    // A new member goes in front of the next kept member still to be placed;
+    // once every kept member is placed, right behind the member placed last
+    // (taken after the moves so far, so that it follows the controls'
+    // order); with no member placed yet, in front of the class's first
+    // member, or into the class when it has none.
+    CPrgElement* placed = nullptr;
     for (CAndroidWinControl* control : controls) {
         if (!control->element) {
             CPrgElement* anchor = window_class;
@@ -154,9 +141,12 @@ bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& gro
             if (!kept.empty()) {
                 anchor = kept.front();
                 kind = NE_INSERT_MEMBER_BEFORE;
-            } else if (fallback) {
-                anchor = fallback;
-                kind = fallback_kind;
+            } else if (placed) {
+                anchor = placed;
+                kind = NE_INSERT_AFTER;
+            } else if (CPrgElementGroup* members = MemberGroup(window_class); members && members->GetCount() > 0) {
+                anchor = members->GetElementAt(0);
+                kind = NE_INSERT_MEMBER_BEFORE;
             }
             CPrgElement* created = modifier->InsertNewElement(anchor, kind);
             if (!created) {
@@ -169,7 +159,7 @@ bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& gro
                 continue;
             }
             gWriteElementLayouts(documents, created, control->identity, group, modifier);
-            if (fallback_kind == NE_INSERT_AFTER && anchor == fallback) fallback = created;
+            placed = created;
             continue;
         }
         auto it = std::find(kept.begin(), kept.end(), control->element);
@@ -179,6 +169,7 @@ bool gWriteBackLayouts(const CPrgDocList* documents, CAndroidWinLayoutGroup& gro
             const int64_t index = members ? members->IndexOfElement(kept.front()) : -1;
             if (index >= 0) modifier->MoveElement(control->element, window_class, index);
         }
+        placed = control->element;
         kept.erase(it);
     }
     modifier->RestoreViewState(&view);

@@ -27,7 +27,8 @@ enum : int32_t {
 const ATTR_DESCRIPTOR* gWindowLayoutDescriptor();
 
 // Rewrites the layout attributes of one element from the controls of that
-// identity. The window class keeps its name.
+// identity: those the group's load read are replaced, those it refused are
+// kept as they are. The window class keeps its name.
 void gWriteElementLayouts(const CPrgDocList* documents, CPrgElement* element, uint64_t identity,
                           CAndroidWinLayoutGroup& group, IComNEDocModifier* modifier);
 

@@ -97,8 +97,9 @@ int64_t gTruncToPixels(double value) {
 }
 
 bool gIsVerticalLinear(const CAndroidWinControl* control) {
+    // Without a value Android lays the children out side by side.
     const char16_t* v = control ? control->GetAttrValue(u"orientation") : nullptr;
-    return !Same(v, u"horizontal");
+    return v && *v && !Same(v, u"horizontal");
 }
 
 void gSetHelperCacheInt(CAndroidWinControl* control, uint32_t id, int64_t value) {

@@ -136,8 +136,8 @@ void gCombineGravity(CAndroidWinControl* control, const char16_t* horz_name, con
 double gReadAttrNumber(const CAndroidWinControl* control, const char16_t* name, bool* present);
 // Truncates toward zero, clamped to a sane pixel range (NaN gives 0).
 int64_t gTruncToPixels(double value);
-// A horizontal LinearLayout (the "orientation" value is exactly
-// "horizontal") answers false.
+// A horizontal LinearLayout answers false: one whose "orientation" value is
+// exactly "horizontal", or that has none (Android's default).
 bool gIsVerticalLinear(const CAndroidWinControl* control);
 // The integer a helper keeps for a control between measuring and placing.
 void gSetHelperCacheInt(CAndroidWinControl* control, uint32_t id, int64_t value);

@@ -28,6 +28,12 @@ TEST(AndroidQualifierTest, ParseAndBuild) {
         {0, u"mcc460", u"", u"mcc460"},
         {0, u"mnc00", u"mnc00", u""},
         {0, u"mcc310-mnc004-en-rUS-land", u"", u"mcc310-mnc004-en-rUS-land"},
+        // a country code of three digits, a network code of two or three
+        {0, u"mcc46", u"mcc46", u""},
+        {0, u"mcc4600", u"mcc4600", u""},
+        {0, u"mcc460-mnc00", u"", u"mcc460-mnc00"},
+        {0, u"mcc460-mnc1234", u"mnc1234", u""},
+        {0, u"mcc460-mnc1", u"mnc1", u""},
         {0, u"sw600-w820", u"", u"sw600dp-w820dp"},
         {0, u"sw600dp-w820dp-v13", u"", u"sw600dp-w820dp-v13"},
         {0, u"h400-xhdpi-notouch-v21", u"", u"h400dp-xhdpi-notouch-v21"},

@@ -2,55 +2,10 @@
 // element modifier.
 #include "android/designer/layoutwriteback.h"
 
-#include "editor/nepluginpublic.h"
 #include "designertesting.h"
+#include "fakemodifier.h"
 
 namespace {
-
-// Edits the free element groups directly and records what it was asked.
-class FakeModifier : public IComNEDocModifier {
-public:
-    CPrgElement* GetElementById(uint64_t) override { return nullptr; }
-    int32_t SaveViewState(CMemBuffer* buffer) override {
-        buffer->Resize(104);
-        ++saved;
-        return save_works ? 1 : 0;
-    }
-    void RestoreViewState(CMemBuffer* buffer) override { restored += buffer->GetLength() == 104 ? 1 : 0; }
-    CPrgElement* InsertNewElement(CPrgElement* anchor, int32_t kind) override {
-        if (!insert_works) return nullptr;
-        // As the program viewer does: kind 9 at the start of the class's
-        // members, kind 1 after the anchor, kind 4 before it.
-        if (kind == NE_INSERT_MEMBER_INTO) return anchor->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, 0);
-        CPrgElementGroup* g = anchor->GetParentGroup();
-        const int64_t at = g->IndexOfElement(anchor) + (kind == NE_INSERT_AFTER ? 1 : 0);
-        return g->InsertNewElement(PRG_VARIABLE, at);
-    }
-    int32_t RemoveElement(CPrgElement* element) override {
-        if (!remove_works) return 0;
-        CPrgElementGroup* g = element->GetParentGroup();
-        g->RemoveElements(g->IndexOfElement(element), 1);
-        ++removed;
-        return 1;
-    }
-    int32_t MoveElement(CPrgElement* element, CPrgElement* target, int64_t index) override {
-        CPrgElementGroup* g = target->GetChildGroup(1);
-        const int64_t from = g->IndexOfElement(element);
-        element->AddRef();
-        g->RemoveElements(from, 1);
-        if (from < index) --index;
-        g->InsertElements(index, &element, 1);
-        element->Release();
-        return 1;
-    }
-    void BeginElementChange(CPrgElement*, CMemBuffer*) override { ++begun; }
-    void EndElementChange(CPrgElement*, CMemBuffer*) override { ++ended; }
-
-    bool save_works = true;
-    bool insert_works = true;
-    bool remove_works = true;
-    int saved = 0, restored = 0, removed = 0, begun = 0, ended = 0;
-};
 
 std::u16string Attr(const CPrgElement* e, const char16_t* name) {
     for (int64_t i = 0; i < e->GetAttributeCount(); ++i)
@@ -84,6 +39,8 @@ protected:
             else a->attrs.SetValue(u"text", u"OK");
             if (!*q) Control(root, u"Button1", 3, nullptr)->attrs.SetValue(u"text", u"新");
         }
+        // as read from a class that had both variants
+        group_.loaded_qualifiers = {u"", u"land"};
         pairs_[0] = {gone_, button_};
         pairs_[1] = {kept_, button_};
     }
@@ -132,6 +89,89 @@ TEST_F(WriteBackTest, WritesVariantsAddsAndRemovesMembersInControlOrder) {
     EXPECT_NE(Attr(added, u"@安卓.窗口.布局").find(u"新"), std::u16string::npos);
     EXPECT_EQ(Attr(added, u"@安卓.窗口.布局.land"), u"<none>");
     EXPECT_TRUE(sink_.messages.empty());
+}
+
+// Kept members are moved into the order of the controls, and a new member
+// lands where its control stands among them, also after a move.
+TEST_F(WriteBackTest, MembersFollowTheControlsAfterMovesAndInserts) {
+    struct Case {
+        std::vector<std::u16string> controls;  // "甲" and "乙" are the members; others are new
+        std::vector<std::u16string> members;
+        int moves;
+    };
+    const Case cases[] = {
+        {{u"乙", u"甲", u"新"}, {u"乙", u"甲", u"新"}, 1},
+        {{u"乙", u"新", u"甲"}, {u"乙", u"新", u"甲"}, 1},
+        {{u"新", u"乙", u"甲"}, {u"新", u"乙", u"甲"}, 1},
+        {{u"甲", u"新", u"乙", u"新2"}, {u"甲", u"新", u"乙", u"新2"}, 0},
+        {{u"新", u"甲"}, {u"新", u"甲"}, 0},
+    };
+    for (const Case& c : cases) {
+        CPrgElement* window = pool_.Add(PRG_CLASS, u"窗口");
+        CPrgElementGroup* members = window->GetOrCreateChildGroup(1);
+        CPrgElement* first = members->InsertNewElement(PRG_VARIABLE, 0);
+        first->SetText(u"甲");
+        first->SetTypeText(u"Button");
+        CPrgElement* second = members->InsertNewElement(PRG_VARIABLE, 1);
+        second->SetText(u"乙");
+        second->SetTypeText(u"Button");
+        CAndroidWinLayoutGroup group;
+        auto* root = new CAndroidWinLayout;
+        root->identity = group.NewIdentity();
+        root->element = window;
+        group.layouts.Add(root);
+        bool has_second = false;
+        for (const std::u16string& name : c.controls) {
+            CPrgElement* member = name == u"甲" ? first : name == u"乙" ? second : nullptr;
+            has_second = has_second || member == second;
+            Control(root, name.c_str(), group.NewIdentity(), member);
+        }
+        const LAYOUT_MEMBER pairs[] = {{first, button_}, {second, button_}};
+        FakeModifier modifier;
+        ASSERT_TRUE(gWriteBackLayouts(nullptr, group, window, pairs, 2, &modifier, &sink_));
+        std::vector<std::u16string> names;
+        for (int64_t i = 0; i < members->GetCount(); ++i) names.push_back(members->GetElementAt(i)->GetText());
+        EXPECT_EQ(names, c.members) << gUtf16ToUtf8(c.controls[0].c_str());
+        EXPECT_EQ(modifier.moved, c.moves);
+        EXPECT_EQ(modifier.removed, has_second ? 0 : 1);
+    }
+    EXPECT_TRUE(sink_.messages.empty());
+}
+
+// Only the layout attributes the designer read are rewritten: one the load
+// refused stays as it was, while a variant that was read and then deleted
+// in the designer goes.
+TEST_F(WriteBackTest, VariantsRefusedAtLoadAreKept) {
+    const std::pair<const char16_t*, const char16_t*> before[] = {
+        {u"@安卓.窗口.布局.xxxhdpi", u"\"orientation = vertical\""},  // a qualifier the parser refuses
+        {u"@安卓.窗口.布局", u"\"orientation = horizontal\""},
+        {u"@安卓.窗口.布局.sw600", u"\"orientation = vertical\""},
+        {u"@安卓.窗口.布局.sw600dp", u"\"a repeated variant\""},
+        {u"@输出名", u"\"Main\""},
+    };
+    for (const auto& [name, value] : before) {
+        PRG_ELEMENT_ATTR* a = window_->InsertAttribute(window_->GetAttributeCount());
+        window_->SetAttributeName(a, name);
+        window_->SetAttributeValue(a, value);
+    }
+    // the member: a variant of a qualifier the window did not have
+    PRG_ELEMENT_ATTR* a = kept_->InsertAttribute(0);
+    kept_->SetAttributeName(a, u"@安卓.窗口.布局.port");
+    kept_->SetAttributeValue(a, u"\"text = 竖\"");
+    group_.loaded_qualifiers = {u"", u"land", u"sw600dp"};
+    ASSERT_TRUE(gWriteBackLayouts(nullptr, group_, window_, pairs_, 2, &modifier_, &sink_));
+    std::vector<std::pair<std::u16string, std::u16string>> after;
+    for (int64_t i = 0; i < window_->GetAttributeCount(); ++i)
+        after.emplace_back(window_->GetAttributeAt(i)->GetName(), window_->GetAttributeAt(i)->GetValue());
+    const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+        {u"@安卓.窗口.布局.land", u"\"\""},
+        {u"@安卓.窗口.布局.xxxhdpi", u"\"orientation = vertical\""},
+        {u"@安卓.窗口.布局.sw600dp", u"\"a repeated variant\""},
+        {u"@输出名", u"\"Main\""},
+    };
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(Attr(kept_, u"@安卓.窗口.布局.port"), u"\"text = 竖\"");
+    EXPECT_NE(Attr(kept_, u"@安卓.窗口.布局.land").find(u"OK"), std::u16string::npos);
 }
 
 TEST_F(WriteBackTest, FailuresAreReportedInsteadOfLosingTheDesign) {

@@ -39,6 +39,7 @@ protected:
         bare_box_ = Setting(u"裸容器", u"native_class = BareBox", true, nullptr);
         root_.class_setting = linear_;
         root_.root_parent_class = frame_;
+        root_.attrs.SetValue(u"orientation", u"vertical");
         helpers_.linear_layout.SetHelperId(4 << 16);
     }
 
@@ -144,6 +145,23 @@ TEST_F(WidgetHelperTest, HorizontalLayoutAndGoneChildren) {
     // An "orientation" that differs only in case is vertical.
     root_.attrs.SetValue(u"orientation", u"Horizontal");
     EXPECT_TRUE(gIsVerticalLinear(&root_));
+}
+
+// Without an orientation Android lays a LinearLayout's children out side by
+// side, and so does the preview.
+TEST_F(WidgetHelperTest, ALinearLayoutWithoutOrientationIsHorizontal) {
+    root_.attrs.RemoveKey(u"orientation");
+    EXPECT_FALSE(gIsVerticalLinear(&root_));
+    CAndroidWinControl* a = Add(&root_, view_);
+    CAndroidWinControl* b = Add(&root_, view_);
+    Run(UI_RECT{0, 0, 300, 100});
+    EXPECT_EQ(a->rect.top, b->rect.top);
+    EXPECT_LT(a->rect.right, b->rect.left);
+    root_.attrs.SetValue(u"orientation", u"vertical");
+    EXPECT_TRUE(gIsVerticalLinear(&root_));
+    Run(UI_RECT{0, 0, 300, 100});
+    EXPECT_EQ(a->rect.left, b->rect.left);
+    EXPECT_LT(a->rect.bottom, b->rect.top);
 }
 
 TEST_F(WidgetHelperTest, EmptyLinearLayoutDropsAtTheTop) {

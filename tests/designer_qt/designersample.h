@@ -33,6 +33,7 @@ public:
         root->identity = group.NewIdentity();
         root->attrs.SetValue(u"p_layout_width_type", u"match_parent");
         root->attrs.SetValue(u"p_layout_height_type", u"match_parent");
+        root->attrs.SetValue(u"orientation", u"vertical");
         group.layouts.Add(root);
     }
 

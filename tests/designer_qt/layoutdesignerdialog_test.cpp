@@ -14,6 +14,7 @@
 #include "android/designer/qt/layoutcontenttree.h"
 #include "android/designer/qt/padesignerwindow.h"
 #include "designersample.h"
+#include "ide/ui/outputedit.h"
 #include "platform/fakeuiservices.h"
 
 namespace {
@@ -118,6 +119,22 @@ TEST_F(DesignerDialogTest, OkWithoutChangesIsACancelAndCancelAsksAboutChanges) {
     dialog_.OnOk();
     EXPECT_EQ(dialog_.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog_.GetModel().IsModified());
+}
+
+// The message pane counts the errors and warnings it is told about; the
+// load's own headings and tips are neither.
+TEST_F(DesignerDialogTest, MessagesCountErrorsAndWarnings) {
+    EXPECT_EQ(dialog_.GetErrorCount(), 0);
+    EXPECT_EQ(dialog_.GetWarningCount(), 0);
+    dialog_.OutputMessage(nullptr, 3, u"错误一");
+    dialog_.OutputMessage(nullptr, 2, u"警告一");
+    dialog_.OutputMessage(nullptr, 2, u"警告二");
+    dialog_.OutputMessage(nullptr, 0, u"提示");
+    EXPECT_EQ(dialog_.GetErrorCount(), 1);
+    EXPECT_EQ(dialog_.GetWarningCount(), 2);
+    const QString pane = dialog_.GetMessages()->toPlainText();
+    for (const char16_t* text : {u"错误一", u"警告二", u"提示"})
+        EXPECT_TRUE(pane.contains(QString::fromUtf16(text))) << pane.toStdString();
 }
 
 TEST_F(DesignerDialogTest, CommandsFollowTheSelectionAndTheClipboard) {

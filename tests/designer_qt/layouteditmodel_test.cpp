@@ -1,6 +1,14 @@
 // The designer's editing model: edits across variants, the clipboard, names,
 // attributes and the undo log.
 #include "android/designer/qt/layouteditmodel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
 #include "android/designer/qt/layoutattrgrid.h"
 #include "android/designer/wincontrolsetting.h"
 #include "surfacetesting.h"
@@ -10,7 +18,7 @@ using Names = std::vector<std::u16string>;
 
 class RecordingEditView : public ILayoutEditView {
 public:
-    void OnSelectionChanged() override {}
+    void OnSelectionChanged() override { ++selection_changes; }
     void OnLayoutChanged(int32_t) override {}
     void OnVariantsChanged() override {}
     void OnPreviewSizeChanged() override {}
@@ -19,6 +27,7 @@ public:
     void Beep() override { ++beeps; }
     std::vector<std::u16string> errors;
     int beeps = 0;
+    int selection_changes = 0;
 };
 
 class EditModelTest : public ::testing::Test, public DesignTreeFixture {
@@ -30,6 +39,9 @@ protected:
                                    u"    item { name = x shown_name = 甲 } item { name = y shown_name = 乙 }\n"
                                    u"    item { name = z shown_name = 丙 } }\n"
                                    u"  attr { name = size shown_name = 大小 data_type = int max_value = 100 }\n"
+                                   u"  attr { name = state shown_name = 开启 data_type = boolean }\n"
+                                   u"  attr { name = side shown_name = 靠边 data_type = string detail_type = enum\n"
+                                   u"    item { name = left shown_name = 左 } item { name = right shown_name = 右 } }\n"
                                    u"  attr { name = \"@textColor\" shown_name = 颜色 data_type = string detail_type = color } }",
                           false, text_);
         model_.SetView(&view_);
@@ -127,6 +139,69 @@ TEST_F(EditModelTest, MovedAndCutPastedControlsKeepTheirMemberCopiesDoNot) {
     EXPECT_EQ(ChildNames(Variant(0)), (Names{u"按钮1", u"按钮3", u"按钮2"}));
     for (int64_t v = 0; v < 2; ++v) EXPECT_EQ(linked(v), Names{u"按钮1"}) << v;
     members->Release();
+}
+
+// A move, and a cut followed by a paste, change where a control stands; in
+// every variant it keeps that variant's own attributes and children.
+TEST_F(EditModelTest, MovesAndPastesKeepEachVariantsOwnControl) {
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);  // 按钮1
+    model_.InsertNewControl(linear_, Variant(0), INSERT_INTO);  // 线性布局1, first
+    for (int64_t v = 0; v < 2; ++v) {
+        CAndroidWinControl* box = Variant(v)->GetChild(0);
+        box->attrs.SetValue(u"orientation", v == 0 ? u"vertical" : u"horizontal");
+        Variant(v)->GetChild(1)->attrs.SetValue(u"text", v == 0 ? u"默认" : u"横向");
+    }
+    // a child the box has only in the second variant
+    auto* only = new CAndroidWinControl;
+    only->name.SetHashedText(u"横向说明");
+    only->class_setting = widget_;
+    only->identity = model_.GetGroup().NewIdentity();
+    only->attrs.SetValue(u"text", u"只在横向");
+    Variant(1)->GetChild(0)->AddChild(only);
+    // the root's children
+    auto describe = [](CAndroidWinLayout* root) {
+        Names lines = DescribeTree(root);
+        lines.erase(lines.begin());
+        for (std::u16string& line : lines) line.erase(0, 2);
+        return lines;
+    };
+    const Names land_box = {u"线性布局1 orientation=horizontal", u"  横向说明 text=只在横向"};
+
+    // The button dragged into the box; it stays selected, and the view hears
+    // of it (the grid's rows follow its new container).
+    model_.SetSelection({Variant(0)->GetChild(1)});
+    const int changes = view_.selection_changes;
+    ASSERT_TRUE(model_.MoveSelection(Variant(0)->GetChild(0), INSERT_INTO, false));
+    EXPECT_EQ(model_.GetSelection(), (std::vector<CAndroidWinControl*>{Variant(0)->GetChild(0)->GetChild(0)}));
+    EXPECT_GT(view_.selection_changes, changes);
+    EXPECT_EQ(describe(Variant(0)), (Names{u"线性布局1 orientation=vertical", u"  按钮1 text=默认"}));
+    EXPECT_EQ(describe(Variant(1)), (Names{u"线性布局1 orientation=horizontal", u"  按钮1 text=横向",
+                                           u"  横向说明 text=只在横向"}));
+    ASSERT_TRUE(model_.UndoStep());
+    EXPECT_EQ(describe(Variant(1)), (Names{land_box[0], land_box[1], u"按钮1 text=横向"}));
+    ASSERT_TRUE(model_.RedoStep());
+    ASSERT_TRUE(model_.UndoStep());
+
+    // The box cut and pasted behind the button.
+    model_.SetSelection({Variant(0)->GetChild(0)});
+    ASSERT_TRUE(model_.CutSelection());
+    EXPECT_EQ(describe(Variant(1)), Names{u"按钮1 text=横向"});
+    model_.SetSelection({Variant(0)->GetChild(0)});
+    ASSERT_TRUE(model_.Paste(INSERT_AFTER));
+    EXPECT_EQ(describe(Variant(0)), (Names{u"按钮1 text=默认", u"线性布局1 orientation=vertical"}));
+    EXPECT_EQ(describe(Variant(1)), (Names{u"按钮1 text=横向", land_box[0], land_box[1]}));
+    // the copies of one control share one identity across the variants
+    EXPECT_EQ(Variant(0)->GetChild(1)->identity, Variant(1)->GetChild(1)->identity);
+    EXPECT_EQ(Variant(1)->GetChild(1)->GetChild(0)->layout, Variant(1));
+
+    // A variant without the target keeps its controls where they are.
+    CAndroidWinControl* button = Variant(1)->GetChild(0);
+    Variant(1)->DetachChild(button);
+    button->Destroy();
+    model_.SetSelection({Variant(0)->GetChild(1)});
+    ASSERT_TRUE(model_.MoveSelection(Variant(0)->GetChild(0), INSERT_BEFORE, false));
+    EXPECT_EQ(describe(Variant(0)), (Names{u"线性布局1 orientation=vertical", u"按钮1 text=默认"}));
+    EXPECT_EQ(describe(Variant(1)), land_box);
 }
 
 TEST_F(EditModelTest, DeleteActsOnEveryVariantAndUndoPutsEachBackAtItsIndex) {
@@ -302,6 +377,120 @@ TEST_F(EditModelTest, GridRowsTurnTypedTextIntoAttributeValues) {
     EXPECT_EQ(grid.GetRowText(grid.GetNameRow()), u"");
     EXPECT_TRUE(grid.GetNameRow()->isDisabled());
     EXPECT_EQ(grid.GetRowText(grid.FindRow(u"text")), u"");
+}
+
+// A click as Qt delivers it: press and release on the viewport of a view,
+// near the right end of the row's cell in the column (away from the branch
+// marks at the left of the first).
+void ClickCell(QTreeWidget& view, QTreeWidgetItem* row, int column) {
+    const QPoint at(view.header()->sectionViewportPosition(column) + view.header()->sectionSize(column) - 10,
+                    view.visualItemRect(row).center().y());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), QPointF(view.viewport()->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+    QCoreApplication::processEvents();
+}
+
+// The grid's open in-place editor (null when none is shown).
+QWidget* OpenEditor(QTreeWidget& view) {
+    for (QWidget* w : view.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+void TypeKey(QWidget* to, int key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// A click into a value cell opens the row's own editor; a click on another
+// row (the group heading above the rows) closes it. A value the user did not change is never written, whatever
+// the editor opened on: a text or list shown empty because the selected
+// controls differ, a list that opens on its first entry, a value the row
+// shows in another form. What the user types or picks is written.
+TEST_F(EditModelTest, LeavingAGridEditorWithoutAChangeWritesNothing) {
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    CAndroidWinControl* a = Variant(0)->GetChild(0);
+    CAndroidWinControl* b = Variant(0)->GetChild(1);
+    QWidget window;
+    window.resize(500, 700);
+    CLayoutAttrGrid grid(&model_, 50, &window);
+    grid.resize(500, 700);
+    window.show();
+    QCoreApplication::processEvents();
+    auto value = [](CAndroidWinControl* c, const char16_t* key) {
+        const int64_t at = c->attrs.FindKey(key);
+        return at < 0 ? std::u16string(u"<none>") : std::u16string(c->attrs.GetValueAt(at));
+    };
+    struct Case {
+        const char* what;
+        bool both;  // both controls selected, else the first
+        const char16_t* attr;
+        int64_t item;
+        const char16_t* first;  // the values before (null: none)
+        const char16_t* second;
+    };
+    const Case cases[] = {
+        {"texts that differ", true, u"text", -1, u"确定", u"取消"},
+        {"a list set on one control only", true, u"side", -1, u"left", nullptr},
+        {"a true/false list that differs", true, u"state", -1, u"true", u"false"},
+        {"a flag item set on one control only", true, u"mode", 1, u"y", u"x"},
+        {"an integer the row cannot show", false, u"size", -1, u"0x10", nullptr},
+        {"a colour with an alpha", false, u"textColor", -1, u"#80FF0000", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->attrs.SetValue(c.attr, c.first ? c.first : u"");
+        if (!c.first) a->attrs.RemoveKey(c.attr);
+        b->attrs.SetValue(c.attr, c.second ? c.second : u"");
+        if (!c.second) b->attrs.RemoveKey(c.attr);
+        model_.SetSelection(c.both ? std::vector<CAndroidWinControl*>{a, b} : std::vector<CAndroidWinControl*>{a});
+        grid.Rebuild();
+        QTreeWidgetItem* row = grid.FindRow(c.attr, c.item);
+        ASSERT_NE(row, nullptr);
+        const int64_t position = model_.GetUndoLog().GetPosition();
+        ClickCell(grid, row, 1);
+        ASSERT_NE(OpenEditor(grid), nullptr);
+        ClickCell(grid, grid.topLevelItem(0), 0);
+        EXPECT_EQ(OpenEditor(grid), nullptr);
+        EXPECT_EQ(value(a, c.attr), c.first ? c.first : u"<none>");
+        EXPECT_EQ(value(b, c.attr), c.second ? c.second : u"<none>");
+        EXPECT_EQ(model_.GetUndoLog().GetPosition(), position);
+    }
+
+    // Typed into the text row: written to both.
+    model_.SetSelection({a, b});
+    grid.Rebuild();
+    ClickCell(grid, grid.FindRow(u"text"), 1);
+    auto* edit = qobject_cast<QLineEdit*>(OpenEditor(grid));
+    ASSERT_NE(edit, nullptr);
+    TypeKey(edit, 0, QString::fromUtf16(u"好"));
+    ClickCell(grid, grid.topLevelItem(0), 0);
+    EXPECT_EQ(value(a, u"text"), u"好");
+    EXPECT_EQ(value(b, u"text"), u"好");
+    // Picked in a list (the arrow key chooses the next entry): written.
+    ClickCell(grid, grid.FindRow(u"side"), 1);
+    auto* list = qobject_cast<QComboBox*>(OpenEditor(grid));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentText(), QString::fromUtf16(u"[无]"));
+    TypeKey(list, Qt::Key_Down);
+    ClickCell(grid, grid.topLevelItem(0), 0);
+    EXPECT_EQ(value(a, u"side"), u"left");
+    EXPECT_EQ(value(b, u"side"), u"left");
+    // Choosing the entry the list opened on is a choice too: "[无]" for both.
+    ClickCell(grid, grid.FindRow(u"state"), 1);
+    list = qobject_cast<QComboBox*>(OpenEditor(grid));
+    ASSERT_NE(list, nullptr);
+    TypeKey(list, Qt::Key_Down);
+    TypeKey(list, Qt::Key_Up);
+    ClickCell(grid, grid.topLevelItem(0), 0);
+    EXPECT_EQ(value(a, u"state"), u"<none>");
+    EXPECT_EQ(value(b, u"state"), u"<none>");
 }
 
 // The colour row: "不设置" removes the colour, "其它..." asks the colour

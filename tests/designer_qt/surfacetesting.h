@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../designer/designertesting.h"
@@ -12,6 +13,21 @@
 #include "android/designer/layoutdesigner.h"
 #include "android/designer/qt/designsurfaceowner.h"
 #include "android/designer/qt/padesignerwindow.h"
+
+// A tree as lines, depth first: each control's name and its attributes
+// ("key=value"), indented by two blanks per level below the first control.
+inline std::vector<std::u16string> DescribeTree(const CAndroidWinControl* top) {
+    std::vector<std::u16string> lines;
+    auto walk = [&](auto&& self, const CAndroidWinControl* c, const std::u16string& indent) -> void {
+        std::u16string line = indent + (c->name.GetText() ? c->name.GetText() : u"");
+        for (int64_t i = 0; i < c->attrs.GetCount(); ++i)
+            line += std::u16string(u" ") + c->attrs.GetKeyAt(i) + u"=" + c->attrs.GetValueAt(i);
+        lines.push_back(line);
+        for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i), indent + u"  ");
+    };
+    walk(walk, top, u"");
+    return lines;
+}
 
 class RecordingSurfaceOwner : public IDesignSurfaceOwner {
 public:
@@ -75,6 +91,7 @@ public:
         root_.root_parent_class = frame_;
         root_.attrs.SetValue(u"p_layout_width_type", u"match_parent");
         root_.attrs.SetValue(u"p_layout_height_type", u"match_parent");
+        root_.attrs.SetValue(u"orientation", u"vertical");
         helpers_.linear_layout.SetHelperId(4 << 16);
     }
     CWinControlSetting* Setting(const char16_t* name, const char16_t* text, bool container, CWinControlSetting* base) {

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTimer>
@@ -66,9 +68,15 @@ void Settle() {
 }
 
 void Mouse(QWidget* to, QEvent::Type type, Qt::MouseButton button, const QPoint& local,
-           Qt::MouseButtons held = Qt::NoButton) {
-    QMouseEvent event(type, QPointF(local), QPointF(to->mapToGlobal(local)), button, held, Qt::NoModifier);
+           Qt::MouseButtons held = Qt::NoButton, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(local), QPointF(to->mapToGlobal(local)), button, held, mods);
     QApplication::sendEvent(to, &event);
+}
+
+// A left click (press and release) at a point of a widget.
+void Click(QWidget* to, const QPoint& local, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Mouse(to, QEvent::MouseButtonPress, Qt::LeftButton, local, Qt::LeftButton, mods);
+    Mouse(to, QEvent::MouseButtonRelease, Qt::LeftButton, local, Qt::NoButton, mods);
 }
 
 void Key(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -151,6 +159,40 @@ std::tuple<QListWidget*, QAbstractScrollArea*, QTreeWidget*, QTreeWidget*> Desig
             dialog->findChild<QTreeWidget*>("attributes"), dialog->findChild<QTreeWidget*>("content_tree")};
 }
 
+// Drags a class from the palette onto the design surface: the press on the
+// class starts the drag where the pointer is; moves and the release over the
+// surface drop it at the last point. False when the palette lacks the class.
+bool DropFromPalette(QListWidget* palette, QAbstractScrollArea* surface, const QString& name, const QPoint& over,
+                     const QPoint& at) {
+    const QList<QListWidgetItem*> found = palette->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    const QPoint item = palette->visualItemRect(found[0]).center();
+    QCursor::setPos(palette->viewport()->mapToGlobal(item));
+    Mouse(palette->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, item, Qt::LeftButton);
+    QWidget* view = surface->viewport();
+    for (const QPoint& to : {over, at}) Mouse(view, QEvent::MouseMove, Qt::NoButton, to, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+    Mouse(palette->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, item);
+    Settle();
+    return true;
+}
+
+// Types a text into the grid's row of that label through the row's own
+// editor and ends it with Enter; false when there is no such row or editor.
+bool TypeInGrid(QTreeWidget* grid, const QString& label, const QString& text) {
+    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    if (rows.isEmpty()) return false;
+    grid->setCurrentItem(rows[0], 1);
+    Settle();
+    if (!grid->viewport()->findChild<QLineEdit*>()) grid->editItem(rows[0], 1);
+    auto* edit = grid->viewport()->findChild<QLineEdit*>();
+    if (!edit) return false;
+    edit->setText(text);
+    Key(edit, Qt::Key_Return);
+    Settle();
+    return true;
+}
+
 // Inside the open designer: drag the button class from the palette into the
 // root layout, type its text into the grid, undo and redo both, press OK.
 void Design(QDialog* dialog, DesignerRun& run) {
@@ -159,34 +201,12 @@ void Design(QDialog* dialog, DesignerRun& run) {
     for (QPushButton* b : palette->parentWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         run.groups << b->text();
     for (int i = 0; i < palette->count(); ++i) run.palette << palette->item(i)->text();
-    const QList<QListWidgetItem*> found = palette->findItems(QString::fromUtf16(u"按钮"), Qt::MatchExactly);
-    if (found.isEmpty()) return;
-
-    // The press on the class starts the drag where the pointer is; moves
-    // and the release over the layout's empty part drop it there.
-    const QPoint item = palette->visualItemRect(found[0]).center();
-    QCursor::setPos(palette->viewport()->mapToGlobal(item));
-    Mouse(palette->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, item, Qt::LeftButton);
-    QWidget* view = surface->viewport();
-    for (const QPoint at : {QPoint(120, 260), QPoint(130, 300)})
-        Mouse(view, QEvent::MouseMove, Qt::NoButton, at, Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(130, 300));
-    Mouse(palette->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, item);
-    Settle();
+    if (!DropFromPalette(palette, surface, QString::fromUtf16(u"按钮"), QPoint(120, 260), QPoint(130, 300))) return;
     run.tree_after_drop = TreeTexts(tree);
 
     // The new control is selected: its text typed into the grid's row.
     const QString label = QString::fromUtf16(u"文本");
-    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
-    if (rows.isEmpty()) return;
-    grid->setCurrentItem(rows[0], 1);
-    Settle();
-    if (!grid->viewport()->findChild<QLineEdit*>()) grid->editItem(rows[0], 1);
-    auto* edit = grid->viewport()->findChild<QLineEdit*>();
-    if (!edit) return;
-    edit->setText(QString::fromUtf16(u"确定"));
-    Key(edit, Qt::Key_Return);
-    Settle();
+    if (!TypeInGrid(grid, label, QString::fromUtf16(u"确定"))) return;
     run.text_after_edit = GridValue(grid, label);
 
     surface->setFocus();
@@ -452,17 +472,8 @@ void Reshape(QDialog* dialog, ReshapeRun& run) {
     run.width = PickInGrid(grid, QString::fromUtf16(u"宽度"), QString::fromUtf16(u"充满父容器"));
 
     // An edit box from the palette onto the layout's empty part, below the button.
-    const QList<QListWidgetItem*> found = palette->findItems(QString::fromUtf16(u"编辑框"), Qt::MatchExactly);
     run.stopped = "edit box in the palette";
-    if (found.isEmpty()) return;
-    const QPoint item = palette->visualItemRect(found[0]).center();
-    QCursor::setPos(palette->viewport()->mapToGlobal(item));
-    Mouse(palette->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, item, Qt::LeftButton);
-    for (const QPoint at : {QPoint(120, 360), QPoint(130, 400)})
-        Mouse(view, QEvent::MouseMove, Qt::NoButton, at, Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(130, 400));
-    Mouse(palette->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, item);
-    Settle();
+    if (!DropFromPalette(palette, surface, QString::fromUtf16(u"编辑框"), QPoint(120, 360), QPoint(130, 400))) return;
     run.edit_box_name = GridValue(grid, name_label);
     run.tree_after_drop = TreeTexts(tree);
 
@@ -560,6 +571,117 @@ TEST_F(SampleTest, AMovedButtonKeepsItsMemberAndTheBuiltLayoutIsVertical) {
     // android:layout_width -1 (match_parent) on the button
     EXPECT_NE(tree.find("A: android:layout_width(0x010100f4)=(type 0x10)0xffffffff", view), std::string::npos) << tree;
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    session.app.Shutdown();
+}
+
+// What the multi-selection design saw.
+struct MultiSelectRun {
+    QString stopped;  // the step the script could not take
+    QString added_text, common_text;
+    bool editor_opened = false;
+    QStringList selected;
+};
+
+// Inside the open designer: a second button from the palette with its own
+// text; both buttons selected in the content tree (a click, then Ctrl and a
+// click); on the attribute page a click into the value of the 文本 row,
+// which the two do not share, and a click on another row; OK.
+void ClickThroughSharedText(QDialog* dialog, MultiSelectRun& run) {
+    const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
+    run.stopped = "windows";
+    auto* tabs = dialog->findChild<QTabWidget*>();
+    if (!palette || !surface || !grid || !tree || !tabs) return;
+    const QString label = QString::fromUtf16(u"文本");
+    run.stopped = "button from the palette";
+    if (!DropFromPalette(palette, surface, QString::fromUtf16(u"按钮"), QPoint(120, 260), QPoint(130, 300))) return;
+    run.stopped = "text of the new button";
+    if (!TypeInGrid(grid, label, QString::fromUtf16(u"取消"))) return;
+    run.added_text = GridValue(grid, label);
+
+    // Both buttons selected in the content tree.
+    Click(tabs->tabBar(), tabs->tabBar()->tabRect(1).center());
+    Settle();
+    const QList<QTreeWidgetItem*> first = tree->findItems(QString::fromUtf16(u"确定"), Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<QTreeWidgetItem*> second = tree->findItems(QString::fromUtf16(u"按钮1"), Qt::MatchExactly | Qt::MatchRecursive);
+    run.stopped = "buttons in the tree: " + TreeTexts(tree).join("|");
+    if (first.isEmpty() || second.isEmpty()) return;
+    Click(tree->viewport(), tree->visualItemRect(first[0]).center());
+    Click(tree->viewport(), tree->visualItemRect(second[0]).center(), Qt::ControlModifier);
+    Settle();
+    for (QTreeWidgetItem* item : tree->selectedItems()) run.selected << item->text(0);
+    run.selected.sort();
+
+    // Into the text's value and out again.
+    Click(tabs->tabBar(), tabs->tabBar()->tabRect(0).center());
+    Settle();
+    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    run.stopped = "text row";
+    if (rows.isEmpty() || grid->topLevelItemCount() == 0) return;
+    run.common_text = rows[0]->text(1);
+    const int value_x = grid->header()->sectionViewportPosition(1) + 10;
+    Click(grid->viewport(), QPoint(value_x, grid->visualItemRect(rows[0]).center().y()));
+    Settle();
+    for (QWidget* w : grid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        run.editor_opened = run.editor_opened || w->isVisible();
+    // the heading of the attributes
+    const int heading_x = grid->header()->sectionSize(0) - 10;
+    Click(grid->viewport(), QPoint(heading_x, grid->visualItemRect(grid->topLevelItem(0)).center().y()));
+    Settle();
+    run.stopped.clear();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf16(u"确定(&O)")) b->click();
+}
+
+TEST_F(SampleTest, AClickThroughTheSharedTextOfTwoButtonsKeepsBothTexts) {
+    CFakeUiServices ui;
+    SampleSession session(CopySample());
+    ASSERT_TRUE(session.Open());
+    CPrgElement* window_class = session.window_class;
+    MultiSelectRun run;
+    QStringList menu;
+    ASSERT_TRUE(RunDesignerFromMenu(session, [&run](QDialog* dialog) { ClickThroughSharedText(dialog, run); }, menu))
+        << menu.join("|").toStdString();
+    EXPECT_EQ(run.stopped, QString()) << run.stopped.toStdString();
+    EXPECT_EQ(run.added_text, QString::fromUtf16(u"取消"));
+    QStringList both{QString::fromUtf16(u"确定"), QString::fromUtf16(u"按钮1")};
+    both.sort();
+    EXPECT_EQ(run.selected, both);
+    // the two texts differ: the row shows none
+    EXPECT_EQ(run.common_text, QString());
+    EXPECT_TRUE(run.editor_opened);
+
+    // OK kept both texts in the program.
+    ASSERT_EQ(MemberNames(window_class), (std::vector<std::u16string>{u"确定", u"按钮1"}));
+    const std::u16string kept = AttrValue(Member(window_class, u"确定"), u"@安卓.窗口.布局");
+    const std::u16string added = AttrValue(Member(window_class, u"按钮1"), u"@安卓.窗口.布局");
+    EXPECT_NE(kept.find(u"text = 确定"), std::u16string::npos) << U8(kept);
+    EXPECT_NE(added.find(u"text = 取消"), std::u16string::npos) << U8(added);
+    // the layout text that was read is replaced, not kept beside the new one
+    for (CPrgElement* e : {window_class, Member(window_class, u"确定"), Member(window_class, u"按钮1")}) {
+        int layouts = 0;
+        for (int64_t i = 0; i < e->GetAttributeCount(); ++i)
+            layouts += std::u16string(e->GetAttributeAt(i)->GetName()) == u"@安卓.窗口.布局" ? 1 : 0;
+        EXPECT_LE(layouts, 1) << U8(e->GetText());
+    }
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+
+    // Saved and built: the APK's layout carries both texts.
+    ASSERT_TRUE(session.frame->ExecuteCommand(ID_FILE_SAVE));
+    const std::vector<std::u16string> lines = Build(session.app);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(U8(lines.back()).find("编译并连接成功"), std::string::npos) << Joined(lines);
+    const std::u16string apk = BuiltApk(lines);
+    ASSERT_FALSE(apk.empty()) << Joined(lines);
+    std::string tree;
+    ASSERT_EQ(RunTool({Tool("aapt"), u"dump", u"xmltree", apk, u"res/layout/rg_qidonglei.xml"}, tree), 0) << tree;
+    const size_t first = tree.find("E: Button");
+    ASSERT_NE(first, std::string::npos) << tree;
+    const size_t second = tree.find("E: Button", first + 1);
+    ASSERT_NE(second, std::string::npos) << tree;
+    const size_t text_ok = tree.find("android:text(0x0101014f)=\"确定\"", first);
+    const size_t text_cancel = tree.find("android:text(0x0101014f)=\"取消\"", second);
+    EXPECT_TRUE(text_ok != std::string::npos && text_ok < second) << tree;
+    EXPECT_NE(text_cancel, std::string::npos) << tree;
     session.app.Shutdown();
 }
 

@@ -33,6 +33,19 @@ enum : int {
 };
 
 
+// The text an editor opened on (a list opens on its first entry when the
+// row shows none of them) and whether the user chose a list entry; an editor
+// closed on the text it opened on, without a choice, writes nothing.
+constexpr char kOpenedText[] = "opened_text";
+constexpr char kPicked[] = "picked";
+
+QString EditorText(QWidget* editor) {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->currentText();
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) return edit->text();
+    if (auto* inner = editor->findChild<QLineEdit*>()) return inner->text();
+    return QString();
+}
+
 // Edits a row with a line edit, or a list for list rows; the grid applies
 // the text.
 class RowDelegate : public QStyledItemDelegate {
@@ -48,6 +61,7 @@ public:
             // a colour is typed as "#RRGGBB" or picked
             combo->setEditable(kind == LayoutRowKind::Color);
             for (const std::u16string& c : choices) combo->addItem(gToQString(c));
+            QObject::connect(combo, &QComboBox::activated, combo, [combo] { combo->setProperty(kPicked, true); });
             return combo;
         }
         if (kind == LayoutRowKind::FileName) {
@@ -62,9 +76,11 @@ public:
             line->addWidget(browse);
             box->setFocusProxy(edit);
             CLayoutAttrGrid* grid = grid_;
-            QObject::connect(browse, &QToolButton::clicked, box, [grid, row, edit] {
+            QObject::connect(browse, &QToolButton::clicked, box, [grid, row, edit, box] {
                 grid->BrowseRowFile(row);
                 edit->setText(gToQString(grid->GetRowText(row)));
+                // the picked file is stored already
+                box->setProperty(kOpenedText, edit->text());
                 edit->setFocus();
             });
             return box;
@@ -83,14 +99,15 @@ public:
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setText(text);
         }
+        editor->setProperty(kOpenedText, EditorText(editor));
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         QTreeWidgetItem* row = Row(index);
         if (!row) return;
-        QString text;
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) text = combo->currentText();
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor)) text = edit->text();
-        else if (auto* inner = editor->findChild<QLineEdit*>()) text = inner->text();
+        const QString text = EditorText(editor);
+        if (text == editor->property(kOpenedText).toString() && !editor->property(kPicked).toBool()) return;
+        editor->setProperty(kOpenedText, text);
+        editor->setProperty(kPicked, false);
         grid_->CommitRowText(row, text.toStdU16String());
     }
 

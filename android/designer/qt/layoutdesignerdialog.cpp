@@ -285,6 +285,7 @@ bool CLayoutDesignerDialog::Load(LAYOUT_DESIGNER_CONTENT& content, CAndroidWinLa
     group.layouts.Free();
     mine.next_identity = std::max(mine.next_identity, group.next_identity);
     mine.next_id = group.next_id;
+    mine.loaded_qualifiers = group.loaded_qualifiers;
     if (mine.GetLayoutCount() == 0) {
         OnPreviewSizeChanged();
         return false;
@@ -303,7 +304,9 @@ bool CLayoutDesignerDialog::Load(LAYOUT_DESIGNER_CONTENT& content, CAndroidWinLa
 
 // ---- messages
 
-intptr_t CLayoutDesignerDialog::OutputMessage(CPrgElement* element, int32_t, const char16_t* text) {
+intptr_t CLayoutDesignerDialog::OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) {
+    if (kind == 3) ++error_count_;
+    else if (kind == 2) ++warning_count_;
     if (!messages_ || !text) return 0;
     const std::u16string place = element && place_ ? place_(element) : std::u16string();
     messages_->AppendLine(nullptr, place.empty() ? text : (place + u": " + text).c_str());

@@ -139,8 +139,11 @@ public:
     // IDrawerNotify
     void OnDrawerGroupOpened(int64_t index, const std::u16string& name) override;
     void OnDrawerItemDrag(CWinControlSetting* setting) override;
-    // IMessageOuter
+    // IMessageOuter: counts errors (kind 3) and warnings (kind 2) and shows
+    // the text in the message pane.
     intptr_t OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) override;
+    int64_t GetErrorCount() const { return error_count_; }
+    int64_t GetWarningCount() const { return warning_count_; }
     // IDesignSurfaceOwner
     CLayoutDesignerServices* GetDesignServices() override { return services_; }
     bool IsClipChildControl() override { return clip_; }
@@ -193,6 +196,8 @@ private:
     PickQualifier pick_qualifier_;
     // Refuses a qualifier another variant has (selecting that one).
     bool IsQualifierTaken(const std::u16string& qualifier);
+    int64_t error_count_ = 0;
+    int64_t warning_count_ = 0;
     int32_t palette_width_ = 200;
     int32_t right_width_ = 250;
     int32_t message_height_ = 100;

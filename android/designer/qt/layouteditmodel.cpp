@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "android/designer/layoutdesigner.h"
 #include "android/designer/qt/designsurfaceowner.h"
@@ -94,6 +95,30 @@ bool NameTaken(const CAndroidWinControl* control, const char16_t* name, const CA
     for (int64_t i = 0; i < control->GetChildCount(); ++i)
         if (NameTaken(control->GetChild(i), name, except)) return true;
     return false;
+}
+
+std::unique_ptr<CAndroidWinControl> DeepCopy(const CAndroidWinControl* control) {
+    auto copy = std::make_unique<CAndroidWinControl>();
+    control->CopyTo(copy.get(), true, control->layout);
+    return copy;
+}
+
+std::u16string QualifierOf(const CAndroidWinLayout* layout) {
+    return layout->qualifier.GetText() ? layout->qualifier.GetText() : u"";
+}
+
+// A control that comes under a container of a class unrelated to the one
+// it left loses the layout attributes it held for that container.
+void DropForeignLayoutAttrs(CAndroidWinControl* control, CWinControlSetting* old_container,
+                            const CAndroidWinControl* parent) {
+    if (!old_container) return;
+    for (const CWinControlSetting* s = old_container; s; s = s->next)
+        if (s == parent->class_setting) return;
+    for (int64_t i = control->attrs.GetCount() - 1; i >= 0; --i) {
+        const char16_t* key = control->attrs.GetKeyAt(i);
+        if (CWinControlSetting::FindDesignAttr(old_container, key, gNameHash(key), DESIGN_ATTR_CHILD))
+            control->attrs.RemoveAt(i);
+    }
 }
 
 }  // namespace
@@ -294,15 +319,23 @@ void CLayoutEditModel::DeleteControls(const std::vector<uint64_t>& identities) {
 void CLayoutEditModel::FillClipboard(Clipboard& clip, const std::vector<CAndroidWinControl*>& controls) const {
     clip.clear();
     for (CAndroidWinControl* c : controls) {
-        auto copy = std::make_unique<CAndroidWinControl>();
-        c->CopyTo(copy.get(), true, c->layout);
-        clip.push_back({std::move(copy), c->GetParentClassSetting()});
+        ClipItem item{DeepCopy(c), c->GetParentClassSetting(), {}};
+        for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+            CAndroidWinLayout* layout = group_.GetLayout(v);
+            if (layout == c->layout) continue;
+            CAndroidWinControl* own = layout->FindByIdentity(c->identity);
+            if (!own || own == layout) continue;
+            item.variants.push_back({QualifierOf(layout), DeepCopy(own), own->GetParentClassSetting()});
+        }
+        clip.push_back(std::move(item));
     }
 }
 
-void CLayoutEditModel::GiveFreshIdentities(CAndroidWinControl* control) {
-    control->identity = group_.NewIdentity();
-    for (int64_t i = 0; i < control->GetChildCount(); ++i) GiveFreshIdentities(control->GetChild(i));
+void CLayoutEditModel::GiveFreshIdentities(CAndroidWinControl* control, std::map<uint64_t, uint64_t>& renumbered) {
+    auto [at, added] = renumbered.try_emplace(control->identity, 0);
+    if (added) at->second = group_.NewIdentity();
+    control->identity = at->second;
+    for (int64_t i = 0; i < control->GetChildCount(); ++i) GiveFreshIdentities(control->GetChild(i), renumbered);
 }
 
 void CLayoutEditModel::MakeNameUnique(CAndroidWinControl* root, CAndroidWinControl* control) {
@@ -323,7 +356,11 @@ void CLayoutEditModel::MakeNameUnique(CAndroidWinControl* root, CAndroidWinContr
 
 bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, int32_t mode) {
     if (clip.empty() || group_.GetLayoutCount() == 0) return false;
-    for (ClipItem& item : clip) GiveFreshIdentities(item.control.get());
+    // One control keeps one identity in every variant's copy.
+    std::map<uint64_t, uint64_t> renumbered;
+    for (ClipItem& item : clip) GiveFreshIdentities(item.control.get(), renumbered);
+    for (ClipItem& item : clip)
+        for (VariantCopy& own : item.variants) GiveFreshIdentities(own.control.get(), renumbered);
     std::vector<CAndroidWinControl*> inserted;
     bool any = false;
     for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
@@ -336,9 +373,17 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
             parent = target->parent;
             position = IndexInParent(target) + (mode == INSERT_AFTER ? 1 : 0);
         }
+        const std::u16string qualifier = QualifierOf(layout);
         for (ClipItem& item : clip) {
+            const CAndroidWinControl* source = item.control.get();
+            CWinControlSetting* container_setting = item.container_setting;
+            for (const VariantCopy& own : item.variants)
+                if (own.qualifier == qualifier) {
+                    source = own.control.get();
+                    container_setting = own.container_setting;
+                }
             auto* copy = new CAndroidWinControl;
-            item.control->CopyTo(copy, true, layout);
+            source->CopyTo(copy, true, layout);
             SetLayoutRecursive(copy, layout);
             // A member link stays unless another control of the variant
             // holds it already (asked before the copy joins the variant, so
@@ -354,17 +399,7 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
             unlink(unlink, copy);
             InsertChild(parent, position++, copy);
             rename(rename, copy);
-            bool related = false;
-            for (const CWinControlSetting* s = item.container_setting; s; s = s->next)
-                if (s == parent->class_setting) related = true;
-            if (!related && item.container_setting) {
-                for (int64_t i = copy->attrs.GetCount() - 1; i >= 0; --i) {
-                    const char16_t* key = copy->attrs.GetKeyAt(i);
-                    if (CWinControlSetting::FindDesignAttr(item.container_setting, key, gNameHash(key),
-                                                           DESIGN_ATTR_CHILD))
-                        copy->attrs.RemoveAt(i);
-                }
-            }
+            DropForeignLayoutAttrs(copy, container_setting, parent);
             RecordControl(v, copy, LAYOUT_UNDO_INSERT);
             MarkChanged();
             if (v == current_) inserted.push_back(copy);
@@ -394,23 +429,75 @@ bool CLayoutEditModel::InsertNewControl(CWinControlSetting* setting, CAndroidWin
     return changed;
 }
 
+bool CLayoutEditModel::MoveControls(const std::vector<uint64_t>& identities, uint64_t target_identity, int32_t mode) {
+    std::vector<CAndroidWinControl*> moved_here;
+    bool any = false;
+    for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+        CAndroidWinLayout* layout = group_.GetLayout(v);
+        CAndroidWinControl* target = layout->FindByIdentity(target_identity);
+        if (!target) continue;
+        std::vector<CAndroidWinControl*> moving;
+        for (uint64_t id : identities) {
+            CAndroidWinControl* c = layout->FindByIdentity(id);
+            if (c && c != layout && c->parent) moving.push_back(c);
+        }
+        // A variant whose tree puts the target inside a moved control keeps
+        // its arrangement.
+        if (moving.empty() || std::any_of(moving.begin(), moving.end(),
+                                          [&](CAndroidWinControl* c) { return IsInside(target, c); }))
+            continue;
+        std::vector<CWinControlSetting*> old_containers;
+        for (CAndroidWinControl* c : moving) {
+            old_containers.push_back(c->GetParentClassSetting());
+            RecordControl(v, c, LAYOUT_UNDO_DELETE);
+            c->parent->DetachChild(c);
+            c->parent = nullptr;
+        }
+        CAndroidWinControl* parent = target;
+        int64_t position = 0;
+        if (mode != INSERT_INTO && target != layout && target->parent) {
+            parent = target->parent;
+            position = IndexInParent(target) + (mode == INSERT_AFTER ? 1 : 0);
+        }
+        for (size_t i = 0; i < moving.size(); ++i) {
+            InsertChild(parent, position++, moving[i]);
+            DropForeignLayoutAttrs(moving[i], old_containers[i], parent);
+            RecordControl(v, moving[i], LAYOUT_UNDO_INSERT);
+            MarkChanged();
+            if (v == current_) moved_here.push_back(moving[i]);
+        }
+        any = true;
+    }
+    // The same controls stay selected; their container may have changed,
+    // and with it the rows that show them.
+    if (!moved_here.empty()) {
+        selection_.clear();
+        SetSelection(moved_here);
+    }
+    return any;
+}
+
 bool CLayoutEditModel::DragTo(CAndroidWinControl* target, int32_t mode, bool copy, Clipboard* given) {
     if (!target || !GetCurrent()) return false;
     if (!copy)
         for (CAndroidWinControl* s : selection_)
             if (s != GetCurrent() && IsInside(target, s)) return false;
-    Clipboard clip;
-    FillClipboard(clip, GetTopMostSelection());
-    if (clip.empty()) return false;
+    const std::vector<CAndroidWinControl*> top = GetTopMostSelection();
+    if (top.empty()) return false;
     if (target == GetCurrent()) mode = INSERT_INTO;
     const uint64_t target_identity = target->identity;
     const int64_t marker = BeginEdit();
-    if (!copy) {
+    if (copy) {
+        Clipboard clip;
+        FillClipboard(clip, top);
+        PasteControls(clip, target_identity, mode);
+    } else {
+        // A move keeps each variant's own control, with its attributes and
+        // children, and only changes where it stands.
         std::vector<uint64_t> ids;
-        for (ClipItem& item : clip) ids.push_back(item.control->identity);
-        DeleteControls(ids);
+        for (CAndroidWinControl* c : top) ids.push_back(c->identity);
+        MoveControls(ids, target_identity, mode);
     }
-    PasteControls(clip, target_identity, mode);
     const bool changed = CommitEdit(marker);
     if (changed) Changed(LAYOUT_REFRESH_STRUCTURE);
     return changed;
@@ -449,9 +536,10 @@ bool CLayoutEditModel::Paste(int32_t mode) {
     // The clipboard keeps its identities for the next paste.
     Clipboard clip;
     for (ClipItem& item : clipboard_) {
-        auto copy = std::make_unique<CAndroidWinControl>();
-        item.control->CopyTo(copy.get(), true, item.control->layout);
-        clip.push_back({std::move(copy), item.container_setting});
+        ClipItem taken{DeepCopy(item.control.get()), item.container_setting, {}};
+        for (const VariantCopy& own : item.variants)
+            taken.variants.push_back({own.qualifier, DeepCopy(own.control.get()), own.container_setting});
+        clip.push_back(std::move(taken));
     }
     const int64_t marker = BeginEdit();
     PasteControls(clip, target->identity, mode);

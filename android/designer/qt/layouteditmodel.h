@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,9 +126,20 @@ public:
     bool SetVariantQualifier(int64_t index, const char16_t* qualifier);
 
 private:
+    // A control's own copy in one variant, named by the variant's qualifier.
+    struct VariantCopy {
+        std::u16string qualifier;
+        std::unique_ptr<CAndroidWinControl> control;
+        CWinControlSetting* container_setting;
+    };
+    // A copied control: the edited variant's copy, and the copies the other
+    // variants have of it, so that a paste gives each variant its own
+    // attributes and children (the edited variant's copy goes where a
+    // variant had none).
     struct ClipItem {
         std::unique_ptr<CAndroidWinControl> control;
         CWinControlSetting* container_setting;
+        std::vector<VariantCopy> variants;
     };
     using Clipboard = std::vector<ClipItem>;
 
@@ -136,7 +148,12 @@ private:
     void FillClipboard(Clipboard& clip, const std::vector<CAndroidWinControl*>& controls) const;
     void DeleteControls(const std::vector<uint64_t>& identities);
     bool PasteControls(Clipboard& clip, uint64_t target, int32_t mode);
-    void GiveFreshIdentities(CAndroidWinControl* control);
+    // Moves the controls of these identities relative to the target in every
+    // variant that has the target, each variant its own controls.
+    bool MoveControls(const std::vector<uint64_t>& identities, uint64_t target, int32_t mode);
+    // New identities for a control and its subtree; an identity met again
+    // (the same control in another variant's copy) gets the same new one.
+    void GiveFreshIdentities(CAndroidWinControl* control, std::map<uint64_t, uint64_t>& renumbered);
     void MakeNameUnique(CAndroidWinControl* root, CAndroidWinControl* control);
     void RecordControl(int64_t variant, CAndroidWinControl* control, int32_t kind);
     void RecordVariant(int64_t variant, int32_t kind);
