@@ -406,6 +406,9 @@ CComQDocViewer* CMainFrame::GetActiveViewer() const {
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     if (!window) return;
+    // Document windows fill the area; one that comes to the front after the
+    // window before it closed does so too.
+    if (!window->isMaximized()) window->showMaximized();
     if (window != current_child_) {
         previous_child_ = current_child_;
         current_child_ = window;

@@ -416,6 +416,42 @@ TEST_F(DocumentsIdeTest, RenamingAnOpenDocumentKeepsEveryWindow) {
     for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
+// Closing the front document window (文件 > 关闭) brings the one before it
+// to the front filling the document area, not as a small window in a grey
+// area.
+TEST_F(DocumentsIdeTest, ClosingTheFrontWindowLeavesTheNextOneWhole) {
+    const std::string folder = root_ + "/示例/";
+    const std::u16string main_path = U16(folder) + kSampleDocumentFile;
+    const std::u16string second_path = U16(folder + "你好安卓/第二.q");
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, nullptr, {second_path}))
+        << U8(error.GetText());
+    std::filesystem::copy_file(U8(main_path), U8(second_path));
+    StartIde({folder + U8(kSampleSolutionFile)});
+    frame_->resize(1000, 700);
+    frame_->show();
+    frame_->activateWindow();
+    CQProject* project = frame_->Solution().GetActiveProject();
+    CTessorDoc* main = frame_->Opener().OpenDocumentWithPlugin(project, main_path.c_str(), false, nullptr, true, false);
+    ASSERT_NE(main, nullptr);
+    Settle();
+    QMdiSubWindow* main_window = main->GetFrame();
+    const QRect whole = main_window->geometry();
+    ASSERT_TRUE(main_window->isMaximized());
+    CTessorDoc* second =
+        frame_->Opener().OpenDocumentWithPlugin(project, second_path.c_str(), false, nullptr, true, false);
+    ASSERT_NE(second, nullptr);
+    Settle();
+    ASSERT_EQ(frame_->GetActiveDocument(), second);
+    ASSERT_TRUE(frame_->ExecuteCommand(57602));  // close
+    Settle();
+    EXPECT_EQ(frame_->Opener().FindOpenDocument(second_path), nullptr);
+    ASSERT_EQ(frame_->GetActiveDocument(), main);
+    EXPECT_TRUE(main_window->isMaximized());
+    EXPECT_EQ(main_window->geometry(), whole);
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+}
+
 // A project file opened alone: a solution beside it names it, and the
 // project file (read-only here) stays byte for byte as it was, also after
 // the solution closes.
