@@ -119,7 +119,8 @@ TEST_F(FindTest, TheSettingColoursReachAllButTheButtons) {
                                       dialog_->GetControl(CMFindDialog::IDC_RESULT1)};
     for (QWidget* widget : coloured) {
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->palette().color(QPalette::Active, QPalette::WindowText), text) << widget->metaObject()->className();
+        EXPECT_EQ(widget->palette().color(QPalette::Active, QPalette::WindowText), text)
+            << widget->metaObject()->className();
     }
     for (QComboBox* box : {dialog_->GetFindBox(), dialog_->GetScopeBox(), dialog_->GetContentTypeBox()}) {
         EXPECT_EQ(box->palette().color(QPalette::Base), back);

@@ -695,7 +695,8 @@ TEST_F(DocumentsIdeTest, ProjectSettingsRowsTheDialogDoesNotShowAreKept) {
     EXPECT_EQ(std::u16string(project->GetSettings().GetText(u"project.app_caption")), u"新的标题");
     EXPECT_EQ(std::u16string(project->GetSettings().GetText(u"其它插件.记录")), u"保留");
     ASSERT_TRUE(frame_->Opener().SaveAll());
-    EXPECT_EQ(RowsEndingWith(project_file, u"settings.project.app_caption"), std::vector<std::u16string>{u"新的标题"});
+    EXPECT_EQ(RowsEndingWith(project_file, u"settings.project.app_caption"),
+              std::vector<std::u16string>{u"新的标题"});
     EXPECT_EQ(RowsEndingWith(project_file, u"settings.其它插件.记录"), std::vector<std::u16string>{u"保留"});
     for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
