@@ -16,8 +16,10 @@ class IDesktopServices {
 public:
     // A file picker for a file to write; `filter` has the stored form
     // ("label|patterns|...||"); `path` holds the proposed path on entry and
-    // the chosen one on exit. False when cancelled.
-    virtual bool PickSaveFile(void* owner, const std::u16string& filter, std::u16string& path) = 0;
+    // the chosen one on exit, `filter_index` the filter entry shown first
+    // (0-based) on entry and the one chosen on exit. False when cancelled.
+    virtual bool PickSaveFile(void* owner, const std::u16string& filter, std::u16string& path,
+                              int& filter_index) = 0;
     // Hands a URL (only http, https or file) to the desktop; false when the
     // desktop could not open it or the scheme is another.
     virtual bool OpenUrl(const std::u16string& url) = 0;
@@ -41,3 +43,12 @@ std::u16string gFileUrl(const std::u16string& path);
 // "a (*.x *.y);;b (*.z)"; a label that already ends with its patterns in
 // parentheses is kept).
 std::u16string gQtFileFilter(const std::u16string& filter);
+// The entry of a stored filter whose patterns are exactly "*.<extension>"
+// (ASCII case ignored); -1 for none.
+int gFilterEntryOfExtension(const std::u16string& filter, const std::u16string& extension);
+// A path chosen with a filter entry: a file name without an extension gets
+// the entry's extension, `preferred` when the entry lists it, else its
+// first one that names an extension ("*.*" names none). Any other path is
+// answered unchanged.
+std::u16string gAddFilterExtension(const std::u16string& path, const std::u16string& filter, int filter_index,
+                                   const std::u16string& preferred = std::u16string());

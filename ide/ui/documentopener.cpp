@@ -307,9 +307,17 @@ CQProject* CDocumentOpener::GetActiveProject() const {
 // --- closing ---
 
 bool CDocumentOpener::CloseSolution() {
+    CLOSE_ANSWER answered;
+    if (!AskToSaveBeforeClose(answered)) return false;
+    CloseSolutionAsAnswered(answered);
+    return true;
+}
+
+bool CDocumentOpener::AskToSaveBeforeClose(CLOSE_ANSWER& answered) {
     CQSolution& solution = frame_->Solution();
-    int answer = 0;
-    bool solution_saved = false;
+    answered = CLOSE_ANSWER{};
+    int& answer = answered.answer;
+    bool& solution_saved = answered.solution_saved;
     if (solution.IsModified() || IsAnyDocumentModified()) {
         answer = gAskYesNoCancel(36);
         if (answer == MESSAGE_BOX_CANCEL) return false;
@@ -324,6 +332,13 @@ bool CDocumentOpener::CloseSolution() {
             if (!doc->SaveForClose()) return false;
         }
     }
+    return true;
+}
+
+void CDocumentOpener::CloseSolutionAsAnswered(const CLOSE_ANSWER& answered) {
+    CQSolution& solution = frame_->Solution();
+    const int answer = answered.answer;
+    const bool solution_saved = answered.solution_saved;
     if (solution.IsOpen()) {
         CUniqueTextPropertyTable workspace;
         BuildWorkspaceState(workspace);
@@ -340,7 +355,6 @@ bool CDocumentOpener::CloseSolution() {
     solution.Clear();
     if (CPropertiesWnd* properties = frame_->GetPropertiesPane()) properties->Clear();
     frame_->MarkSolutionChanged();
-    return true;
 }
 
 void CDocumentOpener::CloseDocumentsExcept(CTessorDoc* kept, bool forced) {

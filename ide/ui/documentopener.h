@@ -61,6 +61,21 @@ public:
     // Asks about unsaved changes, saves as answered and closes the solution
     // and every document. False when the user cancelled.
     bool CloseSolution();
+    // The two halves of closing, for a close that is asked about first and
+    // carried out later (the end of the desktop session). The answer to the
+    // save question: 0 when nothing was asked, MESSAGE_BOX_YES (everything
+    // saved; `solution_saved` when the solution was written) or
+    // MESSAGE_BOX_NO (the changes are given up when the solution closes).
+    struct CLOSE_ANSWER {
+        int answer = 0;
+        bool solution_saved = false;
+    };
+    // Asks and saves as answered; nothing closes. False when the user
+    // cancelled or a failed save made the user stop.
+    bool AskToSaveBeforeClose(CLOSE_ANSWER& answered);
+    // Closes the solution and every document without asking; unsaved
+    // changes answered "no" are given up.
+    void CloseSolutionAsAnswered(const CLOSE_ANSWER& answered);
     // Closes every document but `kept`; unless forced, a modified one asks
     // (Cancel keeps it open and goes on with the next).
     void CloseDocumentsExcept(CTessorDoc* kept, bool forced);

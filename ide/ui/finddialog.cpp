@@ -236,11 +236,30 @@ void CMFindDialog::PostUpdatePass() {
 void CMFindDialog::ApplyDialogFont() { setFont(QApplication::font()); }
 
 void CMFindDialog::ApplyColors() {
+    if (applying_colors_) return;  // the palette set here comes back as a change
+    applying_colors_ = true;
     CQDGlobalSetting& global = frame_->Core().GetGlobalSetting();
+    const QColor text = gColorFromRef(global.GetTextColor());
+    const QColor back = gColorFromRef(global.GetBackColor());
+    // Disabled controls keep the look's text colours.
     QPalette pal = palette();
-    pal.setColor(QPalette::Text, gColorFromRef(global.GetTextColor()));
-    pal.setColor(QPalette::Base, gColorFromRef(global.GetBackColor()));
-    for (QComboBox* box : {find_, replace_, scope_, content_type_}) box->setPalette(pal);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, text);
+        pal.setColor(group, QPalette::Text, text);
+    }
+    pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::Base, back);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const QPalette look = QApplication::palette(button);
+        QPalette own = button->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text})
+                own.setColor(group, role, look.color(group, role));
+        button->setPalette(own);
+    }
+    applying_colors_ = false;
 }
 
 void CMFindDialog::AddHistory(CMemBuffer& history, const std::u16string& text) {

@@ -63,7 +63,9 @@ public:
     // Tells the active document the current settings (mode 3).
     void UpdatePass();
     void ApplyDialogFont();
-    // The combos in the IDE's text and background colours.
+    // The bar in the IDE's text and background colours (settings
+    // "color.text" and "color.back"): its background, labels, check and
+    // radio boxes and combos; the buttons keep the look's colours.
     void ApplyColors();
     // Refills the three combos from the histories.
     void FillHistories();
@@ -99,6 +101,7 @@ private:
                 bool edge_reached);
 
     CMainFrame* frame_;
+    bool applying_colors_ = false;
     QComboBox* find_;
     QComboBox* replace_;
     QComboBox* scope_;

@@ -80,6 +80,7 @@ public:
     void OpenDocument(CQDocFile* doc) override;
     bool IsDocumentOpenInView(CQDocFile* doc) override;
     bool CloseDocumentViews(CQDocFile* doc) override;
+    void OnDocumentRenamed(const std::u16string& old_path, const std::u16string& new_path) override;
     bool CloseFilterViews(CQFilter* filter) override;
     CQProject* RunNewProjectDialog(CQFilter* filter) override;
     CQDocFile* RunNewDocFileDialog(CQFilter* filter) override;
@@ -405,6 +406,9 @@ CComQDocViewer* CMainFrame::GetActiveViewer() const {
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     if (!window) return;
+    // Document windows fill the area; one that comes to the front after the
+    // window before it closed does so too.
+    if (!window->isMaximized()) window->showMaximized();
     if (window != current_child_) {
         previous_child_ = current_child_;
         current_child_ = window;
@@ -456,14 +460,18 @@ void CMainFrame::UpdateFrameTitle(bool force) {
     bool modified = solution_.IsOpen() && solution_.IsModified();
     CTessorDoc* doc = GetActiveDocument();
     CComQDocViewer* viewer = doc ? doc->GetViewer() : nullptr;
+    // The document's title changes with its file (save as, rename) and its
+    // marks.
+    std::u16string doc_title = doc ? doc->BuildTitle() : std::u16string();
     if (!force && caption_set_ && name == last_solution_name_ && modified == last_modified_ && doc == last_doc_ &&
-        viewer == last_viewer_)
+        viewer == last_viewer_ && doc_title == last_doc_title_)
         return;
     caption_set_ = true;
     last_solution_name_ = name;
     last_modified_ = modified;
     last_doc_ = doc;
     last_viewer_ = viewer;
+    last_doc_title_ = doc_title;
     QString caption;
     if (name.empty()) {
         caption = ApplicationTitle();
@@ -474,8 +482,7 @@ void CMainFrame::UpdateFrameTitle(bool force) {
             text += u"/";
             if (!doc->GetProject()) text += gGetIdeMessage(13);
             else text += doc->GetProject()->GetName();
-            std::u16string title = doc->BuildTitle();
-            if (!title.empty()) text += u"/" + title;
+            if (!doc_title.empty()) text += u"/" + doc_title;
         }
         text += u"] - ";
         caption = gToQString(text) + ApplicationTitle();
@@ -621,6 +628,10 @@ bool CFrameSolutionHost::IsDocumentOpenInView(CQDocFile* doc) {
 bool CFrameSolutionHost::CloseDocumentViews(CQDocFile* doc) {
     CTessorDoc* open = doc ? frame_->Opener().FindOpenDocument(doc->GetPath()) : nullptr;
     return !open || open->CloseWithSavePrompt(false);
+}
+
+void CFrameSolutionHost::OnDocumentRenamed(const std::u16string& old_path, const std::u16string& new_path) {
+    if (CTessorDoc* open = frame_->Opener().FindOpenDocument(old_path)) open->MoveToPath(new_path);
 }
 
 CQDocFile* CFrameSolutionHost::RunNewDocFileDialog(CQFilter* filter) {

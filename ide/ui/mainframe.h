@@ -259,6 +259,7 @@ private:
     bool last_modified_ = false;
     CTessorDoc* last_doc_ = nullptr;
     CComQDocViewer* last_viewer_ = nullptr;
+    std::u16string last_doc_title_;  // the active document's title in the caption
     bool caption_set_ = false;
     // idle
     void* last_active_object_ = nullptr;

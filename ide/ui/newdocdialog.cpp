@@ -89,8 +89,10 @@ CNewDocFileDialog::CNewDocFileDialog(CMainFrame* frame, CQFilter* target, QWidge
     QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
         if (CreateDocument()) accept();
     });
-    QObject::connect(project_choice_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                     [this] { UpdateEnabledStates(); });
+    QObject::connect(project_choice_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        UpdateEnabledStates();
+        UpdateStartLocation();
+    });
 
     FillTree();
     CQSolution& solution = frame_->Solution();
@@ -116,7 +118,7 @@ CNewDocFileDialog::CNewDocFileDialog(CMainFrame* frame, CQFilter* target, QWidge
     } else {
         target_ = nullptr;
     }
-    location_->setText(gToQString(frame_->Core().GetHistorySetting().last_new_doc_file_dir.GetText()));
+    UpdateStartLocation();
     FillList();
     name_->setFocus(Qt::OtherFocusReason);
     resize(640, 520);
@@ -221,6 +223,23 @@ void CNewDocFileDialog::FillList() {
 CQProject* CNewDocFileDialog::ChosenProject() const {
     if (project_choice_->currentIndex() < 0) return nullptr;
     return static_cast<CQProject*>(project_choice_->currentData().value<void*>());
+}
+
+std::u16string CNewDocFileDialog::StartLocation() const {
+    std::u16string remembered = frame_->Core().GetHistorySetting().last_new_doc_file_dir.GetText();
+    CQProject* project = ChosenProject();
+    std::u16string folder = project ? project->GetProjectFolder() : std::u16string();
+    if (folder.empty()) return remembered;
+    if (!remembered.empty() && (remembered + u"/" == folder || gIsPathBelowFolder(remembered, folder)))
+        return remembered;
+    if (folder.size() > 1) folder.pop_back();  // the trailing '/'
+    return folder;
+}
+
+void CNewDocFileDialog::UpdateStartLocation() {
+    if (location_->text() != start_location_) return;  // the user's own
+    start_location_ = gToQString(StartLocation());
+    location_->setText(start_location_);
 }
 
 void CNewDocFileDialog::UpdateEnabledStates() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ private:
     void UpdateEnabledStates();
     void ShowDescription();
     CQProject* ChosenProject() const;
+    // Where a new document goes first: the remembered folder when no
+    // project is chosen or it lies in the chosen project's folder, else
+    // that project's folder.
+    std::u16string StartLocation() const;
+    // The location follows the project choice until the user changes it.
+    void UpdateStartLocation();
     const DOC_TYPE* TypeOf(int row, int* manager) const;
     bool Refuse(int message, const char16_t* text = nullptr);
 
@@ -65,4 +72,5 @@ private:
     QLineEdit* name_;
     QLineEdit* location_;
     QComboBox* project_choice_;
+    QString start_location_;  // the location the dialog put in
 };

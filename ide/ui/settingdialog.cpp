@@ -309,8 +309,13 @@ std::unique_ptr<CSettingDataItem> gBuildProjectSettingsPage(CQProject* project) 
     table->LoadFromTable(u"", project->GetSettings());
     auto page = std::make_unique<CSettingDataItem>(project->GetName(), table, true);
     page->on_saved = [project](CSettingDataItem& node) {
+        // Only the rows of the page's items are written anew (an item back
+        // at its default has none); other rows of the project's settings
+        // stay as they are.
         CUniqueTextPropertyTable& settings = project->GetSettings();
-        settings.RemoveAll();
+        CUniqueTextPropertyTable shown;
+        node.GetTable()->SaveToTable(u"", shown, false);
+        for (int64_t i = 0; i < shown.GetCount(); ++i) settings.RemoveKey(shown.GetKeyAt(i));
         node.GetTable()->SaveToTable(u"", settings, true);
         if (CQSolution* solution = project->GetSolution()) solution->SetModified(true);
     };

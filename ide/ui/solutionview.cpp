@@ -1097,7 +1097,6 @@ bool CSolutionView::RenameFilter(CQFilter* filter, const std::u16string& new_nam
 bool CSolutionView::RenameDocument(CQDocFile* doc, const std::u16string& new_name) {
     const std::u16string old_path = doc->GetPath();
     std::u16string old_name = gFileNameOfPath(old_path);
-    if (host_->IsDocumentOpenInView(doc) && !host_->CloseDocumentViews(doc)) return false;
     if (!EqualIgnoringAsciiCase(ExtensionAfterLastDot(old_name), ExtensionAfterLastDot(new_name))) {
         gShowErrorMessage(172);
         return false;
@@ -1130,5 +1129,6 @@ bool CSolutionView::RenameDocument(CQDocFile* doc, const std::u16string& new_nam
         gShowErrorText(error.GetText());
         return false;
     }
+    host_->OnDocumentRenamed(old_path, new_path);
     return true;
 }

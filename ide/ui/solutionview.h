@@ -74,6 +74,9 @@ public:
     // Closes the document's windows with the save question; false when the
     // user refused.
     virtual bool CloseDocumentViews(CQDocFile* doc) { return true; }
+    // A document's file was renamed: its open window (with any unsaved
+    // changes) goes on under the new path.
+    virtual void OnDocumentRenamed(const std::u16string& old_path, const std::u16string& new_path) {}
     // Closes, with the save question, every document window of a filter's
     // subtree: its document files' windows and every window opened in one
     // of its projects (the filter itself when it is one). False when the

@@ -167,7 +167,15 @@ bool CTessorDoc::SaveAs() {
     CQDHistorySetting& history = frame_->Core().GetHistorySetting();
     if (!history.last_doc_file_save_as_dir.IsTextEmpty())
         path = std::u16string(history.last_doc_file_save_as_dir.GetText()) + u"/" + gFileNameOfPath(GetPath());
-    if (!gGetDesktopServices()->PickSaveFile(frame_, frame_->Opener().BuildDocumentFilter(), path)) return false;
+    // The picker starts on the document's own type; a name typed without
+    // an extension gets the chosen type's.
+    const std::u16string filter = frame_->Opener().BuildDocumentFilter();
+    const std::u16string extension = gExtensionOfPath(GetPath());
+    int filter_index = gFilterEntryOfExtension(filter, extension);
+    if (!gGetDesktopServices()->PickSaveFile(frame_, filter, path, filter_index)) return false;
+    const std::u16string picked = path;
+    path = gAddFilterExtension(path, filter, filter_index, extension);
+    if (path != picked && !gConfirmOverwrite(path.c_str())) return false;
     std::u16string folder = gFolderOfPath(path);
     if (folder.size() > 1) folder.pop_back();
     history.last_doc_file_save_as_dir.SetText(folder.c_str());
@@ -178,8 +186,13 @@ bool CTessorDoc::SaveAs() {
     if (!SaveToFile(path, false)) return false;
     // The window now shows the saved file; the old file keeps its content
     // and its held document is loaded from it again.
+    MoveToPath(path);
+    return true;
+}
+
+void CTessorDoc::MoveToPath(const std::u16string& path) {
     CQinComDoc* moved = frame_->OpenDocs().MoveDocument(doc_, path);
-    if (!moved) return true;
+    if (!moved) return;
     CQinComDoc* old = doc_;
     doc_ = moved;
     doc_->AddView();
@@ -191,7 +204,7 @@ bool CTessorDoc::SaveAs() {
         if (CQDocFile* file = solution.FindDocFile(path))
             project_ = file->GetParent() ? file->GetParent()->GetProject() : nullptr;
     UpdateTitle();
-    return true;
+    frame_->UpdateFrameTitle(false);
 }
 
 bool CTessorDoc::RouteCommand(uint32_t command, FUNCTION_STATE* state) {

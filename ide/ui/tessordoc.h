@@ -63,6 +63,11 @@ public:
     // read-only target or a failed write asks whether to go on without
     // saving. False: keep the document open.
     bool SaveForClose();
+    // The document now belongs to another path (saved there, or its file
+    // renamed): the window shows it under that path, with the project that
+    // holds that file; the held document of the old path reads its own
+    // file again (or is dropped when that is gone).
+    void MoveToPath(const std::u16string& path);
     // Closes without asking: the plug-in document and the project are
     // dropped, the viewer is closed and the window goes (at once, or when
     // the event loop next runs, since the close may come from the window's

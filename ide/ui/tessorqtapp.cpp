@@ -100,8 +100,24 @@ CTessorQtApp::CTessorQtApp(int& argc, char** argv) : QApplication(argc, argv), c
 }
 
 bool CTessorQtApp::OnSessionEnding(bool may_ask) {
+    session_answer_.reset();
     if (!frame_ || !may_ask) return true;
-    return frame_->Opener().CloseSolution();
+    CDocumentOpener::CLOSE_ANSWER answered;
+    if (!frame_->Opener().AskToSaveBeforeClose(answered)) return false;
+    session_answer_ = answered;
+    return true;
+}
+
+bool CTessorQtApp::event(QEvent* event) {
+    // The session's end goes ahead: the solution closes as the user
+    // answered when the session manager asked for the data, without asking
+    // again.
+    if (event->type() == QEvent::Quit && session_answer_ && frame_) {
+        const CDocumentOpener::CLOSE_ANSWER answered = *session_answer_;
+        session_answer_.reset();
+        frame_->Opener().CloseSolutionAsAnswered(answered);
+    }
+    return QApplication::event(event);
 }
 
 bool CTessorQtApp::SwitchedToRunningInstance(const std::vector<std::u16string>& args) {
@@ -247,7 +263,11 @@ bool CTessorQtApp::CreateMainWindow() {
     frame_->Opener().add_recent = [this](const std::u16string& path) { recent_.Add(path); };
     frame_->SetRecentSolutions(&recent_);
     // Quitting closes the window before Shutdown: its place is taken then.
-    frame_->before_close = [this] { CaptureWindowState(); };
+    // A session answer left from an end that was cancelled counts no more.
+    frame_->before_close = [this] {
+        CaptureWindowState();
+        session_answer_.reset();
+    };
     return true;
 }
 
@@ -365,8 +385,12 @@ bool CTessorQtApp::RunIdeCommand(uint32_t command) {
         }
         case ID_NEW_PROJECT: {
             CNewProjectDialog dialog(frame_.get(), nullptr, frame_.get());
-            gRunModalDialog(dialog);
-            return true;
+            if (gRunModalDialog(dialog) != QDialog::Accepted || !dialog.GetCreatedProject()) return true;
+            // The solution is written with its new project at once (the
+            // project file with its initial files, the solution naming it),
+            // so that nothing of it depends on a later save; a failure has
+            // told the user already.
+            return opener.SaveWorkspaceState(false);
         }
         case ID_OPTIONS: gRunOptionsDialog(core_, frame_.get()); return true;
         case ID_PROJECT_PROPERTIES: {

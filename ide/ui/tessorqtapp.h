@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "ide/core/buildcommands.h"
 #include "ide/core/tessorapp.h"
 #include "ide/core/workspacestate.h"
+#include "ide/ui/documentopener.h"
 #include "ide/ui/filetyperegistration.h"
 
 class CMainFrame;
@@ -54,10 +56,13 @@ public:
     // windows and the plug-ins' windows first, then the core, which unloads
     // the plug-ins. Answers the core's exit code.
     int Shutdown();
-    // The desktop session is about to end (log-out, shut-down): the
-    // solution closes with its questions when the session manager lets the
-    // IDE ask. False when the user refused, which cancels the end where the
-    // session manager allows it.
+    // The desktop session is about to end (log-out, shut-down) and the
+    // session manager asks for the data: when it lets the IDE ask, the save
+    // question is asked and answered changes are saved, but nothing closes,
+    // since another program may still cancel the end. The solution closes,
+    // as answered and without asking again, when the end goes ahead (the
+    // session manager then quits the application). False when the user
+    // refused, which cancels the end where the session manager allows it.
     bool OnSessionEnding(bool may_ask);
     CTessorApp& Core() { return core_; }
     CRecentSolutionList& GetRecentSolutions() { return recent_; }
@@ -121,6 +126,9 @@ public:
     // (in the user data folder); empty before the folder is known.
     std::u16string GetWindowStatePath() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void OnAboutToBlock();
     // Writes the collected file types and lets the desktop read changed ones
@@ -144,6 +152,9 @@ private:
     CTessorApp core_;
     std::vector<std::u16string> args_;
     bool exit_after_start_ = false;
+    // The answer given when the session manager last asked for the data;
+    // used when the session's end goes ahead.
+    std::optional<CDocumentOpener::CLOSE_ANSWER> session_answer_;
     bool running_ = false;
     QTimer wake_timer_;
     CBuildCommands build_{*this};

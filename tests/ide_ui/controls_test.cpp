@@ -142,5 +142,35 @@ TEST_F(ControlsTest, StoredFiltersBecomeQtFilters) {
     EXPECT_EQ(gQtFileFilter(u""), u"");
 }
 
+// A name saved without an extension gets the chosen filter entry's: the
+// document's own when the entry lists it, else the entry's first; "*.*"
+// adds none, and a name with an extension stays as it is.
+TEST_F(ControlsTest, AFilterEntryGivesANameWithoutExtensionItsExtension) {
+    const std::u16string filter = u"所有类型文档|*.a;*.b|甲 (*.a)|*.a|乙 (*.B)|*.B|所有文件 (*.*)|*.*||";
+    EXPECT_EQ(gFilterEntryOfExtension(filter, u"a"), 1);
+    EXPECT_EQ(gFilterEntryOfExtension(filter, u"b"), 2);
+    EXPECT_EQ(gFilterEntryOfExtension(filter, u"c"), -1);
+    EXPECT_EQ(gFilterEntryOfExtension(filter, u""), -1);
+    const struct {
+        const char16_t* path;
+        int entry;
+        const char16_t* preferred;
+        const char16_t* result;
+    } cases[] = {
+        {u"/d/副本", 1, u"a", u"/d/副本.a"},
+        {u"/d/副本", 0, u"b", u"/d/副本.b"},
+        {u"/d/副本", 0, u"q", u"/d/副本.a"},
+        {u"/d/副本", 2, u"", u"/d/副本.B"},
+        {u"/d/副本", 3, u"a", u"/d/副本"},
+        {u"/d/副本", -1, u"a", u"/d/副本"},
+        {u"/d/副本", 9, u"a", u"/d/副本"},
+        {u"/d/副本.txt", 1, u"a", u"/d/副本.txt"},
+        {u"/d.x/副本", 1, u"a", u"/d.x/副本.a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gAddFilterExtension(c.path, filter, c.entry, c.preferred), c.result)
+            << gUtf16ToUtf8(c.path) << " " << c.entry;
+}
+
 }  // namespace
 }  // namespace ui_test

@@ -353,6 +353,46 @@ TEST_F(NewDocumentTest, TypesTheProjectRefusesAreDisabled) {
     EXPECT_EQ(boxes_.boxes[0].text, u"没有选择需要创建的文档类型");
 }
 
+// The location starts in the chosen project's folder unless the remembered
+// folder lies within it; without a project it is the remembered folder.
+TEST_F(NewDocumentTest, TheLocationStartsInTheChosenProjectsFolder) {
+    CQDHistorySetting& history = app_->Core().GetHistorySetting();
+    auto location = [&] {
+        CNewDocFileDialog d(frame_, nullptr, frame_);
+        return gFromQString(d.GetLocationEdit()->text());
+    };
+    history.last_new_doc_file_dir.SetText(U16(work_ + "elsewhere").c_str());
+    EXPECT_EQ(location(), U16(work_ + "elsewhere"));  // no solution, no project
+    CQProject* project = MakeProject();
+    ASSERT_NE(project, nullptr);
+    const std::u16string folder = U16(work_ + "P");
+    const struct {
+        std::u16string remembered;
+        std::u16string shown;
+    } cases[] = {
+        {u"", folder},
+        {U16(work_ + "elsewhere"), folder},
+        {U16(work_ + "Px"), folder},
+        {folder, folder},
+        {folder + u"/源代码", folder + u"/源代码"},
+    };
+    for (const auto& c : cases) {
+        history.last_new_doc_file_dir.SetText(c.remembered.c_str());
+        EXPECT_EQ(location(), c.shown) << gUtf16ToUtf8(c.remembered);
+    }
+    // From the pane's filter of the project as well.
+    history.last_new_doc_file_dir.SetText(u"");
+    CNewDocFileDialog d(frame_, project, frame_);
+    EXPECT_EQ(gFromQString(d.GetLocationEdit()->text()), folder);
+    // A document made with the location as it starts goes into the folder.
+    ASSERT_TRUE(d.SelectTemplate(u"udoc"));
+    d.GetNameEdit()->setText(QStringLiteral("m"));
+    boxes_.boxes.clear();
+    ASSERT_TRUE(d.CreateDocument());
+    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_NE(project->FindDocFileByPath(folder + u"/m.udoc"), nullptr);
+}
+
 TEST_F(NewDocumentTest, CreatesOpensAndRefusesAnOpenFile) {
     CQProject* project = MakeProject();
     ASSERT_NE(project, nullptr);

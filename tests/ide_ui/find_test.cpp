@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -98,6 +99,41 @@ TEST_F(FindTest, TheBarBehindATabIsMadeInTheFramesLookWhenItComesToFront) {
     EXPECT_EQ(dialog->font(), QApplication::font());
     EXPECT_EQ(dialog->GetFindBox()->palette().color(QPalette::Base),
               gColorFromRef(app_->Core().GetGlobalSetting().GetBackColor()));
+}
+
+// The setting colours reach everything of the bar but its buttons: its
+// background, labels, check and radio boxes and combos; the buttons keep the
+// look's colours.
+TEST_F(FindTest, TheSettingColoursReachAllButTheButtons) {
+    Begin(false);
+    CQDGlobalSetting& global = app_->Core().GetGlobalSetting();
+    global.SetColor(0, 0x00F0E0D0);  // 0x00BBGGRR
+    global.SetColor(1, 0x00302010);
+    const QColor text = gColorFromRef(0x00F0E0D0);
+    const QColor back = gColorFromRef(0x00302010);
+    EXPECT_TRUE(dialog_->autoFillBackground());
+    EXPECT_EQ(dialog_->palette().color(QPalette::Window), back);
+    QWidget* label = dialog_->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    std::vector<QWidget*> coloured = {label, dialog_->GetControl(CMFindDialog::IDC_MATCH_CASE),
+                                      dialog_->GetControl(CMFindDialog::IDC_RESULT1)};
+    for (QWidget* widget : coloured) {
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->palette().color(QPalette::Active, QPalette::WindowText), text)
+            << widget->metaObject()->className();
+    }
+    for (QComboBox* box : {dialog_->GetFindBox(), dialog_->GetScopeBox(), dialog_->GetContentTypeBox()}) {
+        EXPECT_EQ(box->palette().color(QPalette::Base), back);
+        EXPECT_EQ(box->palette().color(QPalette::Active, QPalette::Text), text);
+    }
+    const QList<QPushButton*> buttons = dialog_->findChildren<QPushButton*>();
+    ASSERT_FALSE(buttons.empty());
+    for (QPushButton* button : buttons) {
+        const QPalette look = QApplication::palette(button);
+        const QPalette::ColorGroup group = button->palette().currentColorGroup();
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::ButtonText})
+            EXPECT_EQ(button->palette().color(group, role), look.color(group, role)) << int(role);
+    }
 }
 
 // A document becoming active makes the dialog even out of view: its pass

@@ -323,7 +323,7 @@ TEST_F(ProjectViewsTest, SolutionPaneKeysActOnTheFocusedTreeOnly) {
     EXPECT_EQ(pane->GetPasteCount(), 1);
 
     // F2 edits the label; Enter in the label's edit renames (it does not
-    // open the document again, whose window the rename closed).
+    // open the document again: its window stays, under the new name).
     PressPaneKey(tree, Qt::Key_F2);
     ASSERT_TRUE(WaitForPaneCondition([&] { return tree->IsEditingLabel(); }));
     QLineEdit* editor = tree->viewport()->findChild<QLineEdit*>();
@@ -336,7 +336,9 @@ TEST_F(ProjectViewsTest, SolutionPaneKeysActOnTheFocusedTreeOnly) {
     Settle();
     EXPECT_FALSE(tree->IsEditingLabel());
     EXPECT_TRUE(std::filesystem::exists(work_ + "P/c.udoc"));
-    EXPECT_EQ(frame_->Documents().GetDocumentCount(), 1);
+    EXPECT_EQ(frame_->Documents().GetDocumentCount(), 2);
+    EXPECT_NE(frame_->Opener().FindOpenDocument(U16(work_ + "P/c.udoc")), nullptr);
+    EXPECT_EQ(frame_->Opener().FindOpenDocument(U16(work_ + "P/b.udoc")), nullptr);
 
     // Del removes the one selected document without a question.
     tree->SelectOnlyItem(pane->FindItemOfDoc(b));

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ide/core/messagebox.h"
@@ -69,10 +70,12 @@ class CFakeDesktop : public IDesktopServices {
 public:
     CFakeDesktop() { previous_ = gSetDesktopServices(this); }
     ~CFakeDesktop() { gSetDesktopServices(previous_); }
-    bool PickSaveFile(void*, const std::u16string& filter, std::u16string& path) override {
+    bool PickSaveFile(void*, const std::u16string& filter, std::u16string& path, int& filter_index) override {
         save_filters.push_back(filter);
+        save_proposals.push_back({path, filter_index});
         if (save_answer.empty()) return false;
         path = save_answer;
+        if (save_filter_index >= 0) filter_index = save_filter_index;
         return true;
     }
     bool OpenUrl(const std::u16string& url) override {
@@ -84,7 +87,9 @@ public:
     int64_t tick = 1000;
     bool open_result = true;
     std::u16string save_answer;
+    int save_filter_index = -1;  // the filter entry chosen; -1 keeps the one shown first
     std::vector<std::u16string> save_filters;
+    std::vector<std::pair<std::u16string, int>> save_proposals;  // the proposed path and filter entry
     std::vector<std::u16string> urls;
 
 private:

@@ -1,36 +1,58 @@
 // What the IDE keeps of documents, projects and solutions, through the real
 // IDE with its real plug-ins on a copy of the sample: discarded edits stay
-// discarded, Save As gives the window to the new file, a project file opened
-// alone stays as it is, and the recent-solution list outlives the IDE.
+// discarded, Save As gives the window to the new file (with the chosen
+// type's extension), renaming an open document keeps its window, a project
+// file opened alone stays as it is, a new project is saved with its
+// solution, the end of the desktop session closes only when it goes ahead,
+// project settings the dialog does not show stay, and the recent-solution
+// list outlives the IDE.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/core/nedocdata.h"
+#include "foundation/textproptable.h"
+#include "ide/core/idecommandids.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qincomdoc.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/solutionpaths.h"
+#include "ide/ui/basedialog.h"
+#include "ide/ui/childframe.h"
 #include "ide/ui/desktopservices.h"
 #include "ide/ui/documentopener.h"
+#include "ide/ui/framemenu.h"
+#include "ide/ui/imagelistbox.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/newprojectdialog.h"
+#include "ide/ui/propertygrid.h"
 #include "ide/ui/qtext.h"
+#include "ide/ui/settingdialog.h"
+#include "ide/ui/solutionview.h"
 #include "ide/ui/tessordoc.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
 #include "sampletest.h"
+#include "viewerkeyboard.h"
 
 namespace {
 
@@ -41,12 +63,15 @@ std::string ReadFileBytes(const std::string& path) {
     return out.str();
 }
 
-// A Save As picker that answers a prepared path.
+// A Save As picker that answers a prepared path with the filter entry it
+// was shown with, and keeps the filter and that entry.
 class CSaveAsAnswer : public IDesktopServices {
 public:
     CSaveAsAnswer() { previous_ = gSetDesktopServices(this); }
     ~CSaveAsAnswer() { gSetDesktopServices(previous_); }
-    bool PickSaveFile(void*, const std::u16string&, std::u16string& path) override {
+    bool PickSaveFile(void*, const std::u16string& filter, std::u16string& path, int& filter_index) override {
+        shown_filter = filter;
+        shown_index = filter_index;
         if (answer.empty()) return false;
         path = answer;
         return true;
@@ -54,10 +79,51 @@ public:
     bool OpenUrl(const std::u16string&) override { return false; }
     int64_t GetTickCount() override { return 0; }
     std::u16string answer;
+    std::u16string shown_filter;
+    int shown_index = -2;
 
 private:
     IDesktopServices* previous_;
 };
+
+// Answers every modal dialog with a test's function while it lives.
+class CModalAnswer {
+public:
+    explicit CModalAnswer(std::function<int(QDialog&)> answer) {
+        previous_ = gSetModalDialogRunner([this, answer](QDialog& dialog) {
+            ++runs;
+            return answer(dialog);
+        });
+    }
+    ~CModalAnswer() { gSetModalDialogRunner(std::move(previous_)); }
+    int runs = 0;
+
+private:
+    ModalDialogRunner previous_;
+};
+
+// Clicks a dialog's button of that text.
+bool ClickButton(QDialog& dialog, const QString& text) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == text) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+// The values of a table file's rows whose key ends with `suffix`.
+std::vector<std::u16string> RowsEndingWith(const std::string& path, const std::u16string& suffix) {
+    CUniqueTextPropertyTable table;
+    std::vector<std::u16string> values;
+    if (!table.LoadFromFile(U16(path).c_str())) return {u"(unreadable)"};
+    for (int64_t i = 0; i < table.GetCount(); ++i) {
+        const std::u16string key = table.GetKeyAt(i);
+        if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
+            values.push_back(table.GetValueAt(i));
+    }
+    return values;
+}
 
 // The start window class of a program document (its second root element).
 CPrgElement* StartWindowOf(CComQDocument* document) {
@@ -220,6 +286,172 @@ TEST_F(DocumentsIdeTest, SaveAsGivesTheWindowToTheNewFile) {
     EXPECT_EQ(StoredComment(path), kSampleComment);
 }
 
+// Save As with a name typed without an extension: the picker shows the
+// document's own type first, the file written is that name with the
+// type's extension (which the Open dialog's filter shows), and the window
+// and the main window's caption name it at once.
+TEST_F(DocumentsIdeTest, SaveAsAddsTheTypesExtensionAndRetitlesAtOnce) {
+    const std::string solution_file = CopySample();
+    const std::u16string path = U16(root_ + "/示例/") + kSampleDocumentFile;
+    const std::u16string typed = U16(root_ + "/示例/你好安卓/副本");
+    StartIde({solution_file});
+    frame_->show();
+    frame_->activateWindow();
+    CSaveAsAnswer picker;
+    picker.answer = typed;
+    CTessorDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    Settle();
+    ASSERT_EQ(frame_->GetActiveDocument(), doc);
+    Edit(doc);
+    frame_->UpdateFrameTitle(false);
+    EXPECT_TRUE(frame_->windowTitle().contains(QStringLiteral("主窗口.q*"))) << frame_->windowTitle().toStdString();
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_FILE_SAVE_AS));
+    // The picker was shown with the program document type's own entry.
+    ASSERT_GE(picker.shown_index, 0);
+    EXPECT_EQ(gFilterEntryOfExtension(picker.shown_filter, u"q"), picker.shown_index);
+    EXPECT_EQ(doc->GetPath(), typed + u".q");
+    EXPECT_TRUE(std::filesystem::is_regular_file(U8(typed + u".q")));
+    EXPECT_FALSE(std::filesystem::exists(U8(typed)));
+    EXPECT_EQ(StoredComment(typed + u".q"), u"改过的注释");
+    EXPECT_EQ(doc->GetFrame()->windowTitle(), QStringLiteral("副本.q"));
+    EXPECT_TRUE(frame_->windowTitle().contains(QStringLiteral("/副本.q]"))) << frame_->windowTitle().toStdString();
+    EXPECT_FALSE(frame_->windowTitle().contains(QStringLiteral("主窗口"))) << frame_->windowTitle().toStdString();
+    // The name is also what the open-file filter of program documents shows.
+    EXPECT_NE(frame_->Opener().BuildDocumentFilter().find(u"*.q"), std::u16string::npos);
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+
+    // A name without an extension whose file with it exists asks first; No
+    // writes nothing.
+    picker.answer = U16(root_ + "/示例/你好安卓/主窗口");
+    Edit(doc);
+    ui_.answers.push_back(MESSAGE_BOX_NO);
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_FILE_SAVE_AS));
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_NE(ui_.boxes[0].text.find(path), std::u16string::npos) << U8(ui_.boxes[0].text);
+    EXPECT_EQ(doc->GetPath(), typed + u".q");
+    EXPECT_EQ(StoredComment(path), kSampleComment);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/示例/你好安卓/主窗口"));
+}
+
+// Renaming an open document in the solution pane (F2, the new name, Enter)
+// keeps every document window as it was: the renamed one stays open under
+// its new name, with its unsaved change, and the other keeps its place.
+TEST_F(DocumentsIdeTest, RenamingAnOpenDocumentKeepsEveryWindow) {
+    const std::string folder = root_ + "/示例/";
+    const std::u16string main_path = U16(folder) + kSampleDocumentFile;
+    const std::u16string second_path = U16(folder + "你好安卓/第二.q");
+    const std::u16string renamed_path = U16(folder + "你好安卓/其它.q");
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, nullptr, {second_path}))
+        << U8(error.GetText());
+    std::filesystem::copy_file(U8(main_path), U8(second_path));
+    StartIde({folder + U8(kSampleSolutionFile)});
+    frame_->resize(1000, 700);
+    frame_->show();
+    frame_->activateWindow();
+    CQProject* project = frame_->Solution().GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    auto open = [&](const std::u16string& path) {
+        return frame_->Opener().OpenDocumentWithPlugin(project, path.c_str(), false, nullptr, true, false);
+    };
+    CTessorDoc* second = open(second_path);
+    CTessorDoc* main = open(main_path);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(main, nullptr);
+    Edit(second);
+    Settle();
+    QMdiSubWindow* second_window = second->GetFrame();
+    QMdiSubWindow* main_window = main->GetFrame();
+    ASSERT_TRUE(second_window && main_window);
+    const QRect second_place = second_window->geometry();
+    const QRect main_place = main_window->geometry();
+    ASSERT_GT(main_place.width(), 300);
+    ASSERT_GT(main_place.height(), 200);
+
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->show();
+    pane->RefreshTree();
+    CSolutionTreeCtrl* tree = pane->GetTree();
+    QTreeWidgetItem* item = pane->FindItemOfDoc(project->FindDocFileInTree(second_path));
+    ASSERT_NE(item, nullptr);
+    tree->SelectOnlyItem(item);
+    tree->setFocus(Qt::OtherFocusReason);
+    Settle();
+    CViewerKeyboard(tree).Key(Qt::Key_F2);
+    Settle();
+    ASSERT_TRUE(tree->IsEditingLabel());
+    auto* editor = tree->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(gFromQString(editor->text()), u"第二.q");
+    editor->clear();
+    CViewerKeyboard typing(editor);
+    typing.Type(u"其它.q");
+    typing.Key(Qt::Key_Return);
+    for (int i = 0; i < 20 && !std::filesystem::exists(U8(renamed_path)); ++i) Settle();
+    Settle();
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ASSERT_TRUE(std::filesystem::is_regular_file(U8(renamed_path)));
+    EXPECT_FALSE(std::filesystem::exists(U8(second_path)));
+    EXPECT_NE(project->FindDocFileInTree(renamed_path), nullptr);
+
+    // Both windows are still there, where they were.
+    ASSERT_EQ(frame_->Opener().FindOpenDocument(renamed_path), second);
+    EXPECT_EQ(frame_->Opener().FindOpenDocument(second_path), nullptr);
+    ASSERT_EQ(frame_->Opener().FindOpenDocument(main_path), main);
+    EXPECT_EQ(second->GetFrame(), second_window);
+    EXPECT_EQ(main->GetFrame(), main_window);
+    EXPECT_EQ(second_window->geometry(), second_place);
+    EXPECT_EQ(main_window->geometry(), main_place);
+    EXPECT_FALSE(main_window->isHidden());
+    EXPECT_FALSE(second_window->isHidden());
+    EXPECT_EQ(second_window->windowTitle(), QStringLiteral("其它.q*"));
+    EXPECT_EQ(second->GetProject(), project);
+    // The unsaved change went along; saving writes it to the new file.
+    EXPECT_TRUE(second->IsModified());
+    EXPECT_EQ(std::u16string(StartWindowOf(second->GetDocument())->GetCommentText()), u"改过的注释");
+    EXPECT_TRUE(frame_->Opener().SaveAll());
+    EXPECT_EQ(StoredComment(renamed_path), u"改过的注释");
+    EXPECT_FALSE(std::filesystem::exists(U8(second_path)));
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+}
+
+// Closing the front document window (文件 > 关闭) brings the one before it
+// to the front filling the document area, not as a small window in a grey
+// area.
+TEST_F(DocumentsIdeTest, ClosingTheFrontWindowLeavesTheNextOneWhole) {
+    const std::string folder = root_ + "/示例/";
+    const std::u16string main_path = U16(folder) + kSampleDocumentFile;
+    const std::u16string second_path = U16(folder + "你好安卓/第二.q");
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, nullptr, {second_path}))
+        << U8(error.GetText());
+    std::filesystem::copy_file(U8(main_path), U8(second_path));
+    StartIde({folder + U8(kSampleSolutionFile)});
+    frame_->resize(1000, 700);
+    frame_->show();
+    frame_->activateWindow();
+    CQProject* project = frame_->Solution().GetActiveProject();
+    CTessorDoc* main = frame_->Opener().OpenDocumentWithPlugin(project, main_path.c_str(), false, nullptr, true, false);
+    ASSERT_NE(main, nullptr);
+    Settle();
+    QMdiSubWindow* main_window = main->GetFrame();
+    const QRect whole = main_window->geometry();
+    ASSERT_TRUE(main_window->isMaximized());
+    CTessorDoc* second =
+        frame_->Opener().OpenDocumentWithPlugin(project, second_path.c_str(), false, nullptr, true, false);
+    ASSERT_NE(second, nullptr);
+    Settle();
+    ASSERT_EQ(frame_->GetActiveDocument(), second);
+    ASSERT_TRUE(frame_->ExecuteCommand(57602));  // close
+    Settle();
+    EXPECT_EQ(frame_->Opener().FindOpenDocument(second_path), nullptr);
+    ASSERT_EQ(frame_->GetActiveDocument(), main);
+    EXPECT_TRUE(main_window->isMaximized());
+    EXPECT_EQ(main_window->geometry(), whole);
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+}
+
 // A project file opened alone: a solution beside it names it, and the
 // project file (read-only here) stays byte for byte as it was, also after
 // the solution closes.
@@ -250,9 +482,21 @@ TEST_F(DocumentsIdeTest, AProjectFileOpenedAloneStaysAsItWas) {
     chmod(project_file.c_str(), 0644);
 }
 
-// Logging out or shutting down asks about unsaved changes as closing the
-// solution does; Cancel keeps the session (and everything) open.
-TEST_F(DocumentsIdeTest, TheSessionsEndAsksToSave) {
+// Logging out or shutting down: when the session manager asks for the data,
+// the IDE asks about unsaved changes as closing the solution does and saves
+// as answered, but closes nothing, since another program may still cancel
+// the end; Cancel cancels it. Only when the end goes ahead (the session
+// manager quits the application) does the solution close, as answered and
+// without asking again.
+struct SessionCase {
+    const char* name;
+    int answer;
+    const char16_t* stored_after_quit;
+};
+
+class SessionEndTest : public DocumentsIdeTest, public testing::WithParamInterface<SessionCase> {};
+
+TEST_P(SessionEndTest, TheSessionsEndAsksAndClosesOnlyWhenItGoesAhead) {
     const std::string solution_file = CopySample();
     const std::u16string path = U16(root_ + "/示例/") + kSampleDocumentFile;
     StartIde({solution_file});
@@ -268,10 +512,193 @@ TEST_F(DocumentsIdeTest, TheSessionsEndAsksToSave) {
     EXPECT_EQ(ui_.boxes[0].text, u"当前解决方案或所打开文档内容已经被修改,请问是否保存?");
     EXPECT_TRUE(frame_->Solution().IsOpen());
     EXPECT_TRUE(doc->IsModified());
-    ui_.answers.push_back(MESSAGE_BOX_YES);
+
+    ui_.answers.push_back(GetParam().answer);
     EXPECT_TRUE(app_->OnSessionEnding(true));
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    // Another program may still cancel the end: everything stays open, the
+    // edit too, and a "yes" has saved it.
+    EXPECT_TRUE(frame_->Solution().IsOpen());
+    ASSERT_EQ(frame_->Opener().FindOpenDocument(path), doc);
+    EXPECT_EQ(std::u16string(StartWindowOf(doc->GetDocument())->GetCommentText()), u"改过的注释");
+    EXPECT_EQ(doc->IsModified(), GetParam().answer == MESSAGE_BOX_NO);
+    EXPECT_EQ(StoredComment(path), GetParam().answer == MESSAGE_BOX_YES ? u"改过的注释" : kSampleComment);
+
+    // The end goes ahead: the session manager quits the running IDE, and
+    // the solution closes without another question.
+    bool quit_sent = false;
+    QTimer::singleShot(0, app_.get(), [&] {
+        quit_sent = true;
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(app_.get(), &quit);
+    });
+    app_->exec();
+    EXPECT_TRUE(quit_sent);
+    Settle();
+    EXPECT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_FALSE(frame_->Solution().IsOpen());
+    EXPECT_EQ(frame_->Opener().FindOpenDocument(path), nullptr);
+    EXPECT_EQ(StoredComment(path), GetParam().stored_after_quit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SessionEndTest,
+                         testing::Values(SessionCase{"Yes", MESSAGE_BOX_YES, u"改过的注释"},
+                                         SessionCase{"No", MESSAGE_BOX_NO, kSampleComment}),
+                         [](const testing::TestParamInfo<SessionCase>& info) { return info.param.name; });
+
+// A session's end that was cancelled after "no": the changes stay, and
+// closing the IDE later asks again.
+TEST_F(DocumentsIdeTest, AfterACancelledSessionEndClosingAsksAgain) {
+    const std::string solution_file = CopySample();
+    const std::u16string path = U16(root_ + "/示例/") + kSampleDocumentFile;
+    StartIde({solution_file});
+    CTessorDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    Edit(doc);
+    ui_.answers.push_back(MESSAGE_BOX_NO);
+    EXPECT_TRUE(app_->OnSessionEnding(true));
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_TRUE(doc->IsModified());
+    ui_.answers.push_back(MESSAGE_BOX_YES);
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_EXIT));
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 2u);
     EXPECT_FALSE(frame_->Solution().IsOpen());
     EXPECT_EQ(StoredComment(path), u"改过的注释");
+}
+
+// File > 新建项目 with no solution open: a blank Android project Hello in a
+// new solution. The command saves the solution with it at once: the
+// solution file names the project, the project file holds the 系统 filter
+// with the base library; 退出 asks nothing, and the solution opened again
+// shows the project with its base library.
+class NewProjectCommandTest : public DocumentsIdeTest {
+protected:
+    // Fills the new project dialog as the user does and presses OK.
+    int FillAndAccept(QDialog& dialog) {
+        auto* d = dynamic_cast<CNewProjectDialog*>(&dialog);
+        if (!d) return QDialog::Rejected;
+        CImageListBox* list = d->GetTemplateList();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == QStringLiteral("空白安卓项目")) list->setCurrentRow(i);
+        d->GetNameEdit()->setText(QStringLiteral("Hello"));
+        d->GetLocationEdit()->setText(QString::fromStdString(location_));
+        QComboBox* choice = d->GetSolutionChoice();
+        for (int i = 0; i < choice->count(); ++i)
+            if (choice->itemData(i).toInt() == CNewProjectDialog::kChoiceNewSolution) choice->setCurrentIndex(i);
+        d->GetSolutionNameEdit()->setText(QStringLiteral("Hello"));
+        ClickButton(dialog, QStringLiteral("确定(&O)"));
+        return dialog.result();
+    }
+    void SetUp() override {
+        DocumentsIdeTest::SetUp();
+        location_ = root_ + "/projects";
+        std::filesystem::create_directories(location_);
+        solution_file_ = location_ + "/Hello.qsln";
+        project_file_ = location_ + "/Hello/Hello.qprj";
+    }
+    std::string location_, solution_file_, project_file_;
+};
+
+TEST_F(NewProjectCommandTest, ANewProjectIsSavedWithItsSolution) {
+    StartIde({});
+    ASSERT_FALSE(frame_->Solution().IsOpen());
+    {
+        CModalAnswer answer([this](QDialog& dialog) { return FillAndAccept(dialog); });
+        EXPECT_TRUE(app_->RunIdeCommand(ID_NEW_PROJECT));
+        EXPECT_EQ(answer.runs, 1);
+    }
+    Settle();
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ASSERT_TRUE(frame_->Solution().IsOpen());
+    EXPECT_FALSE(frame_->Solution().IsModified());
+    // On disk: the solution names the project, the project holds the base
+    // library in 系统/安卓基本类.
+    EXPECT_EQ(RowsEndingWith(solution_file_, u"project_file_name"), std::vector<std::u16string>{u"Hello\\Hello.qprj"});
+    EXPECT_EQ(RowsEndingWith(project_file_, u"file_name"), std::vector<std::u16string>{u"*plugins\\安卓基本类.q"});
+    std::vector<std::u16string> names = RowsEndingWith(project_file_, u".name");
+    EXPECT_NE(std::find(names.begin(), names.end(), u"系统"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), u"安卓基本类"), names.end());
+
+    // 退出, "否" if asked: nothing is lost.
+    ui_.answers.push_back(MESSAGE_BOX_NO);
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_EXIT));
+    Settle();
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ui_.boxes.clear();
+    StopIde();
+
+    StartIde({solution_file_});
+    CQSolution& solution = frame_->Solution();
+    ASSERT_TRUE(solution.IsOpen());
+    CQProject* project = solution.FindProjectByName(u"Hello");
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(project->GetProjectType(), nullptr);
+    CQFilter* system = project->FindFilterByName(u"系统", CQFilter::TYPE_FILTER, nullptr);
+    ASSERT_NE(system, nullptr);
+    CQFilter* library = system->FindFilterByName(u"安卓基本类", CQFilter::TYPE_FILTER, nullptr);
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(library->GetDocFileCount(), 1);
+    EXPECT_EQ(gFileNameOfPath(library->GetDocFile(0)->GetPath()), u"安卓基本类.q");
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+}
+
+// When the new solution cannot be saved after the dialog, the command says
+// so (the solution file was made read-only meanwhile).
+TEST_F(NewProjectCommandTest, AFailedSaveOfTheNewSolutionIsReported) {
+    StartIde({});
+    {
+        CModalAnswer answer([this](QDialog& dialog) {
+            int result = FillAndAccept(dialog);
+            chmod(solution_file_.c_str(), 0444);
+            return result;
+        });
+        EXPECT_FALSE(app_->RunIdeCommand(ID_NEW_PROJECT));
+    }
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    const std::u16string expected = u"保存当前解决方案\"Hello\"到文件\"" + U16(solution_file_) + u"\"中失败";
+    EXPECT_EQ(ui_.boxes[0].text.compare(0, expected.size(), expected), 0) << U8(ui_.boxes[0].text);
+    EXPECT_EQ(ui_.boxes[0].caption, u"错误: ");
+    EXPECT_TRUE(frame_->Solution().IsModified());
+    chmod(solution_file_.c_str(), 0644);
+}
+
+// The project settings dialog (项目 > 属性) keeps the rows of the project's
+// settings that it does not show: only its own items are written anew.
+TEST_F(DocumentsIdeTest, ProjectSettingsRowsTheDialogDoesNotShowAreKept) {
+    const std::string solution_file = CopySample();
+    const std::string project_file = root_ + "/示例/" + U8(kSampleProjectFile);
+    {
+        CUniqueTextPropertyTable table;
+        ASSERT_TRUE(table.LoadFromFile(U16(project_file).c_str()));
+        table.Add(u"settings.其它插件.记录", u"保留");
+        ASSERT_TRUE(table.SaveToFile(U16(project_file).c_str()));
+    }
+    StartIde({solution_file});
+    CQProject* project = frame_->Solution().GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(std::u16string(project->GetSettings().GetText(u"其它插件.记录")), u"保留");
+    CModalAnswer answer([](QDialog& dialog) {
+        auto& d = static_cast<CSettingDialog&>(dialog);
+        CGridProperty* caption = d.GetGrid()->FindProperty(u"app_caption");
+        if (!caption) return int(QDialog::Rejected);
+        PROPERTY_VALUE v = gEmptyPropertyValue();
+        gPropertyValueSetTextCopy(v, u"新的标题");
+        caption->SetValue(v);
+        v.Free();
+        d.GetGrid()->OnPropertyChanged(caption);
+        ClickButton(dialog, QStringLiteral("确定(&O)"));
+        return dialog.result();
+    });
+    ASSERT_TRUE(app_->RunIdeCommand(ID_PROJECT_PROPERTIES));
+    ASSERT_EQ(answer.runs, 1);
+    EXPECT_EQ(std::u16string(project->GetSettings().GetText(u"project.app_caption")), u"新的标题");
+    EXPECT_EQ(std::u16string(project->GetSettings().GetText(u"其它插件.记录")), u"保留");
+    ASSERT_TRUE(frame_->Opener().SaveAll());
+    EXPECT_EQ(RowsEndingWith(project_file, u"settings.project.app_caption"),
+              std::vector<std::u16string>{u"新的标题"});
+    EXPECT_EQ(RowsEndingWith(project_file, u"settings.其它插件.记录"), std::vector<std::u16string>{u"保留"});
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
 // The recent-solution list: kept as solutions open, written at exit, read

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
@@ -20,11 +21,13 @@
 #include "buildcheck.h"
 #include "foundation/pathutil.h"
 #include "editor/core/nedocdata.h"
+#include "ide/core/idecommandids.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/viewercontract.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/solutionpaths.h"
+#include "ide/ui/basedialog.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/imagelistbox.h"
 #include "ide/ui/mainframe.h"
@@ -236,20 +239,29 @@ TEST_F(NewProjectIdeTest, ANewBlankAndroidProjectIsWholeAndItsWindowBuilds) {
     const std::string location = root_ + "/projects";
     std::filesystem::create_directories(location);
     {
-        CNewProjectDialog dialog(frame, nullptr, frame);
-        CImageListBox* list = dialog.GetTemplateList();
+        // The command's dialog, filled in and answered with OK.
         int row = -1;
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == QStringLiteral("空白安卓项目")) row = i;
+        ModalDialogRunner previous = gSetModalDialogRunner([&](QDialog& shown) {
+            auto* dialog = dynamic_cast<CNewProjectDialog*>(&shown);
+            if (!dialog) return int(QDialog::Rejected);
+            CImageListBox* list = dialog->GetTemplateList();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == QStringLiteral("空白安卓项目")) row = i;
+            list->setCurrentRow(row);
+            dialog->GetNameEdit()->setText(QStringLiteral("Hello"));
+            dialog->GetLocationEdit()->setText(QString::fromStdString(location));
+            QComboBox* choice = dialog->GetSolutionChoice();
+            for (int i = 0; i < choice->count(); ++i)
+                if (choice->itemData(i).toInt() == CNewProjectDialog::kChoiceNewSolution) choice->setCurrentIndex(i);
+            dialog->GetSolutionNameEdit()->setText(QStringLiteral("Hello"));
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("确定(&O)")) button->click();
+            return dialog->result();
+        });
+        const bool ran = app.RunIdeCommand(ID_NEW_PROJECT);
+        gSetModalDialogRunner(std::move(previous));
         ASSERT_GE(row, 0);
-        list->setCurrentRow(row);
-        dialog.GetNameEdit()->setText(QStringLiteral("Hello"));
-        dialog.GetLocationEdit()->setText(QString::fromStdString(location));
-        QComboBox* choice = dialog.GetSolutionChoice();
-        for (int i = 0; i < choice->count(); ++i)
-            if (choice->itemData(i).toInt() == CNewProjectDialog::kChoiceNewSolution) choice->setCurrentIndex(i);
-        dialog.GetSolutionNameEdit()->setText(QStringLiteral("Hello"));
-        ASSERT_TRUE(dialog.CreateProject());
+        ASSERT_TRUE(ran);
     }
     gSettleViewerEvents();
     // No warning, no other box.
@@ -269,11 +281,11 @@ TEST_F(NewProjectIdeTest, ANewBlankAndroidProjectIsWholeAndItsWindowBuilds) {
     const std::u16string library_doc = library->GetDocFile(0)->GetPath();
     EXPECT_EQ(gFileNameOfPath(library_doc), u"安卓基本类.q");
     EXPECT_TRUE(std::filesystem::is_regular_file(U8(library_doc))) << U8(library_doc);
-    // The project file names that document and no other file.
+    // The command saved the solution: the project file names that document
+    // and no other file.
     const std::string project_file = location + "/Hello/Hello.qprj";
     ASSERT_EQ(U8(project->GetProjectFile()), project_file);
-    CMemBuffer save_error;
-    ASSERT_TRUE(solution.Save(nullptr, save_error)) << U8(save_error.GetText());
+    EXPECT_FALSE(solution.IsModified());
     {
         CUniqueTextPropertyTable table;
         ASSERT_TRUE(table.LoadFromFile(U16(project_file).c_str()));
@@ -287,13 +299,13 @@ TEST_F(NewProjectIdeTest, ANewBlankAndroidProjectIsWholeAndItsWindowBuilds) {
         EXPECT_EQ(named[0], u"*plugins\\安卓基本类.q");
     }
 
-    // Ctrl+N: a program document Main in the project's folder shows in the
-    // tree at once.
+    // Ctrl+N: a program document Main, in the project's folder where the
+    // dialog starts, shows in the tree at once.
     {
         CNewDocFileDialog dialog(frame, nullptr, frame);
         ASSERT_TRUE(dialog.SelectTemplate(u"q"));
         dialog.GetNameEdit()->setText(QStringLiteral("Main"));
-        dialog.GetLocationEdit()->setText(QString::fromStdString(location + "/Hello"));
+        EXPECT_EQ(dialog.GetLocationEdit()->text().toStdString(), location + "/Hello");
         ASSERT_TRUE(dialog.CreateDocument());
         ASSERT_NE(dialog.GetCreatedFile(), nullptr);
     }
