@@ -1,5 +1,7 @@
 #include "ide/ui/documentopener.h"
 
+#include <cerrno>
+
 #include <QMdiArea>
 
 #include "foundation/membuffer.h"
@@ -25,6 +27,7 @@
 #include "ide/ui/qtext.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
+#include "platform/fileio.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -317,7 +320,8 @@ bool CDocumentOpener::CloseSolution() {
     if (answer == MESSAGE_BOX_YES) {
         if (solution.IsModified() && solution.IsOpen()) {
             solution_saved = SaveWorkspaceState(false);
-            if (!solution_saved && !gAskYesNoDefaultNo(37, solution.GetName().c_str())) return false;
+            // Yes keeps the work: the solution stays open.
+            if (!solution_saved && gAskYesNo(37, solution.GetName().c_str())) return false;
         }
         for (CTessorDoc* doc : frame_->Documents().GetDocuments()) {
             if (!doc->IsModified()) continue;
@@ -378,9 +382,12 @@ bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
     CUniqueTextPropertyTable workspace;
     BuildWorkspaceState(workspace);
     CMemBuffer error;
+    gClearLastSaveError();
     if (!solution.Save(&workspace, error)) {
+        const int reason = gLastSaveError();
         if (error.IsTextEmpty()) gShowErrorMessage(146, solution.GetName().c_str(), solution.GetPath().c_str());
         else gShowErrorMessage(147, solution.GetName().c_str(), solution.GetPath().c_str(), error.GetText());
+        errno = reason;
         return false;
     }
     if (add_to_recent && add_recent) add_recent(solution.GetPath());
@@ -388,10 +395,18 @@ bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
 }
 
 bool CDocumentOpener::SaveAll() {
+    // errno tells the reason of the first save that failed
     bool all = true;
-    if (frame_->Solution().IsOpen()) all = SaveWorkspaceState(false);
+    int reason = 0;
+    auto failed = [&] {
+        if (all) reason = errno;
+        all = false;
+    };
+    errno = 0;
+    if (frame_->Solution().IsOpen() && !SaveWorkspaceState(false)) failed();
     for (CTessorDoc* doc : frame_->Documents().GetDocuments())
-        if (doc->IsModified() && !doc->SaveToFile(doc->GetPath(), false)) all = false;
+        if (doc->IsModified() && !doc->SaveToFile(doc->GetPath(), false)) failed();
+    errno = reason;
     return all;
 }
 
