@@ -120,7 +120,7 @@ std::u16string CPAOutputGenerator::ResolveElementPath(const CPrgElement* element
         if (index >= 0) base = FolderPart(input_.documents->GetAt(index)->GetPath());
     }
     CMemBuffer out;
-    return gCombinePath(base.c_str(), file, out) ? std::u16string(out.GetText()) : std::u16string();
+    return gCombineNativePath(base.c_str(), file, true, out) ? std::u16string(out.GetText()) : std::u16string();
 }
 
 bool CPAOutputGenerator::CopyFileChecked(CPrgElement* element, const char16_t* display_name,
