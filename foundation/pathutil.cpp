@@ -318,10 +318,11 @@ const char16_t* gCombinePath(const char16_t* base, const char16_t* rel, CMemBuff
 const char16_t* gCombineNativePath(const char16_t* base, const char16_t* rel, bool stored_rel, CMemBuffer& buf) {
     u16string r = Text(rel);
     if (stored_rel) {
-        if (IsAbsolute(r)) return Put(buf, r);
+        if (IsDriveRoot(r)) return Put(buf, r);  // names nothing here; kept as written
         for (char16_t& c : r)
             if (c == u'\\') c = u'/';
-    } else if (!r.empty() && r[0] == u'/') {
+    }
+    if (!r.empty() && r[0] == u'/') {
         r.erase(0, 1);
         base = u"/";
     }

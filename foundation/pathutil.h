@@ -37,7 +37,7 @@ const char16_t* gCombinePath(const char16_t* base, const char16_t* rel, CMemBuff
 // The same for a native base folder, in which '\' is a character of a name
 // as Linux has it: only '/' separates. `rel` is native too ('/' first is
 // absolute), or, with `stored_rel`, a stored path whose '\' are separators
-// (absolute as gCombinePath takes it, and then answered unchanged).
+// ('/' or '\\' first is absolute; a drive path is answered unchanged).
 const char16_t* gCombineNativePath(const char16_t* base, const char16_t* rel, bool stored_rel, CMemBuffer& buf);
 // The path relative to a base directory ("../" where it leaves the base).
 // Without a base, without any separator in the path, or when one is absolute

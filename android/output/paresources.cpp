@@ -113,7 +113,6 @@ std::u16string CPAOutputGenerator::MakeResourceReference(const CPrgElement* elem
 
 std::u16string CPAOutputGenerator::ResolveElementPath(const CPrgElement* element, const char16_t* file) const {
     if (!file) return u"";
-    if (gIsPathSeparator(file[0])) return file;
     std::u16string base = project_;
     if (element && input_.documents) {
         const int64_t index = input_.documents->IndexOf(element->GetDocument());

@@ -312,7 +312,7 @@ CQProject* CDocumentOpener::GetActiveProject() const {
 bool CDocumentOpener::CloseSolution() {
     CQSolution& solution = frame_->Solution();
     int answer = 0;
-    bool solution_saved = false;
+    bool solution_saved = false, given_up = false;
     if (solution.IsModified() || IsAnyDocumentModified()) {
         answer = gAskYesNoCancel(36);
         if (answer == MESSAGE_BOX_CANCEL) return false;
@@ -320,15 +320,19 @@ bool CDocumentOpener::CloseSolution() {
     if (answer == MESSAGE_BOX_YES) {
         if (solution.IsModified() && solution.IsOpen()) {
             solution_saved = SaveWorkspaceState(false);
-            // Yes keeps the work: the solution stays open.
-            if (!solution_saved && gAskYesNo(37, solution.GetName().c_str())) return false;
+            // Yes keeps the work: the solution stays open. No gives the
+            // change up: the file is not tried again.
+            if (!solution_saved) {
+                if (gAskYesNo(37, solution.GetName().c_str())) return false;
+                given_up = true;
+            }
         }
         for (CTessorDoc* doc : frame_->Documents().GetDocuments()) {
             if (!doc->IsModified()) continue;
             if (!doc->SaveForClose()) return false;
         }
     }
-    if (solution.IsOpen()) {
+    if (solution.IsOpen() && !given_up) {
         CUniqueTextPropertyTable workspace;
         BuildWorkspaceState(workspace);
         CMemBuffer error;

@@ -369,3 +369,31 @@ TEST_F(DocumentsIdeTest, FilesAreSavedWhereLinuxHasThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing a changed solution whose file cannot be written: the failure, then
+// the question whether to keep the work; Yes keeps the solution open, No
+// closes it without the change.
+TEST_F(DocumentsIdeTest, AFailedSolutionSaveOnCloseAsksWhetherToKeepTheWork) {
+    const std::string solution_file = CopySample();
+    const std::string before = ReadFileBytes(solution_file);
+    StartIde({solution_file});
+    ASSERT_EQ(chmod(solution_file.c_str(), 0444), 0);
+    const std::u16string name = u"改过的方案";
+    for (int answer : {MESSAGE_BOX_YES, MESSAGE_BOX_NO}) {
+        SCOPED_TRACE(answer == MESSAGE_BOX_YES ? "yes" : "no");
+        frame_->Solution().SetName(name);
+        frame_->Solution().SetModified(true);
+        ui_.boxes.clear();
+        ui_.answers = {MESSAGE_BOX_YES, MESSAGE_BOX_OK, answer};
+        EXPECT_EQ(frame_->Opener().CloseSolution(), answer == MESSAGE_BOX_NO);
+        ASSERT_EQ(ui_.boxes.size(), 3u);
+        EXPECT_EQ(ui_.boxes[2].text, u"当前解决方案\"" + name + u"\"保存失败,请问是否保留所作的修改(不关闭该解决方案)?");
+        EXPECT_EQ(frame_->Solution().IsOpen(), answer == MESSAGE_BOX_YES);
+        EXPECT_EQ(ReadFileBytes(solution_file), before);
+    }
+    chmod(solution_file.c_str(), 0644);
+}
+
+}  // namespace
