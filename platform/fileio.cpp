@@ -262,21 +262,27 @@ bool gIsTempFileName(const char* name, pid_t* pid) {
     return true;
 }
 
-int gRemoveStaleTempFiles(const std::string& native_folder) {
-    const int dirfd = open(native_folder.empty() ? "." : native_folder.c_str(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd < 0) return 0;
+namespace {
+
+// gRemoveStaleTempFiles on an open folder (which it closes); `depth` more
+// levels of subfolders too, never through a link.
+int RemoveStaleTempFilesAt(int dirfd, int depth) {
     DIR* dir = fdopendir(dirfd);
     if (!dir) {
         close(dirfd);
         return 0;
     }
-    std::vector<std::string> stale;
+    std::vector<std::string> stale, folders;
     while (const dirent* entry = readdir(dir)) {
         pid_t pid = 0;
-        if (!gIsTempFileName(entry->d_name, &pid) || pid == getpid()) continue;
+        if (!gIsTempFileName(entry->d_name, &pid)) {
+            const bool maybe_folder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
+            if (depth > 0 && maybe_folder && std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                folders.emplace_back(entry->d_name);
+            continue;
+        }
         // a process that still runs may be writing it
-        if (pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH)) continue;
+        if (pid == getpid() || (pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH))) continue;
         stale.emplace_back(entry->d_name);
     }
     int removed = 0;
@@ -285,8 +291,19 @@ int gRemoveStaleTempFiles(const std::string& native_folder) {
         if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         if (unlinkat(dirfd, name.c_str(), 0) == 0) ++removed;
     }
+    for (const std::string& name : folders) {
+        const int sub = openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) removed += RemoveStaleTempFilesAt(sub, depth - 1);
+    }
     closedir(dir);
     return removed;
+}
+
+}  // namespace
+
+int gRemoveStaleTempFiles(const std::string& native_folder, int depth) {
+    const int dirfd = open(native_folder.empty() ? "." : native_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return dirfd < 0 ? 0 : RemoveStaleTempFilesAt(dirfd, depth);
 }
 
 bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n, AtomicWriteMode mode) {

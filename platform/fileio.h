@@ -82,8 +82,9 @@ bool gMakeTempFileBeside(const std::string& native_path, std::string& tmp);
 // Whether a file name has that form; `pid` receives its process id.
 bool gIsTempFileName(const char* name, pid_t* pid = nullptr);
 // Removes the plain files of that form in a folder whose process has
-// ended; answers how many. Files of a process that still runs stay.
-int gRemoveStaleTempFiles(const std::string& native_folder);
+// ended, and in its subfolders `depth` levels down (never through a link);
+// answers how many. Files of a process that still runs stay.
+int gRemoveStaleTempFiles(const std::string& native_folder, int depth = 0);
 
 // Test hook: the step at which gWriteFileAtomic fails on purpose, so tests
 // can check that every caller keeps the old file and reports the failure.

@@ -541,7 +541,8 @@ TEST(SolutionFile, OpeningASolutionRemovesStaleTemporaryFiles) {
     int status = 0;
     ASSERT_EQ(waitpid(ended, &status, 0), ended);
     const std::string stale = ".tessor-save-" + std::to_string(ended) + "-Qw12Er";
-    const std::vector<std::string> folders = {"sln/", "sln/App/", "sln/Lib/", "sln/App/ui/", "program/lib/"};
+    const std::vector<std::string> folders = {"sln/", "sln/App/", "sln/Lib/", "sln/App/ui/", "program/lib/",
+                                              "sln/_int/App/_int/release/src/", "sln/_int/App/release/linker/"};
     for (const std::string& folder : folders) {
         std::filesystem::create_directories(g.dir.Path(folder));
         Touch(g.dir.Path(folder + stale), std::string(1 << 20, 'x'));

@@ -122,6 +122,11 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     return true;
 }
 
+namespace {
+// How deep below the working folders' root stale temporary files are looked for.
+constexpr int kWorkFolderDepth = 32;
+}  // namespace
+
 void CQSolution::RemoveStaleTempFiles() const {
     std::set<std::u16string> folders{gFolderOfPath(path_)};
     std::vector<CQProject*> projects;
@@ -132,6 +137,9 @@ void CQSolution::RemoveStaleTempFiles() const {
     for (const CQDocFile* doc : docs) folders.insert(gFolderOfPath(doc->GetPath()));
     for (const std::u16string& folder : folders)
         if (!folder.empty()) gRemoveStaleTempFiles(gNativePath(folder));
+    // the build's working folders: compile caches, records, the APK
+    const std::u16string work = GetIntermediateRoot();
+    if (!work.empty()) gRemoveStaleTempFiles(gNativePath(work), kWorkFolderDepth);
 }
 
 // ---------------------------------------------------------------------------

@@ -103,8 +103,8 @@ public:
 private:
     void ResolveActiveProject();
     // Removes what saves that a crash or kill cut short left beside the
-    // solution's, its projects' and its documents' files (their process has
-    // ended).
+    // solution's, its projects' and its documents' files and in the build's
+    // working folders (their process has ended).
     void RemoveStaleTempFiles() const;
 
     ISolutionHost* host_;
