@@ -195,7 +195,7 @@ struct ToolLaunch {
         _exit(127);
     };
     if (setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
-    // the starting thread may have ended before the request took effect
+    // this process may have died before the request took effect
     if (getppid() != launch.parent) _exit(127);
     const int null_fd = open("/dev/null", O_RDWR);
     if (null_fd < 0) fail();

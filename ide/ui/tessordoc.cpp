@@ -86,12 +86,15 @@ void CTessorDoc::UpdateTitle() {
 }
 
 bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
+    // a failure leaves the system's reason in errno, 0 when it has none
     if (path.empty()) {
         if (!quiet) gShowErrorMessage(151);
+        errno = 0;
         return false;
     }
     if (gIsReadOnlyFile(path)) {
         if (!quiet) gShowErrorMessage(167, path.c_str());
+        errno = 0;
         return false;
     }
     CComQDocument* document = GetDocument();
