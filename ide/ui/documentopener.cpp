@@ -398,7 +398,7 @@ bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
     return true;
 }
 
-bool CDocumentOpener::SaveAll() {
+bool CDocumentOpener::SaveAll(bool changed_only) {
     // errno tells the reason of the first save that failed
     bool all = true;
     int reason = 0;
@@ -407,7 +407,8 @@ bool CDocumentOpener::SaveAll() {
         all = false;
     };
     errno = 0;
-    if (frame_->Solution().IsOpen() && !SaveWorkspaceState(false)) failed();
+    CQSolution& solution = frame_->Solution();
+    if (solution.IsOpen() && (!changed_only || solution.IsModified()) && !SaveWorkspaceState(false)) failed();
     for (CTessorDoc* doc : frame_->Documents().GetDocuments())
         if (doc->IsModified() && !doc->SaveToFile(doc->GetPath(), false)) failed();
     errno = reason;

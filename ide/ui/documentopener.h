@@ -73,7 +73,9 @@ public:
     // Saves the solution with its workspace state.
     bool SaveWorkspaceState(bool add_to_recent);
     // The save-all command: the solution, then every modified document.
-    bool SaveAll();
+    // `changed_only` (a build's save) leaves an unchanged solution's file
+    // alone, though the open windows it also records may differ.
+    bool SaveAll(bool changed_only = false);
 
     // The commands of the file dialogs.
     void OnFileOpen();
