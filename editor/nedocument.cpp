@@ -6,19 +6,6 @@
 #include "platform/wtext.h"
 #include "progdoc/chunkrecord.h"
 
-namespace {
-
-// A stored path may use '\' separators.
-CMemBuffer NativePath(const char16_t* path) {
-    CMemBuffer native;
-    native.SetText(path ? path : u"");
-    for (char16_t* p = native.GetTextData(); p && *p; ++p)
-        if (*p == u'\\') *p = u'/';
-    return native;
-}
-
-}  // namespace
-
 CComNEDocument::CComNEDocument(const DOC_TYPE* type, CComNEDocManager* manager) : type_(type), manager_(manager) {
     CNEComLibPlugin* plugin = manager ? manager->GetPlugin() : nullptr;
     int64_t limit = plugin ? plugin->GetGlobalSetting().GetUndoByteLimit() : 0;
@@ -39,15 +26,14 @@ CComObject* CComNEDocument::GetDocData(const char16_t* data_id) {
 }
 
 bool CComNEDocument::LoadDocument(const char16_t* path) {
-    CMemBuffer native = NativePath(path);
-    if (!gLoadObjectFromFile(*data_, native.GetText())) return false;
+    // the host's paths are native
+    if (!gLoadObjectFromFile(*data_, path)) return false;
     data_->SetModified(0);
     return true;
 }
 
 bool CComNEDocument::SaveDocument(const char16_t* path) {
-    CMemBuffer native = NativePath(path);
-    if (!gSaveObjectToFile(*data_, native.GetText())) return false;
+    if (!gSaveObjectToFile(*data_, path)) return false;
     data_->SetModified(0);
     return true;
 }

@@ -33,9 +33,7 @@ struct PickerProject {
         gCollectNEProjectView(owner, documents, &attributes);
         const int64_t index = documents.IndexOf(own);
         if (index >= 0) {
-            std::u16string path = documents.GetAt(index)->GetPath();
-            for (char16_t& c : path)
-                if (c == u'\\') c = u'/';
+            const std::u16string path = documents.GetAt(index)->GetPath();
             const size_t slash = path.rfind(u'/');
             if (slash != std::u16string::npos) folder = path.substr(0, slash);
         }

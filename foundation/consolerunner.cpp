@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +142,10 @@ void MakeProgramAbsolute(std::string& program) {
     if (getcwd(cwd, sizeof cwd)) program = std::string(cwd) + "/" + program;
 }
 
+// Signals a tool starts with at their defaults, whatever this process does
+// with them.
+constexpr int kToolDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2};
+
 struct SpawnSetup {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -162,12 +167,89 @@ struct SpawnSetup {
         sigset_t none, defaults;
         sigemptyset(&none);
         sigemptyset(&defaults);
-        for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2}) sigaddset(&defaults, s);
+        for (int s : kToolDefaultSignals) sigaddset(&defaults, s);
         Check(posix_spawnattr_setsigmask(&attr, &none));
         Check(posix_spawnattr_setsigdefault(&attr, &defaults));
         Check(posix_spawnattr_setflags(&attr, short(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra_flags)));
     }
 };
+
+// What a tool's process does between vfork and exec: it shares this
+// process's memory and runs only async-signal-safe calls. It leads a
+// process group of its own and is killed when the thread that started it
+// ends, also when this process dies without a chance to stop it (a crash,
+// kill -9); the thread waits for the tool, so while the tool runs it lives.
+struct ToolLaunch {
+    char* const* argv;
+    char* const* envp;
+    int out_fd;  // -1: /dev/null
+    int err_fd;
+    const char* directory;  // null: this process's
+    pid_t parent;
+    volatile int error = 0;  // errno of the step that failed, set by the child
+};
+
+[[noreturn]] void RunToolChild(ToolLaunch& launch) {
+    auto fail = [&launch]() {
+        launch.error = errno ? errno : EINVAL;
+        _exit(127);
+    };
+    if (setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
+    // this process may have died before the request took effect
+    if (getppid() != launch.parent) _exit(127);
+    const int null_fd = open("/dev/null", O_RDWR);
+    if (null_fd < 0) fail();
+    if (dup2(null_fd, 0) < 0 || dup2(launch.out_fd >= 0 ? launch.out_fd : null_fd, 1) < 0 ||
+        dup2(launch.err_fd >= 0 ? launch.err_fd : null_fd, 2) < 0)
+        fail();
+    if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
+        for (int fd = 3; fd < 65536; ++fd) close(fd);
+    }
+    if (launch.directory && chdir(launch.directory) != 0) fail();
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction current;
+        if (sigaction(sig, nullptr, &current) != 0) continue;
+        bool to_default = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+        for (int s : kToolDefaultSignals) to_default = to_default || s == sig;
+        if (!to_default) continue;
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        sigaction(sig, &defaults, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execvpe(launch.argv[0], launch.argv, launch.envp);
+    fail();
+    _exit(127);
+}
+
+// Starts a tool as above; its process id, or -1 with errno.
+pid_t LaunchTool(ToolLaunch& launch) {
+    // no handler of this process may run in the child while it shares the memory
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    launch.parent = getpid();
+    launch.error = 0;
+    const pid_t pid = vfork();
+    if (pid == 0) RunToolChild(launch);
+    const int vfork_error = errno;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (pid < 0) {
+        errno = vfork_error;
+        return -1;
+    }
+    if (launch.error != 0) {
+        const int error = launch.error;
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        errno = error;
+        return -1;
+    }
+    return pid;
+}
 
 // Is any process of the group still alive (not yet a zombie)?
 bool GroupHasLiveMembers(pid_t pgid) {
@@ -304,23 +386,12 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
     Capture out, err;
     if ((out_text && !out.Open()) || (err_text && !err.Open())) return -1;
 
-    SpawnSetup setup;
-    setup.Check(posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0));
-    if (out.captured) setup.Check(posix_spawn_file_actions_adddup2(&setup.actions, out.write_fd, 1));
-    else setup.Check(posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0));
-    if (err.captured) setup.Check(posix_spawn_file_actions_adddup2(&setup.actions, err.write_fd, 2));
-    else setup.Check(posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0));
-    setup.Check(posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3));
-    if (!directory.empty()) setup.Check(posix_spawn_file_actions_addchdir_np(&setup.actions, directory.c_str()));
-    setup.Check(posix_spawnattr_setpgroup(&setup.attr, 0));
-    setup.CleanSignals(POSIX_SPAWN_SETPGROUP);
-    if (!setup.ok) return -1;
-
     ChildEnvironment child_env(environment);
-    pid_t pid;
+    ToolLaunch launch{args.pointers.data(), child_env.Get(), out.write_fd, err.write_fd,
+                      directory.empty() ? nullptr : directory.c_str(), 0};
     ToolTime tool_time;
-    if (posix_spawnp(&pid, args.pointers[0], &setup.actions, &setup.attr, args.pointers.data(), child_env.Get()) != 0)
-        return -1;
+    const pid_t pid = LaunchTool(launch);
+    if (pid < 0) return -1;
     for (Capture* c : {&out, &err}) {
         if (c->write_fd >= 0) close(c->write_fd);
         c->write_fd = -1;

@@ -34,24 +34,50 @@ bool IsDriveRoot(const u16string& s) {
 
 bool IsAbsolute(const u16string& s) { return (!s.empty() && gIsPathSeparator(s[0])) || IsDriveRoot(s); }
 
-// Root prefix ("/", "C:/" or "") and the segments after it.
-u16string SplitSegments(const u16string& s, std::vector<u16string>& segs) {
+// Root prefix ("/", "C:/" or "") and the segments after it. A native path
+// (`native`) has only '/' for a separator: '\' is a character of a name.
+u16string SplitSegments(const u16string& s, std::vector<u16string>& segs, bool native = false) {
+    auto separator = [native](char16_t c) { return native ? c == u'/' : gIsPathSeparator(c); };
     u16string root;
     size_t i = 0;
-    if (IsDriveRoot(s)) {
+    if (!native && IsDriveRoot(s)) {
         root = s.substr(0, 2) + u"/";
         i = 3;
-    } else if (!s.empty() && gIsPathSeparator(s[0])) {
+    } else if (!s.empty() && separator(s[0])) {
         root.push_back(u'/');
         i = 1;
     }
     while (i < s.size()) {
         size_t j = i;
-        while (j < s.size() && !gIsPathSeparator(s[j])) ++j;
+        while (j < s.size() && !separator(s[j])) ++j;
         if (j > i) segs.push_back(s.substr(i, j - i));
         i = j + 1;
     }
     return root;
+}
+
+// Folds "." and ".." of the segments into `out`; false when a ".." climbs
+// above the first.
+bool FoldSegments(const std::vector<u16string>& segs, std::vector<u16string>& out) {
+    for (const u16string& s : segs) {
+        if (s == u".") continue;
+        if (s == u"..") {
+            if (out.empty()) return false;
+            out.pop_back();
+            continue;
+        }
+        out.push_back(s);
+    }
+    return true;
+}
+
+u16string JoinSegments(const u16string& root, const std::vector<u16string>& segs) {
+    u16string result = root;
+    for (size_t i = 0; i < segs.size(); ++i) {
+        if (i) result += u'/';
+        result += segs[i];
+    }
+    return result;
 }
 
 std::string Native(const char16_t* path) { return gNativePath(path); }
@@ -80,7 +106,8 @@ bool HoldsOrIs(const std::string& dir, const std::string& home) {
 }
 
 bool IsProtectedNative(const std::string& path) {
-    if (path.empty()) return true;
+    // empty, or a text of separators only, which a stored form reads as "/"
+    if (path.find_first_not_of("/\\") == std::string::npos) return true;
     std::string real = RealPath(path);
     if (real.empty()) {
         // a path that does not resolve cannot be the home folder, but its text can still name "/"
@@ -278,25 +305,39 @@ const char16_t* gCombinePath(const char16_t* base, const char16_t* rel, CMemBuff
     u16string b = Text(base);
     std::vector<u16string> segs, out;
     u16string root = SplitSegments(b.empty() || r.empty() ? b + r : b + u"/" + r, segs);
-    for (const u16string& s : segs) {
-        if (s == u".") continue;
-        if (s == u"..") {
-            if (out.empty()) {
-                buf.Free();
-                return nullptr;
-            }
-            out.pop_back();
-            continue;
-        }
-        out.push_back(s);
+    if (!FoldSegments(segs, out)) {
+        buf.Free();
+        return nullptr;
     }
-    u16string result = root;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (i) result += u'/';
-        result += out[i];
-    }
+    u16string result = JoinSegments(root, out);
     const u16string& last = r.empty() ? b : r;
     if (!out.empty() && !last.empty() && gIsPathSeparator(last.back())) result += u'/';
+    return Put(buf, result);
+}
+
+const char16_t* gCombineNativePath(const char16_t* base, const char16_t* rel, bool stored_rel, CMemBuffer& buf) {
+    u16string r = Text(rel);
+    if (stored_rel) {
+        if (IsDriveRoot(r)) return Put(buf, r);  // names nothing here; kept as written
+        for (char16_t& c : r)
+            if (c == u'\\') c = u'/';
+    }
+    if (!r.empty() && r[0] == u'/') {
+        r.erase(0, 1);
+        base = u"/";
+    }
+    std::vector<u16string> base_segs, rel_segs, out;
+    const u16string b = Text(base);
+    const u16string root = SplitSegments(b, base_segs, true);
+    SplitSegments(r, rel_segs, true);
+    base_segs.insert(base_segs.end(), rel_segs.begin(), rel_segs.end());
+    if (!FoldSegments(base_segs, out)) {
+        buf.Free();
+        return nullptr;
+    }
+    u16string result = JoinSegments(root, out);
+    const u16string& last = r.empty() ? b : r;
+    if (!out.empty() && !last.empty() && last.back() == u'/') result += u'/';
     return Put(buf, result);
 }
 

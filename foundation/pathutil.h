@@ -34,6 +34,11 @@ const char16_t* gGetFileExtension(const char16_t* path);
 // ".." would climb above the root of the base (or above the start of a
 // relative base), the buffer is emptied and null is answered.
 const char16_t* gCombinePath(const char16_t* base, const char16_t* rel, CMemBuffer& buf);
+// The same for a native base folder, in which '\' is a character of a name
+// as Linux has it: only '/' separates. `rel` is native too ('/' first is
+// absolute), or, with `stored_rel`, a stored path whose '\' are separators
+// ('/' or '\\' first is absolute; a drive path is answered unchanged).
+const char16_t* gCombineNativePath(const char16_t* base, const char16_t* rel, bool stored_rel, CMemBuffer& buf);
 // The path relative to a base directory ("../" where it leaves the base).
 // Without a base, without any separator in the path, or when one is absolute
 // and the other not, a copy of the path.

@@ -1,26 +1,27 @@
 #include "platform/fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/wtext.h"
 
 std::string gNativePath(const char16_t* path) {
-    std::string s = gUtf16ToUtf8(path ? std::u16string_view(path) : std::u16string_view());
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    return s;
+    return gUtf16ToUtf8(path ? std::u16string_view(path) : std::u16string_view());
 }
 
 std::string gNativePath(const std::u16string& path) { return gNativePath(path.c_str()); }
@@ -35,6 +36,11 @@ FILE* gOpenFile(const char16_t* path, const char* mode) {
 
 namespace {
 std::atomic<AtomicWriteFault> g_write_fault{AtomicWriteFault::kNone};
+
+// The name of a temporary file: this prefix, the process id, '-' and
+// kTempFileRandomLength letters or digits.
+constexpr char kTempFilePrefix[] = ".tessor-save-";
+constexpr int kTempFileRandomLength = 6;
 
 bool FaultAt(AtomicWriteFault step) { return g_write_fault.load(std::memory_order_relaxed) == step; }
 
@@ -93,14 +99,24 @@ bool WriteNewFileInPlace(const std::string& native_path, const void* data, size_
     return ok;
 }
 
-// Makes the temporary file "<path>.XXXXXX" beside `native_path`, exclusively
-// and with the permission bits `mode` as a new file gets them (the umask and
-// any default ACL of the folder apply); its descriptor, -1 on failure. The
-// process's umask is never changed to learn it: another thread may be
+// The folder part of a native path with its trailing '/' ("" for a bare name).
+std::string FolderPart(const std::string& native_path) {
+    const size_t slash = native_path.rfind('/');
+    return slash == std::string::npos ? std::string() : native_path.substr(0, slash + 1);
+}
+
+// Makes a temporary file beside `native_path`, exclusively and with the
+// permission bits `mode` as a new file gets them (the umask and any default
+// ACL of the folder apply); its descriptor, -1 on failure. Its name is short
+// and of its own form (kTempFilePrefix, the process id, six characters), so
+// that it fits the name limit of the folder whatever the name of the file
+// it is made for, and a later run can tell it for what a crash left. The
+// process's umask is never changed to learn the mode: another thread may be
 // making a file in that instant.
 int MakeTempBeside(const std::string& native_path, mode_t mode, std::string& tmp) {
     static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::atomic<uint64_t> counter{0};
+    const std::string stem = FolderPart(native_path) + kTempFilePrefix + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint64_t bits = 0;
         if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
@@ -109,14 +125,33 @@ int MakeTempBeside(const std::string& native_path, mode_t mode, std::string& tmp
             bits = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30) ^ (uint64_t(getpid()) << 40);
         }
         bits ^= counter.fetch_add(0x9E3779B97F4A7C15ULL, std::memory_order_relaxed);
-        tmp = native_path + ".";
-        for (int k = 0; k < 6; ++k, bits /= 62) tmp += kChars[bits % 62];
+        tmp = stem;
+        for (int k = 0; k < kTempFileRandomLength; ++k, bits /= 62) tmp += kChars[bits % 62];
         const int fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
 }
+
+// The file a save of `native_path` replaces: a symbolic link is followed to
+// the file it names (also one that does not exist yet), so that the save
+// writes beside that file and the link stays.
+std::string SaveTarget(const std::string& native_path) {
+    std::string path = native_path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(size_t(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || size_t(n) >= target.size()) return path;
+        target.resize(size_t(n));
+        path = target[0] == '/' ? target : FolderPart(path) + target;
+    }
+    return path;
+}
+
+thread_local int t_last_save_error = 0;
 
 // The mode of the file a save replaces (through a link); false for a new file.
 bool ReplacedFileMode(const std::string& native_path, mode_t& mode) {
@@ -155,12 +190,15 @@ bool WriteWholeFromStart(int fd, const void* data, size_t n, int& error) {
 
 void gSetAtomicWriteFault(AtomicWriteFault step) { g_write_fault.store(step, std::memory_order_relaxed); }
 
-bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n, AtomicWriteMode mode) {
-    if (native_path.empty()) {
+namespace {
+
+bool WriteFileAtomic(const std::string& path, const void* data, size_t n, AtomicWriteMode mode) {
+    if (path.empty()) {
         errno = ENOENT;
         return false;
     }
-    if (mode == AtomicWriteMode::kOutputNewOnly) return WriteNewFileInPlace(native_path, data, n);
+    if (mode == AtomicWriteMode::kOutputNewOnly) return WriteNewFileInPlace(path, data, n);
+    const std::string native_path = mode == AtomicWriteMode::kReplace ? SaveTarget(path) : path;
     if (FaultAt(AtomicWriteFault::kCreateTemp)) {
         errno = EIO;
         return false;
@@ -189,6 +227,91 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
     return ok;
 }
 
+}  // namespace
+
+int gLastSaveError() { return t_last_save_error; }
+
+void gClearLastSaveError() { t_last_save_error = 0; }
+
+std::u16string gSystemErrorText(int error) {
+    char buffer[256];
+    // the GNU strerror_r answers its text, which need not be in the buffer
+    const char* text = strerror_r(error, buffer, sizeof buffer);
+    return gUtf8ToUtf16(text ? text : "");
+}
+
+bool gMakeTempFileBeside(const std::string& native_path, std::string& tmp) {
+    const int fd = MakeTempBeside(native_path, 0666, tmp);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+bool gIsTempFileName(const char* name, pid_t* pid) {
+    const size_t prefix = sizeof kTempFilePrefix - 1;
+    if (!name || std::strncmp(name, kTempFilePrefix, prefix) != 0) return false;
+    const char* p = name + prefix;
+    uint64_t id = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) id = id * 10 + uint64_t(*p - '0');
+    if (digits == 0 || digits > 9 || *p++ != '-') return false;
+    for (int k = 0; k < kTempFileRandomLength; ++k, ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p))) return false;
+    if (*p) return false;
+    if (pid) *pid = pid_t(id);
+    return true;
+}
+
+namespace {
+
+// gRemoveStaleTempFiles on an open folder (which it closes); `depth` more
+// levels of subfolders too, never through a link.
+int RemoveStaleTempFilesAt(int dirfd, int depth) {
+    DIR* dir = fdopendir(dirfd);
+    if (!dir) {
+        close(dirfd);
+        return 0;
+    }
+    std::vector<std::string> stale, folders;
+    while (const dirent* entry = readdir(dir)) {
+        pid_t pid = 0;
+        if (!gIsTempFileName(entry->d_name, &pid)) {
+            const bool maybe_folder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
+            if (depth > 0 && maybe_folder && std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                folders.emplace_back(entry->d_name);
+            continue;
+        }
+        // a process that still runs may be writing it
+        if (pid == getpid() || (pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH))) continue;
+        stale.emplace_back(entry->d_name);
+    }
+    int removed = 0;
+    for (const std::string& name : stale) {
+        struct stat st;
+        if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (unlinkat(dirfd, name.c_str(), 0) == 0) ++removed;
+    }
+    for (const std::string& name : folders) {
+        const int sub = openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) removed += RemoveStaleTempFilesAt(sub, depth - 1);
+    }
+    closedir(dir);
+    return removed;
+}
+
+}  // namespace
+
+int gRemoveStaleTempFiles(const std::string& native_folder, int depth) {
+    const int dirfd = open(native_folder.empty() ? "." : native_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return dirfd < 0 ? 0 : RemoveStaleTempFilesAt(dirfd, depth);
+}
+
+bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n, AtomicWriteMode mode) {
+    const bool ok = WriteFileAtomic(native_path, data, n, mode);
+    if (!ok) t_last_save_error = errno;
+    return ok;
+}
+
 CAtomicFileSeries::~CAtomicFileSeries() { DropSpare(); }
 
 void CAtomicFileSeries::DropSpare() {
@@ -199,6 +322,12 @@ void CAtomicFileSeries::DropSpare() {
 }
 
 bool CAtomicFileSeries::Write(const std::string& native_path, const void* data, size_t n) {
+    const bool ok = WriteUnrecorded(native_path, data, n);
+    if (!ok) t_last_save_error = errno;
+    return ok;
+}
+
+bool CAtomicFileSeries::WriteUnrecorded(const std::string& native_path, const void* data, size_t n) {
     if (native_path.empty()) {
         errno = ENOENT;
         return false;

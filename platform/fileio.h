@@ -1,4 +1,5 @@
-// Files on Linux: stored paths may use '\' or '/', paths in memory are native.
+// Files on Linux: stored paths may use '\' or '/', paths in memory are native
+// ('/' separates; '\' is a character of a name, as Linux has it).
 #pragma once
 
 #include <cstddef>
@@ -7,14 +8,17 @@
 
 #include <sys/types.h>
 
-// UTF-16 path to a native UTF-8 path; every '\' becomes '/'.
+// UTF-16 path to a native UTF-8 path, every character kept (a stored
+// path's separators are made '/' where it is read).
 std::string gNativePath(const char16_t* path);
 std::string gNativePath(const std::u16string& path);
 // fopen on a UTF-16 path; the descriptor is close-on-exec.
 FILE* gOpenFile(const char16_t* path, const char* mode);
 // Writes a file atomically: a temporary file in the same folder is written,
 // flushed and synced, then renamed over the target. On failure the old file
-// is left whole, the temporary file removed and errno tells why.
+// is left whole, the temporary file removed and errno (and gLastSaveError)
+// tells why. A symbolic link at the path is followed: the file it names is
+// replaced and the link stays.
 // With kWriteNewOnly an existing file is never replaced: the write fails with
 // errno EEXIST, also for a file that appeared while the temporary was written.
 // kOutputNewOnly is for output that every run makes anew in a folder it
@@ -52,6 +56,7 @@ public:
     bool Write(const std::string& native_path, const void* data, size_t n);
 
 private:
+    bool WriteUnrecorded(const std::string& native_path, const void* data, size_t n);
     void DropSpare();
 
     Sync sync_;
@@ -59,6 +64,27 @@ private:
     mode_t spare_mode_ = 0;  // the temporary file's permission bits
     std::string spare_path_;
 };
+
+// The reason (an errno value) of the last save on this thread that
+// failed, by gWriteFileAtomic or a series; 0 after gClearLastSaveError.
+int gLastSaveError();
+void gClearLastSaveError();
+// The system's text of an errno value.
+std::u16string gSystemErrorText(int error);
+
+// Temporary files of saves are named ".tessor-save-<process id>-XXXXXX" in
+// the folder of the file they are for: short, so that a file whose name is
+// as long as a name may be gets one too, and marked with the process that
+// writes them, so that what a crash left can be told apart.
+// Makes such a file (empty) beside `native_path`, for output that a tool
+// writes and that is moved into place when whole; false with errno.
+bool gMakeTempFileBeside(const std::string& native_path, std::string& tmp);
+// Whether a file name has that form; `pid` receives its process id.
+bool gIsTempFileName(const char* name, pid_t* pid = nullptr);
+// Removes the plain files of that form in a folder whose process has
+// ended, and in its subfolders `depth` levels down (never through a link);
+// answers how many. Files of a process that still runs stay.
+int gRemoveStaleTempFiles(const std::string& native_folder, int depth = 0);
 
 // Test hook: the step at which gWriteFileAtomic fails on purpose, so tests
 // can check that every caller keeps the old file and reports the failure.

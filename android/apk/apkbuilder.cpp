@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #include <cstdarg>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
 #include "foundation/textutil.h"
+#include "platform/fileio.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -73,6 +76,46 @@ std::string FolderOf(const char16_t* path) {
     return slash == std::string::npos ? std::string() : text.substr(0, slash);
 }
 
+// The APK under construction: the last steps write a temporary file beside
+// the APK, which takes the APK's name only when the last step has passed, so
+// that a failed build leaves the previous APK or none, never a part of one.
+class CApkInProgress {
+public:
+    explicit CApkInProgress(const char16_t* output_apk) : output_(gUtf16ToUtf8(output_apk)) {}
+    ~CApkInProgress() {
+        if (!temp_.empty()) unlink(temp_.c_str());
+    }
+    CApkInProgress(const CApkInProgress&) = delete;
+    CApkInProgress& operator=(const CApkInProgress&) = delete;
+    // Makes the temporary file; false (with the reason in the log) when it cannot.
+    bool Make(CMemBuffer* log) {
+        if (gMakeTempFileBeside(output_, temp_)) return true;
+        temp_.clear();
+        const int reason = errno;
+        if (log)
+            log->AppendFormat(u"创建APK文件\"%s\"的临时文件失败: %s", gUtf8ToUtf16(output_).c_str(),
+                              gSystemErrorText(reason).c_str());
+        return false;
+    }
+    std::u16string Path() const { return gUtf8ToUtf16(temp_); }
+    // Moves the finished APK into place; false (with the reason) when it cannot.
+    bool Finish(CMemBuffer* log) {
+        if (rename(temp_.c_str(), output_.c_str()) == 0) {
+            temp_.clear();
+            return true;
+        }
+        const int reason = errno;
+        if (log)
+            log->AppendFormat(u"将所生成的APK文件移动到\"%s\"失败: %s", gUtf8ToUtf16(output_).c_str(),
+                              gSystemErrorText(reason).c_str());
+        return false;
+    }
+
+private:
+    std::string output_;
+    std::string temp_;
+};
+
 }  // namespace
 
 APK_SIGNER gChooseApkSigner(int32_t min_sdk_level, int32_t target_sdk_level) {
@@ -111,7 +154,8 @@ int RunBuildStep(const TOOLCHAIN& toolchain, const BUILD_STEP& step, CMemBuffer*
 
     CMemBuffer out, err;
     int32_t code = -1;
-    int result = gRunConsoleCommand(command.GetText(), step.working_dir, step.decode_mode, detail ? &out : nullptr,
+    // standard output too: some tools say why they failed there
+    int result = gRunConsoleCommand(command.GetText(), step.working_dir, step.decode_mode, log ? &out : nullptr,
                                     log ? &err : nullptr, true, &code, &runner_progress,
                                     env.size() > 1 ? env.data() : nullptr);
     if (result != 0) {
@@ -140,6 +184,10 @@ int RunBuildStep(const TOOLCHAIN& toolchain, const BUILD_STEP& step, CMemBuffer*
             if (error_offset) *error_offset = log->GetTextLength();
             log->AppendText(err.GetText());
         }
+        if (out.GetTextLength() > 1) {
+            log->AppendNewLine();
+            log->AppendText(out.GetText());
+        }
     }
     return code == 0 ? 1 : 0;
 }
@@ -148,14 +196,12 @@ namespace {
 
 // The last steps of an app that jarsigner cannot sign: alignment, signing
 // and the check that the signature holds on every level from the minimum to
-// kHighestVerifiedApiLevel. An old APK goes first, and an APK whose
-// signature does not verify is deleted, so that a failed build leaves none.
+// kHighestVerifiedApiLevel. The signed APK is written under a temporary name
+// and takes the APK's name only once its signature verifies.
 int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, const char16_t* root_dir,
                       const std::u16string& unsigned_apk, const std::u16string& gen,
                       const std::vector<std::string>& passwords, CMemBuffer* log, bool detail,
                       const APK_BUILD_PROGRESS* progress) {
-    const std::string output = gUtf16ToUtf8(p.output_apk);
-    unlink(output.c_str());
     const char16_t* apksigner = toolchain.tools[TOOL_APKSIGNER].GetText();
     // apksigner is a Java program started by a script that runs the "java" it
     // finds first on the search path: the configured JDK's
@@ -175,28 +221,27 @@ int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, con
     // 7. signing: v1 with the digests the minimum level understands, v2 and
     // v3 as apksigner chooses for the levels; no v4 file beside the APK. The
     // passwords go through the environment only.
+    CApkInProgress apk(p.output_apk);
+    if (!apk.Make(log)) return 0;
+    const std::u16string signed_apk = apk.Path();
     const int32_t low = MinLevelOf(p.min_sdk_level);
     const int32_t high = std::max(low, kHighestVerifiedApiLevel);
     step = BUILD_STEP{u"签名APK文件", apksigner,
                       {u"sign", u"--ks", p.keystore, u"--ks-key-alias", p.key_alias, u"--ks-pass",
                        u"env:" + gUtf8ToUtf16(kStorePasswordVariable), u"--key-pass",
                        u"env:" + gUtf8ToUtf16(kKeyPasswordVariable), u"--min-sdk-version", Decimal(low),
-                       u"--v4-signing-enabled", u"false", u"--out", p.output_apk, aligned_apk},
+                       u"--v4-signing-enabled", u"false", u"--out", signed_apk, aligned_apk},
                       root_dir, kConsoleUtf8, nullptr, env};
     step.environment.insert(step.environment.end(), passwords.begin(), passwords.end());
     int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
     for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
-    if (!signed_ok) {
-        unlink(output.c_str());
-        return 0;
-    }
+    if (!signed_ok) return 0;
 
     // 8. the check
     step = BUILD_STEP{u"校验APK签名", apksigner,
-                      {u"verify", u"--min-sdk-version", Decimal(low), u"--max-sdk-version", Decimal(high), p.output_apk},
+                      {u"verify", u"--min-sdk-version", Decimal(low), u"--max-sdk-version", Decimal(high), signed_apk},
                       root_dir, kConsoleUtf8, nullptr, env};
-    if (RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 1;
-    unlink(output.c_str());
+    if (RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return apk.Finish(log) ? 1 : 0;
     if (log) {
         CMemBuffer why;
         why.Format(u"所生成的APK文件\"%s\"的签名未能通过安卓API级别%d至%d的校验,已将其删除", p.output_apk, low, high);
@@ -391,9 +436,11 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
     if (!signed_ok) return 0;
 
-    // 7. alignment; an old APK goes first, so that a failed alignment leaves none
-    unlink(gUtf16ToUtf8(p.output_apk).c_str());
+    // 7. alignment, into a temporary file that takes the APK's name once it is whole
+    CApkInProgress apk(p.output_apk);
+    if (!apk.Make(log)) return 0;
     step = BUILD_STEP{u"对齐APK文件", toolchain.tools[TOOL_ZIPALIGN].GetText(),
-                      {u"-f", u"4", unaligned_apk, p.output_apk}, root_dir, kConsoleMultiByte, nullptr, {}};
-    return RunBuildStep(toolchain, step, log, nullptr, detail, progress);
+                      {u"-f", u"4", unaligned_apk, apk.Path()}, root_dir, kConsoleMultiByte, nullptr, {}};
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+    return apk.Finish(log) ? 1 : 0;
 }

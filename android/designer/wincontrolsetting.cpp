@@ -330,7 +330,7 @@ int32_t ApplyClassKey(CWinControlSetting& setting, const char16_t* base_folder, 
     }
     if (SameOrBothEmpty(key, u"icon")) {
         if (gIsEmptyText(base_folder) || !*value) setting.icon.SetText(value);
-        else gCombinePath(base_folder, value, setting.icon);
+        else gCombineNativePath(base_folder, value, true, setting.icon);
         return DESIGN_KEY_OK;
     }
     if (SameOrBothEmpty(key, u"self") || SameOrBothEmpty(key, u"child")) return *value ? DESIGN_KEY_BAD_VALUE : DESIGN_KEY_OK;

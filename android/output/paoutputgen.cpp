@@ -220,7 +220,7 @@ bool CPAOutputGenerator::CopyConfiguredFolder(const char16_t* key, const std::u1
     const char16_t* value = Setting(key);
     if (!value[0]) return true;
     CMemBuffer combined;
-    std::u16string source = gWithPathSeparator(gCombinePath(project_.c_str(), value, combined) ? combined.GetText() : value);
+    std::u16string source = gWithPathSeparator(gCombineNativePath(project_.c_str(), value, true, combined) ? combined.GetText() : value);
     // The tree copy would recurse into its own output when the target (the
     // generated project) lies inside the source.
     if (IsInside(RealFolder(target), RealFolder(source)) || IsInside(RealFolder(android_), RealFolder(source))) {

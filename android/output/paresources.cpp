@@ -113,14 +113,13 @@ std::u16string CPAOutputGenerator::MakeResourceReference(const CPrgElement* elem
 
 std::u16string CPAOutputGenerator::ResolveElementPath(const CPrgElement* element, const char16_t* file) const {
     if (!file) return u"";
-    if (gIsPathSeparator(file[0])) return file;
     std::u16string base = project_;
     if (element && input_.documents) {
         const int64_t index = input_.documents->IndexOf(element->GetDocument());
         if (index >= 0) base = FolderPart(input_.documents->GetAt(index)->GetPath());
     }
     CMemBuffer out;
-    return gCombinePath(base.c_str(), file, out) ? std::u16string(out.GetText()) : std::u16string();
+    return gCombineNativePath(base.c_str(), file, true, out) ? std::u16string(out.GetText()) : std::u16string();
 }
 
 bool CPAOutputGenerator::CopyFileChecked(CPrgElement* element, const char16_t* display_name,

@@ -218,9 +218,7 @@ bool gBuildObjectFilePath(const CCompilePreprocessor& context, const PRG_DOC_ENT
         if (!*end) break;
         begin = end + 1;
     }
-    std::u16string full(folder);
-    for (char16_t& c : full)
-        if (c == u'\\') c = u'/';
+    std::u16string full(folder);  // native
     if (full.back() != u'/') full.push_back(u'/');
     const size_t folder_end = full.size() - 1;
     for (const char16_t* p = rest; *p; ++p) full.push_back(*p == u'\\' ? u'/' : *p);

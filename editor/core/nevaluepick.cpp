@@ -103,13 +103,10 @@ std::u16string gBuildPickerFileFilter(const std::u16string& extra_text) {
 }
 
 std::u16string gMakePickedPathText(const std::u16string& folder, const std::u16string& path) {
-    std::u16string p = path;
-    for (char16_t& c : p)
-        if (c == u'\\') c = u'/';
+    // both paths are native: '\\' is a character of a name there
+    const std::u16string& p = path;
     if (folder.empty()) return p;
     std::u16string base = folder;
-    for (char16_t& c : base)
-        if (c == u'\\') c = u'/';
     if (base.back() != u'/') base += u'/';
     if (p.size() > base.size() && p.compare(0, base.size(), base) == 0) return p.substr(base.size());
     // Outside the folder: climb from the folder to the common part.

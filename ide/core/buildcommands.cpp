@@ -60,7 +60,7 @@ bool gGetProjectWorkFolders(const CQProject& project, int32_t configuration, PRO
 
 bool gIsOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder) {
     if (solution_folder.size() < 2 || solution_folder[0] != u'/' || solution_folder.back() != u'/') return false;
-    if (folder.empty() || folder[0] != u'/' || folder.find(u'\\') != std::u16string::npos) return false;
+    if (folder.empty() || folder[0] != u'/') return false;
     if (!gIsPathBelowFolder(folder, solution_folder)) return false;
     // Every part below the solution's folder: a plain name, never a link.
     size_t begin = solution_folder.size();
@@ -113,6 +113,15 @@ void CBuildCommands::Write(int page, int number, ...) {
     host_.GetBuildOutput().OutputMessage(nullptr, u"", page, gGetIdeMessageKind(number), text.c_str(), -1, 0);
 }
 
+void CBuildCommands::WriteWithReason(int page, int number, int reason, ...) {
+    va_list args;
+    va_start(args, reason);
+    std::u16string text = gFormatIdeMessageV(number, args);
+    va_end(args);
+    if (reason) text += u": " + gSystemErrorText(reason);
+    host_.GetBuildOutput().OutputMessage(nullptr, u"", page, gGetIdeMessageKind(number), text.c_str(), -1, 0);
+}
+
 void CBuildCommands::StartBuild() {
     host_.ClearOutputPage(OUTPUT_PAGE_GENERAL);
     host_.GetBuildOutput().ResetCounters();
@@ -128,8 +137,14 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
         if (!quiet) Write(OUTPUT_PAGE_GENERAL, number, args...);
     };
 
-    // 1. Save everything, then describe the project.
-    if (!host_.SaveAllBeforeBuild(project)) return false;
+    // 1. Save everything (what changed), then describe the project. A
+    // failed save ends the build with its reason.
+    errno = 0;
+    if (!host_.SaveAllBeforeBuild(project)) {
+        const int reason = errno;
+        if (!quiet) WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgSaveBeforeBuildFailed, reason, name.c_str());
+        return false;
+    }
     PROJECT_WORK_FOLDERS folders;
     if (!solution || !gGetProjectWorkFolders(*project, configuration, folders)) {
         report(195, name.c_str());
@@ -175,17 +190,26 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     // 2. Empty the target project and the linker output.
     std::u16string solution_folder = solution->GetFolder();
     for (const std::u16string* folder : {&folders.project, &folders.linker}) {
+        errno = 0;
         if (!gRemoveOwnWorkFolder(solution_folder, *folder)) {
-            report(198, name.c_str(), folder->c_str());
+            // "in use" where the system says so or the folder is not the
+            // build's to remove; else the system's reason
+            int reason = errno;
+            if (!gIsOwnWorkFolder(solution_folder, *folder)) reason = 0;
+            if (quiet) return false;
+            if (reason == 0 || reason == EBUSY || reason == ETXTBSY) report(198, name.c_str(), folder->c_str());
+            else WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, reason, name.c_str(), folder->c_str());
             return false;
         }
     }
     // 3. Create the five working folders.
     for (const std::u16string* folder :
          {&folders.intermediate, &folders.compiler, &folders.debuger, &folders.project, &folders.linker}) {
+        errno = 0;
         if (!gIsOwnWorkFolder(solution_folder, *folder) || !gCreateDirectoryPath(folder->c_str()) ||
             !gIsOwnWorkFolder(solution_folder, *folder)) {
-            report(197, name.c_str(), folder->c_str());
+            const int reason = errno;
+            if (!quiet) WriteWithReason(OUTPUT_PAGE_GENERAL, 197, reason, name.c_str(), folder->c_str());
             return false;
         }
     }

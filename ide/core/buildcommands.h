@@ -136,6 +136,9 @@ public:
 private:
     void StartBuild();
     void Write(int page, int number, ...);
+    // The same with the system's text of `reason` (an errno value) after
+    // it, when there is one.
+    void WriteWithReason(int page, int number, int reason, ...);
 
     IBuildHost& host_;
     std::u16string debug_target_;

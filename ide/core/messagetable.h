@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kIdeMessageCount = 207;  // numbers 0..206
+inline constexpr int kIdeMessageCount = 209;  // numbers 0..208
 
 // Numbers named by the code of the IDE core.
 enum IdeMessage : int {
@@ -29,6 +29,8 @@ enum IdeMessage : int {
     kMsgWizardInvalid = 125,
     kMsgWizardTypeMissing = 126,
     kMsgRequiredPluginMissing = 187,
+    kMsgSaveBeforeBuildFailed = 207,   // a build's save failed (its reason follows)
+    kMsgRemoveWorkFolderFailed = 208,  // a working folder not removed (its reason follows)
 };
 
 // The text of a number, or null for an unused number or one out of range.

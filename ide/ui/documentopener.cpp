@@ -1,5 +1,7 @@
 #include "ide/ui/documentopener.h"
 
+#include <cerrno>
+
 #include <QMdiArea>
 
 #include "foundation/membuffer.h"
@@ -25,6 +27,7 @@
 #include "ide/ui/qtext.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
+#include "platform/fileio.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -318,6 +321,7 @@ bool CDocumentOpener::AskToSaveBeforeClose(CLOSE_ANSWER& answered) {
     answered = CLOSE_ANSWER{};
     int& answer = answered.answer;
     bool& solution_saved = answered.solution_saved;
+    bool& given_up = answered.given_up;
     if (solution.IsModified() || IsAnyDocumentModified()) {
         answer = gAskYesNoCancel(36);
         if (answer == MESSAGE_BOX_CANCEL) return false;
@@ -325,7 +329,12 @@ bool CDocumentOpener::AskToSaveBeforeClose(CLOSE_ANSWER& answered) {
     if (answer == MESSAGE_BOX_YES) {
         if (solution.IsModified() && solution.IsOpen()) {
             solution_saved = SaveWorkspaceState(false);
-            if (!solution_saved && !gAskYesNoDefaultNo(37, solution.GetName().c_str())) return false;
+            // Yes keeps the work: the solution stays open. No gives the
+            // change up: the file is not tried again.
+            if (!solution_saved) {
+                if (gAskYesNo(37, solution.GetName().c_str())) return false;
+                given_up = true;
+            }
         }
         for (CTessorDoc* doc : frame_->Documents().GetDocuments()) {
             if (!doc->IsModified()) continue;
@@ -339,7 +348,7 @@ void CDocumentOpener::CloseSolutionAsAnswered(const CLOSE_ANSWER& answered) {
     CQSolution& solution = frame_->Solution();
     const int answer = answered.answer;
     const bool solution_saved = answered.solution_saved;
-    if (solution.IsOpen()) {
+    if (solution.IsOpen() && !answered.given_up) {
         CUniqueTextPropertyTable workspace;
         BuildWorkspaceState(workspace);
         CMemBuffer error;
@@ -392,20 +401,32 @@ bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
     CUniqueTextPropertyTable workspace;
     BuildWorkspaceState(workspace);
     CMemBuffer error;
+    gClearLastSaveError();
     if (!solution.Save(&workspace, error)) {
+        const int reason = gLastSaveError();
         if (error.IsTextEmpty()) gShowErrorMessage(146, solution.GetName().c_str(), solution.GetPath().c_str());
         else gShowErrorMessage(147, solution.GetName().c_str(), solution.GetPath().c_str(), error.GetText());
+        errno = reason;
         return false;
     }
     if (add_to_recent && add_recent) add_recent(solution.GetPath());
     return true;
 }
 
-bool CDocumentOpener::SaveAll() {
+bool CDocumentOpener::SaveAll(bool changed_only) {
+    // errno tells the reason of the first save that failed
     bool all = true;
-    if (frame_->Solution().IsOpen()) all = SaveWorkspaceState(false);
+    int reason = 0;
+    auto failed = [&] {
+        if (all) reason = errno;
+        all = false;
+    };
+    errno = 0;
+    CQSolution& solution = frame_->Solution();
+    if (solution.IsOpen() && (!changed_only || solution.IsModified()) && !SaveWorkspaceState(false)) failed();
     for (CTessorDoc* doc : frame_->Documents().GetDocuments())
-        if (doc->IsModified() && !doc->SaveToFile(doc->GetPath(), false)) all = false;
+        if (doc->IsModified() && !doc->SaveToFile(doc->GetPath(), false)) failed();
+    errno = reason;
     return all;
 }
 

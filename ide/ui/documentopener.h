@@ -69,6 +69,9 @@ public:
     struct CLOSE_ANSWER {
         int answer = 0;
         bool solution_saved = false;
+        // The solution's save failed and the user gave its change up: its
+        // file is not tried again on closing.
+        bool given_up = false;
     };
     // Asks and saves as answered; nothing closes. False when the user
     // cancelled or a failed save made the user stop.
@@ -88,7 +91,9 @@ public:
     // Saves the solution with its workspace state.
     bool SaveWorkspaceState(bool add_to_recent);
     // The save-all command: the solution, then every modified document.
-    bool SaveAll();
+    // `changed_only` (a build's save) leaves an unchanged solution's file
+    // alone, though the open windows it also records may differ.
+    bool SaveAll(bool changed_only = false);
 
     // The commands of the file dialogs.
     void OnFileOpen();

@@ -448,7 +448,7 @@ std::u16string FolderWithSlash(std::u16string folder) {
 std::u16string ToAbsolute(const CPropGrid* grid, bool relative_kind, const std::u16string& path) {
     if (!UsesBase(grid, relative_kind) || path.empty()) return path;
     std::u16string base = FolderWithSlash(grid->GetBaseFolder());
-    std::u16string abs = gMakeAbsoluteSolutionPath(path.c_str(), base.c_str());
+    std::u16string abs = gMakeAbsoluteStoredPath(path.c_str(), base.c_str());
     return abs.empty() ? path : abs;
 }
 

@@ -1,5 +1,7 @@
 #include "ide/ui/tessordoc.h"
 
+#include <cerrno>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -20,6 +22,7 @@
 #include "ide/ui/mainframe.h"
 #include "ide/ui/qtext.h"
 #include "ide/ui/tessorview.h"
+#include "platform/fileio.h"
 
 CTessorDoc::CTessorDoc(CMainFrame* frame) : frame_(frame) {}
 
@@ -83,17 +86,28 @@ void CTessorDoc::UpdateTitle() {
 }
 
 bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
+    // a failure leaves the system's reason in errno, 0 when it has none
     if (path.empty()) {
         if (!quiet) gShowErrorMessage(151);
+        errno = 0;
         return false;
     }
     if (gIsReadOnlyFile(path)) {
         if (!quiet) gShowErrorMessage(167, path.c_str());
+        errno = 0;
         return false;
     }
     CComQDocument* document = GetDocument();
+    errno = 0;
     if (!document || !document->SaveDocument(path.c_str())) {
-        if (!quiet) gShowErrorMessage(152, path.c_str());
+        // the plug-in's save leaves the system's reason in errno
+        const int reason = document ? errno : 0;
+        if (!quiet) {
+            std::u16string text = gFormatIdeMessage(152, path.c_str());
+            if (reason) text += u": " + gSystemErrorText(reason);
+            gShowErrorText(text.c_str());
+        }
+        errno = reason;
         return false;
     }
     UpdateTitle();
@@ -102,7 +116,8 @@ bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
 
 bool CTessorDoc::SaveForClose() {
     if (SaveToFile(GetPath(), false)) return true;
-    return gAskYesNoDefaultNo(51, GetPath().c_str());
+    // Yes keeps the work: the document stays open and modified.
+    return !gAskYesNo(51, GetPath().c_str());
 }
 
 bool CTessorDoc::CloseWithSavePrompt(bool force) {
@@ -110,9 +125,7 @@ bool CTessorDoc::CloseWithSavePrompt(bool force) {
     if (!force && IsModified()) {
         int answer = gAskYesNoCancel(50, GetPath().c_str());
         if (answer == MESSAGE_BOX_CANCEL) return false;
-        if (answer == MESSAGE_BOX_YES && !SaveToFile(GetPath(), false) &&
-            !gAskYesNoDefaultNo(51, GetPath().c_str()))
-            return false;
+        if (answer == MESSAGE_BOX_YES && !SaveForClose()) return false;
     }
     Close();
     return true;

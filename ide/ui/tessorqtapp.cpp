@@ -468,6 +468,6 @@ void CTessorQtApp::ShowOutputPage(int page) {
     output->ActivatePage(output->GetTargetPage(page));
 }
 
-bool CTessorQtApp::SaveAllBeforeBuild(CQProject*) { return !frame_ || frame_->Opener().SaveAll(); }
+bool CTessorQtApp::SaveAllBeforeBuild(CQProject*) { return !frame_ || frame_->Opener().SaveAll(true); }
 
 bool CTessorQtApp::GetNameConfuse() { return core_.GetGlobalSetting().GetNameConfuse(); }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 
 #include "android/apk/apkbuilder.h"
 #include "tests/common/testtext.h"
@@ -33,12 +35,22 @@ protected:
                                 u"qandroiddebugkey", u"s3cret-store", u"",    debug,     apk_.c_str(), u"", u"",
                                 min_level,         target_level};
     }
-    // The recorded vectors, then the record is emptied.
+    // The recorded vectors, then the record is emptied. The temporary name
+    // the last steps write the APK under is given as kTempApk.
     std::string TakeRecord() {
         std::string r = CToolFarm::Read(farm_.record);
         unlink(farm_.record.c_str());
-        return r;
+        return std::regex_replace(r, std::regex("/\\.tessor-save-[0-9]+-[A-Za-z0-9]{6}\n"), "/" + kTempApk + "\n");
     }
+    // The names in the APK's folder.
+    std::vector<std::string> OutputFolder() const {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(farm_.root + "/out"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static inline const std::string kTempApk = "<temporary APK>";
 
     CToolFarm farm_;
     std::u16string jdk_, jar_, work_, root_, keystore_, apk_;
@@ -66,7 +78,7 @@ std::string Expected(const CToolFarm& f, bool debug, const std::string& libs_jav
          "/keys/qdebug.keystore\n  -signedjar\n  " + gen + "/_unaligned.apk\n  " + gen +
          "/_unsigned.apk\n  -storepass:env\n  TESSOR_STORE_PASSWORD\n  -keypass:env\n  TESSOR_KEY_PASSWORD\n"
          "  qandroiddebugkey\n  env TESSOR_STORE_PASSWORD=s3cret-store\n  env TESSOR_KEY_PASSWORD=s3cret-store\n";
-    r += "zipalign\n  -f\n  4\n  " + gen + "/_unaligned.apk\n  " + f.root + "/out/示例.apk\n";
+    r += "zipalign\n  -f\n  4\n  " + gen + "/_unaligned.apk\n  " + f.root + "/out/<temporary APK>\n";
     return r;
 }
 
@@ -75,7 +87,7 @@ std::string Expected(const CToolFarm& f, bool debug, const std::string& libs_jav
 // then the check up to level 35 (or the minimum, when that is higher).
 std::string ApkSignerTail(const CToolFarm& f, const std::string& min, const std::string& max) {
     const std::string gen = f.work + "/_temp_gen_", bt = f.sdk + "/build-tools/23.0.0/";
-    const std::string apk = f.root + "/out/示例.apk";
+    const std::string apk = f.root + "/out/<temporary APK>";
     return "zipalign\n  -f\n  4\n  " + gen + "/_unsigned.apk\n  " + gen + "/_aligned.apk\n" +
            "apksigner\n  sign\n  --ks\n  " + f.root + "/keys/qdebug.keystore\n  --ks-key-alias\n  qandroiddebugkey\n"
            "  --ks-pass\n  env:TESSOR_STORE_PASSWORD\n  --key-pass\n  env:TESSOR_KEY_PASSWORD\n  --min-sdk-version\n  " +
@@ -182,9 +194,10 @@ TEST_F(ApkPipelineTest, FailingStepsStopThePipeline) {
             EXPECT_EQ(gUtf16ToUtf8(std::u16string(log.GetText() + offset)).rfind("Main.java:3:", 0), 0u);
         } else {
             EXPECT_EQ(offset, -1);
-            // the stale APK went before alignment
-            EXPECT_NE(access((farm_.root + "/out/示例.apk").c_str(), F_OK), 0);
         }
+        // the APK there before is left as it was, and nothing beside it
+        EXPECT_EQ(CToolFarm::Read(farm_.root + "/out/示例.apk"), "stale");
+        EXPECT_EQ(OutputFolder(), std::vector<std::string>{"示例.apk"});
     }
     unsetenv("TESSOR_RECORD_FAIL");
 }
@@ -312,7 +325,43 @@ TEST_F(ApkPipelineTest, ApkSignerVectorsForTheMinimumLevel) {
     }
 }
 
-TEST_F(ApkPipelineTest, ApkSignerFailuresLeaveNoApk) {
+// A tool of the last steps that runs out of space has written part of its
+// output: the APK's name holds the previous APK or nothing, never that
+// part, and the log carries what the tool said.
+TEST_F(ApkPipelineTest, ATornLastStepLeavesThePreviousApkOrNone) {
+    const struct {
+        const char* fail;
+        int32_t min_level, target_level;
+    } cases[] = {{"zipalign", 19, 23}, {"zipalign", 1, 24}, {"apksigner sign", 1, 24}};
+    setenv("TESSOR_RECORD_TORN", "1", 1);
+    for (const auto& c : cases) {
+        for (bool previous : {true, false}) {
+            SCOPED_TRACE(std::string(c.fail) + (previous ? ", a previous APK" : ", no previous APK"));
+            setenv("TESSOR_RECORD_FAIL", c.fail, 1);
+            unlink((farm_.root + "/out/示例.apk").c_str());
+            if (previous) CToolFarm::Write(farm_.root + "/out/示例.apk", "previous");
+            CMemBuffer log;
+            EXPECT_EQ(BuildApk(toolchain_, Params(1, c.min_level, c.target_level), &log, nullptr, false, nullptr), 0);
+            EXPECT_NE(U8(log.GetText()).find("write failed: No space left on device"), std::string::npos)
+                << U8(log.GetText());
+            if (previous) {
+                EXPECT_EQ(CToolFarm::Read(farm_.root + "/out/示例.apk"), "previous");
+                EXPECT_EQ(OutputFolder(), std::vector<std::string>{"示例.apk"});
+            } else {
+                EXPECT_TRUE(OutputFolder().empty());
+            }
+            TakeRecord();
+        }
+    }
+    unsetenv("TESSOR_RECORD_TORN");
+    unsetenv("TESSOR_RECORD_FAIL");
+    // without a fault the APK takes the place of the previous one
+    ASSERT_EQ(BuildApk(toolchain_, Params(1), nullptr, nullptr, false, nullptr), 1);
+    EXPECT_EQ(CToolFarm::Read(farm_.root + "/out/示例.apk"), "x");
+    EXPECT_EQ(OutputFolder(), std::vector<std::string>{"示例.apk"});
+}
+
+TEST_F(ApkPipelineTest, ApkSignerFailuresLeaveThePreviousApk) {
     const struct {
         const char* fail;  // TESSOR_RECORD_FAIL
         std::string log;   // its start
@@ -331,7 +380,8 @@ TEST_F(ApkPipelineTest, ApkSignerFailuresLeaveNoApk) {
         CMemBuffer log;
         EXPECT_EQ(BuildApk(toolchain_, Params(1, 1, 24), &log, nullptr, false, nullptr), 0) << c.fail;
         EXPECT_EQ(U8(log.GetText()).substr(0, c.log.size()), c.log) << U8(log.GetText());
-        EXPECT_NE(access((farm_.root + "/out/示例.apk").c_str(), F_OK), 0) << c.fail;
+        EXPECT_EQ(CToolFarm::Read(farm_.root + "/out/示例.apk"), "stale") << c.fail;
+        EXPECT_EQ(OutputFolder(), std::vector<std::string>{"示例.apk"}) << c.fail;
         std::string record = TakeRecord();
         size_t last = record.rfind(std::string("\n") + c.last);
         ASSERT_NE(last, std::string::npos) << record;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -373,6 +376,48 @@ TEST_F(ConsoleRunnerTest, StartProgramDoesNotWait) {
     for (int i = 0; i < 1000 && stat(marker.c_str(), &st) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(stat(marker.c_str(), &st), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A tool outlives no IDE: when the process that started it dies without a
+// chance to stop it (kill -9), the tool is killed too.
+TEST_F(ConsoleRunnerTest, AToolEndsWhenTheProcessThatStartedItDies) {
+    // orphans come to this process, which can then wait for them
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string pid_file = scratch_ + "/tool.pid";
+    const u16string cmd = Tool({u"wait", U16(pid_file)});
+    const pid_t ide = fork();
+    if (ide == 0) {
+        int32_t code = 0;
+        gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, nullptr, nullptr, false, &code, nullptr);
+        _exit(0);
+    }
+    ASSERT_GT(ide, 0);
+    long tool = 0;
+    for (int i = 0; i < 2000 && tool == 0; ++i) {
+        std::ifstream in(pid_file);
+        if (!(in >> tool)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(tool, 0) << "the tool did not start";
+    ASSERT_EQ(kill(ide, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(ide, &status, 0), ide);
+    // the tool is this process's child now; it must end without being asked
+    bool ended = false;
+    for (int i = 0; i < 2000 && !ended; ++i) {
+        ended = waitpid(pid_t(tool), &status, WNOHANG) == pid_t(tool);
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(pid_t(tool), SIGKILL);
+        waitpid(pid_t(tool), &status, 0);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_TRUE(ended) << "the tool outlived the process that started it";
+    EXPECT_TRUE(WIFSIGNALED(status));
 }
 
 }  // namespace

@@ -72,6 +72,35 @@ TEST(PathText, CombineFoldsDotsAndRefusesToClimbAboveTheRoot) {
     }
 }
 
+// A native base keeps its '\\' as a character of a name; a stored relative
+// path has '\\' for a separator, a native one does not.
+TEST(PathText, CombineNativeKeepsABackslashOfAName) {
+    const struct {
+        const char16_t *base, *rel;
+        bool stored;
+        const char16_t* expected;  // null: refused
+    } cases[] = {
+        {u"/w/X\\Y/sln", u"App\\App.qprj", true, u"/w/X\\Y/sln/App/App.qprj"},
+        {u"/w/X\\Y/sln/", u"..\\Lib\\", true, u"/w/X\\Y/Lib/"},
+        {u"/w/X\\Y/sln", u"a\\b.q", false, u"/w/X\\Y/sln/a\\b.q"},
+        {u"/w/X\\Y", u"../../../x", false, nullptr},
+        {u"/w/X\\Y", u"\\abs\\x", true, u"/abs/x"},
+        {u"/w/X\\Y", u"/abs/./x", false, u"/abs/x"},
+        {u"/w/X\\Y", u"\\abs", false, u"/w/X\\Y/\\abs"},
+        {u"/w", u"C:\\x", true, u"C:\\x"},
+        {u"/w", u"", true, u"/w"},
+    };
+    for (const auto& c : cases) {
+        CMemBuffer buf;
+        const char16_t* r = gCombineNativePath(c.base, c.rel, c.stored, buf);
+        if (c.expected) {
+            EXPECT_EQ(u16string(r ? r : u"(null)"), c.expected) << U8(c.base) << " + " << U8(c.rel);
+        } else {
+            EXPECT_EQ(r, nullptr) << U8(c.base) << " + " << U8(c.rel);
+        }
+    }
+}
+
 TEST(PathText, RelativePaths) {
     const struct {
         const char16_t *path, *base, *expected;

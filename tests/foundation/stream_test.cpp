@@ -262,11 +262,15 @@ TEST_F(DiskFileTest, OpenModesAndPaths) {
     w.WriteInt32(77);
     ASSERT_TRUE(w.Close());
 
+    // '\\' is a character of a name, as Linux has it: the path with '\\'
+    // for its separators names no file here
     std::u16string back = fwd;
     for (auto& c : back)
         if (c == u'/') c = u'\\';
+    CDiskFile missing;
+    EXPECT_FALSE(missing.Open(back.c_str(), FILE_OPEN_READ));
     CDiskFile g;
-    ASSERT_TRUE(g.Open(back.c_str(), FILE_OPEN_READ));
+    ASSERT_TRUE(g.Open(fwd.c_str(), FILE_OPEN_READ));
     EXPECT_TRUE(g.IsKindOf(CBaseFile::ClassName()));
     EXPECT_TRUE(g.IsKindOf(gMakeHashedName("CDiskFile")));
     EXPECT_EQ(g.GetSize(), 6004);

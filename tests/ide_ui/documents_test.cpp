@@ -189,21 +189,56 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseModifiedTest,
                                          CloseCase{"yes", {MESSAGE_BOX_YES}, true, true}),
                          [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
-TEST_F(DocumentTest, ReadOnlyTargetAsksWhetherToCloseWithoutSaving) {
+// After a failed save the question is whether to keep the work: Yes keeps
+// the document open with its changes, No closes it without them.
+TEST_F(DocumentTest, AFailedSaveAsksWhetherToKeepTheWork) {
+    struct KeepCase {
+        const char* name;
+        int answer;
+        bool kept;
+    };
     Start(true);
-    CTessorDoc* doc = Open("r.udoc");
+    int open = 0;
+    for (const KeepCase& c : {KeepCase{"yes keeps", MESSAGE_BOX_YES, true}, KeepCase{"no closes", MESSAGE_BOX_NO, false}}) {
+        SCOPED_TRACE(c.name);
+        CTessorDoc* doc = Open(std::string(c.name) + ".udoc");
+        ASSERT_NE(doc, nullptr);
+        ++open;
+        std::u16string path = doc->GetPath();
+        chmod(gUtf16ToUtf8(path).c_str(), 0444);
+        probe_->SetDocumentsModified(true);
+        boxes_.boxes.clear();
+        boxes_.answers = {MESSAGE_BOX_YES, MESSAGE_BOX_OK, c.answer};
+        EXPECT_EQ(doc->CloseWithSavePrompt(false), !c.kept);
+        ASSERT_EQ(boxes_.boxes.size(), 3u);
+        EXPECT_EQ(boxes_.boxes[1].text,
+                  u"欲保存到的文件\"" + path + u"\"为只读状态,请取消该文件的只读状态或者保存到另外的文件.");
+        EXPECT_EQ(boxes_.boxes[2].text,
+                  u"当前文档文件\"" + path + u"\"保存失败,请问是否保留所作的修改(不关闭该文档文件)?");
+        EXPECT_EQ(boxes_.boxes[2].buttons, MessageBoxButtons::YesNo);
+        if (!c.kept) --open;
+        EXPECT_EQ(frame_->Documents().GetDocumentCount(), open);
+        if (c.kept) EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(ReadFile(path), "text");
+        chmod(gUtf16ToUtf8(path).c_str(), 0644);
+    }
+}
+
+// A failed save says why, in the system's words.
+TEST_F(DocumentTest, AFailedSaveGivesTheSystemsReason) {
+    Start(true);
+    CTessorDoc* doc = Open("gone.udoc");
     ASSERT_NE(doc, nullptr);
     std::u16string path = doc->GetPath();
-    chmod(gUtf16ToUtf8(path).c_str(), 0444);
+    // a folder now stands where the file was
+    ASSERT_EQ(unlink(gUtf16ToUtf8(path).c_str()), 0);
+    ASSERT_EQ(mkdir(gUtf16ToUtf8(path).c_str(), 0755), 0);
     probe_->SetDocumentsModified(true);
-    boxes_.answers = {MESSAGE_BOX_YES, MESSAGE_BOX_OK, MESSAGE_BOX_NO};
-    EXPECT_FALSE(doc->CloseWithSavePrompt(false));
-    ASSERT_EQ(boxes_.boxes.size(), 3u);
-    EXPECT_EQ(boxes_.boxes[1].text,
-              u"欲保存到的文件\"" + path + u"\"为只读状态,请取消该文件的只读状态或者保存到另外的文件.");
-    EXPECT_EQ(boxes_.boxes[2].text, u"当前文档文件\"" + path + u"\"保存失败,请问是否不保存该文档文件?");
-    EXPECT_EQ(frame_->Documents().GetDocumentCount(), 1);
-    chmod(gUtf16ToUtf8(path).c_str(), 0644);
+    boxes_.boxes.clear();
+    ASSERT_TRUE(frame_->ExecuteCommand(57603));
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].text, u"保存文档文件\"" + path + u"\"失败: Is a directory");
+    EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(DocumentTest, UnclaimedFilesGoToTheDesktopOnlyFromTheOpenDialog) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -447,6 +448,154 @@ TEST(SaveFaults, SavesLeaveTheUmaskOfOtherThreadsAlone) {
     EXPECT_GT(made.load(), 0);
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(ModeOf(dir.Path("saved0.qobj")), 0644u);
+}
+
+}  // namespace
+
+namespace {
+
+// A save through a symbolic link (to a file, to a file not made yet, through
+// a chain of links, a relative one) replaces the file the link names: the
+// link stays a link and the file gets the new bytes.
+TEST(SaveFaults, ASaveThroughALinkWritesTheFileItNames) {
+    struct LinkCase {
+        const char* name;
+        std::string link_text;  // what the link holds
+        std::string target;     // the file that gets the bytes, relative to the folder
+        bool target_exists;
+    };
+    const LinkCase cases[] = {
+        {"absolute", "", "real/doc.qpg", true},
+        {"relative", "real/doc.qpg", "real/doc.qpg", true},
+        {"to a file not made yet", "real/new.qpg", "real/new.qpg", false},
+        {"through a second link", "chain", "real/doc.qpg", true},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        std::filesystem::create_directory(dir.Path("real"));
+        if (c.target_exists) std::ofstream(dir.Path(c.target), std::ios::binary) << "old";
+        const std::string text = c.link_text.empty() ? dir.Path(c.target) : c.link_text;
+        ASSERT_EQ(symlink(text.c_str(), dir.Path("doc.qpg").c_str()), 0);
+        if (c.link_text == "chain") {
+            ASSERT_EQ(unlink(dir.Path("doc.qpg").c_str()), 0);
+            ASSERT_EQ(symlink("real/doc.qpg", dir.Path("chain").c_str()), 0);
+            ASSERT_EQ(symlink("chain", dir.Path("doc.qpg").c_str()), 0);
+        }
+        ASSERT_TRUE(gWriteFileAtomic(dir.Path("doc.qpg"), "new", 3));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("doc.qpg")));
+        EXPECT_EQ(ReadBytes(dir.Path(c.target)), "new");
+        EXPECT_EQ(ReadBytes(dir.Path("doc.qpg")), "new");
+        // the temporary file was beside the target and is gone
+        EXPECT_EQ(FolderEntries(dir.Path("real")), std::vector<std::string>{std::filesystem::path(c.target).filename()});
+    }
+}
+
+// A program document and a solution opened through a link are saved into
+// the file the link names.
+TEST(SaveFaults, ALinkedDocumentAndSolutionKeepTheirLinks) {
+    CTempDir dir;
+    std::filesystem::create_directory(dir.Path("real"));
+    ASSERT_TRUE(SaveProgramDocument(dir.UPath("real/doc.qpg").c_str(), 0));
+    ASSERT_EQ(symlink("real/doc.qpg", dir.Path("doc.qpg").c_str()), 0);
+    const std::string before = ReadBytes(dir.Path("real/doc.qpg"));
+    ASSERT_TRUE(SaveProgramDocument(dir.UPath("doc.qpg").c_str(), 1));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("doc.qpg")));
+    EXPECT_NE(ReadBytes(dir.Path("real/doc.qpg")), before);
+
+    std::ofstream(dir.Path("real/S.qsln"), std::ios::binary) << "old";
+    ASSERT_EQ(symlink(dir.Path("real/S.qsln").c_str(), dir.Path("S.qsln").c_str()), 0);
+    CFakeSolutionHost host(dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    solution.SetPath(dir.UPath("S.qsln"));
+    solution.SetName(u"Linked");
+    ASSERT_TRUE(solution.Save(nullptr, error));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("S.qsln")));
+    EXPECT_NE(StoredText(dir.Path("real/S.qsln")).find("Linked"), std::string::npos);
+}
+
+// A name as long as a name may be (here 251 and 255 bytes) can be saved: the
+// temporary file's name is short whatever the file's is.
+TEST(SaveFaults, ALongNameCanBeSaved) {
+    for (size_t length : {size_t(249), size_t(251), size_t(255)}) {
+        SCOPED_TRACE(length);
+        CTempDir dir;
+        // three bytes a character, then ASCII to the length, ".qpg" at the end
+        std::string name;
+        while (name.size() + 3 + 4 <= length) name += "文";
+        name += std::string(length - 4 - name.size(), 'a') + ".qpg";
+        ASSERT_EQ(name.size(), length);
+        ASSERT_TRUE(SaveProgramDocument(dir.UPath(name).c_str(), 0));
+        ASSERT_TRUE(SaveProgramDocument(dir.UPath(name).c_str(), 1));
+        CAtomicFileSeries series;
+        ASSERT_TRUE(series.Write(dir.Path(name), "series", 6));
+        EXPECT_EQ(ReadBytes(dir.Path(name)), "series");
+    }
+}
+
+// The temporary files have a form of their own; what a process that ended
+// left is removed, what a running one (this one) writes stays, and so does
+// every other file.
+TEST(SaveFaults, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
+    CTempDir dir;
+    // a process that has ended: a child that was waited for
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(ended, &status, 0), ended);
+    const std::string stale = ".tessor-save-" + std::to_string(ended) + "-Ab3xYz";
+    const std::string mine = ".tessor-save-" + std::to_string(getpid()) + "-Ab3xYz";
+    const std::vector<std::string> others = {"doc.qpg", ".tessor-save-" + std::to_string(ended) + "-Ab3x",
+                                             ".tessor-save-x-Ab3xYz", "tessor-save-" + std::to_string(ended) + "-Ab3xYz"};
+    for (const std::string& name : others) std::ofstream(dir.Path(name)) << "keep";
+    std::ofstream(dir.Path(stale)) << "megabytes";
+    std::ofstream(dir.Path(mine)) << "being written";
+    pid_t pid = 0;
+    EXPECT_TRUE(gIsTempFileName(stale.c_str(), &pid));
+    EXPECT_EQ(pid, ended);
+    EXPECT_EQ(gRemoveStaleTempFiles(dir.Path()), 1);
+    std::vector<std::string> expected = others;
+    expected.push_back(mine);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(dir.Path()), expected);
+    // a save's temporary file has that form
+    std::string tmp;
+    ASSERT_TRUE(gMakeTempFileBeside(dir.Path("doc.qpg"), tmp));
+    EXPECT_TRUE(gIsTempFileName(std::filesystem::path(tmp).filename().c_str(), &pid));
+    EXPECT_EQ(pid, getpid());
+    EXPECT_EQ(std::filesystem::path(tmp).parent_path(), std::filesystem::path(dir.Path("doc.qpg")).parent_path());
+}
+
+// A failed save leaves its reason, the system's, for the message.
+TEST(SaveFaults, AFailedSaveTellsTheSystemsReason) {
+    CTempDir dir;
+    gClearLastSaveError();
+    // no such folder
+    EXPECT_FALSE(gWriteFileAtomic(dir.Path("missing/doc.qpg"), "x", 1));
+    EXPECT_EQ(gLastSaveError(), ENOENT);
+    EXPECT_EQ(gSystemErrorText(ENOENT), u"No such file or directory");
+    {
+        FaultGuard fault(AtomicWriteFault::kShortWrite);  // as on a full disk
+        EXPECT_FALSE(gWriteFileAtomic(dir.Path("doc.qpg"), "xy", 2));
+    }
+    EXPECT_EQ(gLastSaveError(), ENOSPC);
+    gClearLastSaveError();
+    EXPECT_TRUE(gWriteFileAtomic(dir.Path("doc.qpg"), "x", 1));
+    EXPECT_EQ(gLastSaveError(), 0);
+    // a solution's message names the file and the reason
+    CFakeSolutionHost host(dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    solution.SetPath(dir.UPath("S.qsln"));
+    solution.SetName(u"S");
+    {
+        FaultGuard fault(AtomicWriteFault::kShortWrite);
+        EXPECT_FALSE(solution.Save(nullptr, error));
+    }
+    EXPECT_NE(std::u16string(error.GetText() ? error.GetText() : u"").find(dir.UPath("S.qsln") + u": No space left on device"),
+              std::u16string::npos);
 }
 
 }  // namespace

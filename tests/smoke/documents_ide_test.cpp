@@ -8,6 +8,7 @@
 // list outlives the IDE.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -728,6 +729,98 @@ TEST_F(DocumentsIdeTest, TheRecentSolutionListSurvivesARestart) {
     EXPECT_TRUE(frame_->Solution().IsOpen());
     EXPECT_EQ(U8(frame_->Solution().GetPath()), solution_file);
     for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+}
+
+}  // namespace
+
+namespace {
+
+// Files as Linux has them, through the real IDE: a '\' in a folder's name
+// is part of the name (the solution under "X\Y" opens and saves there, not
+// under "X/Y"), a document opened through a link is saved into the file the
+// link names, and an unchanged read-only solution saves (as a build saves it
+// first) without a word.
+TEST_F(DocumentsIdeTest, FilesAreSavedWhereLinuxHasThem) {
+    // two copies of the sample, in "X\Y" and in "X/Y"
+    const std::string sample = CopySample();
+    const std::string folder = std::filesystem::path(sample).parent_path().string();
+    for (const std::string top : {"/X\\Y", "/X/Y"}) {
+        std::filesystem::create_directories(root_ + top);
+        std::filesystem::copy(folder, root_ + top + "/示例", std::filesystem::copy_options::recursive);
+    }
+    const std::string document = "/示例/" + U8(kSampleDocumentFile);
+    const std::string other_before = ReadFileBytes(root_ + "/X/Y" + document);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+    StartIde({"X\\Y/示例/" + U8(kSampleSolutionFile)});
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(frame_->Solution().GetPath(), U16(root_ + "/X\\Y/示例/") + kSampleSolutionFile);
+    const std::u16string path = U16(root_ + "/X\\Y" + document);
+    ASSERT_NE(frame_->Solution().FindDocFile(path), nullptr);
+    CTessorDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    Edit(doc);
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(StoredComment(path), u"改过的注释");
+    EXPECT_EQ(ReadFileBytes(root_ + "/X/Y" + document), other_before);
+    ASSERT_TRUE(doc->CloseWithSavePrompt(false));
+    Settle();
+
+    // a document reached through a link
+    const std::string target = root_ + "/X\\Y" + document;
+    const std::string link = root_ + "/链接.q";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    CTessorDoc* linked = Open(U16(link));
+    ASSERT_NE(linked, nullptr);
+    Edit(linked);
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(linked->IsModified());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(StoredComment(U16(target)), u"改过的注释");
+
+    // the solution file read-only and unchanged: saving all writes nothing and says nothing
+    const std::string solution_file = root_ + "/X\\Y/示例/" + U8(kSampleSolutionFile);
+    ASSERT_TRUE(frame_->Opener().SaveAll());
+    struct stat before {};
+    ASSERT_EQ(stat(solution_file.c_str(), &before), 0);
+    ASSERT_EQ(chmod(solution_file.c_str(), 0444), 0);
+    ui_.boxes.clear();
+    EXPECT_TRUE(frame_->Opener().SaveAll());
+    struct stat after {};
+    ASSERT_EQ(stat(solution_file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+    chmod(solution_file.c_str(), 0644);
+}
+
+}  // namespace
+
+namespace {
+
+// Closing a changed solution whose file cannot be written: the failure, then
+// the question whether to keep the work; Yes keeps the solution open, No
+// closes it without the change.
+TEST_F(DocumentsIdeTest, AFailedSolutionSaveOnCloseAsksWhetherToKeepTheWork) {
+    const std::string solution_file = CopySample();
+    const std::string before = ReadFileBytes(solution_file);
+    StartIde({solution_file});
+    ASSERT_EQ(chmod(solution_file.c_str(), 0444), 0);
+    const std::u16string name = u"改过的方案";
+    for (int answer : {MESSAGE_BOX_YES, MESSAGE_BOX_NO}) {
+        SCOPED_TRACE(answer == MESSAGE_BOX_YES ? "yes" : "no");
+        frame_->Solution().SetName(name);
+        frame_->Solution().SetModified(true);
+        ui_.boxes.clear();
+        ui_.answers = {MESSAGE_BOX_YES, MESSAGE_BOX_OK, answer};
+        EXPECT_EQ(frame_->Opener().CloseSolution(), answer == MESSAGE_BOX_NO);
+        ASSERT_EQ(ui_.boxes.size(), 3u);
+        EXPECT_EQ(ui_.boxes[2].text, u"当前解决方案\"" + name + u"\"保存失败,请问是否保留所作的修改(不关闭该解决方案)?");
+        EXPECT_EQ(frame_->Solution().IsOpen(), answer == MESSAGE_BOX_YES);
+        EXPECT_EQ(ReadFileBytes(solution_file), before);
+    }
+    chmod(solution_file.c_str(), 0644);
 }
 
 }  // namespace

@@ -330,4 +330,43 @@ TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEdit
     unsetenv("TESSOR_RECORD_FILE");
 }
 
+// F7 on a solution whose file is read-only: the unchanged file is not
+// written and the build goes on. The alignment step runs out of space after
+// writing part of the APK: the build fails, the output shows what the tool
+// said, and the linker output holds no APK, whole or in part; the next F7
+// builds it.
+TEST_F(StatementLineIdeTest, F7OnAReadOnlySolutionBuildsAndATornApkIsNeverLeft) {
+    CFakeUiServices ui;
+    CToolFarm tools;
+    setenv("TESSOR_RECORD_FILE", tools.record.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(Open(""));
+    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(tools.jdk)));
+    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(tools.sdk)));
+    const std::string solution_file = root_ + "/示例/" + U8(kSampleSolutionFile);
+    const std::string solution_bytes = CToolFarm::Read(solution_file);
+    ASSERT_EQ(chmod(solution_file.c_str(), 0444), 0);
+
+    setenv("TESSOR_RECORD_FAIL", "zipalign", 1);
+    setenv("TESSOR_RECORD_TORN", "1", 1);
+    keyboard_->Key(Qt::Key_F7);
+    unsetenv("TESSOR_RECORD_FAIL");
+    unsetenv("TESSOR_RECORD_TORN");
+    const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
+    const std::string text = Joined(lines);
+    EXPECT_NE(text.find("write failed: No space left on device"), std::string::npos) << text;
+    EXPECT_TRUE(BuiltApk(lines).empty()) << text;
+    const std::filesystem::path linker = root_ + "/示例/_int/你好安卓/release/linker";
+    ASSERT_TRUE(std::filesystem::is_directory(linker)) << text;
+    for (const auto& entry : std::filesystem::directory_iterator(linker))
+        EXPECT_TRUE(entry.is_directory()) << "left in the linker output: " << entry.path();
+
+    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
+    ASSERT_FALSE(apk.empty());
+    EXPECT_EQ(std::filesystem::path(U8(apk)).parent_path(), linker);
+    EXPECT_EQ(CToolFarm::Read(solution_file), solution_bytes);
+    chmod(solution_file.c_str(), 0644);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    unsetenv("TESSOR_RECORD_FILE");
+}
+
 }  // namespace

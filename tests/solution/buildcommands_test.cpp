@@ -115,6 +115,7 @@ public:
     void ShowOutputPage(int page) override { events.push_back("show " + std::to_string(page)); }
     bool SaveAllBeforeBuild(CQProject*) override {
         ++saves;
+        if (!save_ok) errno = save_error;  // as the IDE's save leaves it
         return save_ok;
     }
     bool GetNameConfuse() override { return true; }
@@ -128,6 +129,7 @@ public:
     std::vector<std::string> events;
     int saves = 0;
     bool save_ok = true;
+    int save_error = 0;
 };
 
 // sln/S.qsln with projects A, B and C (build orders 1..3; B depends on C
@@ -283,10 +285,29 @@ TEST(BuildCommands, PreparationFailuresAreReported) {
     EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
     EXPECT_EQ(w.Page(0).back(), "错误: 获取项目\"A\"的项目插件数据文件目录失败");
 
+    // A failed save ends the build with an error that gives the reason.
     w.host.save_ok = false;
+    for (int reason : {ENOSPC, 0}) {
+        w.host.save_error = reason;
+        w.host.sink.lines.clear();
+        w.host.output.ResetCounters();
+        EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+        EXPECT_EQ(w.Page(0), std::vector<std::string>{std::string("错误: 保存文件失败,项目\"A\"的编译已停止") +
+                                                      (reason ? ": No space left on device" : "")});
+        EXPECT_EQ(w.host.output.GetErrorCount(), 1);
+    }
+    w.host.save_ok = true;
+
+    // A working folder that cannot be removed: the system's reason, not
+    // "in use".
+    w.host.module_folder = w.dir.UPath("program/plugins/");
+    w.host.supporter.compiler = &w.plugin;
+    const std::string linker = w.dir.Path("sln/_int/A/release/linker");
+    std::filesystem::remove_all(linker);
+    Touch(linker);
     w.host.sink.lines.clear();
     EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
-    EXPECT_TRUE(w.Page(0).empty());  // the save reported its own failure
+    EXPECT_EQ(w.Page(0).back(), "错误: 删除编译项目\"A\"时的数据目录\"" + linker + "/\"失败: Not a directory");
 }
 
 TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
@@ -329,6 +350,7 @@ TEST(BuildCommands, OwnWorkFolderRule) {
         bool own;
     } cases[] = {
         {dir.UPath("sln/_int/A/release/linker/"), true},
+        {dir.UPath("sln/_int/A\\B/release/"), true},  // '\' is a character of a name
         {dir.UPath("sln/_int/"), true},
         {dir.UPath("sln/"), false},                     // the solution folder itself
         {dir.UPath("other/"), false},                   // not below it

@@ -2,13 +2,19 @@
 // back, and the files the readers refuse.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "foundation/textproptable.h"
 #include "foundation/textutil.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/solutionpaths.h"
 #include "solutiontest.h"
 
 using namespace solution_test;
@@ -497,4 +503,99 @@ TEST(SolutionFile, CountsAboveTheLimitsFailTheLoad) {
         CMemBuffer error;
         EXPECT_EQ(filter.Load(u"", table, &solution, u"", error), c.loads) << c.rows;
     }
+}
+
+// A read-only solution that is saved unchanged (as a build saves it first)
+// is left alone and the save succeeds; a change to it is refused with the
+// read-only message, and the file keeps its bytes.
+TEST(SolutionFile, AnUnchangedReadOnlySolutionSavesWithoutWriting) {
+    GoldenSolution g;
+    g.Build();
+    const std::string path = g.dir.Path("sln/Demo.qsln");
+    const std::string before = ReadBytes(path);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    CMemBuffer error;
+    EXPECT_TRUE(g.solution.Save(nullptr, error)) << N(error.GetText());
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, st.st_ino);  // not replaced
+    EXPECT_EQ(ReadBytes(path), before);
+
+    g.solution.SetName(u"Changed");
+    EXPECT_FALSE(g.solution.Save(nullptr, error));
+    EXPECT_NE(N(error.GetText()).find("为只读状态"), std::string::npos);
+    EXPECT_EQ(ReadBytes(path), before);
+    chmod(path.c_str(), 0644);
+}
+
+// Opening a solution removes what saves that a crash cut short left beside
+// the solution, its projects and its documents; other files stay.
+TEST(SolutionFile, OpeningASolutionRemovesStaleTemporaryFiles) {
+    GoldenSolution g;
+    g.Build();
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(ended, &status, 0), ended);
+    const std::string stale = ".tessor-save-" + std::to_string(ended) + "-Qw12Er";
+    const std::vector<std::string> folders = {"sln/", "sln/App/", "sln/Lib/", "sln/App/ui/", "program/lib/",
+                                              "sln/_int/App/_int/release/src/", "sln/_int/App/release/linker/"};
+    for (const std::string& folder : folders) {
+        std::filesystem::create_directories(g.dir.Path(folder));
+        Touch(g.dir.Path(folder + stale), std::string(1 << 20, 'x'));
+        Touch(g.dir.Path(folder + "keep.txt"));
+    }
+    CFakeSolutionHost host(g.dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    ASSERT_TRUE(solution.ReadSolutionFile(g.dir.UPath("sln/Demo.qsln"), nullptr, error)) << N(error.GetText());
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        EXPECT_FALSE(std::filesystem::exists(g.dir.Path(folder + stale)));
+        EXPECT_TRUE(std::filesystem::exists(g.dir.Path(folder + "keep.txt")));
+    }
+}
+
+// A backslash in a folder's name is a character of the name: with folders
+// "X\Y" and "X/Y" each holding a copy of a solution, the path "X\Y/..."
+// (also relative to the current folder) opens X\Y's solution and its
+// documents, and what is saved goes there; the stored paths inside the
+// files still have '\' for their separators.
+TEST(SolutionFile, ABackslashInAFolderNameIsKept) {
+    CTempDir dir;
+    for (const std::string top : {"X\\Y/", "X/Y/"}) {
+        WriteBytes(dir.Path(top + "sln/Demo.qsln"), Golden("Demo.qsln"));
+        WriteBytes(dir.Path(top + "sln/App/App.qprj"), Golden("App.qprj"));
+        WriteBytes(dir.Path(top + "sln/Lib/Lib.qprj"), Golden("Lib.qprj"));
+    }
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    CFakeSolutionHost host(dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    const bool read = solution.ReadSolutionFile(u"X\\Y/sln/Demo.qsln", nullptr, error);
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(read) << N(error.GetText());
+    EXPECT_EQ(solution.GetPath(), dir.UPath("X\\Y/sln/Demo.qsln"));
+    CQProject* app = solution.FindProjectByName(u"App");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->GetProjectFile(), dir.UPath("X\\Y/sln/App/App.qprj"));
+    ASSERT_GE(app->GetDocFileCount(), 2);
+    EXPECT_EQ(app->GetDocFile(1)->GetPath(), dir.UPath("X\\Y/sln/App/a.QPG"));
+    EXPECT_EQ(app->GetDocFile(2)->GetPath(), dir.UPath("X\\Y/sln/App/res/b.qpg"));
+    EXPECT_EQ(gMakeAbsoluteStoredPath(u"..\\Lib\\Lib.qprj", dir.UPath("X\\Y/sln/App/").c_str()),
+              dir.UPath("X\\Y/sln/Lib/Lib.qprj"));
+
+    // a save goes into X\Y and leaves X/Y as it was
+    const std::string other_before = ReadBytes(dir.Path("X/Y/sln/Demo.qsln"));
+    solution.SetName(u"Changed");
+    ASSERT_TRUE(solution.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_NE(StoredText(dir.Path("X\\Y/sln/Demo.qsln")).find("Changed"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dir.Path("X/Y/sln/Demo.qsln")), other_before);
+    EXPECT_NE(StoredText(dir.Path("X\\Y/sln/Demo.qsln")).find("App\\\\App.qprj"), std::string::npos)
+        << StoredText(dir.Path("X\\Y/sln/Demo.qsln"));
 }

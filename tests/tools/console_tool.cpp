@@ -12,6 +12,7 @@
 //                   forever (so does the grandchild)
 //   kill            ends itself with SIGKILL
 //   touch FILE      creates FILE
+//   wait FILE       writes its process id to FILE, then waits forever
 //   env NAME...     writes NAME=value, or NAME unset, for each name
 //   ticks N MS      writes "tick I" lines, one every MS milliseconds
 #include <dirent.h>
@@ -96,6 +97,15 @@ int main(int argc, char** argv) {
             for (;;) pause();
         }
         WriteAll(1, "child " + std::to_string(getpid()) + "\ngrandchild " + std::to_string(child) + "\n");
+        for (;;) pause();
+    }
+    if (mode == "wait" && argc > 2) {
+        const std::string temp = std::string(argv[2]) + ".part";
+        FILE* f = std::fopen(temp.c_str(), "w");
+        if (!f) return 1;
+        std::fprintf(f, "%d\n", int(getpid()));
+        std::fclose(f);
+        if (std::rename(temp.c_str(), argv[2]) != 0) return 1;
         for (;;) pause();
     }
     if (mode == "touch" && argc > 2) {

@@ -14,7 +14,9 @@
 // TESSOR_RECORD_TWO_R makes aapt write a second R.java.
 // TESSOR_RECORD_FAIL=NAME makes the tool of that name print an error and
 // exit with 1; "NAME WORD" does so only when WORD is its first argument
-// (e.g. "apksigner verify").
+// (e.g. "apksigner verify"). With TESSOR_RECORD_TORN set as well, the
+// failing tool first writes the start of its output files, as a tool that
+// runs out of disk space does, and says why on its standard output.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,25 @@ void Touch(const std::string& path, const char* text = "x") {
         std::fputs(text, f);
         std::fclose(f);
     }
+}
+
+// Writes the files the tool of that name writes, each holding `text`.
+void WriteOutputs(const std::string& name, int argc, char** argv, const char* text) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        std::string next = i + 1 < argc ? argv[i + 1] : "";
+        if (name == "aapt" && a == "-J") {
+            mkdir((next + "/com").c_str(), 0755);
+            mkdir((next + "/com/example").c_str(), 0755);
+            Touch(next + "/com/example/R.java", text);
+            if (std::getenv("TESSOR_RECORD_TWO_R")) Touch(next + "/R.java", text);
+        }
+        if ((name == "aapt" && a == "-F") || (name == "jarsigner" && a == "-signedjar")) Touch(next, text);
+        if (a.rfind("--output=", 0) == 0) Touch(a.substr(9), text);
+        if (a == "com.android.sdklib.build.ApkBuilderMain") Touch(next, text);
+        if (name == "apksigner" && a == "--out") Touch(next, text);
+    }
+    if (name == "zipalign" && argc > 1) Touch(argv[argc - 1], text);
 }
 }  // namespace
 
@@ -50,22 +71,12 @@ int main(int argc, char** argv) {
     const char* fail = std::getenv("TESSOR_RECORD_FAIL");
     if (fail && (name == fail || (argc > 1 && name + " " + argv[1] == fail))) {
         std::fputs("Main.java:3: error: failing as asked\n", stderr);
+        if (std::getenv("TESSOR_RECORD_TORN")) {
+            WriteOutputs(name, argc, argv, "torn");
+            std::fputs("write failed: No space left on device\n", stdout);  // as some tools say it
+        }
         return 1;
     }
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        std::string next = i + 1 < argc ? argv[i + 1] : "";
-        if (name == "aapt" && a == "-J") {
-            mkdir((next + "/com").c_str(), 0755);
-            mkdir((next + "/com/example").c_str(), 0755);
-            Touch(next + "/com/example/R.java");
-            if (std::getenv("TESSOR_RECORD_TWO_R")) Touch(next + "/R.java");
-        }
-        if ((name == "aapt" && a == "-F") || (name == "jarsigner" && a == "-signedjar")) Touch(next);
-        if (a.rfind("--output=", 0) == 0) Touch(a.substr(9));
-        if (a == "com.android.sdklib.build.ApkBuilderMain") Touch(next);
-        if (name == "apksigner" && a == "--out") Touch(next);
-    }
-    if (name == "zipalign" && argc > 1) Touch(argv[argc - 1]);
+    WriteOutputs(name, argc, argv, "x");
     return 0;
 }

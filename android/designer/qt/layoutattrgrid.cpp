@@ -366,7 +366,7 @@ void CLayoutAttrGrid::BrowseRowFile(QTreeWidgetItem* row) {
     CMemBuffer start;
     const char16_t* absolute = base_folder_.empty() || value.empty()
                                    ? value.c_str()
-                                   : gCombinePath(base_folder_.c_str(), value.c_str(), start);
+                                   : gCombineNativePath(base_folder_.c_str(), value.c_str(), true, start);
     const std::u16string from = absolute ? absolute : u"";
     const std::u16string picked = pick_file_(this, from.empty() ? base_folder_ : from);
     if (picked.empty() || gTextICmp(picked.c_str(), from.c_str()) == 0) return;

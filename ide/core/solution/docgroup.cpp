@@ -93,7 +93,7 @@ CQFilter* gAddDocGroup(CQFilter* target, const std::u16string& group_path, CMemB
         std::u16string value = table.GetValueAt(i);
         if (key == u"dependence") {
             for (const std::u16string& item : SplitList(value)) {
-                std::u16string dependency = gMakeAbsoluteSolutionPath(item.c_str(), folder.c_str());
+                std::u16string dependency = gMakeAbsoluteStoredPath(item.c_str(), folder.c_str());
                 if (!dependency.empty()) dependencies.insert(dependency);
             }
         } else if (key == u"file.filter") {
@@ -116,7 +116,7 @@ CQFilter* gAddDocGroup(CQFilter* target, const std::u16string& group_path, CMemB
                 }
             }
             pending.clear();
-            std::u16string file = gMakeAbsoluteSolutionPath(value.c_str(), folder.c_str());
+            std::u16string file = gMakeAbsoluteStoredPath(value.c_str(), folder.c_str());
             if (file.empty()) gAppendErrorLine(error, gFormatIdeMessage(153, value.c_str()));
             else AddGroupFile(into, file, error, index);
             added = true;

@@ -64,13 +64,13 @@ bool CQDocFile::Load(const std::u16string& prefix, const CTextPropertyTable& tab
         std::u16string rest = stored.substr(1);
         while (!rest.empty() && (rest[0] == u'\\' || rest[0] == u'/')) rest.erase(0, 1);
         if (program_folder.empty() || rest.empty()) return false;
-        path = gMakeAbsoluteSolutionPath(rest.c_str(), program_folder.c_str());
+        path = gMakeAbsoluteStoredPath(rest.c_str(), program_folder.c_str());
     } else if (gIsAbsoluteStoredPath(stored.c_str())) {
-        path = gMakeAbsoluteSolutionPath(stored.c_str());
+        path = gMakeAbsoluteStoredPath(stored.c_str());
     } else {
         CQProject* project = parent_ ? parent_->GetProject() : nullptr;
         if (!project || project->GetProjectFile().empty()) return false;
-        path = gMakeAbsoluteSolutionPath(stored.c_str(), project->GetProjectFolder().c_str());
+        path = gMakeAbsoluteStoredPath(stored.c_str(), project->GetProjectFolder().c_str());
     }
     if (path.empty()) return false;
     SetFileName(path);

@@ -8,6 +8,7 @@
 #include "ide/core/messagetable.h"
 #include "ide/core/solution/docgroup.h"
 #include "ide/core/solution/qdocfile.h"
+#include "platform/fileio.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
@@ -85,6 +86,10 @@ void gAppendErrorLine(CMemBuffer& error, const std::u16string& message) {
     if (message.empty()) return;
     if (!error.IsTextEmpty()) error.AppendText(u"\r\n");
     error.AppendText(message.c_str());
+}
+
+void gAppendSaveErrorReason(CMemBuffer& error, const std::u16string& path) {
+    if (const int reason = gLastSaveError()) gAppendErrorLine(error, path + u": " + gSystemErrorText(reason));
 }
 
 std::u16string gJoinKey(const std::u16string& prefix, const char16_t* key) {

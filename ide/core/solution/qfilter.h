@@ -26,6 +26,9 @@ class CUniqueStringArray;
 std::u16string gInvalidNameMessage(const std::u16string& name);
 // Appends a message to an error text, on a line of its own.
 void gAppendErrorLine(CMemBuffer& error, const std::u16string& message);
+// After a failed save of `path`: a line with the path and the system's
+// reason (gLastSaveError), when one is known.
+void gAppendSaveErrorReason(CMemBuffer& error, const std::u16string& path);
 // Why a solution, project or group file could not be read into the table
 // (unreadable, a syntax error or an over-long value, with its line).
 std::u16string gTableFileErrorMessage(const CTextPropertyTable& table, const std::u16string& path);

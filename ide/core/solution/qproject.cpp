@@ -83,7 +83,10 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
         gAppendErrorLine(error, gFormatIdeMessage(167, project_file_.c_str()));
         return false;
     }
-    return table.SaveToFile(project_file_.c_str());
+    gClearLastSaveError();
+    if (table.SaveToFile(project_file_.c_str())) return true;
+    gAppendSaveErrorReason(error, project_file_);
+    return false;
 }
 
 namespace {
@@ -172,7 +175,7 @@ bool CQProject::Load(const std::u16string& prefix, const CTextPropertyTable& tab
     if (solution) solution_ = solution;
     std::u16string stored = table.GetText(gJoinKey(prefix, u"project_file_name").c_str());
     std::u16string folder = !base_folder.empty() ? base_folder : solution ? solution->GetFolder() : std::u16string();
-    std::u16string path = stored.empty() ? std::u16string() : gMakeAbsoluteSolutionPath(stored.c_str(), folder.c_str());
+    std::u16string path = stored.empty() ? std::u16string() : gMakeAbsoluteStoredPath(stored.c_str(), folder.c_str());
     build_order_ = table.GetInt(gJoinKey(prefix, u"build_order").c_str(), 0);
     dependencies_ = SplitNames(table.GetText(gJoinKey(prefix, u"projects_dependent").c_str()));
     if (!path.empty() && !gPathExists(path.c_str())) {

@@ -1,11 +1,16 @@
 #include "ide/core/solution/qsolution.h"
 
+#include <set>
+#include <vector>
+
 #include "foundation/textproptable.h"
 #include "foundation/textutil.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
 #include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qproject.h"
 #include "ide/core/solution/solutionpaths.h"
+#include "platform/fileio.h"
 
 CQSolution::CQSolution(ISolutionHost* host)
     : host_(host), settings_(new CQSolutionSetting(this)), root_(nullptr, u"root") {
@@ -54,17 +59,23 @@ bool CQSolution::CreateNew(const std::u16string& name, const std::u16string& pat
 bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextPropertyTable* history, CMemBuffer& error) {
     std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
     if (full.empty()) return false;
-    if (gIsReadOnlyFile(full)) {
-        gAppendErrorLine(error, gFormatIdeMessage(167, full.c_str()));
-        return false;
-    }
     CUniqueTextPropertyTable table;
     table.SetInt64(u"doc_format_version", kDocFormatVersion);
     table.Add(u"name", name_.c_str());
     settings_->SaveToTable(u"property", table, true);
     if (history) table.GetStore()->AddAllWithPrefix(u"history", *history->GetStore());
     if (!root_.Save(u"root_filter", table, gFolderOfPath(full), error)) return false;
-    return table.SaveToFile(full.c_str());
+    // A solution file that already holds this is left alone (a read-only one
+    // too), so that a build's save of an unchanged solution writes nothing.
+    if (table.FileMatches(full.c_str())) return true;
+    if (gIsReadOnlyFile(full)) {
+        gAppendErrorLine(error, gFormatIdeMessage(167, full.c_str()));
+        return false;
+    }
+    gClearLastSaveError();
+    if (table.SaveToFile(full.c_str())) return true;
+    gAppendSaveErrorReason(error, full);
+    return false;
 }
 
 bool CQSolution::Save(const CTextPropertyTable* history, CMemBuffer& error) {
@@ -107,7 +118,28 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
         history->GetStore()->AddGroup(u"history", *table.GetStore());
     }
     modified_ = false;
+    RemoveStaleTempFiles();
     return true;
+}
+
+namespace {
+// How deep below the working folders' root stale temporary files are looked for.
+constexpr int kWorkFolderDepth = 32;
+}  // namespace
+
+void CQSolution::RemoveStaleTempFiles() const {
+    std::set<std::u16string> folders{gFolderOfPath(path_)};
+    std::vector<CQProject*> projects;
+    root_.CollectProjects(projects);
+    for (const CQProject* project : projects) folders.insert(gFolderOfPath(project->GetProjectFile()));
+    std::vector<CQDocFile*> docs;
+    root_.CollectDocFiles(docs);
+    for (const CQDocFile* doc : docs) folders.insert(gFolderOfPath(doc->GetPath()));
+    for (const std::u16string& folder : folders)
+        if (!folder.empty()) gRemoveStaleTempFiles(gNativePath(folder));
+    // the build's working folders: compile caches, records, the APK
+    const std::u16string work = GetIntermediateRoot();
+    if (!work.empty()) gRemoveStaleTempFiles(gNativePath(work), kWorkFolderDepth);
 }
 
 // ---------------------------------------------------------------------------

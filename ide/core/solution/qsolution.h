@@ -102,6 +102,10 @@ public:
 
 private:
     void ResolveActiveProject();
+    // Removes what saves that a crash or kill cut short left beside the
+    // solution's, its projects' and its documents' files and in the build's
+    // working folders (their process has ended).
+    void RemoveStaleTempFiles() const;
 
     ISolutionHost* host_;
     bool modified_ = false;

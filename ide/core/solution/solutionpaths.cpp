@@ -33,32 +33,34 @@ bool gIsAbsoluteStoredPath(const char16_t* path) {
 
 std::u16string gMakeAbsoluteSolutionPath(const char16_t* path, const char16_t* base) {
     if (!path || !path[0]) return u"";
-    std::u16string rel(path);
-    for (char16_t& c : rel)
-        if (c == u'\\') c = u'/';
+    std::u16string folder = path[0] == u'/' ? u"/" : base && base[0] ? std::u16string(base) : CurrentDirectory();
     CMemBuffer buf;
-    const char16_t* joined;
-    if (rel[0] == u'/') {
-        // Folded against the root so that its "." and ".." segments go too.
-        joined = gCombinePath(u"/", rel.c_str() + 1, buf);
-    } else if (gIsAbsoluteStoredPath(rel.c_str())) {
-        return rel;  // a drive path names nothing here; kept as written
-    } else {
-        std::u16string folder = base && base[0] ? std::u16string(base) : CurrentDirectory();
-        for (char16_t& c : folder)
-            if (c == u'\\') c = u'/';
-        joined = gCombinePath(folder.c_str(), rel.c_str(), buf);
-    }
+    const char16_t* joined = gCombineNativePath(folder.c_str(), path, false, buf);
     return joined ? std::u16string(joined) : std::u16string();
 }
 
+std::u16string gMakeAbsoluteStoredPath(const char16_t* stored, const char16_t* base) {
+    if (!stored || !stored[0]) return u"";
+    if (gIsAbsoluteStoredPath(stored) && !gIsPathSeparator(stored[0])) return stored;  // a drive path, as written
+    std::u16string folder = base && base[0] ? std::u16string(base) : CurrentDirectory();
+    CMemBuffer buf;
+    const char16_t* joined = gCombineNativePath(folder.c_str(), gNativeFromStoredPath(stored).c_str(), false, buf);
+    return joined ? std::u16string(joined) : std::u16string();
+}
+
+std::u16string gNativeFromStoredPath(std::u16string stored) {
+    for (char16_t& c : stored)
+        if (c == u'\\') c = u'/';
+    return stored;
+}
+
 std::u16string gFolderOfPath(const std::u16string& path) {
-    size_t i = path.find_last_of(u"/\\");
+    size_t i = path.rfind(u'/');
     return i == std::u16string::npos ? std::u16string() : path.substr(0, i + 1);
 }
 
 std::u16string gFileNameOfPath(const std::u16string& path) {
-    size_t i = path.find_last_of(u"/\\");
+    size_t i = path.rfind(u'/');
     return i == std::u16string::npos ? path : path.substr(i + 1);
 }
 
