@@ -643,7 +643,12 @@ CQDocFile* CFrameSolutionHost::RunNewDocFileDialog(CQFilter* filter) {
 CQProject* CFrameSolutionHost::RunNewProjectDialog(CQFilter* filter) {
     CNewProjectDialog dialog(frame_, filter, frame_);
     if (gRunModalDialog(dialog) != QDialog::Accepted) return nullptr;
-    return dialog.GetCreatedProject();
+    CQProject* project = dialog.GetCreatedProject();
+    // As with 文件 > 新建项目: the solution is written with its new project
+    // at once; a failed save has told the user, and the project stays in
+    // the tree with the solution marked changed.
+    if (project) frame_->Opener().SaveWorkspaceState(false);
+    return project;
 }
 
 bool CFrameSolutionHost::CloseFilterViews(CQFilter* filter) {

@@ -664,6 +664,34 @@ TEST_F(NewProjectCommandTest, AFailedSaveOfTheNewSolutionIsReported) {
     chmod(solution_file_.c_str(), 0644);
 }
 
+// The solution pane's own 新建项目 on the open sample saves the same way:
+// the solution file names the new project, whose file holds the base
+// library, and nothing is left to ask at exit.
+TEST_F(NewProjectCommandTest, TheSolutionPanesNewProjectIsSavedToo) {
+    const std::string solution_file = CopySample();
+    StartIde({solution_file});
+    ASSERT_TRUE(frame_->Solution().IsOpen());
+    CSolutionView* pane = frame_->GetSolutionPane();
+    ASSERT_NE(pane, nullptr);
+    pane->GetTree()->SelectOnlyItem(pane->GetRootItem());
+    {
+        CModalAnswer answer([this](QDialog& dialog) { return FillAndAccept(dialog); });
+        EXPECT_TRUE(pane->RunCommand(ID_SLN_NEW_PROJECT));
+        EXPECT_EQ(answer.runs, 1);
+    }
+    Settle();
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    EXPECT_FALSE(frame_->Solution().IsModified());
+    CQProject* project = frame_->Solution().FindProjectByName(u"Hello");
+    ASSERT_NE(project, nullptr);
+    const std::string project_file = U8(project->GetProjectFile());
+    bool named = false;
+    for (const std::u16string& row : RowsEndingWith(solution_file, u"project_file_name"))
+        named = named || (row.size() >= 10 && row.compare(row.size() - 10, 10, u"Hello.qprj") == 0);
+    EXPECT_TRUE(named);
+    EXPECT_EQ(RowsEndingWith(project_file, u"file_name"), std::vector<std::u16string>{u"*plugins\\安卓基本类.q"});
+}
+
 // The project settings dialog (项目 > 属性) keeps the rows of the project's
 // settings that it does not show: only its own items are written anew.
 TEST_F(DocumentsIdeTest, ProjectSettingsRowsTheDialogDoesNotShowAreKept) {

@@ -420,7 +420,7 @@ bool CLayoutEditModel::InsertNewControl(CWinControlSetting* setting, CAndroidWin
     control->class_setting = setting;
     control->name.SetHashedText(name.c_str());
     control->layout = GetCurrent();
-    clip.push_back({std::move(control), nullptr});
+    clip.push_back({std::move(control), nullptr, {}});
     if (anchor == GetCurrent()) mode = INSERT_INTO;
     const int64_t marker = BeginEdit();
     PasteControls(clip, anchor->identity, mode);
