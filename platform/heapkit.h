@@ -61,10 +61,10 @@ size_t gConstTextPoolUses(const char16_t* text);
 
 // While one lives on a thread, the texts that thread adds again and again
 // (a document's type names, say) are counted here and handed to the pool
-// in bulk when it ends: the pool is asked once for each. Each text at hand
-// it holds by a use of its own, so that no removal frees it meanwhile; all
-// are let go before its thread removes any text. Batches on one thread do
-// not nest (an inner one leaves the outer at work); not to be moved to another thread.
+// in bulk when it ends: the pool is asked once for each. Each text at hand it
+// holds by a use of its own, so no removal frees it meanwhile; all are let go
+// before its thread removes a text. It, and the uses it counts until it hands
+// them over (Flush), stay on its thread. Batches do not nest: an inner one leaves the outer one at work.
 class CConstTextPoolBatch {
 public:
     CConstTextPoolBatch();

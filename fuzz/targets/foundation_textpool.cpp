@@ -9,8 +9,9 @@
 //   1 i    remove held text i (modulo the number held)
 //   2      open a batch, or close the one open
 //   3 t n  add text t and remove it at once
-//   4 i    remove held text i on another thread
-//   5 i    check held text i's uses (at least as many as are held)
+//   4 i    remove held text i on another thread (the batch flushed first)
+//   5 i    check held text i's uses (at least as many as are held; texts
+//          without a 0 unit)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,12 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const size_t i = take(at) % held.size();
             const Held one = held[i];
             if (op == 5) {
+                // (uses are asked by a text's units up to its first 0 unit)
+                if (one.text.find(u'\0') != std::u16string::npos) continue;
                 size_t holders = 0;
                 for (const Held& h : held) holders += h.pooled == one.pooled ? 1 : 0;
                 if (gConstTextPoolUses(one.pooled) < holders) abort();
                 continue;
             }
             held.erase(held.begin() + long(i));
+            // A use counted in a batch goes to another thread once the
+            // batch has handed it over, as a read's texts do when it ends.
+            if (op == 4 && batch) batch->Flush();
             if (op == 4) std::thread([p = one.pooled] { gRemoveFromConstTextPool(p); }).join();
             else gRemoveFromConstTextPool(one.pooled);
         }
