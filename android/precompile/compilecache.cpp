@@ -14,6 +14,7 @@
 #include "android/precompile/debuginfo.h"
 #include "foundation/pathutil.h"
 #include "foundation/textutil.h"
+#include "platform/cpus.h"
 #include "platform/fileio.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
@@ -188,9 +189,21 @@ namespace {
 // documents that hold a root class of that name.
 using ClassDocuments = std::unordered_map<std::u16string_view, std::vector<int64_t>>;
 
+// The documents a document names, each once: a mark per document of the
+// list and the marked ones.
+struct NamedDocuments {
+    std::vector<char> marked;
+    std::vector<int64_t> list;
+    void Mark(int64_t d) {
+        if (marked[size_t(d)]) return;
+        marked[size_t(d)] = 1;
+        list.push_back(d);
+    }
+};
+
 // Notes the documents whose classes a text names: every longest run of name
 // characters, which is how the checks read a name out of any text.
-void NoteNamesIn(const char16_t* text, const ClassDocuments& classes, std::vector<char>& named) {
+void NoteNamesIn(const char16_t* text, const ClassDocuments& classes, NamedDocuments& named) {
     if (!text) return;
     for (const char16_t* p = text; *p;) {
         if (!gIsNameCharW(*p)) {
@@ -201,11 +214,11 @@ void NoteNamesIn(const char16_t* text, const ClassDocuments& classes, std::vecto
         while (*p && gIsNameCharW(*p)) ++p;
         auto found = classes.find(std::u16string_view(begin, size_t(p - begin)));
         if (found == classes.end()) continue;
-        for (int64_t d : found->second) named[size_t(d)] = 1;
+        for (int64_t d : found->second) named.Mark(d);
     }
 }
 
-void NoteNamesOf(const CPrgElement& element, const ClassDocuments& classes, std::vector<char>& named) {
+void NoteNamesOf(const CPrgElement& element, const ClassDocuments& classes, NamedDocuments& named) {
     NoteNamesIn(element.GetText(), classes, named);
     NoteNamesIn(element.GetTypeText(), classes, named);
     NoteNamesIn(element.GetRemarkText(), classes, named);
@@ -216,6 +229,11 @@ void NoteNamesOf(const CPrgElement& element, const ClassDocuments& classes, std:
         NoteNamesIn(attribute->GetValue(), classes, named);
     }
 }
+
+// Below this many documents the names are scanned one document after
+// another; else by up to kNameScanWorkers workers.
+constexpr int64_t kSideBySideNameScans = 16;
+constexpr size_t kNameScanWorkers = 4;
 
 }  // namespace
 
@@ -237,13 +255,22 @@ void gRecordNamedDependencies(CCompilePreprocessor& context) {
         }
     }
     if (classes.empty()) return;
-    std::vector<char> named(static_cast<size_t>(count), 0);
-    std::vector<const CPrgElementGroup*> groups;
-    for (int64_t d = 0; d < count; ++d) {
+    // Documents are scanned side by side where many, each worker with its
+    // own scratch; each document's list is only touched by its worker.
+    const size_t workers = count >= kSideBySideNameScans ? kNameScanWorkers : 1;
+    struct Scratch {
+        NamedDocuments named;
+        std::vector<const CPrgElementGroup*> groups;
+    };
+    std::vector<Scratch> scratch(workers);
+    for (Scratch& s : scratch) s.named.marked.assign(size_t(count), 0);
+    gForEachSideBySide(size_t(count), workers, [&](size_t index, size_t worker) {
+        const int64_t d = int64_t(index);
         const CPrgDocData* doc = documents->GetAt(d)->doc;
         // A restored document keeps the dependencies its object file lists.
-        if (!doc || (doc->GetFlagWord() & PRG_DOC_EXCLUDED)) continue;
-        std::fill(named.begin(), named.end(), 0);
+        if (!doc || (doc->GetFlagWord() & PRG_DOC_EXCLUDED)) return;
+        NamedDocuments& named = scratch[worker].named;
+        std::vector<const CPrgElementGroup*>& groups = scratch[worker].groups;
         groups.assign(1, &doc->GetRootGroup());
         while (!groups.empty()) {
             const CPrgElementGroup* group = groups.back();
@@ -257,9 +284,13 @@ void gRecordNamedDependencies(CCompilePreprocessor& context) {
         }
         // In list order, so that the object file is the same whichever run
         // writes it.
-        for (int64_t other = 0; other < count; ++other)
-            if (named[size_t(other)] && other != d) run->AddDependency(doc, documents->GetAt(other)->doc);
-    }
+        std::sort(named.list.begin(), named.list.end());
+        for (int64_t other : named.list) {
+            named.marked[size_t(other)] = 0;
+            if (other != d) run->AddDependency(doc, documents->GetAt(other)->doc);
+        }
+        named.list.clear();
+    });
 }
 
 // --- stamps, names, paths ---
