@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <filesystem>
 #include <fstream>
@@ -193,12 +194,34 @@ void Requests() {
 constexpr const char16_t* kProgram =
     u"package com.demo\nclass 甲类\n  method 方法()\n  var 整数 数值\nclass 乙类\n  var 文本 名称\n";
 
+// Operation series of the pooled texts' target (fuzz/targets/
+// foundation_textpool.cpp): texts removed while a batch is at work.
+void TextPool() {
+    auto ops = [](std::initializer_list<int> bytes) {
+        Bytes out;
+        for (int b : bytes) out += char(b);
+        return out;
+    };
+    // Open a batch; add "甲" and drop it at once; add it again and hold it;
+    // check its uses; remove it; close the batch.
+    Seed("foundation_textpool", "dropped_in_batch", ops({2, 3, 0, 1, 0, 0, 1, 5, 0, 1, 0, 2}));
+    // The same text's last use removed on another thread while the batch
+    // keeps it at hand.
+    Seed("foundation_textpool", "removed_elsewhere", ops({2, 0, 0, 1, 4, 0, 0, 0, 1, 5, 0, 2}));
+    // Two texts of a single 0 unit read and dropped in one batch, then a
+    // third held: as a document read with two such stored texts.
+    Seed("foundation_textpool", "two_zero_texts", ops({2, 3, 8, 0, 3, 8, 0, 0, 8, 0, 5, 0, 2}));
+}
+
 void Documents() {
     CPrgDocData* doc = progbuilder::BuildDocument(kProgram);
     Seed("progdoc_prgdocfile", "doc", Written([&](CBaseOutputStream& s) { doc->Save(s); }));
     CPrgElementGroup& root = doc->GetRootGroup();
     Seed("progdoc_elementforms", "group", Byte(0) + Written([&](CBaseOutputStream& s) { gWriteElementGroup(s, root); }));
     Seed("progdoc_elementforms", "list", Byte(1) + Written([&](CBaseOutputStream& s) { gWriteElementList(s, root); }));
+    // The group again, read under a batch of pooled texts as a document is.
+    Seed("progdoc_elementforms", "group_batch",
+         Byte(8) + Written([&](CBaseOutputStream& s) { gWriteElementGroup(s, root); }));
     if (root.GetCount() > 0) {
         CPrgElement* e = root.GetElementAt(root.GetCount() - 1);
         Seed("progdoc_elementforms", "record", Byte(2) + Written([&](CBaseOutputStream& s) { gWriteElementRecord(s, *e); }));
@@ -304,6 +327,7 @@ int main(int argc, char** argv) {
     Tables(folder);
     Texts();
     Requests();
+    TextPool();
     Documents();
     CompileCache();
     Designer();

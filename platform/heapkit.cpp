@@ -217,36 +217,61 @@ thread_local CConstTextPoolBatch* t_batch = nullptr;
 
 PoolKey KeyOf(std::u16string_view text) { return PoolKey{text, std::hash<std::u16string_view>()(text)}; }
 
-// One more use of a text, the copy made when the pool has none.
-const char16_t* AddToPool(const PoolKey& key) {
+// `uses` more uses of a text, the copy made when the pool has none.
+const char16_t* AddToPool(const PoolKey& key, size_t uses = 1) {
     ConstTextPool& pool = Pool();
     TextShard& shard = pool.TextsOf(key.hash);
     std::lock_guard<std::mutex> guard(shard.lock);
     auto it = shard.by_text.find(key);
     if (it != shard.by_text.end()) {
-        ++it->second.uses;
+        it->second.uses += uses;
         return it->second.text;
     }
     const std::u16string_view view = key.text;
     auto* copy = static_cast<char16_t*>(_MAllocMemory((view.size() + 1) * sizeof(char16_t)));
     if (!view.empty()) std::memcpy(copy, view.data(), view.size() * sizeof(char16_t));
     copy[view.size()] = 0;
-    it = shard.by_text.emplace(PoolKey{std::u16string_view(copy, view.size()), key.hash}, PoolEntry{copy, 1}).first;
+    it = shard.by_text.emplace(PoolKey{std::u16string_view(copy, view.size()), key.hash}, PoolEntry{copy, uses})
+             .first;
     PointerShard& pointers = pool.PointersOf(copy);
     std::lock_guard<std::mutex> pointer_guard(pointers.lock);
     pointers.by_pointer.emplace(copy, &*it);
     return copy;
 }
 
-// A batch's counted uses of one pooled text handed to the pool; the batch
-// holds at least one use there, so the entry is found.
-void FlushSlot(CConstTextPoolBatch::Slot& slot) {
-    if (slot.pending == 0) return;
-    TextShard& shard = Pool().TextsOf(slot.hash);
-    std::lock_guard<std::mutex> guard(shard.lock);
-    auto it = shard.by_text.find(PoolKey{std::u16string_view(slot.text, slot.length), slot.hash});
-    if (it != shard.by_text.end()) it->second.uses += slot.pending;
-    slot.pending = 0;
+// One use of a pooled entry counted off, its shard locked; when it was the
+// last, the entry goes and its block is answered for the caller to free
+// once the lock is let go (null otherwise).
+char16_t* CountOffLocked(ConstTextPool& pool, TextShard& shard, PoolNode& entry) {
+    if (--entry.second.uses != 0) return nullptr;
+    char16_t* block = entry.second.text;
+    const PoolKey key = entry.first;  // views the block: erased before it is freed
+    shard.by_text.erase(key);
+    PointerShard& pointers = pool.PointersOf(block);
+    std::lock_guard<std::mutex> pointer_guard(pointers.lock);
+    pointers.by_pointer.erase(block);
+    return block;
+}
+
+// A batch's slot handed back to the pool: its counted uses are added, the
+// use by which the slot itself holds its text (so that no removal on any
+// thread frees a text a slot still compares against) is counted off, and
+// the slot is emptied.
+void ReleaseSlot(CConstTextPoolBatch::Slot& slot) {
+    if (!slot.text) return;
+    ConstTextPool& pool = Pool();
+    TextShard& shard = pool.TextsOf(slot.hash);
+    char16_t* block = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(shard.lock);
+        auto it = shard.by_text.find(PoolKey{std::u16string_view(slot.text, slot.length), slot.hash});
+        if (it != shard.by_text.end()) {
+            it->second.uses += slot.pending;
+            block = CountOffLocked(pool, shard, *it);
+        }
+    }
+    if (block) MFreeMemory(block);
+    slot = CConstTextPoolBatch::Slot{};
 }
 
 }  // namespace
@@ -265,7 +290,7 @@ CConstTextPoolBatch::~CConstTextPoolBatch() {
 
 void CConstTextPoolBatch::Flush() {
     if (pending_ == 0) return;
-    for (Slot& slot : slots_) FlushSlot(slot);
+    for (Slot& slot : slots_) ReleaseSlot(slot);
     pending_ = 0;
 }
 
@@ -280,18 +305,20 @@ const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length) {
     if (slot.text && slot.hash == key.hash && slot.length == view.size() &&
         std::u16string_view(slot.text, slot.length) == view) {
         ++slot.pending;
-        ++batch->pending_;
         return slot.text;
     }
-    const char16_t* pooled = AddToPool(key);
-    batch->pending_ -= slot.pending;
-    FlushSlot(slot);
+    // The caller's use and the slot's own.
+    const char16_t* pooled = AddToPool(key, 2);
+    if (slot.text) ReleaseSlot(slot);
+    else ++batch->pending_;
     slot = CConstTextPoolBatch::Slot{pooled, key.hash, view.size(), 0};
     return pooled;
 }
 
 void gRemoveFromConstTextPool(const char16_t* text) {
     if (!text) return;
+    // The batch's slots let go of their texts first: a text removed here
+    // may be freed, and no slot is to compare against it afterwards.
     if (t_batch) t_batch->Flush();
     ConstTextPool& pool = Pool();
     PointerShard& pointers = pool.PointersOf(text);
@@ -307,14 +334,9 @@ void gRemoveFromConstTextPool(const char16_t* text) {
     char16_t* block = nullptr;
     {
         std::lock_guard<std::mutex> guard(shard.lock);
-        if (--entry->second.uses != 0) return;
-        block = entry->second.text;
-        const PoolKey key = entry->first;  // views the block: erased before it is freed
-        shard.by_text.erase(key);
-        std::lock_guard<std::mutex> pointer_guard(pointers.lock);
-        pointers.by_pointer.erase(block);
+        block = CountOffLocked(pool, shard, *entry);
     }
-    MFreeMemory(block);
+    if (block) MFreeMemory(block);
 }
 
 size_t gConstTextPoolUses(const char16_t* text) {

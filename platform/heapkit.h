@@ -61,10 +61,10 @@ size_t gConstTextPoolUses(const char16_t* text);
 
 // While one lives on a thread, the texts that thread adds again and again
 // (a document's type names, say) are counted here and handed to the pool
-// in bulk when it ends: the pool is asked once for each. What it holds is
-// handed over before the thread removes any text. Batches on one thread
-// do not nest: an inner one leaves the outer one at work. Not to be moved
-// to another thread.
+// in bulk when it ends: the pool is asked once for each. Each text at hand it
+// holds by a use of its own, so no removal frees it meanwhile; all are let go
+// before its thread removes a text. It, and the uses it counts until it hands
+// them over (Flush), stay on its thread. Batches do not nest: an inner one leaves the outer one at work.
 class CConstTextPoolBatch {
 public:
     CConstTextPoolBatch();
@@ -72,7 +72,7 @@ public:
     CConstTextPoolBatch(const CConstTextPoolBatch&) = delete;
     CConstTextPoolBatch& operator=(const CConstTextPoolBatch&) = delete;
 
-    // Hands every use counted here to the pool.
+    // Hands every use counted here to the pool; lets go of the texts held.
     void Flush();
 
     struct Slot {
@@ -86,6 +86,6 @@ public:
 private:
     friend const char16_t* gAddIntoConstTextPool(const char16_t* text, int64_t length);
     bool active_ = false;
-    size_t pending_ = 0;
+    size_t pending_ = 0;  // slots holding a text
     Slot slots_[kSlots];
 };

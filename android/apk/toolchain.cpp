@@ -1,6 +1,7 @@
 #include "android/apk/toolchain.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/consolerunner.h"
 #include "foundation/numutil.h"
@@ -66,6 +67,15 @@ int64_t LeadingVersion(const char16_t* t) {
 }
 
 }  // namespace
+
+int32_t gLowestJavaLevelOfJdk(int32_t jdk_feature) { return jdk_feature >= 20 ? 8 : jdk_feature >= 12 ? 7 : 6; }
+
+int32_t gDefaultJavaLevel(int32_t jdk_feature, int32_t platform_highest) {
+    const int32_t lowest = gLowestJavaLevelOfJdk(jdk_feature);
+    const int32_t highest = std::min(jdk_feature, platform_highest);
+    if (lowest <= 7 && 7 <= highest) return 7;
+    return lowest <= highest ? lowest : 0;
+}
 
 const API_LEVEL_ENTRY& gGetApiLevelEntry(int64_t level) {
     if (level < kFirstLevel) return kUnknownOld;
@@ -234,9 +244,6 @@ int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffe
             return 0;
         }
         toolchain.target_version.SetText(target_text);
-    } else {
-        toolchain.target_version.SetText(kDefaultJavaVersion);
-        gParseDoubleText(kDefaultJavaVersion, &target);
     }
     toolchain.work_dir.SetText(work.GetText());
     toolchain.android_jar.SetText(jar);
@@ -258,6 +265,28 @@ int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffe
         SetError(error,
                  u"所指定Android系统(版本%s,API级别%d)使用了JDK版本%.8G,但是当前所配置的JDK版本为%d.%d,请升级您的JDK.",
                  entry.android_version, int32_t(toolchain.api_level), entry.jdk_version, major, minor);
+        return 0;
+    }
+    // The levels this JDK's javac compiles for, checked here, so that the
+    // build never runs javac to be told so.
+    const int32_t feature = gJdkFeatureVersion(major, minor);
+    const int32_t jdk_lowest = gLowestJavaLevelOfJdk(feature);
+    if (!target_text) {
+        const int32_t level = gDefaultJavaLevel(feature, int32_t(std::lround((entry.jdk_version - 1.0) * 10)));
+        if (level == 0) {
+            SetError(error,
+                     u"当前所配置的JDK版本为%d.%d,只能编译JDK版本1.%d及以上的程序,但是所指定的Android系统(版本%s,"
+                     u"API级别%d)只能识别JDK版本最大为%.8G的程序,请换用较低版本的JDK或者较高API级别的Android系统.",
+                     major, minor, jdk_lowest, entry.android_version, int32_t(toolchain.api_level), entry.jdk_version);
+            return 0;
+        }
+        CMemBuffer level_text;
+        level_text.Format(u"1.%d", level);
+        toolchain.target_version.SetText(level_text.GetText());
+        target = 1 + level / 10.0;
+    } else if (target < 1 + jdk_lowest / 10.0 - kTolerance) {
+        SetError(error, u"编译程序时指定了使用JDK版本%s,但是当前所配置的JDK版本为%d.%d,它只能编译JDK版本1.%d及以上的程序.",
+                 toolchain.target_version.GetText(), major, minor, jdk_lowest);
         return 0;
     }
     const double e = target - kTolerance;

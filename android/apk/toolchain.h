@@ -19,8 +19,21 @@ struct TOOLCHAIN_INPUT {
     const char16_t* work_dir;        // required, existing
 };
 
-// JDK 17's javac refuses Java 6, so the default is Java 7.
+// The level an empty target version asks for where the JDK and the SDK
+// platform both take it; otherwise the lowest level they both take
+// (gDefaultJavaLevel).
 inline constexpr const char16_t* kDefaultJavaVersion = u"1.7";
+
+// A JDK's feature version from its "-version" numbers: 8 for 1.8, 17 for 17.0.
+inline int32_t gJdkFeatureVersion(int major, int minor) { return major == 1 ? minor : major; }
+// The lowest Java level (6 for 1.6) the javac of a JDK of that feature
+// version compiles for: JDK 12 and later refuse 1.6, JDK 20 and later 1.7.
+// Its own feature version is the highest.
+int32_t gLowestJavaLevelOfJdk(int32_t jdk_feature);
+// The level a build without a target version compiles for: 1.7 where the
+// JDK and the platform (which reads classes up to `platform_highest`, 7 for
+// 1.7) both take it, else the lowest level both take; 0 when there is none.
+int32_t gDefaultJavaLevel(int32_t jdk_feature, int32_t platform_highest);
 
 enum : int {
     TOOL_JAVA = 0,

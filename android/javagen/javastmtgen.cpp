@@ -48,13 +48,16 @@ bool StartsWith(const CMemBuffer& code, char16_t c) {
 }
 
 // A literal written as the pre-processor left it, except that an integer
-// literal beyond the 32-bit range gets Java's long suffix.
+// literal beyond the 32-bit range, or one the pre-processor typed 长整数 (a
+// propagated or folded constant), gets Java's long suffix: the operators
+// around it then compute in 64 bits, as its type says.
 void AppendLiteral(const CPrgElement* element, CMemBuffer& out) {
     const char16_t* text = element->GetText();
     int32_t value32;
     int64_t value64;
-    if (gClassifyLiteral(text, false) == kLiteralInteger && *text != u'\'' && !gParseIntLiteral(text, &value32) &&
-        gParseLongLiteral(text, &value64)) {
+    const bool typed_long = gCompilingDataOrEmpty(element).basic_type == kBuiltinLong;
+    if (gClassifyLiteral(text, false) == kLiteralInteger && *text != u'\'' &&
+        (typed_long || !gParseIntLiteral(text, &value32)) && gParseLongLiteral(text, &value64)) {
         std::u16string with_suffix(text);
         while (!with_suffix.empty() && with_suffix.back() <= u' ') with_suffix.pop_back();
         with_suffix += u'L';

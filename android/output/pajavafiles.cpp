@@ -207,6 +207,7 @@ int64_t CPAOutputGenerator::WriteUserJavaFiles(CPrgElement* const* elements, int
     bool dropped = false;  // the current class is not written; its braces still count
     int64_t depth = 0;
     std::u16string class_name;
+    size_t unnamed_line_end = 0;  // past the line of the last class refused for its name
     auto drop_line = [&]() {  // the current class is dropped up to the end of the line
         size_t eol = text.find(u"\r\n", pos);
         pos = chunk = eol == std::u16string::npos ? text.size() : eol + 2;
@@ -246,13 +247,28 @@ int64_t CPAOutputGenerator::WriteUserJavaFiles(CPrgElement* const* elements, int
                 continue;
             }
             pos = q + 1;
-        } else if (!named && KeywordAt(text.c_str() + pos, u"class", text.c_str())) {
+        } else if ((!named || (dropped && depth == 0)) && KeywordAt(text.c_str() + pos, u"class", text.c_str())) {
+            if (named) {
+                // A class dropped for its name, whose body never began: the
+                // next class starts on its own line.
+                const size_t line = text.rfind(u"\r\n", pos);
+                chunk = line == std::u16string::npos ? 0 : line + 2;
+                dropped = false;
+            }
             size_t p = pos + 5;
             while (p < text.size() && text[p] <= u' ') ++p;
             const char16_t* name_end = gSkipJavaClassName(text.c_str() + p);
             if (!name_end) {
                 ReportTo(input_.sink, element_at(pos), 107, text.c_str() + p);
-                drop_line();
+                // The class is not written; its body, on this line or a
+                // later one, still counts its braces, so that its closing
+                // brace is no stray.
+                named = true;
+                dropped = true;
+                depth = 0;
+                pos = p;
+                const size_t eol = text.find(u"\r\n", pos);
+                unnamed_line_end = eol == std::u16string::npos ? text.size() : eol + 2;
                 continue;
             }
             class_name.assign(text.c_str() + p, name_end);
@@ -301,6 +317,8 @@ int64_t CPAOutputGenerator::WriteUserJavaFiles(CPrgElement* const* elements, int
     else if (depth > 0) {
         if (!dropped) ReportTo(input_.sink, element_at(chunk), 110);
     } else {
+        // A class refused for its name, with no body after it, goes with its line.
+        if (named && dropped) chunk = std::max(chunk, unnamed_line_end);
         std::u16string rest = text.substr(std::min(chunk, text.size()));
         size_t b = 0, e = rest.size();
         while (b < e && rest[b] <= u' ') ++b;

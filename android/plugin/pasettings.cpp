@@ -236,11 +236,12 @@ const SETTING_ITEM* ProjectItems() {
             u"均被原样复制到安卓项目的\"libs\"目录内. 为空文本表示无."),
         WithChoiceList(Row(u"jdk_ver_while_compile", u"编译用JDK版本", kText, PA_SETTING_EDIT_CHOICE,
                            gGetSettingText<P, &P::jdk_ver_while_compile>, SetText<P, &P::jdk_ver_while_compile>,
-                           u"编译", u"本属性指定在编译程序时所使用的特定JDK版本,为空文本则默认使用JDK1.7版."),
+                           u"编译", u"本属性指定在编译程序时所使用的特定JDK版本,为空文本则默认使用JDK1.7版;当前所配置的JDK或者所使用的"
+                           u"安卓SDK API级别不能接受1.7版时,使用二者都能接受的最低版本."),
                        JavaLevelChoices),
         Row(u"adk_ver_while_compile", u"编译用安卓SDK API级别", kText, PA_SETTING_EDIT_CHOICE,
             gGetSettingText<P, &P::adk_ver_while_compile>, SetText<P, &P::adk_ver_while_compile>, u"",
-            u"本属性指定在编译程序时所使用的安卓SDK API级别,为空文本则自动搜寻使用能够编译当前程序的最低安卓SDK API级别.",
+            u"本属性指定在编译程序时所使用的安卓SDK API级别,为空文本则自动使用所安装的最高安卓SDK API级别.",
             u"17 (4.2.2版)\0" u"18 (4.3.1版)\0" u"19 (4.4.2版)\0" u"20 (4.4W2版)\0" u"21 (5.0.1版)\0"
             u"22 (5.1.1版)\0" u"23 (6.0版)\0" u"24 (7.0版)\0" u"25 (7.1.1版)\0"),
         Row(u"target_sdk_version", u"目标安卓SDK API级别", kInt, kPlain, gGetSettingInt<P, &P::target_sdk_version>,
@@ -333,7 +334,7 @@ int64_t gFillJavaLevelChoices(int32_t jdk_feature, CMemBlockArray& list) {
         const char16_t* text;
         int32_t level;
     } kLevels[] = {{u"1.6", 6}, {u"1.7", 7}, {u"1.8", 8}};
-    const int32_t lowest = jdk_feature >= 20 ? 8 : jdk_feature >= 12 ? 7 : 6;
+    const int32_t lowest = gLowestJavaLevelOfJdk(jdk_feature);
     for (const auto& level : kLevels) {
         if (jdk_feature > 0 && (level.level < lowest || level.level > jdk_feature)) continue;
         list.AppendTextCopy(level.text);

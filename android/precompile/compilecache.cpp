@@ -4,16 +4,23 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "foundation/pathutil.h"
+#include "foundation/textutil.h"
+#include "platform/cpus.h"
 #include "platform/fileio.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
 #include "progdoc/prgelement.h"
+#include "progdoc/prgelementgroup.h"
 
 namespace {
 
@@ -174,6 +181,116 @@ const std::vector<const CPrgDocData*>* CCompileCacheRun::GetDependencies(const C
 void gRecordCacheDependency(CCompilePreprocessor& context, const CPrgElement* from, const CPrgElement* to) {
     if (context.compile_cache && from && to)
         context.compile_cache->AddDependency(from->GetDocument(), to->GetDocument());
+}
+
+namespace {
+
+// The run's classes by name: for each name, the list indexes of the
+// documents that hold a root class of that name.
+using ClassDocuments = std::unordered_map<std::u16string_view, std::vector<int64_t>>;
+
+// The documents a document names, each once: a mark per document of the
+// list and the marked ones.
+struct NamedDocuments {
+    std::vector<char> marked;
+    std::vector<int64_t> list;
+    void Mark(int64_t d) {
+        if (marked[size_t(d)]) return;
+        marked[size_t(d)] = 1;
+        list.push_back(d);
+    }
+};
+
+// Notes the documents whose classes a text names: every longest run of name
+// characters, which is how the checks read a name out of any text.
+void NoteNamesIn(const char16_t* text, const ClassDocuments& classes, NamedDocuments& named) {
+    if (!text) return;
+    for (const char16_t* p = text; *p;) {
+        if (!gIsNameCharW(*p)) {
+            ++p;
+            continue;
+        }
+        const char16_t* begin = p;
+        while (*p && gIsNameCharW(*p)) ++p;
+        auto found = classes.find(std::u16string_view(begin, size_t(p - begin)));
+        if (found == classes.end()) continue;
+        for (int64_t d : found->second) named.Mark(d);
+    }
+}
+
+void NoteNamesOf(const CPrgElement& element, const ClassDocuments& classes, NamedDocuments& named) {
+    NoteNamesIn(element.GetText(), classes, named);
+    NoteNamesIn(element.GetTypeText(), classes, named);
+    NoteNamesIn(element.GetRemarkText(), classes, named);
+    NoteNamesIn(element.GetCommentText(), classes, named);
+    for (int64_t a = 0; a < element.GetAttributeCount(); ++a) {
+        const PRG_ELEMENT_ATTR* attribute = element.GetAttributeAt(a);
+        NoteNamesIn(attribute->GetName(), classes, named);
+        NoteNamesIn(attribute->GetValue(), classes, named);
+    }
+}
+
+// Below this many documents the names are scanned one document after
+// another; else by up to kNameScanWorkers workers.
+constexpr int64_t kSideBySideNameScans = 16;
+constexpr size_t kNameScanWorkers = 4;
+
+}  // namespace
+
+void gRecordNamedDependencies(CCompilePreprocessor& context) {
+    CPrgDocList* documents = context.documents;
+    CCompileCacheRun* run = context.compile_cache;
+    if (!documents || !run) return;
+    const int64_t count = documents->GetCount();
+    ClassDocuments classes;
+    for (int64_t d = 0; d < count; ++d) {
+        const CPrgDocData* doc = documents->GetAt(d)->doc;
+        if (!doc) continue;
+        const CPrgElementGroup& root = doc->GetRootGroup();
+        for (int64_t i = 0; i < root.GetCount(); ++i) {
+            const CPrgElement* element = root.GetElementAt(i);
+            if (element->GetType() != PRG_CLASS || !element->GetText()[0]) continue;
+            std::vector<int64_t>& holders = classes[std::u16string_view(element->GetText())];
+            if (holders.empty() || holders.back() != d) holders.push_back(d);
+        }
+    }
+    if (classes.empty()) return;
+    // Documents are scanned side by side where many, each worker with its
+    // own scratch; each document's list is only touched by its worker.
+    const size_t workers = count >= kSideBySideNameScans ? kNameScanWorkers : 1;
+    struct Scratch {
+        NamedDocuments named;
+        std::vector<const CPrgElementGroup*> groups;
+    };
+    std::vector<Scratch> scratch(workers);
+    for (Scratch& s : scratch) s.named.marked.assign(size_t(count), 0);
+    gForEachSideBySide(size_t(count), workers, [&](size_t index, size_t worker) {
+        const int64_t d = int64_t(index);
+        const CPrgDocData* doc = documents->GetAt(d)->doc;
+        // A restored document keeps the dependencies its object file lists.
+        if (!doc || (doc->GetFlagWord() & PRG_DOC_EXCLUDED)) return;
+        NamedDocuments& named = scratch[worker].named;
+        std::vector<const CPrgElementGroup*>& groups = scratch[worker].groups;
+        groups.assign(1, &doc->GetRootGroup());
+        while (!groups.empty()) {
+            const CPrgElementGroup* group = groups.back();
+            groups.pop_back();
+            for (int64_t i = 0; i < group->GetCount(); ++i) {
+                const CPrgElement* element = group->GetElementAt(i);
+                NoteNamesOf(*element, classes, named);
+                for (int g = 0; g < 2; ++g)
+                    if (const CPrgElementGroup* below = element->GetChildGroup(g)) groups.push_back(below);
+            }
+        }
+        // In list order, so that the object file is the same whichever run
+        // writes it.
+        std::sort(named.list.begin(), named.list.end());
+        for (int64_t other : named.list) {
+            named.marked[size_t(other)] = 0;
+            if (other != d) run->AddDependency(doc, documents->GetAt(other)->doc);
+        }
+        named.list.clear();
+    });
 }
 
 // --- stamps, names, paths ---

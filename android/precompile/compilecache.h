@@ -50,9 +50,11 @@ inline constexpr uint32_t kCompileCacheMagic = 0x0133C57C;
 inline constexpr uint32_t kCompileCacheWord1 = 1;
 inline constexpr uint32_t kCompileCacheWord2 = 2;
 inline constexpr uint32_t kCompileCacheLanguage = 2052;
-// Raised whenever a check changes what it leaves in a document, so that
-// caches of an older compiler are never reused.
-inline constexpr uint32_t kCompilerCacheVersion = 1;
+// A digest of the pre-processor's and the document model's sources, made by
+// the build (cacheversion.cmake): a compiler whose checks could leave
+// anything else in a document has another version, so that its caches and
+// run records are never reused.
+extern const uint32_t kCompilerCacheVersion;
 inline constexpr const char16_t* kObjectFileExtension = u".qobj";
 
 // What identifies a document's content as it was loaded.
@@ -183,3 +185,16 @@ inline constexpr const char16_t* kRunRecordFileName = u"compile.qrun";
 // Checks that consult another document without keeping a pointer into it
 // call this, so that a change there invalidates the asking document's cache.
 void gRecordCacheDependency(CCompilePreprocessor& context, const CPrgElement* from, const CPrgElement* to);
+// Every check that consults another document reaches it through the name of
+// one of its classes: a name written in the asking document, or one written
+// in a document reached that way (a base class, a member's type). So each
+// document that is checked in this run depends on the documents whose
+// classes it names (in any text of any element: names, types, values,
+// attributes, statement trees and raw lines, as loaded); a document reached
+// further on is a dependency of the one that names it, and an object file
+// is reused only when the documents it depends on are restorable in turn.
+// A constant folded into a statement, a member a name reading did not
+// reach, a class that only made a reading ambiguous: all were decided by a
+// document the asking one names. Run after the compile caches are read,
+// before the checks change any text.
+void gRecordNamedDependencies(CCompilePreprocessor& context);

@@ -273,7 +273,13 @@ bool gIsSameResolvedType(const CPrgElementCompilingData* a, const CPrgElementCom
 }
 
 int gMarkReferences(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_t, intptr_t) {
-    gForEachCompilingReference(*element, Mark);
+    // Only inside the element's own document: the mark serves the check of
+    // unused locals, and a mark set from another document would stay in
+    // this one's object file after the user of it changed.
+    const CPrgDocData* own = element->GetDocument();
+    gForEachCompilingReference(*element, [own](CPrgElement* target) {
+        if (target && target->GetDocument() == own) Mark(target);
+    });
     return PRG_WALK_CONTINUE;
 }
 

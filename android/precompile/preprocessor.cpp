@@ -241,6 +241,9 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
         passes.read_compile_cache(*this);
         walker.skip_restored = true;
     }
+    // What each document to be checked depends on, read before any check
+    // rewrites its texts.
+    gRecordNamedDependencies(*this);
 
     // 3. Checking passes.
     passes.check_package_names(*this);

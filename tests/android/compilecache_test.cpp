@@ -11,16 +11,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "android/javagen/javagen.h"
 #include "android/precompile/cacheform.h"
 #include "android/precompile/compilecache.h"
 #include "foundation/pathutil.h"
 #include "foundation/stream.h"
 #include "platform/fileio.h"
+#include "javagen_support.h"
 #include "progbuilder.h"
 #include "progdoc/chunkrecord.h"
 
@@ -47,6 +51,7 @@ struct RunResult {
     std::vector<bool> restored;  // per document of the request
     std::string snapshot;        // documents, elements, compiling data
     std::string debug_info;      // the ".dbg" form
+    std::string java;            // every class's generated Java (a run that passed)
     bool deferred = false;       // Run restored nothing until asked
     bool touched_before_restore = false;  // a document restored before it was asked
 };
@@ -80,7 +85,7 @@ void Describe(const CPrgDocList& list, const CPrgElement* e, std::string& out) {
 }
 
 class CompileCacheFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         char pattern[] = "/tmp/qobj_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -106,6 +111,12 @@ protected:
         return paths_.size() - 1;
     }
     void Touch(size_t i) { ++times_[i]; }
+    // Moves a document to another path inside the project folder.
+    void Rename(size_t i, const std::u16string& path) {
+        const std::u16string full = project_ + path;
+        ASSERT_EQ(std::rename(gNativePath(paths_[i]).c_str(), gNativePath(full).c_str()), 0);
+        paths_[i] = full;
+    }
     // Saves a new outline over a document and touches it.
     void Replace(size_t i, std::u16string_view outline) {
         CPrgDocData* doc = progbuilder::BuildDocument(outline);
@@ -163,6 +174,16 @@ protected:
             result.snapshot += "doc " + Utf8(list.GetAt(d)->GetPath()) + "\n";
             const CPrgElementGroup& root = list.GetAt(d)->doc->GetRootGroup();
             for (int64_t i = 0; i < root.GetCount(); ++i) Describe(list, root.GetElementAt(i), result.snapshot);
+        }
+        if (result.answer == 1) {
+            JAVA_GEN_SERVICES services;
+            IMessageOuter* sink = &program->sink;
+            int64_t temporaries = 1;
+            services.sink_holder = &sink;
+            services.temporary_counter = &temporaries;
+            gGenerateEveryClass(list, services, [&result](const CPrgElement* cls, const CJavaText& text) {
+                result.java += "== " + Utf8(cls->GetText()) + "\n" + Utf8(text.GetText());
+            });
         }
         CMemBuffer bytes;
         CMemoryOutputStream out(bytes);
@@ -672,6 +693,268 @@ TEST_F(CompileCacheDeferTest, AnyChangeRunsThePasses) {
         }
         if (c.answer == 0 || !c.deferred_after) Replace(0, kUsed);
     }
+}
+
+// --- an incremental build equals a full one, edit by edit ---
+
+// What an object file holds, readable: its header, the documents it lists
+// with their stamps, the document (its elements' texts, flags and
+// attributes; the cipher it is stored under differs from file to file) and
+// the compiling data's bytes.
+std::string ObjectContent(const std::u16string& path) {
+    CMemBuffer bytes;
+    const int64_t size = bytes.LoadFile(path.c_str()) - int64_t(sizeof(uint64_t));
+    if (size <= 0) return "(none)";
+    CMemoryInputStream in(bytes.GetData(), size);
+    std::string out;
+    auto u32 = [&] {
+        uint32_t v = 0;
+        in.ReadUInt32(v);
+        out += std::to_string(v) + " ";
+    };
+    auto u64 = [&] {
+        uint64_t v = 0;
+        in.ReadUInt64(v);
+        out += std::to_string(v) + " ";
+    };
+    auto text = [&] {
+        CMemBuffer t;
+        gReadCacheText(in, t);
+        out += Utf8(t.GetText()) + " ";
+    };
+    auto stamp = [&] {
+        u32();
+        u64();
+        u32();
+        u64();
+    };
+    for (int i = 0; i < 5; ++i) u32();
+    text();
+    text();
+    u32();
+    u64();
+    u64();
+    u64();
+    stamp();
+    int32_t count = 0;
+    in.ReadInt32(count);
+    out += "\nreferences " + std::to_string(count) + "\n";
+    for (int32_t i = 0; i < count && in.IsOk(); ++i) {
+        int32_t marker = 0;
+        in.ReadInt32(marker);
+        if (marker == 0) {
+            text();
+            stamp();
+        } else {
+            out += "(self) ";
+        }
+        out += "\n";
+    }
+    auto* doc = new CPrgDocData;
+    CMemBuffer folder;
+    if (!in.IsOk() || !doc->Load(in, const_cast<char16_t*>(gGetDirectoryPart(path.c_str(), folder)))) {
+        doc->Release();
+        return out + "(document unreadable)";
+    }
+    std::vector<const CPrgElementGroup*> groups{&doc->GetRootGroup()};
+    while (!groups.empty()) {
+        const CPrgElementGroup* group = groups.back();
+        groups.pop_back();
+        for (int64_t i = 0; i < group->GetCount(); ++i) {
+            const CPrgElement* e = group->GetElementAt(i);
+            out += std::to_string(e->GetId()) + " " + std::to_string(e->GetType()) + " " + Utf8(e->GetText()) + " :" +
+                   Utf8(e->GetTypeText()) + " =" + Utf8(e->GetRemarkText()) + " /" + Utf8(e->GetCommentText()) +
+                   " f" + std::to_string(e->GetDeclFlags()) + " s" + std::to_string(e->GetSubkind());
+            for (int64_t a = 0; a < e->GetAttributeCount(); ++a)
+                out += " @" + Utf8(e->GetAttributeAt(a)->GetName()) + "=" + Utf8(e->GetAttributeAt(a)->GetValue());
+            out += "\n";
+            for (int g = 0; g < 2; ++g)
+                if (const CPrgElementGroup* below = e->GetChildGroup(g)) groups.push_back(below);
+        }
+    }
+    doc->Release();
+    static const char kHex[] = "0123456789abcdef";
+    for (int64_t left = in.GetBytesLeft(); left > 0; --left) {
+        uint8_t b = 0;
+        in.ReadExact(&b, 1);
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+// A small program over several documents: a class of constants and a
+// counter, a class named as a local variable's name elsewhere, a class
+// with a member of that name, a base class two documents down a chain, a
+// constant class kind, one user of all of them, and one that only folds
+// a constant of another document.
+struct ProgramEdit {
+    const char* what;
+    // Applied to the fixture after the first build.
+    std::function<void(CompileCacheFixture&)> edit;
+};
+
+constexpr std::u16string_view kEditData =
+    u"package com.a\nclass public 数据\n  const public 整数 K = 1\n  var public 整数 数量\n"
+    u"  method public 整数 取数量()\n    返回(数量)";
+constexpr std::u16string_view kEditX = u"package com.a\nclass public X\n  var public 整数 其他";
+constexpr std::u16string_view kEditY = u"package com.a\nclass public Y\n  var public 整数 C";
+constexpr std::u16string_view kEditBase = u"package com.a\nclass public 基\n  var public 整数 值";
+constexpr std::u16string_view kEditMiddle = u"package com.a\nclass public 中 : 基\n  var public 整数 中值";
+constexpr std::u16string_view kEditColour = u"package com.a\nclass public 色\n  attr @常量类 = 整数";
+constexpr std::u16string_view kEditUser =
+    u"package com.a\nclass public 用户 : 中\n  var 数据 记录\n  var 色 颜色\n"
+    u"  method public 整数 取K()\n    返回(数据.K)\n"
+    u"  method public 整数 歧义()\n    var Y X\n    返回(X.C)\n"
+    u"  method public 整数 合计()\n    返回(记录.取数量())\n"
+    u"  method public 整数 继承()\n    返回(值)\n"
+    u"  method public 上色()\n    颜色 = 颜色\n";
+
+void PrintTo(const ProgramEdit& edit, std::ostream* out) { *out << edit.what; }
+
+class IncrementalEqualsFullTest : public CompileCacheFixture, public ::testing::WithParamInterface<ProgramEdit> {};
+
+// After each edit, the incremental build (on the caches of the build
+// before it) gives what a full build gives: the same messages and answer,
+// the same documents and compiling data, the same debug information and
+// generated Java, and object files of the same content; and a build after
+// it, restoring from those object files, the same again.
+TEST_P(IncrementalEqualsFullTest, TheIncrementalBuildIsTheFullBuild) {
+    AddDoc(u"data.q", kEditData);
+    AddDoc(u"x.q", kEditX);
+    AddDoc(u"y.q", kEditY);
+    AddDoc(u"base.q", kEditBase);
+    AddDoc(u"sub/middle.q", kEditMiddle);
+    AddDoc(u"colour.q", kEditColour);
+    AddDoc(u"user.q", kEditUser);
+    // A document that uses the other one only through a folded constant.
+    AddDoc(u"c.q", u"package com.a\nclass public 丙\n  method public 整数 取()\n    返回(数据.K)");
+    RunResult first = Run(false);
+    ASSERT_EQ(first.answer, 1) << ::testing::PrintToString(first.reports);
+    ASSERT_FALSE(first.java.empty());
+    ASSERT_EQ(Run(true).restored, std::vector<bool>(paths_.size(), true));
+
+    GetParam().edit(*this);
+    auto objects = [this] {
+        std::vector<std::string> contents;
+        for (size_t i = 0; i < paths_.size(); ++i) contents.push_back(ObjectContent(ObjectFile(i)));
+        return contents;
+    };
+    RunResult incremental = Run(true);
+    const std::vector<std::string> incremental_objects = objects();
+    RunResult again = Run(true);
+    RunResult full = Run(false);
+    const std::vector<std::string> full_objects = objects();
+    for (const RunResult* r : {&incremental, &again}) {
+        SCOPED_TRACE(r == &incremental ? "the build after the edit" : "the build after that");
+        EXPECT_EQ(r->answer, full.answer);
+        EXPECT_EQ(r->reports, full.reports);
+        EXPECT_EQ(r->snapshot, full.snapshot);
+        EXPECT_EQ(r->debug_info, full.debug_info);
+        EXPECT_EQ(r->java, full.java);
+    }
+    for (size_t i = 0; i < paths_.size(); ++i) EXPECT_EQ(incremental_objects[i], full_objects[i]) << Utf8(paths_[i].c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, IncrementalEqualsFullTest,
+    ::testing::Values(
+        ProgramEdit{"ConstantValue", [](CompileCacheFixture& f) { f.Replace(0, std::u16string(kEditData).replace(
+                                                                    kEditData.find(u"K = 1") + 4, 1, u"2")); }},
+        ProgramEdit{"MethodBodyOfTheUsed",
+                    [](CompileCacheFixture& f) {
+                        std::u16string data(kEditData);
+                        const std::u16string body = u"返回(数量)";
+                        data.replace(data.find(body), body.size(), u"返回(数量 + 1)");
+                        f.Replace(0, data);
+                    }},
+        ProgramEdit{"MethodBodyOfTheUserDropsACall",
+                    [](CompileCacheFixture& f) {
+                        std::u16string user(kEditUser);
+                        const std::u16string call = u"记录.取数量()";
+                        user.replace(user.find(call), call.size(), u"3");
+                        f.Replace(6, user);
+                    }},
+        ProgramEdit{"NewMemberMakesANameAmbiguous",
+                    [](CompileCacheFixture& f) { f.Replace(1, std::u16string(kEditX) + u"\n  const public 整数 C = 5"); }},
+        ProgramEdit{"NewClassMakesANameAmbiguous",
+                    [](CompileCacheFixture& f) {
+                        f.AddDoc(u"z.q", u"package com.a\nclass public 记录\n  method public static 整数 取数量()\n"
+                                         u"    返回(7)");
+                    }},
+        ProgramEdit{"RemovedMember",
+                    [](CompileCacheFixture& f) {
+                        f.Replace(0, u"package com.a\nclass public 数据\n  const public 整数 K = 1\n"
+                                     u"  var public 整数 数量");
+                    }},
+        ProgramEdit{"ChangedBaseClass",
+                    [](CompileCacheFixture& f) { f.Replace(4, u"package com.a\nclass public 中\n  var public 整数 中值"); }},
+        ProgramEdit{"MemberOfABaseFurtherDown",
+                    [](CompileCacheFixture& f) { f.Replace(3, u"package com.a\nclass public 基\n  var public 整数 量"); }},
+        ProgramEdit{"ChangedAttribute",
+                    [](CompileCacheFixture& f) { f.Replace(5, u"package com.a\nclass public 色\n  attr @常量类 = 文本到ID"); }},
+        ProgramEdit{"RenamedDocument", [](CompileCacheFixture& f) { f.Rename(0, u"renamed.q"); }}),
+    [](const ::testing::TestParamInfo<ProgramEdit>& info) { return std::string(info.param.what); });
+
+// --- the compiler's cache version ---
+
+// The version the build derived, as the build's script derives it from the
+// sources below `root`.
+uint32_t DeriveCacheVersion(const std::string& root, const std::string& folder) {
+    const std::string out = folder + "/version.cpp";
+    const std::string command = std::string("'") + CMAKE_PROGRAM + "' -DROOT='" + root + "' -DINPUTS='" +
+                                CACHE_VERSION_INPUTS + "' -DOUTPUT='" + out + "' -P '" + SOURCE_ROOT +
+                                "/android/precompile/cacheversion.cmake'";
+    if (std::system(command.c_str()) != 0) return 0;
+    CMemBuffer bytes;
+    if (bytes.LoadFile(gUtf8ToUtf16(out).c_str()) <= 0) return 0;
+    const std::string text(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
+    const size_t at = text.find("= 0x");
+    return at == std::string::npos ? 0 : uint32_t(std::stoul(text.substr(at + 4, 8), nullptr, 16));
+}
+
+// The version follows the sources that decide what the pre-processor
+// leaves in a document: every source of the pre-processor and of the
+// document model is listed, the built version is the one they give now, and
+// a change to any of them gives another.
+TEST(CompilerCacheVersionTest, FollowsThePreprocessorsSources) {
+    CMemBuffer list_bytes;
+    ASSERT_GT(list_bytes.LoadFile(gUtf8ToUtf16(CACHE_VERSION_INPUTS).c_str()), 0);
+    std::vector<std::string> listed;
+    {
+        std::string text(reinterpret_cast<const char*>(list_bytes.GetData()), size_t(list_bytes.GetLength()));
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            if (end > at) listed.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    for (const char* folder : {"android/precompile", "progdoc"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(SOURCE_ROOT) + "/" + folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            const std::string relative = std::string(folder) + "/" + entry.path().filename().string();
+            EXPECT_NE(std::find(listed.begin(), listed.end(), relative), listed.end()) << relative;
+        }
+    }
+
+    char pattern[] = "/tmp/qversion_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string scratch = pattern;
+    EXPECT_EQ(DeriveCacheVersion(SOURCE_ROOT, scratch), kCompilerCacheVersion);
+    // The same sources with one changed, in a copy.
+    const std::string copy = scratch + "/root";
+    for (const std::string& relative : listed) {
+        std::filesystem::create_directories(std::filesystem::path(copy + "/" + relative).parent_path());
+        std::filesystem::copy_file(std::string(SOURCE_ROOT) + "/" + relative, copy + "/" + relative);
+    }
+    EXPECT_EQ(DeriveCacheVersion(copy, scratch), kCompilerCacheVersion);
+    std::ofstream(copy + "/" + listed.front(), std::ios::app) << "\n// changed\n";
+    const uint32_t changed = DeriveCacheVersion(copy, scratch);
+    EXPECT_NE(changed, 0u);
+    EXPECT_NE(changed, kCompilerCacheVersion);
+    std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

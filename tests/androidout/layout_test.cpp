@@ -231,6 +231,38 @@ TEST_F(OutputTest, UserJavaTextProblems) {
     EXPECT_TRUE(Has(Msg(110))) << AllMessages();
 }
 
+// A class refused for its name (107) whose body starts on a later line is
+// dropped with its body: its closing brace is no stray (109), and a class
+// after it, or after one that has no body at all, is written as usual.
+TEST_F(OutputTest, AClassRefusedForItsNameTakesItsBodyAlong) {
+    AddLibrary();
+    AddDocument(u"package com.example.demo\n"
+                u"class 启动类 : AndroidActivity\n"
+                u"line @class 9y\n"
+                u"line @{\n"
+                u"line @  void g() { }\n"
+                u"line @}\n"
+                u"line @class Fine {\n"
+                u"line @}\n"
+                u"line @class 8z\n"
+                u"line @class Also {\n"
+                u"line @}\n",
+                "main.q");
+    Generate();
+    auto starting = [this](int32_t number) {
+        std::u16string text = Msg(number, u"");
+        text = text.substr(0, text.find(u'"'));
+        int n = 0;
+        for (const auto& m : sink_.messages) n += m.text.rfind(text, 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(starting(107), 2) << AllMessages();
+    EXPECT_EQ(Count(Msg(109)), 0) << AllMessages();
+    EXPECT_EQ(starting(67), 0) << AllMessages();
+    EXPECT_TRUE(Exists("src/com/example/demo/Fine.java")) << AllMessages();
+    EXPECT_TRUE(Exists("src/com/example/demo/Also.java")) << AllMessages();
+}
+
 }  // namespace
 
 namespace {

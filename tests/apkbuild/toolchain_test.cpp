@@ -1,6 +1,10 @@
 // Toolchain checks on a JDK and SDK made of stand-in tools.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
 #include "android/apk/toolchain.h"
 #include "tests/common/testtext.h"
 #include "toolfarm.h"
@@ -69,6 +73,72 @@ TEST(ToolchainTest, RefusedInputsSayWhy) {
         EXPECT_EQ(U8(error.GetText()), c.error);
         EXPECT_EQ(CheckToolchain(t, input, nullptr), 0);  // no text, still refused
     }
+}
+
+// A JDK of version 20 or later, whose javac refuses Java 1.7 ("Source
+// option 7 is no longer supported"), as a stand-in: its java and javac
+// answer the version, and javac fails for 1.7 as that JDK's does.
+void WriteJdkRefusingJava7(const CToolFarm& farm, const std::string& jdk) {
+    CToolFarm::Write(jdk + "/bin/java", "#!/bin/sh\necho 'openjdk version \"21.0.2\" 2024-01-16' >&2\n");
+    CToolFarm::Write(jdk + "/bin/javac",
+                     "#!/bin/sh\nfor a in \"$@\"; do\n"
+                     "  case \"$a\" in -version) echo 'javac 21.0.2'; exit 0;;\n"
+                     "  1.7|7) echo 'error: Source option 7 is no longer supported. Use 8 or later.' >&2; exit 2;; esac\n"
+                     "done\nexit 0\n");
+    chmod((jdk + "/bin/java").c_str(), 0755);
+    chmod((jdk + "/bin/javac").c_str(), 0755);
+    CToolFarm::Link(jdk + "/bin/jarsigner");
+    (void)farm;
+}
+
+// With no Java level set, the check picks one that the JDK compiles for
+// and the platform reads: 1.7 where both take it, else the lowest both
+// take (1.8 for a JDK that refuses 1.7 and a platform of level 24). Where
+// no level fits (such a JDK and a platform that reads only 1.7 classes), or
+// a level set is one the JDK refuses, the check says so before any javac
+// runs.
+TEST(ToolchainTest, TheDefaultJavaLevelIsOneTheJdkAndThePlatformTake) {
+    CToolFarm farm;
+    const std::string jdk21 = farm.root + "/jdk21";
+    WriteJdkRefusingJava7(farm, jdk21);
+    for (const char* tool : {"aapt", "zipalign"}) CToolFarm::Link(farm.sdk + "/build-tools/24.0.0/" + tool);
+    CToolFarm::Write(farm.sdk + "/build-tools/24.0.0/lib/dx.jar", "jar");
+    CToolFarm::Write(farm.sdk + "/platforms/android-24/android.jar", "jar");
+    const std::u16string jdk = farm.W(jdk21), work = farm.W(farm.work);
+    const std::u16string jar23 = farm.W(farm.AndroidJar());
+    const std::u16string jar24 = farm.W(farm.sdk + "/platforms/android-24/android.jar");
+    const std::string javac = jdk21 + "/bin/javac";
+    // the stand-in refuses 1.7 as the real one does
+    ASSERT_NE(std::system((javac + " -source 1.7 -target 1.7 2>/dev/null").c_str()), 0);
+
+    TOOLCHAIN t;
+    CMemBuffer error;
+    TOOLCHAIN_INPUT input{jdk.c_str(), u"", jar24.c_str(), u"", work.c_str()};
+    ASSERT_EQ(CheckToolchain(t, input, &error), 1) << U8(error.GetText());
+    EXPECT_EQ(U8(t.target_version.GetText()), "1.8");
+    const std::string level = U8(t.target_version.GetText());
+    EXPECT_EQ(std::system((javac + " -source " + level + " -target " + level).c_str()), 0);
+
+    input.android_jar = jar23.c_str();
+    EXPECT_EQ(CheckToolchain(t, input, &error), 0);
+    EXPECT_EQ(U8(error.GetText()),
+              "当前所配置的JDK版本为21.0,只能编译JDK版本1.8及以上的程序,但是所指定的Android系统(版本6.0,API级别23)"
+              "只能识别JDK版本最大为1.7的程序,请换用较低版本的JDK或者较高API级别的Android系统.");
+
+    input.android_jar = jar24.c_str();
+    input.target_version = u"1.7";
+    EXPECT_EQ(CheckToolchain(t, input, &error), 0);
+    EXPECT_EQ(U8(error.GetText()),
+              "编译程序时指定了使用JDK版本1.7,但是当前所配置的JDK版本为21.0,它只能编译JDK版本1.8及以上的程序.");
+
+    // The rule itself: 1.7 first, else the lowest level both take.
+    EXPECT_EQ(gDefaultJavaLevel(17, 7), 7);
+    EXPECT_EQ(gDefaultJavaLevel(8, 8), 7);
+    EXPECT_EQ(gDefaultJavaLevel(6, 7), 6);
+    EXPECT_EQ(gDefaultJavaLevel(21, 8), 8);
+    EXPECT_EQ(gDefaultJavaLevel(21, 7), 0);
+    EXPECT_EQ(gDefaultJavaLevel(11, 6), 6);
+    EXPECT_EQ(gDefaultJavaLevel(12, 6), 0);
 }
 
 TEST(ToolchainTest, MissingToolsAreNamed) {

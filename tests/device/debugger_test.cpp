@@ -171,6 +171,78 @@ TEST_F(DebuggerTest, InstallTimeOut) {
     for (const Case& c : cases) EXPECT_EQ(CPADebuger::InstallTimeOutMs(c.seconds), c.ms) << c.seconds;
 }
 
+// An install that outlasts the waiting time set for it: the adb run is
+// abandoned, the session fails (state 2) with message 140, whose detail
+// ends in the time-out line of the command, and nothing after the install
+// runs.
+TEST_F(DebuggerTest, AnInstallThatOutlastsItsWaitingTimeFails) {
+    plugin_.GetGlobalSetting().install_apk_wait_seconds = 1;
+    Answer("install.hang", "");
+    ASSERT_TRUE(Debugger().StartDebug(info_, result_));
+    ASSERT_TRUE(WaitForState(PA_DEBUG_FAILED));
+    ASSERT_TRUE(WaitUntil([&] { return listener_.reserved == 1; }));
+    const std::u16string text = listener_.Entries().back().text;
+    const std::u16string head = u"安装APK文件到设备失败,具体错误信息为:\r\n";
+    EXPECT_EQ(text.substr(0, head.size()), head) << gUtf16ToUtf8(text);
+    EXPECT_NE(text.find(u"install -r -d app.apk\"执行超时"), std::u16string::npos) << gUtf16ToUtf8(text);
+    EXPECT_EQ(listener_.Entries().back().kind, 3);
+    EXPECT_EQ(ChainCalls().size(), 1u);
+    plugin_.OnIdle();
+    EXPECT_EQ(Debugger().GetDebugState(), PA_DEBUG_IDLE);
+}
+
+// An adb that cannot be started (its file is no program): the session
+// does not start, says why, and stays idle.
+TEST_F(DebuggerTest, AnAdbThatCannotBeStarted) {
+    std::filesystem::remove(tools_ + "adb");
+    std::ofstream(tools_ + "adb") << "no program";
+    std::filesystem::permissions(tools_ + "adb", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const bool started = Debugger().StartDebug(info_, result_);
+    if (started) ASSERT_TRUE(WaitUntil([&] { return Debugger().GetDebugState() != PA_DEBUG_STARTING; }));
+    EXPECT_NE(Debugger().GetDebugState(), PA_DEBUG_WATCHING);
+    EXPECT_EQ(Debugger().GetProcessId(), 0);
+    EXPECT_TRUE(Calls().empty());
+    std::vector<std::u16string> said;
+    for (const auto& e : listener_.Entries()) said.push_back(e.text);
+    for (const std::u16string& t : OwnerTexts(3)) said.push_back(t);
+    EXPECT_FALSE(said.empty()) << "no message for an adb that cannot run";
+    plugin_.OnIdle();
+    EXPECT_EQ(Debugger().GetDebugState(), PA_DEBUG_IDLE);
+}
+
+// The plug-in unloaded while a session runs, installing or watching: the
+// session ends, its adb runs with it, and nothing is reported afterwards.
+TEST_F(DebuggerTest, UnloadingThePluginEndsTheSession) {
+    for (bool installing : {true, false}) {
+        SCOPED_TRACE(installing ? "installing" : "watching");
+        std::filesystem::remove(tools_ + "install.hang");
+        std::filesystem::remove(tools_ + "install.pid");
+        if (installing) Answer("install.hang", "");
+        listener_.entries.clear();
+        listener_.reserved = 0;
+        ASSERT_TRUE(Debugger().StartDebug(info_, result_));
+        long pid = 0, child = 0;
+        if (installing) {
+            ASSERT_TRUE(WaitUntil([&] { return ReadTool("install.pid").find(' ') != std::string::npos; }));
+            std::istringstream(ReadTool("install.pid")) >> pid >> child;
+        } else {
+            ASSERT_TRUE(WaitForState(PA_DEBUG_WATCHING));
+        }
+        const size_t said = listener_.Entries().size();
+        plugin_.UnloadLib();
+        EXPECT_EQ(Debugger().GetDebugState(), PA_DEBUG_IDLE);
+        EXPECT_EQ(Debugger().GetProcessId(), 0);
+        if (installing) EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid) && ProcessGone(child); }));
+        EXPECT_EQ(listener_.Entries().size(), said);
+        EXPECT_EQ(listener_.reserved, 0);
+        // loaded again for the next round, as the host does
+        plugin_.Initialize(u"/nowhere/", &owner_);
+        plugin_.GetGlobalSetting().SetAndroidSdkPath(gUtf8ToUtf16(root_ + "/sdk/").c_str());
+        plugin_.OnAllPluginsLoaded();
+        plugin_.GetDebuger().SetDebugListener(&listener_);
+    }
+}
+
 TEST_F(DebuggerTest, FailuresOfTheChain) {
     struct Case {
         const char* file;

@@ -88,6 +88,40 @@ TEST(ConstTextPool, ABatchCountsUsesAndHandsThemOver) {
     EXPECT_EQ(gConstTextPoolUses(u"整数"), 0u);  // not a pooled copy
 }
 
+// A text removed while a batch is at work, on the batch's thread (a read
+// that drops a text it just read) or on another one (the last use of a
+// text that a document read side by side held too), is never compared
+// against or handed out again from the batch once it is freed: the next
+// add of the same text gets a pooled copy whose uses count right, and
+// removing it leaves every other text's uses alone.
+TEST(ConstTextPool, ATextRemovedDuringABatchIsNotHandedOutFreed) {
+    const size_t before = gConstTextPoolSize();
+    const std::u16string dropped = u"批中删去的文本";
+    const std::u16string other = u"另一个文本";
+    const char16_t* kept = gAddIntoConstTextPool(other.c_str(), int64_t(other.size()));
+    for (bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "removed on another thread" : "removed on the batch's thread");
+        {
+            CConstTextPoolBatch batch;
+            const char16_t* first = gAddIntoConstTextPool(dropped.c_str(), int64_t(dropped.size()));
+            if (elsewhere) std::thread([first] { gRemoveFromConstTextPool(first); }).join();
+            else gRemoveFromConstTextPool(first);
+            const char16_t* again = gAddIntoConstTextPool(dropped.c_str(), int64_t(dropped.size()));
+            EXPECT_EQ(std::u16string(again), dropped);
+            EXPECT_EQ(gConstTextPoolUses(again), 1u);
+            const char16_t* twice = gAddIntoConstTextPool(dropped.c_str(), int64_t(dropped.size()));
+            EXPECT_EQ(twice, again);
+            gRemoveFromConstTextPool(again);
+            EXPECT_EQ(gConstTextPoolUses(twice), 1u);
+            gRemoveFromConstTextPool(twice);
+        }
+        EXPECT_EQ(gConstTextPoolUses(kept), 1u);
+        EXPECT_EQ(gConstTextPoolSize(), before + 1);
+    }
+    gRemoveFromConstTextPool(kept);
+    EXPECT_EQ(gConstTextPoolSize(), before);
+}
+
 // Many texts through one batch, more than it has room for: each one's
 // uses all reach the pool.
 TEST(ConstTextPool, ABatchFullOfTextsLosesNoUse) {

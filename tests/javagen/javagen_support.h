@@ -8,6 +8,23 @@
 #include "android/javagen/javagen.h"
 #include "progbuilder.h"
 
+// Generates the Java of every class of the listed documents as they are
+// now, in list order: `each` gets the class and its generated text.
+template <typename Each>
+void gGenerateEveryClass(const CPrgDocList& documents, JAVA_GEN_SERVICES& services, Each&& each) {
+    for (int64_t d = 0; d < documents.GetCount(); ++d) {
+        CPrgElementGroup& root = documents.GetAt(d)->doc->GetRootGroup();
+        for (int64_t i = 0; i < root.GetCount(); ++i) {
+            CPrgElement* cls = root.GetElementAt(i);
+            if (cls->GetType() != PRG_CLASS) continue;
+            JAVA_CLASS_GEN_CONTEXT context(services, cls);
+            CJavaText text;
+            gGenerateJavaClass(context, text);
+            each(cls, text);
+        }
+    }
+}
+
 class GeneratedProgram {
 public:
     // Adds a document from an outline.
@@ -26,20 +43,12 @@ public:
     void Emit() {
         services.sink_holder = &sink_pointer;
         services.temporary_counter = &temporaries;
-        for (int64_t d = 0; d < program.documents.GetCount(); ++d) {
-            CPrgElementGroup& root = program.documents.GetAt(d)->doc->GetRootGroup();
-            for (int64_t i = 0; i < root.GetCount(); ++i) {
-                CPrgElement* cls = root.GetElementAt(i);
-                if (cls->GetType() != PRG_CLASS) continue;
-                JAVA_CLASS_GEN_CONTEXT context(services, cls);
-                CJavaText text;
-                gGenerateJavaClass(context, text);
-                std::u16string name = cls->GetText();
-                files[name] = text.GetText();
-                texts[name].reset(new CJavaText);
-                texts[name]->AppendIndented(text, 0);
-            }
-        }
+        gGenerateEveryClass(program.documents, services, [this](const CPrgElement* cls, const CJavaText& text) {
+            std::u16string name = cls->GetText();
+            files[name] = text.GetText();
+            texts[name].reset(new CJavaText);
+            texts[name]->AppendIndented(text, 0);
+        });
     }
     // The generated file of a class, with "\n" line ends.
     std::string Java(const std::u16string& name) const {

@@ -85,6 +85,20 @@ const std::vector<RunProgram>& Programs() {
          u"    如果(x > 0)\n      Out.say(\"debug?\")\n    另如(为调试版())\n      Out.say(\"debug\")\n"
          u"  method public static run\n    pick(9)\n    pick(1)\n    pick(0)\n",
          {"big", "debug?", "small", "debug?", "other", "debug"}},
+        // A constant keeps its declared type wherever it is propagated or
+        // folded: 7 / a 小数 2 divides in floating point, 长整数 2 times the
+        // largest 整数 multiplies in 64 bits. A folded product with a
+        // 小数 is a 小数 (0.0), a folded 小数 keeps Java's double value, and a
+        // call before a deciding "&& 假" still runs.
+        {"consts",
+         u"package t.consts\nclass public Main\n  const 小数 二 = 2\n  const 长整数 大二 = 2\n"
+         u"  const public 小数 半 = 2\n  var static 整数 calls\n"
+         u"  method public static 逻辑型 noted()\n    calls = calls + 1\n    返回(真)\n"
+         u"  method public static run\n    var 整数 甲 = 7\n    var 整数 m = 2147483647\n"
+         u"    Out.dbl(甲 / 二)\n    Out.dbl(甲 / Main.半)\n    Out.num(m * 大二)\n    Out.dbl(0 * 2.5)\n"
+         u"    Out.dbl(0.1 + 0.2)\n    如果(noted() && 假)\n      Out.say(\"never\")\n    Out.num(calls)\n"
+         u"    如果(noted() || 真)\n      Out.num(calls)\n",
+         {"3.5", "3.5", "4294967294", "0.0", "0.30000000000000004", "1", "2"}},
         // "取类输出名" joined with texts still names its class: the names
         // Java itself gives the classes (the generated output names).
         {"classname",
