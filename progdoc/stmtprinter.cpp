@@ -81,6 +81,25 @@ bool StmtPrintIsBracketed(const char16_t* text) {
     return depth == 0 && !*p;
 }
 
+// Whether a printed operand ends where the tokenizer reads a following "="
+// as an assignment: in ")" or "]", or in a name token (not in a number, a
+// quoted literal, 真 or 假).
+bool StmtPrintEndsInTarget(const std::u16string& text) {
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] <= 32) --end;
+    if (end == 0) return false;
+    if (text[end - 1] == u')' || text[end - 1] == u']') return true;
+    size_t word = end;
+    while (word > 0 && gIsNameChar(text[word - 1])) --word;
+    if (word == end) return false;
+    // A number runs on over letters and dots ("1.5e3", "1.a").
+    size_t run = word;
+    while (run > 0 && (gIsNameChar(text[run - 1]) || text[run - 1] == u'.')) --run;
+    while (run < word && text[run] == u'.') ++run;
+    if (text[run] >= u'0' && text[run] <= u'9') return false;
+    return StmtPrintIsNameToken(text.substr(word, end - word).c_str());
+}
+
 bool StmtPrintIsDraft(const CPrgElement& node) { return node.GetSubkind() == PRG_SUBKIND_REPARSE; }
 
 int32_t StmtPrintLevel(const CPrgElement& node) {
@@ -224,8 +243,20 @@ private:
             const int32_t level = StmtPrintLevel(operand);
             const bool grouped_anyway = right_to_left ? i == count - 1 : i == 0;
             const bool brackets = level > row.level || (level == row.level && !grouped_anyway);
-            if (brackets) Bracketed(operand, true);
-            else Node(operand, line && row.id == kBuiltinAssign && i == count - 1);
+            if (brackets) {
+                Bracketed(operand, true);
+            } else if (row.id == kBuiltinAssign && i < count - 1) {
+                // "=" assigns only after a name or a ")": a target that
+                // ends otherwise ("(真) = 1", "(a + 1) = 2") keeps brackets.
+                std::u16string target;
+                StatementPrinter(target, nullptr).Node(operand);
+                const bool bare = StmtPrintEndsInTarget(target);
+                if (!bare) out_ += u'(';
+                out_ += target;
+                if (!bare) out_ += u')';
+            } else {
+                Node(operand, line && row.id == kBuiltinAssign && i == count - 1);
+            }
         }
     }
 

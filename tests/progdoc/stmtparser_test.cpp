@@ -459,6 +459,11 @@ const PrintCase kPrintCases[] = {
      u"a123456789012345678901234567890123456789012345678901234567890123"},
     // A logical constant is no name that "[" may follow.
     {u"x = (真)[0]", u"x = (真)[0]"},
+    // "=" assigns only after a name or ")": other targets keep brackets.
+    {u"cx = (真) = 真", u"cx = (真) = 真"},
+    {u"x = (a + 1) = 2", u"x = (a + 1) = 2"},
+    {u"x = (1.5) = 2", u"x = (1.5) = 2"},
+    {u"x = a.b = f(1) = c[2] = 3", u"x = a.b = f(1) = c[2] = 3"},
     {u"x = (假)[0].y", u"x = (假)[0].y"},
     {u"x = 真.y", u"x = 真.y"},
     // Lines that are one leaf, raw lines and comments.
