@@ -481,7 +481,7 @@ void CMainFrame::RunWindowManager() {
 
 void CMainFrame::UpdateStatusPanes() {
     CComQDocViewer* viewer = GetActiveViewer();
-    int64_t line = viewer ? viewer->GetCurrentLine() : 0;
+    int64_t line = viewer ? viewer->GetStatusLine() : 0;
     int64_t column = viewer ? viewer->GetCurrentColumn() : 0;
     std::u16string text;
     if (line >= 1) gFormatWide(text, gGetIdeMessage(14), int32_t(line));
