@@ -524,7 +524,8 @@ void CComNEDocViewer::ShowContextMenuAtCaret() {
         window_->update();
     }
     QPoint at(2, 2);
-    if (GetCaretPixel(&x, &top, &height)) at = QPoint(std::clamp(x, 0, std::max(0, window_->width() - 1)), top + height);
+    if (GetCaretPixel(&x, &top, &height))
+        at = QPoint(std::clamp(x, 0, std::max(0, window_->width() - 1)), top + height);
     const QPoint global = window_->mapToGlobal(at);
     ShowContextMenu(global.x(), global.y());
 }

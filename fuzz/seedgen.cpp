@@ -293,7 +293,8 @@ void Designer() {
 // Statement lines whose printed form once read back as another tree.
 void ReadBackLines() {
     int n = 0;
-    for (const char* s : {"如果 a = 1", "x = 如果 a = b = 1 + 2", "如果()", "判断循环()", "整数()", "本对象()", "x = (真)[0]"})
+    for (const char* s :
+         {"如果 a = 1", "x = 如果 a = b = 1 + 2", "如果()", "判断循环()", "整数()", "本对象()", "x = (真)[0]"})
         Seed("progdoc_stmtparser", "readback-" + std::to_string(n++), Byte(0) + s);
 }
 

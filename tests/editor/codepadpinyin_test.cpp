@@ -129,11 +129,14 @@ TEST_F(CodepadPinyinTest, PinyinAfterAnAtFindsTheDottedAndroidAttributes) {
         const char16_t* name;
         bool offered;
     };
-    for (const Case& c : {Case{u"scm", u"输出名", true}, Case{u"anz", u"安卓.窗口.布局", true},
-                          Case{u"anz", u"安卓.系统需求", true}, Case{u"anzxt", u"安卓.系统需求", true},
-                          Case{u"anzhuoxitong", u"安卓.系统需求", true}, Case{u"anzckbj", u"安卓.窗口.布局", true},
-                          Case{u"安卓", u"安卓.系统需求", true}, Case{u"anzxt", u"安卓.窗口.布局", false},
-                          Case{u"az", u"安卓.系统需求", false}}) {
+    const Case cases[] = {
+        {u"scm", u"输出名", true},          {u"anz", u"安卓.窗口.布局", true},
+        {u"anz", u"安卓.系统需求", true},   {u"anzxt", u"安卓.系统需求", true},
+        {u"anzhuoxitong", u"安卓.系统需求", true}, {u"anzckbj", u"安卓.窗口.布局", true},
+        {u"安卓", u"安卓.系统需求", true},  {u"anzxt", u"安卓.窗口.布局", false},
+        {u"az", u"安卓.系统需求", false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(gUtf16ToUtf8(c.typed));
         EXPECT_EQ(Has(offered(c.typed), c.name), c.offered);
     }
