@@ -350,6 +350,14 @@ int64_t CComNEDocViewer::GetCurrentPosition() {
     return info.element->GetSerialNumber();
 }
 
+int64_t CComNEDocViewer::GetStatusLine() {
+    RowInfo info;
+    if (!data_->GetRowInfo(caret_.row, info)) return 0;
+    for (const CPrgElement* e = info.element; e; e = e->GetParentElement())
+        if (e->GetSerialNumber() > 0) return e->GetSerialNumber();
+    return 0;
+}
+
 bool CComNEDocViewer::GetTextAtCaret(CMemBuffer& text) {
     text.Free();
     RowInfo info;

@@ -108,8 +108,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    // The right button's release on a row opens the context menu.
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Qt's context-menu event (on X11 right after the right button's press;
+    // the Menu key; Shift+F10 through eventFilter): the editor's menu at the
+    // click over a row, or below the caret from the keyboard. Always taken,
+    // so that it never reaches the frame.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -121,7 +125,7 @@ protected:
     // Tab moves the caret between cells instead of the focus.
     bool focusNextPrevChild(bool next) override { return false; }
     // While focused, the window sees its keys before the frame's hot keys
-    // (Ctrl+Enter and Shift+Enter in value and remark cells).
+    // (Ctrl+Enter and Shift+Enter in value and remark cells, Shift+F10).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -229,6 +233,10 @@ public:
     bool GetTextAtCaret(CMemBuffer& text) override;
     bool RunCommand(int64_t id, FUNCTION_STATE* state) override;
     int64_t GetCurrentColumn() override { return caret_.character + 1; }
+    // The number the line-number band shows for the caret row's element
+    // (its serial number, which messages name); an argument row counts as
+    // its statement's. 0 for none.
+    int64_t GetStatusLine() override;
     void OnOwnerScroll(int32_t bar, int32_t code, int32_t position) override;
 
     // CNEDocViewerBase
@@ -291,9 +299,18 @@ public:
     // A double click at a window point: a check cell toggles, a text cell
     // longer than one character gets the word under the point selected.
     void OnDoubleClick(int32_t x, int32_t y);
-    // A right click at a window point (global: its screen point): over a
-    // cell, the owner shows the editor's context menu.
+    // The right button pressed at a window point: hides the tips and, over a
+    // cell, moves the caret there unless the point lies in the selection.
+    void OnContextPress(int32_t x, int32_t y);
+    // A context-menu request at a window point (global: its screen point):
+    // over a cell, as OnContextPress, then the owner shows the editor's
+    // context menu 2 pixels right of and below the point.
     void OnContextClick(int32_t x, int32_t y, int32_t global_x, int32_t global_y);
+    // A context-menu request from the keyboard: the menu below the caret
+    // (its row scrolled into view first).
+    void ShowContextMenuAtCaret();
+    // Whether a caret place lies inside the selection (false without one).
+    bool IsInSelection(const NE_CARET& at);
 
     // --- pixels (window coordinates) ---
     // The caret place under a point; false below the last row.

@@ -1,5 +1,6 @@
 // The program viewer's pixels, mouse and navigation keys.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <algorithm>
 #include <QInputMethodEvent>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr uint32_t kShift = 0x8000;
 constexpr uint32_t kCtrl = 0x2000;
+constexpr uint32_t kShiftF10 = kShift | 0x79;
 constexpr int64_t kRepeatMs = 1000;
 constexpr int32_t kLast = 2147483647;  // the last cell or the end of the text
 
@@ -488,10 +490,44 @@ void CComNEDocViewer::OnDoubleClick(int32_t x, int32_t y) {
     SetCaret(NE_CARET{hit.row, hit.cell, to}, true);
 }
 
+bool CComNEDocViewer::IsInSelection(const NE_CARET& at) {
+    if (!HasSelection()) return false;
+    auto not_after = [](const NE_CARET& a, const NE_CARET& b) { return gOrderNECarets(a, b).first == a; };
+    const auto [first, last] = gOrderNECarets(anchor_, caret_);
+    // A marked selection runs to the end of its last row.
+    return not_after(first, at) && (selection_marked_ ? at.row <= last.row : not_after(at, last));
+}
+
+void CComNEDocViewer::OnContextPress(int32_t x, int32_t y) {
+    HideAssist();
+    NE_CARET hit;
+    if (!HitTest(x, y, hit)) return;
+    ClampCaret(hit);
+    // A selection the click lies in stays, for the menu's commands.
+    if (!HasSelection() || !IsInSelection(hit)) SetCaret(hit, false);
+}
+
 void CComNEDocViewer::OnContextClick(int32_t x, int32_t y, int32_t global_x, int32_t global_y) {
     NE_CARET hit;
     if (!HitTest(x, y, hit)) return;
+    OnContextPress(x, y);
     ShowContextMenu(global_x + 2, global_y + 2);
+}
+
+void CComNEDocViewer::ShowContextMenuAtCaret() {
+    if (!window_) return;
+    HideAssist();
+    // Below the caret's text line, its row scrolled into view first.
+    int32_t x = 0, top = 0, height = 0;
+    if (!GetCaretPixel(&x, &top, &height)) {
+        ScrollToCaret();
+        window_->update();
+    }
+    QPoint at(2, 2);
+    if (GetCaretPixel(&x, &top, &height))
+        at = QPoint(std::clamp(x, 0, std::max(0, window_->width() - 1)), top + height);
+    const QPoint global = window_->mapToGlobal(at);
+    ShowContextMenu(global.x(), global.y());
 }
 
 // --- window events ---
@@ -543,12 +579,13 @@ void CNEPrgViewerWnd::mousePressEvent(QMouseEvent* event) {
         viewer_->OpenMethodCategoryList();
         return;
     }
-    if (!viewer_->HitTest(point.x(), point.y(), hit)) return;
     if (event->button() == Qt::RightButton) {
-        // Keeps a selection the click lies in.
-        if (!viewer_->HasSelection()) viewer_->SetCaret(hit, false);
+        // The menu itself opens on the context-menu event that Qt sends
+        // after this press (contextMenuEvent).
+        viewer_->OnContextPress(point.x(), point.y());
         return;
     }
+    if (!viewer_->HitTest(point.x(), point.y(), hit)) return;
     const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
     swallow_double_click_ = false;
     viewer_->SetCaret(hit, extend);
@@ -577,17 +614,22 @@ void CNEPrgViewerWnd::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CNEPrgViewerWnd::mouseReleaseEvent(QMouseEvent* event) {
-    if (!tracking_ && event->button() == Qt::RightButton) {
-        const QPoint global = event->globalPosition().toPoint();
-        viewer_->OnContextClick(int32_t(event->position().x()), int32_t(event->position().y()), global.x(),
-                                global.y());
-        return;
-    }
     if (!tracking_ || event->button() != Qt::LeftButton) return;
     TrackTo(event->position().toPoint());
     const bool click = click_;
     StopTracking(false);
     if (click) swallow_double_click_ = viewer_->OnClickCell(press_hit_);
+}
+
+void CNEPrgViewerWnd::contextMenuEvent(QContextMenuEvent* event) {
+    // Taken wherever it points: the frame's pane menu never opens over the
+    // program.
+    event->accept();
+    if (tracking_) return;
+    if (event->reason() == QContextMenuEvent::Mouse)
+        viewer_->OnContextClick(event->pos().x(), event->pos().y(), event->globalPos().x(), event->globalPos().y());
+    else
+        viewer_->ShowContextMenuAtCaret();
 }
 
 void CNEPrgViewerWnd::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -722,9 +764,18 @@ QVariant CNEPrgViewerWnd::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 bool CNEPrgViewerWnd::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == this && event->type() == QEvent::KeyPress && !tracking_ && viewer_ &&
-        viewer_->BreakLineInValueCell(gKeyCodeFromKeyEvent(static_cast<QKeyEvent*>(event))))
-        return true;
+    if (watched == this && event->type() == QEvent::KeyPress && !tracking_ && viewer_) {
+        const uint32_t code = gKeyCodeFromKeyEvent(static_cast<QKeyEvent*>(event));
+        if (viewer_->BreakLineInValueCell(code)) return true;
+        // Shift+F10 opens the context menu as the Menu key does (the frame
+        // would take it for F10).
+        if (code == kShiftF10) {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint(),
+                                   static_cast<QKeyEvent*>(event)->modifiers());
+            QApplication::sendEvent(this, &menu);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -313,6 +313,14 @@ void Designer() {
     Seed("android_controlstream", "empty", Written([&](CBaseOutputStream& s) { layout.WriteTo(s); }));
 }
 
+// Statement lines whose printed form once read back as another tree.
+void ReadBackLines() {
+    int n = 0;
+    for (const char* s :
+         {"如果 a = 1", "x = 如果 a = b = 1 + 2", "如果()", "判断循环()", "整数()", "本对象()", "x = (真)[0]"})
+        Seed("progdoc_stmtparser", "readback-" + std::to_string(n++), Byte(0) + s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -332,6 +340,7 @@ int main(int argc, char** argv) {
     CompileCache();
     Designer();
     g_count += gWriteIdeSeeds(g_root, folder);
+    ReadBackLines();
     std::filesystem::remove_all(folder);
     std::printf("%d seeds written below %s\n", g_count, argv[1]);
     return 0;

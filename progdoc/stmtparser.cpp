@@ -51,6 +51,12 @@ struct Node {
     int sibling = -1;     // next child of the parent
 };
 
+// A built-in command with one operand that may not be left out: it is
+// never written without its "(argument)".
+bool NeedsOperand(const BUILTIN_KEYWORD* row) {
+    return row && row->id >= kBuiltinWhile && row->operand_count == 1 && !(row->operands[0].flags & kOperandOptional);
+}
+
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsWordChar(char16_t c) { return IsAsciiLetter(c) || gIsAsciiDigit(c) || c == u'_' || c > 127; }
 
@@ -272,6 +278,9 @@ private:
         int left_after;  // the new "(" goes after this token (-1: at the head)
         if (unary) {
             if (tokens_[i].next < 0) return kParseBadSyntax;
+            // "-(x)" stands bracketed already: another pair would only nest
+            // the line deeper (a printed "-(-(-x))" as deep as "---x").
+            if (IsPunct(tokens_[i].next, u'(')) return kParseOk;
             left_after = i;
         } else {
             int before = tokens_[i].prev;
@@ -398,7 +407,7 @@ private:
             // A built-in command with one required operand is written name(argument).
             bool one_operand = row && row->id >= kBuiltinWhile && row->operand_count == 1;
             if (!IsPunct(t.next, u'(')) {
-                if (one_operand && !(row->operands[0].flags & kOperandOptional)) return kParseBadSyntax;
+                if (NeedsOperand(row)) return kParseBadSyntax;
                 *out = NewNode(&t, PRG_SUBKIND_RAW);
                 pos = t.next;
                 return kParseOk;
@@ -490,8 +499,7 @@ private:
         if (nodes_[root].op_row == kBuiltinMember && nodes_[root].last >= 0) target = nodes_[root].last;
         Node& node = nodes_[target];
         if (node.subkind != PRG_SUBKIND_RAW || node.number) return;
-        if (!gIsValidNameText(node.text, node.length, 64)) return;
-        if (gLookupBuiltinKeyword(node.text, node.length, kBuiltinLastOperator)) return;
+        if (!gIsBareCallName(node.text, node.length)) return;
         node.subkind = PRG_SUBKIND_NONE;
     }
 
@@ -538,6 +546,12 @@ int gParseStatementInto(CPrgElement& statement, const char16_t* text, bool argum
     }
     StatementParser parser(p, end, argument_mode);
     return parser.Run(statement);
+}
+
+bool gIsBareCallName(const char16_t* text, int64_t length) {
+    if (!gIsValidNameText(text, length, 64)) return false;
+    if (gLookupBuiltinKeyword(text, length, kBuiltinLastOperator)) return false;
+    return !NeedsOperand(gLookupBuiltinKeyword(text, length, kBuiltinKeywordCount - 1));
 }
 
 bool gIsRawStatement(const CPrgElement& element) {

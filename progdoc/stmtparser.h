@@ -30,5 +30,11 @@ int gParseStatementInto(CPrgElement& statement, const char16_t* text, bool argum
 // main text. The "//" comment is left out (GetStatementLineText adds it).
 std::u16string gPrintStatementTree(const CPrgElement& statement);
 
+// Whether a line that is this name alone reads as a call of it without
+// arguments: a name of at most 64 units that is no basic type, keyword or
+// operator of the vocabulary and no command that needs its operand. Other
+// calls without arguments are written with "()".
+bool gIsBareCallName(const char16_t* text, int64_t length);
+
 // A statement of subkind 3 whose text is a raw target-language line.
 bool gIsRawStatement(const CPrgElement& element);

@@ -571,7 +571,14 @@ void CGatherer::AttributeNames(const std::u16string& rest) {
         for (const ATTR_DESCRIPTOR* d = tables[t]; d && d->id != 0 && !Full(); ++d) {
             if (!DescriptorAdmits(*d, e, t == 1)) continue;
             const char16_t* shown = d->name.name + 1;
-            if (Match(shown) && !out_.HasText(shown)) out_.Add(shown, NE_CAND_ATTRIBUTE);
+            // The dots of a dotted name ("安卓.窗口.布局") are never typed
+            // here (the typed rest is a name): it matches without them too,
+            // so that pinyin runs on over them ("anzxt" for 安卓.系统需求).
+            std::u16string undotted(shown);
+            std::erase(undotted, u'.');
+            if ((Match(shown) || (undotted.size() != gTextLen(shown) && Match(undotted.c_str()))) &&
+                !out_.HasText(shown))
+                out_.Add(shown, NE_CAND_ATTRIBUTE);
         }
 }
 

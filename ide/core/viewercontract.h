@@ -188,4 +188,9 @@ public:
     // A move of the owner's scroll bar (SCROLL_BAR_HORZ or _VERT, SCROLL_*
     // code, position for the thumb codes).
     virtual void OnOwnerScroll(int32_t bar, int32_t code, int32_t position) = 0;
+    // The line number the status bar shows for the caret, 1-based; below 1
+    // for none. The caret's line unless the viewer numbers its lines
+    // otherwise (the program editor shows the number of its line-number
+    // band, which messages name too).
+    virtual int64_t GetStatusLine() { return GetCurrentLine(); }
 };

@@ -480,8 +480,19 @@ void CMainFrame::RunWindowManager() {
 // --- idle ---
 
 void CMainFrame::UpdateStatusPanes() {
-    CComQDocViewer* viewer = GetActiveViewer();
-    int64_t line = viewer ? viewer->GetCurrentLine() : 0;
+    // The document window the panes speak of: the one that holds the
+    // keyboard focus, else the active one, else the current one while the
+    // frame is not the active window (a floating pane was clicked, as for a
+    // message's double-click there, or another program has the focus).
+    CTessorView* active_view = ViewOf(QApplication::focusWidget());
+    if (active_view && active_view->window() != this) active_view = nullptr;
+    if (!active_view) {
+        CChildFrame* child = GetActiveChild();
+        if (!child && mdi_) child = dynamic_cast<CChildFrame*>(mdi_->currentSubWindow());
+        active_view = child ? child->GetView() : nullptr;
+    }
+    CComQDocViewer* viewer = active_view ? active_view->GetViewer() : nullptr;
+    int64_t line = viewer ? viewer->GetStatusLine() : 0;
     int64_t column = viewer ? viewer->GetCurrentColumn() : 0;
     std::u16string text;
     if (line >= 1) gFormatWide(text, gGetIdeMessage(14), int32_t(line));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -494,10 +495,10 @@ TEST_F(CodepadDocumentTest, NavigationKeysWheelAndClicks) {
     viewer->Close(0);
 }
 
-// The right button's release on a row hands the plug-in's context-menu list
+// Qt's context-menu event over a row hands the plug-in's context-menu list
 // (its own entries and those other plug-ins added) to the owner, 2 pixels
 // right of and below the click; below the last row there is no menu.
-TEST_F(CodepadDocumentTest, TheRightButtonOpensTheContextMenuThroughTheOwner) {
+TEST_F(CodepadDocumentTest, TheContextMenuEventOpensTheMenuThroughTheOwner) {
     class CMenuOwner : public CFakeViewerOwner {
     public:
         void PopupPluginFunctionMenu(int32_t x, int32_t y, const PLUGIN_POPUP_ITEM* items, CComObject* plugin) override {
@@ -522,12 +523,12 @@ TEST_F(CodepadDocumentTest, TheRightButtonOpensTheContextMenuThroughTheOwner) {
     ASSERT_NE(viewer, nullptr);
     auto* window = static_cast<QWidget*>(viewer->GetWindowHandle());
     window->resize(400, 300);
-    auto release = [&](int y) {
-        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(60, y), window->mapToGlobal(QPointF(60, y)),
-                          Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    auto menu_at = [&](int y) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(60, y), window->mapToGlobal(QPoint(60, y)));
         QApplication::sendEvent(window, &event);
+        EXPECT_TRUE(event.isAccepted());
     };
-    release(5);
+    menu_at(5);
     ASSERT_EQ(owner.menus, 1);
     const QPoint expected = window->mapToGlobal(QPoint(62, 7));
     EXPECT_EQ(owner.at, std::make_pair(int32_t(expected.x()), int32_t(expected.y())));
@@ -537,7 +538,7 @@ TEST_F(CodepadDocumentTest, TheRightButtonOpensTheContextMenuThroughTheOwner) {
     EXPECT_EQ(owner.ids, ids);
     EXPECT_EQ(owner.owners.back(), &android);
     EXPECT_EQ(owner.owners.front(), nullptr);
-    release(299);
+    menu_at(299);
     EXPECT_EQ(owner.menus, 1);
     viewer->Close(0);
 }

@@ -2,8 +2,12 @@
 // the mouse's click and drag selection in a program viewer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -664,14 +668,42 @@ TEST_F(CodepadMouseTest, AClickOnACheckCellTogglesItAsOneUndoStep) {
     EXPECT_EQ(method_->GetDeclFlags(), flags);
 }
 
-TEST_F(CodepadMouseTest, ARightClickOnACellShowsTheContextMenu) {
-    Build({u"返回"});
+// Counts the context-menu events that reach a widget (the frame's pane menu
+// opens on those).
+class CContextMenuCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// On Linux Qt sends the context-menu event right after the right button's
+// press. A right click through the window system shows the editor's menu
+// at the click (the caret moves there unless it lies in the selection), the
+// release shows no second one, and the event never reaches the window
+// around the viewer; below the last row no menu shows. From the keyboard
+// (the Menu key's event, Shift+F10) the menu shows below the caret.
+TEST_F(CodepadMouseTest, QtsContextMenuEventShowsTheEditorsMenu) {
+    Build({u"返回", u"甲乙丙丁"});
+    CContextMenuCounter around;
+    parent_->installEventFilter(&around);
+    parent_->show();
+    parent_->activateWindow();
+    window_->setFocus();
+    QApplication::processEvents();
+    QWindow* handle = parent_->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    auto right_click = [&](const QPoint& at) {
+        QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, window_->mapTo(parent_, at));
+    };
     const int64_t row = RowOf(viewer_, Body(0));
     const QPoint at = PixelOf(NE_CARET{row, 0, 1});
-    Mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
-    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 1}));
-    Mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    viewer_->SetCaret(NE_CARET{row + 1, 0, 0}, false);
+    right_click(at);
     ASSERT_EQ(owner_.popups.size(), 1u);
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 1}));
     const QPoint global = window_->mapToGlobal(at);
     EXPECT_EQ(owner_.popups[0], std::make_pair(int32_t(global.x() + 2), int32_t(global.y() + 2)));
     // The menu lists the editor's viewer commands.
@@ -680,9 +712,41 @@ TEST_F(CodepadMouseTest, ARightClickOnACellShowsTheContextMenu) {
         commands.push_back(plugin_.GetViewerCommands()[i].command);
     EXPECT_FALSE(commands.empty());
     EXPECT_EQ(owner_.popup_ids, commands);
-    // Below the last row: no menu.
-    Mouse(QEvent::MouseButtonRelease, QPoint(10, window_->height() - 2), Qt::RightButton, Qt::NoButton);
-    EXPECT_EQ(owner_.popups.size(), 1u);
+    EXPECT_EQ(around.count, 0);
+
+    // A selection the click lies in stays; a click outside it moves the caret.
+    const int64_t next = RowOf(viewer_, Body(1));
+    const QPoint inside = PixelOf(NE_CARET{next, 0, 1});
+    viewer_->SetCaret(NE_CARET{next, 0, 0}, false);
+    viewer_->SetCaret(NE_CARET{next, 0, 3}, true);
+    right_click(inside);
+    EXPECT_EQ(viewer_->GetAnchor(), (NE_CARET{next, 0, 0}));
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{next, 0, 3}));
+    right_click(at);
+    EXPECT_FALSE(viewer_->HasSelection());
+    EXPECT_EQ(viewer_->GetCaret(), (NE_CARET{row, 0, 1}));
+    ASSERT_EQ(owner_.popups.size(), 3u);
+
+    // Below the last row: no menu, and the event goes no further.
+    right_click(QPoint(10, window_->height() - 2));
+    EXPECT_EQ(owner_.popups.size(), 3u);
+    EXPECT_EQ(around.count, 0);
+
+    // The Menu key: the window hands its keyboard context-menu event to the
+    // focused viewer; the menu shows below the caret's text line.
+    int32_t x = 0, top = 0, height = 0;
+    ASSERT_TRUE(viewer_->GetCaretPixel(&x, &top, &height));
+    const QPoint below = window_->mapToGlobal(QPoint(x, top + height));
+    QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(handle, &menu_key);
+    ASSERT_EQ(owner_.popups.size(), 4u);
+    EXPECT_EQ(owner_.popups[3], std::make_pair(int32_t(below.x()), int32_t(below.y())));
+    // Shift+F10 likewise (the frame's F10 does not take it).
+    QTest::keyClick(handle, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(owner_.popups.size(), 5u);
+    EXPECT_EQ(owner_.popups[4], owner_.popups[3]);
+    EXPECT_EQ(around.count, 0);
+    parent_->removeEventFilter(&around);
 }
 
 TEST_F(CodepadMouseTest, DoubleClicksSelectAWordOrToggleACheckCellOnce) {

@@ -16,6 +16,7 @@
 #include "fakehostowner.h"
 #include "foundation/pathutil.h"
 #include "ide/core/inputmethodcomparator.h"
+#include "android/names/panames.h"
 #include "ide/core/pluginhost.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdoclist.h"
@@ -96,6 +97,50 @@ TEST_F(CodepadPinyinTest, InitialsOfReadingsOfferStatementsAndClasses) {
     EXPECT_FALSE(Has(Offered(&plain, u"fh"), u"返回"));
     EXPECT_FALSE(Has(Offered(&plain, u"zck"), u"主窗口"));
     EXPECT_TRUE(Has(Offered(&plain, u"主"), u"主窗口"));
+}
+
+// "@" and pinyin in a class's attribute-name cell: the Android plug-in's
+// dotted attribute names are found by the readings of their parts, the
+// dots not typed (each syllable without an initial written whole, as the
+// matcher wants it: "an" for 安).
+TEST_F(CodepadPinyinTest, PinyinAfterAnAtFindsTheDottedAndroidAttributes) {
+    CInputMethodComparator* pinyin = nullptr;
+    ASSERT_TRUE(host_.GetInputMethods()[0]->CreateComparator(&pinyin));
+    CPrgElement* cls = doc_->GetRootGroup().GetElementAt(1);
+    auto offered = [&](const std::u16string& typed) {
+        NE_COMPLETION_REQUEST r;
+        r.element = cls;
+        r.row_kind = NE_ROW_CLASS;
+        r.cell_kind = NE_CELL_ATTR_NAME;
+        r.line = cls->GetAttributeCount();
+        r.text = u"@" + typed;
+        r.caret = int64_t(r.text.size());
+        r.comparator = pinyin;
+        r.documents = &docs_;
+        r.project_attributes = gGetAndroidAttributeDescriptors();
+        CNECandidateList list;
+        gGatherCompletion(r, list);
+        std::vector<std::u16string> names;
+        for (int64_t i = 0; i < list.GetCount(); ++i) names.push_back(list.GetAt(i).text);
+        return names;
+    };
+    struct Case {
+        const char16_t* typed;
+        const char16_t* name;
+        bool offered;
+    };
+    const Case cases[] = {
+        {u"scm", u"输出名", true},          {u"anz", u"安卓.窗口.布局", true},
+        {u"anz", u"安卓.系统需求", true},   {u"anzxt", u"安卓.系统需求", true},
+        {u"anzhuoxitong", u"安卓.系统需求", true}, {u"anzckbj", u"安卓.窗口.布局", true},
+        {u"安卓", u"安卓.系统需求", true},  {u"anzxt", u"安卓.窗口.布局", false},
+        {u"az", u"安卓.系统需求", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gUtf16ToUtf8(c.typed));
+        EXPECT_EQ(Has(offered(c.typed), c.name), c.offered);
+    }
+    pinyin->Release();
 }
 
 }  // namespace

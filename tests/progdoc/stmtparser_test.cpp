@@ -236,6 +236,13 @@ TEST(StatementParserTest, NestingHasADepthLimit) {
     EXPECT_EQ(gParseStatementInto(s.Get(), chain(20000).c_str(), false), kParseBadSyntax);
     std::u16string negations(20000, u'-');
     EXPECT_EQ(gParseStatementInto(s.Get(), (negations + u"x").c_str(), false), kParseBadSyntax);
+    // A chain of negations printed with its brackets, "-(-(-x))", nests as
+    // deep as the typed one and reads back within the limit.
+    ASSERT_EQ(gParseStatementInto(s.Get(), (u"y = " + std::u16string(400, u'-') + u"x").c_str(), false), 0);
+    const std::u16string printed = s.Get().GetStatementLineText().GetText();
+    ScratchStatement again;
+    EXPECT_EQ(gParseStatementInto(again.Get(), printed.c_str(), false), 0) << U8(printed.substr(0, 40));
+    EXPECT_EQ(U8(Dump(again.Get())), U8(Dump(s.Get())));
     std::u16string indexes = u"a";
     for (int i = 0; i < 20000; ++i) indexes += u"[1]";
     EXPECT_EQ(gParseStatementInto(s.Get(), indexes.c_str(), false), kParseBadSyntax);
@@ -397,6 +404,7 @@ const PrintCase kPrintCases[] = {
     {u"x = --a", u"x = -(-a)"},
     {u"x = (-a).b", u"x = (-a).b"},
     {u"x = -(1)", u"x = -1"},
+    {u"x = ---a", u"x = -(-(-a))"},
     // Literals in their source form, numbers of every basic type.
     {u"x = \"a\\\"b\\\\c\\n\"", u"x = \"a\\\"b\\\\c\\n\""},
     {u"x = \"a, b) // c\"", u"x = \"a, b) // c\""},
@@ -428,6 +436,36 @@ const PrintCase kPrintCases[] = {
     {u"x = ((((a))))", u"x = a"},
     {u"(a) = 1", u"a = 1"},
     {u"x = f((a + b) * c, (d))", u"x = f((a + b) * c, d)"},
+    // An assignment that a call takes without brackets ("=" outside them
+    // assigns) is written so again: in brackets it would compare.
+    {u"如果 a = 1", u"如果 a = 1"},
+    {u"如果 a = b = 1 + 2", u"如果 a = b = 1 + 2"},
+    {u"x = 如果 a = 1", u"x = 如果 a = 1"},
+    {u"如果 a = 如果 b = 1", u"如果 a = 如果 b = 1"},
+    {u"f a = g(1)", u"f a = g(1)"},
+    {u"f g(x) = 1", u"f g(x) = 1"},
+    {u"f g() = 1", u"f g() = 1"},
+    {u"如果 a == 1", u"如果(a == 1)"},
+    // A call without arguments that is the whole line stays bare only where
+    // the bare name reads as that call.
+    {u"如果()", u"如果()"},
+    {u"判断循环()", u"判断循环()"},
+    {u"整数()", u"整数()"},
+    {u"本对象()", u"本对象()"},
+    {u"返回()", u"返回"},
+    {u"a1234567890123456789012345678901234567890123456789012345678901234()",
+     u"a1234567890123456789012345678901234567890123456789012345678901234()"},
+    {u"a123456789012345678901234567890123456789012345678901234567890123()",
+     u"a123456789012345678901234567890123456789012345678901234567890123"},
+    // A logical constant is no name that "[" may follow.
+    {u"x = (真)[0]", u"x = (真)[0]"},
+    // "=" assigns only after a name or ")": other targets keep brackets.
+    {u"cx = (真) = 真", u"cx = (真) = 真"},
+    {u"x = (a + 1) = 2", u"x = (a + 1) = 2"},
+    {u"x = (1.5) = 2", u"x = (1.5) = 2"},
+    {u"x = a.b = f(1) = c[2] = 3", u"x = a.b = f(1) = c[2] = 3"},
+    {u"x = (假)[0].y", u"x = (假)[0].y"},
+    {u"x = 真.y", u"x = 真.y"},
     // Lines that are one leaf, raw lines and comments.
     {u"本对象", u"本对象"},
     {u"1", u"1"},

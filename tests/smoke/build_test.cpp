@@ -15,6 +15,7 @@
 #include "ide/ui/mainframe.h"
 #include "ide/ui/outputedit.h"
 #include "ide/ui/outputwnd.h"
+#include "ide/ui/statebar.h"
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/core/viewercontract.h"
@@ -32,6 +33,7 @@ struct BuildOutcome {
     std::u16string status_after_activation;   // status text after double-clicking that error line
     std::u16string opened_path;               // the document window active after it
     int64_t opened_position = 0;              // its viewer's caret position
+    std::u16string line_pane;                 // the status bar's line then
 };
 
 // Opens the solution in the IDE, builds the active project with the build
@@ -60,6 +62,8 @@ BuildOutcome BuildInIde(const std::string& solution_file) {
         if (CTessorDoc* doc = app.GetFrame()->GetActiveDocument()) outcome.opened_path = doc->GetPath();
         if (CComQDocViewer* viewer = app.GetFrame()->GetActiveViewer())
             outcome.opened_position = viewer->GetCurrentPosition();
+        app.GetFrame()->OnIdleUpdate();
+        outcome.line_pane = app.GetFrame()->GetStatusBar()->GetPaneText(CMStateBar::kPaneLine);
     }
     app.Shutdown();
     return outcome;
@@ -99,6 +103,8 @@ TEST_F(ProjectBuildTest, APackageWithoutADotFailsAtTheDocumentsRow) {
     // caret on the element of the line (the package, serial number 1).
     EXPECT_EQ(outcome.opened_path, U16(DocumentPath()));
     EXPECT_EQ(outcome.opened_position, 1);
+    // The status bar names the line as the message does.
+    EXPECT_EQ(outcome.line_pane, u"行: 1");
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 

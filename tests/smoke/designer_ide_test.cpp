@@ -27,16 +27,19 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -274,9 +277,12 @@ struct SampleSession {
 };
 
 // Opens the designer on the window class from the program viewer's context
-// menu (a right press on a row of the class, its release opens the menu) and
-// runs `script` inside it; the dialog is cancelled if the script leaves it
-// open. `menu` receives the menu's texts; answers whether it opened.
+// menu and runs `script` inside it; the dialog is cancelled if the script
+// leaves it open. The row of the class is found with right presses sent to
+// the viewer alone (they move the caret); then a right click goes through
+// the frame's window as the window system delivers it, and Qt's own
+// context-menu event after the press opens the menu. `menu` receives the
+// texts of every popup menu that showed; answers whether the designer opened.
 bool RunDesignerFromMenu(SampleSession& session, const std::function<void(QDialog*)>& script, QStringList& menu) {
     CComQDocViewer* viewer = session.frame->GetActiveViewer();
     QWidget* view = session.viewer_window;
@@ -289,23 +295,31 @@ bool RunDesignerFromMenu(SampleSession& session, const std::function<void(QDialo
         }
     }
     if (at.isNull()) return false;
-    bool opened = false;
-    Poll([&menu, &opened, script] {
+    QWindow* window = session.frame->windowHandle();
+    if (!window) return false;
+    // Kept by the poll, which may outlive this call: a menu without the
+    // entry (the frame's pane menu) is closed and the poll goes on.
+    struct Seen {
+        QStringList menu;
+        bool opened = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    Poll([seen, script] {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!popup) return false;
         QAction* design = nullptr;
         for (QAction* a : popup->actions()) {
-            menu << a->text();
+            seen->menu << a->text();
             if (a->text().startsWith(QString::fromUtf16(u"设计\"启动类\"的界面布局(&U)")) && a->isEnabled()) design = a;
         }
         if (!design) {
             popup->close();
-            return true;
+            return false;
         }
-        Poll([&opened, script] {
+        Poll([seen, script] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal->objectName() != "layout_designer") return false;
-            opened = true;
+            seen->opened = true;
             script(static_cast<QDialog*>(modal));
             // a script that stopped early leaves without asking
             if (modal->isVisible()) static_cast<QDialog*>(modal)->done(QDialog::Rejected);
@@ -315,9 +329,12 @@ bool RunDesignerFromMenu(SampleSession& session, const std::function<void(QDialo
         Key(popup, Qt::Key_Return);
         return true;
     });
-    Mouse(view, QEvent::MouseButtonRelease, Qt::RightButton, at);
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, view->mapTo(session.frame, at));
     Settle();
-    return opened;
+    menu = seen->menu;
+    // The first menu that showed is the editor's (never the frame's panes).
+    EXPECT_FALSE(menu.contains(QString::fromUtf16(u"状态栏(&B)"))) << menu.join("|").toStdString();
+    return seen->opened;
 }
 
 TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
