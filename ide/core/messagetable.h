@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kIdeMessageCount = 207;  // numbers 0..206
+inline constexpr int kIdeMessageCount = 208;  // numbers 0..207
 
 // Numbers named by the code of the IDE core.
 enum IdeMessage : int {
@@ -29,6 +29,7 @@ enum IdeMessage : int {
     kMsgWizardInvalid = 125,
     kMsgWizardTypeMissing = 126,
     kMsgRequiredPluginMissing = 187,
+    kMsgFileChangedOnDisk = 207,    // the file changed since it was read: overwrite?
 };
 
 // The text of a number, or null for an unused number or one out of range.

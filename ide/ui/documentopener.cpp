@@ -390,8 +390,14 @@ bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
 bool CDocumentOpener::SaveAll() {
     bool all = true;
     if (frame_->Solution().IsOpen()) all = SaveWorkspaceState(false);
-    for (CTessorDoc* doc : frame_->Documents().GetDocuments())
-        if (doc->IsModified() && !doc->SaveToFile(doc->GetPath(), false)) all = false;
+    // A document whose file was kept as another program wrote it opens
+    // again in a new window: the list is copied first.
+    const std::vector<CTessorDoc*> docs = frame_->Documents().GetDocuments();
+    for (CTessorDoc* doc : docs) {
+        if (!doc->IsModified()) continue;
+        const DocSaveResult saved = doc->SaveOwnFile(true);
+        if (saved == DocSaveResult::kCancelled || saved == DocSaveResult::kFailed) all = false;
+    }
     return all;
 }
 

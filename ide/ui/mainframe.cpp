@@ -385,7 +385,15 @@ std::u16string CMainFrame::PluginBarMenuText(int i, const std::u16string& captio
 // --- documents ---
 
 CChildFrame* CMainFrame::GetActiveChild() const {
-    return mdi_ ? dynamic_cast<CChildFrame*>(mdi_->activeSubWindow()) : nullptr;
+    if (!mdi_) return nullptr;
+    if (QMdiSubWindow* active = mdi_->activeSubWindow()) return dynamic_cast<CChildFrame*>(active);
+    // Windows opened before the frame was first shown (the command line's
+    // document, the workspace's) are never activated by the area: the one
+    // shown on top is the active document.
+    const QList<QMdiSubWindow*> stacked = mdi_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stacked.rbegin(); it != stacked.rend(); ++it)
+        if ((*it)->isVisible()) return dynamic_cast<CChildFrame*>(*it);
+    return nullptr;
 }
 
 CTessorDoc* CMainFrame::GetActiveDocument() const {

@@ -96,12 +96,42 @@ bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
         if (!quiet) gShowErrorMessage(152, path.c_str());
         return false;
     }
+    if (doc_ && path == GetPath()) doc_->NoteSaved();
     UpdateTitle();
     return true;
 }
 
+DocSaveResult CTessorDoc::SaveOwnFile(bool show_kept) {
+    const std::u16string path = GetPath();
+    if (doc_ && !path.empty() && doc_->FileChangedSinceRead()) {
+        const int answer = gAskYesNoCancelDefaultCancel(kMsgFileChangedOnDisk, path.c_str());
+        if (answer == MESSAGE_BOX_CANCEL) return DocSaveResult::kCancelled;
+        if (answer == MESSAGE_BOX_NO) {
+            if (show_kept) ShowFileContent();
+            return DocSaveResult::kDiskKept;
+        }
+    }
+    return SaveToFile(path, false) ? DocSaveResult::kSaved : DocSaveResult::kFailed;
+}
+
+void CTessorDoc::ShowFileContent() {
+    const std::u16string path = GetPath();
+    CQProject* project = project_;
+    const int64_t position = GetPosition();
+    CDocumentOpener& opener = frame_->Opener();
+    // Closed with its changes, the held document loads the file again.
+    Close();
+    if (CTessorDoc* again = opener.OpenDocumentWithPlugin(project, path.c_str(), false, nullptr, true, false))
+        again->GoToPosition(position);
+}
+
 bool CTessorDoc::SaveForClose() {
-    if (SaveToFile(GetPath(), false)) return true;
+    switch (SaveOwnFile(false)) {
+        case DocSaveResult::kSaved:
+        case DocSaveResult::kDiskKept: return true;
+        case DocSaveResult::kCancelled: return false;
+        case DocSaveResult::kFailed: break;
+    }
     return gAskYesNoDefaultNo(51, GetPath().c_str());
 }
 
@@ -110,9 +140,7 @@ bool CTessorDoc::CloseWithSavePrompt(bool force) {
     if (!force && IsModified()) {
         int answer = gAskYesNoCancel(50, GetPath().c_str());
         if (answer == MESSAGE_BOX_CANCEL) return false;
-        if (answer == MESSAGE_BOX_YES && !SaveToFile(GetPath(), false) &&
-            !gAskYesNoDefaultNo(51, GetPath().c_str()))
-            return false;
+        if (answer == MESSAGE_BOX_YES && !SaveForClose()) return false;
     }
     Close();
     return true;
@@ -171,7 +199,7 @@ bool CTessorDoc::SaveAs() {
     std::u16string folder = gFolderOfPath(path);
     if (folder.size() > 1) folder.pop_back();
     history.last_doc_file_save_as_dir.SetText(folder.c_str());
-    if (path == GetPath()) return SaveToFile(path, false);
+    if (path == GetPath()) return SaveOwnFile(true) != DocSaveResult::kFailed;
     if (CTessorDoc* other = frame_->Opener().FindOpenDocument(path)) {
         if (!other->CloseWithSavePrompt(false)) return false;
     }
@@ -197,7 +225,7 @@ bool CTessorDoc::SaveAs() {
 bool CTessorDoc::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
     switch (command) {
         case 57603:  // save
-            if (!state) SaveToFile(GetPath(), false);
+            if (!state) SaveOwnFile(true);
             return true;
         case ID_FILE_SAVE_AS:
             if (!state) SaveAs();

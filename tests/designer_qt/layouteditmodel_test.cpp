@@ -3,6 +3,7 @@
 #include "android/designer/qt/layouteditmodel.h"
 #include "android/designer/qt/layoutattrgrid.h"
 #include "android/designer/wincontrolsetting.h"
+#include "platform/fakeuiservices.h"
 #include "surfacetesting.h"
 
 namespace {
@@ -270,17 +271,36 @@ TEST_F(EditModelTest, GridRowsTurnTypedTextIntoAttributeValues) {
         const char16_t* attr;
         const char16_t* typed;
         const char16_t* stored;  // null: the attribute is removed
+        bool refused;            // a message says why; the value stays
     };
     const Case cases[] = {
-        {u"size", u"42", u"42"},          {u"size", u"12abc", nullptr},
-        {u"size", u"500", u"100"},        {u"size", u" 7 ", u"7"},
-        {u"textColor", u"#F00", u"#FF0000"}, {u"textColor", u"#80ff0000", u"#FF0000"},
-        {u"textColor", u"red", nullptr},  {u"text", u"确定", u"确定"},
+        {u"size", u"42", u"42", false},
+        {u"size", u"12abc", u"42", true},
+        {u"size", u"500", u"100", false},
+        {u"size", u" 7 ", u"7", false},
+        {u"size", u"", nullptr, false},
+        {u"textColor", u"#F00", u"#FF0000", false},
+        {u"textColor", u"#80ff0000", u"#FF0000", false},
+        {u"textColor", u"red", u"#FF0000", true},
+        {u"textColor", u"#GG00", u"#FF0000", true},
+        {u"textColor", u" ", nullptr, false},
+        {u"text", u"确定", u"确定", false},
     };
+    CFakeUiServices ui;
     for (const Case& c : cases) {
+        SCOPED_TRACE(gUtf16ToUtf8(c.typed));
         QTreeWidgetItem* row = grid.FindRow(c.attr);
         ASSERT_NE(row, nullptr) << gUtf16ToUtf8(c.attr);
+        const std::u16string shown = grid.GetRowText(row);
+        ui.boxes.clear();
         grid.CommitRowText(row, c.typed);
+        if (c.refused) {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_NE(ui.boxes[0].text.find(u"不是有效的"), std::u16string::npos) << gUtf16ToUtf8(ui.boxes[0].text);
+            EXPECT_EQ(grid.GetRowText(grid.FindRow(c.attr)), shown);
+        } else {
+            EXPECT_TRUE(ui.boxes.empty());
+        }
         const int64_t at = b->attrs.FindKey(c.attr);
         if (!c.stored) {
             EXPECT_EQ(at, -1) << gUtf16ToUtf8(c.typed);

@@ -62,7 +62,7 @@ TEST(MessageTable, EveryNumberButTheUnusedOneHasAText) {
     EXPECT_EQ(gGetIdeMessage(-1), nullptr);
     EXPECT_EQ(gGetIdeMessage(kIdeMessageCount), nullptr);
     EXPECT_EQ(gFormatIdeMessage(131), u"");
-    EXPECT_EQ(gFormatIdeMessage(207), u"");
+    EXPECT_EQ(gFormatIdeMessage(208), u"");
 }
 
 TEST(MessageTable, LineBreaksAreCarriageReturnLineFeed) {
