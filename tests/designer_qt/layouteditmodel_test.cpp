@@ -1,5 +1,9 @@
 // The designer's editing model: edits across variants, the clipboard, names,
 // attributes and the undo log.
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+
 #include "android/designer/qt/layouteditmodel.h"
 #include "android/designer/qt/layoutattrgrid.h"
 #include "android/designer/wincontrolsetting.h"
@@ -322,6 +326,42 @@ TEST_F(EditModelTest, GridRowsTurnTypedTextIntoAttributeValues) {
     EXPECT_EQ(grid.GetRowText(grid.GetNameRow()), u"");
     EXPECT_TRUE(grid.GetNameRow()->isDisabled());
     EXPECT_EQ(grid.GetRowText(grid.FindRow(u"text")), u"");
+}
+
+// Choosing "其它..." in the colour row's list (Down, as the keyboard moves
+// there) opens the colour picker at once, without Enter; the row then
+// shows the picked colour, never the entry's text.
+TEST_F(EditModelTest, TheColourListsPickerEntryOpensThePickerAtOnce) {
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    CAndroidWinControl* button = Variant(0)->GetChild(0);
+    CLayoutAttrGrid grid(&model_, 50);
+    int picks = 0;
+    grid.SetPickColour([&](QWidget*, uint32_t, uint32_t& colour) {
+        ++picks;
+        colour = 0x00336699;  // 0x00BBGGRR
+        return true;
+    });
+    model_.SetSelection({button});
+    grid.Rebuild();
+    grid.resize(400, 600);
+    grid.show();
+    grid.CommitRowText(grid.FindRow(u"textColor"), u"#00FF00");
+    QTreeWidgetItem* row = grid.FindRow(u"textColor");
+    ASSERT_NE(row, nullptr);
+    grid.setCurrentItem(row, 1);
+    grid.editItem(row, 1);
+    auto* combo = grid.viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentIndex(), 0);  // "不设置"; the box shows the colour
+    EXPECT_EQ(combo->currentText(), QStringLiteral("#00FF00"));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(combo, &down);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(std::u16string(button->GetAttrValue(u"textColor")), u"#996633");
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"textColor")), u"#996633");
+    EXPECT_EQ(grid.viewport()->findChild<QComboBox*>(), nullptr);  // the edit is over
 }
 
 // The colour row: "不设置" removes the colour, "其它..." asks the colour
