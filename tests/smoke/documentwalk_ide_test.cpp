@@ -31,6 +31,7 @@
 #include "android/library/outlinereader.h"
 #include "editor/core/nedocdata.h"
 #include "ide/core/idecommandids.h"
+#include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/childframe.h"
@@ -522,6 +523,24 @@ TEST_F(DocumentWalkIdeTest, TheEventReceiverTheAdderMakesBuilds) {
     EXPECT_EQ(doc->GetPosition(), receiver->GetSerialNumber());
     EXPECT_FALSE(doc->IsModified());
     for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+}
+
+// A program file set not to be compiled (是否进行编译 假): F7 names the
+// missing start class and fails, with no internal error.
+TEST_F(DocumentWalkIdeTest, AFileSetNotToBeCompiledFailsTheBuildWithTheUsersReason) {
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    CQDocFile* file = frame_->Solution().FindDocFile(U16(document_));
+    ASSERT_NE(file, nullptr);
+    file->GetSettings().SetNeedCompile(false);
+    ASSERT_TRUE(app_->RunIdeCommand(ID_BUILD_PROJECT));
+    const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
+    bool reason = false;
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find(u"内部错误"), std::u16string::npos) << U8(line);
+        if (line.find(u"没有找到名为\"启动类\"的启动类") != std::u16string::npos) reason = true;
+    }
+    EXPECT_TRUE(reason) << Joined(lines);
+    EXPECT_TRUE(BuiltApk(lines).empty()) << Joined(lines);
 }
 
 }  // namespace
