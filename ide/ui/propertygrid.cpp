@@ -545,6 +545,22 @@ CGridProperty* gCreateGridProperty(const SETTING_ITEM* item, CEditingPropTable* 
 // ---------------------------------------------------------------------------
 // The grid
 
+namespace {
+
+// Tells whether a drop-down list is inside one of its key presses.
+class CKeyMoveMark : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) moving = true;
+        else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut) moving = false;
+        return QObject::eventFilter(watched, event);
+    }
+    bool moving = false;
+};
+
+}  // namespace
+
 // Opens the in-place editors of the value column and takes their values.
 class CPropGridDelegate : public QStyledItemDelegate {
 public:
@@ -566,7 +582,13 @@ public:
         if (!editor) return nullptr;
         auto* self = const_cast<CPropGridDelegate*>(this);
         if (editor->combo && !editor->combo->isEditable()) {
-            connect(editor->combo, &QComboBox::activated, editor, [self, editor](int) {
+            // A pick from the list takes the value at once; moving through
+            // the list with the keys does not (Enter takes it, Esc takes
+            // it back).
+            auto* keys = new CKeyMoveMark(editor->combo);
+            editor->combo->installEventFilter(keys);
+            connect(editor->combo, &QComboBox::activated, editor, [self, editor, keys](int) {
+                if (keys->moving) return;
                 emit self->commitData(editor);
                 emit self->closeEditor(editor);
             });
