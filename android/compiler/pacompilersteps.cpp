@@ -23,18 +23,16 @@ const char16_t* TextOr(const char16_t* t) { return t ? t : u""; }
 
 void CPACompiler::GenerateOutput() {
     CPrgElement* start = start_up_.start_class;
-    // Without a start class (also when the file that holds it is set not to
-    // be compiled) the user's reason is the one reported, not a fault of ours.
-    if (!start) {
-        gReportBuildMessage(&sink_, nullptr, 81);
-        return;
-    }
-    if (!CPAOutputGenerator::IsWindowClass(start)) gReportBuildMessage(&sink_, start, 82);
+    if (!start) gReportBuildMessage(&sink_, nullptr, 81);
+    else if (!CPAOutputGenerator::IsWindowClass(start)) gReportBuildMessage(&sink_, start, 82);
 
-    CPrgDocData* doc = start->GetDocument();
+    CPrgDocData* doc = start ? start->GetDocument() : (documents_.GetCount() > 0 ? documents_.GetAt(0)->doc : nullptr);
     CPrgElement* package = doc && doc->GetRootGroup().GetCount() > 0 ? doc->GetRootGroup().GetElementAt(0) : nullptr;
     if (!package || package->GetType() != PRG_PACKAGE) {
-        gReportBuildMessage(&sink_, nullptr, PAMSG_INTERNAL_ERROR, int32_t(1));
+        // Without a start class there may be no program file of the project
+        // at all (each set not to be compiled): the missing class is the
+        // user's reason, already reported, not a fault of ours.
+        if (start) gReportBuildMessage(&sink_, nullptr, PAMSG_INTERNAL_ERROR, int32_t(1));
         return;
     }
 
