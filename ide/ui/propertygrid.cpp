@@ -850,11 +850,13 @@ void CPropGrid::RunPropertyButton(CGridProperty* property, CPropEditorWidget* ed
 
 void CPropGrid::ApplyGroupBackground() {
     QColor back = gColorFromRef(has_base_color_ ? gScaleColor(base_color_, 0.75) : kDefaultGroupBack);
-    QColor text = has_base_color_ ? gColorFromRef(text_color_) : QColor();
+    // The default band is light whatever the look: its text is dark, also
+    // where the look's own text is light.
+    QColor text = has_base_color_ ? gColorFromRef(text_color_) : QColor(Qt::black);
     for (CGridGroup* group : GetGroups()) {
         for (int c = 0; c < 2; ++c) {
             group->setBackground(c, back);
-            group->setData(c, Qt::ForegroundRole, has_base_color_ ? QVariant(text) : QVariant());
+            group->setData(c, Qt::ForegroundRole, QVariant(text));
         }
         QFont font = group->font(0);
         font.setBold(true);

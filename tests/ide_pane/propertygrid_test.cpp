@@ -408,6 +408,30 @@ TEST_F(PropGridTest, ArrowKeysInAListChooseOnlyOnEnter) {
     EXPECT_TRUE(group.flag);
 }
 
+// A grid of its own colours (the options and the project's properties):
+// its section bands stay readable under a look whose text is light.
+TEST_F(PropGridTest, SectionBandsAreReadableUnderALightTextLook) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    CColorPropGrid plain{nullptr, u"测试", 0.5};
+    auto* data = new CCountingData(&group, false);
+    plain.SetData(data);
+    data->Release();
+    const std::vector<CGridGroup*> groups = plain.GetGroups();
+    ASSERT_FALSE(groups.empty());
+    for (CGridGroup* band : groups) {
+        const QColor back = band->background(0).color();
+        const QVariant fore = band->data(0, Qt::ForegroundRole);
+        const QColor text = fore.isValid() ? fore.value<QColor>() : plain.GetTree()->palette().color(QPalette::Text);
+        EXPECT_GT(std::abs(back.lightness() - text.lightness()), 120)
+            << back.name().toStdString() << " " << text.name().toStdString();
+    }
+    QApplication::setPalette(before);
+}
+
 TEST_F(PropGridTest, ButtonsRunThePickersAndKeepPathTails) {
     CFakePickers pickers;
     grid.SetBaseFolder(u"/base/dir");
