@@ -528,6 +528,12 @@ void CMainFrame::ApplyColorSettings() {
     if (find_bar_->HasDialog()) find_bar_->GetDialog()->ApplyColors();
     output_->Repaint();
     for (size_t i = size_t(std::max(first_plugin_pane_, 0)); i < plugin_bars_.size(); ++i) plugin_bars_[i]->update();
+    // The open documents' viewers paint with the host's colours too.
+    for (CTessorDoc* doc : template_->GetDocuments())
+        if (CTessorView* view = doc->GetView()) {
+            view->update();
+            if (QWidget* window = view->GetViewerWindow()) window->update();
+        }
 }
 
 // Tool-bar icons are redrawn for a dark look (the style's own are dark and

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -541,6 +542,46 @@ TEST_F(DocumentWalkIdeTest, AFileSetNotToBeCompiledFailsTheBuildWithTheUsersReas
     }
     EXPECT_TRUE(reason) << Joined(lines);
     EXPECT_TRUE(BuiltApk(lines).empty()) << Joined(lines);
+}
+
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+    int paints = 0;
+};
+
+// A background or text colour changed in the options reaches an open
+// program viewer at once (it paints again), as it reaches the panes.
+TEST_F(DocumentWalkIdeTest, ANewBackgroundColourReachesAnOpenEditorAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    ASSERT_NE(OpenDocument(), nullptr);
+    QWidget* viewer = FocusedViewer();
+    ASSERT_NE(viewer, nullptr);
+    CPaintCounter counter;
+    viewer->installEventFilter(&counter);
+    gSettleViewerEvents();
+    for (int index : {0, 1}) {
+        counter.paints = 0;
+        app_->Core().GetGlobalSetting().SetColor(index, int32_t(0x602040 + index));
+        gSettleViewerEvents();
+        EXPECT_GT(counter.paints, 0) << index;
+    }
+    viewer->removeEventFilter(&counter);
+    const QColor wanted(0x40, 0x20, 0x60);
+    auto shown = [&] {
+        const QImage image = viewer->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) count += image.pixelColor(x, y) == wanted;
+        return count;
+    };
+    app_->Core().GetGlobalSetting().SetColor(1, int32_t(0x602040));  // 0x00BBGGRR
+    gSettleViewerEvents();
+    EXPECT_GT(shown(), 1000);
 }
 
 }  // namespace
