@@ -29,7 +29,10 @@ void CPACompiler::GenerateOutput() {
     CPrgDocData* doc = start ? start->GetDocument() : (documents_.GetCount() > 0 ? documents_.GetAt(0)->doc : nullptr);
     CPrgElement* package = doc && doc->GetRootGroup().GetCount() > 0 ? doc->GetRootGroup().GetElementAt(0) : nullptr;
     if (!package || package->GetType() != PRG_PACKAGE) {
-        gReportBuildMessage(&sink_, nullptr, PAMSG_INTERNAL_ERROR, int32_t(1));
+        // Without a start class there may be no program file of the project
+        // at all (each set not to be compiled): the missing class is the
+        // user's reason, already reported, not a fault of ours.
+        if (start) gReportBuildMessage(&sink_, nullptr, PAMSG_INTERNAL_ERROR, int32_t(1));
         return;
     }
 

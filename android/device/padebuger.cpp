@@ -10,11 +10,41 @@
 #include "platform/wformat.h"
 #include "platform/wtext.h"
 
+#include <initializer_list>
+
 namespace {
 
 void Argument(CMemBuffer& list, const char16_t* text) { gAppendQuotedArgument(list, text); }
 
+// Whether a line of a tool's answer (blanks before it ignored) begins with
+// one of the markers, ASCII letters in any case.
+bool AnyLineBeginsWith(const char16_t* output, std::initializer_list<const char16_t*> markers) {
+    if (!output) return false;
+    const std::u16string text = output;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t lf = text.find(u'\n', from);
+        if (lf == std::u16string::npos) lf = text.size();
+        size_t begin = from;
+        while (begin < lf && (text[begin] == u' ' || text[begin] == u'\t' || text[begin] == u'\r')) ++begin;
+        for (const char16_t* marker : markers) {
+            const size_t length = gTextLen(marker);
+            if (lf - begin >= length && gTextNICmp(text.c_str() + begin, marker, length) == 0) return true;
+        }
+        from = lf + 1;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool CPADebuger::InstallOutputFails(const char16_t* output) {
+    return AnyLineBeginsWith(output, {u"Failure", u"Error", u"adb: failed", u"adb: error"});
+}
+
+bool CPADebuger::LaunchOutputFails(const char16_t* output) {
+    return AnyLineBeginsWith(output, {u"Error", u"Exception", u"Security exception", u"java.lang."});
+}
 
 CPADebuger::CPADebuger(CPAComLibPlugin* plugin) : plugin_(plugin) {}
 
@@ -71,6 +101,9 @@ void CPADebuger::SetState(int32_t state) {
 }
 
 bool CPADebuger::StartDebug(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) {
+    // A new run ends the previous one (its log reader too), also when the
+    // new one is refused.
+    StopDebug();
     IComPluginOwner* owner = plugin_->GetOwner();
     const COMPILE_RESULT empty{};
     const COMPILE_RESULT& r = result ? result->result : empty;
@@ -95,7 +128,6 @@ bool CPADebuger::StartDebug(CProjectCompileInfoObject* info, CCompileResultInfoO
     CMemBuffer serial;
     if (!ChooseDevice(plugin_, serial)[0]) return false;
 
-    StopDebug();
     if (IDebugListener* listener = listener_.load())
         listener->OnDebugOutput(1, gFormatWideText(gGetBuildMessageText(13), apk, serial.GetText()).c_str());
 
@@ -176,7 +208,9 @@ int CPADebuger::NextCommand(CMemBuffer& command_line) {
     int32_t code = -1;
     const int32_t state = install_.GetResult(&output, &code);
     static const int32_t kPlain[] = {139, 141, 71}, kDetail[] = {140, 142, 72};
-    if (state != EXECUTER_FINISHED || code != 0) {
+    const bool failed = (step == 0 && InstallOutputFails(output.GetText())) ||
+                        (step == 1 && LaunchOutputFails(output.GetText()));
+    if (state != EXECUTER_FINISHED || code != 0 || failed) {
         Fail(kPlain[step], kDetail[step], output);
         return 0;
     }

@@ -44,8 +44,8 @@ public:
     CPADebuger(const CPADebuger&) = delete;
     CPADebuger& operator=(const CPADebuger&) = delete;
 
-    // Checks the built APK, chooses a device and starts the install chain;
-    // false when refused (reported).
+    // Ends the previous run, checks the built APK, chooses a device and
+    // starts the install chain; false when refused (reported).
     bool StartDebug(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) override;
     int32_t GetDebugState() override;
     // Ends both executers (their tools with their process groups), releases
@@ -65,6 +65,12 @@ public:
     // field is the package name exactly, its second field a non-zero
     // number; 0 when there is none.
     static int64_t FindProcessId(const char16_t* listing, const char16_t* package);
+    // Whether a tool's answer reports a failure although its exit code says
+    // success, as older adb, pm and am do: the install's "Failure [...]"
+    // (or an "Error..." or "adb: failed..." line), the launch's "Error type
+    // 3", "Error: ..." or an exception line.
+    static bool InstallOutputFails(const char16_t* output);
+    static bool LaunchOutputFails(const char16_t* output);
 
     // The log reader's steps (public for tests): cut whole lines off the
     // front of `buffer`, and show or keep one line of the brief log format.

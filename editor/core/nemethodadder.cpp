@@ -80,7 +80,11 @@ CPrgElement* gFindNEClassMember(const CPrgElement* cls, const std::u16string& na
 std::u16string gNEAdderNewName(const NE_ADDER_REQUEST& request, const CPrgElement* chosen) {
     if (!chosen) return std::u16string();
     if (!request.IsEventMode()) return chosen->GetText();
-    return std::u16string(request.source_object->GetText()) + u"_" + chosen->GetText();
+    // A receiver is named after the class of the objects whose events it
+    // receives (its first parameter's class), not after one variable: the
+    // compiler binds it to the event by that name.
+    const CPrgElement* cls = request.source_class;
+    return std::u16string(cls ? cls->GetText() : u"") + u"_" + chosen->GetText();
 }
 
 std::vector<NE_ADDER_CLASS> gCollectNEAdderCandidates(const NE_ADDER_REQUEST& request, const NEClassLookup& lookup) {

@@ -52,7 +52,8 @@ std::u16string gNEAdderMethodText(const NE_ADDER_REQUEST& request, const NE_ADDE
 std::u16string gNEAdderClassText(const NE_ADDER_REQUEST& request, const CPrgElement* cls);
 std::u16string gNEAdderEmptyText(const NE_ADDER_REQUEST& request);
 
-// The name the new method gets for a chosen method.
+// The name the new method gets for a chosen method: its own name (virtual
+// mode), or the source class's name, "_" and the event's name (event mode).
 std::u16string gNEAdderNewName(const NE_ADDER_REQUEST& request, const CPrgElement* chosen);
 // The member of the class with that name, or null.
 CPrgElement* gFindNEClassMember(const CPrgElement* cls, const std::u16string& name);

@@ -184,7 +184,9 @@ void CNEDocSetting::MeasureFont(INETextMeasurer& measurer) {
     pending_measure_ = nullptr;
     font_height_ = measurer.GetFontHeight();
     max_char_width_ = measurer.GetMaxCharWidth();
-    line_number_width_ = line_numbers ? measurer.MeasureText(u"999", 3) + 4 : 0;
+    // Wide enough for five digits: a document's numbers pass 999 soon, and
+    // a number cut to "2…" names no line.
+    line_number_width_ = line_numbers ? measurer.MeasureText(u"99999", 5) + 4 : 0;
     for (int32_t i = 0; i < NE_LABEL_COUNT; ++i) label_widths_[i] = measurer.MeasureText(kLabels[i].text, kLabels[i].length);
 }
 

@@ -1,5 +1,6 @@
 // The readers of adb output: the field splitter, device-list lines, their
-// state, the process listing (ps) and the checks of what the device names.
+// state, the process listing (ps), the install's and the launch's answers
+// and the checks of what the device names.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,5 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         from = lf + 1;
     }
     CPADebuger::FindProcessId(text.c_str(), u"com.example.app");
+    CPADebuger::InstallOutputFails(text.c_str());
+    CPADebuger::LaunchOutputFails(text.c_str());
     return 0;
 }

@@ -74,6 +74,14 @@ int gAskYesNoCancel(int number, ...) {
     return answer;
 }
 
+int gAskYesNoCancelDefaultCancel(int number, ...) {
+    va_list args;
+    va_start(args, number);
+    int answer = ShowV(MessageBoxKind::Question, MessageBoxButtons::YesNoCancel, MESSAGE_BOX_CANCEL, number, args);
+    va_end(args);
+    return answer;
+}
+
 int gShowErrorMessage(int number, ...) {
     va_list args;
     va_start(args, number);

@@ -34,6 +34,8 @@ bool gAskYesNo(int number, ...);
 bool gAskYesNoDefaultNo(int number, ...);
 // Question, Yes/No/Cancel; answers MESSAGE_BOX_YES, _NO or _CANCEL.
 int gAskYesNoCancel(int number, ...);
+// The same with Cancel as the default button.
+int gAskYesNoCancelDefaultCancel(int number, ...);
 // Error box with OK; answers the button.
 int gShowErrorMessage(int number, ...);
 // Warning box with OK; answers the button.

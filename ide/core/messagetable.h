@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kIdeMessageCount = 209;  // numbers 0..208
+inline constexpr int kIdeMessageCount = 210;  // numbers 0..209
 
 // Numbers named by the code of the IDE core.
 enum IdeMessage : int {
@@ -31,6 +31,7 @@ enum IdeMessage : int {
     kMsgRequiredPluginMissing = 187,
     kMsgSaveBeforeBuildFailed = 207,   // a build's save failed (its reason follows)
     kMsgRemoveWorkFolderFailed = 208,  // a working folder not removed (its reason follows)
+    kMsgFileChangedOnDisk = 209,     // the file changed since it was read: overwrite?
 };
 
 // The text of a number, or null for an unused number or one out of range.

@@ -424,8 +424,16 @@ bool CDocumentOpener::SaveAll(bool changed_only) {
     errno = 0;
     CQSolution& solution = frame_->Solution();
     if (solution.IsOpen() && (!changed_only || solution.IsModified()) && !SaveWorkspaceState(false)) failed();
-    for (CTessorDoc* doc : frame_->Documents().GetDocuments())
-        if (doc->IsModified() && !doc->SaveToFile(doc->GetPath(), false)) failed();
+    // A document whose file was kept as another program wrote it opens
+    // again in a new window: the list is copied first.
+    const std::vector<CTessorDoc*> docs = frame_->Documents().GetDocuments();
+    for (CTessorDoc* doc : docs) {
+        if (!doc->IsModified()) continue;
+        errno = 0;
+        const DocSaveResult saved = doc->SaveOwnFile(true);
+        if (saved == DocSaveResult::kCancelled) errno = 0;  // the user's answer, no system reason
+        if (saved == DocSaveResult::kCancelled || saved == DocSaveResult::kFailed) failed();
+    }
     errno = reason;
     return all;
 }

@@ -152,8 +152,9 @@ bool CMFindDialog::SearchFile(const std::u16string& path, int32_t mode, const st
                               const char16_t* replacement, int32_t options, int32_t type, int32_t scope,
                               int64_t& sum) {
     CTessorApp& core = frame_->Core();
-    // An open document is used as it is; any other file is loaded for the
-    // search and let go afterwards.
+    // An open document is used as it is; any other file is loaded through
+    // the table of opened documents, which names its path in the results
+    // (so that a result line goes to it) and lets it go when nobody holds it.
     CQinComDoc* doc = nullptr;
     if (CTessorDoc* open = frame_->Opener().FindOpenDocument(path)) {
         doc = open->GetComDoc();
@@ -161,12 +162,9 @@ bool CMFindDialog::SearchFile(const std::u16string& path, int32_t mode, const st
     }
     if (!doc) {
         if (gExtensionOfPath(path).empty()) return false;
-        doc = new CQinComDoc(path);
         CMemBuffer error;
-        if (!doc->Refresh(core.GetPluginHost().GetDocManagers(), error)) {
-            doc->Release();
-            return false;
-        }
+        doc = frame_->OpenDocs().FindOrOpen(path.c_str(), error);
+        if (!doc) return false;
     }
     bool searched = false;
     CComQDocument* document = doc->GetDocument();

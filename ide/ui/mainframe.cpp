@@ -386,7 +386,15 @@ std::u16string CMainFrame::PluginBarMenuText(int i, const std::u16string& captio
 // --- documents ---
 
 CChildFrame* CMainFrame::GetActiveChild() const {
-    return mdi_ ? dynamic_cast<CChildFrame*>(mdi_->activeSubWindow()) : nullptr;
+    if (!mdi_) return nullptr;
+    if (QMdiSubWindow* active = mdi_->activeSubWindow()) return dynamic_cast<CChildFrame*>(active);
+    // Windows opened before the frame was first shown (the command line's
+    // document, the workspace's) are never activated by the area: the one
+    // shown on top is the active document.
+    const QList<QMdiSubWindow*> stacked = mdi_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stacked.rbegin(); it != stacked.rend(); ++it)
+        if ((*it)->isVisible()) return dynamic_cast<CChildFrame*>(*it);
+    return nullptr;
 }
 
 CTessorDoc* CMainFrame::GetActiveDocument() const {
@@ -527,6 +535,12 @@ void CMainFrame::ApplyColorSettings() {
     if (find_bar_->HasDialog()) find_bar_->GetDialog()->ApplyColors();
     output_->Repaint();
     for (size_t i = size_t(std::max(first_plugin_pane_, 0)); i < plugin_bars_.size(); ++i) plugin_bars_[i]->update();
+    // The open documents' viewers paint with the host's colours too.
+    for (CTessorDoc* doc : template_->GetDocuments())
+        if (CTessorView* view = doc->GetView()) {
+            view->update();
+            if (QWidget* window = view->GetViewerWindow()) window->update();
+        }
 }
 
 // Tool-bar icons are redrawn for a dark look (the style's own are dark and

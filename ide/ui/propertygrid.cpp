@@ -545,6 +545,22 @@ CGridProperty* gCreateGridProperty(const SETTING_ITEM* item, CEditingPropTable* 
 // ---------------------------------------------------------------------------
 // The grid
 
+namespace {
+
+// Tells whether a drop-down list is inside one of its key presses.
+class CKeyMoveMark : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) moving = true;
+        else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut) moving = false;
+        return QObject::eventFilter(watched, event);
+    }
+    bool moving = false;
+};
+
+}  // namespace
+
 // Opens the in-place editors of the value column and takes their values.
 class CPropGridDelegate : public QStyledItemDelegate {
 public:
@@ -566,7 +582,13 @@ public:
         if (!editor) return nullptr;
         auto* self = const_cast<CPropGridDelegate*>(this);
         if (editor->combo && !editor->combo->isEditable()) {
-            connect(editor->combo, &QComboBox::activated, editor, [self, editor](int) {
+            // A pick from the list takes the value at once; moving through
+            // the list with the keys does not (Enter takes it, Esc takes
+            // it back).
+            auto* keys = new CKeyMoveMark(editor->combo);
+            editor->combo->installEventFilter(keys);
+            connect(editor->combo, &QComboBox::activated, editor, [self, editor, keys](int) {
+                if (keys->moving) return;
                 emit self->commitData(editor);
                 emit self->closeEditor(editor);
             });
@@ -828,11 +850,13 @@ void CPropGrid::RunPropertyButton(CGridProperty* property, CPropEditorWidget* ed
 
 void CPropGrid::ApplyGroupBackground() {
     QColor back = gColorFromRef(has_base_color_ ? gScaleColor(base_color_, 0.75) : kDefaultGroupBack);
-    QColor text = has_base_color_ ? gColorFromRef(text_color_) : QColor();
+    // The default band is light whatever the look: its text is dark, also
+    // where the look's own text is light.
+    QColor text = has_base_color_ ? gColorFromRef(text_color_) : QColor(Qt::black);
     for (CGridGroup* group : GetGroups()) {
         for (int c = 0; c < 2; ++c) {
             group->setBackground(c, back);
-            group->setData(c, Qt::ForegroundRole, has_base_color_ ? QVariant(text) : QVariant());
+            group->setData(c, Qt::ForegroundRole, QVariant(text));
         }
         QFont font = group->font(0);
         font.setBold(true);

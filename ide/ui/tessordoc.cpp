@@ -110,12 +110,42 @@ bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
         errno = reason;
         return false;
     }
+    if (doc_ && path == GetPath()) doc_->NoteSaved();
     UpdateTitle();
     return true;
 }
 
+DocSaveResult CTessorDoc::SaveOwnFile(bool show_kept) {
+    const std::u16string path = GetPath();
+    if (doc_ && !path.empty() && doc_->FileChangedSinceRead()) {
+        const int answer = gAskYesNoCancelDefaultCancel(kMsgFileChangedOnDisk, path.c_str());
+        if (answer == MESSAGE_BOX_CANCEL) return DocSaveResult::kCancelled;
+        if (answer == MESSAGE_BOX_NO) {
+            if (show_kept) ShowFileContent();
+            return DocSaveResult::kDiskKept;
+        }
+    }
+    return SaveToFile(path, false) ? DocSaveResult::kSaved : DocSaveResult::kFailed;
+}
+
+void CTessorDoc::ShowFileContent() {
+    const std::u16string path = GetPath();
+    CQProject* project = project_;
+    const int64_t position = GetPosition();
+    CDocumentOpener& opener = frame_->Opener();
+    // Closed with its changes, the held document loads the file again.
+    Close();
+    if (CTessorDoc* again = opener.OpenDocumentWithPlugin(project, path.c_str(), false, nullptr, true, false))
+        again->GoToPosition(position);
+}
+
 bool CTessorDoc::SaveForClose() {
-    if (SaveToFile(GetPath(), false)) return true;
+    switch (SaveOwnFile(false)) {
+        case DocSaveResult::kSaved:
+        case DocSaveResult::kDiskKept: return true;
+        case DocSaveResult::kCancelled: return false;
+        case DocSaveResult::kFailed: break;
+    }
     // Yes keeps the work: the document stays open and modified.
     return !gAskYesNo(51, GetPath().c_str());
 }
@@ -192,7 +222,7 @@ bool CTessorDoc::SaveAs() {
     std::u16string folder = gFolderOfPath(path);
     if (folder.size() > 1) folder.pop_back();
     history.last_doc_file_save_as_dir.SetText(folder.c_str());
-    if (path == GetPath()) return SaveToFile(path, false);
+    if (path == GetPath()) return SaveOwnFile(true) != DocSaveResult::kFailed;
     if (CTessorDoc* other = frame_->Opener().FindOpenDocument(path)) {
         if (!other->CloseWithSavePrompt(false)) return false;
     }
@@ -223,7 +253,7 @@ void CTessorDoc::MoveToPath(const std::u16string& path) {
 bool CTessorDoc::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
     switch (command) {
         case 57603:  // save
-            if (!state) SaveToFile(GetPath(), false);
+            if (!state) SaveOwnFile(true);
             return true;
         case ID_FILE_SAVE_AS:
             if (!state) SaveAs();

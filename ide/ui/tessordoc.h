@@ -25,6 +25,14 @@ enum : uint32_t {
     ID_DOC_READ_ONLY = 32823,
 };
 
+// What a save of a document to its own file came to.
+enum class DocSaveResult {
+    kSaved,      // the file holds the document
+    kDiskKept,   // the file changed on disk and was kept; the edits are given up
+    kCancelled,  // the user kept both: nothing was written
+    kFailed,     // the write failed (reported)
+};
+
 class CTessorDoc {
 public:
     explicit CTessorDoc(CMainFrame* frame);
@@ -56,6 +64,13 @@ public:
 
     // Writes the document data to a file; reports failures unless quiet.
     bool SaveToFile(const std::u16string& path, bool quiet);
+    // Saves the document to its own file. When the file changed since it
+    // was read or saved here (another program or another IDE wrote it),
+    // asks first: overwrite it, keep the disk's version (the edits are
+    // given up; with `show_kept` the window shows the file's content again,
+    // in a new window at the same place, else the caller closes the
+    // document), or cancel.
+    DocSaveResult SaveOwnFile(bool show_kept);
     // Asks about unsaved changes (unless forced), then closes the document
     // and its window. False when the user cancelled.
     bool CloseWithSavePrompt(bool force);
@@ -86,6 +101,9 @@ public:
 private:
     bool SaveAs();
     void Detach();
+    // Gives the edits up and shows the file's content in a new window at the
+    // same place (this document closes).
+    void ShowFileContent();
 
     CMainFrame* frame_;
     CChildFrame* child_ = nullptr;

@@ -166,6 +166,8 @@ TEST_F(DesignerDialogTest, VariantsAreCopiedAndRenamedThroughTheQualifierPicker)
     ASSERT_EQ(dialog_.GetModel().GetVariantCount(), 2);
     EXPECT_EQ(dialog_.GetModel().GetCurrentIndex(), 1);
     EXPECT_EQ(dialog_.GetVariantList()->item(1)->text(), QStringLiteral("land"));
+    // The list's highlight goes with the new variant, which is current.
+    EXPECT_EQ(dialog_.GetVariantList()->currentRow(), 1);
     EXPECT_EQ(dialog_.GetTitleText(), u"安卓界面布局设计器(注意设计效果仅供参考) - land - [已修改]");
     // The same qualifier again is refused, and that variant selected.
     dialog_.GetVariantList()->setCurrentRow(0);

@@ -11,6 +11,7 @@
 
 #include "android/designer/qt/layoutattrgrid.h"
 #include "android/designer/wincontrolsetting.h"
+#include "platform/fakeuiservices.h"
 #include "surfacetesting.h"
 
 namespace {
@@ -345,17 +346,36 @@ TEST_F(EditModelTest, GridRowsTurnTypedTextIntoAttributeValues) {
         const char16_t* attr;
         const char16_t* typed;
         const char16_t* stored;  // null: the attribute is removed
+        bool refused;            // a message says why; the value stays
     };
     const Case cases[] = {
-        {u"size", u"42", u"42"},          {u"size", u"12abc", nullptr},
-        {u"size", u"500", u"100"},        {u"size", u" 7 ", u"7"},
-        {u"textColor", u"#F00", u"#FF0000"}, {u"textColor", u"#80ff0000", u"#FF0000"},
-        {u"textColor", u"red", nullptr},  {u"text", u"确定", u"确定"},
+        {u"size", u"42", u"42", false},
+        {u"size", u"12abc", u"42", true},
+        {u"size", u"500", u"100", false},
+        {u"size", u" 7 ", u"7", false},
+        {u"size", u"", nullptr, false},
+        {u"textColor", u"#F00", u"#FF0000", false},
+        {u"textColor", u"#80ff0000", u"#FF0000", false},
+        {u"textColor", u"red", u"#FF0000", true},
+        {u"textColor", u"#GG00", u"#FF0000", true},
+        {u"textColor", u" ", nullptr, false},
+        {u"text", u"确定", u"确定", false},
     };
+    CFakeUiServices ui;
     for (const Case& c : cases) {
+        SCOPED_TRACE(gUtf16ToUtf8(c.typed));
         QTreeWidgetItem* row = grid.FindRow(c.attr);
         ASSERT_NE(row, nullptr) << gUtf16ToUtf8(c.attr);
+        const std::u16string shown = grid.GetRowText(row);
+        ui.boxes.clear();
         grid.CommitRowText(row, c.typed);
+        if (c.refused) {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_NE(ui.boxes[0].text.find(u"不是有效的"), std::u16string::npos) << gUtf16ToUtf8(ui.boxes[0].text);
+            EXPECT_EQ(grid.GetRowText(grid.FindRow(c.attr)), shown);
+        } else {
+            EXPECT_TRUE(ui.boxes.empty());
+        }
         const int64_t at = b->attrs.FindKey(c.attr);
         if (!c.stored) {
             EXPECT_EQ(at, -1) << gUtf16ToUtf8(c.typed);
@@ -491,6 +511,41 @@ TEST_F(EditModelTest, LeavingAGridEditorWithoutAChangeWritesNothing) {
     ClickCell(grid, grid.topLevelItem(0), 0);
     EXPECT_EQ(value(a, u"state"), u"<none>");
     EXPECT_EQ(value(b, u"state"), u"<none>");
+
+// Choosing "其它..." in the colour row's list (Down, as the keyboard moves
+// there) opens the colour picker at once, without Enter; the row then
+// shows the picked colour, never the entry's text.
+TEST_F(EditModelTest, TheColourListsPickerEntryOpensThePickerAtOnce) {
+    model_.InsertNewControl(widget_, Variant(0), INSERT_INTO);
+    CAndroidWinControl* button = Variant(0)->GetChild(0);
+    CLayoutAttrGrid grid(&model_, 50);
+    int picks = 0;
+    grid.SetPickColour([&](QWidget*, uint32_t, uint32_t& colour) {
+        ++picks;
+        colour = 0x00336699;  // 0x00BBGGRR
+        return true;
+    });
+    model_.SetSelection({button});
+    grid.Rebuild();
+    grid.resize(400, 600);
+    grid.show();
+    grid.CommitRowText(grid.FindRow(u"textColor"), u"#00FF00");
+    QTreeWidgetItem* row = grid.FindRow(u"textColor");
+    ASSERT_NE(row, nullptr);
+    grid.setCurrentItem(row, 1);
+    grid.editItem(row, 1);
+    auto* combo = grid.viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentIndex(), 0);  // "不设置"; the box shows the colour
+    EXPECT_EQ(combo->currentText(), QStringLiteral("#00FF00"));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(combo, &down);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(std::u16string(button->GetAttrValue(u"textColor")), u"#996633");
+    EXPECT_EQ(grid.GetRowText(grid.FindRow(u"textColor")), u"#996633");
+    EXPECT_EQ(grid.viewport()->findChild<QComboBox*>(), nullptr);  // the edit is over
 }
 
 // The colour row: "不设置" removes the colour, "其它..." asks the colour

@@ -258,6 +258,18 @@ TEST_F(DebuggerTest, FailuresOfTheChain) {
         {"am", "Error type 3\n", "255", u"启动已经安装到设备的APK文件失败,具体错误信息为:\r\nError type 3\n", 2},
         {"ps", "error: device offline\n", "1",
          u"获取已经启动APK的进程ID失败,其输出将无法被监控.具体错误信息为:\r\nerror: device offline\n", 3},
+        // Older adb, pm and am report failures in their answer and exit with 0.
+        {"install", "pkg: /data/local/tmp/app.apk\nFailure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n", "0",
+         u"安装APK文件到设备失败,具体错误信息为:\r\npkg: /data/local/tmp/app.apk\nFailure "
+         u"[INSTALL_FAILED_INSUFFICIENT_STORAGE]\n",
+         1},
+        {"am",
+         "Starting: Intent { act=android.intent.action.MAIN }\nError type 3\n"
+         "Error: Activity class {com.example.app/com.example.app.Main} does not exist.\n",
+         "0",
+         u"启动已经安装到设备的APK文件失败,具体错误信息为:\r\nStarting: Intent { act=android.intent.action.MAIN "
+         u"}\nError type 3\nError: Activity class {com.example.app/com.example.app.Main} does not exist.\n",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.text);
@@ -275,11 +287,56 @@ TEST_F(DebuggerTest, FailuresOfTheChain) {
         EXPECT_EQ(entries.back().kind, 3);
         EXPECT_EQ(entries.back().text, c.message);
         EXPECT_EQ(ChainCalls().size(), c.calls);
+        // A failed install or launch is never called a success.
+        if (std::string(c.file) != "ps") EXPECT_FALSE(listener_.Has(1, u"启动所安装完毕的APK成功"));
         // the next idle pass resets
         plugin_.OnIdle();
         EXPECT_EQ(Debugger().GetDebugState(), PA_DEBUG_IDLE);
         Answer(std::string(c.file) + ".out", "");
     }
+}
+
+// What the install's and the launch's answers say, whatever the exit code.
+TEST_F(DebuggerTest, AnswersThatReportFailures) {
+    struct Case {
+        const char* output;
+        bool install_fails;
+        bool launch_fails;
+    } cases[] = {
+        {"Performing Streamed Install\nSuccess\n", false, false},
+        {"pkg: /data/local/tmp/app.apk\r\nSuccess\r\n", false, false},
+        {"Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n", true, false},
+        {"adb: failed to install app.apk: Failure [INSTALL_FAILED_OLDER_SDK]\n", true, false},
+        {"Starting: Intent { act=android.intent.action.MAIN }\n", false, false},
+        {"Starting: Intent { }\r\nError type 3\r\n", true, true},
+        {"  Error: Activity class {a/a.B} does not exist.", true, true},
+        {"error: device offline\n", true, true},
+        {"java.lang.SecurityException: Permission Denial\n", false, true},
+        {"Exception occurred while executing 'start':\n", false, true},
+        {"Warning: Activity not started, its current task has been brought to the front\n", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::u16string text = gUtf8ToUtf16(c.output);
+        EXPECT_EQ(CPADebuger::InstallOutputFails(text.c_str()), c.install_fails) << c.output;
+        EXPECT_EQ(CPADebuger::LaunchOutputFails(text.c_str()), c.launch_fails) << c.output;
+    }
+    EXPECT_FALSE(CPADebuger::InstallOutputFails(nullptr));
+    EXPECT_FALSE(CPADebuger::LaunchOutputFails(nullptr));
+}
+
+// A new start that finds no device ends the previous run and its log reader.
+TEST_F(DebuggerTest, ARefusedStartEndsThePreviousRun) {
+    Answer("logcat.hang", "");
+    ASSERT_TRUE(Debugger().StartDebug(info_, result_));
+    ASSERT_TRUE(WaitForState(PA_DEBUG_WATCHING));
+    long reader = 0, reader_child = 0;
+    ASSERT_TRUE(WaitUntil([&] { return CScriptedAdbFolder{tools_}.HangingProcesses("logcat", reader, reader_child); }));
+    Answer("devices.out", "List of devices attached\n");
+    EXPECT_FALSE(Debugger().StartDebug(info_, result_));
+    EXPECT_EQ(Debugger().GetDebugState(), PA_DEBUG_IDLE);
+    EXPECT_EQ(Debugger().GetProcessId(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(reader) && ProcessGone(reader_child); }));
 }
 
 TEST_F(DebuggerTest, ProcessLookup) {

@@ -4,8 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <map>
 
 #include "android/device/qt/devicechooserdialog.h"
 #include "platform/fakeuiservices.h"
@@ -84,6 +89,51 @@ TEST_F(DeviceChooserTest, TheChooserAnswersTheRowAndTheCheckBox) {
     auto_choose = true;
     EXPECT_EQ(chooser.ChooseAndroidDevice(nullptr, devices_, u"SER2", &auto_choose), -1);
     EXPECT_TRUE(auto_choose);  // unchanged on cancel
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a row, as the list paints it, that stand out from the row's
+// most common colour (its band) by their lightness: its text.
+int ContrastingPixels(QTreeWidget* list, QTreeWidgetItem* row) {
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect rect = list->visualItemRect(row).adjusted(2, 2, -2, -2).intersected(image.rect());
+    std::map<QRgb, int> colours;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) ++colours[image.pixel(x, y)];
+    QRgb band = 0;
+    int most = 0;
+    for (const auto& [colour, count] : colours)
+        if (count > most) {
+            most = count;
+            band = colour;
+        }
+    int contrasting = 0;
+    for (const auto& [colour, count] : colours)
+        if (std::abs(QColor(colour).lightness() - QColor(band).lightness()) > 60) contrasting += count;
+    return contrasting;
+}
+
+// Every row shows its text, the selected one too, under a light look and
+// under a dark one.
+TEST_F(DeviceChooserTest, TheSelectedRowShowsItsText) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    for (const QPalette& look : {before, dark}) {
+        QApplication::setPalette(look);
+        CChooseAndroidDeviceDialog dialog(nullptr, devices_, u"SER2", false);
+        dialog.show();
+        QApplication::processEvents();
+        QTreeWidget* list = dialog.GetList();
+        ASSERT_TRUE(list->topLevelItem(1)->isSelected());
+        for (QTreeWidgetItem* row : {list->topLevelItem(0), list->topLevelItem(1)})
+            EXPECT_GT(ContrastingPixels(list, row), 120) << row->text(0).toStdString();
+    }
+    QApplication::setPalette(before);
 }
 
 }  // namespace

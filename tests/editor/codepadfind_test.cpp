@@ -291,11 +291,11 @@ TEST_F(CodepadFindTest, MethodAdderCommandsAddOrJump) {
     ASSERT_TRUE(viewer_->RunFunctionCommand(23, &state));
     EXPECT_EQ(state.flags, 0u);
     EXPECT_EQ(std::u16string(state.text), u"添加\"按钮\"的事件接收方法(&E)");
-    AdderPick::label = u"按钮_被单击";
+    AdderPick::label = u"乙_被单击";
     ASSERT_TRUE(viewer_->RunFunctionCommand(23, nullptr));
     ASSERT_EQ(cls_->GetChildCount(1), members + 1);
     added = cls_->GetChildGroup(1)->GetElementAt(members);
-    EXPECT_EQ(Text(added), u"按钮_被单击");
+    EXPECT_EQ(Text(added), u"乙_被单击");
     EXPECT_EQ(added->GetSubkind(), 2);
     ASSERT_EQ(added->GetChildCount(0), 1);
     EXPECT_EQ(std::u16string(added->GetChildGroup(0)->GetElementAt(0)->GetDataTypeText()), u"乙");

@@ -112,16 +112,16 @@ TEST(NEMethodAdderTest, EventsOfTheSourceClass) {
     ASSERT_EQ(classes.size(), 1u);
     EXPECT_EQ(classes[0].cls, d.c);
     ASSERT_EQ(classes[0].methods.size(), 1u);  // 被拖动 does not answer an integer
-    EXPECT_EQ(classes[0].methods[0].label, u"按钮_被点击");
+    EXPECT_EQ(classes[0].methods[0].label, u"丙_被点击");
     EXPECT_EQ(gNEAdderCaption(request), u"在类\"甲\"中添加\"按钮\"的事件接收方法:");
-    EXPECT_NE(gNEAdderMethodText(request, classes[0].methods[0]).find(u"事件定义方法名: 按钮_被点击\r\n"), std::u16string::npos);
+    EXPECT_NE(gNEAdderMethodText(request, classes[0].methods[0]).find(u"事件定义方法名: 丙_被点击\r\n"), std::u16string::npos);
     EXPECT_EQ(gNEAdderEmptyText(request), u"所指定事件来源类\"丙\"及其所有直接/间接基础类中不存在任何事件定义方法");
 
     // Added: subkind 2, answers an integer, the source object first, and
     // "返回 (0)" as its one line.
     CPrgElement* added = gAddNEAdderMethod(*d.doc, request, classes[0].methods[0].method);
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(Text(added), u"按钮_被点击");
+    EXPECT_EQ(Text(added), u"丙_被点击");
     EXPECT_EQ(added->GetSubkind(), 2);
     EXPECT_EQ(std::u16string(added->GetDataTypeText()), u"整数");
     ASSERT_EQ(added->GetChildCount(0), 1);
@@ -132,7 +132,18 @@ TEST(NEMethodAdderTest, EventsOfTheSourceClass) {
     EXPECT_EQ(Text(line), u"返回");
     ASSERT_EQ(line->GetChildCount(0), 1);
     EXPECT_EQ(Text(line->GetChildGroup(0)->GetElementAt(0)), u"0");
-    EXPECT_EQ(gFindNEClassMember(d.a, u"按钮_被点击"), added);
+    EXPECT_EQ(gFindNEClassMember(d.a, u"丙_被点击"), added);
+    // Named after the class, the receiver serves every object of that
+    // class: for a second button it is the one that exists.
+    CPrgElement* other = d.a->GetChildGroup(1)->InsertNewElement(PRG_VARIABLE, 0);
+    other->SetText(u"取消");
+    other->SetTypeText(u"丙");
+    const NE_ADDER_REQUEST second{d.a, other, d.c};
+    classes = gCollectNEAdderCandidates(second, d.Lookup());
+    ASSERT_EQ(classes.size(), 1u);
+    ASSERT_EQ(classes[0].methods.size(), 1u);
+    EXPECT_EQ(classes[0].methods[0].label, u"丙_被点击 *");
+    EXPECT_TRUE(classes[0].methods[0].exists);
 }
 
 TEST(NEMethodAdderTest, AnOverrideCallsTheBaseMethod) {

@@ -130,7 +130,7 @@ TEST(NESettingsTest, DefaultsColoursLayoutAndMeasures) {
     CNEFixedMeasurer m(10, 20);
     d.MeasureFont(m);
     EXPECT_EQ(d.GetFontHeight(), 20);
-    EXPECT_EQ(d.GetLineNumberWidth(), 34);
+    EXPECT_EQ(d.GetLineNumberWidth(), 54);  // five digits and 4 pixels
     EXPECT_EQ(d.GetLabelWidth(NE_LABEL_RETURN_TYPE), 60);
     EXPECT_EQ(d.GetLabelWidth(NE_LABEL_HIDDEN), 40);
 }

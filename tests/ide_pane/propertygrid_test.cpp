@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 #include <string>
 #include <typeinfo>
@@ -354,6 +356,80 @@ TEST_F(PropGridTest, EditingWritesBackAndTellsTheListeners) {
     int calls = group.setter_calls;
     grid.OnPropertyChanged(Prop(u"b.readonly"));
     EXPECT_EQ(group.setter_calls, calls);
+}
+
+// In a 真/假 row's list the arrow keys move the choice without taking it:
+// Esc takes it back, Enter takes it; a pick with the mouse takes it at once.
+TEST_F(PropGridTest, ArrowKeysInAListChooseOnlyOnEnter) {
+    QTreeWidget* tree = grid.GetTree();
+    grid.resize(400, 500);
+    grid.show();
+    QApplication::processEvents();
+    auto open_list = [&]() -> QComboBox* {
+        tree->setCurrentItem(Prop(u"a.flag"), 1);
+        tree->editItem(Prop(u"a.flag"), 1);
+        QApplication::processEvents();
+        return tree->viewport()->findChild<QComboBox*>();
+    };
+    auto key = [](QWidget* to, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+        QApplication::sendEvent(to, &release);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(group.flag);
+    QComboBox* combo = open_list();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentText(), QStringLiteral("真"));
+    key(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("假"));
+    EXPECT_TRUE(group.flag);
+    EXPECT_TRUE(listener.keys.empty());
+    key(combo, Qt::Key_Escape);
+    EXPECT_TRUE(group.flag);
+    EXPECT_EQ(Shown(u"a.flag"), u"真");
+    EXPECT_TRUE(listener.keys.empty());
+
+    combo = open_list();
+    ASSERT_NE(combo, nullptr);
+    key(combo, Qt::Key_Down);
+    key(combo, Qt::Key_Return);
+    EXPECT_FALSE(group.flag);
+    EXPECT_EQ(listener.keys, (std::vector<std::u16string>{u"a.flag"}));
+
+    // A pick from the list (its activation without a key) takes it at once.
+    combo = open_list();
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(group.flag);
+}
+
+// A grid of its own colours (the options and the project's properties):
+// its section bands stay readable under a look whose text is light.
+TEST_F(PropGridTest, SectionBandsAreReadableUnderALightTextLook) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    CColorPropGrid plain{nullptr, u"测试", 0.5};
+    auto* data = new CCountingData(&group, false);
+    plain.SetData(data);
+    data->Release();
+    const std::vector<CGridGroup*> groups = plain.GetGroups();
+    ASSERT_FALSE(groups.empty());
+    for (CGridGroup* band : groups) {
+        const QColor back = band->background(0).color();
+        const QVariant fore = band->data(0, Qt::ForegroundRole);
+        const QColor text = fore.isValid() ? fore.value<QColor>() : plain.GetTree()->palette().color(QPalette::Text);
+        EXPECT_GT(std::abs(back.lightness() - text.lightness()), 120)
+            << back.name().toStdString() << " " << text.name().toStdString();
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(PropGridTest, ButtonsRunThePickersAndKeepPathTails) {

@@ -136,4 +136,78 @@ TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
     app.Shutdown();
 }
 
+// F5 against an older adb and am, which report failures in their answer and
+// exit with 0: a launch of a missing activity is reported as failed, never
+// as started, and no log is read; a failed install is not followed by a
+// launch. An F5 that then finds no device ends the run before it.
+TEST_F(DebugSessionIdeTest, FailuresThatExitWithZeroAreReportedAsFailures) {
+    MakeScriptedSdk();
+    CFakeUiServices ui;
+    CSampleCommandLine command_line({CopySample()});
+    CSampleApp app(command_line.argc, command_line.argv.data());
+    ASSERT_TRUE(app.Core().InitInstance(app.GetArguments()));
+    CMainFrame* frame = app.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(SetPluginTextSetting(app.Core(), u"android_sdk_path", U16(sdk_)));
+    CQProject* project = frame->Solution().GetActiveOrFirstProject();
+    ASSERT_NE(project, nullptr);
+    const PROJECT_TYPE_SUPPORTER* supporter = app.FindProjectTypeSupporter(project->GetProjectType());
+    ASSERT_TRUE(supporter && supporter->debugger);
+    IComProjectDebuger* debugger = supporter->debugger;
+    frame->show();
+    frame->activateWindow();
+    QApplication::processEvents();
+    auto press_f5 = [&] {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+        QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QApplication::sendEvent(target, &f5);
+    };
+    // The IDE's idle pass (run by its own event loop, which a test has not)
+    // shows the debugger's queued lines.
+    auto debug_lines = [&] {
+        app.Core().OnIdle(0);
+        return PageOutputLines(*frame, OUTPUT_PAGE_DEBUG).lines;
+    };
+    auto shows = [&](const std::u16string& text) {
+        for (const auto& line : debug_lines())
+            if (line.find(text) != std::u16string::npos) return true;
+        return false;
+    };
+    const std::u16string started = u"启动所安装完毕的APK成功";
+
+    // The activity does not exist: "Error type 3" and exit code 0.
+    adb_.Answer("am.out",
+                "Starting: Intent { act=android.intent.action.MAIN cat=[android.intent.category.LAUNCHER] }\n"
+                "Error type 3\nError: Activity class {com.example.hello/com.example.hello.QiDongLei} does not exist.\n");
+    press_f5();
+    ASSERT_TRUE(WaitInIde([&] { return shows(u"启动已经安装到设备的APK文件失败"); }))
+        << Joined(GeneralOutputLines(*frame).lines) << Joined(debug_lines()) << adb_.Read("record.txt");
+    EXPECT_TRUE(shows(u"Error type 3"));
+    EXPECT_FALSE(shows(started)) << Joined(debug_lines());
+    EXPECT_EQ(adb_.Read("ps.count"), "");  // no process lookup, no log
+    EXPECT_EQ(adb_.Read("logcat.count"), "");
+
+    // A failed install answers "Failure [...]" and exits with 0: no launch.
+    adb_.Answer("am.out", "Starting: Intent { act=android.intent.action.MAIN }\n");
+    adb_.Answer("install.out", "Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n");
+    const std::string launches = adb_.Read("am.count");
+    press_f5();
+    ASSERT_TRUE(WaitInIde([&] { return shows(u"安装APK文件到设备失败"); })) << Joined(debug_lines());
+    EXPECT_TRUE(shows(u"INSTALL_FAILED_INSUFFICIENT_STORAGE"));
+    QApplication::processEvents();
+    EXPECT_EQ(adb_.Read("am.count"), launches);
+
+    // A good run follows the log; the next F5 finds no device and ends it.
+    adb_.Answer("install.out", "Performing Streamed Install\nSuccess\n");
+    press_f5();
+    ASSERT_TRUE(WaitInIde([&] { return debugger->GetDebugState() == kDebugWatching; })) << Joined(debug_lines());
+    long reader = 0, reader_child = 0;
+    ASSERT_TRUE(WaitInIde([&] { return adb_.HangingProcesses("logcat", reader, reader_child); }));
+    adb_.Answer("devices.out", "List of devices attached\n");
+    press_f5();
+    ASSERT_TRUE(WaitInIde([&] { return ProcessGone(reader) && ProcessGone(reader_child); }));
+    EXPECT_EQ(debugger->GetDebugState(), kDebugIdle);
+    app.Shutdown();
+}
+
 }  // namespace

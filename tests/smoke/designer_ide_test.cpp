@@ -14,6 +14,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
@@ -743,6 +744,101 @@ QStringList PreviewSizes(QDialog* dialog) {
     if (auto* sizes = dialog->findChild<QComboBox*>("preview_size"))
         for (int i = 0; i < sizes->count(); ++i) texts << sizes->itemText(i);
     return texts;
+}
+
+// Types a text into a colour row's box (its editable list) and presses
+// Enter, as a user does; the grid's value shown afterwards.
+QString TypeColourInGrid(QTreeWidget* grid, const QString& label, const QString& text) {
+    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    if (rows.isEmpty()) return QString("<no row>");
+    grid->setCurrentItem(rows[0], 1);
+    Settle();
+    if (!grid->viewport()->findChild<QComboBox*>()) grid->editItem(rows[0], 1);
+    auto* combo = grid->viewport()->findChild<QComboBox*>();
+    if (!combo || !combo->lineEdit()) return QString("<no box>");
+    combo->lineEdit()->setText(text);
+    Key(combo->lineEdit(), Qt::Key_Return);
+    Settle();
+    return GridValue(grid, label);
+}
+
+// What the colour script inside the designer saw.
+struct ColourRun {
+    QString stopped = "windows";
+    QString set, after_invalid, after_bad_hex, after_pick, box_text;
+    int picker_opened = 0;
+};
+
+// Inside the open designer: the button 确定 selected on the surface, its
+// text colour set, two texts that are no colour typed (each refused, the
+// colour kept), then "其它..." chosen with Down, which opens the colour
+// picker at once; its colour is taken.
+void RecolourButton(QDialog* dialog, ColourRun& run, CFakeUiServices& ui) {
+    const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
+    if (!surface || !grid) return;
+    QWidget* view = surface->viewport();
+    auto places = ScanSurface(surface, grid, 30);
+    const QString button = QString::fromUtf16(u"确定");
+    run.stopped = "button on the surface";
+    if (!places.count(button)) return;
+    const int button_y = (places[button].first + places[button].second) / 2;
+    Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(30, button_y), Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(30, button_y));
+    const QString label = QString::fromUtf16(u"文本颜色");
+    run.set = TypeColourInGrid(grid, label, QStringLiteral("#00FF00"));
+    ui.boxes.clear();
+    run.after_invalid = TypeColourInGrid(grid, label, QStringLiteral("red"));
+    if (!ui.boxes.empty()) run.box_text = gToQString(ui.boxes.front().text);
+    run.after_bad_hex = TypeColourInGrid(grid, label, QStringLiteral("#GG00"));
+
+    // The picker answers a colour as soon as it shows.
+    Poll([&run] {
+        auto* picker = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (!picker) return false;
+        ++run.picker_opened;
+        picker->setCurrentColor(QColor(0x33, 0x66, 0x99));
+        picker->accept();
+        return true;
+    });
+    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    run.stopped = "colour row";
+    if (rows.isEmpty()) return;
+    grid->setCurrentItem(rows[0], 1);
+    Settle();
+    if (!grid->viewport()->findChild<QComboBox*>()) grid->editItem(rows[0], 1);
+    auto* combo = grid->viewport()->findChild<QComboBox*>();
+    run.stopped = "colour list";
+    if (!combo) return;
+    combo->setCurrentIndex(0);  // "不设置", the box keeps the colour
+    Key(combo, Qt::Key_Down);   // "其它..."
+    Settle();
+    run.after_pick = GridValue(grid, label);
+    run.stopped.clear();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf16(u"确定(&O)")) b->click();
+}
+
+TEST_F(SampleTest, TheDesignersGridRefusesAnInvalidColourAndPicksOneAtOnce) {
+    CFakeUiServices ui;
+    SampleSession session(CopySample());
+    ASSERT_TRUE(session.Open());
+    ColourRun run;
+    QStringList menu;
+    ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) { RecolourButton(dialog, run, ui); }, menu))
+        << menu.join("|").toStdString();
+    EXPECT_EQ(run.stopped, QString());
+    EXPECT_EQ(run.set, QStringLiteral("#00FF00"));
+    EXPECT_EQ(run.after_invalid, QStringLiteral("#00FF00"));
+    EXPECT_TRUE(run.box_text.contains(QStringLiteral("\"red\"不是有效的颜色值"))) << run.box_text.toStdString();
+    EXPECT_EQ(run.after_bad_hex, QStringLiteral("#00FF00"));
+    EXPECT_EQ(run.picker_opened, 1);
+    EXPECT_EQ(run.after_pick, QStringLiteral("#336699"));
+    // OK wrote the colour into the button's layout text.
+    CPrgElement* member = Member(session.window_class, u"确定");
+    ASSERT_NE(member, nullptr);
+    const std::u16string layout = AttrValue(member, u"@安卓.窗口.布局");
+    EXPECT_NE(layout.find(u"#336699"), std::u16string::npos) << U8(layout);
+    session.app.Shutdown();
 }
 
 TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {

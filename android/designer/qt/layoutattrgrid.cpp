@@ -20,6 +20,7 @@
 #include "android/designer/wincontrolsetting.h"
 #include "foundation/pathutil.h"
 #include "foundation/textutil.h"
+#include "platform/uiservices.h"
 #include "platform/wtext.h"
 #include "ide/ui/qtext.h"
 
@@ -62,6 +63,15 @@ public:
             combo->setEditable(kind == LayoutRowKind::Color);
             for (const std::u16string& c : choices) combo->addItem(gToQString(c));
             QObject::connect(combo, &QComboBox::activated, combo, [combo] { combo->setProperty(kPicked, true); });
+            if (kind == LayoutRowKind::Color) {
+                // Choosing the picker entry opens the colour picker at once.
+                auto* self = const_cast<RowDelegate*>(this);
+                QObject::connect(combo, &QComboBox::activated, combo, [self, combo](int index) {
+                    if (combo->itemText(index) != gToQString(gLayoutOtherColourChoice())) return;
+                    emit self->commitData(combo);
+                    emit self->closeEditor(combo);
+                });
+            }
             return combo;
         }
         if (kind == LayoutRowKind::FileName) {
@@ -351,6 +361,14 @@ void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& 
             if (!pick_colour_ || !pick_colour_(this, colour, colour)) return;
             CMemBuffer b;
             typed = gFormatColourText(colour, b);
+        }
+        // A text that is no number or colour is refused; the value stays.
+        if (const std::u16string refusal = gLayoutRowRefusal(info.kind, typed); !refusal.empty()) {
+            MESSAGE_BOX_REQUEST r{window(), MessageBoxKind::Error, MessageBoxButtons::Ok, MESSAGE_BOX_OK,
+                                  u"安卓界面布局设计器", refusal.c_str()};
+            gGetUiServices()->ShowMessageBox(r);
+            RefreshValues();
+            return;
         }
         const std::u16string value = gLayoutRowValue(info.kind, info.attr, info.item, typed);
         model_->SetControlAttribute(info.attr, info.item, value.c_str());

@@ -120,6 +120,20 @@ std::u16string gLayoutRowValue(LayoutRowKind kind, const CWinControlDesignAttr* 
     }
 }
 
+std::u16string gLayoutRowRefusal(LayoutRowKind kind, const std::u16string& shown) {
+    const std::u16string t = Trim(shown);
+    if (t.empty() || (kind == LayoutRowKind::Color && t == kNoColour)) return u"";
+    if (!gLayoutRowValue(kind, nullptr, -1, t).empty()) return u"";
+    switch (kind) {
+    case LayoutRowKind::Int: return u"\"" + t + u"\"不是有效的整数值.";
+    case LayoutRowKind::Double: return u"\"" + t + u"\"不是有效的数值.";
+    case LayoutRowKind::Color:
+        return u"\"" + t + u"\"不是有效的颜色值. 请输入\"#RRGGBB\"(或\"#RGB\"、\"#AARRGGBB\")格式的颜色值,"
+               u"或者从列表中选择\"不设置\"或\"其它...\".";
+    default: return u"";
+    }
+}
+
 std::vector<std::u16string> gLayoutRowChoices(LayoutRowKind kind, const CWinControlDesignAttr* attr) {
     switch (kind) {
     case LayoutRowKind::Bool: return {kNone, kTrue, kFalse};

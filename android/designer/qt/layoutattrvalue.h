@@ -22,6 +22,10 @@ std::u16string gLayoutRowShown(LayoutRowKind kind, const CWinControlDesignAttr* 
 // The attribute text for a typed or picked text (empty: the attribute goes).
 std::u16string gLayoutRowValue(LayoutRowKind kind, const CWinControlDesignAttr* attr, int64_t item,
                                const std::u16string& shown);
+// Why a typed text cannot be taken by a row of a number or a colour (a text
+// that is not one); empty when it can, also for a blank text or "不设置",
+// which remove the attribute.
+std::u16string gLayoutRowRefusal(LayoutRowKind kind, const std::u16string& shown);
 // The entries of a list row (empty for free-text rows). A colour row offers
 // "不设置" (no colour) and the picker entry besides a typed "#RRGGBB".
 std::vector<std::u16string> gLayoutRowChoices(LayoutRowKind kind, const CWinControlDesignAttr* attr);

@@ -471,7 +471,8 @@ void CLayoutDesignerDialog::CopyVariant() {
     if (row < 0 || row >= model_.GetVariantCount()) return;
     std::u16string qualifier;
     if (!pick_qualifier_(this, qualifier) || IsQualifierTaken(qualifier)) return;
-    model_.AddVariantCopy(row, qualifier.c_str());
+    // The copy becomes the current variant; the list's highlight goes with it.
+    if (model_.AddVariantCopy(row, qualifier.c_str())) variants_->setCurrentRow(int(model_.GetCurrentIndex()));
 }
 
 void CLayoutDesignerDialog::UpdateVariantButtons() {

@@ -30,7 +30,11 @@ CChooseAndroidDeviceDialog::CChooseAndroidDeviceDialog(QWidget* parent, const AN
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setAllColumnsShowFocus(true);
-    list_->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid palette(mid); }"));
+    // The selected row keeps the highlight's own colours: with the border
+    // rule alone its text took a colour that does not show on its band.
+    list_->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid palette(mid); }"
+                                        "QTreeView::item:selected { background: palette(highlight);"
+                                        " color: palette(highlighted-text); }"));
     list_->setHeaderLabels({Text(gGetBuildMessageText(9)), Text(gGetBuildMessageText(10)),
                             Text(gGetBuildMessageText(11)), Text(gGetBuildMessageText(12))});
     const std::u16string last = last_serial ? last_serial : u"";

@@ -58,6 +58,14 @@ bool CQinComDoc::StampFile() {
     return true;
 }
 
+bool CQinComDoc::FileChangedSinceRead() const {
+    if (!document_ || (file_size_ == 0 && write_time_ == 0)) return false;
+    struct stat st;
+    if (stat(gNativePath(path_).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    const int64_t time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return uint32_t(uint64_t(st.st_size)) != file_size_ || time != write_time_;
+}
+
 void CQinComDoc::TakeDocument(CComQDocument* document) {
     ForgetDocument();
     document_ = document;

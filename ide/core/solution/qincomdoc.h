@@ -36,6 +36,12 @@ public:
     // a document saved to this path elsewhere. The file's size and time are
     // taken now.
     void TakeDocument(CComQDocument* document);
+    // Whether the file changed (size or last-write time) since the document
+    // was read from it or saved to it; false while that is not known (no
+    // document, or a file that did not exist) and for a missing file.
+    bool FileChangedSinceRead() const;
+    // The document was just saved to the file: its size and time are taken.
+    void NoteSaved() { StampFile(); }
 
     const std::u16string& GetPath() const { return path_; }
     uint32_t GetPathHash() const { return path_hash_; }

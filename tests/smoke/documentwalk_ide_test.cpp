@@ -1,0 +1,587 @@
+// A user's walk through the real IDE with its real plug-ins on a copy of the
+// sample: a save asks before it writes over a file that another program
+// changed since it was read; a document opened alone saves and closes like
+// any other; find in files that are not open names each file and goes
+// there; documents reopened at start get a working editor menu; the event
+// receiver that the method adder makes builds.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "android/library/outlinereader.h"
+#include "editor/core/nedocdata.h"
+#include "ide/core/idecommandids.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/core/viewercontract.h"
+#include "ide/ui/childframe.h"
+#include "ide/ui/doctemplate.h"
+#include "ide/ui/documentopener.h"
+#include "ide/ui/finddialog.h"
+#include "ide/ui/mainframe.h"
+#include "ide/ui/outputedit.h"
+#include "ide/ui/outputwnd.h"
+#include "ide/ui/qtext.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/ui/tessorview.h"
+#include "platform/fakeuiservices.h"
+#include "progdoc/chunkrecord.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
+#include "sampletest.h"
+#include "viewerkeyboard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+CPrgDocData* DataOf(CTessorDoc* doc) {
+    return doc && doc->GetDocument() ? static_cast<CPrgDocData*>(doc->GetDocument()->GetDocData(PRG_DOC_DATA_ID))
+                                     : nullptr;
+}
+
+// The start window class of a program document (its second root element).
+CPrgElement* StartWindowOf(CTessorDoc* doc) {
+    CPrgDocData* data = DataOf(doc);
+    return data && data->GetRootGroup().GetCount() >= 2 ? data->GetRootGroup().GetElementAt(1) : nullptr;
+}
+
+// The start window's comment as the file holds it.
+std::u16string StoredComment(const std::string& path) {
+    auto* doc = new CPrgDocData;
+    std::u16string comment = u"(unreadable)";
+    if (gLoadObjectFromFile(*doc, U16(path).c_str()) && doc->GetRootGroup().GetCount() >= 2)
+        comment = doc->GetRootGroup().GetElementAt(1)->GetCommentText();
+    doc->Release();
+    return comment;
+}
+
+// Another program (another IDE) writes the file: the start window's comment.
+void WriteCommentElsewhere(const std::string& path, const std::u16string& comment) {
+    auto* doc = new CPrgDocData;
+    ASSERT_TRUE(gLoadObjectFromFile(*doc, U16(path).c_str()));
+    doc->GetRootGroup().GetElementAt(1)->SetCommentText(comment.c_str());
+    ASSERT_TRUE(gSaveObjectToFile(*doc, U16(path).c_str()));
+    doc->Release();
+}
+
+CPrgElement* FindNamed(CPrgElementGroup* group, int32_t type, const std::u16string& name) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        if (e->GetType() == type && std::u16string(e->GetText()) == name) return e;
+        for (int k = 0; k < 2; ++k)
+            if (CPrgElement* found = FindNamed(e->GetChildGroup(k), type, name)) return found;
+    }
+    return nullptr;
+}
+
+class DocumentWalkIdeTest : public SampleTest {
+protected:
+    void SetUp() override {
+        SampleTest::SetUp();
+        solution_file_ = CopySample();
+        document_ = root_ + "/示例/" + U8(kSampleDocumentFile);
+    }
+    void TearDown() override {
+        StopIde();
+        SampleTest::TearDown();
+    }
+    void StartIde(std::vector<std::string> args) {
+        command_line_ = std::make_unique<CSampleCommandLine>(std::move(args));
+        app_ = std::make_unique<CSampleApp>(command_line_->argc, command_line_->argv.data());
+        ASSERT_TRUE(app_->Core().InitInstance(app_->GetArguments()));
+        frame_ = app_->GetFrame();
+        ASSERT_NE(frame_, nullptr);
+        frame_->show();
+        frame_->activateWindow();
+        gSettleViewerEvents();
+        gSettleViewerEvents();
+    }
+    void StopIde() {
+        if (app_) app_->Shutdown();
+        app_.reset();
+        command_line_.reset();
+        frame_ = nullptr;
+    }
+    CTessorDoc* OpenDocument() {
+        CTessorDoc* doc = frame_->Opener().OpenDocumentWithPlugin(nullptr, U16(document_).c_str(), true, nullptr,
+                                                                  true, false);
+        gSettleViewerEvents();
+        return doc;
+    }
+    // The focused program viewer of the active document window (the IDE's
+    // window active again, as after a dialog).
+    QWidget* FocusedViewer() {
+        frame_->activateWindow();
+        CTessorView* view = frame_->GetActiveView();
+        QWidget* window = view ? view->GetViewerWindow() : nullptr;
+        if (window) {
+            window->setFocus(Qt::OtherFocusReason);
+            gSettleViewerEvents();
+        }
+        return window;
+    }
+    // A user's edit: Ctrl+Enter opens a new line in the start window's
+    // method, where a comment line is typed.
+    void EditInViewer(CTessorDoc* doc) {
+        CPrgElement* handler = FindNamed(&DataOf(doc)->GetRootGroup(), PRG_METHOD, u"按钮_被单击");
+        ASSERT_NE(handler, nullptr);
+        QWidget* window = FocusedViewer();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(doc->GetViewer()->GoToPosition(handler->GetChildGroup(1)->GetElementAt(0)->GetSerialNumber()));
+        CViewerKeyboard keys(window);
+        keys.Key(Qt::Key_Insert, Qt::ControlModifier);
+        keys.Type(u"// 改过");
+        keys.Key(Qt::Key_Return);
+        gSettleViewerEvents();
+        ASSERT_TRUE(doc->IsModified());
+    }
+    // Ctrl+S in the focused viewer; its release goes where the focus then
+    // is (a save that shows the disk's version replaces the window).
+    void CtrlS() {
+        QPointer<QWidget> to = FocusedViewer();
+        ASSERT_FALSE(to.isNull());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+        QApplication::sendEvent(to, &press);
+        gSettleViewerEvents();
+        QWidget* focus = to ? to.data() : QApplication::focusWidget();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier);
+        if (focus) QApplication::sendEvent(focus, &release);
+        gSettleViewerEvents();
+    }
+    // The state of an IDE command as its menu item shows it.
+    FUNCTION_STATE CommandState(uint32_t command) {
+        FUNCTION_STATE state{};
+        EXPECT_TRUE(frame_->RouteCommand(command, &state)) << command;
+        return state;
+    }
+    bool Enabled(uint32_t command) { return !(CommandState(command).flags & kFunctionStateDisabled); }
+
+    CFakeUiServices ui_;
+    std::string solution_file_, document_;
+    std::unique_ptr<CSampleCommandLine> command_line_;
+    std::unique_ptr<CSampleApp> app_;
+    CMainFrame* frame_ = nullptr;
+};
+
+// --- a file changed on disk since it was read ---
+
+struct DiskChangeCase {
+    const char* name;
+    int answer;             // to the question whether to overwrite
+    bool written;           // the file then holds the IDE's edit
+    bool shows_disk;        // the window then shows the file's content
+};
+
+class DiskChangeTest : public DocumentWalkIdeTest, public testing::WithParamInterface<DiskChangeCase> {};
+
+// Ctrl+S after another program wrote the file asks first: Yes overwrites,
+// No keeps the file and shows its content, Cancel writes nothing and keeps
+// the edit. A save with no change on disk asks nothing.
+TEST_P(DiskChangeTest, CtrlSAsksBeforeOverwritingAFileChangedOnDisk) {
+    const DiskChangeCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    CTessorDoc* doc = OpenDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EditInViewer(doc));
+    // Saved once as it is: nothing else wrote the file, nothing is asked.
+    CtrlS();
+    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_NO_FATAL_FAILURE(EditInViewer(doc));
+    const std::string ours_before = FileBytes(document_);
+
+    WriteCommentElsewhere(document_, u"别处的注释");
+    const std::string theirs = FileBytes(document_);
+    ASSERT_NE(theirs, ours_before);
+    ui_.answers.push_back(c.answer);
+    CtrlS();
+    gSettleViewerEvents();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, u"文档文件\"" + U16(document_) +
+                                     u"\"在读入后已经被其它程序修改,请问是否用当前内容覆盖它?\r\n"
+                                     u"是: 覆盖磁盘上的文件;  否: 放弃当前的修改,保留磁盘上的文件内容;  取消: 不保存.");
+    EXPECT_EQ(ui_.boxes[0].buttons, MessageBoxButtons::YesNoCancel);
+    EXPECT_EQ(ui_.boxes[0].default_answer, MESSAGE_BOX_CANCEL);
+    if (c.written) {
+        EXPECT_EQ(StoredComment(document_), u"程序启动时显示的窗口");
+        EXPECT_NE(FileBytes(document_), theirs);
+    } else {
+        EXPECT_EQ(FileBytes(document_), theirs);
+    }
+    CTessorDoc* shown = frame_->Opener().FindOpenDocument(U16(document_));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->IsModified(), !c.written && !c.shows_disk);
+    EXPECT_EQ(std::u16string(StartWindowOf(shown)->GetCommentText()),
+              c.shows_disk ? u"别处的注释" : u"程序启动时显示的窗口");
+    // What the window shows now saves without a question.
+    ui_.boxes.clear();
+    if (shown->IsModified()) {
+        ui_.answers.push_back(MESSAGE_BOX_YES);
+        CtrlS();
+        EXPECT_EQ(ui_.boxes.size(), 1u);  // the file is still the other program's
+        ui_.boxes.clear();
+    }
+    ASSERT_NO_FATAL_FAILURE(EditInViewer(shown));
+    CtrlS();
+    EXPECT_FALSE(shown->IsModified());
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DiskChangeTest,
+                         testing::Values(DiskChangeCase{"overwrite", MESSAGE_BOX_YES, true, false},
+                                         DiskChangeCase{"keep_disk", MESSAGE_BOX_NO, false, true},
+                                         DiskChangeCase{"cancel", MESSAGE_BOX_CANCEL, false, false}),
+                         [](const testing::TestParamInfo<DiskChangeCase>& info) { return info.param.name; });
+
+// Save-all asks the same; closing the document with "save" and keeping the
+// disk's version closes it without writing.
+TEST_F(DocumentWalkIdeTest, SaveAllAndCloseAskBeforeOverwritingAFileChangedOnDisk) {
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    CTessorDoc* doc = OpenDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EditInViewer(doc));
+    WriteCommentElsewhere(document_, u"别处的注释");
+    const std::string theirs = FileBytes(document_);
+    ui_.answers.push_back(MESSAGE_BOX_CANCEL);
+    EXPECT_FALSE(frame_->Opener().SaveAll());
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(FileBytes(document_), theirs);
+    EXPECT_TRUE(doc->IsModified());
+
+    ui_.boxes.clear();
+    ui_.answers.push_back(MESSAGE_BOX_YES);  // save?
+    ui_.answers.push_back(MESSAGE_BOX_NO);   // overwrite? keep the disk's
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_FILE_CLOSE));
+    gSettleViewerEvents();
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[0].text, u"当前文档文件\"" + U16(document_) + u"\"已经被修改,请问是否保存?");
+    EXPECT_EQ(frame_->Opener().FindOpenDocument(U16(document_)), nullptr);
+    EXPECT_EQ(FileBytes(document_), theirs);
+    CTessorDoc* again = OpenDocument();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->IsModified());
+    EXPECT_EQ(std::u16string(StartWindowOf(again)->GetCommentText()), u"别处的注释");
+}
+
+// --- a document opened alone ---
+
+// "tessor 主窗口.q" with a fresh HOME: after an edit, save, save as and close
+// are offered, Ctrl+S saves and the title loses its "*", close closes.
+TEST_F(DocumentWalkIdeTest, ADocumentOpenedAloneSavesAndCloses) {
+    const std::string before = FileBytes(document_);
+    ASSERT_NO_FATAL_FAILURE(StartIde({document_}));
+    EXPECT_FALSE(frame_->Solution().IsOpen());
+    CTessorDoc* doc = frame_->Opener().FindOpenDocument(U16(document_));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(frame_->GetActiveDocument(), doc);
+    ASSERT_NO_FATAL_FAILURE(EditInViewer(doc));
+    EXPECT_EQ(doc->BuildTitle(), u"主窗口.q*");
+    for (uint32_t command : {uint32_t(ID_FILE_SAVE), uint32_t(ID_FILE_SAVE_AS), uint32_t(ID_FILE_CLOSE)})
+        EXPECT_TRUE(Enabled(command)) << command;
+    CtrlS();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->BuildTitle(), u"主窗口.q");
+    EXPECT_NE(FileBytes(document_), before);
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_FILE_CLOSE));
+    gSettleViewerEvents();
+    EXPECT_EQ(frame_->Opener().FindOpenDocument(U16(document_)), nullptr);
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+}
+
+// --- find in files that are not open ---
+
+// With no document open, find-all over the solution names each result's
+// file; a double-click on a result opens the file at the found element.
+TEST_F(DocumentWalkIdeTest, FindInFilesThatAreNotOpenNamesThemAndGoesThere) {
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    frame_->Opener().CloseDocumentsExcept(nullptr, true);
+    gSettleViewerEvents();
+    ASSERT_TRUE(frame_->Documents().GetDocuments().empty());
+    CMFindDialog* find = frame_->GetFindBar()->GetDialog();
+    ASSERT_NE(find, nullptr);
+    find->GetFindBox()->setEditText(QString::fromUtf16(u"按钮"));
+    find->GetScopeBox()->setEditText(QString::fromUtf16(u"<当前解决方案>"));
+    auto* all = qobject_cast<QPushButton*>(find->GetControl(CMFindDialog::IDC_ALL));
+    ASSERT_NE(all, nullptr);
+    all->click();
+    gSettleViewerEvents();
+
+    COutputWnd* output = frame_->GetOutputPane();
+    CTessorOuputEdit* page = output->GetPage(output->GetTargetPage(OUTPUT_PAGE_FIND_RESULTS));
+    const std::u16string prefix = u"<" + U16(document_) + u">, ";
+    int result = -1;
+    std::u16string lines;
+    for (int n = 0; n < page->document()->blockCount(); ++n) {
+        const std::u16string line = gFromQString(page->document()->findBlockByNumber(n).text());
+        lines += line + u"\n";
+        if (line.find(u"按钮") == std::u16string::npos || line.rfind(u"---", 0) == 0) continue;
+        // every result names its file: the sample's document or the base class library
+        EXPECT_EQ(line.rfind(u"<", 0), 0u) << U8(line);
+        EXPECT_NE(line.find(u".q>, "), std::u16string::npos) << U8(line);
+        if (result < 0 && line.rfind(prefix, 0) == 0) result = n;
+    }
+    ASSERT_GE(result, 0) << U8(lines);
+    const OUTPUT_LINE_RECORD* record = page->GetLog().GetRecord(result);
+    ASSERT_NE(record, nullptr);
+    ASSERT_GT(record->position, 0);
+
+    // A double-click on the result line, as the mouse gives it.
+    QTextCursor at(page->document()->findBlockByNumber(result));
+    page->setTextCursor(at);
+    const QPoint point = page->cursorRect(at).center() + QPoint(4, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), QPointF(page->viewport()->mapToGlobal(point)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(point), QPointF(page->viewport()->mapToGlobal(point)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page->viewport(), &release);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(point), QPointF(page->viewport()->mapToGlobal(point)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page->viewport(), &twice);
+    gSettleViewerEvents();
+    CTessorDoc* opened = frame_->Opener().FindOpenDocument(U16(document_));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(frame_->GetActiveDocument(), opened);
+    EXPECT_EQ(opened->GetPosition(), record->position);
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+}
+
+// --- the editor's commands in the menu ---
+
+// Every action of the menu bar, each pop-up's states brought up to date as
+// when it opens.
+std::vector<QAction*> MenuBarActions(CMainFrame& frame) {
+    frame.OnIdleUpdate();  // the bar of the document windows, as the idle pass shows it
+    std::vector<QAction*> out;
+    std::vector<QMenu*> menus;
+    for (QAction* top : frame.menuBar()->actions())
+        if (top->menu()) menus.push_back(top->menu());
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) menus.push_back(a->menu());
+            else out.push_back(a);
+        }
+    }
+    return out;
+}
+
+QAction* MenuAction(CMainFrame& frame, const std::u16string& text_start) {
+    std::string seen;
+    for (QAction* a : MenuBarActions(frame)) {
+        if (gFromQString(a->text()).rfind(text_start, 0) == 0) return a;
+        seen += a->text().toStdString() + (a->isEnabled() ? "" : "(off)") + "|";
+    }
+    ADD_FAILURE() << "no menu item " << U8(text_start) << " in " << seen;
+    return nullptr;
+}
+
+// The labels of the editor's member commands for the caret on the button's
+// row, as the menu shows them: enabled, and naming the class and the member.
+void ExpectLiveEditorCommands(CMainFrame& frame) {
+    QAction* events = MenuAction(frame, u"添加\"确定\"的事件接收方法");
+    ASSERT_NE(events, nullptr);
+    EXPECT_TRUE(events->isEnabled());
+    QAction* virtuals = MenuAction(frame, u"添加\"启动类\"的虚拟方法");
+    ASSERT_NE(virtuals, nullptr);
+    EXPECT_TRUE(virtuals->isEnabled());
+}
+
+// Puts the caret on the start window's member 确定.
+void CaretOnButton(CTessorDoc* doc) {
+    CPrgElement* button = FindNamed(&DataOf(doc)->GetRootGroup(), PRG_VARIABLE, u"确定");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(doc->GetViewer()->GoToPosition(button->GetSerialNumber()));
+}
+
+// Documents that the IDE reopens at start (the solution's workspace) have
+// the editor's commands as a document opened by hand has them.
+TEST_F(DocumentWalkIdeTest, DocumentsReopenedAtStartHaveTheEditorsCommands) {
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    CTessorDoc* doc = OpenDocument();
+    ASSERT_NE(doc, nullptr);
+    FocusedViewer();
+    ASSERT_NO_FATAL_FAILURE(CaretOnButton(doc));
+    ASSERT_NO_FATAL_FAILURE(ExpectLiveEditorCommands(*frame_));
+    // Closing the solution keeps its open documents in its workspace.
+    ASSERT_TRUE(frame_->Opener().CloseSolution());
+    StopIde();
+
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    CTessorDoc* reopened = frame_->Opener().FindOpenDocument(U16(document_));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(frame_->GetActiveDocument(), reopened);
+    ASSERT_NO_FATAL_FAILURE(CaretOnButton(reopened));
+    ASSERT_NO_FATAL_FAILURE(ExpectLiveEditorCommands(*frame_));
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+}
+
+// --- the method adder's event receiver ---
+
+// Picks the method labelled `label` in the open method adder and presses
+// its OK button; the button's text.
+QString PickInAdder(const QString& label) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return QString("<no dialog>");
+    auto* tree = dialog->findChild<QTreeWidget*>();
+    if (!tree) return QString("<no list>");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == label) tree->setCurrentItem(*it);
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf16(u"添加(&A)") || b->text() == QString::fromUtf16(u"跳转(&G)")) ok = b;
+    if (!ok || !tree->currentItem() || tree->currentItem()->text(0) != label) {
+        dialog->reject();
+        return QString("<no entry>");
+    }
+    const QString text = ok->text();
+    ok->click();
+    return text;
+}
+
+// The start window without its receiver: the adder's receiver of 确定's
+// click is named after the button's class, the document saves and F7
+// builds; asked again, the adder goes to the receiver it made.
+TEST_F(DocumentWalkIdeTest, TheEventReceiverTheAdderMakesBuilds) {
+    std::string reason;
+    CPrgDocData* program = gReadProgramOutline(
+        std::u16string(u"package com.example.hello\n  attr @输出名 = \"com.example.hello\"\n"
+                       u"class public 启动类 : 窗口\n"
+                       u"  attr @安卓.系统需求 = 19\n"
+                       u"  attr @安卓.窗口.布局 = ctrl_id = 1\n"
+                       u"  var 按钮 确定\n"
+                       u"    attr @安卓.窗口.布局 = ctrl_id = 2 text = 确定\n"),
+        reason);
+    ASSERT_NE(program, nullptr) << reason;
+    program->NumberRows();
+    ASSERT_TRUE(gSaveObjectToFile(*program, U16(document_).c_str()));
+    program->Release();
+
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    CTessorDoc* doc = OpenDocument();
+    ASSERT_NE(doc, nullptr);
+    QWidget* viewer = FocusedViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(CaretOnButton(doc));
+    QAction* adder = MenuAction(*frame_, u"添加\"确定\"的事件接收方法");
+    ASSERT_NE(adder, nullptr);
+    ASSERT_TRUE(adder->isEnabled());
+    QString button;
+    QTimer::singleShot(0, [&] { button = PickInAdder(QString::fromUtf16(u"按钮_被单击")); });
+    adder->trigger();
+    gSettleViewerEvents();
+    EXPECT_EQ(button, QString::fromUtf16(u"添加(&A)"));
+    CPrgElement* receiver = FindNamed(&DataOf(doc)->GetRootGroup(), PRG_METHOD, u"按钮_被单击");
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_EQ(FindNamed(&DataOf(doc)->GetRootGroup(), PRG_METHOD, u"确定_被单击"), nullptr);
+
+    EXPECT_EQ(frame_->GetActiveDocument(), doc);
+    CtrlS();
+    EXPECT_FALSE(doc->IsModified());
+    CViewerKeyboard keys(FocusedViewer());
+    const std::u16string apk = gBuildWithF7(*frame_, keys);
+    EXPECT_FALSE(apk.empty());
+
+    // Asked again for the same event, the adder goes to the receiver.
+    ASSERT_NO_FATAL_FAILURE(CaretOnButton(doc));
+    adder = MenuAction(*frame_, u"添加\"确定\"的事件接收方法");
+    ASSERT_NE(adder, nullptr);
+    QTimer::singleShot(0, [&] { button = PickInAdder(QString::fromUtf16(u"按钮_被单击 *")); });
+    adder->trigger();
+    gSettleViewerEvents();
+    EXPECT_EQ(button, QString::fromUtf16(u"跳转(&G)"));
+    EXPECT_EQ(doc->GetPosition(), receiver->GetSerialNumber());
+    EXPECT_FALSE(doc->IsModified());
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+}
+
+// A program file set not to be compiled (是否进行编译 假): F7 names the
+// missing start class and fails, with no internal error.
+TEST_F(DocumentWalkIdeTest, AFileSetNotToBeCompiledFailsTheBuildWithTheUsersReason) {
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    CQDocFile* file = frame_->Solution().FindDocFile(U16(document_));
+    ASSERT_NE(file, nullptr);
+    file->GetSettings().SetNeedCompile(false);
+    ASSERT_TRUE(app_->RunIdeCommand(ID_BUILD_PROJECT));
+    const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
+    bool reason = false;
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find(u"内部错误"), std::u16string::npos) << U8(line);
+        if (line.find(u"没有找到名为\"启动类\"的启动类") != std::u16string::npos) reason = true;
+    }
+    EXPECT_TRUE(reason) << Joined(lines);
+    EXPECT_TRUE(BuiltApk(lines).empty()) << Joined(lines);
+}
+
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+    int paints = 0;
+};
+
+// A background or text colour changed in the options reaches an open
+// program viewer at once (it paints again), as it reaches the panes.
+TEST_F(DocumentWalkIdeTest, ANewBackgroundColourReachesAnOpenEditorAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    ASSERT_NE(OpenDocument(), nullptr);
+    QWidget* viewer = FocusedViewer();
+    ASSERT_NE(viewer, nullptr);
+    CPaintCounter counter;
+    viewer->installEventFilter(&counter);
+    gSettleViewerEvents();
+    for (int index : {0, 1}) {
+        counter.paints = 0;
+        app_->Core().GetGlobalSetting().SetColor(index, int32_t(0x602040 + index));
+        gSettleViewerEvents();
+        EXPECT_GT(counter.paints, 0) << index;
+    }
+    viewer->removeEventFilter(&counter);
+    const QColor wanted(0x40, 0x20, 0x60);
+    auto shown = [&] {
+        const QImage image = viewer->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) count += image.pixelColor(x, y) == wanted;
+        return count;
+    };
+    app_->Core().GetGlobalSetting().SetColor(1, int32_t(0x602040));  // 0x00BBGGRR
+    gSettleViewerEvents();
+    EXPECT_GT(shown(), 1000);
+}
+
+}  // namespace
