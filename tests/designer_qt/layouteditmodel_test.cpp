@@ -511,6 +511,7 @@ TEST_F(EditModelTest, LeavingAGridEditorWithoutAChangeWritesNothing) {
     ClickCell(grid, grid.topLevelItem(0), 0);
     EXPECT_EQ(value(a, u"state"), u"<none>");
     EXPECT_EQ(value(b, u"state"), u"<none>");
+}
 
 // Choosing "其它..." in the colour row's list (Down, as the keyboard moves
 // there) opens the colour picker at once, without Enter; the row then
