@@ -127,6 +127,9 @@ public:
     // The name of the project being debugged (as it was when the run
     // started); empty when none.
     const std::u16string& GetDebugTarget() const { return debug_target_; }
+    // Whether the debugger of the run started last is still at work (any
+    // state but idle): it moves on, and queues its texts, in idle passes.
+    bool IsDebugRunBusy() const { return debug_debugger_ && debug_debugger_->GetDebugState() != 0; }
     // Clears the debug target and tells its debugger to stop.
     void StopDebugging();
     // A project leaves the solution: stops debugging it when it is the
