@@ -283,13 +283,17 @@ public:
               gWriteFileAtomic(gNativePath(sample), sample_bytes.GetData(), size_t(sample_bytes.GetLength()));
         files_.insert(files_.begin(), sample);
         // Program files saved in the two seconds before a build are always
-        // loaded; the project's are dated back so that the builds measured
-        // right after it is made see them settled, as a user's would be.
+        // loaded, by their modification and their change time; the
+        // project's are dated back, and the change time that dating sets
+        // is let grow two seconds old, so that every build measured sees
+        // them settled, as a user's would be.
         timespec settled[2] = {};
         clock_gettime(CLOCK_REALTIME, &settled[0]);
         settled[0].tv_sec -= 60;
         settled[1] = settled[0];
         for (const std::u16string& f : files_) utimensat(AT_FDCWD, gNativePath(f).c_str(), settled, 0);
+        const timespec settle{2, 100000000};
+        nanosleep(&settle, nullptr);
         files_.push_back(plugin_data_ + u"安卓基本类.q");
         for (const std::u16string& f : files_) paths_.push_back(f.c_str());
         settings_.Add(u"project.out_apk_file_pure_name", u"");
