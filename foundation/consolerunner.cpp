@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -39,10 +40,23 @@ int64_t NowNs() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Adds the time from a tool's start to its end being collected.
+std::atomic<bool> g_keep_tool_spans{false};
+std::mutex g_tool_spans_lock;
+std::vector<CONSOLE_TOOL_SPAN> g_tool_spans;
+
+// Adds the time from a tool's start to its end being collected (and keeps
+// the span when asked).
 struct ToolTime {
+    explicit ToolTime(const char* program) : program(program) {}
+    ~ToolTime() {
+        const int64_t ended = NowNs();
+        g_runner_tool_ns.fetch_add(ended - started, std::memory_order_relaxed);
+        if (!g_keep_tool_spans.load(std::memory_order_relaxed)) return;
+        std::lock_guard<std::mutex> hold(g_tool_spans_lock);
+        g_tool_spans.push_back(CONSOLE_TOOL_SPAN{started, ended, program});
+    }
+    const char* program;
     int64_t started = NowNs();
-    ~ToolTime() { g_runner_tool_ns.fetch_add(NowNs() - started, std::memory_order_relaxed); }
 };
 
 // A descriptor that becomes readable when the child ends, so that the
@@ -250,6 +264,13 @@ int64_t gConsoleRunnerTimedOutWaits() { return g_runner_timed_out_waits.load(std
 
 int64_t gConsoleRunnerToolNanoseconds() { return g_runner_tool_ns.load(std::memory_order_relaxed); }
 
+void gConsoleRunnerKeepToolSpans(bool on) { g_keep_tool_spans.store(on, std::memory_order_relaxed); }
+
+std::vector<CONSOLE_TOOL_SPAN> gConsoleRunnerTakeToolSpans() {
+    std::lock_guard<std::mutex> hold(g_tool_spans_lock);
+    return std::move(g_tool_spans);
+}
+
 bool gDrainPipe(int fd, CUtf8StreamDecoder& decoder, CMemBuffer& text, int64_t* out_added, bool* at_end) {
     DropOldestLines(text);
     if (at_end) *at_end = false;
@@ -318,7 +339,7 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
 
     ChildEnvironment child_env(environment);
     pid_t pid;
-    ToolTime tool_time;
+    ToolTime tool_time(args.pointers[0]);
     if (posix_spawnp(&pid, args.pointers[0], &setup.actions, &setup.attr, args.pointers.data(), child_env.Get()) != 0)
         return -1;
     for (Capture* c : {&out, &err}) {
