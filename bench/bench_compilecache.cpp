@@ -12,8 +12,12 @@
 // object folder (counters "reused" and "restored") without loading the
 // program documents when their files' stamps vouch for them (counter
 // "loaded"), and the APK back from the one kept with the last build's
-// without running a tool (counter "apk_restored"). Before each build the Android project folder and the linker
-// output are emptied, as the IDE's build command does (not timed).
+// without running a tool (counter "apk_restored"). These are warm: the same
+// process built the project just before. Before each build the Android
+// project folder and the linker output are emptied, as the IDE's build
+// command does (set aside, and what the last build set aside removed; not
+// timed): such builds right after another make their files just after the
+// last ones were removed.
 // "our_cpu_ms" is this process's CPU time ("our_kernel_ms" the part of it
 // spent in the kernel, "our_page_faults" its page faults), "tools_cpu_ms" the stand-in
 // tools', "compile_ms" the time from the build's start until the first
@@ -297,6 +301,7 @@ public:
             gCreateDirectoryPath(folders_.back().c_str());
         }
         project_ = root + u"/proj/";
+        removed_ = root + u"/removed/";
         plugin_data_ = gUtf8ToUtf16(PLUGIN_DIR);
         files_ = project.GetPaths();
         const std::u16string sample = project_ + u"主窗口.q";
@@ -362,10 +367,14 @@ public:
 
     bool IsReady() const { return ok_; }
     // The IDE's build command before every build: the Android project
-    // folder and the linker output emptied; the stand-in tools' record gone.
-    void EmptyOutput() {
+    // folder and the linker output set aside (moved below "removed"), the
+    // stand-in tools' record gone. The IDE removes what it set aside right
+    // after each build; here that happens just before the next one, unless
+    // `keep_set_aside` (a build long after the last one's removal).
+    void EmptyOutput(bool keep_set_aside = false) {
+        if (!keep_set_aside) gDeleteDirectoryTree(removed_.c_str(), 0);
         for (size_t f : {size_t(2), size_t(3)}) {
-            gDeleteDirectoryTree(folders_[f].c_str(), 0);
+            if (!gMoveFolderAside(folders_[f].c_str(), removed_.c_str())) gDeleteDirectoryTree(folders_[f].c_str(), 0);
             gCreateDirectoryPath(folders_[f].c_str());
         }
         unlink(record_.c_str());
@@ -394,7 +403,7 @@ private:
     CFakeOwner owner_;
     bool ok_ = false;
     std::string tools_, record_;
-    std::u16string project_, plugin_data_;
+    std::u16string project_, removed_, plugin_data_;
     std::vector<std::u16string> folders_, files_;
     std::vector<const char16_t*> paths_;
     CNotSortedTextPropertyTable settings_;
@@ -562,9 +571,11 @@ BENCHMARK(BM_IncrementalOneChanged)->Arg(50000)->Arg(100000)->Unit(benchmark::kM
 // plug-in as the IDE does at its start and then runs one full F7 of the
 // project on the real tools (the project, its files and a first build made
 // beforehand, unmeasured). Timed from the moment the key would be handled
-// (the Android project folder and the linker output emptied first, as the
-// IDE's build command does) until the first tool starts and until the
-// build's end, each tool's span from its start until its end is collected:
+// (the Android project folder and the linker output set aside first, as the
+// IDE's build command does; what earlier builds set aside is removed only
+// at the end, as long before as a user's last build) until the first tool
+// starts and until the build's end, each tool's span from its start until
+// its end is collected:
 //   first_tool_ms       key to the first tool's start;
 //   front_ms            key to javac's start less the tools that ran before
 //                       it (loading, checking, generation, the kept copy);
@@ -596,7 +607,7 @@ int RunFirstF7Child(int64_t elements, const std::string& root, const std::string
     gConsoleRunnerKeepToolSpans(true);
     const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
     const int64_t key = SteadyNs();
-    f7.EmptyOutput();
+    f7.EmptyOutput(true);
     const bool built = f7.Build(true);
     const int64_t end = SteadyNs();
     FIRST_F7_RESULT r;

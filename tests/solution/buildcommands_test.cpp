@@ -304,6 +304,9 @@ TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
     EXPECT_FALSE(std::filesystem::exists(base + "linker/stale.apk"));
     EXPECT_FALSE(std::filesystem::exists(base + "project/src"));
     EXPECT_TRUE(std::filesystem::exists(base + "compiler/cache.bin"));  // the cache stays
+    // What the build set aside is removed beside it, and nothing of it stays.
+    w.commands.WaitForRemovals();
+    EXPECT_FALSE(std::filesystem::exists(base + "removed"));
     EXPECT_TRUE(std::filesystem::exists(w.dir.Path("outside/keep.txt")));  // a link inside is not followed
 
     // A working folder reached through a link is refused, not emptied.
