@@ -321,6 +321,24 @@ TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
     EXPECT_TRUE(w.plugin.compiled.size() == 2);
 }
 
+TEST(BuildCommands, AFailedBuildLeavesNoOldOutputAndNothingSetAside) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    auto* result = new CCompileResultInfoObject;
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, result));
+    std::string base = w.dir.Path("sln/_int/A/release/");
+    ASSERT_TRUE(std::filesystem::exists(base + "linker/A.apk"));
+    Touch(base + "project/src/Old.java");
+
+    w.plugin.failing.insert("A");
+    EXPECT_FALSE(w.commands.BuildProject(a, false, true, nullptr, result));
+    EXPECT_FALSE(std::filesystem::exists(base + "linker/A.apk"));
+    EXPECT_FALSE(std::filesystem::exists(base + "project/src/Old.java"));
+    w.commands.WaitForRemovals();
+    EXPECT_FALSE(std::filesystem::exists(base + "removed"));
+    result->Release();
+}
+
 TEST(BuildCommands, OwnWorkFolderRule) {
     CTempDir dir;
     std::u16string sln = dir.UPath("sln/");
