@@ -13,9 +13,10 @@
 //   x_requests_per_s  over the same span once more, under strace: the calls
 //                     that send the X server requests (writev, sendmsg), -1
 //                     when strace is not there.
-// Run it under xvfb-run with QT_QPA_PLATFORM=xcb to see the X server's
-// side; on the offscreen platform (the default) only the IDE's own wakes
-// show. TESSOR_IDE_EXE names another build of the IDE to measure (one with
+// Run it under xvfb-run with QT_QPA_PLATFORM=xcb: on the offscreen platform
+// (the default) no program takes the focus from another and the mouse
+// stands over the IDE's window, so the IDE counts as active with the mouse
+// over it and its hover timer runs (about 6 wakes a second). TESSOR_IDE_EXE names another build of the IDE to measure (one with
 // its plug-ins beside it), for a comparison.
 #include <benchmark/benchmark.h>
 
