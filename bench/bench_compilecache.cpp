@@ -12,8 +12,12 @@
 // object folder (counters "reused" and "restored") without loading the
 // program documents when their files' stamps vouch for them (counter
 // "loaded"), and the APK back from the one kept with the last build's
-// without running a tool (counter "apk_restored"). Before each build the Android project folder and the linker
-// output are emptied, as the IDE's build command does (not timed).
+// without running a tool (counter "apk_restored"). These are warm: the same
+// process built the project just before. Before each build the Android
+// project folder and the linker output are emptied, as the IDE's build
+// command does (set aside, and what the last build set aside removed; not
+// timed): such builds right after another make their files just after the
+// last ones were removed.
 // "our_cpu_ms" is this process's CPU time ("our_kernel_ms" the part of it
 // spent in the kernel, "our_page_faults" its page faults), "tools_cpu_ms" the stand-in
 // tools', "compile_ms" the time from the build's start until the first
@@ -41,6 +45,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -155,7 +160,19 @@ public:
             times_.push_back(1);
         }
     }
-    ~CBenchProject() { gDeleteDirectoryTree(root_.c_str(), 0); }
+    // The project another process made below `root`, used as it is and
+    // left there.
+    CBenchProject(const std::u16string& root, int documents) : root_(root), owned_(false) {
+        project_ = root_ + u"/proj/";
+        objects_ = root_ + u"/obj/";
+        for (int d = 0; d < documents; ++d) {
+            paths_.push_back(project_ + u"doc" + Number(d) + u".q");
+            times_.push_back(1);
+        }
+    }
+    ~CBenchProject() {
+        if (owned_) gDeleteDirectoryTree(root_.c_str(), 0);
+    }
 
     // One loaded run: documents read afresh, context ready.
     struct Loaded {
@@ -204,17 +221,23 @@ public:
 
 private:
     std::u16string root_, project_, objects_;
+    bool owned_ = true;
     std::vector<std::u16string> paths_;
     std::vector<uint32_t> times_;
 };
+
+// The number of generated documents of a project of about `elements`
+// elements (0: none, the sample alone).
+int DocumentsFor(int64_t elements) {
+    return elements == 0 ? 0 : int(std::max<int64_t>(2, elements / kElementsPerDocument));
+}
 
 // The project of about `elements` elements, made once per size.
 CBenchProject& Project(int64_t elements) {
     static std::map<int64_t, std::unique_ptr<CBenchProject>> projects;
     std::unique_ptr<CBenchProject>& project = projects[elements];
     // 0 elements: no generated documents, the sample alone.
-    if (!project)
-        project = std::make_unique<CBenchProject>(elements == 0 ? 0 : int(std::max<int64_t>(2, elements / kElementsPerDocument)));
+    if (!project) project = std::make_unique<CBenchProject>(DocumentsFor(elements));
     return *project;
 }
 
@@ -263,11 +286,14 @@ class CBenchF7 {
 public:
     // With real_tools, the JDK and the SDK folder beside the plug-in
     // instead of the stand-in tools.
-    CBenchF7(CBenchProject& project, bool real_tools) {
+    // With `prepared`, the files another process made for the same project
+    // (tools, folders, the sample, the plug-in's copies) are used as they
+    // are.
+    CBenchF7(CBenchProject& project, bool real_tools, bool prepared = false) {
         const std::u16string root = project.GetRoot();
         tools_ = gUtf16ToUtf8(root) + "/tools";
-        gCreateDirectoryPath(gUtf8ToUtf16(tools_).c_str());
-        ok_ = real_tools || gMakeStandInTools(tools_);
+        if (!prepared) gCreateDirectoryPath(gUtf8ToUtf16(tools_).c_str());
+        ok_ = real_tools || prepared || gMakeStandInTools(tools_);
         record_ = tools_ + "/record.txt";
         setenv("TESSOR_RECORD_FILE", record_.c_str(), 1);
         for (const char16_t* name : {u"/f7obj/", u"/f7debug/", u"/f7android/", u"/f7out/"}) {
@@ -275,21 +301,29 @@ public:
             gCreateDirectoryPath(folders_.back().c_str());
         }
         project_ = root + u"/proj/";
+        removed_ = root + u"/removed/";
         plugin_data_ = gUtf8ToUtf16(PLUGIN_DIR);
         files_ = project.GetPaths();
         const std::u16string sample = project_ + u"主窗口.q";
         CMemBuffer sample_bytes;
-        ok_ = ok_ && sample_bytes.LoadFile(gUtf8ToUtf16(SAMPLE_DOCUMENT).c_str()) > 0 &&
-              gWriteFileAtomic(gNativePath(sample), sample_bytes.GetData(), size_t(sample_bytes.GetLength()));
+        ok_ = ok_ && (prepared || (sample_bytes.LoadFile(gUtf8ToUtf16(SAMPLE_DOCUMENT).c_str()) > 0 &&
+                                   gWriteFileAtomic(gNativePath(sample), sample_bytes.GetData(),
+                                                    size_t(sample_bytes.GetLength()))));
         files_.insert(files_.begin(), sample);
         // Program files saved in the two seconds before a build are always
-        // loaded; the project's are dated back so that the builds measured
-        // right after it is made see them settled, as a user's would be.
+        // loaded, by their modification and their change time; the
+        // project's are dated back, and the change time that dating sets
+        // is let grow two seconds old, so that every build measured sees
+        // them settled, as a user's would be.
         timespec settled[2] = {};
         clock_gettime(CLOCK_REALTIME, &settled[0]);
         settled[0].tv_sec -= 60;
         settled[1] = settled[0];
-        for (const std::u16string& f : files_) utimensat(AT_FDCWD, gNativePath(f).c_str(), settled, 0);
+        if (!prepared) {
+            for (const std::u16string& f : files_) utimensat(AT_FDCWD, gNativePath(f).c_str(), settled, 0);
+            const timespec settle{2, 100000000};
+            nanosleep(&settle, nullptr);
+        }
         files_.push_back(plugin_data_ + u"安卓基本类.q");
         for (const std::u16string& f : files_) paths_.push_back(f.c_str());
         settings_.Add(u"project.out_apk_file_pure_name", u"");
@@ -297,10 +331,12 @@ public:
         // pinyin plug-in for ASCII file names, offered by a host.
         if (real_tools) {
             std::error_code error;
-            std::filesystem::create_directories(gUtf16ToUtf8(root) + "/plugin", error);
-            for (const char* folder : {"res", "keys"})
-                std::filesystem::copy(std::string(PLUGIN_DIR) + folder, gUtf16ToUtf8(root) + "/plugin/" + folder,
-                                      std::filesystem::copy_options::recursive, error);
+            if (!prepared) {
+                std::filesystem::create_directories(gUtf16ToUtf8(root) + "/plugin", error);
+                for (const char* folder : {"res", "keys"})
+                    std::filesystem::copy(std::string(PLUGIN_DIR) + folder, gUtf16ToUtf8(root) + "/plugin/" + folder,
+                                          std::filesystem::copy_options::recursive, error);
+            }
             ok_ = owner_.OfferModule(std::string(PLUGIN_DIR) + "spellin.qmx", kPinyinPluginId);
         }
         plugin_.Initialize((root + u"/plugin/").c_str(), real_tools ? &owner_ : nullptr);
@@ -331,10 +367,14 @@ public:
 
     bool IsReady() const { return ok_; }
     // The IDE's build command before every build: the Android project
-    // folder and the linker output emptied; the stand-in tools' record gone.
-    void EmptyOutput() {
+    // folder and the linker output set aside (moved below "removed"), the
+    // stand-in tools' record gone. The IDE removes what it set aside right
+    // after each build; here that happens just before the next one, unless
+    // `keep_set_aside` (a build long after the last one's removal).
+    void EmptyOutput(bool keep_set_aside = false) {
+        if (!keep_set_aside) gDeleteDirectoryTree(removed_.c_str(), 0);
         for (size_t f : {size_t(2), size_t(3)}) {
-            gDeleteDirectoryTree(folders_[f].c_str(), 0);
+            if (!gMoveFolderAside(folders_[f].c_str(), removed_.c_str())) gDeleteDirectoryTree(folders_[f].c_str(), 0);
             gCreateDirectoryPath(folders_[f].c_str());
         }
         unlink(record_.c_str());
@@ -363,7 +403,7 @@ private:
     CFakeOwner owner_;
     bool ok_ = false;
     std::string tools_, record_;
-    std::u16string project_, plugin_data_;
+    std::u16string project_, removed_, plugin_data_;
     std::vector<std::u16string> folders_, files_;
     std::vector<const char16_t*> paths_;
     CNotSortedTextPropertyTable settings_;
@@ -437,22 +477,23 @@ void RunF7(benchmark::State& state, bool rebuild, bool real_tools = false) {
     state.counters["our_wall_pct"] = wall_seconds > 0 ? 100 * (wall_seconds - tool_wall_seconds) / wall_seconds : 0;
 }
 
-void BM_F7FullBuild(benchmark::State& state) { RunF7(state, true); }
+// Warm: the same process has built the project before (twice, unmeasured).
+void BM_F7WarmFullBuild(benchmark::State& state) { RunF7(state, true); }
 
 // A full F7 on the real tools.
-void BM_F7RealTools(benchmark::State& state) { RunF7(state, true, true); }
-void BM_F7NothingChanged(benchmark::State& state) { RunF7(state, false); }
+void BM_F7WarmRealTools(benchmark::State& state) { RunF7(state, true, true); }
+void BM_F7WarmNothingChanged(benchmark::State& state) { RunF7(state, false); }
 
 double BenchMinimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 // One build per repetition, the two cases one after the other at each
 // size; min and median over the repetitions.
-BENCHMARK(BM_F7FullBuild)->Arg(50000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_F7NothingChanged)->Arg(50000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_F7FullBuild)->Arg(100000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_F7NothingChanged)->Arg(100000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F7WarmFullBuild)->Arg(50000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F7WarmNothingChanged)->Arg(50000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F7WarmFullBuild)->Arg(100000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F7WarmNothingChanged)->Arg(100000)->Iterations(1)->Repetitions(5)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_F7RealTools)->Arg(0)->Arg(50000)->Arg(100000)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F7WarmRealTools)->Arg(0)->Arg(50000)->Arg(100000)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
 
 constexpr int kKeptCopyFiles = 600;
 constexpr int kKeptCopyFolders = 500;
@@ -525,6 +566,137 @@ BENCHMARK(BM_IncrementalNothingChanged)->Arg(50000)->Arg(100000)->Iterations(5)-
 BENCHMARK(BM_IncrementalAllRestored)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncrementalOneChanged)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The first F7 after the start, as the user waits for it: each repetition
+// starts this program anew as a process of its own, which sets up the
+// plug-in as the IDE does at its start and then runs one full F7 of the
+// project on the real tools (the project, its files and a first build made
+// beforehand, unmeasured). Timed from the moment the key would be handled
+// (the Android project folder and the linker output set aside first, as the
+// IDE's build command does; what earlier builds set aside is removed only
+// at the end, as long before as a user's last build) until the first tool
+// starts and until the build's end, each tool's span from its start until
+// its end is collected:
+//   first_tool_ms       key to the first tool's start;
+//   front_ms            key to javac's start less the tools that ran before
+//                       it (loading, checking, generation, the kept copy);
+//   javac_ms            javac's span; front_beside_javac front_ms against it;
+//   wall_ms             the whole build; own_wall_ms its time outside every
+//                       tool's span, own_wall_pct that against wall_ms;
+//   our_cpu_ms          the process's CPU time over the build (all its
+//                       threads), tools_cpu_ms the tools'.
+struct FIRST_F7_RESULT {
+    double first_tool_ms = 0, front_ms = 0, javac_ms = 0, wall_ms = 0, own_wall_ms = 0, our_cpu_ms = 0,
+           tools_cpu_ms = 0;
+    int built = 0;
+};
+
+constexpr const char* kFirstF7Switch = "--first-f7";
+
+int64_t SteadyNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The child's side: one F7 of the prepared project below `root`; the
+// result written to `result_path` as one line of numbers.
+int RunFirstF7Child(int64_t elements, const std::string& root, const std::string& result_path) {
+    CBenchProject project(gUtf8ToUtf16(root), DocumentsFor(elements));
+    CBenchF7 f7(project, true, true);
+    if (!f7.IsReady()) return 2;
+    gConsoleRunnerKeepToolSpans(true);
+    const double self_before = gBenchCpuSeconds(RUSAGE_SELF), tools_before = gBenchCpuSeconds(RUSAGE_CHILDREN);
+    const int64_t key = SteadyNs();
+    f7.EmptyOutput(true);
+    const bool built = f7.Build(true);
+    const int64_t end = SteadyNs();
+    FIRST_F7_RESULT r;
+    r.built = built ? 1 : 0;
+    r.our_cpu_ms = 1000 * (gBenchCpuSeconds(RUSAGE_SELF) - self_before);
+    r.tools_cpu_ms = 1000 * (gBenchCpuSeconds(RUSAGE_CHILDREN) - tools_before);
+    std::vector<CONSOLE_TOOL_SPAN> spans = gConsoleRunnerTakeToolSpans();
+    std::sort(spans.begin(), spans.end(),
+              [](const CONSOLE_TOOL_SPAN& a, const CONSOLE_TOOL_SPAN& b) { return a.start_ns < b.start_ns; });
+    // The union of the tools' spans, before javac's start and in all.
+    int64_t javac_start = -1, javac_ns = 0, covered_before_javac = 0, covered = 0, reach = key;
+    for (const CONSOLE_TOOL_SPAN& span : spans) {
+        const std::string name = span.program.substr(span.program.rfind('/') + 1);
+        if (name == "javac" && javac_start < 0) {
+            javac_start = span.start_ns;
+            javac_ns = span.end_ns - span.start_ns;
+            covered_before_javac = covered;
+        }
+        const int64_t from = std::max(span.start_ns, reach);
+        if (span.end_ns > from) covered += span.end_ns - from;
+        reach = std::max(reach, span.end_ns);
+    }
+    r.first_tool_ms = double((spans.empty() ? end : spans.front().start_ns) - key) / 1e6;
+    r.front_ms = javac_start < 0 ? 0 : double(javac_start - key - covered_before_javac) / 1e6;
+    r.javac_ms = double(javac_ns) / 1e6;
+    r.wall_ms = double(end - key) / 1e6;
+    r.own_wall_ms = double(end - key - covered) / 1e6;
+    FILE* out = std::fopen(result_path.c_str(), "w");
+    if (!out) return 3;
+    std::fprintf(out, "%d %f %f %f %f %f %f %f\n", r.built, r.first_tool_ms, r.front_ms, r.javac_ms, r.wall_ms,
+                 r.own_wall_ms, r.our_cpu_ms, r.tools_cpu_ms);
+    return std::fclose(out) == 0 && built ? 0 : 4;
+}
+
+// The parent's side: the child started and waited for; false when it
+// failed.
+bool RunFirstF7Process(int64_t elements, const std::u16string& root, FIRST_F7_RESULT& r) {
+    const std::string result = gUtf16ToUtf8(root) + "/first-f7.txt";
+    unlink(result.c_str());
+    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe " + kFirstF7Switch + " " +
+                                std::to_string(elements) + " '" + gUtf16ToUtf8(root) + "' '" + result + "'";
+    if (std::system(command.c_str()) != 0) return false;
+    FILE* in = std::fopen(result.c_str(), "r");
+    if (!in) return false;
+    const int read = std::fscanf(in, "%d %lf %lf %lf %lf %lf %lf %lf", &r.built, &r.first_tool_ms, &r.front_ms,
+                                 &r.javac_ms, &r.wall_ms, &r.own_wall_ms, &r.our_cpu_ms, &r.tools_cpu_ms);
+    std::fclose(in);
+    return read == 8 && r.built == 1;
+}
+
+void BM_F7FirstAfterStart(benchmark::State& state) {
+    const int64_t elements = state.range(0);
+    CBenchF7& f7 = F7Of(elements, true);  // the project and its files, made once
+    FIRST_F7_RESULT r;
+    // A first build in a process of its own: the object files, the caches
+    // and the tools' files as a user's earlier build left them.
+    if (!f7.IsReady() || !RunFirstF7Process(elements, Project(elements).GetRoot(), r)) {
+        state.SkipWithError("the first build failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!RunFirstF7Process(elements, Project(elements).GetRoot(), r)) {
+            state.SkipWithError("the build failed");
+            return;
+        }
+        state.SetIterationTime(r.wall_ms / 1000);
+    }
+    state.counters["first_tool_ms"] = r.first_tool_ms;
+    state.counters["front_ms"] = r.front_ms;
+    state.counters["javac_ms"] = r.javac_ms;
+    state.counters["front_beside_javac"] = r.javac_ms > 0 ? r.front_ms / r.javac_ms : 0;
+    state.counters["wall_ms"] = r.wall_ms;
+    state.counters["own_wall_ms"] = r.own_wall_ms;
+    state.counters["own_wall_pct"] = r.wall_ms > 0 ? 100 * r.own_wall_ms / r.wall_ms : 0;
+    state.counters["our_cpu_ms"] = r.our_cpu_ms;
+    state.counters["tools_cpu_ms"] = r.tools_cpu_ms;
+}
+BENCHMARK(BM_F7FirstAfterStart)->Arg(0)->Arg(100000)->Iterations(1)->Repetitions(5)->UseManualTime()
+    ->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // A child started by BM_F7FirstAfterStart.
+    if (argc == 5 && std::string(argv[1]) == kFirstF7Switch)
+        return RunFirstF7Child(std::atoll(argv[2]), argv[3], argv[4]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

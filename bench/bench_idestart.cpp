@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "ideprocess.h"
 
 namespace {
 
@@ -38,55 +38,6 @@ long long SteadyNowNs() {
 }
 
 bool RunShellQuietly(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// The environment of a started program: ours, with the home and XDG folders
-// below `home` and the stamp file.
-std::vector<std::string> StartEnvironment(const std::string& home, const std::string& stamp) {
-    static const char* const kReplaced[] = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=",
-                                            "XDG_STATE_HOME=", "XDG_RUNTIME_DIR=", "TESSOR_SHOWN_STAMP=",
-                                            "QT_QPA_PLATFORM="};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        bool replaced = false;
-        for (const char* name : kReplaced) replaced = replaced || std::strncmp(*e, name, std::strlen(name)) == 0;
-        if (!replaced) env.emplace_back(*e);
-    }
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    env.push_back(std::string("QT_QPA_PLATFORM=") + (platform && *platform ? platform : "offscreen"));
-    env.push_back("HOME=" + home);
-    env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
-    env.push_back("XDG_DATA_HOME=" + home + "/.local/share");
-    env.push_back("XDG_CACHE_HOME=" + home + "/.cache");
-    env.push_back("XDG_STATE_HOME=" + home + "/.local/state");
-    env.push_back("XDG_RUNTIME_DIR=" + home + "/.run");
-    if (!stamp.empty()) env.push_back("TESSOR_SHOWN_STAMP=" + stamp);
-    return env;
-}
-
-pid_t SpawnProgram(const std::vector<std::string>& argv_text, const std::vector<std::string>& env_text,
-                   const std::string& log) {
-    std::vector<char*> argv;
-    for (const std::string& a : argv_text) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env_text) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // A group of its own, so that the program and what it started end together.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
 
 enum class StartKind { kEmptyFresh, kIdeFresh, kEmptyUsed, kIdeUsed };
 
@@ -131,20 +82,7 @@ struct StartBench {
         long long begin = SteadyNowNs();
         pid_t pid = SpawnProgram({ide ? IDE_EXE : EMPTY_WINDOW_EXE}, env, root + "/log");
         if (pid <= 0) return -1;
-        long long shown = -1;
-        for (int waited = 0; waited < 60000 && shown < 0; ++waited) {
-            std::ifstream in(stamp);
-            std::string line;
-            if (std::getline(in, line) && in.good()) {
-                shown = std::atoll(line.c_str());
-                break;
-            }
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
-                pid = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const long long shown = WaitForShownStamp(stamp, pid, 60000);
         if (pid > 0) {
             kill(-pid, SIGKILL);
             waitpid(pid, nullptr, 0);

@@ -1,6 +1,8 @@
 // The anchor of the start-up benchmark: an empty Qt Widgets window and
 // nothing else. With TESSOR_SHOWN_STAMP naming a file, the moment the window
 // is first exposed is written there, as the IDE does for its main window.
+// With the argument --activate the window asks for the focus once shown
+// (the idle benchmark puts the IDE in the background with it).
 #include <QApplication>
 #include <QWidget>
 
@@ -12,5 +14,6 @@ int main(int argc, char** argv) {
     window.resize(800, 600);
     CShownStampWriter::InstallIfAsked(&window);
     window.show();
+    if (argc > 1 && QByteArray(argv[1]) == "--activate") window.activateWindow();
     return app.exec();
 }

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,10 +40,23 @@ int64_t NowNs() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Adds the time from a tool's start to its end being collected.
+std::atomic<bool> g_keep_tool_spans{false};
+std::mutex g_tool_spans_lock;
+std::vector<CONSOLE_TOOL_SPAN> g_tool_spans;
+
+// Adds the time from a tool's start to its end being collected (and keeps
+// the span when asked).
 struct ToolTime {
+    explicit ToolTime(const char* program) : program(program) {}
+    ~ToolTime() {
+        const int64_t ended = NowNs();
+        g_runner_tool_ns.fetch_add(ended - started, std::memory_order_relaxed);
+        if (!g_keep_tool_spans.load(std::memory_order_relaxed)) return;
+        std::lock_guard<std::mutex> hold(g_tool_spans_lock);
+        g_tool_spans.push_back(CONSOLE_TOOL_SPAN{started, ended, program});
+    }
+    const char* program;
     int64_t started = NowNs();
-    ~ToolTime() { g_runner_tool_ns.fetch_add(NowNs() - started, std::memory_order_relaxed); }
 };
 
 // A descriptor that becomes readable when the child ends, so that the
@@ -145,34 +158,6 @@ void MakeProgramAbsolute(std::string& program) {
 // Signals a tool starts with at their defaults, whatever this process does
 // with them.
 constexpr int kToolDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2};
-
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    bool ok = true;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    void Check(int r) {
-        if (r != 0) ok = false;
-    }
-    // Signals back to their defaults and none blocked, whatever this process
-    // does with them.
-    void CleanSignals(short extra_flags) {
-        sigset_t none, defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        for (int s : kToolDefaultSignals) sigaddset(&defaults, s);
-        Check(posix_spawnattr_setsigmask(&attr, &none));
-        Check(posix_spawnattr_setsigdefault(&attr, &defaults));
-        Check(posix_spawnattr_setflags(&attr, short(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra_flags)));
-    }
-};
 
 // What a tool's process does between vfork and exec: it shares this
 // process's memory and runs only async-signal-safe calls. It leads a
@@ -332,6 +317,13 @@ int64_t gConsoleRunnerTimedOutWaits() { return g_runner_timed_out_waits.load(std
 
 int64_t gConsoleRunnerToolNanoseconds() { return g_runner_tool_ns.load(std::memory_order_relaxed); }
 
+void gConsoleRunnerKeepToolSpans(bool on) { g_keep_tool_spans.store(on, std::memory_order_relaxed); }
+
+std::vector<CONSOLE_TOOL_SPAN> gConsoleRunnerTakeToolSpans() {
+    std::lock_guard<std::mutex> hold(g_tool_spans_lock);
+    return std::move(g_tool_spans);
+}
+
 bool gDrainPipe(int fd, CUtf8StreamDecoder& decoder, CMemBuffer& text, int64_t* out_added, bool* at_end) {
     DropOldestLines(text);
     if (at_end) *at_end = false;
@@ -389,7 +381,7 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
     ChildEnvironment child_env(environment);
     ToolLaunch launch{args.pointers.data(), child_env.Get(), out.write_fd, err.write_fd,
                       directory.empty() ? nullptr : directory.c_str(), 0};
-    ToolTime tool_time;
+    ToolTime tool_time(args.pointers[0]);
     const pid_t pid = LaunchTool(launch);
     if (pid < 0) return -1;
     for (Capture* c : {&out, &err}) {

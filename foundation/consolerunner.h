@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/membuffer.h"
 #include "platform/wtext.h"
@@ -80,6 +82,17 @@ int64_t gConsoleRunnerTimedOutWaits();
 // Test hook: how long tools have run, each from its start to its end being
 // collected, in nanoseconds, since the process started.
 int64_t gConsoleRunnerToolNanoseconds();
+// Test hook: while kept (on), each tool run's span, from its start to its
+// end being collected (steady clock, nanoseconds), and its program as
+// started; gConsoleRunnerTakeToolSpans hands them over in the order they
+// ended and forgets them.
+struct CONSOLE_TOOL_SPAN {
+    int64_t start_ns = 0;
+    int64_t end_ns = 0;
+    std::string program;
+};
+void gConsoleRunnerKeepToolSpans(bool on);
+std::vector<CONSOLE_TOOL_SPAN> gConsoleRunnerTakeToolSpans();
 
 // Starts a program without waiting for it (in a session of its own, standard
 // input /dev/null). 1 when started, 0 for an empty command line or a failed

@@ -560,6 +560,21 @@ int gEmptyDirectory(const char16_t* dir) {
     return gDeleteDirectoryTree(gUtf8ToUtf16(p).c_str(), 2);
 }
 
+bool gMoveFolderAside(const char16_t* folder, const char16_t* aside) {
+    std::string from = Native(folder), into = Native(aside);
+    while (from.size() > 1 && from.back() == '/') from.pop_back();
+    while (into.size() > 1 && into.back() == '/') into.pop_back();
+    if (from.empty() || into.empty() || IsProtectedNative(from)) return false;
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode) || !gCreateDirectoryPath(gUtf8ToUtf16(into).c_str())) return false;
+    std::string place = into + "/XXXXXX";
+    if (!mkdtemp(place.data())) return false;
+    if (rename(from.c_str(), (place + "/folder").c_str()) == 0) return true;
+    rmdir(place.c_str());
+    return false;
+}
+
 bool gIsDirectoryEmpty(const char16_t* dir) {
     std::string p = Native(dir);
     if (p.empty()) return false;

@@ -112,6 +112,15 @@ int gDeleteDirectoryTree(const char16_t* dir, int mode);
 // Mode 2 of the above after one trailing separator is removed; a missing
 // directory counts as success.
 int gEmptyDirectory(const char16_t* dir);
+// Empties the place of a folder at once, for work that makes it anew: the
+// folder (a real folder, not a link), when there is one, takes a new name in
+// a folder of its own made below `aside` (made too when missing), to be
+// removed later with all that `aside` holds. Removing a tree right before
+// files are made costs the making: ext4 without a journal passes over every
+// inode freed in the last seconds (up to about 40) each time it makes a
+// file. Both must be on one file system. False, with nothing moved, when
+// the folder cannot be moved; true when there is none.
+bool gMoveFolderAside(const char16_t* folder, const char16_t* aside);
 // The directory holds nothing but "." and "..". A missing directory is
 // empty; an empty path or a directory that cannot be read is not.
 bool gIsDirectoryEmpty(const char16_t* dir);

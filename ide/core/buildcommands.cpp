@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <system_error>
 
 #include "foundation/pathutil.h"
 #include "foundation/settinggroup.h"
@@ -55,6 +56,7 @@ bool gGetProjectWorkFolders(const CQProject& project, int32_t configuration, PRO
     folders.debuger = base + u"debuger/";
     folders.project = base + u"project/";
     folders.linker = base + u"linker/";
+    folders.removed = base + u"removed/";
     return true;
 }
 
@@ -187,11 +189,26 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     ci.request.quiet = quiet ? 1 : 0;
     ci.Publish();
 
-    // 2. Empty the target project and the linker output.
+    // 2. Empty the target project and the linker output: each is set aside
+    // (removed at once when it cannot be), and what was set aside goes once
+    // the build is over, whichever way it ends.
     std::u16string solution_folder = solution->GetFolder();
+    WaitForRemovals();
+    struct SetAside {
+        CBuildCommands& commands;
+        const std::u16string& folder;
+        bool used = false;
+        ~SetAside() {
+            if (used) commands.StartRemoval(folder);
+        }
+    } set_aside{*this, folders.removed};
     for (const std::u16string* folder : {&folders.project, &folders.linker}) {
+        const bool moved = gIsOwnWorkFolder(solution_folder, *folder) && Exists(*folder) &&
+                           gIsOwnWorkFolder(solution_folder, folders.removed) &&
+                           gMoveFolderAside(folder->c_str(), folders.removed.c_str());
+        set_aside.used = set_aside.used || moved;
         errno = 0;
-        if (!gRemoveOwnWorkFolder(solution_folder, *folder)) {
+        if (!moved && !gRemoveOwnWorkFolder(solution_folder, *folder)) {
             // "in use" where the system says so or the folder is not the
             // build's to remove; else the system's reason
             int reason = errno;
@@ -228,6 +245,19 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
         return false;
     }
     return true;
+}
+
+void CBuildCommands::WaitForRemovals() {
+    if (removal_.joinable()) removal_.join();
+}
+
+void CBuildCommands::StartRemoval(const std::u16string& folder) {
+    WaitForRemovals();
+    try {
+        removal_ = std::thread([folder] { gDeleteDirectoryTree(folder.c_str(), 0); });
+    } catch (const std::system_error&) {
+        gDeleteDirectoryTree(folder.c_str(), 0);
+    }
 }
 
 bool CBuildCommands::BuildSolution(bool rebuild) {
@@ -272,6 +302,7 @@ bool CBuildCommands::CleanSolution() {
     }
     if (Exists(folder)) {
         if (!gAskYesNoDefaultNo(84, solution->GetName().c_str(), folder.c_str())) return false;
+        WaitForRemovals();
         if (!gRemoveOwnWorkFolder(solution->GetFolder(), folder)) {
             Write(OUTPUT_PAGE_GENERAL, 193, solution->GetName().c_str());
             return false;

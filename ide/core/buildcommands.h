@@ -9,13 +9,18 @@
 //   <solution folder>/_int/<project file's base name>/          (the project's data folder)
 //       _int/<configuration>/                                      intermediate (compile cache)
 //       <configuration>/compiler/, debuger/, project/, linker/     the other four
+//       <configuration>/removed/                                   what builds set aside
 // with the configurations "debug" (0) and "release" (1). A build empties
 // only folders of this layout: absolute paths strictly below the solution's
-// folder, reached without any symbolic link.
+// folder, reached without any symbolic link. It empties the target project
+// and the linker output by moving them into removed/ (one rename each),
+// and removes that after the compiler has run, beside the IDE: the new
+// files are then not made right after the old ones were deleted.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/textproptable.h"
@@ -39,6 +44,7 @@ struct PROJECT_WORK_FOLDERS {
     std::u16string debuger;        // debug information
     std::u16string project;        // the generated target project
     std::u16string linker;         // the built result
+    std::u16string removed;        // what a build set aside, removed after it
 };
 
 // The name of a configuration ("debug" or "release").
@@ -103,6 +109,7 @@ protected:
 class CBuildCommands {
 public:
     explicit CBuildCommands(IBuildHost& host) : host_(host) {}
+    ~CBuildCommands() { WaitForRemovals(); }
     CBuildCommands(const CBuildCommands&) = delete;
     CBuildCommands& operator=(const CBuildCommands&) = delete;
 
@@ -127,13 +134,22 @@ public:
     // The name of the project being debugged (as it was when the run
     // started); empty when none.
     const std::u16string& GetDebugTarget() const { return debug_target_; }
+    // Whether the debugger of the run started last is still at work (any
+    // state but idle): it moves on, and queues its texts, in idle passes.
+    bool IsDebugRunBusy() const { return debug_debugger_ && debug_debugger_->GetDebugState() != 0; }
     // Clears the debug target and tells its debugger to stop.
     void StopDebugging();
     // A project leaves the solution: stops debugging it when it is the
     // project being debugged, also when it was renamed since the start.
     void OnProjectRemoved(CQProject* project);
+    // Waits until what the last build set aside is removed (each build and
+    // Clean wait first).
+    void WaitForRemovals();
 
 private:
+    // Removes a set-aside folder beside the IDE (at once when no thread can
+    // be had).
+    void StartRemoval(const std::u16string& folder);
     void StartBuild();
     void Write(int page, int number, ...);
     // The same with the system's text of `reason` (an errno value) after
@@ -146,4 +162,5 @@ private:
     // the solution (removal, closing the solution, exit) stops the run first.
     const CQProject* debug_project_ = nullptr;
     IComProjectDebuger* debug_debugger_ = nullptr;
+    std::thread removal_;
 };

@@ -114,6 +114,8 @@ public:
     // One idle pass; only the first pass of an idle period (count 0) works.
     // Answers whether more idle passes are wanted.
     bool OnIdle(int64_t count);
+    // Whether debugger texts wait for an idle pass to show them.
+    bool HasQueuedDebugOutput() { return output_.GetDebugQueue().GetCount() > 0; }
     // Saves the settings and unloads the plug-ins; answers the exit code.
     int ExitInstance();
     // Opens a solution, project or document file.

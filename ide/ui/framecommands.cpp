@@ -243,7 +243,7 @@ bool CMainFrame::FilterKey(uint32_t code, QWidget* focus) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (tip_wnd_) tip_wnd_->FilterInputMessage(event);
+    if (tip_wnd_) tip_wnd_->FilterInputMessage(event, watched);
     QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -44,7 +44,7 @@ namespace {
 std::u16string U16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
 
 // Wakes the event loop so that an idle pass drains debugger texts that
-// arrived while nothing else happened.
+// arrived while nothing else happened, and a debugger at work moves on.
 constexpr int kWakeIntervalMs = int(CTessorApp::kDebugDrainIntervalMs);
 
 // Calls `step` once, from the event loop, after the window's first exposure
@@ -157,7 +157,6 @@ int CTessorQtApp::Run() {
     if (started) {
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                          &CTessorQtApp::OnAboutToBlock);
-        wake_timer_.start();
         // Once the window is up and drawn, so that no start waits on it (at
         // the latest when the IDE ends).
         if (QWindow* window = frame_ ? frame_->windowHandle() : nullptr)
@@ -185,7 +184,14 @@ int CTessorQtApp::Shutdown() {
     return core_.ExitInstance();
 }
 
-void CTessorQtApp::OnAboutToBlock() { core_.OnIdle(0); }
+void CTessorQtApp::OnAboutToBlock() {
+    core_.OnIdle(0);
+    // Started by the event that began a debug run (or its texts), stopped
+    // by the first idle pass after it ended.
+    const bool wanted = build_.IsDebugRunBusy() || core_.HasQueuedDebugOutput();
+    if (wanted && !wake_timer_.isActive()) wake_timer_.start();
+    else if (!wanted && wake_timer_.isActive()) wake_timer_.stop();
+}
 
 void CTessorQtApp::RegisterFileTypes() {
     // Only collected here: the files are written beside the running IDE.

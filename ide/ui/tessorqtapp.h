@@ -126,11 +126,16 @@ public:
     // (in the user data folder); empty before the folder is known.
     std::u16string GetWindowStatePath() const;
 
+    // One idle pass, as the event loop makes it before it waits: the
+    // core's and the plug-ins' idle work; the wake timer started or stopped.
+    void OnAboutToBlock();
+    // Whether the wake timer runs (for tests).
+    bool IsWakeTimerActive() const { return wake_timer_.isActive(); }
+
 protected:
     bool event(QEvent* event) override;
 
 private:
-    void OnAboutToBlock();
     // Writes the collected file types and lets the desktop read changed ones
     // again, beside the running IDE (the tools take a while on a first
     // start); joined at shutdown.
@@ -156,6 +161,8 @@ private:
     // used when the session's end goes ahead.
     std::optional<CDocumentOpener::CLOSE_ANSWER> session_answer_;
     bool running_ = false;
+    // Runs only while a debug run is at work or its texts wait: an idle IDE
+    // is not woken.
     QTimer wake_timer_;
     CBuildCommands build_{*this};
     CRecentSolutionList recent_;

@@ -75,8 +75,22 @@ bool CTipWnd::CreateTipWindow(bool no_timer, QWidget* parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
-    if (!no_timer) timer_.start(kHoverIntervalMs);
+    hover_ = !no_timer;
+    active_ = QApplication::activeWindow() != nullptr;
+    UpdateHoverTimer();
     return true;
+}
+
+void CTipWnd::UpdateHoverTimer() {
+    const bool wanted = hover_ && ((active_ && mouse_inside_) || isVisible());
+    if (wanted == timer_.isActive()) return;
+    if (!wanted) {
+        timer_.stop();
+        return;
+    }
+    // The mouse came (back) over the IDE: its rest counts from now.
+    last_tick_ = Now();
+    timer_.start(kHoverIntervalMs);
 }
 
 TIP_COLORS CTipWnd::GetColors() const {
@@ -119,12 +133,14 @@ bool CTipWnd::ShowTip(const char16_t* text, const QPoint* point, int32_t offset,
     }
     update();
     last_tick_ = Now();
+    UpdateHoverTimer();
     return true;
 }
 
 void CTipWnd::HideTip() {
     text_.clear();
     hide();
+    UpdateHoverTimer();
 }
 
 void CTipWnd::paintEvent(QPaintEvent*) {
@@ -169,9 +185,34 @@ void CTipWnd::OnHoverTimer() {
     ShowTip(text.GetText(), &at, int32_t(request.offset), false);
 }
 
-void CTipWnd::FilterInputMessage(QEvent* event) {
+void CTipWnd::FilterInputMessage(QEvent* event, QObject* watched) {
     switch (event->type()) {
+        // Whether the IDE is active: the window system's focus, as the
+        // widgets learn it.
+        case QEvent::ApplicationActivate:
+        case QEvent::ApplicationDeactivate:
+        case QEvent::ApplicationStateChange:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            active_ = QApplication::activeWindow() != nullptr;
+            UpdateHoverTimer();
+            return;
+        // Whether the mouse is over one of the IDE's windows: it enters a
+        // widget, or leaves a window (to come into another one, if any).
+        case QEvent::Enter:
+        case QEvent::Leave: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (!widget || widget == this) return;
+            if (event->type() == QEvent::Enter) mouse_inside_ = true;
+            else if (widget->isWindow()) mouse_inside_ = false;
+            UpdateHoverTimer();
+            return;
+        }
         case QEvent::MouseMove: {
+            if (!mouse_inside_) {
+                mouse_inside_ = true;
+                UpdateHoverTimer();
+            }
             auto* mouse = static_cast<QMouseEvent*>(event);
             QPoint pos = mouse->globalPosition().toPoint();
             if (pos == last_pos_) return;

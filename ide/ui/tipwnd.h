@@ -8,8 +8,11 @@
 // hands plug-ins as GetTipWindowMessage) and shows the answer; a tip stays
 // at most 30 s. Typing and clicking hide the tip and keep hover tips away
 // until the mouse moves with no button held (FilterInputMessage sees every
-// input event first). The tip label windows of plug-in viewers own further
-// instances without the timer.
+// input event first). The timer runs only while the IDE is active and the
+// mouse is over one of its windows, or a hover tip shows (its 30 s run
+// out): an idle IDE in the background is not woken and does not ask the
+// window system where the mouse is. The tip label windows of plug-in
+// viewers own further instances without the timer.
 #pragma once
 
 #include <QPoint>
@@ -48,10 +51,14 @@ public:
     const std::u16string& GetText() const { return text_; }
     const TIP_RENDER_RESULT& GetLayout() const { return layout_; }
 
-    // Every input event, before it is delivered.
-    void FilterInputMessage(QEvent* event);
+    // Every input event, before it is delivered to `watched`; also the
+    // activation and the mouse's entering and leaving, which start and stop
+    // the hover timer.
+    void FilterInputMessage(QEvent* event, QObject* watched = nullptr);
     // One pass of the hover timer.
     void OnHoverTimer();
+    // Whether the hover timer runs now.
+    bool IsHoverTimerActive() const { return timer_.isActive(); }
     // The window that hover requests may go to (its descendants too).
     void SetHoverRoot(QWidget* root) { hover_root_ = root; }
     // Replaceable for tests: the cursor position and the window at a point.
@@ -66,6 +73,8 @@ protected:
 
 private:
     QPoint CursorPos() const;
+    // Starts or stops the hover timer as the IDE's state asks.
+    void UpdateHoverTimer();
     int64_t Now() const;
 
     const CQDGlobalSetting* settings_;
@@ -74,6 +83,9 @@ private:
     int32_t offset_ = 0;
     TIP_RENDER_RESULT layout_;
     QTimer timer_;
+    bool hover_ = false;          // created with the hover timer
+    bool active_ = false;         // the IDE has the active window
+    bool mouse_inside_ = false;   // the mouse is over one of its windows
     QPoint last_pos_;
     int64_t last_tick_ = 0;
     bool input_flag_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,33 @@ TEST_F(DirectoryTest, DeleteModesNeverFollowLinks) {
     EXPECT_TRUE(Exists("outside/keep"));
     EXPECT_EQ(gDeleteDirectoryTree(W("missing").c_str(), 0), 0);
     EXPECT_EQ(gDeleteDirectoryTree(W("top").c_str(), 3), 0);
+}
+
+TEST_F(DirectoryTest, MoveFolderAsideTakesTheWholeFolderAndNoLink) {
+    MakeTree();
+    EXPECT_TRUE(gMoveFolderAside(W("top/").c_str(), W("aside").c_str()));
+    EXPECT_FALSE(Exists("top"));
+    EXPECT_TRUE(Exists("outside/keep"));
+    // moved twice into one place: each in a folder of its own
+    ASSERT_EQ(system(("rm -rf '" + P("outside") + "'").c_str()), 0);
+    MakeTree();
+    EXPECT_TRUE(gMoveFolderAside(W("top").c_str(), W("aside/").c_str()));
+    int moved = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(P("aside"))) {
+        EXPECT_TRUE(std::filesystem::exists(entry.path() / "folder" / "sub" / "deeper" / "f3"));
+        ++moved;
+    }
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(gDeleteDirectoryTree(W("aside").c_str(), 0), 1);
+    EXPECT_TRUE(Exists("outside/keep"));  // the links went, not what they point at
+    // nothing there: nothing to do; a link or a file is not moved
+    EXPECT_TRUE(gMoveFolderAside(W("missing").c_str(), W("aside").c_str()));
+    ASSERT_EQ(symlink(P("outside").c_str(), P("alias").c_str()), 0);
+    EXPECT_FALSE(gMoveFolderAside(W("alias").c_str(), W("aside").c_str()));
+    Touch("plain");
+    EXPECT_FALSE(gMoveFolderAside(W("plain").c_str(), W("aside").c_str()));
+    EXPECT_TRUE(Exists("alias") && Exists("plain") && Exists("outside/keep"));
+    EXPECT_FALSE(gMoveFolderAside(u"", W("aside").c_str()));
 }
 
 TEST_F(DirectoryTest, EmptyDirectoryRefusesRootHomeAndEmptyPaths) {

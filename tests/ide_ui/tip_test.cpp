@@ -238,6 +238,54 @@ TEST_F(HoverTest, TipAfterRestGoneAfterThirtySecondsAndNoneAfterTyping) {
     EXPECT_EQ(target_->requests, 3);
 }
 
+// The hover timer runs only while the IDE is active and the mouse is over
+// one of its windows, or while a hover tip shows: the events go through the
+// application as Qt delivers them (activation as the window system's focus
+// sets it), and the frame's filter sees them.
+TEST_F(HoverTest, TimerRunsOnlyWhileTheIdeIsActiveAndTheMouseOverIt) {
+    frame_->show();
+    QApplication::setActiveWindow(frame_);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::activeWindow(), nullptr);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(frame_, &leave);
+    EXPECT_FALSE(tip_->IsHoverTimerActive()) << "active, the mouse elsewhere";
+
+    const QPoint local(40, 50);
+    const QPointF at(local);
+    QEnterEvent enter(at, at, QPointF(target_->mapToGlobal(local)));
+    QApplication::sendEvent(target_, &enter);
+    EXPECT_TRUE(tip_->IsHoverTimerActive()) << "active, the mouse over the frame";
+
+    // Another program takes the focus; the mouse stays where it was.
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_FALSE(tip_->IsHoverTimerActive()) << "inactive, the mouse over the frame";
+    QMouseEvent still(QEvent::MouseMove, at, target_->mapToGlobal(at), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target_, &still);
+    EXPECT_FALSE(tip_->IsHoverTimerActive()) << "inactive, the mouse moving over the frame";
+    QApplication::setActiveWindow(frame_);
+    EXPECT_TRUE(tip_->IsHoverTimerActive()) << "active again";
+
+    // The mouse leaves the frame, and comes back with a move.
+    QApplication::sendEvent(frame_, &leave);
+    EXPECT_FALSE(tip_->IsHoverTimerActive()) << "the mouse left";
+    QApplication::sendEvent(target_, &still);
+    EXPECT_TRUE(tip_->IsHoverTimerActive()) << "the mouse moved over the frame";
+
+    // A hover tip that shows keeps the timer until its 30 s have run out,
+    // also when the IDE goes to the background meanwhile.
+    const int64_t start = desktop_.tick;
+    tip_->OnHoverTimer();
+    RunUntil(start + 320);
+    ASSERT_TRUE(tip_->isVisible());
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_TRUE(tip_->IsHoverTimerActive()) << "a tip shows";
+    RunUntil(start + 320 + 30080);
+    EXPECT_FALSE(tip_->isVisible());
+    EXPECT_FALSE(tip_->IsHoverTimerActive()) << "the tip went, the IDE inactive";
+}
+
 TEST_F(HoverTest, ShowTipKeepsItsPlaceAndHidesOnEmptyText) {
     QPoint at(100, 100);
     EXPECT_TRUE(tip_->ShowTip(u"a", &at, 20, false));

@@ -82,6 +82,10 @@ TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
     ASSERT_TRUE(supporter && supporter->debugger);
     IComProjectDebuger* debugger = supporter->debugger;
 
+    // An idle IDE is not woken.
+    app.OnAboutToBlock();
+    EXPECT_FALSE(app.IsWakeTimerActive());
+
     // F5: the project is built and handed to the debugger, which installs
     // it, starts it, finds its process and follows its log.
     frame->show();
@@ -99,6 +103,9 @@ TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
     };
     EXPECT_TRUE(WaitInIde([&] { return log_shows(u"你好"); }))
         << Joined(PageOutputLines(*frame, OUTPUT_PAGE_DEBUG).lines);
+    // While the run is followed, idle passes come also when nothing happens.
+    app.OnAboutToBlock();
+    EXPECT_TRUE(app.IsWakeTimerActive());
     // the device log's reader: the scripted adb and its child keep running
     long reader = 0, reader_child = 0;
     ASSERT_TRUE(WaitInIde([&] { return adb_.HangingProcesses("logcat", reader, reader_child); }));
@@ -133,6 +140,11 @@ TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
     // The session has stopped and its log is no longer read.
     EXPECT_EQ(debugger->GetDebugState(), kDebugIdle);
     EXPECT_TRUE(WaitInIde([&] { return ProcessGone(reader) && ProcessGone(reader_child); }));
+    // Once the run's last texts are shown, nothing wakes the IDE.
+    EXPECT_TRUE(WaitInIde([&] {
+        app.OnAboutToBlock();
+        return !app.IsWakeTimerActive();
+    })) << "the run ended";
     app.Shutdown();
 }
 

@@ -325,6 +325,9 @@ TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
     EXPECT_FALSE(std::filesystem::exists(base + "linker/stale.apk"));
     EXPECT_FALSE(std::filesystem::exists(base + "project/src"));
     EXPECT_TRUE(std::filesystem::exists(base + "compiler/cache.bin"));  // the cache stays
+    // What the build set aside is removed beside it, and nothing of it stays.
+    w.commands.WaitForRemovals();
+    EXPECT_FALSE(std::filesystem::exists(base + "removed"));
     EXPECT_TRUE(std::filesystem::exists(w.dir.Path("outside/keep.txt")));  // a link inside is not followed
 
     // A working folder reached through a link is refused, not emptied.
@@ -337,6 +340,24 @@ TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
                                     "project/\"失败,请关闭使用了该目录或该目录内文件的程序后再试.");
     EXPECT_TRUE(std::filesystem::exists(w.dir.Path("elsewhere/release/linker/keep.apk")));
     EXPECT_TRUE(w.plugin.compiled.size() == 2);
+}
+
+TEST(BuildCommands, AFailedBuildLeavesNoOldOutputAndNothingSetAside) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    auto* result = new CCompileResultInfoObject;
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, result));
+    std::string base = w.dir.Path("sln/_int/A/release/");
+    ASSERT_TRUE(std::filesystem::exists(base + "linker/A.apk"));
+    Touch(base + "project/src/Old.java");
+
+    w.plugin.failing.insert("A");
+    EXPECT_FALSE(w.commands.BuildProject(a, false, true, nullptr, result));
+    EXPECT_FALSE(std::filesystem::exists(base + "linker/A.apk"));
+    EXPECT_FALSE(std::filesystem::exists(base + "project/src/Old.java"));
+    w.commands.WaitForRemovals();
+    EXPECT_FALSE(std::filesystem::exists(base + "removed"));
+    result->Release();
 }
 
 TEST(BuildCommands, OwnWorkFolderRule) {
