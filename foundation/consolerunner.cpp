@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -158,6 +159,34 @@ void MakeProgramAbsolute(std::string& program) {
 // Signals a tool starts with at their defaults, whatever this process does
 // with them.
 constexpr int kToolDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2};
+
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    bool ok = true;
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    void Check(int r) {
+        if (r != 0) ok = false;
+    }
+    // Signals back to their defaults and none blocked, whatever this process
+    // does with them.
+    void CleanSignals(short extra_flags) {
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        for (int s : kToolDefaultSignals) sigaddset(&defaults, s);
+        Check(posix_spawnattr_setsigmask(&attr, &none));
+        Check(posix_spawnattr_setsigdefault(&attr, &defaults));
+        Check(posix_spawnattr_setflags(&attr, short(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra_flags)));
+    }
+};
 
 // What a tool's process does between vfork and exec: it shares this
 // process's memory and runs only async-signal-safe calls. It leads a

@@ -587,8 +587,9 @@ public:
             // it back).
             auto* keys = new CKeyMoveMark(editor->combo);
             editor->combo->installEventFilter(keys);
-            connect(editor->combo, &QComboBox::activated, editor, [self, editor, keys](int) {
-                if (keys->moving) return;
+            const bool* moving = &keys->moving;  // the mark lives as long as the combo
+            connect(editor->combo, &QComboBox::activated, editor, [self, editor, moving](int) {
+                if (*moving) return;
                 emit self->commitData(editor);
                 emit self->closeEditor(editor);
             });

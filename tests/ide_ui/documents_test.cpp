@@ -218,7 +218,9 @@ TEST_F(DocumentTest, AFailedSaveAsksWhetherToKeepTheWork) {
         EXPECT_EQ(boxes_.boxes[2].buttons, MessageBoxButtons::YesNo);
         if (!c.kept) --open;
         EXPECT_EQ(frame_->Documents().GetDocumentCount(), open);
-        if (c.kept) EXPECT_TRUE(doc->IsModified());
+        if (c.kept) {
+            EXPECT_TRUE(doc->IsModified());
+        }
         EXPECT_EQ(ReadFile(path), "text");
         chmod(gUtf16ToUtf8(path).c_str(), 0644);
     }
