@@ -52,7 +52,7 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
-#include "sampletest.h"
+#include "sampleide.h"
 #include "viewerkeyboard.h"
 
 namespace {
@@ -145,25 +145,12 @@ std::u16string StoredComment(const std::u16string& path) {
 
 constexpr const char16_t* kSampleComment = u"程序启动时显示的窗口";
 
-class DocumentsIdeTest : public SampleTest {
+class DocumentsIdeTest : public SampleIdeTest {
 protected:
+    // Starts the IDE with its three plug-ins. Call through ASSERT_NO_FATAL_FAILURE.
     void StartIde(std::vector<std::string> args) {
-        command_line_ = std::make_unique<CSampleCommandLine>(std::move(args));
-        app_ = std::make_unique<CSampleApp>(command_line_->argc, command_line_->argv.data());
-        ASSERT_TRUE(app_->Core().InitInstance(app_->GetArguments()));
-        frame_ = app_->GetFrame();
-        ASSERT_NE(frame_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SampleIdeTest::StartIde(std::move(args)));
         ASSERT_EQ(app_->Core().GetPluginCount(), 3);
-    }
-    void StopIde() {
-        if (app_) app_->Shutdown();
-        app_.reset();
-        command_line_.reset();
-        frame_ = nullptr;
-    }
-    void TearDown() override {
-        StopIde();
-        SampleTest::TearDown();
     }
     static void Settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -171,6 +158,25 @@ protected:
     }
     CTessorDoc* Open(const std::u16string& path) {
         return frame_->Opener().OpenDocumentWithPlugin(nullptr, path.c_str(), false, nullptr, true, false);
+    }
+    // Opens a document of the active project with its plug-in.
+    CTessorDoc* OpenInProject(const std::u16string& path) {
+        return frame_->Opener().OpenDocumentWithPlugin(frame_->Solution().GetActiveProject(), path.c_str(), false,
+                                                       nullptr, true, false);
+    }
+    // The sample written with a second program document in its project (a
+    // copy of the first at `second_path`), and the IDE started on it with
+    // its main window shown and active.
+    void StartIdeWithSecondDocument(const std::u16string& second_path) {
+        const std::string folder = root_ + "/示例/";
+        CMemBuffer error;
+        ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, nullptr, {second_path}))
+            << U8(error.GetText());
+        std::filesystem::copy_file(folder + U8(kSampleDocumentFile), U8(second_path));
+        ASSERT_NO_FATAL_FAILURE(StartIde({folder + U8(kSampleSolutionFile)}));
+        frame_->resize(1000, 700);
+        frame_->show();
+        frame_->activateWindow();
     }
     // Changes the start window's comment as an edit does: the document is modified.
     static void Edit(CTessorDoc* doc) {
@@ -188,9 +194,6 @@ protected:
     }
 
     CFakeUiServices ui_;
-    std::unique_ptr<CSampleCommandLine> command_line_;
-    std::unique_ptr<CSampleApp> app_;
-    CMainFrame* frame_ = nullptr;
 };
 
 struct DiscardCase {
@@ -343,21 +346,11 @@ TEST_F(DocumentsIdeTest, RenamingAnOpenDocumentKeepsEveryWindow) {
     const std::u16string main_path = U16(folder) + kSampleDocumentFile;
     const std::u16string second_path = U16(folder + "你好安卓/第二.q");
     const std::u16string renamed_path = U16(folder + "你好安卓/其它.q");
-    CMemBuffer error;
-    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, nullptr, {second_path}))
-        << U8(error.GetText());
-    std::filesystem::copy_file(U8(main_path), U8(second_path));
-    StartIde({folder + U8(kSampleSolutionFile)});
-    frame_->resize(1000, 700);
-    frame_->show();
-    frame_->activateWindow();
+    ASSERT_NO_FATAL_FAILURE(StartIdeWithSecondDocument(second_path));
     CQProject* project = frame_->Solution().GetActiveProject();
     ASSERT_NE(project, nullptr);
-    auto open = [&](const std::u16string& path) {
-        return frame_->Opener().OpenDocumentWithPlugin(project, path.c_str(), false, nullptr, true, false);
-    };
-    CTessorDoc* second = open(second_path);
-    CTessorDoc* main = open(main_path);
+    CTessorDoc* second = OpenInProject(second_path);
+    CTessorDoc* main = OpenInProject(main_path);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(main, nullptr);
     Edit(second);
@@ -424,23 +417,14 @@ TEST_F(DocumentsIdeTest, ClosingTheFrontWindowLeavesTheNextOneWhole) {
     const std::string folder = root_ + "/示例/";
     const std::u16string main_path = U16(folder) + kSampleDocumentFile;
     const std::u16string second_path = U16(folder + "你好安卓/第二.q");
-    CMemBuffer error;
-    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, nullptr, {second_path}))
-        << U8(error.GetText());
-    std::filesystem::copy_file(U8(main_path), U8(second_path));
-    StartIde({folder + U8(kSampleSolutionFile)});
-    frame_->resize(1000, 700);
-    frame_->show();
-    frame_->activateWindow();
-    CQProject* project = frame_->Solution().GetActiveProject();
-    CTessorDoc* main = frame_->Opener().OpenDocumentWithPlugin(project, main_path.c_str(), false, nullptr, true, false);
+    ASSERT_NO_FATAL_FAILURE(StartIdeWithSecondDocument(second_path));
+    CTessorDoc* main = OpenInProject(main_path);
     ASSERT_NE(main, nullptr);
     Settle();
     QMdiSubWindow* main_window = main->GetFrame();
     const QRect whole = main_window->geometry();
     ASSERT_TRUE(main_window->isMaximized());
-    CTessorDoc* second =
-        frame_->Opener().OpenDocumentWithPlugin(project, second_path.c_str(), false, nullptr, true, false);
+    CTessorDoc* second = OpenInProject(second_path);
     ASSERT_NE(second, nullptr);
     Settle();
     ASSERT_EQ(frame_->GetActiveDocument(), second);
