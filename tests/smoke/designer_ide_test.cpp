@@ -379,6 +379,13 @@ bool RunDesignerFromMenu(SampleSession& session, const std::function<void(QDialo
     return seen->opened;
 }
 
+// Runs `script` in the designer opened as RunDesignerFromMenu does, which
+// must open it. Call through ASSERT_NO_FATAL_FAILURE.
+void OpenDesignerFromMenu(SampleSession& session, const std::function<void(QDialog*)>& script) {
+    QStringList menu;
+    ASSERT_TRUE(RunDesignerFromMenu(session, script, menu)) << menu.join("|").toStdString();
+}
+
 TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
     CFakeUiServices ui;
     SampleSession session(CopySample());
@@ -554,9 +561,7 @@ TEST_F(SampleTest, AMovedButtonKeepsItsMemberAndTheBuiltLayoutIsVertical) {
     button->SetCommentText(u"确认输入的按钮");
 
     ReshapeRun run;
-    QStringList menu;
-    ASSERT_TRUE(RunDesignerFromMenu(session, [&run](QDialog* dialog) { Reshape(dialog, run); }, menu))
-        << menu.join("|").toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenDesignerFromMenu(session, [&run](QDialog* dialog) { Reshape(dialog, run); }));
     EXPECT_EQ(run.stopped, QString()) << run.stopped.toStdString();
     EXPECT_EQ(run.root_name, QString::fromUtf16(u"启动类"));
     EXPECT_EQ(run.orientation, QString::fromUtf16(u"纵向"));
@@ -676,9 +681,8 @@ TEST_F(SampleTest, AClickThroughTheSharedTextOfTwoButtonsKeepsBothTexts) {
     ASSERT_TRUE(session.Open());
     CPrgElement* window_class = session.window_class;
     MultiSelectRun run;
-    QStringList menu;
-    ASSERT_TRUE(RunDesignerFromMenu(session, [&run](QDialog* dialog) { ClickThroughSharedText(dialog, run); }, menu))
-        << menu.join("|").toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        OpenDesignerFromMenu(session, [&run](QDialog* dialog) { ClickThroughSharedText(dialog, run); }));
     EXPECT_EQ(run.stopped, QString()) << run.stopped.toStdString();
     EXPECT_EQ(run.added_text, QString::fromUtf16(u"取消"));
     QStringList both{QString::fromUtf16(u"确定"), QString::fromUtf16(u"按钮1")};
@@ -818,9 +822,7 @@ TEST_F(SampleTest, TheDesignersGridRefusesAnInvalidColourAndPicksOneAtOnce) {
     SampleSession session(CopySample());
     ASSERT_TRUE(session.Open());
     ColourRun run;
-    QStringList menu;
-    ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) { RecolourButton(dialog, run, ui); }, menu))
-        << menu.join("|").toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenDesignerFromMenu(session, [&](QDialog* dialog) { RecolourButton(dialog, run, ui); }));
     EXPECT_EQ(run.stopped, QString());
     EXPECT_EQ(run.set, QStringLiteral("#00FF00"));
     EXPECT_EQ(run.after_invalid, QStringLiteral("#00FF00"));
@@ -844,12 +846,12 @@ TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {
         SampleSession session(solution);
         ASSERT_TRUE(session.Open());
         bool added = false;
-        QStringList before, after, menu;
-        ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) {
+        QStringList before, after;
+        ASSERT_NO_FATAL_FAILURE(OpenDesignerFromMenu(session, [&](QDialog* dialog) {
             before = PreviewSizes(dialog);
             AddPreviewSize(dialog, added);
             after = PreviewSizes(dialog);
-        }, menu)) << menu.join("|").toStdString();
+        }));
         EXPECT_TRUE(added);
         EXPECT_FALSE(before.contains(portrait)) << before.join("|").toStdString();
         EXPECT_TRUE(after.contains(portrait)) << after.join("|").toStdString();
@@ -875,12 +877,12 @@ TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {
         PRG_ELEMENT_ATTR* layout = button->FindAttribute(u"@安卓.窗口.布局");
         ASSERT_NE(layout, nullptr);
         button->SetAttributeValue(layout, u"ctrl_id = 2 text = 确定 nosuch = 1");
-        QStringList offered, menu, messages;
-        ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) {
+        QStringList offered, messages;
+        ASSERT_NO_FATAL_FAILURE(OpenDesignerFromMenu(session, [&](QDialog* dialog) {
             offered = PreviewSizes(dialog);
             if (auto* pane = dialog->findChild<QPlainTextEdit*>("messages"))
                 messages = pane->toPlainText().split(QLatin1Char('\n'));
-        }, menu)) << menu.join("|").toStdString();
+        }));
         ASSERT_GE(messages.size(), 3) << messages.join("|").toStdString();
         EXPECT_EQ(messages[0], QString::fromUtf16(u"收集建立组件配置信息表"));
         EXPECT_EQ(messages[1], QString::fromUtf16(u"解析当前类\"启动类\"中的布局信息"));

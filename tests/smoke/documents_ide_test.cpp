@@ -53,6 +53,7 @@
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
 #include "sampleide.h"
+#include "tests/common/modalanswer.h"
 #include "viewerkeyboard.h"
 
 namespace {
@@ -85,22 +86,6 @@ public:
 
 private:
     IDesktopServices* previous_;
-};
-
-// Answers every modal dialog with a test's function while it lives.
-class CModalAnswer {
-public:
-    explicit CModalAnswer(std::function<int(QDialog&)> answer) {
-        previous_ = gSetModalDialogRunner([this, answer](QDialog& dialog) {
-            ++runs;
-            return answer(dialog);
-        });
-    }
-    ~CModalAnswer() { gSetModalDialogRunner(std::move(previous_)); }
-    int runs = 0;
-
-private:
-    ModalDialogRunner previous_;
 };
 
 // Clicks a dialog's button of that text.
@@ -178,6 +163,16 @@ protected:
         frame_->show();
         frame_->activateWindow();
     }
+    // The IDE started on a copy of the sample with its program document
+    // (SampleDocumentPath) open and edited as Edit does. Call through
+    // ASSERT_NO_FATAL_FAILURE.
+    void StartOnEditedSample(CTessorDoc*& doc) {
+        ASSERT_NO_FATAL_FAILURE(StartIde({CopySample()}));
+        doc = Open(SampleDocumentPath());
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Edit(doc));
+    }
+    std::u16string SampleDocumentPath() const { return U16(root_ + "/示例/") + kSampleDocumentFile; }
     // Changes the start window's comment as an edit does: the document is modified.
     static void Edit(CTessorDoc* doc) {
         CPrgElement* window = StartWindowOf(doc->GetDocument());
@@ -482,12 +477,9 @@ struct SessionCase {
 class SessionEndTest : public DocumentsIdeTest, public testing::WithParamInterface<SessionCase> {};
 
 TEST_P(SessionEndTest, TheSessionsEndAsksAndClosesOnlyWhenItGoesAhead) {
-    const std::string solution_file = CopySample();
-    const std::u16string path = U16(root_ + "/示例/") + kSampleDocumentFile;
-    StartIde({solution_file});
-    CTessorDoc* doc = Open(path);
-    ASSERT_NE(doc, nullptr);
-    Edit(doc);
+    const std::u16string path = SampleDocumentPath();
+    CTessorDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnEditedSample(doc));
     // Without leave to ask nothing is asked and nothing closes.
     EXPECT_TRUE(app_->OnSessionEnding(false));
     EXPECT_TRUE(ui_.boxes.empty());
@@ -534,12 +526,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, SessionEndTest,
 // A session's end that was cancelled after "no": the changes stay, and
 // closing the IDE later asks again.
 TEST_F(DocumentsIdeTest, AfterACancelledSessionEndClosingAsksAgain) {
-    const std::string solution_file = CopySample();
-    const std::u16string path = U16(root_ + "/示例/") + kSampleDocumentFile;
-    StartIde({solution_file});
-    CTessorDoc* doc = Open(path);
-    ASSERT_NE(doc, nullptr);
-    Edit(doc);
+    const std::u16string path = SampleDocumentPath();
+    CTessorDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnEditedSample(doc));
     ui_.answers.push_back(MESSAGE_BOX_NO);
     EXPECT_TRUE(app_->OnSessionEnding(true));
     ASSERT_EQ(ui_.boxes.size(), 1u);
