@@ -104,6 +104,17 @@ protected:
         data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info);
         return info;
     }
+    // Appends `count` output statements to the method of a statement row and
+    // lays the rows out anew in every viewer. Call through
+    // ASSERT_NO_FATAL_FAILURE.
+    static void AppendOutputLines(CNEPrgDocData* data, const RowInfo& statement, int count) {
+        CPrgElement* method = statement.element->FindEnclosingMethod();
+        ASSERT_NE(method, nullptr);
+        for (int i = 0; i < count; ++i)
+            method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"一行\")");
+        data->LayoutRows(true);
+        data->UpdateAllViewers(nullptr, false);
+    }
     static CNEPrgDocData* DocData(CTessorDoc* doc) {
         return static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
     }

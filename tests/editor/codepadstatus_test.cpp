@@ -109,12 +109,7 @@ TEST_F(CodepadStatusTest, ATypedCharacterBringsTheCaretIntoView) {
     RowInfo info;
     ASSERT_NO_FATAL_FAILURE(StartDownToRowKind(sample, NE_ROW_STATEMENT, 200, info));
     auto& [copy, doc, window, data] = sample;
-    CPrgElement* method = info.element->FindEnclosingMethod();
-    ASSERT_NE(method, nullptr);
-    for (int i = 0; i < 3000; ++i)
-        method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"一行\")");
-    data->LayoutRows(true);
-    data->UpdateAllViewers(nullptr, false);
+    ASSERT_NO_FATAL_FAILURE(AppendOutputLines(data, info, 3000));
     auto caret_shown = [&] {
         const QRect caret = window->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         return !caret.isEmpty() && caret.top() >= 0 && caret.bottom() < window->height();

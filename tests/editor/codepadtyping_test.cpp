@@ -266,12 +266,7 @@ TEST_F(CodepadTypingTest, PgDnPagesALongDocumentKeepingTheCaretsX) {
     RowInfo info;
     ASSERT_NO_FATAL_FAILURE(StartOnRowKind(sample, NE_ROW_STATEMENT, info));
     auto& [copy, doc, window, data] = sample;
-    CPrgElement* method = info.element->FindEnclosingMethod();
-    ASSERT_NE(method, nullptr);
-    for (int i = 0; i < 300; ++i)
-        method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"一行\")");
-    data->LayoutRows(true);
-    data->UpdateAllViewers(nullptr, false);
+    ASSERT_NO_FATAL_FAILURE(AppendOutputLines(data, info, 300));
     ASSERT_GT(data->GetRowCount(), 300);
     // Onto the first of those lines, so that the rows of the next page are alike.
     const std::u16string line = u"输出(\"一行\")";
