@@ -128,11 +128,6 @@ CPrgElement* Member(CPrgElement* cls, const std::u16string& name) {
     return nullptr;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // What the script inside the designer saw.
 struct DesignerRun {
     QStringList menu;
@@ -436,11 +431,11 @@ TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
     ASSERT_TRUE(fs::is_regular_file(U8(apk)));
     const fs::path project = fs::path(U8(apk)).parent_path().parent_path() / "project";
     std::string xml;
-    for (const auto& entry : fs::directory_iterator(project / "res/layout")) xml += ReadFile(entry.path());
+    for (const auto& entry : fs::directory_iterator(project / "res/layout")) xml += FileBytes(entry.path().string());
     const size_t button = xml.find("<Button");
     ASSERT_NE(button, std::string::npos) << xml;
     EXPECT_NE(xml.find("android:text=\"确定\"", xml.find("<Button", button + 1)), std::string::npos) << xml;
-    const std::string java = ReadFile(project / "src/com/example/hello/rg_QiDongLei.java");
+    const std::string java = FileBytes((project / "src/com/example/hello/rg_QiDongLei.java").string());
     // two buttons bound from the layout
     const std::string bind = " = new tessor.android.AndroidButton ((Button)findViewById (R.id.";
     const size_t first = java.find(bind);
@@ -863,7 +858,7 @@ TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {
     const std::string utf16(reinterpret_cast<const char*>(name.data()), name.size() * 2);
     for (const auto& entry : fs::recursive_directory_iterator(home_))
         if (entry.is_regular_file()) {
-            const std::string bytes = ReadFile(entry.path());
+            const std::string bytes = FileBytes(entry.path().string());
             stored = stored || bytes.find(U8(name)) != std::string::npos || bytes.find(utf16) != std::string::npos;
         }
     EXPECT_TRUE(stored);

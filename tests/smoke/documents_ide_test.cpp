@@ -58,13 +58,6 @@
 
 namespace {
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // A Save As picker that answers a prepared path with the filter entry it
 // was shown with, and keeps the filter and that entry.
 class CSaveAsAnswer : public IDesktopServices {
@@ -203,7 +196,7 @@ class DiscardTest : public DocumentsIdeTest, public testing::WithParamInterface<
 TEST_P(DiscardTest, DiscardedEditsStayDiscarded) {
     const std::string solution_file = CopySample();
     const std::u16string path = U16(root_ + "/示例/") + kSampleDocumentFile;
-    const std::string before = ReadFileBytes(U8(path));
+    const std::string before = FileBytes(U8(path));
     StartIde({solution_file});
     CTessorDoc* doc = Open(path);
     ASSERT_NE(doc, nullptr);
@@ -236,7 +229,7 @@ TEST_P(DiscardTest, DiscardedEditsStayDiscarded) {
     // Save-all writes nothing of the discarded edit.
     EXPECT_TRUE(frame_->Opener().SaveAll());
     EXPECT_EQ(StoredComment(path), kSampleComment);
-    EXPECT_EQ(ReadFileBytes(U8(path)), before);
+    EXPECT_EQ(FileBytes(U8(path)), before);
     for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
@@ -440,7 +433,7 @@ TEST_F(DocumentsIdeTest, AProjectFileOpenedAloneStaysAsItWas) {
     const std::string folder = root_ + "/示例/你好安卓/";
     const std::string project_file = folder + "你好安卓.qprj";
     std::filesystem::remove(root_ + "/示例/" + U8(kSampleSolutionFile));
-    const std::string before = ReadFileBytes(project_file);
+    const std::string before = FileBytes(project_file);
     ASSERT_FALSE(before.empty());
     chmod(project_file.c_str(), 0444);
     StartIde({});
@@ -455,9 +448,9 @@ TEST_F(DocumentsIdeTest, AProjectFileOpenedAloneStaysAsItWas) {
     ASSERT_NE(project, nullptr);
     ASSERT_NE(project->GetProjectType(), nullptr);
     EXPECT_EQ(project->GetChild(0)->GetDocFileCount(), 1);
-    EXPECT_EQ(ReadFileBytes(project_file), before);
+    EXPECT_EQ(FileBytes(project_file), before);
     ASSERT_TRUE(frame_->Opener().CloseSolution());
-    EXPECT_EQ(ReadFileBytes(project_file), before);
+    EXPECT_EQ(FileBytes(project_file), before);
     ASSERT_EQ(ui_.boxes.size(), 1u) << U8(ui_.boxes.back().text);
     chmod(project_file.c_str(), 0644);
 }
@@ -750,7 +743,7 @@ TEST_F(DocumentsIdeTest, FilesAreSavedWhereLinuxHasThem) {
         std::filesystem::copy(folder, root_ + top + "/示例", std::filesystem::copy_options::recursive);
     }
     const std::string document = "/示例/" + U8(kSampleDocumentFile);
-    const std::string other_before = ReadFileBytes(root_ + "/X/Y" + document);
+    const std::string other_before = FileBytes(root_ + "/X/Y" + document);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(root_.c_str()), 0);
@@ -765,7 +758,7 @@ TEST_F(DocumentsIdeTest, FilesAreSavedWhereLinuxHasThem) {
     ASSERT_TRUE(frame_->ExecuteCommand(ID_FILE_SAVE));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(StoredComment(path), u"改过的注释");
-    EXPECT_EQ(ReadFileBytes(root_ + "/X/Y" + document), other_before);
+    EXPECT_EQ(FileBytes(root_ + "/X/Y" + document), other_before);
     ASSERT_TRUE(doc->CloseWithSavePrompt(false));
     Settle();
 
@@ -805,7 +798,7 @@ namespace {
 // closes it without the change.
 TEST_F(DocumentsIdeTest, AFailedSolutionSaveOnCloseAsksWhetherToKeepTheWork) {
     const std::string solution_file = CopySample();
-    const std::string before = ReadFileBytes(solution_file);
+    const std::string before = FileBytes(solution_file);
     StartIde({solution_file});
     ASSERT_EQ(chmod(solution_file.c_str(), 0444), 0);
     const std::u16string name = u"改过的方案";
@@ -819,7 +812,7 @@ TEST_F(DocumentsIdeTest, AFailedSolutionSaveOnCloseAsksWhetherToKeepTheWork) {
         ASSERT_EQ(ui_.boxes.size(), 3u);
         EXPECT_EQ(ui_.boxes[2].text, u"当前解决方案\"" + name + u"\"保存失败,请问是否保留所作的修改(不关闭该解决方案)?");
         EXPECT_EQ(frame_->Solution().IsOpen(), answer == MESSAGE_BOX_YES);
-        EXPECT_EQ(ReadFileBytes(solution_file), before);
+        EXPECT_EQ(FileBytes(solution_file), before);
     }
     chmod(solution_file.c_str(), 0644);
 }

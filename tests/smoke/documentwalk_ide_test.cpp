@@ -56,13 +56,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 CPrgDocData* DataOf(CTessorDoc* doc) {
     return doc && doc->GetDocument() ? static_cast<CPrgDocData*>(doc->GetDocument()->GetDocData(PRG_DOC_DATA_ID))
                                      : nullptr;
