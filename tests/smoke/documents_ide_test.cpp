@@ -52,6 +52,7 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
+#include "newprojectdialog.h"
 #include "sampleide.h"
 #include "tests/common/modalanswer.h"
 #include "viewerkeyboard.h"
@@ -542,20 +543,17 @@ TEST_F(DocumentsIdeTest, AfterACancelledSessionEndClosingAsksAgain) {
 class NewProjectCommandTest : public DocumentsIdeTest {
 protected:
     // Fills the new project dialog as the user does and presses OK.
-    int FillAndAccept(QDialog& dialog) {
-        auto* d = dynamic_cast<CNewProjectDialog*>(&dialog);
-        if (!d) return QDialog::Rejected;
-        CImageListBox* list = d->GetTemplateList();
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == QStringLiteral("空白安卓项目")) list->setCurrentRow(i);
-        d->GetNameEdit()->setText(QStringLiteral("Hello"));
-        d->GetLocationEdit()->setText(QString::fromStdString(location_));
-        QComboBox* choice = d->GetSolutionChoice();
-        for (int i = 0; i < choice->count(); ++i)
-            if (choice->itemData(i).toInt() == CNewProjectDialog::kChoiceNewSolution) choice->setCurrentIndex(i);
-        d->GetSolutionNameEdit()->setText(QStringLiteral("Hello"));
-        ClickButton(dialog, QStringLiteral("确定(&O)"));
-        return dialog.result();
+    int FillAndAccept(QDialog& dialog) { return FillNewProjectDialog(dialog, location_); }
+    // Runs a new project command whose dialog is filled in and accepted:
+    // the command succeeds, the dialog shows once, and no message box follows.
+    void RunNewProjectCommand(const std::function<bool()>& command) {
+        {
+            CModalAnswer answer([this](QDialog& dialog) { return FillAndAccept(dialog); });
+            EXPECT_TRUE(command());
+            EXPECT_EQ(answer.runs, 1);
+        }
+        Settle();
+        for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
     }
     void SetUp() override {
         DocumentsIdeTest::SetUp();
@@ -570,13 +568,7 @@ protected:
 TEST_F(NewProjectCommandTest, ANewProjectIsSavedWithItsSolution) {
     StartIde({});
     ASSERT_FALSE(frame_->Solution().IsOpen());
-    {
-        CModalAnswer answer([this](QDialog& dialog) { return FillAndAccept(dialog); });
-        EXPECT_TRUE(app_->RunIdeCommand(ID_NEW_PROJECT));
-        EXPECT_EQ(answer.runs, 1);
-    }
-    Settle();
-    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    RunNewProjectCommand([this] { return app_->RunIdeCommand(ID_NEW_PROJECT); });
     ASSERT_TRUE(frame_->Solution().IsOpen());
     EXPECT_FALSE(frame_->Solution().IsModified());
     // On disk: the solution names the project, the project holds the base
@@ -640,13 +632,7 @@ TEST_F(NewProjectCommandTest, TheSolutionPanesNewProjectIsSavedToo) {
     CSolutionView* pane = frame_->GetSolutionPane();
     ASSERT_NE(pane, nullptr);
     pane->GetTree()->SelectOnlyItem(pane->GetRootItem());
-    {
-        CModalAnswer answer([this](QDialog& dialog) { return FillAndAccept(dialog); });
-        EXPECT_TRUE(pane->RunCommand(ID_SLN_NEW_PROJECT));
-        EXPECT_EQ(answer.runs, 1);
-    }
-    Settle();
-    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    RunNewProjectCommand([pane] { return pane->RunCommand(ID_SLN_NEW_PROJECT); });
     EXPECT_FALSE(frame_->Solution().IsModified());
     CQProject* project = frame_->Solution().FindProjectByName(u"Hello");
     ASSERT_NE(project, nullptr);
