@@ -125,6 +125,15 @@ public:
         Touch(i);
     }
 
+    // Saves an outline with its first `part` replaced by `with` over a
+    // document and touches it.
+    void ReplacePart(size_t i, std::u16string_view outline, std::u16string_view part, std::u16string_view with) {
+        std::u16string text(outline);
+        const size_t at = text.find(part);
+        ASSERT_NE(at, std::u16string::npos) << Utf8(std::u16string(part).c_str());
+        Replace(i, text.replace(at, part.size(), with));
+    }
+
     std::u16string ObjectFile(size_t i) { return objects_ + paths_[i].substr(project_.size()) + u".qobj"; }
 
     // One run over freshly loaded documents: incremental (use the caches) or
@@ -859,22 +868,11 @@ TEST_P(IncrementalEqualsFullTest, TheIncrementalBuildIsTheFullBuild) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, IncrementalEqualsFullTest,
     ::testing::Values(
-        ProgramEdit{"ConstantValue", [](CompileCacheFixture& f) { f.Replace(0, std::u16string(kEditData).replace(
-                                                                    kEditData.find(u"K = 1") + 4, 1, u"2")); }},
+        ProgramEdit{"ConstantValue", [](CompileCacheFixture& f) { f.ReplacePart(0, kEditData, u"K = 1", u"K = 2"); }},
         ProgramEdit{"MethodBodyOfTheUsed",
-                    [](CompileCacheFixture& f) {
-                        std::u16string data(kEditData);
-                        const std::u16string body = u"返回(数量)";
-                        data.replace(data.find(body), body.size(), u"返回(数量 + 1)");
-                        f.Replace(0, data);
-                    }},
+                    [](CompileCacheFixture& f) { f.ReplacePart(0, kEditData, u"返回(数量)", u"返回(数量 + 1)"); }},
         ProgramEdit{"MethodBodyOfTheUserDropsACall",
-                    [](CompileCacheFixture& f) {
-                        std::u16string user(kEditUser);
-                        const std::u16string call = u"记录.取数量()";
-                        user.replace(user.find(call), call.size(), u"3");
-                        f.Replace(6, user);
-                    }},
+                    [](CompileCacheFixture& f) { f.ReplacePart(6, kEditUser, u"记录.取数量()", u"3"); }},
         ProgramEdit{"NewMemberMakesANameAmbiguous",
                     [](CompileCacheFixture& f) { f.Replace(1, std::u16string(kEditX) + u"\n  const public 整数 C = 5"); }},
         ProgramEdit{"NewClassMakesANameAmbiguous",

@@ -1,6 +1,10 @@
 // Whether a process that a test started (directly or through a tool) has
-// ended, read from /proc.
+// ended, read from /proc; and the id of a process known to have ended.
 #pragma once
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -13,4 +17,14 @@ inline bool ProcessGone(long pid) {
     size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
            stat[close + 2] == 'X';
+}
+
+// The id of a process that has ended: a child that exits at once and was
+// waited for; -1 when it could not be started or waited for.
+inline pid_t EndedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    if (child < 0) return -1;
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? child : -1;
 }

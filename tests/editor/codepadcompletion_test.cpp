@@ -53,11 +53,6 @@ protected:
         window_ = FocusViewer();
         return doc;
     }
-    RowInfo CaretRow(CNEPrgDocData* data) {
-        RowInfo info;
-        data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info);
-        return info;
-    }
     // Down until the caret row is of that kind (and names that element).
     bool DownTo(CNEPrgDocData* data, int32_t row_kind, const char16_t* name = nullptr) {
         for (int i = 0; i < 300; ++i) {

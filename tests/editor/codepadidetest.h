@@ -89,6 +89,32 @@ protected:
              ++i)
             Key(window, Qt::Key_Down);
     }
+    // Starts with the sample as StartWithSample does and presses Down until
+    // the caret row is of `row_kind`, at most `tries` times; that row read in
+    // `info`. Call through ASSERT_NO_FATAL_FAILURE.
+    void StartDownToRowKind(OpenedSample& sample, int32_t row_kind, int tries, RowInfo& info) {
+        ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+        DownToRowKind(sample.window, sample.data, row_kind, tries, info);
+        ASSERT_EQ(info.row_kind, row_kind);
+    }
+    // The caret's row of the active viewer (its line is the row + 1); an
+    // empty row (NE_ROW_NONE) when there is none.
+    RowInfo CaretRow(CNEPrgDocData* data) {
+        RowInfo info;
+        data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info);
+        return info;
+    }
+    // Appends `count` output statements to the method of a statement row and
+    // lays the rows out anew in every viewer. Call through
+    // ASSERT_NO_FATAL_FAILURE.
+    static void AppendOutputLines(CNEPrgDocData* data, const RowInfo& statement, int count) {
+        CPrgElement* method = statement.element->FindEnclosingMethod();
+        ASSERT_NE(method, nullptr);
+        for (int i = 0; i < count; ++i)
+            method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"一行\")");
+        data->LayoutRows(true);
+        data->UpdateAllViewers(nullptr, false);
+    }
     static CNEPrgDocData* DocData(CTessorDoc* doc) {
         return static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
     }

@@ -16,10 +16,6 @@ namespace {
 
 class CodepadKeepProgramTest : public CCodepadIdeTest {
 protected:
-    int64_t CaretRowKind(CNEPrgDocData* data) {
-        RowInfo info;
-        return data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info) ? info.row_kind : -1;
-    }
     static int64_t CountClasses(CPrgElementGroup& root) {
         int64_t n = 0;
         for (int64_t i = 0; i < root.GetCount(); ++i) n += root.GetElementAt(i)->GetType() == PRG_CLASS;
@@ -34,11 +30,9 @@ protected:
 
 TEST_F(CodepadKeepProgramTest, F10OnThePackageRowKeepsTheDocumentReadable) {
     OpenedSample sample;
-    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
-    auto& [copy, doc, window, data] = sample;
     RowInfo info;
-    DownToRowKind(window, data, NE_ROW_PACKAGE, 5, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_PACKAGE);
+    ASSERT_NO_FATAL_FAILURE(StartDownToRowKind(sample, NE_ROW_PACKAGE, 5, info));
+    auto& [copy, doc, window, data] = sample;
     CPrgElementGroup& root = data->GetRootGroup();
     const int64_t classes = CountClasses(root);
     ASSERT_GT(classes, 0);
@@ -68,16 +62,14 @@ TEST_F(CodepadKeepProgramTest, F10OnThePackageRowKeepsTheDocumentReadable) {
 // statement line, the same keys make the statement.
 TEST_F(CodepadKeepProgramTest, AStatementTypedOntoACaptionBeepsAndTheLineTakesIt) {
     OpenedSample sample;
-    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
-    auto& [copy, doc, window, data] = sample;
     RowInfo info;
-    DownToRowKind(window, data, NE_ROW_CLASS, 20, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
+    ASSERT_NO_FATAL_FAILURE(StartDownToRowKind(sample, NE_ROW_CLASS, 20, info));
+    auto& [copy, doc, window, data] = sample;
 
     // The class's header row, where Down from the package row rests, takes
     // no text either.
     Key(window, Qt::Key_Up);
-    ASSERT_EQ(CaretRowKind(data), NE_ROW_CLASS_HEADER);
+    ASSERT_EQ(CaretRow(data).row_kind, NE_ROW_CLASS_HEADER);
     boxes_.beeps.clear();
     std::u16string status = StatusText();
     Key(window, 0, Qt::NoModifier, "x");
@@ -85,10 +77,10 @@ TEST_F(CodepadKeepProgramTest, AStatementTypedOntoACaptionBeepsAndTheLineTakesIt
     EXPECT_NE(StatusText(), status);
     EXPECT_FALSE(StatusText().empty());
     Key(window, Qt::Key_Down);
-    ASSERT_EQ(CaretRowKind(data), NE_ROW_CLASS);
+    ASSERT_EQ(CaretRow(data).row_kind, NE_ROW_CLASS);
 
     Key(window, Qt::Key_M, Qt::ControlModifier);
-    ASSERT_EQ(CaretRowKind(data), NE_ROW_METHOD);
+    ASSERT_EQ(CaretRow(data).row_kind, NE_ROW_METHOD);
     Commit(window, QString::fromUtf16(u"加一"));
     ASSERT_TRUE(data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info));
     CPrgElement* method = info.element;
@@ -96,7 +88,7 @@ TEST_F(CodepadKeepProgramTest, AStatementTypedOntoACaptionBeepsAndTheLineTakesIt
     EXPECT_EQ(std::u16string(method->GetText()), u"加一");
 
     Key(window, Qt::Key_Down);
-    ASSERT_EQ(CaretRowKind(data), NE_ROW_RETURN);
+    ASSERT_EQ(CaretRow(data).row_kind, NE_ROW_RETURN);
     const std::u16string name = method->GetText();
     boxes_.beeps.clear();
     status = StatusText();

@@ -29,23 +29,15 @@ protected:
     }
     static std::u16string Line(int64_t number) { return u"行: " + U16(std::to_string(number)); }
     void DoubleClickAMessage(bool floating);
-    // The row of the caret (the viewer's line is its row + 1).
-    RowInfo CaretRow(CNEPrgDocData* data) {
-        RowInfo info;
-        data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info);
-        return info;
-    }
 };
 
 // On the sample's rows (headers and tables above the statements) the status
 // bar shows the element's number in the line-number band, not the row.
 TEST_F(CodepadStatusTest, TheLinePaneShowsTheLineNumberBandsNumber) {
     OpenedSample sample;
-    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
-    auto& [copy, doc, window, data] = sample;
     RowInfo info;
-    DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
+    ASSERT_NO_FATAL_FAILURE(StartDownToRowKind(sample, NE_ROW_STATEMENT, 200, info));
+    auto& [copy, doc, window, data] = sample;
     const int64_t serial = info.element->GetSerialNumber();
     ASSERT_GT(serial, 0);
     // Rows and numbers differ here: the table headers take rows of their own.
@@ -65,11 +57,9 @@ TEST_F(CodepadStatusTest, TheLinePaneShowsTheLineNumberBandsNumber) {
 // when it is clicked).
 void CodepadStatusTest::DoubleClickAMessage(bool floating) {
     OpenedSample sample;
-    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
-    auto& [copy, doc, window, data] = sample;
     RowInfo info;
-    DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
+    ASSERT_NO_FATAL_FAILURE(StartDownToRowKind(sample, NE_ROW_STATEMENT, 200, info));
+    auto& [copy, doc, window, data] = sample;
     const int64_t serial = info.element->GetSerialNumber();
     // The caret back on the package row, then the message double-clicked.
     Key(window, Qt::Key_Home, Qt::ControlModifier);
@@ -117,16 +107,9 @@ TEST_F(CodepadStatusTest, ADoubleClickedMessageInAFloatingPaneLeavesItsNumberInT
 TEST_F(CodepadStatusTest, ATypedCharacterBringsTheCaretIntoView) {
     OpenedSample sample;
     RowInfo info;
-    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    ASSERT_NO_FATAL_FAILURE(StartDownToRowKind(sample, NE_ROW_STATEMENT, 200, info));
     auto& [copy, doc, window, data] = sample;
-    DownToRowKind(window, data, NE_ROW_STATEMENT, 200, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_STATEMENT);
-    CPrgElement* method = info.element->FindEnclosingMethod();
-    ASSERT_NE(method, nullptr);
-    for (int i = 0; i < 3000; ++i)
-        method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"一行\")");
-    data->LayoutRows(true);
-    data->UpdateAllViewers(nullptr, false);
+    ASSERT_NO_FATAL_FAILURE(AppendOutputLines(data, info, 3000));
     auto caret_shown = [&] {
         const QRect caret = window->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         return !caret.isEmpty() && caret.top() >= 0 && caret.bottom() < window->height();

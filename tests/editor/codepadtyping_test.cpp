@@ -42,9 +42,7 @@ protected:
     // The IDE started on a copy of the sample, the caret moved down to the
     // start window's class row.
     void StartOnClassRow(OpenedSample& sample, RowInfo& info) {
-        ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
-        DownToRowKind(sample.window, sample.data, NE_ROW_CLASS, 20, info);
-        ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
+        ASSERT_NO_FATAL_FAILURE(StartDownToRowKind(sample, NE_ROW_CLASS, 20, info));
     }
     // The same, then further down to the first row of a kind.
     void StartOnRowKind(OpenedSample& sample, int32_t row_kind, RowInfo& info) {
@@ -240,13 +238,11 @@ TEST_F(CodepadTypingTest, AStatementLineLongerThanTheViewWraps) {
 
 TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
     OpenedSample sample;
-    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    RowInfo info;
+    ASSERT_NO_FATAL_FAILURE(StartOnClassRow(sample, info));
     auto& [copy, doc, window, data] = sample;
 
-    RowInfo info;
     auto caret_row = [&] { return data->GetRowInfo(frame_->GetActiveViewer()->GetCurrentLine() - 1, info); };
-    DownToRowKind(window, data, NE_ROW_CLASS, 20, info);
-    ASSERT_EQ(info.row_kind, NE_ROW_CLASS);
     CPrgElement* owner = info.element;
     const int64_t members = owner->GetChildCount(1);
 
@@ -270,12 +266,7 @@ TEST_F(CodepadTypingTest, PgDnPagesALongDocumentKeepingTheCaretsX) {
     RowInfo info;
     ASSERT_NO_FATAL_FAILURE(StartOnRowKind(sample, NE_ROW_STATEMENT, info));
     auto& [copy, doc, window, data] = sample;
-    CPrgElement* method = info.element->FindEnclosingMethod();
-    ASSERT_NE(method, nullptr);
-    for (int i = 0; i < 300; ++i)
-        method->GetChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"一行\")");
-    data->LayoutRows(true);
-    data->UpdateAllViewers(nullptr, false);
+    ASSERT_NO_FATAL_FAILURE(AppendOutputLines(data, info, 300));
     ASSERT_GT(data->GetRowCount(), 300);
     // Onto the first of those lines, so that the rows of the next page are alike.
     const std::u16string line = u"输出(\"一行\")";

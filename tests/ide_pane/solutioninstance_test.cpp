@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/wtext.h"
+#include "tests/common/childprocess.h"
 
 namespace {
 
@@ -133,9 +134,8 @@ TEST_F(InstanceTest, StoppedPeerIsSkippedAfterTheTimeOut) {
 TEST_F(InstanceTest, OwnSocketStaleSocketsAndBadRequests) {
     const std::u16string path = u"/work/demo/Demo.qsln";
     // A socket file whose process has ended.
-    pid_t dead = fork();
-    if (dead == 0) _exit(0);
-    waitpid(dead, nullptr, 0);
+    const pid_t dead = EndedProcessId();
+    ASSERT_GT(dead, 0);
     ASSERT_TRUE(gPrepareInstanceFolder(folder_));
     std::string stale = folder_ + "/" + std::to_string(dead) + ".sock";
     {

@@ -24,26 +24,11 @@
 #include "ide/ui/settingdialog.h"
 #include "ide/ui/smalldialogs.h"
 #include "ide/ui/solutionview.h"
+#include "tests/common/modalanswer.h"
 #include "uitest.h"
 
 namespace ui_test {
 namespace {
-
-// Answers every modal dialog with a test's function while it lives.
-class CDialogAnswer {
-public:
-    explicit CDialogAnswer(std::function<int(QDialog&)> answer) {
-        previous_ = gSetModalDialogRunner([this, answer](QDialog& dialog) {
-            ++runs;
-            return answer(dialog);
-        });
-    }
-    ~CDialogAnswer() { gSetModalDialogRunner(std::move(previous_)); }
-    int runs = 0;
-
-private:
-    ModalDialogRunner previous_;
-};
 
 const PROJECT_TYPE* DialogProjectType() {
     static const PROJECT_TYPE type = [] {
@@ -82,7 +67,7 @@ protected:
 
 TEST_F(DialogTest, AboutBox) {
     Start(false);
-    CDialogAnswer answer([](QDialog& dialog) {
+    CModalAnswer answer([](QDialog& dialog) {
         EXPECT_EQ(gFromQString(dialog.windowTitle()), u"关于");
         auto* name = dialog.findChild<QLabel*>(QStringLiteral("productName"));
         EXPECT_TRUE(name && gFromQString(name->text()) == u"青岚软件开发平台");
@@ -99,7 +84,7 @@ TEST_F(DialogTest, ProjectDependenciesAndBuildOrder) {
     Start(false);
     MakeSolution();
     CQSolution& solution = app_->Core().GetSolution();
-    CDialogAnswer answer([&](QDialog& dialog) {
+    CModalAnswer answer([&](QDialog& dialog) {
         auto& d = static_cast<CProjectDependenceDialog&>(dialog);
         EXPECT_EQ(d.GetTabs()->tabText(0), QStringLiteral("项目依赖项"));
         EXPECT_EQ(d.GetTabs()->tabText(1), QStringLiteral("项目生成顺序"));
@@ -482,7 +467,7 @@ TEST_F(SettingDialogTest, OptionsTreeOkSavesCancelDrops) {
     EXPECT_FALSE(gIsSettingTreeModified(*root));
 
     // Through the command: OK writes the page and the configuration file.
-    CDialogAnswer answer([&](QDialog& dialog) {
+    CModalAnswer answer([&](QDialog& dialog) {
         auto& d = static_cast<CSettingDialog&>(dialog);
         std::vector<std::u16string> texts = TreeTexts(d.GetTree());
         EXPECT_EQ(texts.size(), 3u);

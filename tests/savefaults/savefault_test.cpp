@@ -30,6 +30,7 @@
 #include "platform/wformat.h"
 #include "platform/wtext.h"
 #include "../solution/solutiontest.h"
+#include "tests/common/childprocess.h"
 
 bool SaveProgramDocument(const char16_t* path, int version);
 bool SaveDebugInfo(const char16_t* path, int version);
@@ -539,12 +540,8 @@ TEST(SaveFaults, ALongNameCanBeSaved) {
 // every other file.
 TEST(SaveFaults, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
     CTempDir dir;
-    // a process that has ended: a child that was waited for
-    const pid_t ended = fork();
-    if (ended == 0) _exit(0);
+    const pid_t ended = EndedProcessId();
     ASSERT_GT(ended, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(ended, &status, 0), ended);
     const std::string stale = ".tessor-save-" + std::to_string(ended) + "-Ab3xYz";
     const std::string mine = ".tessor-save-" + std::to_string(getpid()) + "-Ab3xYz";
     const std::vector<std::string> others = {"doc.qpg", ".tessor-save-" + std::to_string(ended) + "-Ab3x",

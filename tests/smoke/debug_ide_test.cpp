@@ -23,7 +23,7 @@
 #include "ide/ui/mainframe.h"
 #include "ide/ui/solutionview.h"
 #include "platform/fakeuiservices.h"
-#include "sampletest.h"
+#include "sampleide.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/eventwait.h"
 #include "tests/common/scriptedadb.h"
@@ -37,7 +37,7 @@ constexpr int32_t kDebugWatching = 3;
 // Runs the event loop until the condition holds, at most 60 seconds.
 bool WaitInIde(const std::function<bool()>& condition) { return gRunEventsUntil(condition, 60000); }
 
-class DebugSessionIdeTest : public SampleTest {
+class DebugSessionIdeTest : public SampleIdeTest {
 protected:
     // An Android SDK folder whose tools are the built one's, except adb,
     // which is the scripted stand-in; its canned answers lie beside it.
@@ -62,25 +62,35 @@ protected:
         adb_.Answer("logcat.hang", "");
     }
 
+    // Starts the IDE on a copy of the sample with the Android plug-in set to
+    // the scripted SDK: its main window, the active project and that
+    // project type's debugger. Call through ASSERT_NO_FATAL_FAILURE.
+    void StartOnScriptedSdk() {
+        MakeScriptedSdk();
+        ASSERT_NO_FATAL_FAILURE(StartIde({CopySample()}));
+        ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(sdk_)));
+        project_ = frame_->Solution().GetActiveOrFirstProject();
+        ASSERT_NE(project_, nullptr);
+        const PROJECT_TYPE_SUPPORTER* supporter = app_->FindProjectTypeSupporter(project_->GetProjectType());
+        ASSERT_TRUE(supporter && supporter->debugger);
+        debugger_ = supporter->debugger;
+    }
+
     std::string sdk_;
     CScriptedAdbFolder adb_;
+    CFakeUiServices ui_;
+    CQProject* project_ = nullptr;
+    IComProjectDebuger* debugger_ = nullptr;
 };
 
 TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
-    MakeScriptedSdk();
-    CFakeUiServices ui;
-    CSampleCommandLine command_line({CopySample()});
-    CSampleApp app(command_line.argc, command_line.argv.data());
-    ASSERT_TRUE(app.Core().InitInstance(app.GetArguments()));
-    CMainFrame* frame = app.GetFrame();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(SetPluginTextSetting(app.Core(), u"android_sdk_path", U16(sdk_)));
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    CFakeUiServices& ui = ui_;
+    CSampleApp& app = *app_;
+    CMainFrame* frame = frame_;
     CQSolution& solution = frame->Solution();
-    CQProject* project = solution.GetActiveOrFirstProject();
-    ASSERT_NE(project, nullptr);
-    const PROJECT_TYPE_SUPPORTER* supporter = app.FindProjectTypeSupporter(project->GetProjectType());
-    ASSERT_TRUE(supporter && supporter->debugger);
-    IComProjectDebuger* debugger = supporter->debugger;
+    CQProject* project = project_;
+    IComProjectDebuger* debugger = debugger_;
 
     // An idle IDE is not woken.
     app.OnAboutToBlock();
@@ -145,7 +155,7 @@ TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
         app.OnAboutToBlock();
         return !app.IsWakeTimerActive();
     })) << "the run ended";
-    app.Shutdown();
+    StopIde();
 }
 
 // F5 against an older adb and am, which report failures in their answer and
@@ -153,19 +163,10 @@ TEST_F(DebugSessionIdeTest, RemovingTheRunProjectStopsItsSessionAndItsLog) {
 // as started, and no log is read; a failed install is not followed by a
 // launch. An F5 that then finds no device ends the run before it.
 TEST_F(DebugSessionIdeTest, FailuresThatExitWithZeroAreReportedAsFailures) {
-    MakeScriptedSdk();
-    CFakeUiServices ui;
-    CSampleCommandLine command_line({CopySample()});
-    CSampleApp app(command_line.argc, command_line.argv.data());
-    ASSERT_TRUE(app.Core().InitInstance(app.GetArguments()));
-    CMainFrame* frame = app.GetFrame();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(SetPluginTextSetting(app.Core(), u"android_sdk_path", U16(sdk_)));
-    CQProject* project = frame->Solution().GetActiveOrFirstProject();
-    ASSERT_NE(project, nullptr);
-    const PROJECT_TYPE_SUPPORTER* supporter = app.FindProjectTypeSupporter(project->GetProjectType());
-    ASSERT_TRUE(supporter && supporter->debugger);
-    IComProjectDebuger* debugger = supporter->debugger;
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    CSampleApp& app = *app_;
+    CMainFrame* frame = frame_;
+    IComProjectDebuger* debugger = debugger_;
     frame->show();
     frame->activateWindow();
     QApplication::processEvents();
@@ -219,7 +220,7 @@ TEST_F(DebugSessionIdeTest, FailuresThatExitWithZeroAreReportedAsFailures) {
     press_f5();
     ASSERT_TRUE(WaitInIde([&] { return ProcessGone(reader) && ProcessGone(reader_child); }));
     EXPECT_EQ(debugger->GetDebugState(), kDebugIdle);
-    app.Shutdown();
+    StopIde();
 }
 
 }  // namespace

@@ -128,11 +128,6 @@ CPrgElement* Member(CPrgElement* cls, const std::u16string& name) {
     return nullptr;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // What the script inside the designer saw.
 struct DesignerRun {
     QStringList menu;
@@ -181,20 +176,34 @@ bool DropFromPalette(QListWidget* palette, QAbstractScrollArea* surface, const Q
     return true;
 }
 
+// The editor of the grid's row of that label, opened as a user does: the
+// row made current, its value edited where that did not open it already;
+// nullptr when there is no such row or its editor is of another kind.
+template <class Editor>
+Editor* OpenRowEditor(QTreeWidget* grid, const QString& label) {
+    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    if (rows.isEmpty()) return nullptr;
+    grid->setCurrentItem(rows[0], 1);
+    Settle();
+    if (!grid->viewport()->findChild<Editor*>()) grid->editItem(rows[0], 1);
+    return grid->viewport()->findChild<Editor*>();
+}
+
 // Types a text into the grid's row of that label through the row's own
 // editor and ends it with Enter; false when there is no such row or editor.
 bool TypeInGrid(QTreeWidget* grid, const QString& label, const QString& text) {
-    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
-    if (rows.isEmpty()) return false;
-    grid->setCurrentItem(rows[0], 1);
-    Settle();
-    if (!grid->viewport()->findChild<QLineEdit*>()) grid->editItem(rows[0], 1);
-    auto* edit = grid->viewport()->findChild<QLineEdit*>();
+    auto* edit = OpenRowEditor<QLineEdit>(grid, label);
     if (!edit) return false;
     edit->setText(text);
     Key(edit, Qt::Key_Return);
     Settle();
     return true;
+}
+
+// Presses the designer's OK button.
+void PressOk(QDialog* dialog) {
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf16(u"确定(&O)")) b->click();
 }
 
 // Inside the open designer: drag the button class from the palette into the
@@ -227,8 +236,7 @@ void Design(QDialog* dialog, DesignerRun& run) {
     // For review: DESIGNER_SCREENSHOT=<file.png> keeps a picture of it
     // (run under xvfb-run for real fonts).
     if (const char* picture = std::getenv("DESIGNER_SCREENSHOT")) dialog->grab().save(QString::fromLocal8Bit(picture));
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text() == QString::fromUtf16(u"确定(&O)")) b->click();
+    PressOk(dialog);
 }
 
 // Builds the active project with the build command; the general page's lines.
@@ -240,6 +248,16 @@ std::vector<std::u16string> Build(CSampleApp& app) {
         lines.push_back(gFromQString(page->document()->findBlockByNumber(n).text()));
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
+}
+
+// Builds the active project as Build does, which must succeed; the APK its
+// success line names. Call through ASSERT_NO_FATAL_FAILURE.
+void BuildApk(CSampleApp& app, std::u16string& apk) {
+    const std::vector<std::u16string> lines = Build(app);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(U8(lines.back()).find("编译并连接成功"), std::string::npos) << Joined(lines);
+    apk = BuiltApk(lines);
+    ASSERT_FALSE(apk.empty()) << Joined(lines);
 }
 
 // The IDE on a copy of the sample, with the sample's program document open.
@@ -268,6 +286,14 @@ struct SampleSession {
         return true;
     }
 
+    // The IDE's window active again with the focus in the program viewer,
+    // as after a dialog.
+    void FocusViewer() {
+        frame->activateWindow();
+        viewer_window->setFocus();
+        Settle();
+    }
+
     CSampleCommandLine command_line;
     CSampleApp app;
     std::string solution;
@@ -276,6 +302,16 @@ struct SampleSession {
     CPrgElement* window_class = nullptr;
     QWidget* viewer_window = nullptr;
 };
+
+// Saves the document, builds it (BuildApk) and reads the APK's compiled
+// layout of the start window as aapt dumps it. Call through
+// ASSERT_NO_FATAL_FAILURE.
+void SaveBuildAndDumpLayout(SampleSession& session, std::string& tree) {
+    ASSERT_TRUE(session.frame->ExecuteCommand(ID_FILE_SAVE));
+    std::u16string apk;
+    ASSERT_NO_FATAL_FAILURE(BuildApk(session.app, apk));
+    ASSERT_EQ(RunTool({Tool("aapt"), u"dump", u"xmltree", apk, u"res/layout/rg_qidonglei.xml"}, tree), 0) << tree;
+}
 
 // Opens the designer on the window class from the program viewer's context
 // menu and runs `script` inside it; the dialog is cancelled if the script
@@ -338,6 +374,13 @@ bool RunDesignerFromMenu(SampleSession& session, const std::function<void(QDialo
     return seen->opened;
 }
 
+// Runs `script` in the designer opened as RunDesignerFromMenu does, which
+// must open it. Call through ASSERT_NO_FATAL_FAILURE.
+void OpenDesignerFromMenu(SampleSession& session, const std::function<void(QDialog*)>& script) {
+    QStringList menu;
+    ASSERT_TRUE(RunDesignerFromMenu(session, script, menu)) << menu.join("|").toStdString();
+}
+
 TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
     CFakeUiServices ui;
     SampleSession session(CopySample());
@@ -374,9 +417,7 @@ TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 
     // One undo step in the editor: Ctrl+Z removes it, Ctrl+Y brings it back.
-    frame->activateWindow();
-    viewer_window->setFocus();
-    Settle();
+    session.FocusViewer();
     Key(viewer_window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(MemberNames(window_class), std::vector<std::u16string>{u"确定"});
     Key(viewer_window, Qt::Key_Y, Qt::ControlModifier);
@@ -385,25 +426,16 @@ TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
     // Saved and built.
     ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_SAVE));
     EXPECT_FALSE(doc->GetDocument()->IsModified());
-    const std::vector<std::u16string> lines = Build(app);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(U8(lines.back()).find("编译并连接成功"), std::string::npos) << Joined(lines);
     std::u16string apk;
-    const std::u16string head = u"编译生成安卓APK输出文件\"", tail = u"\"成功";
-    for (const auto& line : lines) {
-        const size_t from = line.find(head);
-        if (from == std::u16string::npos || line.size() < from + head.size() + tail.size()) continue;
-        apk = line.substr(from + head.size(), line.size() - tail.size() - from - head.size());
-    }
-    ASSERT_FALSE(apk.empty()) << Joined(lines);
+    ASSERT_NO_FATAL_FAILURE(BuildApk(app, apk));
     ASSERT_TRUE(fs::is_regular_file(U8(apk)));
     const fs::path project = fs::path(U8(apk)).parent_path().parent_path() / "project";
     std::string xml;
-    for (const auto& entry : fs::directory_iterator(project / "res/layout")) xml += ReadFile(entry.path());
+    for (const auto& entry : fs::directory_iterator(project / "res/layout")) xml += FileBytes(entry.path().string());
     const size_t button = xml.find("<Button");
     ASSERT_NE(button, std::string::npos) << xml;
     EXPECT_NE(xml.find("android:text=\"确定\"", xml.find("<Button", button + 1)), std::string::npos) << xml;
-    const std::string java = ReadFile(project / "src/com/example/hello/rg_QiDongLei.java");
+    const std::string java = FileBytes((project / "src/com/example/hello/rg_QiDongLei.java").string());
     // two buttons bound from the layout
     const std::string bind = " = new tessor.android.AndroidButton ((Button)findViewById (R.id.";
     const size_t first = java.find(bind);
@@ -420,13 +452,8 @@ TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
 // Picks a list row's entry in the grid through the row's own editor (its
 // drop-down list), as a user does; the grid's value shown afterwards.
 QString PickInGrid(QTreeWidget* grid, const QString& label, const QString& entry) {
-    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
-    if (rows.isEmpty()) return QString("<no row>");
-    grid->setCurrentItem(rows[0], 1);
-    Settle();
-    if (!grid->viewport()->findChild<QComboBox*>()) grid->editItem(rows[0], 1);
-    auto* combo = grid->viewport()->findChild<QComboBox*>();
-    if (!combo) return QString("<no list>");
+    auto* combo = OpenRowEditor<QComboBox>(grid, label);
+    if (!combo) return QString("<no row or list>");
     combo->setCurrentIndex(combo->findText(entry));
     Key(combo, Qt::Key_Return);
     Settle();
@@ -439,8 +466,7 @@ std::map<QString, std::pair<int, int>> ScanSurface(QAbstractScrollArea* surface,
     std::map<QString, std::pair<int, int>> found;
     QWidget* view = surface->viewport();
     for (int y = 4; y < view->height() - 4; y += 3) {
-        Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(x, y), Qt::LeftButton);
-        Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(x, y));
+        Click(view, QPoint(x, y));
         const QString name = GridValue(grid, QString::fromUtf16(u"名称"));
         auto it = found.find(name);
         if (it == found.end()) found[name] = {y, y};
@@ -453,6 +479,18 @@ QStringList KeysOf(const std::map<QString, std::pair<int, int>>& places) {
     QStringList keys;
     for (const auto& [name, rows] : places) keys << QString("%1 %2-%3").arg(name).arg(rows.first).arg(rows.second);
     return keys;
+}
+
+// Selects the control `name` with a click on the design surface, in the
+// middle of the rows where clicks down its left edge select it; false when
+// no click there does. `stopped` tells what the clicks found.
+bool SelectOnSurface(QAbstractScrollArea* surface, QTreeWidget* grid, const QString& name, QString& stopped) {
+    const auto places = ScanSurface(surface, grid, 30);
+    stopped = name + " on the surface: " + KeysOf(places).join("|");
+    const auto found = places.find(name);
+    if (found == places.end()) return false;
+    Click(surface->viewport(), QPoint(30, (found->second.first + found->second.second) / 2));
+    return true;
 }
 
 // What the second design saw.
@@ -473,19 +511,13 @@ void Reshape(QDialog* dialog, ReshapeRun& run) {
     const QString name_label = QString::fromUtf16(u"名称");
 
     // The root: a click on the layout's empty part.
-    Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(200, 400), Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(200, 400));
+    Click(view, QPoint(200, 400));
     run.root_name = GridValue(grid, name_label);
     run.orientation = PickInGrid(grid, QString::fromUtf16(u"排列方向"), QString::fromUtf16(u"纵向"));
 
     // The button: found by clicking down the surface near its left edge.
-    auto places = ScanSurface(surface, grid, 30);
     const QString button = QString::fromUtf16(u"确定");
-    run.stopped = "button on the surface: " + QStringList(KeysOf(places)).join("|");
-    if (!places.count(button)) return;
-    const int button_y = (places[button].first + places[button].second) / 2;
-    Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(30, button_y), Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(30, button_y));
+    if (!SelectOnSurface(surface, grid, button, run.stopped)) return;
     run.button_name = GridValue(grid, name_label);
     run.width = PickInGrid(grid, QString::fromUtf16(u"宽度"), QString::fromUtf16(u"充满父容器"));
 
@@ -496,7 +528,7 @@ void Reshape(QDialog* dialog, ReshapeRun& run) {
     run.tree_after_drop = TreeTexts(tree);
 
     // The button dragged on the surface to below the edit box.
-    places = ScanSurface(surface, grid, 30);
+    auto places = ScanSurface(surface, grid, 30);
     const QString edit_box = QString::fromUtf16(u"编辑框1");
     run.stopped = "button and edit box on the surface: " + QStringList(KeysOf(places)).join("|");
     if (!places.count(button) || !places.count(edit_box)) return;
@@ -510,8 +542,7 @@ void Reshape(QDialog* dialog, ReshapeRun& run) {
     run.tree_after_move = TreeTexts(tree);
     run.stopped.clear();
 
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text() == QString::fromUtf16(u"确定(&O)")) b->click();
+    PressOk(dialog);
 }
 
 TEST_F(SampleTest, AMovedButtonKeepsItsMemberAndTheBuiltLayoutIsVertical) {
@@ -525,9 +556,7 @@ TEST_F(SampleTest, AMovedButtonKeepsItsMemberAndTheBuiltLayoutIsVertical) {
     button->SetCommentText(u"确认输入的按钮");
 
     ReshapeRun run;
-    QStringList menu;
-    ASSERT_TRUE(RunDesignerFromMenu(session, [&run](QDialog* dialog) { Reshape(dialog, run); }, menu))
-        << menu.join("|").toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenDesignerFromMenu(session, [&run](QDialog* dialog) { Reshape(dialog, run); }));
     EXPECT_EQ(run.stopped, QString()) << run.stopped.toStdString();
     EXPECT_EQ(run.root_name, QString::fromUtf16(u"启动类"));
     EXPECT_EQ(run.orientation, QString::fromUtf16(u"纵向"));
@@ -553,9 +582,7 @@ TEST_F(SampleTest, AMovedButtonKeepsItsMemberAndTheBuiltLayoutIsVertical) {
 
     // The editor's undo takes the whole design back in one step, and redo
     // brings it again; the member stays whole throughout.
-    session.frame->activateWindow();
-    session.viewer_window->setFocus();
-    Settle();
+    session.FocusViewer();
     Key(session.viewer_window, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(MemberNames(window_class), std::vector<std::u16string>{u"确定"});
     EXPECT_EQ(std::u16string(Member(window_class, u"确定")->GetCommentText()), u"确认输入的按钮");
@@ -567,14 +594,8 @@ TEST_F(SampleTest, AMovedButtonKeepsItsMemberAndTheBuiltLayoutIsVertical) {
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 
     // Saved and built (F7); the APK's compiled layout, as aapt reads it.
-    ASSERT_TRUE(session.frame->ExecuteCommand(ID_FILE_SAVE));
-    const std::vector<std::u16string> lines = Build(session.app);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(U8(lines.back()).find("编译并连接成功"), std::string::npos) << Joined(lines);
-    const std::u16string apk = BuiltApk(lines);
-    ASSERT_FALSE(apk.empty()) << Joined(lines);
     std::string tree;
-    ASSERT_EQ(RunTool({Tool("aapt"), u"dump", u"xmltree", apk, u"res/layout/rg_qidonglei.xml"}, tree), 0) << tree;
+    ASSERT_NO_FATAL_FAILURE(SaveBuildAndDumpLayout(session, tree));
     const size_t layout = tree.find("E: LinearLayout");
     const size_t edit = tree.find("E: EditText");
     const size_t view = tree.find("E: Button");
@@ -646,8 +667,7 @@ void ClickThroughSharedText(QDialog* dialog, MultiSelectRun& run) {
     Click(grid->viewport(), QPoint(heading_x, grid->visualItemRect(grid->topLevelItem(0)).center().y()));
     Settle();
     run.stopped.clear();
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text() == QString::fromUtf16(u"确定(&O)")) b->click();
+    PressOk(dialog);
 }
 
 TEST_F(SampleTest, AClickThroughTheSharedTextOfTwoButtonsKeepsBothTexts) {
@@ -656,9 +676,8 @@ TEST_F(SampleTest, AClickThroughTheSharedTextOfTwoButtonsKeepsBothTexts) {
     ASSERT_TRUE(session.Open());
     CPrgElement* window_class = session.window_class;
     MultiSelectRun run;
-    QStringList menu;
-    ASSERT_TRUE(RunDesignerFromMenu(session, [&run](QDialog* dialog) { ClickThroughSharedText(dialog, run); }, menu))
-        << menu.join("|").toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        OpenDesignerFromMenu(session, [&run](QDialog* dialog) { ClickThroughSharedText(dialog, run); }));
     EXPECT_EQ(run.stopped, QString()) << run.stopped.toStdString();
     EXPECT_EQ(run.added_text, QString::fromUtf16(u"取消"));
     QStringList both{QString::fromUtf16(u"确定"), QString::fromUtf16(u"按钮1")};
@@ -684,14 +703,8 @@ TEST_F(SampleTest, AClickThroughTheSharedTextOfTwoButtonsKeepsBothTexts) {
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 
     // Saved and built: the APK's layout carries both texts.
-    ASSERT_TRUE(session.frame->ExecuteCommand(ID_FILE_SAVE));
-    const std::vector<std::u16string> lines = Build(session.app);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(U8(lines.back()).find("编译并连接成功"), std::string::npos) << Joined(lines);
-    const std::u16string apk = BuiltApk(lines);
-    ASSERT_FALSE(apk.empty()) << Joined(lines);
     std::string tree;
-    ASSERT_EQ(RunTool({Tool("aapt"), u"dump", u"xmltree", apk, u"res/layout/rg_qidonglei.xml"}, tree), 0) << tree;
+    ASSERT_NO_FATAL_FAILURE(SaveBuildAndDumpLayout(session, tree));
     const size_t first = tree.find("E: Button");
     ASSERT_NE(first, std::string::npos) << tree;
     const size_t second = tree.find("E: Button", first + 1);
@@ -749,13 +762,8 @@ QStringList PreviewSizes(QDialog* dialog) {
 // Types a text into a colour row's box (its editable list) and presses
 // Enter, as a user does; the grid's value shown afterwards.
 QString TypeColourInGrid(QTreeWidget* grid, const QString& label, const QString& text) {
-    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
-    if (rows.isEmpty()) return QString("<no row>");
-    grid->setCurrentItem(rows[0], 1);
-    Settle();
-    if (!grid->viewport()->findChild<QComboBox*>()) grid->editItem(rows[0], 1);
-    auto* combo = grid->viewport()->findChild<QComboBox*>();
-    if (!combo || !combo->lineEdit()) return QString("<no box>");
+    auto* combo = OpenRowEditor<QComboBox>(grid, label);
+    if (!combo || !combo->lineEdit()) return QString("<no row or box>");
     combo->lineEdit()->setText(text);
     Key(combo->lineEdit(), Qt::Key_Return);
     Settle();
@@ -776,14 +784,7 @@ struct ColourRun {
 void RecolourButton(QDialog* dialog, ColourRun& run, CFakeUiServices& ui) {
     const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
     if (!surface || !grid) return;
-    QWidget* view = surface->viewport();
-    auto places = ScanSurface(surface, grid, 30);
-    const QString button = QString::fromUtf16(u"确定");
-    run.stopped = "button on the surface";
-    if (!places.count(button)) return;
-    const int button_y = (places[button].first + places[button].second) / 2;
-    Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(30, button_y), Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(30, button_y));
+    if (!SelectOnSurface(surface, grid, QString::fromUtf16(u"确定"), run.stopped)) return;
     const QString label = QString::fromUtf16(u"文本颜色");
     run.set = TypeColourInGrid(grid, label, QStringLiteral("#00FF00"));
     ui.boxes.clear();
@@ -800,22 +801,15 @@ void RecolourButton(QDialog* dialog, ColourRun& run, CFakeUiServices& ui) {
         picker->accept();
         return true;
     });
-    const QList<QTreeWidgetItem*> rows = grid->findItems(label, Qt::MatchExactly | Qt::MatchRecursive, 0);
-    run.stopped = "colour row";
-    if (rows.isEmpty()) return;
-    grid->setCurrentItem(rows[0], 1);
-    Settle();
-    if (!grid->viewport()->findChild<QComboBox*>()) grid->editItem(rows[0], 1);
-    auto* combo = grid->viewport()->findChild<QComboBox*>();
-    run.stopped = "colour list";
+    auto* combo = OpenRowEditor<QComboBox>(grid, label);
+    run.stopped = "colour row or its list";
     if (!combo) return;
     combo->setCurrentIndex(0);  // "不设置", the box keeps the colour
     Key(combo, Qt::Key_Down);   // "其它..."
     Settle();
     run.after_pick = GridValue(grid, label);
     run.stopped.clear();
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text() == QString::fromUtf16(u"确定(&O)")) b->click();
+    PressOk(dialog);
 }
 
 TEST_F(SampleTest, TheDesignersGridRefusesAnInvalidColourAndPicksOneAtOnce) {
@@ -823,9 +817,7 @@ TEST_F(SampleTest, TheDesignersGridRefusesAnInvalidColourAndPicksOneAtOnce) {
     SampleSession session(CopySample());
     ASSERT_TRUE(session.Open());
     ColourRun run;
-    QStringList menu;
-    ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) { RecolourButton(dialog, run, ui); }, menu))
-        << menu.join("|").toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenDesignerFromMenu(session, [&](QDialog* dialog) { RecolourButton(dialog, run, ui); }));
     EXPECT_EQ(run.stopped, QString());
     EXPECT_EQ(run.set, QStringLiteral("#00FF00"));
     EXPECT_EQ(run.after_invalid, QStringLiteral("#00FF00"));
@@ -849,12 +841,12 @@ TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {
         SampleSession session(solution);
         ASSERT_TRUE(session.Open());
         bool added = false;
-        QStringList before, after, menu;
-        ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) {
+        QStringList before, after;
+        ASSERT_NO_FATAL_FAILURE(OpenDesignerFromMenu(session, [&](QDialog* dialog) {
             before = PreviewSizes(dialog);
             AddPreviewSize(dialog, added);
             after = PreviewSizes(dialog);
-        }, menu)) << menu.join("|").toStdString();
+        }));
         EXPECT_TRUE(added);
         EXPECT_FALSE(before.contains(portrait)) << before.join("|").toStdString();
         EXPECT_TRUE(after.contains(portrait)) << after.join("|").toStdString();
@@ -866,7 +858,7 @@ TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {
     const std::string utf16(reinterpret_cast<const char*>(name.data()), name.size() * 2);
     for (const auto& entry : fs::recursive_directory_iterator(home_))
         if (entry.is_regular_file()) {
-            const std::string bytes = ReadFile(entry.path());
+            const std::string bytes = FileBytes(entry.path().string());
             stored = stored || bytes.find(U8(name)) != std::string::npos || bytes.find(utf16) != std::string::npos;
         }
     EXPECT_TRUE(stored);
@@ -880,12 +872,12 @@ TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {
         PRG_ELEMENT_ATTR* layout = button->FindAttribute(u"@安卓.窗口.布局");
         ASSERT_NE(layout, nullptr);
         button->SetAttributeValue(layout, u"ctrl_id = 2 text = 确定 nosuch = 1");
-        QStringList offered, menu, messages;
-        ASSERT_TRUE(RunDesignerFromMenu(session, [&](QDialog* dialog) {
+        QStringList offered, messages;
+        ASSERT_NO_FATAL_FAILURE(OpenDesignerFromMenu(session, [&](QDialog* dialog) {
             offered = PreviewSizes(dialog);
             if (auto* pane = dialog->findChild<QPlainTextEdit*>("messages"))
                 messages = pane->toPlainText().split(QLatin1Char('\n'));
-        }, menu)) << menu.join("|").toStdString();
+        }));
         ASSERT_GE(messages.size(), 3) << messages.join("|").toStdString();
         EXPECT_EQ(messages[0], QString::fromUtf16(u"收集建立组件配置信息表"));
         EXPECT_EQ(messages[1], QString::fromUtf16(u"解析当前类\"启动类\"中的布局信息"));

@@ -52,17 +52,12 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
-#include "sampletest.h"
+#include "newprojectdialog.h"
+#include "sampleide.h"
+#include "tests/common/modalanswer.h"
 #include "viewerkeyboard.h"
 
 namespace {
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // A Save As picker that answers a prepared path with the filter entry it
 // was shown with, and keeps the filter and that entry.
@@ -85,22 +80,6 @@ public:
 
 private:
     IDesktopServices* previous_;
-};
-
-// Answers every modal dialog with a test's function while it lives.
-class CModalAnswer {
-public:
-    explicit CModalAnswer(std::function<int(QDialog&)> answer) {
-        previous_ = gSetModalDialogRunner([this, answer](QDialog& dialog) {
-            ++runs;
-            return answer(dialog);
-        });
-    }
-    ~CModalAnswer() { gSetModalDialogRunner(std::move(previous_)); }
-    int runs = 0;
-
-private:
-    ModalDialogRunner previous_;
 };
 
 // Clicks a dialog's button of that text.
@@ -145,25 +124,12 @@ std::u16string StoredComment(const std::u16string& path) {
 
 constexpr const char16_t* kSampleComment = u"程序启动时显示的窗口";
 
-class DocumentsIdeTest : public SampleTest {
+class DocumentsIdeTest : public SampleIdeTest {
 protected:
+    // Starts the IDE with its three plug-ins. Call through ASSERT_NO_FATAL_FAILURE.
     void StartIde(std::vector<std::string> args) {
-        command_line_ = std::make_unique<CSampleCommandLine>(std::move(args));
-        app_ = std::make_unique<CSampleApp>(command_line_->argc, command_line_->argv.data());
-        ASSERT_TRUE(app_->Core().InitInstance(app_->GetArguments()));
-        frame_ = app_->GetFrame();
-        ASSERT_NE(frame_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SampleIdeTest::StartIde(std::move(args)));
         ASSERT_EQ(app_->Core().GetPluginCount(), 3);
-    }
-    void StopIde() {
-        if (app_) app_->Shutdown();
-        app_.reset();
-        command_line_.reset();
-        frame_ = nullptr;
-    }
-    void TearDown() override {
-        StopIde();
-        SampleTest::TearDown();
     }
     static void Settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -172,6 +138,35 @@ protected:
     CTessorDoc* Open(const std::u16string& path) {
         return frame_->Opener().OpenDocumentWithPlugin(nullptr, path.c_str(), false, nullptr, true, false);
     }
+    // Opens a document of the active project with its plug-in.
+    CTessorDoc* OpenInProject(const std::u16string& path) {
+        return frame_->Opener().OpenDocumentWithPlugin(frame_->Solution().GetActiveProject(), path.c_str(), false,
+                                                       nullptr, true, false);
+    }
+    // The sample written with a second program document in its project (a
+    // copy of the first at `second_path`), and the IDE started on it with
+    // its main window shown and active.
+    void StartIdeWithSecondDocument(const std::u16string& second_path) {
+        const std::string folder = root_ + "/示例/";
+        CMemBuffer error;
+        ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, nullptr, {second_path}))
+            << U8(error.GetText());
+        std::filesystem::copy_file(folder + U8(kSampleDocumentFile), U8(second_path));
+        ASSERT_NO_FATAL_FAILURE(StartIde({folder + U8(kSampleSolutionFile)}));
+        frame_->resize(1000, 700);
+        frame_->show();
+        frame_->activateWindow();
+    }
+    // The IDE started on a copy of the sample with its program document
+    // (SampleDocumentPath) open and edited as Edit does. Call through
+    // ASSERT_NO_FATAL_FAILURE.
+    void StartOnEditedSample(CTessorDoc*& doc) {
+        ASSERT_NO_FATAL_FAILURE(StartIde({CopySample()}));
+        doc = Open(SampleDocumentPath());
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Edit(doc));
+    }
+    std::u16string SampleDocumentPath() const { return U16(root_ + "/示例/") + kSampleDocumentFile; }
     // Changes the start window's comment as an edit does: the document is modified.
     static void Edit(CTessorDoc* doc) {
         CPrgElement* window = StartWindowOf(doc->GetDocument());
@@ -188,9 +183,6 @@ protected:
     }
 
     CFakeUiServices ui_;
-    std::unique_ptr<CSampleCommandLine> command_line_;
-    std::unique_ptr<CSampleApp> app_;
-    CMainFrame* frame_ = nullptr;
 };
 
 struct DiscardCase {
@@ -205,7 +197,7 @@ class DiscardTest : public DocumentsIdeTest, public testing::WithParamInterface<
 TEST_P(DiscardTest, DiscardedEditsStayDiscarded) {
     const std::string solution_file = CopySample();
     const std::u16string path = U16(root_ + "/示例/") + kSampleDocumentFile;
-    const std::string before = ReadFileBytes(U8(path));
+    const std::string before = FileBytes(U8(path));
     StartIde({solution_file});
     CTessorDoc* doc = Open(path);
     ASSERT_NE(doc, nullptr);
@@ -238,7 +230,7 @@ TEST_P(DiscardTest, DiscardedEditsStayDiscarded) {
     // Save-all writes nothing of the discarded edit.
     EXPECT_TRUE(frame_->Opener().SaveAll());
     EXPECT_EQ(StoredComment(path), kSampleComment);
-    EXPECT_EQ(ReadFileBytes(U8(path)), before);
+    EXPECT_EQ(FileBytes(U8(path)), before);
     for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
@@ -343,21 +335,11 @@ TEST_F(DocumentsIdeTest, RenamingAnOpenDocumentKeepsEveryWindow) {
     const std::u16string main_path = U16(folder) + kSampleDocumentFile;
     const std::u16string second_path = U16(folder + "你好安卓/第二.q");
     const std::u16string renamed_path = U16(folder + "你好安卓/其它.q");
-    CMemBuffer error;
-    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, nullptr, {second_path}))
-        << U8(error.GetText());
-    std::filesystem::copy_file(U8(main_path), U8(second_path));
-    StartIde({folder + U8(kSampleSolutionFile)});
-    frame_->resize(1000, 700);
-    frame_->show();
-    frame_->activateWindow();
+    ASSERT_NO_FATAL_FAILURE(StartIdeWithSecondDocument(second_path));
     CQProject* project = frame_->Solution().GetActiveProject();
     ASSERT_NE(project, nullptr);
-    auto open = [&](const std::u16string& path) {
-        return frame_->Opener().OpenDocumentWithPlugin(project, path.c_str(), false, nullptr, true, false);
-    };
-    CTessorDoc* second = open(second_path);
-    CTessorDoc* main = open(main_path);
+    CTessorDoc* second = OpenInProject(second_path);
+    CTessorDoc* main = OpenInProject(main_path);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(main, nullptr);
     Edit(second);
@@ -424,23 +406,14 @@ TEST_F(DocumentsIdeTest, ClosingTheFrontWindowLeavesTheNextOneWhole) {
     const std::string folder = root_ + "/示例/";
     const std::u16string main_path = U16(folder) + kSampleDocumentFile;
     const std::u16string second_path = U16(folder + "你好安卓/第二.q");
-    CMemBuffer error;
-    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, nullptr, {second_path}))
-        << U8(error.GetText());
-    std::filesystem::copy_file(U8(main_path), U8(second_path));
-    StartIde({folder + U8(kSampleSolutionFile)});
-    frame_->resize(1000, 700);
-    frame_->show();
-    frame_->activateWindow();
-    CQProject* project = frame_->Solution().GetActiveProject();
-    CTessorDoc* main = frame_->Opener().OpenDocumentWithPlugin(project, main_path.c_str(), false, nullptr, true, false);
+    ASSERT_NO_FATAL_FAILURE(StartIdeWithSecondDocument(second_path));
+    CTessorDoc* main = OpenInProject(main_path);
     ASSERT_NE(main, nullptr);
     Settle();
     QMdiSubWindow* main_window = main->GetFrame();
     const QRect whole = main_window->geometry();
     ASSERT_TRUE(main_window->isMaximized());
-    CTessorDoc* second =
-        frame_->Opener().OpenDocumentWithPlugin(project, second_path.c_str(), false, nullptr, true, false);
+    CTessorDoc* second = OpenInProject(second_path);
     ASSERT_NE(second, nullptr);
     Settle();
     ASSERT_EQ(frame_->GetActiveDocument(), second);
@@ -461,7 +434,7 @@ TEST_F(DocumentsIdeTest, AProjectFileOpenedAloneStaysAsItWas) {
     const std::string folder = root_ + "/示例/你好安卓/";
     const std::string project_file = folder + "你好安卓.qprj";
     std::filesystem::remove(root_ + "/示例/" + U8(kSampleSolutionFile));
-    const std::string before = ReadFileBytes(project_file);
+    const std::string before = FileBytes(project_file);
     ASSERT_FALSE(before.empty());
     chmod(project_file.c_str(), 0444);
     StartIde({});
@@ -476,9 +449,9 @@ TEST_F(DocumentsIdeTest, AProjectFileOpenedAloneStaysAsItWas) {
     ASSERT_NE(project, nullptr);
     ASSERT_NE(project->GetProjectType(), nullptr);
     EXPECT_EQ(project->GetChild(0)->GetDocFileCount(), 1);
-    EXPECT_EQ(ReadFileBytes(project_file), before);
+    EXPECT_EQ(FileBytes(project_file), before);
     ASSERT_TRUE(frame_->Opener().CloseSolution());
-    EXPECT_EQ(ReadFileBytes(project_file), before);
+    EXPECT_EQ(FileBytes(project_file), before);
     ASSERT_EQ(ui_.boxes.size(), 1u) << U8(ui_.boxes.back().text);
     chmod(project_file.c_str(), 0644);
 }
@@ -498,12 +471,9 @@ struct SessionCase {
 class SessionEndTest : public DocumentsIdeTest, public testing::WithParamInterface<SessionCase> {};
 
 TEST_P(SessionEndTest, TheSessionsEndAsksAndClosesOnlyWhenItGoesAhead) {
-    const std::string solution_file = CopySample();
-    const std::u16string path = U16(root_ + "/示例/") + kSampleDocumentFile;
-    StartIde({solution_file});
-    CTessorDoc* doc = Open(path);
-    ASSERT_NE(doc, nullptr);
-    Edit(doc);
+    const std::u16string path = SampleDocumentPath();
+    CTessorDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnEditedSample(doc));
     // Without leave to ask nothing is asked and nothing closes.
     EXPECT_TRUE(app_->OnSessionEnding(false));
     EXPECT_TRUE(ui_.boxes.empty());
@@ -550,12 +520,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, SessionEndTest,
 // A session's end that was cancelled after "no": the changes stay, and
 // closing the IDE later asks again.
 TEST_F(DocumentsIdeTest, AfterACancelledSessionEndClosingAsksAgain) {
-    const std::string solution_file = CopySample();
-    const std::u16string path = U16(root_ + "/示例/") + kSampleDocumentFile;
-    StartIde({solution_file});
-    CTessorDoc* doc = Open(path);
-    ASSERT_NE(doc, nullptr);
-    Edit(doc);
+    const std::u16string path = SampleDocumentPath();
+    CTessorDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnEditedSample(doc));
     ui_.answers.push_back(MESSAGE_BOX_NO);
     EXPECT_TRUE(app_->OnSessionEnding(true));
     ASSERT_EQ(ui_.boxes.size(), 1u);
@@ -576,20 +543,17 @@ TEST_F(DocumentsIdeTest, AfterACancelledSessionEndClosingAsksAgain) {
 class NewProjectCommandTest : public DocumentsIdeTest {
 protected:
     // Fills the new project dialog as the user does and presses OK.
-    int FillAndAccept(QDialog& dialog) {
-        auto* d = dynamic_cast<CNewProjectDialog*>(&dialog);
-        if (!d) return QDialog::Rejected;
-        CImageListBox* list = d->GetTemplateList();
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == QStringLiteral("空白安卓项目")) list->setCurrentRow(i);
-        d->GetNameEdit()->setText(QStringLiteral("Hello"));
-        d->GetLocationEdit()->setText(QString::fromStdString(location_));
-        QComboBox* choice = d->GetSolutionChoice();
-        for (int i = 0; i < choice->count(); ++i)
-            if (choice->itemData(i).toInt() == CNewProjectDialog::kChoiceNewSolution) choice->setCurrentIndex(i);
-        d->GetSolutionNameEdit()->setText(QStringLiteral("Hello"));
-        ClickButton(dialog, QStringLiteral("确定(&O)"));
-        return dialog.result();
+    int FillAndAccept(QDialog& dialog) { return FillNewProjectDialog(dialog, location_); }
+    // Runs a new project command whose dialog is filled in and accepted:
+    // the command succeeds, the dialog shows once, and no message box follows.
+    void RunNewProjectCommand(const std::function<bool()>& command) {
+        {
+            CModalAnswer answer([this](QDialog& dialog) { return FillAndAccept(dialog); });
+            EXPECT_TRUE(command());
+            EXPECT_EQ(answer.runs, 1);
+        }
+        Settle();
+        for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
     }
     void SetUp() override {
         DocumentsIdeTest::SetUp();
@@ -604,13 +568,7 @@ protected:
 TEST_F(NewProjectCommandTest, ANewProjectIsSavedWithItsSolution) {
     StartIde({});
     ASSERT_FALSE(frame_->Solution().IsOpen());
-    {
-        CModalAnswer answer([this](QDialog& dialog) { return FillAndAccept(dialog); });
-        EXPECT_TRUE(app_->RunIdeCommand(ID_NEW_PROJECT));
-        EXPECT_EQ(answer.runs, 1);
-    }
-    Settle();
-    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    RunNewProjectCommand([this] { return app_->RunIdeCommand(ID_NEW_PROJECT); });
     ASSERT_TRUE(frame_->Solution().IsOpen());
     EXPECT_FALSE(frame_->Solution().IsModified());
     // On disk: the solution names the project, the project holds the base
@@ -674,13 +632,7 @@ TEST_F(NewProjectCommandTest, TheSolutionPanesNewProjectIsSavedToo) {
     CSolutionView* pane = frame_->GetSolutionPane();
     ASSERT_NE(pane, nullptr);
     pane->GetTree()->SelectOnlyItem(pane->GetRootItem());
-    {
-        CModalAnswer answer([this](QDialog& dialog) { return FillAndAccept(dialog); });
-        EXPECT_TRUE(pane->RunCommand(ID_SLN_NEW_PROJECT));
-        EXPECT_EQ(answer.runs, 1);
-    }
-    Settle();
-    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    RunNewProjectCommand([pane] { return pane->RunCommand(ID_SLN_NEW_PROJECT); });
     EXPECT_FALSE(frame_->Solution().IsModified());
     CQProject* project = frame_->Solution().FindProjectByName(u"Hello");
     ASSERT_NE(project, nullptr);
@@ -777,7 +729,7 @@ TEST_F(DocumentsIdeTest, FilesAreSavedWhereLinuxHasThem) {
         std::filesystem::copy(folder, root_ + top + "/示例", std::filesystem::copy_options::recursive);
     }
     const std::string document = "/示例/" + U8(kSampleDocumentFile);
-    const std::string other_before = ReadFileBytes(root_ + "/X/Y" + document);
+    const std::string other_before = FileBytes(root_ + "/X/Y" + document);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(root_.c_str()), 0);
@@ -792,7 +744,7 @@ TEST_F(DocumentsIdeTest, FilesAreSavedWhereLinuxHasThem) {
     ASSERT_TRUE(frame_->ExecuteCommand(ID_FILE_SAVE));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(StoredComment(path), u"改过的注释");
-    EXPECT_EQ(ReadFileBytes(root_ + "/X/Y" + document), other_before);
+    EXPECT_EQ(FileBytes(root_ + "/X/Y" + document), other_before);
     ASSERT_TRUE(doc->CloseWithSavePrompt(false));
     Settle();
 
@@ -832,7 +784,7 @@ namespace {
 // closes it without the change.
 TEST_F(DocumentsIdeTest, AFailedSolutionSaveOnCloseAsksWhetherToKeepTheWork) {
     const std::string solution_file = CopySample();
-    const std::string before = ReadFileBytes(solution_file);
+    const std::string before = FileBytes(solution_file);
     StartIde({solution_file});
     ASSERT_EQ(chmod(solution_file.c_str(), 0444), 0);
     const std::u16string name = u"改过的方案";
@@ -846,7 +798,7 @@ TEST_F(DocumentsIdeTest, AFailedSolutionSaveOnCloseAsksWhetherToKeepTheWork) {
         ASSERT_EQ(ui_.boxes.size(), 3u);
         EXPECT_EQ(ui_.boxes[2].text, u"当前解决方案\"" + name + u"\"保存失败,请问是否保留所作的修改(不关闭该解决方案)?");
         EXPECT_EQ(frame_->Solution().IsOpen(), answer == MESSAGE_BOX_YES);
-        EXPECT_EQ(ReadFileBytes(solution_file), before);
+        EXPECT_EQ(FileBytes(solution_file), before);
     }
     chmod(solution_file.c_str(), 0644);
 }

@@ -49,19 +49,12 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
-#include "sampletest.h"
+#include "sampleide.h"
 #include "viewerkeyboard.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 CPrgDocData* DataOf(CTessorDoc* doc) {
     return doc && doc->GetDocument() ? static_cast<CPrgDocData*>(doc->GetDocument()->GetDocData(PRG_DOC_DATA_ID))
@@ -93,43 +86,21 @@ void WriteCommentElsewhere(const std::string& path, const std::u16string& commen
     doc->Release();
 }
 
-CPrgElement* FindNamed(CPrgElementGroup* group, int32_t type, const std::u16string& name) {
-    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
-        CPrgElement* e = group->GetElementAt(i);
-        if (e->GetType() == type && std::u16string(e->GetText()) == name) return e;
-        for (int k = 0; k < 2; ++k)
-            if (CPrgElement* found = FindNamed(e->GetChildGroup(k), type, name)) return found;
-    }
-    return nullptr;
-}
-
-class DocumentWalkIdeTest : public SampleTest {
+class DocumentWalkIdeTest : public SampleIdeTest {
 protected:
     void SetUp() override {
-        SampleTest::SetUp();
+        SampleIdeTest::SetUp();
         solution_file_ = CopySample();
         document_ = root_ + "/示例/" + U8(kSampleDocumentFile);
     }
-    void TearDown() override {
-        StopIde();
-        SampleTest::TearDown();
-    }
+    // Starts the IDE with its main window shown and active. Call through
+    // ASSERT_NO_FATAL_FAILURE.
     void StartIde(std::vector<std::string> args) {
-        command_line_ = std::make_unique<CSampleCommandLine>(std::move(args));
-        app_ = std::make_unique<CSampleApp>(command_line_->argc, command_line_->argv.data());
-        ASSERT_TRUE(app_->Core().InitInstance(app_->GetArguments()));
-        frame_ = app_->GetFrame();
-        ASSERT_NE(frame_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SampleIdeTest::StartIde(std::move(args)));
         frame_->show();
         frame_->activateWindow();
         gSettleViewerEvents();
         gSettleViewerEvents();
-    }
-    void StopIde() {
-        if (app_) app_->Shutdown();
-        app_.reset();
-        command_line_.reset();
-        frame_ = nullptr;
     }
     CTessorDoc* OpenDocument() {
         CTessorDoc* doc = frame_->Opener().OpenDocumentWithPlugin(nullptr, U16(document_).c_str(), true, nullptr,
@@ -187,9 +158,6 @@ protected:
 
     CFakeUiServices ui_;
     std::string solution_file_, document_;
-    std::unique_ptr<CSampleCommandLine> command_line_;
-    std::unique_ptr<CSampleApp> app_;
-    CMainFrame* frame_ = nullptr;
 };
 
 // --- a file changed on disk since it was read ---

@@ -29,7 +29,7 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
-#include "sampletest.h"
+#include "sampleide.h"
 
 namespace {
 
@@ -67,16 +67,6 @@ bool WriteOutline(const std::string& path, const std::u16string& outline, bool f
     return saved;
 }
 
-CPrgElement* FindNamed(CPrgElementGroup* group, int32_t type, const std::u16string& name) {
-    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
-        CPrgElement* e = group->GetElementAt(i);
-        if (e->GetType() == type && std::u16string(e->GetText()) == name) return e;
-        for (int k = 0; k < 2; ++k)
-            if (CPrgElement* found = FindNamed(e->GetChildGroup(k), type, name)) return found;
-    }
-    return nullptr;
-}
-
 CNEPrgDocData* DataOf(CTessorDoc* doc) {
     return doc ? static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(PRG_DOC_DATA_ID)) : nullptr;
 }
@@ -86,10 +76,10 @@ CNEPrgDocData* DataOf(CTessorDoc* doc) {
 // a name defined nowhere and a member of the start window's own class.
 constexpr const char16_t* kCall = u"助手类.问候(外部类, 无此名称, 确定)";
 
-class GoToDefinitionIdeTest : public SampleTest {
+class GoToDefinitionIdeTest : public SampleIdeTest {
 protected:
     void SetUp() override {
-        SampleTest::SetUp();
+        SampleIdeTest::SetUp();
         folder_ = root_ + "/转到定义/";
         fs::create_directories(folder_ + "你好安卓");
         helper_ = folder_ + "你好安卓/助手.q";
@@ -112,11 +102,7 @@ protected:
     // Starts the IDE on the solution and opens the start window's document
     // with the focus in its viewer. Call through ASSERT_NO_FATAL_FAILURE.
     void Open() {
-        command_line_ = std::make_unique<CSampleCommandLine>(std::vector<std::string>{folder_ + U8(kSampleSolutionFile)});
-        app_ = std::make_unique<CSampleApp>(command_line_->argc, command_line_->argv.data());
-        ASSERT_TRUE(app_->Core().InitInstance(app_->GetArguments()));
-        frame_ = app_->GetFrame();
-        ASSERT_NE(frame_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartIde({folder_ + U8(kSampleSolutionFile)}));
         ASSERT_TRUE(frame_->Solution().IsOpen());
         frame_->show();
         frame_->activateWindow();
@@ -145,12 +131,6 @@ protected:
         ASSERT_TRUE(main_->GetDocument()->SaveDocument(main_->GetPath().c_str()));
         Settle();
     }
-    void TearDown() override {
-        if (app_) app_->Shutdown();
-        app_.reset();
-        SampleTest::TearDown();
-    }
-
     // Puts the main document's caret on a word of a line of the handler
     // (the call line by default), moving right from the line's start as the
     // user does, with the focus in its viewer; answers the viewer window.
@@ -197,9 +177,6 @@ protected:
     }
 
     std::string folder_, helper_, outside_;
-    std::unique_ptr<CSampleCommandLine> command_line_;
-    std::unique_ptr<CSampleApp> app_;
-    CMainFrame* frame_ = nullptr;
     CTessorDoc* main_ = nullptr;
     CPrgElement* handler_ = nullptr;
     CPrgElement* call_ = nullptr;

@@ -30,13 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // The words of the message boxes' captions and of the output's error and
 // warning lines.
 bool HasComplaint(const std::string& text) {
@@ -49,10 +42,10 @@ TEST_F(SampleTest, StoredFilesAreWhatTheWritersWrite) {
     CMemBuffer error;
     ASSERT_TRUE(gWriteSampleSolution(U16(written), error)) << U8(error.GetText());
     for (const char16_t* file : {kSampleSolutionFile, kSampleProjectFile}) {
-        std::string stored = ReadBytes(SAMPLE_FOLDER + U8(file));
+        std::string stored = FileBytes(SAMPLE_FOLDER + U8(file));
         ASSERT_GT(stored.size(), 2u) << U8(file);
         EXPECT_EQ(stored.substr(0, 2), "\xFF\xFE") << U8(file);
-        EXPECT_EQ(stored, ReadBytes(written + U8(file))) << U8(file) << " differs: write it again with make_sample";
+        EXPECT_EQ(stored, FileBytes(written + U8(file))) << U8(file) << " differs: write it again with make_sample";
     }
     // A program document starts with a fresh cipher state each time it is
     // written: compare what it holds.

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,14 @@
 
 inline std::u16string U16(const std::string& s) { return gUtf8ToUtf16(s); }
 inline std::string U8(const std::u16string& s) { return gUtf16ToUtf8(s); }
+
+// A file's bytes ("" when it cannot be read).
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 // A temporary folder with a HOME inside and a copy of the sample.
 class SampleTest : public ::testing::Test {

@@ -30,7 +30,7 @@
 #include "platform/fakeuiservices.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
-#include "sampletest.h"
+#include "sampleide.h"
 #include "tests/apkbuild/toolfarm.h"
 #include "viewerkeyboard.h"
 
@@ -45,16 +45,12 @@ std::u16string RowText(const RowInfo& info) {
 
 // The IDE on a copy of the sample, the start window's document open in the
 // program editor with the focus in its viewer.
-class StatementLineIdeTest : public SampleTest {
+class StatementLineIdeTest : public SampleIdeTest {
 protected:
     void Open(const std::string& document) {
         const std::string solution_file = CopySample();
         document_ = document.empty() ? root_ + "/示例/" + U8(kSampleDocumentFile) : document;
-        command_line_ = std::make_unique<CSampleCommandLine>(std::vector<std::string>{solution_file});
-        app_ = std::make_unique<CSampleApp>(command_line_->argc, command_line_->argv.data());
-        ASSERT_TRUE(app_->Core().InitInstance(app_->GetArguments()));
-        frame_ = app_->GetFrame();
-        ASSERT_NE(frame_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
         ASSERT_EQ(app_->Core().GetPluginCount(), 3);
         frame_->show();
         frame_->activateWindow();
@@ -73,10 +69,14 @@ protected:
         ASSERT_NE(viewer_, nullptr);
         keyboard_ = std::make_unique<CViewerKeyboard>(window_);
     }
-    void TearDown() override {
-        if (app_) app_->Shutdown();
-        app_.reset();
-        SampleTest::TearDown();
+    // Opens the sample's document with the recording stand-in tools set as
+    // the Java and Android SDKs; they record into `tools.record`. Call
+    // through ASSERT_NO_FATAL_FAILURE.
+    void OpenWithRecordingTools(const CToolFarm& tools) {
+        setenv("TESSOR_RECORD_FILE", tools.record.c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(Open(""));
+        ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(tools.jdk)));
+        ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(tools.sdk)));
     }
     // Down or Up a row at a time until the caret's row is one `wanted`
     // accepts; its row information in info_.
@@ -93,10 +93,7 @@ protected:
     }
     CPrgElement* Argument(CPrgElement* e, int64_t i) { return e->GetChildGroup(0)->GetElementAt(i); }
 
-    std::unique_ptr<CSampleCommandLine> command_line_;
-    std::unique_ptr<CSampleApp> app_;
     std::string document_;
-    CMainFrame* frame_ = nullptr;
     CTessorDoc* doc_ = nullptr;
     QWidget* window_ = nullptr;
     CNEPrgDocData* data_ = nullptr;
@@ -256,10 +253,7 @@ std::map<std::string, std::vector<int64_t>> StatementLineTreeStats(const std::fi
 TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEditIsGenerated) {
     CFakeUiServices ui;
     CToolFarm tools;
-    setenv("TESSOR_RECORD_FILE", tools.record.c_str(), 1);
-    ASSERT_NO_FATAL_FAILURE(Open(""));
-    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(tools.jdk)));
-    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(tools.sdk)));
+    ASSERT_NO_FATAL_FAILURE(OpenWithRecordingTools(tools));
 
     const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
     ASSERT_FALSE(apk.empty());
@@ -338,10 +332,7 @@ TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEdit
 TEST_F(StatementLineIdeTest, F7OnAReadOnlySolutionBuildsAndATornApkIsNeverLeft) {
     CFakeUiServices ui;
     CToolFarm tools;
-    setenv("TESSOR_RECORD_FILE", tools.record.c_str(), 1);
-    ASSERT_NO_FATAL_FAILURE(Open(""));
-    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(tools.jdk)));
-    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(tools.sdk)));
+    ASSERT_NO_FATAL_FAILURE(OpenWithRecordingTools(tools));
     const std::string solution_file = root_ + "/示例/" + U8(kSampleSolutionFile);
     const std::string solution_bytes = CToolFarm::Read(solution_file);
     ASSERT_EQ(chmod(solution_file.c_str(), 0444), 0);

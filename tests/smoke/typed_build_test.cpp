@@ -40,6 +40,7 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
+#include "newprojectdialog.h"
 #include "sampletest.h"
 #include "viewerkeyboard.h"
 
@@ -241,23 +242,8 @@ TEST_F(NewProjectIdeTest, ANewBlankAndroidProjectIsWholeAndItsWindowBuilds) {
     {
         // The command's dialog, filled in and answered with OK.
         int row = -1;
-        ModalDialogRunner previous = gSetModalDialogRunner([&](QDialog& shown) {
-            auto* dialog = dynamic_cast<CNewProjectDialog*>(&shown);
-            if (!dialog) return int(QDialog::Rejected);
-            CImageListBox* list = dialog->GetTemplateList();
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->text() == QStringLiteral("空白安卓项目")) row = i;
-            list->setCurrentRow(row);
-            dialog->GetNameEdit()->setText(QStringLiteral("Hello"));
-            dialog->GetLocationEdit()->setText(QString::fromStdString(location));
-            QComboBox* choice = dialog->GetSolutionChoice();
-            for (int i = 0; i < choice->count(); ++i)
-                if (choice->itemData(i).toInt() == CNewProjectDialog::kChoiceNewSolution) choice->setCurrentIndex(i);
-            dialog->GetSolutionNameEdit()->setText(QStringLiteral("Hello"));
-            for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("确定(&O)")) button->click();
-            return dialog->result();
-        });
+        ModalDialogRunner previous =
+            gSetModalDialogRunner([&](QDialog& shown) { return FillNewProjectDialog(shown, location, &row); });
         const bool ran = app.RunIdeCommand(ID_NEW_PROJECT);
         gSetModalDialogRunner(std::move(previous));
         ASSERT_GE(row, 0);

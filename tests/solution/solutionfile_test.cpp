@@ -16,6 +16,7 @@
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "solutiontest.h"
+#include "tests/common/childprocess.h"
 
 using namespace solution_test;
 
@@ -535,11 +536,8 @@ TEST(SolutionFile, AnUnchangedReadOnlySolutionSavesWithoutWriting) {
 TEST(SolutionFile, OpeningASolutionRemovesStaleTemporaryFiles) {
     GoldenSolution g;
     g.Build();
-    const pid_t ended = fork();
-    if (ended == 0) _exit(0);
+    const pid_t ended = EndedProcessId();
     ASSERT_GT(ended, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(ended, &status, 0), ended);
     const std::string stale = ".tessor-save-" + std::to_string(ended) + "-Qw12Er";
     const std::vector<std::string> folders = {"sln/", "sln/App/", "sln/Lib/", "sln/App/ui/", "program/lib/",
                                               "sln/_int/App/_int/release/src/", "sln/_int/App/release/linker/"};
