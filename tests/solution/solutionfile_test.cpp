@@ -582,7 +582,7 @@ TEST(SolutionFile, ABackslashInAFolderNameIsKept) {
     CQProject* app = solution.FindProjectByName(u"App");
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->GetProjectFile(), dir.UPath("X\\Y/sln/App/App.qprj"));
-    ASSERT_GE(app->GetDocFileCount(), 2);
+    ASSERT_GE(app->GetDocFileCount(), 3);
     EXPECT_EQ(app->GetDocFile(1)->GetPath(), dir.UPath("X\\Y/sln/App/a.QPG"));
     EXPECT_EQ(app->GetDocFile(2)->GetPath(), dir.UPath("X\\Y/sln/App/res/b.qpg"));
     EXPECT_EQ(gMakeAbsoluteStoredPath(u"..\\Lib\\Lib.qprj", dir.UPath("X\\Y/sln/App/").c_str()),
