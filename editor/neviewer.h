@@ -300,8 +300,9 @@ public:
     // longer than one character gets the word under the point selected.
     void OnDoubleClick(int32_t x, int32_t y);
     // The right button pressed at a window point: hides the tips and, over a
-    // cell, moves the caret there unless the point lies in the selection.
-    void OnContextPress(int32_t x, int32_t y);
+    // cell, moves the caret there unless the point lies in the selection;
+    // whether it was over a cell.
+    bool OnContextPress(int32_t x, int32_t y);
     // A context-menu request at a window point (global: its screen point):
     // over a cell, as OnContextPress, then the owner shows the editor's
     // context menu 2 pixels right of and below the point.

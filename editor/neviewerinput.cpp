@@ -498,20 +498,18 @@ bool CComNEDocViewer::IsInSelection(const NE_CARET& at) {
     return not_after(first, at) && (selection_marked_ ? at.row <= last.row : not_after(at, last));
 }
 
-void CComNEDocViewer::OnContextPress(int32_t x, int32_t y) {
+bool CComNEDocViewer::OnContextPress(int32_t x, int32_t y) {
     HideAssist();
     NE_CARET hit;
-    if (!HitTest(x, y, hit)) return;
+    if (!HitTest(x, y, hit)) return false;
     ClampCaret(hit);
     // A selection the click lies in stays, for the menu's commands.
-    if (!HasSelection() || !IsInSelection(hit)) SetCaret(hit, false);
+    if (!IsInSelection(hit)) SetCaret(hit, false);
+    return true;
 }
 
 void CComNEDocViewer::OnContextClick(int32_t x, int32_t y, int32_t global_x, int32_t global_y) {
-    NE_CARET hit;
-    if (!HitTest(x, y, hit)) return;
-    OnContextPress(x, y);
-    ShowContextMenu(global_x + 2, global_y + 2);
+    if (OnContextPress(x, y)) ShowContextMenu(global_x + 2, global_y + 2);
 }
 
 void CComNEDocViewer::ShowContextMenuAtCaret() {

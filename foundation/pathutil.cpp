@@ -561,9 +561,8 @@ int gEmptyDirectory(const char16_t* dir) {
 }
 
 bool gMoveFolderAside(const char16_t* folder, const char16_t* aside) {
-    std::string from = Native(folder), into = Native(aside);
-    while (from.size() > 1 && from.back() == '/') from.pop_back();
-    while (into.size() > 1 && into.back() == '/') into.pop_back();
+    const std::string from = StripTrailingSeparators(Native(folder));
+    const std::string into = StripTrailingSeparators(Native(aside));
     if (from.empty() || into.empty() || IsProtectedNative(from)) return false;
     struct stat st;
     if (lstat(from.c_str(), &st) != 0) return errno == ENOENT;

@@ -73,7 +73,7 @@ int32_t gLowestJavaLevelOfJdk(int32_t jdk_feature) { return jdk_feature >= 20 ? 
 int32_t gDefaultJavaLevel(int32_t jdk_feature, int32_t platform_highest) {
     const int32_t lowest = gLowestJavaLevelOfJdk(jdk_feature);
     const int32_t highest = std::min(jdk_feature, platform_highest);
-    if (lowest <= 7 && 7 <= highest) return 7;
+    if (lowest <= kDefaultJavaLevel && kDefaultJavaLevel <= highest) return kDefaultJavaLevel;
     return lowest <= highest ? lowest : 0;
 }
 

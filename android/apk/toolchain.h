@@ -13,7 +13,7 @@
 // What the compiler driver asks to be checked (texts owned by the caller).
 struct TOOLCHAIN_INPUT {
     const char16_t* jdk_dir;         // required; a trailing '/' is dropped
-    const char16_t* target_version;  // optional decimal Java version, at least 1.6; "" = kDefaultJavaVersion
+    const char16_t* target_version;  // optional decimal Java version, at least 1.6; "" = gDefaultJavaLevel
     const char16_t* android_jar;     // required: <SDK root>/platforms/android-<level>/android.jar
     const char16_t* dx_jar;          // optional; "" = the one found under build-tools
     const char16_t* work_dir;        // required, existing
@@ -22,7 +22,7 @@ struct TOOLCHAIN_INPUT {
 // The level an empty target version asks for where the JDK and the SDK
 // platform both take it; otherwise the lowest level they both take
 // (gDefaultJavaLevel).
-inline constexpr const char16_t* kDefaultJavaVersion = u"1.7";
+inline constexpr int32_t kDefaultJavaLevel = 7;
 
 // A JDK's feature version from its "-version" numbers: 8 for 1.8, 17 for 17.0.
 inline int32_t gJdkFeatureVersion(int major, int minor) { return major == 1 ? minor : major; }

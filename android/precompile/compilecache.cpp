@@ -242,6 +242,15 @@ void gRecordNamedDependencies(CCompilePreprocessor& context) {
     CCompileCacheRun* run = context.compile_cache;
     if (!documents || !run) return;
     const int64_t count = documents->GetCount();
+    // A restored document keeps the dependencies its object file lists:
+    // only the documents checked anew are scanned.
+    auto scanned = [documents](int64_t d) {
+        const CPrgDocData* doc = documents->GetAt(d)->doc;
+        return doc && !(doc->GetFlagWord() & PRG_DOC_EXCLUDED);
+    };
+    int64_t to_scan = 0;
+    for (int64_t d = 0; d < count; ++d) to_scan += scanned(d) ? 1 : 0;
+    if (to_scan == 0) return;
     ClassDocuments classes;
     for (int64_t d = 0; d < count; ++d) {
         const CPrgDocData* doc = documents->GetAt(d)->doc;
@@ -257,7 +266,7 @@ void gRecordNamedDependencies(CCompilePreprocessor& context) {
     if (classes.empty()) return;
     // Documents are scanned side by side where many, each worker with its
     // own scratch; each document's list is only touched by its worker.
-    const size_t workers = count >= kSideBySideNameScans ? kNameScanWorkers : 1;
+    const size_t workers = to_scan >= kSideBySideNameScans ? kNameScanWorkers : 1;
     struct Scratch {
         NamedDocuments named;
         std::vector<const CPrgElementGroup*> groups;
@@ -266,9 +275,8 @@ void gRecordNamedDependencies(CCompilePreprocessor& context) {
     for (Scratch& s : scratch) s.named.marked.assign(size_t(count), 0);
     gForEachSideBySide(size_t(count), workers, [&](size_t index, size_t worker) {
         const int64_t d = int64_t(index);
+        if (!scanned(d)) return;
         const CPrgDocData* doc = documents->GetAt(d)->doc;
-        // A restored document keeps the dependencies its object file lists.
-        if (!doc || (doc->GetFlagWord() & PRG_DOC_EXCLUDED)) return;
         NamedDocuments& named = scratch[worker].named;
         std::vector<const CPrgElementGroup*>& groups = scratch[worker].groups;
         groups.assign(1, &doc->GetRootGroup());

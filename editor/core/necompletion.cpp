@@ -574,11 +574,13 @@ void CGatherer::AttributeNames(const std::u16string& rest) {
             // The dots of a dotted name ("安卓.窗口.布局") are never typed
             // here (the typed rest is a name): it matches without them too,
             // so that pinyin runs on over them ("anzxt" for 安卓.系统需求).
-            std::u16string undotted(shown);
-            std::erase(undotted, u'.');
-            if ((Match(shown) || (undotted.size() != gTextLen(shown) && Match(undotted.c_str()))) &&
-                !out_.HasText(shown))
-                out_.Add(shown, NE_CAND_ATTRIBUTE);
+            bool hit = Match(shown);
+            if (!hit && std::u16string_view(shown).find(u'.') != std::u16string_view::npos) {
+                std::u16string undotted(shown);
+                std::erase(undotted, u'.');
+                hit = Match(undotted.c_str());
+            }
+            if (hit && !out_.HasText(shown)) out_.Add(shown, NE_CAND_ATTRIBUTE);
         }
 }
 

@@ -488,7 +488,6 @@ void CMainFrame::UpdateStatusPanes() {
     if (active_view && active_view->window() != this) active_view = nullptr;
     if (!active_view) {
         CChildFrame* child = GetActiveChild();
-        if (!child && mdi_) child = dynamic_cast<CChildFrame*>(mdi_->currentSubWindow());
         active_view = child ? child->GetView() : nullptr;
     }
     CComQDocViewer* viewer = active_view ? active_view->GetViewer() : nullptr;

@@ -198,7 +198,9 @@ TEST_F(DebuggerTest, AnAdbThatCannotBeStarted) {
     std::ofstream(tools_ + "adb") << "no program";
     std::filesystem::permissions(tools_ + "adb", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const bool started = Debugger().StartDebug(info_, result_);
-    if (started) ASSERT_TRUE(WaitUntil([&] { return Debugger().GetDebugState() != PA_DEBUG_STARTING; }));
+    if (started) {
+        ASSERT_TRUE(WaitUntil([&] { return Debugger().GetDebugState() != PA_DEBUG_STARTING; }));
+    }
     EXPECT_NE(Debugger().GetDebugState(), PA_DEBUG_WATCHING);
     EXPECT_EQ(Debugger().GetProcessId(), 0);
     EXPECT_TRUE(Calls().empty());
@@ -232,7 +234,9 @@ TEST_F(DebuggerTest, UnloadingThePluginEndsTheSession) {
         plugin_.UnloadLib();
         EXPECT_EQ(Debugger().GetDebugState(), PA_DEBUG_IDLE);
         EXPECT_EQ(Debugger().GetProcessId(), 0);
-        if (installing) EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid) && ProcessGone(child); }));
+        if (installing) {
+            EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid) && ProcessGone(child); }));
+        }
         EXPECT_EQ(listener_.Entries().size(), said);
         EXPECT_EQ(listener_.reserved, 0);
         // loaded again for the next round, as the host does
@@ -288,7 +292,9 @@ TEST_F(DebuggerTest, FailuresOfTheChain) {
         EXPECT_EQ(entries.back().text, c.message);
         EXPECT_EQ(ChainCalls().size(), c.calls);
         // A failed install or launch is never called a success.
-        if (std::string(c.file) != "ps") EXPECT_FALSE(listener_.Has(1, u"启动所安装完毕的APK成功"));
+        if (std::string(c.file) != "ps") {
+            EXPECT_FALSE(listener_.Has(1, u"启动所安装完毕的APK成功"));
+        }
         // the next idle pass resets
         plugin_.OnIdle();
         EXPECT_EQ(Debugger().GetDebugState(), PA_DEBUG_IDLE);

@@ -40,10 +40,15 @@ enum : int {
 constexpr char kOpenedText[] = "opened_text";
 constexpr char kPicked[] = "picked";
 
+// The line edit of an editor: the editor itself or the one inside its box.
+QLineEdit* EditorLine(QWidget* editor) {
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) return edit;
+    return editor->findChild<QLineEdit*>();
+}
+
 QString EditorText(QWidget* editor) {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->currentText();
-    if (auto* edit = qobject_cast<QLineEdit*>(editor)) return edit->text();
-    if (auto* inner = editor->findChild<QLineEdit*>()) return inner->text();
+    if (QLineEdit* line = EditorLine(editor)) return line->text();
     return QString();
 }
 
@@ -104,9 +109,7 @@ public:
             const int at = combo->findText(text);
             if (combo->isEditable() && at < 0) combo->setEditText(text);
             else combo->setCurrentIndex(at < 0 ? 0 : at);
-        } else if (auto* edit = editor->findChild<QLineEdit*>(); edit && !qobject_cast<QLineEdit*>(editor)) {
-            edit->setText(text);
-        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        } else if (QLineEdit* line = EditorLine(editor)) {
             line->setText(text);
         }
         editor->setProperty(kOpenedText, EditorText(editor));

@@ -121,6 +121,8 @@ std::u16string gLayoutRowValue(LayoutRowKind kind, const CWinControlDesignAttr* 
 }
 
 std::u16string gLayoutRowRefusal(LayoutRowKind kind, const std::u16string& shown) {
+    // only numbers and colours have a form to refuse
+    if (kind != LayoutRowKind::Int && kind != LayoutRowKind::Double && kind != LayoutRowKind::Color) return u"";
     const std::u16string t = Trim(shown);
     if (t.empty() || (kind == LayoutRowKind::Color && t == kNoColour)) return u"";
     if (!gLayoutRowValue(kind, nullptr, -1, t).empty()) return u"";

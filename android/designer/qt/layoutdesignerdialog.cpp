@@ -305,8 +305,8 @@ bool CLayoutDesignerDialog::Load(LAYOUT_DESIGNER_CONTENT& content, CAndroidWinLa
 // ---- messages
 
 intptr_t CLayoutDesignerDialog::OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) {
-    if (kind == 3) ++error_count_;
-    else if (kind == 2) ++warning_count_;
+    if (kind == MESSAGE_KIND_ERROR) ++error_count_;
+    else if (kind == MESSAGE_KIND_WARNING) ++warning_count_;
     if (!messages_ || !text) return 0;
     const std::u16string place = element && place_ ? place_(element) : std::u16string();
     messages_->AppendLine(nullptr, place.empty() ? text : (place + u": " + text).c_str());

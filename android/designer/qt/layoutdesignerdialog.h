@@ -139,7 +139,7 @@ public:
     // IDrawerNotify
     void OnDrawerGroupOpened(int64_t index, const std::u16string& name) override;
     void OnDrawerItemDrag(CWinControlSetting* setting) override;
-    // IMessageOuter: counts errors (kind 3) and warnings (kind 2) and shows
+    // IMessageOuter: counts errors and warnings and shows
     // the text in the message pane.
     intptr_t OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) override;
     int64_t GetErrorCount() const { return error_count_; }

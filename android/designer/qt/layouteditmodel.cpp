@@ -381,6 +381,7 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
                 if (own.qualifier == qualifier) {
                     source = own.control.get();
                     container_setting = own.container_setting;
+                    break;
                 }
             auto* copy = new CAndroidWinControl;
             source->CopyTo(copy, true, layout);
@@ -451,7 +452,6 @@ bool CLayoutEditModel::MoveControls(const std::vector<uint64_t>& identities, uin
             old_containers.push_back(c->GetParentClassSetting());
             RecordControl(v, c, LAYOUT_UNDO_DELETE);
             c->parent->DetachChild(c);
-            c->parent = nullptr;
         }
         CAndroidWinControl* parent = target;
         int64_t position = 0;

@@ -92,6 +92,19 @@ void gAppendSaveErrorReason(CMemBuffer& error, const std::u16string& path) {
     if (const int reason = gLastSaveError()) gAppendErrorLine(error, path + u": " + gSystemErrorText(reason));
 }
 
+bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16string& path, CMemBuffer& error) {
+    // A file that already holds this is left alone (a read-only one too).
+    if (table.FileMatches(path.c_str())) return true;
+    if (gIsReadOnlyFile(path)) {
+        gAppendErrorLine(error, gFormatIdeMessage(167, path.c_str()));
+        return false;
+    }
+    gClearLastSaveError();
+    if (table.SaveToFile(path.c_str())) return true;
+    gAppendSaveErrorReason(error, path);
+    return false;
+}
+
 std::u16string gJoinKey(const std::u16string& prefix, const char16_t* key) {
     return prefix.empty() ? std::u16string(key) : prefix + u"." + key;
 }

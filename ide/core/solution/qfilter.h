@@ -29,6 +29,9 @@ void gAppendErrorLine(CMemBuffer& error, const std::u16string& message);
 // After a failed save of `path`: a line with the path and the system's
 // reason (gLastSaveError), when one is known.
 void gAppendSaveErrorReason(CMemBuffer& error, const std::u16string& path);
+// Writes a table file unless it already holds the table; false, with the
+// reason appended to `error`, when the file is read-only or its save fails.
+bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16string& path, CMemBuffer& error);
 // Why a solution, project or group file could not be read into the table
 // (unreadable, a syntax error or an over-long value, with its line).
 std::u16string gTableFileErrorMessage(const CTextPropertyTable& table, const std::u16string& path);

@@ -50,20 +50,28 @@ void CQinComDoc::ForgetDocument() {
     write_time_ = 0;
 }
 
-bool CQinComDoc::StampFile() {
+namespace {
+
+// A file's size (as the stamp keeps it) and last write time in nanoseconds;
+// false for a missing file or a folder.
+bool StatFile(const std::u16string& path, uint32_t& size, int64_t& time) {
     struct stat st;
-    if (stat(gNativePath(path_).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    file_size_ = uint32_t(uint64_t(st.st_size));
-    write_time_ = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (stat(gNativePath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    size = uint32_t(uint64_t(st.st_size));
+    time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
 }
 
+}  // namespace
+
+bool CQinComDoc::StampFile() { return StatFile(path_, file_size_, write_time_); }
+
 bool CQinComDoc::FileChangedSinceRead() const {
     if (!document_ || (file_size_ == 0 && write_time_ == 0)) return false;
-    struct stat st;
-    if (stat(gNativePath(path_).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    const int64_t time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return uint32_t(uint64_t(st.st_size)) != file_size_ || time != write_time_;
+    uint32_t size;
+    int64_t time;
+    if (!StatFile(path_, size, time)) return false;
+    return size != file_size_ || time != write_time_;
 }
 
 void CQinComDoc::TakeDocument(CComQDocument* document) {
@@ -79,16 +87,15 @@ bool CQinComDoc::Refresh(const std::vector<IComQDocManager*>& managers, CMemBuff
     error.Free();
     if (view_count_ > 0 && document_) return true;
 
-    struct stat st;
-    if (stat(gNativePath(path_).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    uint32_t size;
+    int64_t time;
+    if (!StatFile(path_, size, time)) {
         ReleaseDocument();
         file_size_ = 0;
         write_time_ = 0;
         SetError(error, 168, path_.c_str());
         return false;
     }
-    uint32_t size = uint32_t(uint64_t(st.st_size));
-    int64_t time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     if (document_ && size == file_size_ && time == write_time_) return true;
     ReleaseDocument();
     file_size_ = 0;

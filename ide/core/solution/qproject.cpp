@@ -77,16 +77,7 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     table.Add(u"project_identifier", type_ && type_->id ? type_->id : u"");
     table.GetStore()->AddAllWithPrefix(u"settings", *settings_.GetStore());
     if (!SaveFilter(u"root_filter", table, GetProjectFolder(), error)) return false;
-    // A project file that already holds this is left alone (a read-only one too).
-    if (table.FileMatches(project_file_.c_str())) return true;
-    if (gIsReadOnlyFile(project_file_)) {
-        gAppendErrorLine(error, gFormatIdeMessage(167, project_file_.c_str()));
-        return false;
-    }
-    gClearLastSaveError();
-    if (table.SaveToFile(project_file_.c_str())) return true;
-    gAppendSaveErrorReason(error, project_file_);
-    return false;
+    return gWriteTableFileIfChanged(table, project_file_, error);
 }
 
 namespace {

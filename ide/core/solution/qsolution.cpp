@@ -65,17 +65,9 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
     settings_->SaveToTable(u"property", table, true);
     if (history) table.GetStore()->AddAllWithPrefix(u"history", *history->GetStore());
     if (!root_.Save(u"root_filter", table, gFolderOfPath(full), error)) return false;
-    // A solution file that already holds this is left alone (a read-only one
-    // too), so that a build's save of an unchanged solution writes nothing.
-    if (table.FileMatches(full.c_str())) return true;
-    if (gIsReadOnlyFile(full)) {
-        gAppendErrorLine(error, gFormatIdeMessage(167, full.c_str()));
-        return false;
-    }
-    gClearLastSaveError();
-    if (table.SaveToFile(full.c_str())) return true;
-    gAppendSaveErrorReason(error, full);
-    return false;
+    // An unchanged solution file is left alone, so that a build's save of an
+    // unchanged solution writes nothing.
+    return gWriteTableFileIfChanged(table, full, error);
 }
 
 bool CQSolution::Save(const CTextPropertyTable* history, CMemBuffer& error) {
