@@ -398,7 +398,8 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
 bool CComNEDocViewer::InsertNewRow(int32_t kind) {
     RowInfo info;
     if (!data_->GetRowInfo(caret_.row, info)) return false;
-    CPrgElement* e = info.element;
+    // On an argument row the new line stands by the statement that holds it.
+    CPrgElement* e = gGetNEArgumentLine(info.element);
     CPrgElement* method = e->GetType() == PRG_METHOD ? e : e->FindEnclosingMethod();
     CPrgElementGroup* group = nullptr;
     int64_t index = 0;
