@@ -272,6 +272,21 @@ TEST_F(CodepadKeepLinesTest, EditsOnArgumentRowsKeepTheLineWhole) {
     EXPECT_EQ(call_->ParseStatementText(LineOf(call_).c_str()), 0);
 }
 
+// A blank line inserted after (command 14, Shift+Ins in the IDE) with the
+// caret on an argument row stands right after the statement that holds it.
+TEST_F(CodepadKeepLinesTest, ABlankLineOnAnArgumentRowStandsByItsStatement) {
+    ASSERT_NO_FATAL_FAILURE(ShowArguments());
+    const std::u16string line = LineOf(call_);
+    viewer_->SetCaret(NE_CARET{ArgumentRow(u"1"), 0, 0}, false);
+    ASSERT_TRUE(Run(14));
+    CPrgElementGroup* body = method_->GetChildGroup(1);
+    ASSERT_EQ(body->GetCount(), 3);
+    EXPECT_EQ(body->GetElementAt(0), block_);
+    EXPECT_EQ(body->GetElementAt(1), call_);
+    EXPECT_EQ(LineOf(body->GetElementAt(2)), u"");
+    EXPECT_EQ(LineOf(call_), line);
+}
+
 // A statement copied with its arguments shown pastes as the same one line.
 TEST_F(CodepadKeepLinesTest, ArgumentsTravelInsideTheirStatement) {
     ASSERT_NO_FATAL_FAILURE(ShowArguments());
