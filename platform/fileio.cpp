@@ -192,39 +192,59 @@ void gSetAtomicWriteFault(AtomicWriteFault step) { g_write_fault.store(step, std
 
 namespace {
 
+// The first step of a save: the bytes written into a new temporary file
+// beside the target, flushed and synced. False with `error` set and the
+// temporary file removed.
+bool WriteSyncedTemp(const std::string& native_path, const void* data, size_t n, std::string& tmp, int& error) {
+    if (FaultAt(AtomicWriteFault::kCreateTemp)) {
+        error = EIO;
+        return false;
+    }
+    const int fd = MakeSaveTemp(native_path, tmp);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    bool ok = WriteWhole(fd, data, n, error);
+    if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
+    else if (ok && fsync(fd) != 0) ok = false, error = errno;
+    if (close(fd) != 0) ok = false, error = error ? error : errno;
+    if (FaultAt(AtomicWriteFault::kFlush)) ok = false, error = error ? error : EIO;
+    if (!ok) unlink(tmp.c_str());
+    return ok;
+}
+
+// The second: the temporary file takes the target's name (replacing the
+// file, or only where there is none). False with `error` set and the
+// temporary file removed.
+bool MoveSavedTemp(const std::string& tmp, const std::string& native_path, bool replace, int& error) {
+    bool ok = true;
+    if (FaultAt(AtomicWriteFault::kRename)) {
+        ok = false;
+        error = EIO;
+    } else if (!(replace ? rename(tmp.c_str(), native_path.c_str()) == 0 : MoveIntoPlaceNoReplace(tmp, native_path))) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) unlink(tmp.c_str());
+    return ok;
+}
+
 bool WriteFileAtomic(const std::string& path, const void* data, size_t n, AtomicWriteMode mode) {
     if (path.empty()) {
         errno = ENOENT;
         return false;
     }
     if (mode == AtomicWriteMode::kOutputNewOnly) return WriteNewFileInPlace(path, data, n);
-    const std::string native_path = mode == AtomicWriteMode::kReplace ? SaveTarget(path) : path;
-    if (FaultAt(AtomicWriteFault::kCreateTemp)) {
-        errno = EIO;
+    const bool replace = mode == AtomicWriteMode::kReplace;
+    const std::string native_path = replace ? SaveTarget(path) : path;
+    std::string tmp;
+    int error = 0;
+    if (!WriteSyncedTemp(native_path, data, n, tmp, error) || !MoveSavedTemp(tmp, native_path, replace, error)) {
+        errno = error;
         return false;
     }
-    std::string tmp;
-    const int fd = MakeSaveTemp(native_path, tmp);
-    if (fd < 0) return false;
-    int error = 0;
-    bool ok = WriteWhole(fd, data, n, error);
-    if (ok && FaultAt(AtomicWriteFault::kSync)) ok = false, error = EIO;
-    else if (ok && fsync(fd) != 0) ok = false, error = errno;
-    if (close(fd) != 0) ok = false, error = error ? error : errno;
-    if (FaultAt(AtomicWriteFault::kFlush)) ok = false, error = error ? error : EIO;
-    if (ok && FaultAt(AtomicWriteFault::kRename)) {
-        ok = false;
-        error = EIO;
-    } else if (ok) {
-        const bool moved = mode == AtomicWriteMode::kReplace ? rename(tmp.c_str(), native_path.c_str()) == 0
-                                                              : MoveIntoPlaceNoReplace(tmp, native_path);
-        if (!moved) ok = false, error = errno;
-    }
-    if (!ok) {
-        unlink(tmp.c_str());
-        errno = error;
-    }
-    return ok;
+    return true;
 }
 
 }  // namespace
@@ -310,6 +330,37 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
     const bool ok = WriteFileAtomic(native_path, data, n, mode);
     if (!ok) t_last_save_error = errno;
     return ok;
+}
+
+bool CPreparedSave::Prepare(const std::string& native_path, const void* data, size_t n) {
+    Drop();
+    int error = ENOENT;
+    if (!native_path.empty()) {
+        target_ = SaveTarget(native_path);
+        if (WriteSyncedTemp(target_, data, n, tmp_, error)) return true;
+    }
+    tmp_.clear();
+    error_ = error;
+    errno = error;
+    return false;
+}
+
+bool CPreparedSave::Commit() {
+    int error = error_ ? error_ : ENOENT;
+    const bool ok = !tmp_.empty() && MoveSavedTemp(tmp_, target_, true, error);
+    tmp_.clear();
+    if (!ok) {
+        error_ = error;
+        t_last_save_error = error;
+        errno = error;
+    }
+    return ok;
+}
+
+void CPreparedSave::Drop() {
+    if (!tmp_.empty()) unlink(tmp_.c_str());
+    tmp_.clear();
+    error_ = 0;
 }
 
 CAtomicFileSeries::~CAtomicFileSeries() { DropSpare(); }

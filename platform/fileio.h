@@ -30,6 +30,29 @@ enum class AtomicWriteMode { kReplace, kWriteNewOnly, kOutputNewOnly };
 bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n,
                       AtomicWriteMode mode = AtomicWriteMode::kReplace);
 
+// A save as gWriteFileAtomic(kReplace) makes it, in two steps that may run
+// on two threads one after the other: Prepare writes and syncs the new
+// bytes into a temporary file beside the file, Commit gives that file the
+// name. A save not committed (Drop, or its end) removes its temporary file
+// and leaves the old file as it was. Each answers false with errno (and
+// Commit gLastSaveError) telling why; a failed Prepare makes Commit fail
+// with its reason.
+class CPreparedSave {
+public:
+    CPreparedSave() = default;
+    ~CPreparedSave() { Drop(); }
+    CPreparedSave(const CPreparedSave&) = delete;
+    CPreparedSave& operator=(const CPreparedSave&) = delete;
+
+    bool Prepare(const std::string& native_path, const void* data, size_t n);
+    bool Commit();
+    void Drop();
+
+private:
+    std::string target_, tmp_;
+    int error_ = 0;
+};
+
 // Saves a series of stored files as gWriteFileAtomic(kReplace) saves each:
 // the new bytes go to a temporary file in the same file system, which is
 // flushed and synced and then takes the file's name in one step. Files

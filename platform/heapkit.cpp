@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <atomic>
 #include <mutex>
 #include <string_view>
@@ -11,6 +12,19 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
+
+namespace {
+
+// Each of the C library's heaps grows by at least this much at a time.
+// Left at its default, a heap grows a few pages at a time, and each growth
+// changes the process's address map, which stalls the page faults of every
+// other thread meanwhile: a build that reads a large program on several
+// threads spends most of its time so. Pages of the margin that are never
+// used take no memory.
+constexpr int kHeapGrowthBytes = 8 << 20;
+const bool g_heap_growth_set = mallopt(M_TOP_PAD, kHeapGrowthBytes) == 1;
+
+}  // namespace
 
 void* _MAllocMemory(size_t bytes) {
     void* p = std::malloc(bytes ? bytes : 1);

@@ -67,13 +67,16 @@ bool CComObjectFS::Save(CBaseOutputStream& stream) {
     return stream.WriteUInt32(flag_word_);
 }
 
+bool gSaveObjectToMemory(IObjectSerialize& object, CMemBuffer& bytes) {
+    CMemoryOutputStream stream(bytes);
+    return object.Save(stream) && stream.Flush();
+}
+
 bool gSaveObjectToFile(IObjectSerialize& object, const char16_t* path) {
     // The whole form is made in memory first, so a failing writer never
     // touches the file, and the file is then replaced in one step.
     CMemBuffer bytes(1 << 16);
-    CMemoryOutputStream stream(bytes);
-    bool saved = object.Save(stream) && stream.Flush();
-    if (!saved) return false;
+    if (!gSaveObjectToMemory(object, bytes)) return false;
     return gWriteFileAtomic(gNativePath(path), bytes.GetData(), size_t(bytes.GetLength()));
 }
 

@@ -12,6 +12,8 @@
 
 #include "foundation/object.h"
 
+class CMemBuffer;
+
 class CBaseInputStream;
 class CBaseOutputStream;
 
@@ -67,6 +69,8 @@ int32_t gChunkCheckWord(const void* data, int64_t length);
 // Writes an empty block (magic and end record: 24 bytes).
 bool gWriteEmptyChunkBlock(CBaseOutputStream& stream);
 
+// The form an object saves, appended to `bytes`; false when its Save failed.
+bool gSaveObjectToMemory(IObjectSerialize& object, CMemBuffer& bytes);
 // Saves an object into a file. The file is replaced atomically: a failed
 // save leaves the old file whole.
 bool gSaveObjectToFile(IObjectSerialize& object, const char16_t* path);

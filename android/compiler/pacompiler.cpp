@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <vector>
 
 #include "android/messages/pamessages.h"
@@ -56,10 +57,9 @@ struct LOADED_FILE {
     CPrgDocData* doc = nullptr;
 };
 
-// Below this many program files they are read one by one; else by up to
-// kLoadWorkers threads (one on one processor).
+// Below this many program files they are read one by one; else side by
+// side (one by one on one processor).
 constexpr size_t kSideBySideLoadFiles = 16;
-constexpr size_t kLoadWorkers = 4;
 
 }  // namespace
 
@@ -67,13 +67,17 @@ CPACompiler::CPACompiler(CPAComLibPlugin* plugin, CProjectCompileInfoObject* inf
                          CCompileResultInfoObject* result)
     : plugin_(plugin), owner_(plugin ? plugin->GetOwner() : nullptr), result_(result), sink_(this) {
     if (info) request_ = info->request;
+    // What the last build loaded is freed before this one loads anew.
+    if (plugin_) plugin_->GetDocumentReleaser().Wait();
     preview_class_.SetText(preview_class ? preview_class : u"");
     gCreateGroupDebugInfo(start_up_, request_.project_folder ? request_.project_folder : u"");
     if (result_) result_->Reset();
 }
 
 CPACompiler::~CPACompiler() {
-    documents_.ReleaseAll();
+    if (debug_save_thread_.joinable()) debug_save_thread_.join();
+    if (plugin_) plugin_->GetDocumentReleaser().ReleaseBeside(documents_);
+    else documents_.ReleaseAll();
     gReleaseGroupDebugInfo(start_up_);
 }
 
@@ -138,7 +142,7 @@ bool CPACompiler::LoadDocuments() {
         return request_.file_paths && request_.file_paths[k] ? request_.file_paths[k] : u"";
     };
     std::atomic<size_t> first_failure{files.size()};
-    const size_t workers = files.size() >= kSideBySideLoadFiles ? kLoadWorkers : 1;
+    const size_t workers = files.size() >= kSideBySideLoadFiles ? kBuildStepWorkers : 1;
     gForEachSideBySide(files.size(), workers, [&](size_t k, size_t) {
         if (k > first_failure.load(std::memory_order_relaxed)) return;  // never reached one by one
         LOADED_FILE& file = files[k];
@@ -263,6 +267,7 @@ int CPACompiler::CompileProject() {
                         const int64_t messages = message_count_;
                         GenerateOutput();
                         EndGenerationRecord(messages);
+                        if (error_count_ == 0 && !request_.release) StartDebugInfoSave();
                     }
                     if (error_count_ == 0) BuildApk();
                 }
@@ -298,10 +303,30 @@ const char16_t* gGetDebugInfoFilePath(const COMPILE_REQUEST& request, CMemBuffer
     return out.GetText();
 }
 
+void CPACompiler::StartDebugInfoSave() {
+    if (!start_up_.debug_info || debug_save_thread_.joinable()) return;
+    CMemBuffer path;
+    gGetDebugInfoFilePath(request_, path);
+    try {
+        debug_save_thread_ = std::thread([this, target = gNativePath(path.GetText())] {
+            CMemBuffer bytes(1 << 16);
+            debug_save_prepared_ = gSaveObjectToMemory(*start_up_.debug_info, bytes) &&
+                                   debug_save_.Prepare(target, bytes.GetData(), size_t(bytes.GetLength()));
+        });
+    } catch (const std::system_error&) {
+        // no thread to be had: SaveDebugInfo saves it all at the end
+    }
+}
+
 bool CPACompiler::SaveDebugInfo() {
     CMemBuffer path;
     gGetDebugInfoFilePath(request_, path);
-    if (start_up_.debug_info && start_up_.debug_info->SaveGroupDebugInfo(path.GetText())) return true;
+    if (debug_save_thread_.joinable()) {
+        debug_save_thread_.join();
+        if (debug_save_prepared_ && debug_save_.Commit()) return true;
+    } else if (start_up_.debug_info && start_up_.debug_info->SaveGroupDebugInfo(path.GetText())) {
+        return true;
+    }
     gReportBuildMessage(&sink_, nullptr, PAMSG_DEBUG_INFO_SAVE_FAILED, path.GetText());
     return false;
 }

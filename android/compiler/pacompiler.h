@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "android/compiler/pagenrecord.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/messageouter.h"
 #include "foundation/membuffer.h"
 #include "ide/core/plugincontract.h"
+#include "platform/fileio.h"
 #include "progdoc/prgdoclist.h"
 
 class CCompilePreprocessor;
@@ -111,8 +113,13 @@ private:
     void GenerateOutput();
     void BuildApk();
     // Saves the debug information of a debug build beside the project's
-    // other debug data; a failure is a warning (false).
+    // other debug data; a failure is a warning (false). What
+    // StartDebugInfoSave prepared takes the file's name here.
     bool SaveDebugInfo();
+    // Once generation is over the debug information no longer changes: it
+    // is written beside the APK step, into a file that takes its name only
+    // if the build succeeds.
+    void StartDebugInfoSave();
 
     // The generation record (pagenrecord.h). Only a build for an APK (no
     // preview) with an object folder may leave its generated project in
@@ -183,6 +190,10 @@ private:
     CMemBuffer last_text_;
     bool has_last_ = false;
     START_UP_HOLDER start_up_{};
+    // The debug information's save that runs beside the APK step.
+    std::thread debug_save_thread_;
+    CPreparedSave debug_save_;
+    bool debug_save_prepared_ = false;
     // What generation found, for the APK steps.
     bool generated_ = false;
     int64_t min_api_level_ = 1;

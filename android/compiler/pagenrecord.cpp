@@ -602,7 +602,6 @@ bool CopyGenFolder(int from, int to, const char* name, const std::string& to_pat
 // stamps are exactly those of a copy one by one. A refresh removes what the
 // copy holds and the source does not before the folders are taken.
 constexpr size_t kGenSideBySideFolders = 8;
-constexpr unsigned kGenCopyWorkers = 4;
 
 struct GenFolderPiece {
     CGenRecordBytes from_stamp, to_stamp;
@@ -624,7 +623,7 @@ void CopyGenFoldersSideBySide(int from, int to, const std::string& to_path, cons
         return;
     }
     pieces.resize(folders.size());
-    gForEachSideBySide(folders.size(), kGenCopyWorkers, [&](size_t k, size_t) {
+    gForEachSideBySide(folders.size(), kBuildStepWorkers, [&](size_t k, size_t) {
         const GenFolderEntry& entry = names[folders[k]];
         GenFolderPiece& piece = pieces[k];
         GenCopyWalk walk{refresh, clone, piece.from_stamp, piece.to_stamp, false};

@@ -106,7 +106,8 @@ bool CPAOutputGenerator::WriteJavaFile(const CLineTaggedText& text, const std::u
                                        const std::u16string& folder, const std::u16string& package,
                                        CPrgDocData* document) {
     const std::u16string path = folder + class_name + u".java";
-    if (!gWriteUtf8File(text.GetTextBuffer().GetText(), path.c_str(), input_.sink, nullptr)) return false;
+    if (java_writer_) java_writer_->WriteUtf8File(text.GetTextBuffer().GetText(), path.c_str(), nullptr);
+    else if (!gWriteUtf8File(text.GetTextBuffer().GetText(), path.c_str(), input_.sink, nullptr)) return false;
     if (text.GetLineCount() == 0 || !input_.debug_info || text.GetTagSize() != 8) return true;
     std::u16string document_path;
     if (input_.documents) {

@@ -135,6 +135,19 @@ std::u16string RealFolder(const std::u16string& path, CRealPathCache* real_paths
 }  // namespace
 
 void CPAOutputGenerator::Run() {
+    // The Java files are written beside the generation; what it reports
+    // waits until they are.
+    CGeneratedFileWriter writer(input_.sink);
+    IMessageOuter* const* sink = input_.sink;
+    input_.sink = writer.GetSinkHolder();
+    java_writer_ = &writer;
+    RunSteps();
+    java_writer_ = nullptr;
+    input_.sink = sink;
+    writer.Finish();
+}
+
+void CPAOutputGenerator::RunSteps() {
     // Every build generates the project afresh: the writers never replace a
     // file, so what an earlier build left is removed first. A folder that
     // holds the project or one of its documents is never emptied.

@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "android/precompile/messageouter.h"
 #include "foundation/membuffer.h"
 
 class CAndroidWinControl;
@@ -116,6 +118,49 @@ struct PA_COMPONENT {
     CPrgElement* cls;
 };
 
+// gWriteUtf8File in two steps, which may run on two threads: the write, and
+// the messages it gives.
+struct GENERATED_FILE {
+    std::u16string text;
+    std::u16string path;
+    CPrgElement* element = nullptr;  // the messages' element
+    // What the write found.
+    bool bad = false;      // a unit of the text is no character
+    bool nothing = false;  // no byte was left to write
+    bool there = false;    // a file stood at the path already
+    bool written = false;
+};
+void gWriteGeneratedFile(GENERATED_FILE& file);
+void gReportGeneratedFile(const GENERATED_FILE& file, IMessageOuter* const* sink);
+
+// The generated files written beside the generation: the generator hands
+// each file's text over and goes on while a thread of their own writes them
+// in the order they were handed over. Meanwhile every message of the
+// generation waits here, so that what a write reports stands where the
+// write was asked for, as if the file had been written at once; Finish
+// passes them all on.
+class CGeneratedFileWriter : public IMessageOuter {
+public:
+    explicit CGeneratedFileWriter(IMessageOuter* const* sink);
+    ~CGeneratedFileWriter();
+    CGeneratedFileWriter(const CGeneratedFileWriter&) = delete;
+    CGeneratedFileWriter& operator=(const CGeneratedFileWriter&) = delete;
+
+    // The holder to report through while the writer is at work.
+    IMessageOuter* const* GetSinkHolder() const { return &self_; }
+    intptr_t OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) override;
+    // gWriteUtf8File beside the caller; an empty text writes nothing.
+    void WriteUtf8File(const char16_t* text, const char16_t* path, CPrgElement* element);
+    // Waits for every write, then passes every message on in order.
+    void Finish();
+
+private:
+    struct Impl;
+    IMessageOuter* const* sink_;
+    IMessageOuter* self_;
+    std::unique_ptr<Impl> impl_;
+};
+
 class CPAOutputGenerator {
 public:
     explicit CPAOutputGenerator(const PA_OUTPUT_INPUT& input);
@@ -127,6 +172,8 @@ public:
     // constants, attribute checks, control-setting chains, the Java files of
     // every document and the manifest.
     void Run();
+    // Run's steps, with the Java files handed to java_writer_.
+    void RunSteps();
 
     // --- class tests (by the output names of the built-in classes) ---
     static bool IsAndroidClass(const CPrgElement* cls, int32_t index);
@@ -287,6 +334,7 @@ private:
     std::set<const PRG_ELEMENT_ATTR*> prepared_attrs_;
     std::set<const CPrgElement*> prepared_elements_;
     std::vector<PA_COMPONENT> components_;
+    CGeneratedFileWriter* java_writer_ = nullptr;
 };
 
 // --- writers shared by the manifest, layouts and user Java files ---

@@ -54,39 +54,48 @@ std::u16string gEscapeXmlAttribute(const char16_t* text) {
     return out;
 }
 
-bool gWriteUtf8File(const char16_t* text, const char16_t* path, IMessageOuter* const* sink, CPrgElement* element) {
-    auto report = [&](int32_t number) {
-        if (!sink || !*sink) return;
-        std::u16string message;
-        gFormatWide(message, gGetBuildMessageText(number), path);
-        (*sink)->OutputMessage(element, gGetBuildMessageKind(number), message.c_str());
-    };
-    if (!text || !text[0]) return false;
-    const std::string native = gNativePath(path);
+void gWriteGeneratedFile(GENERATED_FILE& file) {
+    const std::string native = gNativePath(file.path);
     CMemBuffer utf8;
-    bool bad = false;
     int64_t n = 0;
-    const char* bytes = gTextToUtf8(text, utf8, &bad, &n);
+    const char* bytes = gTextToUtf8(file.text.c_str(), utf8, &file.bad, &n);
     // A file that is there already is refused before the text is warned of;
     // the exclusive write below finds it, so it is looked for first only
     // when nothing is to be written.
-    if (n <= 0) {
-        if (access(native.c_str(), F_OK) == 0) report(103);
-        else if (bad) report(66);
-        return false;
+    file.nothing = n <= 0;
+    if (file.nothing) {
+        file.written = false;
+        file.there = access(native.c_str(), F_OK) == 0;
+        return;
     }
     // Never replaces a file. A failed write leaves no file behind. The
     // generator empties the folder before every generation, so the file is
     // not synced on its own.
-    const bool written = gWriteFileAtomic(native, bytes, size_t(n), AtomicWriteMode::kOutputNewOnly);
-    const int error = errno;
-    if (!written && error == EEXIST) {
+    file.written = gWriteFileAtomic(native, bytes, size_t(n), AtomicWriteMode::kOutputNewOnly);
+    file.there = !file.written && errno == EEXIST;
+}
+
+void gReportGeneratedFile(const GENERATED_FILE& file, IMessageOuter* const* sink) {
+    if (!sink || !*sink) return;
+    const auto report = [&](int32_t number) {
+        std::u16string message;
+        gFormatWide(message, gGetBuildMessageText(number), file.path.c_str());
+        (*sink)->OutputMessage(file.element, gGetBuildMessageKind(number), message.c_str());
+    };
+    if (file.there) {
         report(103);
-        return false;
+        return;
     }
-    if (bad) report(66);
-    if (!written) report(104);
-    return written;
+    if (file.bad) report(66);
+    if (!file.written && !file.nothing) report(104);
+}
+
+bool gWriteUtf8File(const char16_t* text, const char16_t* path, IMessageOuter* const* sink, CPrgElement* element) {
+    if (!text || !text[0]) return false;
+    GENERATED_FILE file{text, path ? path : u"", element};
+    gWriteGeneratedFile(file);
+    gReportGeneratedFile(file, sink);
+    return file.written;
 }
 
 int32_t gDebugVersionCode(int64_t now_ticks) {

@@ -165,6 +165,7 @@ void CPAComLibPlugin::CollectControlHelpers() {
 
 void CPAComLibPlugin::UnloadLib() {
     debuger_.StopDebug();
+    releaser_.Wait();  // its code goes with the module
     host_ = nullptr;
     if (editor_) editor_->ResetViewerCommands();
     editor_ = nullptr;

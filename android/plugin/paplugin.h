@@ -10,6 +10,7 @@
 #include "android/device/padebuger.h"
 #include "android/plugin/pasettings.h"
 #include "android/apk/toolchain.h"
+#include "android/compiler/docrelease.h"
 #include "android/designer/designerentry.h"
 #include "android/designer/helperregistry.h"
 #include "android/designer/widgethelpers.h"
@@ -154,6 +155,9 @@ public:
     // build starts that class and the debugger reads no log for it.
     const LAYOUT_PREVIEW_REQUEST& GetLayoutPreviewRequest() const { return preview_request_; }
     bool IsLayoutPreviewPending() const { return !preview_request_.class_name.empty(); }
+
+    // Frees the documents of finished builds beside the IDE.
+    CDocumentReleaser& GetDocumentReleaser() { return releaser_; }
     void SetLayoutPreviewRequest(const LAYOUT_PREVIEW_REQUEST& request) { preview_request_ = request; }
 
 private:
@@ -192,4 +196,6 @@ private:
     CControlHelperRegistry registry_;
     CompilerHook compiler_hook_ = nullptr;
     void* compiler_hook_user_ = nullptr;
+    // Last, so that it waits for its work before anything else goes.
+    CDocumentReleaser releaser_;
 };

@@ -210,10 +210,9 @@ bool WriteObjectFile(CCompilePreprocessor& context, PRG_DOC_ENTRY& entry, CCompi
     return writer.GetFileSeries().Write(gNativePath(path.GetText()), bytes.GetData(), size_t(bytes.GetLength()));
 }
 
-// Below this many documents the files are written one by one; else by up to
-// kObjectFileWorkers writers (one on one processor).
+// Below this many documents the files are written one by one; else side
+// by side (one by one on one processor).
 constexpr int64_t kSideBySideObjectFiles = 16;
-constexpr size_t kObjectFileWorkers = 4;
 
 }  // namespace
 
@@ -226,7 +225,7 @@ void gWriteObjectFiles(CCompilePreprocessor& context) {
     CCompileCacheRun* run = context.compile_cache;
     if (!documents || !run) return;
     const int64_t count = documents->GetCount();
-    const size_t workers = count >= kSideBySideObjectFiles ? kObjectFileWorkers : 1;
+    const size_t workers = count >= kSideBySideObjectFiles ? kBuildStepWorkers : 1;
     // This thread writes with the run's writer, every other one with its own.
     std::vector<std::unique_ptr<CCompileCacheRun::CWriter>> writers(workers);
     for (size_t w = 1; w < workers; ++w) writers[w] = std::make_unique<CCompileCacheRun::CWriter>();

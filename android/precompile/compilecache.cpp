@@ -231,9 +231,8 @@ void NoteNamesOf(const CPrgElement& element, const ClassDocuments& classes, Name
 }
 
 // Below this many documents the names are scanned one document after
-// another; else by up to kNameScanWorkers workers.
+// another; else side by side.
 constexpr int64_t kSideBySideNameScans = 16;
-constexpr size_t kNameScanWorkers = 4;
 
 }  // namespace
 
@@ -266,7 +265,7 @@ void gRecordNamedDependencies(CCompilePreprocessor& context) {
     if (classes.empty()) return;
     // Documents are scanned side by side where many, each worker with its
     // own scratch; each document's list is only touched by its worker.
-    const size_t workers = to_scan >= kSideBySideNameScans ? kNameScanWorkers : 1;
+    const size_t workers = to_scan >= kSideBySideNameScans ? kBuildStepWorkers : 1;
     struct Scratch {
         NamedDocuments named;
         std::vector<const CPrgElementGroup*> groups;

@@ -66,6 +66,7 @@ struct PREPROCESS_REQUEST {
 };
 
 class CCompilePreprocessor;
+class CCompilingDataReserve;
 
 // Walks the elements of the context's documents. While skip_restored is
 // set, documents restored from their compile cache (flag value 4) are left
@@ -137,6 +138,9 @@ public:
     // The compile cache's state of the current Run (null outside a run):
     // the documents as they were loaded and the build's signature.
     CCompileCacheRun* compile_cache = nullptr;
+    // While the member declarations are checked: the compiling data made
+    // ahead for them.
+    CCompilingDataReserve* compiling_data_reserve = nullptr;
     // The documents' package names split into their parts, made on first
     // use in a run (name resolution asks it for every dotted name).
     std::shared_ptr<CCompilePackageIndex> package_index;

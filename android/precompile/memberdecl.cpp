@@ -2,6 +2,7 @@
 // parse, and the property members of classes. Every element that stays gets
 // a fresh compiling data record here.
 #include "android/precompile/compilecontext.h"
+#include "android/precompile/datareserve.h"
 #include "android/precompile/declchecks.h"
 #include "android/precompile/diagnostics.h"
 #include "foundation/namecheck.h"
@@ -125,7 +126,8 @@ int gCheckMemberDeclarations(void* context_pointer, CPrgElement* element, CPrgEl
     }
 
     const bool property = IsPropertyCandidate(*element) && CheckPropertyMember(context, element);
-    auto* data = new CPrgElementCompilingData;
+    CPrgElementCompilingData* data =
+        context.compiling_data_reserve ? context.compiling_data_reserve->Take() : new CPrgElementCompilingData;
     if (property) data->flags |= PRG_CDATA_PROPERTY_MEMBER;
     element->SetCompilingData(data);
     return PRG_WALK_CONTINUE;

@@ -6,6 +6,7 @@
 
 #include "android/precompile/compilecache.h"
 #include "android/precompile/compilecontext.h"
+#include "android/precompile/datareserve.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/declchecks.h"
 #include "android/precompile/methodchecks.h"
@@ -146,6 +147,17 @@ private:
     IMessageOuter* old_;
 };
 
+// The elements of the documents the checks go over (those not restored).
+int64_t ElementsToCheck(const CCompilePreprocessor& context) {
+    int64_t count = 0;
+    const CPrgDocList* documents = context.documents;
+    for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {
+        const PRG_DOC_ENTRY* entry = documents->GetAt(d);
+        if (entry->doc && !(context.walker.skip_restored && IsRestored(*entry))) count += entry->doc->GetIdMapCount();
+    }
+    return count;
+}
+
 void WriteCompileCaches(CCompilePreprocessor& context) {
     // The object files as the run writes them, side by side where many.
     if (context.passes.write_compile_cache == gWriteObjectFile) {
@@ -241,6 +253,10 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
         passes.read_compile_cache(*this);
         walker.skip_restored = true;
     }
+    // Nearly every element to be checked gets compiling data of its own,
+    // made ahead meanwhile.
+    CCompilingDataReserve reserve(ElementsToCheck(*this));
+    compiling_data_reserve = &reserve;
     // What each document to be checked depends on, read before any check
     // rewrites its texts.
     gRecordNamedDependencies(*this);
@@ -248,6 +264,8 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
     // 3. Checking passes.
     passes.check_package_names(*this);
     walker.Walk(-1, PRG_WALK_ALLOW_REMOVE | PRG_WALK_PARSE_TREES, passes.member_declarations);
+    compiling_data_reserve = nullptr;
+    reserve.Close();
     CheckClassDefinitions(*this);
     {
     // From here to the end of the method checks no class comes, goes or is

@@ -405,6 +405,44 @@ TEST_F(PaCompilerTest, WarningsAndInformationCountAsTheyShould) {
     EXPECT_EQ(compiler.GetWarningCount(), 2);
 }
 
+// The documents a build loaded are released beside the IDE once the build
+// is over; the next build waits for that before it loads anew.
+TEST_F(PaCompilerTest, TheDocumentsOfABuildAreReleasedBesideIt) {
+    SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("b.q", u"com.b")});
+    std::vector<CPrgDocData*> held;
+    for (int build = 0; build < 2; ++build) {
+        CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+        compiler.SetCheckOnly(true);
+        ASSERT_EQ(compiler.CompileProject(), 1);
+        // the last build's documents went before this one's were loaded
+        for (CPrgDocData* doc : held) EXPECT_EQ(doc->RefCount(), 1);
+        for (CPrgDocData* doc : held) doc->Release();
+        held.clear();
+        for (int64_t i = 0; i < compiler.GetDocuments().GetCount(); ++i) {
+            held.push_back(compiler.GetDocuments().GetAt(i)->doc);
+            held.back()->AddRef();
+        }
+        ASSERT_EQ(held.size(), 2u);
+    }
+    plugin_.GetDocumentReleaser().Wait();
+    for (CPrgDocData* doc : held) {
+        EXPECT_EQ(doc->RefCount(), 1);  // the test's own
+        doc->Release();
+    }
+
+    // Handed over, the list is left empty; the releaser's end waits for it.
+    CPrgDocList list;
+    auto* doc = new CPrgDocData;
+    list.Append(doc, 0, u"/p/a.q");  // the list's reference beside the test's
+    {
+        CDocumentReleaser releaser;
+        releaser.ReleaseBeside(list);
+        EXPECT_EQ(list.GetCount(), 0);
+    }
+    EXPECT_EQ(doc->RefCount(), 1);
+    doc->Release();
+}
+
 TEST_F(PaCompilerTest, ADebugBuildSavesItsDebugInformation) {
     SetFiles({WriteDocument("a.q", u"com.a"), WriteDocument("b.q", u"com.b")});
     const std::u16string dbg = debug_folder_ + u"项目.dbg";

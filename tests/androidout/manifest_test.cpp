@@ -237,4 +237,39 @@ TEST_F(OutputTest, Utf8WriterWarnsOnABrokenTextAndSkipsAnEmptyOne) {
     EXPECT_FALSE(Exists("empty.txt"));
 }
 
+// The Java files are written beside the generation, in the order they were
+// handed over, while the generation's messages wait: each write's messages
+// then stand where the write was asked for, as if it had been written at
+// once. A file already there (also one an earlier write of the same run
+// made) is refused, a broken text warned of, a failed write reported.
+TEST_F(OutputTest, TheFileWriterReportsEachWriteInItsPlace) {
+    fs::create_directories(android_);
+    std::ofstream(android_ + "there.java") << "before";
+    const std::u16string there = U16(android_ + "there.java"), fresh = U16(android_ + "a.java"),
+                         missing = U16(android_ + "没有/b.java");
+    const char16_t broken[] = {u'a', char16_t(0xD800), u'b', 0};
+    {
+        CGeneratedFileWriter writer(&sink_holder_);
+        IMessageOuter* const* sink = writer.GetSinkHolder();
+        (*sink)->OutputMessage(nullptr, MESSAGE_KIND_WARNING, u"first");
+        writer.WriteUtf8File(u"x", there.c_str(), nullptr);
+        (*sink)->OutputMessage(nullptr, MESSAGE_KIND_INFORMATION, u"second");
+        writer.WriteUtf8File(broken, fresh.c_str(), nullptr);
+        writer.WriteUtf8File(u"y", missing.c_str(), nullptr);
+        writer.WriteUtf8File(u"", U16(android_ + "empty.java").c_str(), nullptr);
+        (*sink)->OutputMessage(nullptr, MESSAGE_KIND_ERROR, u"third");
+        writer.WriteUtf8File(u"z", fresh.c_str(), nullptr);
+        EXPECT_TRUE(sink_.messages.empty());
+        writer.Finish();
+    }
+    std::vector<std::u16string> texts;
+    for (const auto& m : sink_.messages) texts.push_back(m.text);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"first", Msg(103, there.c_str()), u"second", Msg(66, fresh.c_str()),
+                                                  Msg(104, missing.c_str()), u"third", Msg(103, fresh.c_str())}));
+    EXPECT_EQ(Read("there.java"), "before");
+    EXPECT_EQ(Read("a.java"), "ab");
+    EXPECT_FALSE(Exists("empty.java"));
+    EXPECT_FALSE(Exists("没有"));
+}
+
 }  // namespace

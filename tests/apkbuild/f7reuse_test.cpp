@@ -478,6 +478,40 @@ TEST_F(F7ReuseTest, AFailedApkStepLeavesNoRecord) {
     EXPECT_TRUE(F7().reused);
 }
 
+// The debug information is written beside the APK step and takes its name
+// only when the build succeeds: a build that fails in a tool leaves the
+// last one's file as it was and nothing beside it.
+TEST_F(F7ReuseTest, TheDebugInformationTakesItsPlaceOnlyWhenTheBuildSucceeds) {
+    const std::string dbg = debug_ + "你好安卓.dbg";
+    ASSERT_EQ(F7().result, 1);
+    const std::string first = CToolFarm::Read(dbg);
+    ASSERT_FALSE(first.empty());
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(debug_)) names.push_back(e.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(entries(), std::vector<std::string>{"你好安卓.dbg"});
+
+    EditTheDocument();  // a member more: the debug information differs
+    const Build failed = F7FailingIn("javac");
+    EXPECT_EQ(failed.result, 0);
+    EXPECT_FALSE(failed.reused);
+    EXPECT_EQ(CToolFarm::Read(dbg), first);
+    EXPECT_EQ(entries(), std::vector<std::string>{"你好安卓.dbg"});
+
+    const Build built = F7();
+    ASSERT_EQ(built.result, 1) << Messages(built);
+    const std::string second = CToolFarm::Read(dbg);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(entries(), std::vector<std::string>{"你好安卓.dbg"});
+    // what was written is the whole form, which loads
+    auto* loaded = new CPrgGroupDebugInfoObject(u"");
+    EXPECT_TRUE(loaded->LoadGroupDebugInfo(farm_.W(dbg).c_str()));
+    EXPECT_GT(loaded->GetResultFileCount(), 0);
+    loaded->Release();
+}
+
 // Every file below a folder with its inode, link count and modification time.
 std::map<std::string, std::vector<int64_t>> TreeStats(const std::string& folder) {
     std::map<std::string, std::vector<int64_t>> out;

@@ -131,6 +131,18 @@ std::vector<SavedFile> SavedFiles() {
     // the build goes on without the cache
     files.push_back({"compile cache object file", "obj/doc.q.qobj",
                      [](const CTempDir& dir, int version) { return SaveObjectFile(dir.UPath(), version); }, false});
+    // the build's debug information is written beside the APK step and
+    // takes its name at the build's end: both steps, the first on a thread
+    // of its own
+    files.push_back({"save prepared beside", "prepared.dbg", [](const CTempDir& dir, int version) {
+                         const std::string bytes = version ? "second version" : "first";
+                         CPreparedSave save;
+                         bool prepared = false;
+                         std::thread([&] {
+                             prepared = save.Prepare(dir.Path("prepared.dbg"), bytes.data(), bytes.size());
+                         }).join();
+                         return save.Commit() && prepared;
+                     }});
     files.push_back({"preview-size export", "sizes.txt", [](const CTempDir& dir, int version) {
                          return ExportPreviewSizes(dir.UPath("sizes.txt").c_str(), version);
                      }});
@@ -265,6 +277,42 @@ TEST(SaveFaults, AGeneratedBrokenTextIsWarnedOfOnlyWhenNoFileIsThere) {
         if (c.written) EXPECT_EQ(ReadBytes(dir.Path("A.java")), c.written);
         else EXPECT_TRUE(FolderEntries(dir.Path()).empty());
     }
+}
+
+// A save prepared beside a file and never committed (a build that failed
+// after its debug information was written) leaves the file as it was and
+// nothing beside it; a failed preparation makes the commit fail with its
+// reason; a save through a link writes the file the link names.
+TEST(SaveFaults, APreparedSaveTakesTheNameOnlyWhenCommitted) {
+    CTempDir dir;
+    const std::string path = dir.Path("app.dbg");
+    ASSERT_TRUE(gWriteFileAtomic(path, "old", 3));
+    {
+        CPreparedSave dropped;
+        ASSERT_TRUE(dropped.Prepare(path, "new", 3));
+        EXPECT_EQ(FolderEntries(dir.Path()).size(), 2u);  // the file and its temporary file
+        EXPECT_EQ(ReadBytes(path), "old");
+    }
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"app.dbg"});
+    CPreparedSave save;
+    ASSERT_TRUE(save.Prepare(path, "new", 3));
+    save.Drop();
+    EXPECT_FALSE(save.Commit());
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"app.dbg"});
+
+    errno = 0;
+    EXPECT_FALSE(save.Prepare(dir.Path("missing/app.dbg"), "new", 3));
+    EXPECT_EQ(errno, ENOENT);
+    gClearLastSaveError();
+    EXPECT_FALSE(save.Commit());
+    EXPECT_EQ(gLastSaveError(), ENOENT);
+
+    ASSERT_EQ(symlink(path.c_str(), dir.Path("link.dbg").c_str()), 0);
+    ASSERT_TRUE(save.Prepare(dir.Path("link.dbg"), "through", 7));
+    ASSERT_TRUE(save.Commit());
+    EXPECT_EQ(ReadBytes(path), "through");
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"app.dbg", "link.dbg"}));
 }
 
 // The write that must not replace a file refuses one that is there when the

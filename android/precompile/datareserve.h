@@ -1,0 +1,45 @@
+// Compiling data made ahead. The member-declaration check gives nearly
+// every element of the documents it checks a record of its own; on a large
+// program making them, the first touch of their memory above all, is much
+// of what the check costs. A thread of the reserve makes them meanwhile,
+// so that the check mostly only takes them.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CPrgElementCompilingData;
+
+class CCompilingDataReserve {
+public:
+    // Makes up to `count` records beside the caller (none below a few
+    // thousand: a thread costs more than it saves there).
+    explicit CCompilingDataReserve(int64_t count);
+    // Close, then waits for the thread.
+    ~CCompilingDataReserve();
+    CCompilingDataReserve(const CCompilingDataReserve&) = delete;
+    CCompilingDataReserve& operator=(const CCompilingDataReserve&) = delete;
+
+    // A new record, as `new CPrgElementCompilingData` makes it: one made
+    // ahead when one is at hand, else made here. The caller owns it.
+    CPrgElementCompilingData* Take();
+    // No more records are taken: the thread stops making them and deletes
+    // those left beside the caller.
+    void Close();
+
+private:
+    using Chunk = std::vector<CPrgElementCompilingData*>;
+    void Make(int64_t count);
+
+    std::mutex lock_;
+    std::condition_variable closing_;
+    std::deque<Chunk> ready_;
+    bool closed_ = false;
+    Chunk taking_;      // the chunk Take hands out
+    size_t taken_ = 0;  // how many of it it has
+    std::thread thread_;
+};
