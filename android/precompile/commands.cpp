@@ -386,6 +386,7 @@ bool CheckCommand(CCompilePreprocessor& context, CPrgElement* node, const BUILTI
         CPrgElement* named = Data(Operand(node, 0)).class_type;
         gMakeConstantLeaf(node, kBuiltinText, u"\"$DummyClassOutName\"");
         Data(node).output_name_class = named;
+        context.NoteFinalText(node);
         return true;
     }
     default:  // "接收事件", "调试检查": their arguments are all there is to check

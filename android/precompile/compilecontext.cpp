@@ -88,6 +88,10 @@ bool PRG_ELEMENT_WALK_CONTEXT::Walk(int32_t kind, uint32_t flags, PrgWalkCallbac
     return stopped;
 }
 
+void CCompilePreprocessor::NoteFinalText(const CPrgElement* element) {
+    if (const CPrgDocData* doc = element ? element->GetDocument() : nullptr) final_text_documents.insert(doc);
+}
+
 CCompilePreprocessor::CCompilePreprocessor(ICompileHelper* compiler, const TARGET_LANGUAGE_DESC* target,
                                            const void* short_names)
     : names(compiler, short_names), passes(gDefaultPreprocessPasses()) {

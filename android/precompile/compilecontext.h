@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "android/precompile/messageouter.h"
@@ -66,6 +67,7 @@ struct PREPROCESS_REQUEST {
 };
 
 class CCompilePreprocessor;
+class CPrgDocData;
 class CCompilingDataReserve;
 
 // Walks the elements of the context's documents. While skip_restored is
@@ -130,6 +132,13 @@ public:
     // Run counters, both 1 at the start of a run.
     int64_t loop_variable_counter = 1;
     uint64_t flow_walk_stamp = 1;
+    // The documents in which the checks of this run left texts for the
+    // output-name pass to write out (class output names, names in inline
+    // target code); restored documents may hold more of their own. Outside
+    // a run nothing is noted, and any document may hold such texts.
+    std::unordered_set<const CPrgDocData*> final_text_documents;
+    bool final_texts_noted = false;
+    void NoteFinalText(const CPrgElement* element);
     // The passes; the defaults unless replaced before Run.
     PREPROCESS_PASSES passes;
     // The start-up holder of the current Run (null outside a run): the

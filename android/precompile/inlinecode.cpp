@@ -154,6 +154,7 @@ private:
                                                                            : ResolvePath(name, recorded);
         if (!ok) return false;
         CPrgElementCompilingData& data = gEnsureCompilingData(element_);
+        if (!recorded.empty()) context_.NoteFinalText(element_);
         for (size_t k = 0; k < recorded.size(); ++k) {
             out += k == 0 ? u"@%%" : u".@%%";
             data.inline_references.AppendPointer(recorded[k]);

@@ -10,6 +10,7 @@
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/prepasses.h"
 #include "android/precompile/stmtchecks.h"
+#include "platform/cpus.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
@@ -56,6 +57,9 @@ struct DependencyWalk {
         }
     }
 };
+
+// Below this many classes their dependencies are walked one by one.
+constexpr size_t kSideBySideClassWalks = 64;
 
 uint32_t FlagsOf(const CPrgElement* element) {
     const CPrgElementCompilingData* data = element->GetCompilingData();
@@ -123,10 +127,15 @@ void gRemoveUnusedLibraryClasses(CCompilePreprocessor& context) {
             data->flags &= ~(PRG_CDATA_LIBRARY_CLASS | PRG_CDATA_LIBRARY_CLASS_USED);
             if (library[size_t(d)]) data->flags |= PRG_CDATA_LIBRARY_CLASS;
             owned.push_back(std::make_unique<ClassSet>(64 * 8));
-            DependencyWalk{*owned.back(), element, true}.Run(element);
             classes.push_back({element, owned.back().get()});
         }
     }
+    // Each class's walk only reads the program and fills a set of its own:
+    // many are walked side by side.
+    const size_t workers = classes.size() >= kSideBySideClassWalks ? kBuildStepWorkers : 1;
+    gForEachSideBySide(classes.size(), workers, [&classes](size_t k, size_t) {
+        DependencyWalk{*classes[k].dependencies, classes[k].element, true}.Run(classes[k].element);
+    });
 
     // What project classes and top-level inline code use.
     for (const ClassEntry& entry : classes)

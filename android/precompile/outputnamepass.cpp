@@ -278,6 +278,26 @@ int WriteFinalTexts(void* context, CPrgElement* element, CPrgElementCompilingDat
     return PRG_WALK_CONTINUE;
 }
 
+// Only the checks of a run and restored documents leave texts to write
+// out: of a run that noted where, only those documents and the restored
+// ones are walked.
+void WalkFinalTexts(CCompilePreprocessor& context) {
+    if (!context.final_texts_noted) {
+        context.walker.Walk(-1, PRG_WALK_PARSE_TREES, WriteFinalTexts);
+        return;
+    }
+    PRG_ELEMENT_WALKER walker;
+    walker.callback = WriteFinalTexts;
+    walker.context = &context;
+    walker.flags = PRG_WALK_PARSE_TREES;
+    const CPrgDocList* documents = context.documents;
+    for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {
+        CPrgDocData* doc = documents->GetAt(d)->doc;
+        if (doc && ((doc->GetFlagWord() & PRG_DOC_EXCLUDED) || context.final_text_documents.count(doc)))
+            gWalkGroupElements(walker, &doc->GetRootGroup());
+    }
+}
+
 int RecordName(void* info, CPrgElement* element, CPrgElementCompilingData* data, intptr_t, intptr_t) {
     static_cast<CPrgDebugInfo*>(info)->SetOutputName(element->GetId(), data ? data->output_name.GetText() : u"");
     return PRG_WALK_CONTINUE;
@@ -322,6 +342,6 @@ void gAssignOutputNames(CCompilePreprocessor& context) {
     // walking every element again.
     for (PrgWalkCallback pass : {TakeUserName, GenerateName})
         for (CPrgElement* element : run.declarations) pass(&context, element, element->GetCompilingData(), arg, 0);
-    context.walker.Walk(-1, PRG_WALK_PARSE_TREES, WriteFinalTexts);
+    WalkFinalTexts(context);
     RecordDebugInfo(context, run);
 }

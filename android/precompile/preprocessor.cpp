@@ -244,6 +244,8 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
 
     // 1. Run counters and the generated names of an earlier run.
     loop_variable_counter = 1;
+    final_text_documents.clear();
+    final_texts_noted = true;
     flow_walk_stamp = 1;
     names.ResetToReserved();
 
@@ -306,6 +308,7 @@ int CCompilePreprocessor::RunPasses(const void* full_rebuild, START_UP_HOLDER* s
     passes.prune_empty_documents(*this);
 
     // 11.
+    final_texts_noted = false;
     this->start_up = nullptr;
     compile_cache = nullptr;
     package_index.reset();

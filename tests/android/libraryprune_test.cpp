@@ -97,6 +97,30 @@ TEST_F(LibraryPruneTest, OnlyUsedLibraryClassesStay) {
     EXPECT_EQ(Data(app)->flags & (PRG_CDATA_LIBRARY_CLASS | PRG_CDATA_LIBRARY_CLASS_USED), 0u);
 }
 
+// With many classes their dependencies are walked side by side: what stays
+// is what one walk after another keeps. Every third project class uses a
+// library class of its own, which uses the next library class in turn.
+TEST_F(LibraryPruneTest, ManyClassesWalkedSideBySideKeepWhatTheyUse) {
+    CPrgDocData* project = NewDoc(u"/p/main.prg");
+    CPrgDocData* library = NewDoc(u"/plug/data/lib.prg");
+    constexpr int kClasses = 300;
+    std::vector<CPrgElement*> lib;
+    for (int i = 0; i < kClasses; ++i) lib.push_back(AddClass(library, (u"库类" + gUtf8ToUtf16(std::to_string(i))).c_str()));
+    for (int i = 0; i + 1 < kClasses; ++i) Data(Add(lib[size_t(i)], 1, PRG_VARIABLE, u"下一个"))->class_type = lib[size_t(i + 1)];
+    std::vector<std::u16string> expected;
+    for (int i = 0; i < kClasses; ++i) {
+        CPrgElement* cls = AddClass(project, (u"项目类" + gUtf8ToUtf16(std::to_string(i))).c_str());
+        expected.push_back(cls->GetText());
+        if (i % 3 != 0 || i < 3) continue;
+        CPrgElement* method = Add(cls, 1, PRG_METHOD, u"方法");
+        Data(Add(method, 1, PRG_VARIABLE, u"变量"))->class_type = lib[size_t(i)];
+    }
+    // used from 3 on, and each one's next: every library class from 3 on stays
+    for (int i = 3; i < kClasses; ++i) expected.push_back(lib[size_t(i)]->GetText());
+    gRemoveUnusedLibraryClasses(context);
+    EXPECT_EQ(ClassesLeft(), expected);
+}
+
 TEST_F(LibraryPruneTest, AClassNamedInATopLevelInlineLineStays) {
     CPrgDocData* project = NewDoc(u"/p/main.prg");
     CPrgDocData* library = NewDoc(u"/plug/data/lib.prg");

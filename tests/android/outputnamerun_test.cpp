@@ -46,6 +46,18 @@ TEST(OutputNameRunTest, GeneratedNames) {
     EXPECT_EQ(id, second->GetId());
 }
 
+// A class's output name asked for in a statement is written out in the
+// run, in its own document, also when no other document has such a text.
+TEST(OutputNameRunTest, ClassOutputNamesAreWrittenOut) {
+    TestProgram program;
+    program.Add(u"package e.f\nclass public C\n  var 整数 x");
+    program.Add(u"package a.b\nclass public A\n  var 文本型 s\n  method g\n    s = 取类输出名(c.d.B)");
+    program.Add(u"package c.d\nclass public B");
+    EXPECT_EQ(program.Run(), 1);
+    EXPECT_EQ(program.Reports(), std::vector<std::string>{});
+    EXPECT_EQ(program.Tree(u"A/g/#0"), "=[s \"rg_Ac.d.rg_AB\"]");
+}
+
 TEST(OutputNameRunTest, UserNames) {
     {
         SCOPED_TRACE("one name on classes of two documents");
