@@ -267,7 +267,7 @@ int CPACompiler::CompileProject() {
                         const int64_t messages = message_count_;
                         GenerateOutput();
                         EndGenerationRecord(messages);
-                        if (error_count_ == 0 && !request_.release) StartDebugInfoSave();
+                        if (error_count_ == 0) StartDebugInfoSave();
                     }
                     if (error_count_ == 0) BuildApk();
                 }
@@ -305,8 +305,12 @@ const char16_t* gGetDebugInfoFilePath(const COMPILE_REQUEST& request, CMemBuffer
 
 void CPACompiler::StartDebugInfoSave() {
     if (!start_up_.debug_info || debug_save_thread_.joinable()) return;
+    // A debug build saves it beside its other debug data; a release build
+    // keeps a copy beside its generation record, if it records one.
     CMemBuffer path;
-    gGetDebugInfoFilePath(request_, path);
+    if (!request_.release) gGetDebugInfoFilePath(request_, path);
+    else if (record_pending_) GetGenerationDebugInfoPath(path);
+    else return;
     try {
         debug_save_thread_ = std::thread([this, target = gNativePath(path.GetText())] {
             CMemBuffer bytes(1 << 16);
@@ -318,15 +322,18 @@ void CPACompiler::StartDebugInfoSave() {
     }
 }
 
+bool CPACompiler::FinishDebugInfoSave(const char16_t* path) {
+    if (debug_save_thread_.joinable()) {
+        debug_save_thread_.join();
+        return debug_save_prepared_ && debug_save_.Commit();
+    }
+    return start_up_.debug_info && start_up_.debug_info->SaveGroupDebugInfo(path);
+}
+
 bool CPACompiler::SaveDebugInfo() {
     CMemBuffer path;
     gGetDebugInfoFilePath(request_, path);
-    if (debug_save_thread_.joinable()) {
-        debug_save_thread_.join();
-        if (debug_save_prepared_ && debug_save_.Commit()) return true;
-    } else if (start_up_.debug_info && start_up_.debug_info->SaveGroupDebugInfo(path.GetText())) {
-        return true;
-    }
+    if (FinishDebugInfoSave(path.GetText())) return true;
     gReportBuildMessage(&sink_, nullptr, PAMSG_DEBUG_INFO_SAVE_FAILED, path.GetText());
     return false;
 }

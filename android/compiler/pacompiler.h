@@ -120,6 +120,9 @@ private:
     // is written beside the APK step, into a file that takes its name only
     // if the build succeeds.
     void StartDebugInfoSave();
+    // The save at `path`: what StartDebugInfoSave prepared takes the name,
+    // else it is saved now; false when it failed.
+    bool FinishDebugInfoSave(const char16_t* path);
 
     // The generation record (pagenrecord.h). Only a build for an APK (no
     // preview) with an object folder may leave its generated project in

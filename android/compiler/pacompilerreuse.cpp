@@ -364,9 +364,7 @@ bool CPACompiler::StoreGenerationRecord() {
     // keeps a copy beside the record.
     CMemBuffer debug_path;
     GetGenerationDebugInfoPath(debug_path);
-    if (request_.release &&
-        (!start_up_.debug_info || !start_up_.debug_info->SaveGroupDebugInfo(debug_path.GetText())))
-        return false;
+    if (request_.release && !FinishDebugInfoSave(debug_path.GetText())) return false;
     CGenRecordBytes debug_stamp;
     gStampGenFile(debug_path.GetText(), debug_stamp);
     record_parts_.debug_info = std::move(debug_stamp.bytes);

@@ -480,36 +480,51 @@ TEST_F(F7ReuseTest, AFailedApkStepLeavesNoRecord) {
 
 // The debug information is written beside the APK step and takes its name
 // only when the build succeeds: a build that fails in a tool leaves the
-// last one's file as it was and nothing beside it.
+// last one's file as it was and nothing beside it. A debug build keeps it
+// in the debug folder, a release build a copy beside its generation record.
 TEST_F(F7ReuseTest, TheDebugInformationTakesItsPlaceOnlyWhenTheBuildSucceeds) {
-    const std::string dbg = debug_ + "你好安卓.dbg";
-    ASSERT_EQ(F7().result, 1);
-    const std::string first = CToolFarm::Read(dbg);
-    ASSERT_FALSE(first.empty());
-    const auto entries = [&] {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(debug_)) names.push_back(e.path().filename().string());
-        return names;
-    };
-    EXPECT_EQ(entries(), std::vector<std::string>{"你好安卓.dbg"});
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "release" : "debug");
+        info_->request.release = release ? 1 : 0;
+        const std::string dbg =
+            release ? objects_ + gUtf16ToUtf8(kGenerationRecordFileName) + ".dbg" : debug_ + "你好安卓.dbg";
+        const std::string folder = fs::path(dbg).parent_path().string();
+        const auto entries = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().filename().string().rfind(".tessor-save-", 0) == 0) names.push_back(e.path().filename().string());
+            return names;
+        };
+        ASSERT_EQ(F7().result, 1);
+        const std::string first = CToolFarm::Read(dbg);
+        ASSERT_FALSE(first.empty());
+        EXPECT_TRUE(entries().empty());
 
-    EditTheDocument();  // a member more: the debug information differs
-    const Build failed = F7FailingIn("javac");
-    EXPECT_EQ(failed.result, 0);
-    EXPECT_FALSE(failed.reused);
-    EXPECT_EQ(CToolFarm::Read(dbg), first);
-    EXPECT_EQ(entries(), std::vector<std::string>{"你好安卓.dbg"});
+        // a member more: the debug information differs
+        auto* doc = new CPrgDocData;
+        ASSERT_TRUE(gLoadObjectFromFile(*doc, farm_.W(document_).c_str()));
+        Add(doc->GetRootGroup().GetElementAt(1), 1, PRG_VARIABLE, release ? u"发布计数" : u"调试计数")
+            ->SetTypeText(u"整数");
+        doc->NumberRows();
+        ASSERT_TRUE(gSaveObjectToFile(*doc, farm_.W(document_).c_str()));
+        doc->Release();
+        const Build failed = F7FailingIn("javac");
+        EXPECT_EQ(failed.result, 0);
+        EXPECT_FALSE(failed.reused);
+        EXPECT_EQ(CToolFarm::Read(dbg), first);
+        EXPECT_TRUE(entries().empty());  // no temporary file left behind
 
-    const Build built = F7();
-    ASSERT_EQ(built.result, 1) << Messages(built);
-    const std::string second = CToolFarm::Read(dbg);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(entries(), std::vector<std::string>{"你好安卓.dbg"});
-    // what was written is the whole form, which loads
-    auto* loaded = new CPrgGroupDebugInfoObject(u"");
-    EXPECT_TRUE(loaded->LoadGroupDebugInfo(farm_.W(dbg).c_str()));
-    EXPECT_GT(loaded->GetResultFileCount(), 0);
-    loaded->Release();
+        const Build built = F7();
+        ASSERT_EQ(built.result, 1) << Messages(built);
+        const std::string second = CToolFarm::Read(dbg);
+        EXPECT_NE(second, first);
+        EXPECT_TRUE(entries().empty());
+        // what was written is the whole form, which loads
+        auto* loaded = new CPrgGroupDebugInfoObject(u"");
+        EXPECT_TRUE(loaded->LoadGroupDebugInfo(farm_.W(dbg).c_str()));
+        EXPECT_GT(loaded->GetResultFileCount(), 0);
+        loaded->Release();
+    }
 }
 
 // Every file below a folder with its inode, link count and modification time.
