@@ -1,8 +1,10 @@
 #include "progdoc/prgdocfile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "foundation/rc4.h"
 #include "foundation/stream.h"
 #include "platform/cpus.h"
 #include "platform/heapkit.h"
@@ -19,6 +21,11 @@ constexpr int64_t kMinStoredElementBytes = 116;
 // parses (starting it costs about as much as reading a few kilobytes), when
 // there is a second processor to run it on.
 constexpr int64_t kKeystreamAheadBytes = 256 * 1024;
+// The most keystreams a share keeps (a build's object files come from a
+// writer per processor).
+constexpr size_t kMostSharedKeystreams = 32;
+
+thread_local CPrgDocKeystreamShare* t_keystream_share = nullptr;
 
 bool IsPermutation(const uint8_t* s) {
     bool seen[256] = {};
@@ -63,8 +70,12 @@ bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
     }
     state.i = uint32_t(i);
     state.j = uint32_t(j);
-    stream.SetCipherState(&state);
-    if (stream.GetBytesLeft() >= kKeystreamAheadBytes && gUsableCpuCount() > 1) stream.RunKeystreamAhead();
+    if (CRc4SharedKeystream* shared = CPrgDocKeystreamShare::For(state)) {
+        stream.SetSharedCipher(shared);
+    } else {
+        stream.SetCipherState(&state);
+        if (stream.GetBytesLeft() >= kKeystreamAheadBytes && gUsableCpuCount() > 1) stream.RunKeystreamAhead();
+    }
 
     if (!stream.CheckCount(extension_count, 8)) return false;
     for (int32_t k = 0; k < extension_count; ++k) {
@@ -184,4 +195,27 @@ bool CPrgDocData::Load(CBaseInputStream& stream, void* context) {
     if (!loaded) SwapContent(*held);
     held->Release();
     return loaded;
+}
+
+CPrgDocKeystreamShare::CPrgDocKeystreamShare() {
+    if (t_keystream_share) return;
+    t_keystream_share = this;
+    active_ = true;
+}
+
+CPrgDocKeystreamShare::~CPrgDocKeystreamShare() {
+    if (active_) t_keystream_share = nullptr;
+}
+
+CRc4SharedKeystream* CPrgDocKeystreamShare::For(const RC4_STATE& state) {
+    CPrgDocKeystreamShare* share = t_keystream_share;
+    if (!share) return nullptr;
+    for (const auto& keystream : share->keystreams_) {
+        const RC4_STATE& start = keystream->GetStart();
+        if (start.i == state.i && start.j == state.j && std::memcmp(start.s, state.s, sizeof state.s) == 0)
+            return keystream.get();
+    }
+    if (share->keystreams_.size() >= kMostSharedKeystreams) return nullptr;
+    share->keystreams_.push_back(std::make_unique<CRc4SharedKeystream>(state));
+    return share->keystreams_.back().get();
 }

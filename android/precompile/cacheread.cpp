@@ -17,6 +17,7 @@
 #include "foundation/pathutil.h"
 #include "platform/fileio.h"
 #include "progdoc/prgdocdata.h"
+#include "progdoc/prgdocfile.h"
 #include "progdoc/prgdoclist.h"
 #include "progdoc/prgelement.h"
 
@@ -341,6 +342,9 @@ private:
 
 void gReadObjectFiles(CCompilePreprocessor& context) {
     if (!context.documents || !context.compile_cache) return;
+    // The object files of one build share a few cipher states: each
+    // state's keystream is made once for all of them.
+    CPrgDocKeystreamShare keystreams;
     CCacheReader reader(context);
     reader.Read();
 }

@@ -498,6 +498,49 @@ TEST_F(DocFileTest, DocumentsSavedWithASharedKeystreamLoadBack) {
     EXPECT_NE(std::memcmp(buffer.GetData() + 12, state.s, 256), 0);
 }
 
+// Read within a keystream share, documents that start from one state share
+// its keystream and load as they do alone; one of another state gets a
+// keystream of its own; outside a share there is none, and an inner share
+// leaves the outer one at work.
+TEST_F(DocFileTest, DocumentsReadWithinAShareShareTheirKeystream) {
+    RC4_STATE state;
+    ASSERT_TRUE(gRc4NewRandomState(&state));
+    CRc4SharedKeystream shared(state);
+    CPrgDocData* fresh = new CPrgDocData;
+    auto save = [&](CPrgDocData& doc, CRc4SharedKeystream* keys) {
+        CMemBuffer buffer;
+        CMemoryOutputStream out(buffer);
+        EXPECT_TRUE(doc.SaveSharingKeystream(out, keys));
+        return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetLength());
+    };
+    const Bytes first = save(*source, &shared), second = save(*fresh, &shared), alone = save(*source, nullptr);
+    EXPECT_EQ(CPrgDocKeystreamShare::For(state), nullptr);
+    {
+        CPrgDocKeystreamShare share;
+        CPrgDocKeystreamShare inner;
+        // the larger one read after the smaller, so that the keystream is
+        // made further while it is shared
+        for (const auto& [bytes, saved] :
+             {std::pair{&second, fresh}, std::pair{&first, source}, std::pair{&alone, source}}) {
+            CPrgDocData* loaded = new CPrgDocData;
+            EXPECT_TRUE(LoadFromBytes(loaded, *bytes).first);
+            ExpectSameDoc(saved, loaded);
+            EXPECT_EQ(PlainGroup(saved), PlainGroup(loaded));
+            loaded->Release();
+        }
+        CRc4SharedKeystream* one = CPrgDocKeystreamShare::For(state);
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(CPrgDocKeystreamShare::For(state), one);
+        RC4_STATE other_state;
+        std::memcpy(&other_state, alone.data() + 12, 256);
+        other_state.i = state.i;
+        other_state.j = state.j;
+        EXPECT_NE(CPrgDocKeystreamShare::For(other_state), one);
+    }
+    EXPECT_EQ(CPrgDocKeystreamShare::For(state), nullptr);
+    fresh->Release();
+}
+
 TEST_F(DocFileTest, RejectionTable) {
     Bytes good = SaveToBytes(*source);
     CPrgDocData* fresh = new CPrgDocData;
