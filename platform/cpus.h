@@ -8,15 +8,15 @@
 // the machine's count); at least 1.
 int gUsableCpuCount();
 
+// The most workers a build's side-by-side steps (reading the program files,
+// writing the compile caches, scanning names, walking the library classes'
+// dependencies, copying the generated project) use: each takes a few tens of milliseconds on a large program,
+// too little for more threads to pay for their start.
+inline constexpr size_t kBuildStepWorkers = 8;
+
 // Calls work(k, worker) once for every k below `count`, on up to `workers`
 // threads and never more than gUsableCpuCount() (this one among them, as
 // worker 0; each other one with a number of its own below `workers`), in
 // no set order; returns when every call has. Fewer threads run when no
 // more can be started. `work` must not throw.
-// The most workers a build's side-by-side steps (reading the program files,
-// writing the compile caches, scanning names, copying the generated
-// project) use: each takes a few tens of milliseconds on a large program,
-// too little for more threads to pay for their start.
-inline constexpr size_t kBuildStepWorkers = 8;
-
 void gForEachSideBySide(size_t count, size_t workers, const std::function<void(size_t, size_t)>& work);

@@ -155,10 +155,10 @@ public:
     // build starts that class and the debugger reads no log for it.
     const LAYOUT_PREVIEW_REQUEST& GetLayoutPreviewRequest() const { return preview_request_; }
     bool IsLayoutPreviewPending() const { return !preview_request_.class_name.empty(); }
+    void SetLayoutPreviewRequest(const LAYOUT_PREVIEW_REQUEST& request) { preview_request_ = request; }
 
     // Frees the documents of finished builds beside the IDE.
     CDocumentReleaser& GetDocumentReleaser() { return releaser_; }
-    void SetLayoutPreviewRequest(const LAYOUT_PREVIEW_REQUEST& request) { preview_request_ = request; }
 
 private:
     static void OnToolPathChanged(void* self);
