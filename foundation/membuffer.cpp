@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -623,9 +624,16 @@ void CLineTaggedText::TrimTrailingBlankLines() {
 
 void CLineTaggedText::AppendIndented(const CLineTaggedText& other, int64_t indent) {
     if (other.tag_size_ != tag_size_) return;
+    const int64_t n = other.text_.GetTextLength();
+    // Room for all of it at once: each line at most gains its indent and a
+    // line end, and the terminator comes once.
+    if (other.line_count_ > 0) {
+        const int64_t text_length = text_.GetLength() > 0 ? text_.GetLength() - 2 : 0;
+        text_.Reserve(text_length + (n + other.line_count_ * (std::max<int64_t>(indent, 0) + 2) + 1) * 2);
+        tags_.Reserve(tags_.GetLength() + other.line_count_ * tag_size_);
+    }
     GrowInProportion();
     const char16_t* t = other.text_.GetText();
-    int64_t n = other.text_.GetTextLength();
     int64_t pos = 0;
     for (int64_t line = 0; line < other.line_count_ && pos <= n; ++line) {
         int64_t e = pos;

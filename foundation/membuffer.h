@@ -141,8 +141,11 @@ public:
     bool WriteXored(CBaseOutputStream& stream, uint32_t& key) const;
     int ReadXored(CBaseInputStream& stream, uint32_t& key);
 
+    // Makes room for n bytes in all, so that appends up to them need no
+    // new block.
+    void Reserve(int64_t n);
+
 private:
-    void Reserve(int64_t n);  // makes room for n bytes in all
     uint8_t* AppendGrowing(const void* src, int64_t n);
     bool Holds(const void* p) const;  // p lies in this buffer's block
     uint8_t* data_ = nullptr;

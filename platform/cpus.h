@@ -9,9 +9,10 @@
 int gUsableCpuCount();
 
 // The most workers a build's side-by-side steps (reading the program files,
-// writing the compile caches, scanning names, walking the library classes'
-// dependencies, copying the generated project) use: each takes a few tens of milliseconds on a large program,
-// too little for more threads to pay for their start.
+// reading and writing the compile caches, scanning names, walking the
+// library classes' dependencies, copying the generated project) use: each
+// takes a few tens of milliseconds on a large program, too little for more
+// threads to pay for their start.
 inline constexpr size_t kBuildStepWorkers = 8;
 
 // Calls work(k, worker) once for every k below `count`, on up to `workers`

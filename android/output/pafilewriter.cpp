@@ -1,7 +1,10 @@
 // The generated files written beside the generation, with the generation's
 // messages held back until the writes are over.
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <string_view>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -9,6 +12,17 @@
 
 #include "android/output/paoutputgen.h"
 #include "android/precompile/messageouter.h"
+#include "platform/cpus.h"
+
+namespace {
+
+// The most threads that write the files. Making a file costs the file
+// system a search for a free entry that grows with the files removed
+// lately, and the files of a large program go to many folders: a few
+// writers keep up with the generation where one does not.
+constexpr size_t kMostFileWriters = 4;
+
+}  // namespace
 
 struct CGeneratedFileWriter::Impl {
     // A message, or (file >= 0) the place of a file's messages.
@@ -19,30 +33,48 @@ struct CGeneratedFileWriter::Impl {
         int64_t file;
     };
     std::vector<Entry> entries;
-    // Handed over, in order; the thread writes files[next...] and moves
-    // `done` on.
+    // Handed over, in order. Each file goes to the writer its folder picks,
+    // so that writes to one path keep their order.
     std::deque<GENERATED_FILE> files;
+    struct Lane {
+        std::deque<size_t> queue;
+        std::thread thread;
+    };
+    std::vector<Lane> lanes;
     std::mutex lock;
     std::condition_variable wake;
-    size_t queued = 0, done = 0;
     bool ending = false;
-    std::thread thread;
+    bool started = false;
     bool threadless = false;  // no thread to be had: each file written at once
 
-    void Run() {
+    void Start() {
+        started = true;
+        const size_t count = std::max<size_t>(1, std::min<size_t>(kMostFileWriters, size_t(gUsableCpuCount())));
+        lanes = std::vector<Lane>(count);
+        size_t running = 0;
+        for (; running < count; ++running) {
+            try {
+                lanes[running].thread = std::thread([this, running] { Run(running); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        lanes.resize(running);
+        threadless = running == 0;
+    }
+
+    void Run(size_t lane) {
         for (;;) {
             GENERATED_FILE* file = nullptr;
             {
                 std::unique_lock<std::mutex> guard(lock);
-                wake.wait(guard, [&] { return ending || done < queued; });
-                if (done == queued) return;
-                file = &files[done];  // a deque keeps its elements in place
+                std::deque<size_t>& queue = lanes[lane].queue;
+                wake.wait(guard, [&] { return ending || !queue.empty(); });
+                if (queue.empty()) return;
+                file = &files[queue.front()];  // a deque keeps its elements in place
+                queue.pop_front();
             }
             gWriteGeneratedFile(*file);
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                ++done;
-            }
         }
     }
 };
@@ -60,35 +92,34 @@ intptr_t CGeneratedFileWriter::OutputMessage(CPrgElement* element, int32_t kind,
 void CGeneratedFileWriter::WriteUtf8File(const char16_t* text, const char16_t* path, CPrgElement* element) {
     if (!text || !text[0]) return;
     Impl& w = *impl_;
-    if (!w.thread.joinable() && !w.threadless) {
-        try {
-            w.thread = std::thread([&w] { w.Run(); });
-        } catch (const std::system_error&) {
-            w.threadless = true;
-        }
-    }
+    if (!w.started) w.Start();
     w.entries.push_back({nullptr, 0, u"", int64_t(w.files.size())});
     {
         std::lock_guard<std::mutex> guard(w.lock);
         w.files.push_back(GENERATED_FILE{text, path ? path : u"", element});
         if (w.threadless) {
             gWriteGeneratedFile(w.files.back());
-            ++w.done;
+            return;
         }
-        ++w.queued;
+        // One writer a folder: files made in one folder wait for each other.
+        const std::u16string& written = w.files.back().path;
+        const size_t slash = written.find_last_of(u'/');
+        const std::u16string_view folder(written.data(), slash == std::u16string::npos ? 0 : slash);
+        const size_t lane = std::hash<std::u16string_view>()(folder) % w.lanes.size();
+        w.lanes[lane].queue.push_back(w.files.size() - 1);
     }
-    w.wake.notify_one();
+    w.wake.notify_all();
 }
 
 void CGeneratedFileWriter::Finish() {
     Impl& w = *impl_;
-    if (w.thread.joinable()) {
+    if (!w.lanes.empty()) {
         {
             std::lock_guard<std::mutex> guard(w.lock);
             w.ending = true;
         }
-        w.wake.notify_one();
-        w.thread.join();
+        w.wake.notify_all();
+        for (Impl::Lane& lane : w.lanes) lane.thread.join();
     }
     std::vector<Impl::Entry> entries;
     entries.swap(w.entries);
@@ -97,6 +128,8 @@ void CGeneratedFileWriter::Finish() {
         else if (sink_ && *sink_) (*sink_)->OutputMessage(entry.element, entry.kind, entry.text.c_str());
     }
     w.files.clear();
-    w.queued = w.done = 0;
+    w.lanes.clear();
     w.ending = false;
+    w.started = false;
+    w.threadless = false;
 }

@@ -134,11 +134,11 @@ void gWriteGeneratedFile(GENERATED_FILE& file);
 void gReportGeneratedFile(const GENERATED_FILE& file, IMessageOuter* const* sink);
 
 // The generated files written beside the generation: the generator hands
-// each file's text over and goes on while a thread of their own writes them
-// in the order they were handed over. Meanwhile every message of the
-// generation waits here, so that what a write reports stands where the
-// write was asked for, as if the file had been written at once; Finish
-// passes them all on.
+// each file's text over and goes on while threads of their own write them,
+// the writes to one path in the order they were handed over. Meanwhile
+// every message of the generation waits here, so that what a write reports
+// stands where the write was asked for, as if the file had been written at
+// once; Finish passes them all on.
 class CGeneratedFileWriter : public IMessageOuter {
 public:
     explicit CGeneratedFileWriter(IMessageOuter* const* sink);

@@ -1,10 +1,18 @@
 // Reading object files: every document's file is checked against the build
-// and the stamps of the documents it refers to, the restored documents are
-// loaded, invalidity spreads to every document that refers to an invalid
-// one, the compiling data is read back, and each document still valid takes
-// the restored content in place of the freshly loaded one.
+// and the stamps of the documents it refers to, invalidity spreads to every
+// document that refers to an invalid one, the restored documents are
+// loaded, the compiling data is read back, and each document still valid
+// takes the restored content in place of the freshly loaded one.
+//
+// Only the head of a file is read until every document's validity is known:
+// after an edit most files may refer to an invalid one, and reading them
+// whole would be wasted. The files that stay valid are loaded side by side.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +23,7 @@
 #include "android/precompile/compilecache.h"
 #include "android/precompile/compilecontext.h"
 #include "foundation/pathutil.h"
+#include "platform/cpus.h"
 #include "platform/fileio.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdocfile.h"
@@ -25,6 +34,10 @@ namespace {
 
 // Object files larger than this are not read.
 constexpr int64_t kMaxObjectFileBytes = int64_t(1) << 30;
+// The bytes first read of an object file: its header, the documents it
+// refers to and the head of its document fit in them but for a file that
+// refers to hundreds of documents, which is then read whole.
+constexpr int64_t kObjectFileHeadBytes = 16 * 1024;
 // The fewest bytes an element reference and an element record take.
 constexpr int64_t kReferenceBytes = 12;
 constexpr int64_t kMinRecordBytes = 8 + 4 + 4 + 4 + 4;
@@ -33,11 +46,15 @@ constexpr int64_t kMinRecordBytes = 8 + 4 + 4 + 4 + 4;
 struct RestoreState {
     PRG_DOC_ENTRY* entry = nullptr;
     bool invalid = false;
+    bool failed = false;  // set by a step on another thread, taken in after it
     std::u16string name;
     std::vector<int64_t> references;  // states, in file order
     int64_t loop_variables = 0;
-    CMemBuffer bytes;   // the object file
-    int64_t size = 0;   // its bytes before the check word
+    CMemBuffer head;        // the bytes of the file first read
+    int64_t head_end = 0;   // where the document starts
+    uint64_t cipher = 0;    // the document's cipher start, as a key
+    CMemBuffer bytes;       // the object file
+    int64_t size = 0;       // its bytes before the check word
     std::unique_ptr<CMemoryInputStream> stream;
     CPrgDocData* restored = nullptr;
 
@@ -52,11 +69,42 @@ struct RestoreState {
     }
     void Drop() {
         stream.reset();
+        head.Free();
         bytes.Free();
         if (restored) restored->Release();
         restored = nullptr;
     }
 };
+
+// The first `limit` bytes of a regular file (not through a final link) no
+// larger than kMaxObjectFileBytes, and the file's size; false when it cannot
+// be read.
+bool ReadFileHead(const char16_t* path, int64_t limit, CMemBuffer& out, int64_t& file_size) {
+    out.Free();
+    const int fd = ::open(gNativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxObjectFileBytes) {
+        ::close(fd);
+        return false;
+    }
+    file_size = int64_t(st.st_size);
+    const int64_t want = std::min(limit, file_size);
+    uint8_t* block = out.Resize(want);
+    int64_t total = 0;
+    while (total < want) {
+        const ssize_t got = ::read(fd, block + total, size_t(want - total));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        total += got;
+    }
+    ::close(fd);
+    if (total != want) {
+        out.Free();
+        return false;
+    }
+    return true;
+}
 
 class CCacheReader {
 public:
@@ -75,22 +123,37 @@ public:
             by_name_.emplace(state->name, int64_t(states_.size()));  // the first entry of a name wins
             states_.push_back(std::move(state));
         }
-        for (auto& state : states_)
-            if (!state->invalid && !LoadObjectFile(*state)) state->Invalidate();
-        for (size_t i = 0; i < states_.size(); ++i)
-            if (!states_[i]->invalid && !ReadHead(i)) states_[i]->Invalidate();
+        // Each step on another thread touches its own state and reads the
+        // others' entries and the run's stamps only; what failed is taken
+        // in after it.
+        const auto side_by_side = [this](const std::vector<size_t>& items, auto&& step) {
+            gForEachSideBySide(items.size(), kBuildStepWorkers, [&](size_t k, size_t) {
+                RestoreState& state = *states_[items[k]];
+                state.failed = !step(items[k], state);
+            });
+            for (size_t i : items)
+                if (states_[i]->failed) states_[i]->Invalidate();
+            Propagate();
+        };
+        side_by_side(Valid(), [this](size_t i, RestoreState& state) { return ReadHead(i, state); });
+        // The documents whose ciphers start alike, in runs of at most a
+        // worker's share: each run makes its keystream once.
+        const std::vector<std::vector<size_t>> runs = ValidByCipher();
+        gForEachSideBySide(runs.size(), kBuildStepWorkers, [&](size_t k, size_t) {
+            CPrgDocKeystreamShare keystreams;
+            for (size_t i : runs[k]) states_[i]->failed = !LoadDocument(*states_[i]);
+        });
+        for (const std::vector<size_t>& run : runs)
+            for (size_t i : run)
+                if (states_[i]->failed) states_[i]->Invalidate();
         Propagate();
-        for (size_t i = 0; i < states_.size(); ++i) {
-            if (states_[i]->invalid) continue;
-            if (!ReadRecords(*states_[i])) {
-                states_[i]->Invalidate();
-                Propagate();
-                continue;
-            }
+        side_by_side(Valid(), [this](size_t, RestoreState& state) {
+            if (!ReadRecords(state)) return false;
             // The file is consumed: its bytes make room for the next ones.
-            states_[i]->stream.reset();
-            states_[i]->bytes.Free();
-        }
+            state.stream.reset();
+            state.bytes.Free();
+            return true;
+        });
         for (auto& state : states_) {
             if (state->invalid) continue;
             CPrgDocData* doc = state->entry->doc;
@@ -99,10 +162,37 @@ public:
             doc->SetFlagWord(flags | PRG_DOC_EXCLUDED);
             run_.SetLoopVariables(doc, state->loop_variables);
         }
+        // What the restored documents replace, freed side by side.
+        gForEachSideBySide(states_.size(), kBuildStepWorkers, [this](size_t k, size_t) { states_[k].reset(); });
         states_.clear();
     }
 
 private:
+    std::vector<size_t> Valid() const {
+        std::vector<size_t> items;
+        for (size_t i = 0; i < states_.size(); ++i)
+            if (!states_[i]->invalid) items.push_back(i);
+        return items;
+    }
+
+    std::vector<std::vector<size_t>> ValidByCipher() const {
+        std::vector<size_t> items = Valid();
+        std::stable_sort(items.begin(), items.end(),
+                         [this](size_t a, size_t b) { return states_[a]->cipher < states_[b]->cipher; });
+        const size_t workers = std::max<size_t>(1, std::min<size_t>(kBuildStepWorkers, size_t(gUsableCpuCount())));
+        const size_t most = (items.size() + workers - 1) / workers;
+        std::vector<std::vector<size_t>> runs;
+        for (size_t i : items) {
+            const uint64_t cipher = states_[i]->cipher;
+            if (runs.empty() || cipher == 0 || states_[runs.back().back()]->cipher != cipher || runs.back().size() >= most)
+                runs.emplace_back();
+            runs.back().push_back(i);
+        }
+        // The longest first, so that no worker starts a long one last.
+        std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        return runs;
+    }
+
     bool StampMatches(CBaseInputStream& in, const PRG_DOC_ENTRY& entry) {
         PRG_DOC_STAMP stored, current;
         in.ReadUInt32(stored.element_count);
@@ -117,29 +207,35 @@ private:
         return gReadCacheText(in, text) && gTextCmp(text.GetText(), expected ? expected : u"") == 0;
     }
 
-    // The object file's bytes, all but the check word in `size`; false
-    // unless the check word holds.
-    bool LoadObjectFile(RestoreState& state) {
+    // The header and the referenced documents, from the head of the file
+    // (all of it when the head is too short for them).
+    bool ReadHead(size_t index, RestoreState& state) {
         CMemBuffer path;
         if (!gBuildObjectFilePath(context_, *state.entry, path, false)) return false;
-        struct stat st;
-        if (lstat(gNativePath(path.GetText()).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_size > kMaxObjectFileBytes)
-            return false;
-        state.size = state.bytes.LoadFile(path.GetText()) - int64_t(sizeof(uint64_t));
-        if (state.size <= 0) return false;
-        uint64_t check = 0;
-        std::memcpy(&check, state.bytes.GetData() + state.size, sizeof check);
-        return check == gCacheCheckWord(state.bytes.GetData(), state.size);
+        int64_t file_size = 0;
+        if (!ReadFileHead(path.GetText(), kObjectFileHeadBytes, state.head, file_size)) return false;
+        int32_t error = STREAM_OK;
+        if (ReadHeader(index, state, error)) return true;
+        if (error != STREAM_ERR_SHORT || state.head.GetLength() == file_size) return false;
+        return ReadFileHead(path.GetText(), kMaxObjectFileBytes, state.head, file_size) &&
+               ReadHeader(index, state, error);
     }
 
-    // The header, the referenced documents and the document of a file whose
-    // check word holds.
-    bool ReadHead(size_t index) {
-        RestoreState& state = *states_[index];
-        state.stream = std::make_unique<CMemoryInputStream>(state.bytes.GetData(), state.size);
-        CBaseInputStream& in = *state.stream;
+    bool ReadHeader(size_t index, RestoreState& state, int32_t& error) {
+        state.references.clear();
+        CMemoryInputStream in(state.head.GetData(), state.head.GetLength());
+        const bool read = ReadHeader(index, state, in);
+        error = in.GetError();
+        if (!read) return false;
+        state.head_end = state.head.GetLength() - in.GetBytesLeft();
+        const int64_t left = state.head.GetLength() - state.head_end;
+        state.cipher = left >= PRG_DOC_HEADER_BYTES
+                           ? gCacheCheckWord(state.head.GetData() + state.head_end, PRG_DOC_HEADER_BYTES)
+                           : 0;
+        return true;
+    }
 
+    bool ReadHeader(size_t index, RestoreState& state, CBaseInputStream& in) {
         uint32_t magic = 0, word1 = 0, word2 = 0, language = 0, debug = 0, version = 0;
         uint64_t signature[2] = {0, 0};
         in.ReadUInt32(magic);
@@ -174,14 +270,35 @@ private:
             CMemBuffer name;
             if (!gReadCacheText(in, name)) return false;
             auto found = by_name_.find(std::u16string(name.GetText()));
-            if (found == by_name_.end() || states_[size_t(found->second)]->invalid) return false;
-            if (!StampMatches(in, *states_[size_t(found->second)]->entry)) return false;
+            if (found == by_name_.end() || !StampMatches(in, *states_[size_t(found->second)]->entry)) return false;
             state.references.push_back(found->second);
         }
+        return true;
+    }
 
+    // The whole file, whose check word must hold and whose head must be
+    // the one read before, and its document.
+    bool LoadDocument(RestoreState& state) {
+        CMemBuffer path;
+        if (!gBuildObjectFilePath(context_, *state.entry, path, false)) return false;
+        struct stat st;
+        if (lstat(gNativePath(path.GetText()).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_size > kMaxObjectFileBytes)
+            return false;
+        state.size = state.bytes.LoadFile(path.GetText()) - int64_t(sizeof(uint64_t));
+        if (state.size < state.head_end || state.size <= 0) return false;
+        uint64_t check = 0;
+        std::memcpy(&check, state.bytes.GetData() + state.size, sizeof check);
+        if (check != gCacheCheckWord(state.bytes.GetData(), state.size) ||
+            std::memcmp(state.bytes.GetData(), state.head.GetData(), size_t(state.head_end)) != 0)
+            return false;
+        state.head.Free();
+        state.stream =
+            std::make_unique<CMemoryInputStream>(state.bytes.GetData() + state.head_end, state.size - state.head_end);
         CMemBuffer folder;
         state.restored = new CPrgDocData;
-        return state.restored->Load(in, const_cast<char16_t*>(gGetDirectoryPart(state.entry->GetPath(), folder)));
+        return state.restored->Load(*state.stream,
+                                    const_cast<char16_t*>(gGetDirectoryPart(state.entry->GetPath(), folder)));
     }
 
     // Until nothing changes: whoever refers to an invalid document is invalid.
@@ -342,9 +459,6 @@ private:
 
 void gReadObjectFiles(CCompilePreprocessor& context) {
     if (!context.documents || !context.compile_cache) return;
-    // The object files of one build share a few cipher states: each
-    // state's keystream is made once for all of them.
-    CPrgDocKeystreamShare keystreams;
     CCacheReader reader(context);
     reader.Read();
 }

@@ -302,6 +302,31 @@ TEST_P(CompileCacheTest, ManyDocumentsWrittenSideBySideRestoreAsAFullRun) {
     EXPECT_EQ(RunAndCompare().restored, std::vector<bool>(kDocuments, true));
 }
 
+// A document that refers to so many others that the names alone take more
+// than the head of its object file first read: it is read whole, restored
+// like any other, and checked again when one of them changes.
+TEST_P(CompileCacheTest, ADocumentReferringToHundredsOfOthersIsRestoredToo) {
+    constexpr int kReferred = 200;
+    const std::u16string folder = u"一个名字很长很长的文件夹一个名字很长很长的文件夹一个名字很长很长的文件夹/";
+    std::u16string outline = u"package com.main\nclass public 总\n";
+    size_t name_bytes = 0;
+    for (int k = 0; k < kReferred; ++k) {
+        const std::u16string n = gUtf8ToUtf16(std::to_string(k));
+        AddDoc(folder + u"d" + n + u".q", u"package com.p" + n + u"\nclass public 类" + n + u"\n  var public 整数 数量");
+        outline += u"  var com.p" + n + u".类" + n + u" 变量" + n + u"\n";
+        name_bytes += (folder.size() + 8) * 2;
+    }
+    ASSERT_GT(name_bytes, size_t(16 * 1024));
+    const size_t main = AddDoc(u"main.q", outline);
+    RunResult first = Run(true);
+    ASSERT_EQ(first.answer, 1) << ::testing::PrintToString(first.reports);
+    EXPECT_EQ(RunAndCompare().restored, std::vector<bool>(kReferred + 1, true));
+    Touch(kReferred - 1);
+    std::vector<bool> expected(kReferred + 1, true);
+    expected[kReferred - 1] = expected[main] = false;
+    EXPECT_EQ(RunAndCompare().restored, expected);
+}
+
 TEST_P(CompileCacheTest, DebugAndReleaseCachesAreKeptApart) {
     AddDoc(u"used.q", kUsed);
     Run(true, true);

@@ -272,4 +272,41 @@ TEST_F(OutputTest, TheFileWriterReportsEachWriteInItsPlace) {
     EXPECT_FALSE(Exists("没有"));
 }
 
+// Files of many folders, each path asked for twice with other folders'
+// writes between: the writes go on side by side, yet the first write of a
+// path is the one that makes it and the second is refused in its place.
+TEST_F(OutputTest, TheFileWriterKeepsTheOrderOfWritesToOnePath) {
+    constexpr int kFolders = 24;
+    std::vector<std::string> files;
+    std::vector<std::u16string> paths, expected;
+    for (int k = 0; k < kFolders; ++k) {
+        const std::string folder = "p" + std::to_string(k) + "/";
+        fs::create_directories(android_ + folder);
+        for (int f = 0; f < 3; ++f) {
+            files.push_back(folder + "C" + std::to_string(f) + ".java");
+            paths.push_back(U16(android_ + files.back()));
+        }
+    }
+    {
+        CGeneratedFileWriter writer(&sink_holder_);
+        IMessageOuter* const* sink = writer.GetSinkHolder();
+        for (size_t i = 0; i < paths.size(); ++i) {
+            writer.WriteUtf8File(u"first", paths[i].c_str(), nullptr);
+            // the same path again three writes later, and a message between
+            if (i >= 3) {
+                writer.WriteUtf8File(u"second", paths[i - 3].c_str(), nullptr);
+                expected.push_back(Msg(103, paths[i - 3].c_str()));
+            }
+            const std::u16string note = u"note " + U16(std::to_string(i));
+            (*sink)->OutputMessage(nullptr, MESSAGE_KIND_INFORMATION, note.c_str());
+            expected.push_back(note);
+        }
+        writer.Finish();
+    }
+    std::vector<std::u16string> texts;
+    for (const auto& m : sink_.messages) texts.push_back(m.text);
+    EXPECT_EQ(texts, expected);
+    for (const std::string& file : files) EXPECT_EQ(Read(file), "first") << file;
+}
+
 }  // namespace
