@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The first F7 after the IDE starts, timed from outside the real IDE: the
+# IDE under Xvfb with its real plug-ins, F7 sent as a key event (xdotool),
+# and the tools' spans, from the fork of each to the SIGCHLD the IDE gets,
+# taken from the kernel's trace points (perf), which stop nothing.
+#
+#   bench/ide-f7-outside.sh [SOLUTION.qsln [PROGRAM_FILE|- [REPEAT]]]
+#
+# The solution (the bundled sample unless given) is copied below TMPDIR with
+# its object folder; before each start PROGRAM_FILE (a path inside the
+# solution's folder; "-" for none) is dated 70 s back, as an edit would, so
+# that each run is an F7 after one program file changed. WAIT_SECONDS (20)
+# bounds a build; PAUSE_SECONDS (0) passes before each start (on ext4
+# without a journal, files made soon after others were deleted cost more). Each run prints the time from the key to the first tool,
+# to javac's start less the tools before it (front) beside javac's span,
+# and the build's time outside every tool's span beside its wall time (to
+# the IDE's last rename). perf needs root or kernel.perf_event_paranoid -1.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+solution="${1:-$here/resources/samples/示例/示例.qsln}"
+touched="${2:--}"
+repeat="${3:-3}"
+wait_seconds="${WAIT_SECONDS:-20}"
+pause_seconds="${PAUSE_SECONDS:-0}"
+
+missing=()
+for p in xdotool linux-perf xvfb python3; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+"$here/scripts/deps.sh"
+TESSOR_BUILD_TARGET=tessor_app "$here/scripts/build.sh" "$here/build" >/dev/null
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/ide-f7.XXXXXX")"
+display=":$((70 + RANDOM % 200))"
+cleanup() {
+  pkill -INT -f "perf record -o $work/" 2>/dev/null || true
+  [ -n "${ide:-}" ] && kill -- "-$ide" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -a "$(dirname "$solution")" "$work/sln"
+sln="$work/sln/$(basename "$solution")"
+mkdir -p "$work/home"
+Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+xvfb=$!
+sleep 1
+export DISPLAY="$display"
+
+for run in $(seq 1 "$repeat"); do
+  sleep "$pause_seconds"
+  [ "$touched" = - ] || touch -d "-70 seconds" "$work/sln/$touched"
+  rm -f "$work/shown"
+  setsid env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/home/.run" \
+    QT_QPA_PLATFORM=xcb TESSOR_SHOWN_STAMP="$work/shown" "$here/build/bin/tessor" "$sln" \
+    >"$work/ide.log" 2>&1 &
+  ide=$!
+  for _ in $(seq 1 300); do [ -s "$work/shown" ] && break; sleep 0.1; done
+  sleep 2
+  xdotool mousemove 800 300 click 1
+  sleep 1
+  perf record -o "$work/trace.data" -k CLOCK_MONOTONIC -a \
+    -e sched:sched_process_fork -e sched:sched_process_exec \
+    -e signal:signal_generate --filter 'sig == 17' \
+    -e syscalls:sys_enter_rename -e syscalls:sys_enter_renameat -e syscalls:sys_enter_renameat2 \
+    >/dev/null 2>&1 &
+  perf_pid=$!
+  sleep 1
+  key=$(python3 -c 'import time; print(time.clock_gettime(time.CLOCK_MONOTONIC))')
+  xdotool key F7
+  sleep "$wait_seconds"
+  kill -INT "$perf_pid"; wait "$perf_pid" || true
+  kill -- "-$ide" 2>/dev/null || true; wait "$ide" 2>/dev/null || true; ide=""
+  perf script -i "$work/trace.data" -F comm,pid,tid,time,event,trace 2>/dev/null >"$work/trace.txt"
+  python3 - "$work/trace.txt" "$key" "$run" <<'PY'
+import re, sys
+trace, key, run = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+events = []
+for line in open(trace, encoding="utf-8", errors="replace"):
+    m = re.match(r"\s*(.*?)\s+(\d+)/(-?\d+)\s+([\d.]+):\s+(\S+):\s*(.*)", line)
+    if m and float(m.group(4)) >= key:
+        events.append((m.group(1), int(m.group(2)), float(m.group(4)), m.group(5), m.group(6)))
+ide = next((pid for comm, pid, _, _, _ in events if comm == "tessor"), None)
+forks, names, ends, last = {}, {}, {}, None
+for comm, pid, ts, event, rest in events:
+    if event == "sched:sched_process_fork" and pid == ide:
+        forks[int(re.search(r"child_pid=(\d+)", rest).group(1))] = ts
+    elif event == "sched:sched_process_exec":
+        names[pid] = re.search(r"filename=(\S+)", rest).group(1).rsplit("/", 1)[-1]
+    elif event == "signal:signal_generate" and f" pid={ide} " in rest:
+        ends[pid] = ts
+    elif event.startswith("syscalls:sys_enter_rename") and pid == ide:
+        last = ts
+spans = sorted((forks[p], ends[p], p) for p in forks if p in names and p in ends)
+if not spans:
+    sys.exit(f"run {run}: no tool ran within the wait")
+javac = next((s for s in spans if "javac" in names[s[2]]), max(spans, key=lambda s: s[1] - s[0]))
+covered, reach, before = 0.0, key, 0.0
+for start, end, pid in spans:
+    if start == javac[0]:
+        before = covered
+    if end > max(start, reach):
+        covered += end - max(start, reach)
+    reach = max(reach, end)
+end = max(last or 0.0, spans[-1][1])
+front, javac_span, wall = javac[0] - key - before, javac[1] - javac[0], end - key
+print(f"run {run}: tools {' '.join(names[p] for _, _, p in spans)}; first tool {1000 * (spans[0][0] - key):.0f} ms; "
+      f"front {1000 * front:.0f} ms, javac {1000 * javac_span:.0f} ms, front/javac {front / javac_span:.3f}; "
+      f"outside the tools {1000 * (wall - covered):.0f} ms of {wall:.2f} s = {100 * (wall - covered) / wall:.2f} %")
+PY
+done
