@@ -9,7 +9,8 @@
 # The solution (the bundled sample unless given) is copied below TMPDIR with
 # its object folder; before each start PROGRAM_FILE (a path inside the
 # solution's folder; "-" for none) is dated 70 s back, as an edit would, so
-# that each run is an F7 after one program file changed. WAIT_SECONDS (20)
+# that each run is an F7 after one program file changed (with "-" the runs
+# after the first find nothing changed and restore the kept APK). WAIT_SECONDS (20)
 # bounds a build; PAUSE_SECONDS (0) passes before each start (on ext4
 # without a journal, files made soon after others were deleted cost more). Each run prints the time from the key to the first tool,
 # to javac's start less the tools before it (front) beside javac's span,
@@ -47,6 +48,10 @@ cleanup() {
 trap cleanup EXIT
 cp -a "$(dirname "$solution")" "$work/sln"
 sln="$work/sln/$(basename "$solution")"
+if [ "$touched" != - ] && [ ! -f "$work/sln/$touched" ]; then
+  echo "no program file $touched beside the solution" >&2
+  exit 1
+fi
 mkdir -p "$work/home"
 Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
 xvfb=$!
@@ -76,17 +81,16 @@ for run in $(seq 1 "$repeat"); do
   xdotool key F7
   sleep "$wait_seconds"
   kill -INT "$perf_pid"; wait "$perf_pid" || true
-  kill -- "-$ide" 2>/dev/null || true; wait "$ide" 2>/dev/null || true; ide=""
+  kill -- "-$ide" 2>/dev/null || true; wait "$ide" 2>/dev/null || true
   perf script -i "$work/trace.data" -F comm,pid,tid,time,event,trace 2>/dev/null >"$work/trace.txt"
-  python3 - "$work/trace.txt" "$key" "$run" <<'PY'
+  python3 - "$work/trace.txt" "$key" "$run" "$ide" <<'PY'
 import re, sys
-trace, key, run = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+trace, key, run, ide = sys.argv[1], float(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 events = []
 for line in open(trace, encoding="utf-8", errors="replace"):
     m = re.match(r"\s*(.*?)\s+(\d+)/(-?\d+)\s+([\d.]+):\s+(\S+):\s*(.*)", line)
     if m and float(m.group(4)) >= key:
         events.append((m.group(1), int(m.group(2)), float(m.group(4)), m.group(5), m.group(6)))
-ide = next((pid for comm, pid, _, _, _ in events if comm == "tessor"), None)
 forks, names, ends, last = {}, {}, {}, None
 for comm, pid, ts, event, rest in events:
     if event == "sched:sched_process_fork" and pid == ide:
@@ -100,18 +104,23 @@ for comm, pid, ts, event, rest in events:
 spans = sorted((forks[p], ends[p], p) for p in forks if p in names and p in ends)
 if not spans:
     sys.exit(f"run {run}: no tool ran within the wait")
-javac = next((s for s in spans if "javac" in names[s[2]]), max(spans, key=lambda s: s[1] - s[0]))
-covered, reach, before = 0.0, key, 0.0
+covered, reach, before = 0.0, key, None
+javac = next((s for s in spans if "javac" in names[s[2]]), None)
 for start, end, pid in spans:
-    if start == javac[0]:
+    if javac and start == javac[0]:
         before = covered
     if end > max(start, reach):
         covered += end - max(start, reach)
     reach = max(reach, end)
 end = max(last or 0.0, spans[-1][1])
-front, javac_span, wall = javac[0] - key - before, javac[1] - javac[0], end - key
+wall = end - key
+if javac:
+    front, javac_span = javac[0] - key - before, javac[1] - javac[0]
+    beside = f"front {1000 * front:.0f} ms, javac {1000 * javac_span:.0f} ms, front/javac {front / javac_span:.3f}"
+else:
+    beside = "javac did not run (nothing to compile)"
 print(f"run {run}: tools {' '.join(names[p] for _, _, p in spans)}; first tool {1000 * (spans[0][0] - key):.0f} ms; "
-      f"front {1000 * front:.0f} ms, javac {1000 * javac_span:.0f} ms, front/javac {front / javac_span:.3f}; "
-      f"outside the tools {1000 * (wall - covered):.0f} ms of {wall:.2f} s = {100 * (wall - covered) / wall:.2f} %")
+      f"{beside}; outside the tools {1000 * (wall - covered):.0f} ms of {wall:.2f} s = {100 * (wall - covered) / wall:.2f} %")
 PY
+  ide=""
 done

@@ -4,14 +4,16 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <string_view>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "android/output/paoutputgen.h"
 #include "android/precompile/messageouter.h"
+#include "foundation/membuffer.h"
+#include "foundation/pathutil.h"
 #include "platform/cpus.h"
 
 namespace {
@@ -36,32 +38,17 @@ struct CGeneratedFileWriter::Impl {
     // Handed over, in order. Each file goes to the writer its folder picks,
     // so that writes to one path keep their order.
     std::deque<GENERATED_FILE> files;
+    // A writer, started when its first file comes; without a thread of
+    // its own, its files are written at once.
     struct Lane {
         std::deque<size_t> queue;
         std::thread thread;
+        bool at_once = false;
     };
-    std::vector<Lane> lanes;
+    std::vector<Lane> lanes{std::max<size_t>(1, std::min<size_t>(kMostFileWriters, size_t(gUsableCpuCount())))};
     std::mutex lock;
     std::condition_variable wake;
     bool ending = false;
-    bool started = false;
-    bool threadless = false;  // no thread to be had: each file written at once
-
-    void Start() {
-        started = true;
-        const size_t count = std::max<size_t>(1, std::min<size_t>(kMostFileWriters, size_t(gUsableCpuCount())));
-        lanes = std::vector<Lane>(count);
-        size_t running = 0;
-        for (; running < count; ++running) {
-            try {
-                lanes[running].thread = std::thread([this, running] { Run(running); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        lanes.resize(running);
-        threadless = running == 0;
-    }
 
     void Run(size_t lane) {
         for (;;) {
@@ -92,34 +79,40 @@ intptr_t CGeneratedFileWriter::OutputMessage(CPrgElement* element, int32_t kind,
 void CGeneratedFileWriter::WriteUtf8File(const char16_t* text, const char16_t* path, CPrgElement* element) {
     if (!text || !text[0]) return;
     Impl& w = *impl_;
-    if (!w.started) w.Start();
+    // One writer a folder: files made in one folder wait for each other.
+    CMemBuffer folder;
+    const size_t index = std::hash<std::u16string_view>()(gGetDirectoryPart(path ? path : u"", folder)) % w.lanes.size();
+    Impl::Lane& lane = w.lanes[index];
+    if (!lane.thread.joinable() && !lane.at_once) {
+        try {
+            lane.thread = std::thread([&w, index] { w.Run(index); });
+        } catch (const std::system_error&) {
+            lane.at_once = true;
+        }
+    }
     w.entries.push_back({nullptr, 0, u"", int64_t(w.files.size())});
     {
         std::lock_guard<std::mutex> guard(w.lock);
         w.files.push_back(GENERATED_FILE{text, path ? path : u"", element});
-        if (w.threadless) {
+        if (lane.at_once) {
             gWriteGeneratedFile(w.files.back());
             return;
         }
-        // One writer a folder: files made in one folder wait for each other.
-        const std::u16string& written = w.files.back().path;
-        const size_t slash = written.find_last_of(u'/');
-        const std::u16string_view folder(written.data(), slash == std::u16string::npos ? 0 : slash);
-        const size_t lane = std::hash<std::u16string_view>()(folder) % w.lanes.size();
-        w.lanes[lane].queue.push_back(w.files.size() - 1);
+        lane.queue.push_back(w.files.size() - 1);
     }
     w.wake.notify_all();
 }
 
 void CGeneratedFileWriter::Finish() {
     Impl& w = *impl_;
-    if (!w.lanes.empty()) {
-        {
-            std::lock_guard<std::mutex> guard(w.lock);
-            w.ending = true;
-        }
-        w.wake.notify_all();
-        for (Impl::Lane& lane : w.lanes) lane.thread.join();
+    {
+        std::lock_guard<std::mutex> guard(w.lock);
+        w.ending = true;
+    }
+    w.wake.notify_all();
+    for (Impl::Lane& lane : w.lanes) {
+        if (lane.thread.joinable()) lane.thread.join();
+        lane.at_once = false;
     }
     std::vector<Impl::Entry> entries;
     entries.swap(w.entries);
@@ -128,8 +121,5 @@ void CGeneratedFileWriter::Finish() {
         else if (sink_ && *sink_) (*sink_)->OutputMessage(entry.element, entry.kind, entry.text.c_str());
     }
     w.files.clear();
-    w.lanes.clear();
     w.ending = false;
-    w.started = false;
-    w.threadless = false;
 }

@@ -51,6 +51,7 @@ struct RestoreState {
     std::vector<int64_t> references;  // states, in file order
     int64_t loop_variables = 0;
     CMemBuffer head;        // the bytes of the file first read
+    int64_t file_size = 0;  // the file's size when they were read
     int64_t head_end = 0;   // where the document starts
     uint64_t cipher = 0;    // the document's cipher start, as a key
     CMemBuffer bytes;       // the object file
@@ -79,7 +80,7 @@ struct RestoreState {
 // The first `limit` bytes of a regular file (not through a final link) no
 // larger than kMaxObjectFileBytes, and the file's size; false when it cannot
 // be read.
-bool ReadFileHead(const char16_t* path, int64_t limit, CMemBuffer& out, int64_t& file_size) {
+bool ReadObjectFile(const char16_t* path, int64_t limit, CMemBuffer& out, int64_t& file_size) {
     out.Free();
     const int fd = ::open(gNativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
@@ -131,9 +132,7 @@ public:
                 RestoreState& state = *states_[items[k]];
                 state.failed = !step(items[k], state);
             });
-            for (size_t i : items)
-                if (states_[i]->failed) states_[i]->Invalidate();
-            Propagate();
+            TakeInFailures();
         };
         side_by_side(Valid(), [this](size_t i, RestoreState& state) { return ReadHead(i, state); });
         // The documents whose ciphers start alike, in runs of at most a
@@ -143,10 +142,7 @@ public:
             CPrgDocKeystreamShare keystreams;
             for (size_t i : runs[k]) states_[i]->failed = !LoadDocument(*states_[i]);
         });
-        for (const std::vector<size_t>& run : runs)
-            for (size_t i : run)
-                if (states_[i]->failed) states_[i]->Invalidate();
-        Propagate();
+        TakeInFailures();
         side_by_side(Valid(), [this](size_t, RestoreState& state) {
             if (!ReadRecords(state)) return false;
             // The file is consumed: its bytes make room for the next ones.
@@ -168,6 +164,16 @@ public:
     }
 
 private:
+    // Every state a step failed becomes invalid, and so does every state
+    // that refers to an invalid one.
+    void TakeInFailures() {
+        for (auto& state : states_) {
+            if (state->failed) state->Invalidate();
+            state->failed = false;
+        }
+        Propagate();
+    }
+
     std::vector<size_t> Valid() const {
         std::vector<size_t> items;
         for (size_t i = 0; i < states_.size(); ++i)
@@ -211,17 +217,17 @@ private:
     // (all of it when the head is too short for them).
     bool ReadHead(size_t index, RestoreState& state) {
         CMemBuffer path;
-        if (!gBuildObjectFilePath(context_, *state.entry, path, false)) return false;
-        int64_t file_size = 0;
-        if (!ReadFileHead(path.GetText(), kObjectFileHeadBytes, state.head, file_size)) return false;
+        if (!gBuildObjectFilePath(context_, *state.entry, path, false) ||
+            !ReadObjectFile(path.GetText(), kObjectFileHeadBytes, state.head, state.file_size))
+            return false;
         int32_t error = STREAM_OK;
-        if (ReadHeader(index, state, error)) return true;
-        if (error != STREAM_ERR_SHORT || state.head.GetLength() == file_size) return false;
-        return ReadFileHead(path.GetText(), kMaxObjectFileBytes, state.head, file_size) &&
-               ReadHeader(index, state, error);
+        if (ParseHead(index, state, error)) return true;
+        if (error != STREAM_ERR_SHORT || state.head.GetLength() == state.file_size) return false;
+        return ReadObjectFile(path.GetText(), kMaxObjectFileBytes, state.head, state.file_size) &&
+               ParseHead(index, state, error);
     }
 
-    bool ReadHeader(size_t index, RestoreState& state, int32_t& error) {
+    bool ParseHead(size_t index, RestoreState& state, int32_t& error) {
         state.references.clear();
         CMemoryInputStream in(state.head.GetData(), state.head.GetLength());
         const bool read = ReadHeader(index, state, in);
@@ -276,23 +282,27 @@ private:
         return true;
     }
 
-    // The whole file, whose check word must hold and whose head must be
-    // the one read before, and its document.
+    // The whole file (the head, when it is all of it), whose check word
+    // must hold and whose head must be the one read before, and its
+    // document.
     bool LoadDocument(RestoreState& state) {
-        CMemBuffer path;
-        if (!gBuildObjectFilePath(context_, *state.entry, path, false)) return false;
-        struct stat st;
-        if (lstat(gNativePath(path.GetText()).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_size > kMaxObjectFileBytes)
-            return false;
-        state.size = state.bytes.LoadFile(path.GetText()) - int64_t(sizeof(uint64_t));
+        if (state.head.GetLength() == state.file_size) {
+            state.bytes.Swap(state.head);
+        } else {
+            CMemBuffer path;
+            int64_t file_size = 0;
+            if (!gBuildObjectFilePath(context_, *state.entry, path, false) ||
+                !ReadObjectFile(path.GetText(), kMaxObjectFileBytes, state.bytes, file_size) ||
+                std::memcmp(state.bytes.GetData(), state.head.GetData(),
+                            size_t(std::min(state.head_end, state.bytes.GetLength()))) != 0)
+                return false;
+        }
+        state.head.Free();
+        state.size = state.bytes.GetLength() - int64_t(sizeof(uint64_t));
         if (state.size < state.head_end || state.size <= 0) return false;
         uint64_t check = 0;
         std::memcpy(&check, state.bytes.GetData() + state.size, sizeof check);
-        if (check != gCacheCheckWord(state.bytes.GetData(), state.size) ||
-            std::memcmp(state.bytes.GetData(), state.head.GetData(), size_t(state.head_end)) != 0)
-            return false;
-        state.head.Free();
+        if (check != gCacheCheckWord(state.bytes.GetData(), state.size)) return false;
         state.stream =
             std::make_unique<CMemoryInputStream>(state.bytes.GetData() + state.head_end, state.size - state.head_end);
         CMemBuffer folder;
