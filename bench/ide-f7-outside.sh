@@ -12,7 +12,10 @@
 # that each run is an F7 after one program file changed (with "-" the runs
 # after the first find nothing changed and restore the kept APK). WAIT_SECONDS (20)
 # bounds a build; PAUSE_SECONDS (0) passes before each start (on ext4
-# without a journal, files made soon after others were deleted cost more). Each run prints the time from the key to the first tool,
+# without a journal, files made soon after others were deleted cost more). The key counts from the
+# start of the xdotool that sends it (its exec), not from when the script
+# asked for it: starting the interpreter and xdotool takes some milliseconds
+# that are no part of the IDE's time. Each run prints the time from the key to the first tool,
 # to javac's start less the tools before it (front) beside javac's span,
 # and the build's time outside every tool's span beside its wall time (to
 # the IDE's last rename). perf needs root or kernel.perf_event_paranoid -1.
@@ -91,16 +94,19 @@ for line in open(trace, encoding="utf-8", errors="replace"):
     m = re.match(r"\s*(.*?)\s+(\d+)/(-?\d+)\s+([\d.]+):\s+(\S+):\s*(.*)", line)
     if m and float(m.group(4)) >= key:
         events.append((m.group(1), int(m.group(2)), float(m.group(4)), m.group(5), m.group(6)))
-forks, names, ends, last = {}, {}, {}, None
+forks, names, ends, last, sent = {}, {}, {}, None, None
 for comm, pid, ts, event, rest in events:
     if event == "sched:sched_process_fork" and pid == ide:
         forks[int(re.search(r"child_pid=(\d+)", rest).group(1))] = ts
     elif event == "sched:sched_process_exec":
         names[pid] = re.search(r"filename=(\S+)", rest).group(1).rsplit("/", 1)[-1]
+        if sent is None and names[pid] == "xdotool":
+            sent = ts
     elif event == "signal:signal_generate" and f" pid={ide} " in rest:
         ends[pid] = ts
     elif event.startswith("syscalls:sys_enter_rename") and pid == ide:
         last = ts
+key = sent if sent is not None else key
 spans = sorted((forks[p], ends[p], p) for p in forks if p in names and p in ends)
 if not spans:
     sys.exit(f"run {run}: no tool ran within the wait")

@@ -10,7 +10,8 @@ int gUsableCpuCount();
 
 // The most workers a build's side-by-side steps (reading the program files,
 // reading and writing the compile caches, scanning names, walking the
-// library classes' dependencies, copying the generated project) use: each
+// library classes' dependencies, generating the classes' Java text, copying
+// the generated project) use: each
 // takes a few tens of milliseconds on a large program, too little for more
 // threads to pay for their start.
 inline constexpr size_t kBuildStepWorkers = 8;

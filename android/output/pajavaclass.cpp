@@ -55,16 +55,20 @@ bool WriteLayoutPreview(void* user, JAVA_CLASS_GEN_CONTEXT& context, CJavaText& 
 
 }  // namespace
 
-bool gGenerateJavaClassText(CPAOutputGenerator& generator, CPrgElement* cls, CPrgElement* package,
-                            const std::vector<std::u16string>& imports, CLineTaggedText& text) {
+namespace {
+
+bool GenerateClassText(CPAOutputGenerator& generator, CPrgElement* cls, CPrgElement* package,
+                       const std::vector<std::u16string>& imports, IMessageOuter* const* sink, int64_t* counter,
+                       bool window_writers, CLineTaggedText& text) {
     if (!cls || !cls->GetCompilingData() || text.GetTagSize() != kJavaTagSize) return false;
     JAVA_GEN_SERVICES services;
-    services.sink_holder = generator.GetInput().sink;
-    // event temporaries and the layout's root members share one numbering
-    services.temporary_counter = &generator.name_counter;
+    services.sink_holder = sink;
+    services.temporary_counter = counter;
     services.native_view_class = NativeViewClassOf;
-    services.layout_binding = WriteLayoutBinding;
-    services.layout_preview = WriteLayoutPreview;
+    if (window_writers) {
+        services.layout_binding = WriteLayoutBinding;
+        services.layout_preview = WriteLayoutPreview;
+    }
     services.user = &generator;
     JAVA_CLASS_GEN_CONTEXT context(services, cls);
     if (!context.root_package && package) {
@@ -77,4 +81,22 @@ bool gGenerateJavaClassText(CPAOutputGenerator& generator, CPrgElement* cls, CPr
     gGenerateJavaClass(context, out);
     text.AppendIndented(out, 0);
     return true;
+}
+
+}  // namespace
+
+bool gGenerateJavaClassText(CPAOutputGenerator& generator, CPrgElement* cls, CPrgElement* package,
+                            const std::vector<std::u16string>& imports, CLineTaggedText& text) {
+    // event temporaries and the layout's root members share one numbering
+    return GenerateClassText(generator, cls, package, imports, generator.GetInput().sink, &generator.name_counter,
+                             true, text);
+}
+
+bool gGenerateJavaClassTextAside(const CPAOutputGenerator& generator, CPrgElement* cls, CPrgElement* package,
+                                 const std::vector<std::u16string>& imports, IMessageOuter* const* sink,
+                                 int64_t* counter, CLineTaggedText& text) {
+    // Without the window writers nothing but the control settings is read
+    // of the generator, and nothing of it is changed.
+    return GenerateClassText(const_cast<CPAOutputGenerator&>(generator), cls, package, imports, sink, counter, false,
+                             text);
 }

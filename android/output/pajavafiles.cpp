@@ -2,6 +2,8 @@
 // class generator, and the user's own classes that the document carries as
 // inline Java text; each with its line tags in the debug information.
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 #include "android/output/paoutputgen.h"
 #include "android/messages/pamessages.h"
@@ -10,6 +12,7 @@
 #include "foundation/membuffer.h"
 #include "foundation/namecheck.h"
 #include "foundation/pathutil.h"
+#include "platform/cpus.h"
 #include "platform/wformat.h"
 #include "platform/wtext.h"
 #include "progdoc/prgdocdata.h"
@@ -36,6 +39,20 @@ void ReportTo(IMessageOuter* const* sink, CPrgElement* element, int32_t number, 
     gFormatWide(text, gGetBuildMessageText(number), arg ? arg : u"");
     (*sink)->OutputMessage(element, gGetBuildMessageKind(number), text.c_str());
 }
+
+// Keeps what one class's generation reports, for its turn.
+template <typename MESSAGE>
+class CMessageKeeper final : public IMessageOuter {
+public:
+    explicit CMessageKeeper(std::vector<MESSAGE>& list) : list_(list) {}
+    intptr_t OutputMessage(CPrgElement* element, int32_t kind, const char16_t* text) override {
+        list_.push_back({element, kind, text ? text : u""});
+        return 0;
+    }
+
+private:
+    std::vector<MESSAGE>& list_;
+};
 
 bool IsNameUnit(char16_t c) { return gIsNameChar(c); }
 
@@ -122,29 +139,139 @@ bool CPAOutputGenerator::WriteJavaFile(const CLineTaggedText& text, const std::u
     return true;
 }
 
+namespace {
+
+// The package line of a document's Java files: its first element, when no
+// other element is a package line; null otherwise.
+CPrgElement* PlacedPackage(CPrgElementGroup& root) {
+    const int64_t count = root.GetCount();
+    if (count == 0 || root.GetElementAt(0)->GetType() != PRG_PACKAGE) return nullptr;
+    for (int64_t i = 1; i < count; ++i)
+        if (root.GetElementAt(i)->GetType() == PRG_PACKAGE) return nullptr;
+    return root.GetElementAt(0);
+}
+
+std::u16string OutputNameOf(const CPrgElement* element) {
+    const CPrgElementCompilingData* data = element->GetCompilingData();
+    return data ? data->output_name.GetText() : u"";
+}
+
+// The folder of a package's Java files below `src`, with a separator at its end.
+std::u16string PackageFolder(const std::u16string& src, const std::u16string& package_name) {
+    std::u16string folder = src;
+    for (char16_t c : package_name) folder += c == u'.' ? u'/' : c;
+    folder += u'/';
+    return folder;
+}
+
+}  // namespace
+
+void CPAOutputGenerator::PrepareDocumentJavaFiles() {
+    texts_ahead_.clear();
+    // A preview run builds a small program, and the previewed class is the
+    // preview writer's.
+    if (!input_.documents || input_.preview || (input_.preview_class && input_.preview_class[0])) return;
+    struct CLASS_JOB {
+        CPrgElement* cls;
+        CPrgElement* package;
+        std::vector<std::u16string> imports;
+    };
+    std::vector<CLASS_JOB> jobs;
+    std::vector<std::u16string> folders;
+    // The imports as the documents' turns read them; what they report is
+    // given there.
+    IMessageOuter* const* sink = input_.sink;
+    input_.sink = nullptr;
+    for (int64_t d = 0; d < input_.documents->GetCount(); ++d) {
+        CPrgElementGroup& root = input_.documents->GetAt(d)->doc->GetRootGroup();
+        CPrgElement* const package = PlacedPackage(root);
+        if (!package) continue;
+        const std::u16string package_name = OutputNameOf(package);
+        if (!gIsFullDottedName(package_name.c_str())) continue;
+        folders.push_back(PackageFolder(src_, package_name));
+        const int64_t count = root.GetCount();
+        std::vector<std::u16string> imports;
+        ReadImportList(package, imports);
+        std::vector<CPrgElement*> elements(static_cast<size_t>(count), nullptr);
+        for (int64_t i = 0; i < count; ++i) elements[size_t(i)] = root.GetElementAt(i);
+        gCollectInlineImports(nullptr, elements.data(), count, imports);
+        for (CPrgElement* cls : elements) {
+            if (cls->GetType() != PRG_CLASS || cls == input_.start_class) continue;
+            const CPrgElementCompilingData* data = cls->GetCompilingData();
+            if (!data || data->const_class_type != -1 || IsWindowClass(cls) ||
+                (data->base_class && IsWindowClass(data->base_class)))
+                continue;
+            CLASS_JOB job{cls, package, imports};
+            ReadImportList(cls, job.imports);
+            jobs.push_back(std::move(job));
+        }
+    }
+    input_.sink = sink;
+    // The package folders are made meanwhile, before any file is written
+    // beside them: on some file systems each new folder waits on the files
+    // being made, and a document's turn waits on its folder. One that
+    // cannot be made is tried again in its turn, which reports it.
+    std::thread folder_maker;
+    auto make_folders = [this, &folders] {
+        for (const std::u16string& folder : folders) MakeOutputFolder(folder);
+    };
+    try {
+        folder_maker = std::thread(make_folders);
+    } catch (const std::system_error&) {
+        make_folders();
+    }
+    std::vector<std::unique_ptr<CLASS_TEXT_AHEAD>> texts(jobs.size());
+    gForEachSideBySide(jobs.size(), kBuildStepWorkers, [&](size_t k, size_t) {
+        CLASS_JOB& job = jobs[k];
+        auto ahead = std::make_unique<CLASS_TEXT_AHEAD>();
+        CMessageKeeper<KEPT_MESSAGE> keeper(ahead->messages);
+        IMessageOuter* const holder = &keeper;
+        int64_t counter = 1;
+        ahead->generated = gGenerateJavaClassTextAside(*this, job.cls, job.package, job.imports, &holder, &counter,
+                                                       ahead->text);
+        ahead->temporaries = counter - 1;
+        ahead->imports = std::move(job.imports);
+        texts[k] = std::move(ahead);
+    });
+    for (size_t k = 0; k < jobs.size(); ++k) texts_ahead_[jobs[k].cls] = std::move(texts[k]);
+    if (folder_maker.joinable()) folder_maker.join();
+}
+
+std::unique_ptr<CPAOutputGenerator::CLASS_TEXT_AHEAD> CPAOutputGenerator::TakeClassTextAhead(
+    CPrgElement* cls, const std::vector<std::u16string>& imports) {
+    const auto it = texts_ahead_.find(cls);
+    if (it == texts_ahead_.end()) return nullptr;
+    std::unique_ptr<CLASS_TEXT_AHEAD> ahead = std::move(it->second);
+    texts_ahead_.erase(it);
+    // Numbered from 1, its temporaries are right only while the numbering
+    // is there still; otherwise the class is generated again in its turn.
+    if (!ahead->generated || ahead->imports != imports || (ahead->temporaries > 0 && name_counter != 1))
+        return nullptr;
+    if (input_.sink && *input_.sink)
+        for (const KEPT_MESSAGE& message : ahead->messages)
+            (*input_.sink)->OutputMessage(message.element, message.kind, message.text.c_str());
+    name_counter += ahead->temporaries;
+    return ahead;
+}
+
 void CPAOutputGenerator::GenerateDocumentJavaFiles(int64_t document_index) {
     PRG_DOC_ENTRY* entry = input_.documents->GetAt(document_index);
     CPrgElementGroup& root = entry->doc->GetRootGroup();
     const int64_t count = root.GetCount();
     if (count == 0) return;
-    CPrgElement* package = root.GetElementAt(0);
-    bool placed = package->GetType() == PRG_PACKAGE;
-    for (int64_t i = 1; i < count && placed; ++i) placed = root.GetElementAt(i)->GetType() != PRG_PACKAGE;
-    if (!placed) {
-        Report(package, 75, int32_t(2));
+    CPrgElement* package = PlacedPackage(root);
+    if (!package) {
+        Report(root.GetElementAt(0), 75, int32_t(2));
         return;
     }
-    const CPrgElementCompilingData* pdata = package->GetCompilingData();
-    const std::u16string package_name = pdata ? pdata->output_name.GetText() : u"";
+    const std::u16string package_name = OutputNameOf(package);
     if (!gIsFullDottedName(package_name.c_str())) {
         Report(package, 209, package_name.c_str());
         return;
     }
     std::vector<std::u16string> imports;
     ReadImportList(package, imports);
-    std::u16string folder = src_;
-    for (char16_t c : package_name) folder += c == u'.' ? u'/' : c;
-    folder += u'/';
+    const std::u16string folder = PackageFolder(src_, package_name);
     if (!MakeOutputFolder(folder)) {
         Report(package, 84, folder.c_str());
         return;
@@ -166,9 +293,10 @@ void CPAOutputGenerator::GenerateDocumentJavaFiles(int64_t document_index) {
         // the package's imports, then the class's own
         std::vector<std::u16string> class_imports = imports;
         ReadImportList(cls, class_imports);
-        CLineTaggedText text(8);
-        if (!gGenerateJavaClassText(*this, cls, package, class_imports, text)) continue;
-        WriteJavaFile(text, data->output_name.GetText(), folder, package_name, entry->doc);
+        const std::unique_ptr<CLASS_TEXT_AHEAD> ahead = TakeClassTextAhead(cls, class_imports);
+        CLineTaggedText generated(8);
+        if (!ahead && !gGenerateJavaClassText(*this, cls, package, class_imports, generated)) continue;
+        WriteJavaFile(ahead ? ahead->text : generated, data->output_name.GetText(), folder, package_name, entry->doc);
         AddComponent(cls);
     }
 

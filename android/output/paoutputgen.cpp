@@ -171,8 +171,10 @@ void CPAOutputGenerator::RunSteps() {
     PrepareResourceConstants();
     CheckAndroidAttributes();
     LinkControlSettingChains();
+    PrepareDocumentJavaFiles();
     if (input_.documents)
         for (int64_t i = 0; i < input_.documents->GetCount(); ++i) GenerateDocumentJavaFiles(i);
+    texts_ahead_.clear();
     WriteManifest();
 }
 

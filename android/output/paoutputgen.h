@@ -189,6 +189,11 @@ public:
     void PrepareResourceConstants();
     void CheckAndroidAttributes();
     void LinkControlSettingChains();
+    // Before the documents' Java files: the texts of the classes that
+    // gGenerateJavaClassTextAside can make, generated side by side (each is
+    // taken in its class's turn, its messages given there), and meanwhile
+    // the package folders.
+    void PrepareDocumentJavaFiles();
     void GenerateDocumentJavaFiles(int64_t document_index);
     void WriteManifest();
     // Makes a folder of the generated project and its missing parents; a
@@ -293,6 +298,24 @@ private:
         std::u16string file;
         CPrgElement* element;
     };
+    struct KEPT_MESSAGE {
+        CPrgElement* element;
+        int32_t kind;
+        std::u16string text;
+    };
+    // A class text generated ahead, with the imports it was generated with,
+    // what it reported and how many temporaries it numbered from 1 on.
+    struct CLASS_TEXT_AHEAD {
+        std::vector<std::u16string> imports;
+        CLineTaggedText text{8};
+        std::vector<KEPT_MESSAGE> messages;
+        int64_t temporaries = 0;
+        bool generated = false;
+    };
+    // The text generated ahead for the class, when it is what the class
+    // would get now: the same imports, and no temporaries or the numbering
+    // still at 1. Its messages are given and the numbering goes on past it.
+    std::unique_ptr<CLASS_TEXT_AHEAD> TakeClassTextAhead(CPrgElement* cls, const std::vector<std::u16string>& imports);
     const char16_t* Setting(const char16_t* key) const;
     void CheckElementAttributes(CPrgElement* element);
     void CheckClassControlSetting(CPrgElement* cls, PRG_ELEMENT_ATTR* attribute);
@@ -335,6 +358,7 @@ private:
     std::set<const CPrgElement*> prepared_elements_;
     std::vector<PA_COMPONENT> components_;
     CGeneratedFileWriter* java_writer_ = nullptr;
+    std::unordered_map<const CPrgElement*, std::unique_ptr<CLASS_TEXT_AHEAD>> texts_ahead_;
 };
 
 // --- writers shared by the manifest, layouts and user Java files ---
@@ -377,3 +401,12 @@ int64_t gCollectInlineImports(IMessageOuter* const* sink, CPrgElement* const* el
 // control classes' native views and the window's layout binding section).
 bool gGenerateJavaClassText(CPAOutputGenerator& generator, CPrgElement* cls, CPrgElement* package,
                             const std::vector<std::u16string>& imports, CLineTaggedText& text);
+// The same text without the window writers (the layout binding and the
+// preview Activity), for a class that needs neither: no window class, no
+// subclass of one, not the start class, outside a layout preview run. It
+// only reads the generator and the program, so classes may be generated so
+// on several threads at once: each reports to a sink of its own and numbers
+// its temporaries from *counter on.
+bool gGenerateJavaClassTextAside(const CPAOutputGenerator& generator, CPrgElement* cls, CPrgElement* package,
+                                 const std::vector<std::u16string>& imports, IMessageOuter* const* sink,
+                                 int64_t* counter, CLineTaggedText& text);
