@@ -297,16 +297,21 @@ void CMemBuffer::AppendChars(char16_t c, int64_t n) {
     AppendTextN(s.data(), n);
 }
 
-void CMemBuffer::AppendInt(int32_t n) {
-    char16_t tmp[16];
-    gFormatWideToArray(tmp, 16, u"%d", n);
-    AppendText(tmp);
-}
+void CMemBuffer::AppendInt(int32_t n) { AppendInt64(n); }
 
 void CMemBuffer::AppendInt64(int64_t n) {
-    char16_t tmp[32];
-    gFormatWideToArray(tmp, 32, u"%I64d", (long long)n);
-    AppendText(tmp);
+    // Written out here: the generated names take a number each, too many
+    // for the formatter.
+    char16_t tmp[24];
+    char16_t* p = tmp + 24;
+    *--p = 0;
+    uint64_t magnitude = n < 0 ? 0 - uint64_t(n) : uint64_t(n);
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (n < 0) *--p = u'-';
+    AppendText(p);
 }
 
 void CMemBuffer::AppendTextLower(const char16_t* t) {

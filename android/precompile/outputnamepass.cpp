@@ -13,6 +13,7 @@
 #include "android/precompile/prepasses.h"
 #include "android/precompile/stmtchecks.h"
 #include "foundation/sortarray.h"
+#include "platform/cpus.h"
 #include "platform/wtext.h"
 #include "progdoc/literals.h"
 #include "progdoc/prgdocdata.h"
@@ -303,6 +304,10 @@ int RecordName(void* info, CPrgElement* element, CPrgElementCompilingData* data,
     return PRG_WALK_CONTINUE;
 }
 
+// Below this many documents the names are recorded one document after
+// another; else side by side, each document into its own record.
+constexpr size_t kSideBySideRecords = 16;
+
 // The declarations met are those of every document, in list order, when
 // the walk skipped no document: each document's are then taken from them.
 void RecordDebugInfo(CCompilePreprocessor& context, const OutputNameRun& run) {
@@ -310,24 +315,37 @@ void RecordDebugInfo(CCompilePreprocessor& context, const OutputNameRun& run) {
     CPrgDocList* documents = context.documents;
     if (!debug_info || !documents) return;
     const bool listed = !context.walker.skip_restored;
+    struct DOCUMENT_NAMES {
+        CPrgDebugInfo* info;
+        CPrgDocData* doc;
+        size_t begin, end;  // its declarations met, when listed
+    };
+    std::vector<DOCUMENT_NAMES> records;
     size_t next = 0;
     for (int64_t d = 0; d < documents->GetCount(); ++d) {
         PRG_DOC_ENTRY* entry = documents->GetAt(d);
         CPrgDebugInfo* info = debug_info->GetDocumentDebugInfo(entry->GetPath());
         if (!entry->doc) continue;
+        const size_t begin = next;
+        // a document without a record still passes its declarations by
+        if (listed)
+            while (next < run.declarations.size() && run.declarations[next]->GetDocument() == entry->doc) ++next;
+        if (info) records.push_back({info, entry->doc, begin, next});
+    }
+    const size_t workers = records.size() >= kSideBySideRecords ? kBuildStepWorkers : 1;
+    gForEachSideBySide(records.size(), workers, [&](size_t k, size_t) {
+        const DOCUMENT_NAMES& record = records[k];
         if (listed) {
-            // a document without a record still passes its declarations by
-            for (; next < run.declarations.size() && run.declarations[next]->GetDocument() == entry->doc; ++next)
-                if (info) RecordName(info, run.declarations[next], run.declarations[next]->GetCompilingData(), 0, 0);
-            continue;
+            for (size_t i = record.begin; i < record.end; ++i)
+                RecordName(record.info, run.declarations[i], run.declarations[i]->GetCompilingData(), 0, 0);
+            return;
         }
-        if (!info) continue;
         PRG_ELEMENT_WALKER walker;
         walker.callback = RecordName;
-        walker.context = info;
+        walker.context = record.info;
         walker.flags = PRG_WALK_DECLARATIONS_ONLY;
-        gWalkGroupElements(walker, &entry->doc->GetRootGroup());
-    }
+        gWalkGroupElements(walker, &record.doc->GetRootGroup());
+    });
 }
 
 }  // namespace

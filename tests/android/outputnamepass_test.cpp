@@ -142,6 +142,35 @@ protected:
 
 class OutputNamePassTest : public PassFixture {};
 
+// Many documents (their names recorded side by side): each document's
+// record holds its own declarations' names and no other's, whether the
+// names come from the declarations met or from walking the document again.
+TEST_F(OutputNamePassTest, EachDocumentsNamesGoToItsOwnRecord) {
+    std::vector<std::vector<CPrgElement*>> declared;
+    for (int d = 0; d < 40; ++d) {
+        const std::u16string n = gUtf8ToUtf16(std::to_string(d));
+        CPrgDocData* doc = NewDoc((u"p" + n).c_str(), (u"/p/d" + n + u".prg").c_str());
+        CPrgElement* cls = AddClass(doc, (u"类" + n).c_str());
+        std::vector<CPrgElement*> elements{doc->GetPackageElement(), cls};
+        // a few more in some documents, none in others
+        for (int i = 0; i < d % 4; ++i) elements.push_back(Add(cls, 1, PRG_VARIABLE, u"值"));
+        declared.push_back(elements);
+    }
+    for (const bool walked : {false, true}) {
+        SCOPED_TRACE(walked ? "walked again" : "as met");
+        context.names.ResetToReserved();
+        context.walker.skip_restored = walked;
+        AssignNames();
+        ASSERT_EQ(holder.debug_info->GetDocumentCount(), int64_t(declared.size()));
+        for (size_t d = 0; d < declared.size(); ++d) {
+            const CPrgDebugInfo* info = holder.debug_info->GetDocumentAt(int64_t(d));
+            EXPECT_EQ(info->GetNameCount(), int64_t(declared[d].size())) << d;
+            for (CPrgElement* element : declared[d])
+                EXPECT_EQ(std::u16string(info->GetOutputName(element->GetId())), OutputNameOf(element)) << d;
+        }
+    }
+}
+
 TEST_F(OutputNamePassTest, GeneratedNamesCountUpPerBase) {
     CPrgDocData* doc = NewDoc(u"pa", u"/p/a.prg");
     CPrgElement* first = AddClass(doc, u"中文");

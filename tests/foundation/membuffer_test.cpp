@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -94,6 +95,16 @@ TEST(MemBufferText, OneTerminatorRule) {
         {"init with char", [](CMemBuffer& b) { b.InitWithChar(u'z'); }, std::u16string(u"z\0", 2)},
         {"numbers", [](CMemBuffer& b) { b.AppendInt(-12); b.AppendChar(u','); b.AppendInt64(-9000000000LL); },
          std::u16string(u"-12,-9000000000\0", 16)},
+        {"number ends",
+         [](CMemBuffer& b) {
+             b.AppendInt(0);
+             b.AppendInt(INT32_MIN);
+             b.AppendChar(u',');
+             b.AppendInt64(INT64_MIN);
+             b.AppendChar(u',');
+             b.AppendInt64(INT64_MAX);
+         },
+         u"0-2147483648,-9223372036854775808,9223372036854775807" + std::u16string(1, u'\0')},
         {"lower part only", [](CMemBuffer& b) { b.AppendText(u"AB"); b.AppendTextLower(u"CD"); }, std::u16string(u"ABcd\0", 5)},
         {"format replaces", [](CMemBuffer& b) { b.SetText(u"old"); b.Format(u"%s=%d", u"k", 5); }, std::u16string(u"k=5\0", 4)},
         {"format line", [](CMemBuffer& b) { b.AppendFormatLine(u"%02X", 10); }, std::u16string(u"0A\r\n\0", 5)},
