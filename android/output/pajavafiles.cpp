@@ -156,6 +156,20 @@ std::u16string OutputNameOf(const CPrgElement* element) {
     return data ? data->output_name.GetText() : u"";
 }
 
+// The elements of a document's root group, in order.
+std::vector<CPrgElement*> RootElements(CPrgElementGroup& root) {
+    std::vector<CPrgElement*> elements(static_cast<size_t>(root.GetCount()), nullptr);
+    for (size_t i = 0; i < elements.size(); ++i) elements[i] = root.GetElementAt(int64_t(i));
+    return elements;
+}
+
+// A top-level class that gets a Java file of its own (a constant class
+// gets none).
+bool GetsJavaFile(const CPrgElement* element) {
+    const CPrgElementCompilingData* data = element->GetCompilingData();
+    return element->GetType() == PRG_CLASS && data && data->const_class_type == -1;
+}
+
 // The folder of a package's Java files below `src`, with a separator at its end.
 std::u16string PackageFolder(const std::u16string& src, const std::u16string& package_name) {
     std::u16string folder = src;
@@ -189,18 +203,14 @@ void CPAOutputGenerator::PrepareDocumentJavaFiles() {
         const std::u16string package_name = OutputNameOf(package);
         if (!gIsFullDottedName(package_name.c_str())) continue;
         folders.push_back(PackageFolder(src_, package_name));
-        const int64_t count = root.GetCount();
         std::vector<std::u16string> imports;
         ReadImportList(package, imports);
-        std::vector<CPrgElement*> elements(static_cast<size_t>(count), nullptr);
-        for (int64_t i = 0; i < count; ++i) elements[size_t(i)] = root.GetElementAt(i);
-        gCollectInlineImports(nullptr, elements.data(), count, imports);
+        const std::vector<CPrgElement*> elements = RootElements(root);
+        gCollectInlineImports(nullptr, elements.data(), int64_t(elements.size()), imports);
         for (CPrgElement* cls : elements) {
-            if (cls->GetType() != PRG_CLASS || cls == input_.start_class) continue;
-            const CPrgElementCompilingData* data = cls->GetCompilingData();
-            if (!data || data->const_class_type != -1 || IsWindowClass(cls) ||
-                (data->base_class && IsWindowClass(data->base_class)))
-                continue;
+            if (!GetsJavaFile(cls) || cls == input_.start_class || IsWindowClass(cls)) continue;
+            const CPrgElement* base = cls->GetCompilingData()->base_class;
+            if (base && IsWindowClass(base)) continue;
             CLASS_JOB job{cls, package, imports};
             ReadImportList(cls, job.imports);
             jobs.push_back(std::move(job));
@@ -277,14 +287,12 @@ void CPAOutputGenerator::GenerateDocumentJavaFiles(int64_t document_index) {
         return;
     }
 
-    std::vector<CPrgElement*> elements(static_cast<size_t>(count), nullptr);
-    for (int64_t i = 0; i < count; ++i) elements[size_t(i)] = root.GetElementAt(i);
+    const std::vector<CPrgElement*> elements = RootElements(root);
     const int64_t after_imports = gCollectInlineImports(input_.sink, elements.data(), count, imports);
 
     for (CPrgElement* cls : elements) {
-        if (cls->GetType() != PRG_CLASS) continue;
+        if (!GetsJavaFile(cls)) continue;
         const CPrgElementCompilingData* data = cls->GetCompilingData();
-        if (!data || data->const_class_type != -1) continue;
         if (IsWindowClass(cls) && (!list_setting_ || !frame_setting_)) {
             if (!reported_151_) Report(cls, 151);
             reported_151_ = true;

@@ -44,6 +44,13 @@ std::u16string MessageText(int32_t number, const char16_t* argument = u"") {
 TEST(ProjectJavaFilesTest, EveryClassIsGeneratedAsInItsTurn) {
     char pattern[] = "/tmp/tessor-javafiles-XXXXXX";
     const std::string root = std::string(mkdtemp(pattern)) + "/";
+    struct Removal {
+        const std::string& folder;
+        ~Removal() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removal{root};
     TestProgram program;
     program.Add(kFirst);
     program.Add(kSecond);
@@ -101,8 +108,6 @@ TEST(ProjectJavaFilesTest, EveryClassIsGeneratedAsInItsTurn) {
             reported.push_back(message.text);
     EXPECT_EQ(reported, (std::vector<std::u16string>{MessageText(121, u"Quiet"), MessageText(109),
                                                      MessageText(121, u"Quiet2")}));
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 
 }  // namespace
