@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string_view>
@@ -15,12 +16,14 @@
 
 namespace {
 
-// Each of the C library's heaps grows by at least this much at a time.
-// Left at its default, a heap grows a few pages at a time, and each growth
-// changes the process's address map, which stalls the page faults of every
-// other thread meanwhile: a build that reads a large program on several
-// threads spends most of its time so. Pages of the margin that are never
-// used take no memory.
+// The main heap grows by at least this much at a time, and a thread's heap
+// starts with this much room. Left at its default, a heap grows a few pages
+// at a time, and each growth changes the process's address map, which
+// stalls the page faults of every other thread meanwhile: a build that
+// reads a large program on several threads spends most of its time so.
+// Pages of the margin that are never used take no memory. Once a thread's
+// heap has used its first room, it grows by the page again (see
+// gReserveThreadHeap).
 constexpr int kHeapGrowthBytes = 8 << 20;
 const bool g_heap_growth_set = mallopt(M_TOP_PAD, kHeapGrowthBytes) == 1;
 
@@ -57,6 +60,20 @@ void* MReallocMemory(void* block, size_t bytes) {
 }
 
 void MFreeMemory(void* block) { std::free(block); }
+
+void gReserveThreadHeap(size_t bytes) {
+    // Blocks this small come from the thread's heap (larger ones are mapped
+    // on their own). Freed in the order they were taken, they join into one
+    // free block before the last one returns it all to the heap's top, which
+    // keeps the room it grew to.
+    constexpr size_t kPiece = 96 << 10;
+    constexpr size_t kMostPieces = 512;
+    void* pieces[kMostPieces];
+    const size_t count = std::min(kMostPieces, (bytes + kPiece - 1) / kPiece);
+    size_t taken = 0;
+    while (taken < count && (pieces[taken] = std::malloc(kPiece)) != nullptr) ++taken;
+    for (size_t i = 0; i < taken; ++i) std::free(pieces[i]);
+}
 
 // ---------------------------------------------------------------------------
 

@@ -16,6 +16,12 @@ void* _MAllocMemory_MaybeRetNull(size_t bytes);
 void gSetMaybeNullAllocLimit(size_t bytes);
 void* MReallocMemory(void* block, size_t bytes);
 void MFreeMemory(void* block);
+// Lets the calling thread's heap grow by about `bytes` (at most 48 MB) at
+// once, before a step that will allocate that much in small blocks: past
+// its first room a thread's heap grows by the page, and every growth stalls
+// the page faults of all other threads. Nothing is kept allocated, and the
+// pages are not touched.
+void gReserveThreadHeap(size_t bytes);
 
 // A pool of fixed-size nodes handed out from blocks of `nodes_per_block` nodes.
 class CBlockPoolMem {

@@ -17,6 +17,7 @@
 #include "foundation/pathutil.h"
 #include "platform/cpus.h"
 #include "platform/fileio.h"
+#include "platform/heapkit.h"
 #include "platform/wtext.h"
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
@@ -60,6 +61,8 @@ struct LOADED_FILE {
 // Below this many program files they are read one by one; else side by
 // side (one by one on one processor).
 constexpr size_t kSideBySideLoadFiles = 16;
+// About what a loaded document takes in memory, for each byte of its file.
+constexpr size_t kLoadedBytesPerFileByte = 4;
 
 }  // namespace
 
@@ -149,6 +152,8 @@ bool CPACompiler::LoadDocuments() {
         const char16_t* path = path_of(k);
         file.stamped = StampOfFile(path, file.size, file.time);
         if (file.stamped) {
+            // A loaded document takes a few times its file's bytes.
+            gReserveThreadHeap(size_t(file.size) * kLoadedBytesPerFileByte);
             file.doc = new CPrgDocData;
             if (!gLoadObjectFromFile(*file.doc, path)) {
                 file.doc->Release();

@@ -24,6 +24,7 @@
 #include "android/precompile/compilecontext.h"
 #include "foundation/pathutil.h"
 #include "platform/cpus.h"
+#include "platform/heapkit.h"
 #include "platform/fileio.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdocfile.h"
@@ -41,6 +42,9 @@ constexpr int64_t kObjectFileHeadBytes = 16 * 1024;
 // The fewest bytes an element reference and an element record take.
 constexpr int64_t kReferenceBytes = 12;
 constexpr int64_t kMinRecordBytes = 8 + 4 + 4 + 4 + 4;
+// About what a document restored from an object file takes in memory, for
+// each byte of the file.
+constexpr size_t kRestoredBytesPerFileByte = 4;
 
 // The restore state of one listed document.
 struct RestoreState {
@@ -298,6 +302,8 @@ private:
                 return false;
         }
         state.head.Free();
+        // A restored document takes a few times its file's bytes.
+        gReserveThreadHeap(size_t(state.bytes.GetLength()) * kRestoredBytesPerFileByte);
         state.size = state.bytes.GetLength() - int64_t(sizeof(uint64_t));
         if (state.size < state.head_end || state.size <= 0) return false;
         uint64_t check = 0;

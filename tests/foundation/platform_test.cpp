@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -41,6 +42,58 @@ TEST(BlockPool, HandsOutDistinctNodesAndFreesAll) {
     pool.Xchg(other);
     EXPECT_EQ(pool.UsedNodes(), 1u);
     EXPECT_EQ(other.UsedNodes(), 0u);
+}
+
+// The address-map entry that holds `p`: its size and whether it is
+// readable and writable; 0 when none does.
+size_t MappingHolding(const void* p, bool& writable) {
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return 0;
+    char line[512];
+    size_t size = 0;
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long from = 0, to = 0;
+        char mode[8] = {};
+        if (std::sscanf(line, "%lx-%lx %7s", &from, &to, mode) == 3 && at >= from && at < to) {
+            size = to - from;
+            writable = mode[0] == 'r' && mode[1] == 'w';
+        }
+    }
+    std::fclose(maps);
+    return size;
+}
+
+size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm && std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    if (statm) std::fclose(statm);
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST(ThreadHeap, AReservationGrowsTheHeapAtOnceAndKeepsNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator has heaps of its own";
+#else
+    // On a thread of its own, so that the heap is a thread's heap; its
+    // first room is 8 MB, and no other test grows one to 40 MB.
+    constexpr size_t kReserved = 40 << 20;
+    size_t mapping = 0, grown = 0;
+    bool writable = false;
+    std::thread([&] {
+        const size_t before = ResidentBytes();
+        gReserveThreadHeap(kReserved);
+        grown = ResidentBytes() - std::min(before, ResidentBytes());
+        void* block = _MAllocMemory(100);
+        mapping = MappingHolding(block, writable);
+        MFreeMemory(block);
+    }).join();
+    EXPECT_TRUE(writable);
+    EXPECT_GE(mapping, kReserved);
+    // the pages are not touched: at most the blocks' headers are
+    EXPECT_LT(grown, size_t(4 << 20));
+#endif
 }
 
 TEST(ConstTextPool, SharesEqualTextsUntilLastRemove) {
