@@ -74,6 +74,7 @@ public:
     std::u16string solution_folder;
     std::u16string plugin_folder;
     PROJECT_WORK_FOLDERS folders;
+    std::u16string set_aside_project;  // where the last build's target project was moved ("" if nowhere)
     // Points the request's texts at the members.
     void Publish();
 };
