@@ -14,8 +14,10 @@
 // only folders of this layout: absolute paths strictly below the solution's
 // folder, reached without any symbolic link. It empties the target project
 // and the linker output by moving them into removed/ (one rename each),
-// and removes that after the compiler has run, beside the IDE: the new
-// files are then not made right after the old ones were deleted.
+// tells the compiler where the old project went (it may make the new one
+// of the old one's files), and removes that after the compiler has run,
+// beside the IDE: the new files are then not made right after the old ones
+// were deleted.
 #pragma once
 
 #include <cstdint>
