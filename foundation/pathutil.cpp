@@ -560,7 +560,8 @@ int gEmptyDirectory(const char16_t* dir) {
     return gDeleteDirectoryTree(gUtf8ToUtf16(p).c_str(), 2);
 }
 
-bool gMoveFolderAside(const char16_t* folder, const char16_t* aside) {
+bool gMoveFolderAside(const char16_t* folder, const char16_t* aside, std::u16string* moved_to) {
+    if (moved_to) moved_to->clear();
     const std::string from = StripTrailingSeparators(Native(folder));
     const std::string into = StripTrailingSeparators(Native(aside));
     if (from.empty() || into.empty() || IsProtectedNative(from)) return false;
@@ -569,7 +570,10 @@ bool gMoveFolderAside(const char16_t* folder, const char16_t* aside) {
     if (!S_ISDIR(st.st_mode) || !gCreateDirectoryPath(gUtf8ToUtf16(into).c_str())) return false;
     std::string place = into + "/XXXXXX";
     if (!mkdtemp(place.data())) return false;
-    if (rename(from.c_str(), (place + "/folder").c_str()) == 0) return true;
+    if (rename(from.c_str(), (place + "/folder").c_str()) == 0) {
+        if (moved_to) *moved_to = gUtf8ToUtf16(place + "/folder");
+        return true;
+    }
     rmdir(place.c_str());
     return false;
 }

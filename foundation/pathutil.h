@@ -119,8 +119,9 @@ int gEmptyDirectory(const char16_t* dir);
 // files are made costs the making: ext4 without a journal passes over every
 // inode freed in the last seconds (up to about 40) each time it makes a
 // file. Both must be on one file system. False, with nothing moved, when
-// the folder cannot be moved; true when there is none.
-bool gMoveFolderAside(const char16_t* folder, const char16_t* aside);
+// the folder cannot be moved; true when there is none. `moved_to` (when
+// given) gets the folder's new path, "" when there was none.
+bool gMoveFolderAside(const char16_t* folder, const char16_t* aside, std::u16string* moved_to = nullptr);
 // The directory holds nothing but "." and "..". A missing directory is
 // empty; an empty path or a directory that cannot be read is not.
 bool gIsDirectoryEmpty(const char16_t* dir);

@@ -99,6 +99,25 @@ bool WriteNewFileInPlace(const std::string& native_path, const void* data, size_
     return ok;
 }
 
+// The permission bits a file made with 0666 gets: the process's umask,
+// read without changing it (another thread may be making a file). -1 when
+// it cannot be read.
+int NewFileMode() {
+    static const int mode = [] {
+        FILE* status = std::fopen("/proc/self/status", "re");
+        if (!status) return -1;
+        char line[256];
+        int found = -1;
+        while (found < 0 && std::fgets(line, sizeof line, status)) {
+            unsigned int mask = 0;
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) found = int(0666 & ~mask);
+        }
+        std::fclose(status);
+        return found;
+    }();
+    return mode;
+}
+
 // The folder part of a native path with its trailing '/' ("" for a bare name).
 std::string FolderPart(const std::string& native_path) {
     const size_t slash = native_path.rfind('/');
@@ -230,6 +249,26 @@ bool MoveSavedTemp(const std::string& tmp, const std::string& native_path, bool 
     return ok;
 }
 
+// The file just moved to `native_path` written over, when it may be.
+bool WriteOverMovedFile(const std::string& native_path, const void* data, size_t n, int& error) {
+    // Opened without following a link and without waiting on a pipe, and
+    // emptied only once it is known for a file of its own.
+    const int fd = open(native_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() &&
+              int(st.st_mode & 07777) == NewFileMode();
+    error = ok ? 0 : EPERM;
+    if (ok && ftruncate(fd, 0) != 0) ok = false, error = errno;
+    if (ok) ok = WriteWhole(fd, data, n, error);
+    if (close(fd) != 0 && ok) ok = false, error = errno;
+    if (ok && FaultAt(AtomicWriteFault::kFlush)) ok = false, error = EIO;
+    return ok;
+}
+
 bool WriteFileAtomic(const std::string& path, const void* data, size_t n, AtomicWriteMode mode) {
     if (path.empty()) {
         errno = ENOENT;
@@ -324,6 +363,31 @@ int RemoveStaleTempFilesAt(int dirfd, int depth) {
 int gRemoveStaleTempFiles(const std::string& native_folder, int depth) {
     const int dirfd = open(native_folder.empty() ? "." : native_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return dirfd < 0 ? 0 : RemoveStaleTempFilesAt(dirfd, depth);
+}
+
+bool gWriteOutputOverSetAside(const std::string& set_aside, const std::string& native_path, const void* data,
+                              size_t n) {
+    if (set_aside.empty() || native_path.empty() || NewFileMode() < 0) {
+        errno = ENOENT;
+        return false;
+    }
+    if (FaultAt(AtomicWriteFault::kCreateTemp)) {
+        errno = EIO;
+        return false;
+    }
+    // only a file is moved: anything else stays where it was
+    struct stat st;
+    if (lstat(set_aside.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EPERM;
+        return false;
+    }
+    if (renameat2(AT_FDCWD, set_aside.c_str(), AT_FDCWD, native_path.c_str(), RENAME_NOREPLACE) != 0) return false;
+    int error = 0;
+    if (WriteOverMovedFile(native_path, data, n, error)) return true;
+    unlink(native_path.c_str());
+    errno = error;
+    return false;
 }
 
 bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n, AtomicWriteMode mode) {

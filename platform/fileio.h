@@ -30,6 +30,16 @@ enum class AtomicWriteMode { kReplace, kWriteNewOnly, kOutputNewOnly };
 bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n,
                       AtomicWriteMode mode = AtomicWriteMode::kReplace);
 
+// Output as kOutputNewOnly writes it, made from a file the last run left
+// and that was set aside since (`set_aside`, a native path): that file is
+// moved to `native_path` (never replacing a file there) and written over,
+// so that no new file has to be made. Only a regular file of this user
+// with one name and the mode a new file would get is taken; when anything
+// fails it is gone from both places and the answer is false, with errno
+// EEXIST when a file stood at `native_path` already (left as it was).
+bool gWriteOutputOverSetAside(const std::string& set_aside, const std::string& native_path, const void* data,
+                              size_t n);
+
 // A save as gWriteFileAtomic(kReplace) makes it, in two steps that may run
 // on two threads one after the other: Prepare writes and syncs the new
 // bytes into a temporary file beside the file, Commit gives that file the

@@ -45,6 +45,7 @@ void CPACompiler::GenerateOutput() {
     // Without an Android project folder the generator reports the empty
     // path (84) and generates nothing.
     input.android_folder = TextOr(request_.target_project_folder);
+    input.set_aside_android_folder = TextOr(request_.set_aside_project_folder);
     input.plugin_resource_folder = TextOr(resource_folder_.GetText());
     input.start_class = start;
     input.package = package;

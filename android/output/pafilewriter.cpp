@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "android/output/paoutputgen.h"
@@ -66,8 +67,9 @@ struct CGeneratedFileWriter::Impl {
     }
 };
 
-CGeneratedFileWriter::CGeneratedFileWriter(IMessageOuter* const* sink)
-    : sink_(sink), self_(this), impl_(std::make_unique<Impl>()) {}
+CGeneratedFileWriter::CGeneratedFileWriter(IMessageOuter* const* sink, std::u16string folder, std::u16string set_aside)
+    : sink_(sink), self_(this), folder_(std::move(folder)), set_aside_(std::move(set_aside)),
+      impl_(std::make_unique<Impl>()) {}
 
 CGeneratedFileWriter::~CGeneratedFileWriter() { Finish(); }
 
@@ -94,6 +96,10 @@ void CGeneratedFileWriter::WriteUtf8File(const char16_t* text, const char16_t* p
     {
         std::lock_guard<std::mutex> guard(w.lock);
         w.files.push_back(GENERATED_FILE{text, path ? path : u"", element});
+        const std::u16string& made = w.files.back().path;
+        if (!folder_.empty() && !set_aside_.empty() && made.size() > folder_.size() &&
+            made.compare(0, folder_.size(), folder_) == 0)
+            w.files.back().set_aside = set_aside_ + made.substr(folder_.size());
         if (lane.at_once) {
             gWriteGeneratedFile(w.files.back());
             return;

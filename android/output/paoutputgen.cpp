@@ -47,6 +47,8 @@ const char16_t* gResourceFolderOfKind(int32_t kind) {
 CPAOutputGenerator::CPAOutputGenerator(const PA_OUTPUT_INPUT& input) : input_(input) {
     project_ = gWithPathSeparator(input.project_folder);
     android_ = gWithPathSeparator(input.android_folder);
+    if (input.set_aside_android_folder && input.set_aside_android_folder[0])
+        set_aside_android_ = gWithPathSeparator(input.set_aside_android_folder);
     src_ = android_ + u"src/";
     res_ = android_ + u"res/";
     assets_ = android_ + u"assets/";
@@ -137,7 +139,7 @@ std::u16string RealFolder(const std::u16string& path, CRealPathCache* real_paths
 void CPAOutputGenerator::Run() {
     // The Java files are written beside the generation; what it reports
     // waits until they are.
-    CGeneratedFileWriter writer(input_.sink);
+    CGeneratedFileWriter writer(input_.sink, android_, set_aside_android_);
     IMessageOuter* const* sink = input_.sink;
     input_.sink = writer.GetSinkHolder();
     java_writer_ = &writer;

@@ -81,6 +81,10 @@ struct PA_OUTPUT_INPUT {
     // Folders (a trailing separator is added when missing).
     const char16_t* project_folder = u"";
     const char16_t* android_folder = u"";     // the generated project
+    // The project the last build generated, moved aside since ("" when
+    // there is none): the Java files are made of its files where it has one
+    // at their place, so that no new file has to be made.
+    const char16_t* set_aside_android_folder = u"";
     const char16_t* plugin_resource_folder = u"";  // "" when the plug-in has none
     CPrgElement* start_class = nullptr;
     // The application package: the package element of the start class's
@@ -124,6 +128,9 @@ struct GENERATED_FILE {
     std::u16string text;
     std::u16string path;
     CPrgElement* element = nullptr;  // the messages' element
+    // The file the last build left at this place, set aside since ("" for
+    // none): written over instead of a new file when it may be.
+    std::u16string set_aside{};
     // What the write found.
     bool bad = false;      // a unit of the text is no character
     bool nothing = false;  // no byte was left to write
@@ -141,7 +148,10 @@ void gReportGeneratedFile(const GENERATED_FILE& file, IMessageOuter* const* sink
 // once; Finish passes them all on.
 class CGeneratedFileWriter : public IMessageOuter {
 public:
-    explicit CGeneratedFileWriter(IMessageOuter* const* sink);
+    // Files below `folder` are made of the files at their places below
+    // `set_aside` where they may be (neither given: every file is new).
+    explicit CGeneratedFileWriter(IMessageOuter* const* sink, std::u16string folder = u"",
+                                  std::u16string set_aside = u"");
     ~CGeneratedFileWriter();
     CGeneratedFileWriter(const CGeneratedFileWriter&) = delete;
     CGeneratedFileWriter& operator=(const CGeneratedFileWriter&) = delete;
@@ -158,6 +168,7 @@ private:
     struct Impl;
     IMessageOuter* const* sink_;
     IMessageOuter* self_;
+    std::u16string folder_, set_aside_;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -338,6 +349,7 @@ private:
     PA_OUTPUT_INPUT input_;
     std::u16string project_;
     std::u16string android_;
+    std::u16string set_aside_android_;  // "" when there is none
     std::u16string src_, res_, assets_, libs_;
     // The folders made or found by MakeOutputFolder in this run, without a
     // separator at their end.

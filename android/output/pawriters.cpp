@@ -70,7 +70,15 @@ void gWriteGeneratedFile(GENERATED_FILE& file) {
     }
     // Never replaces a file. A failed write leaves no file behind. The
     // generator empties the folder before every generation, so the file is
-    // not synced on its own.
+    // not synced on its own. The last build's file at this place, set aside
+    // since, is taken where it may be: making a file costs more than
+    // writing over one (on ext4 without a journal, a search past every
+    // inode freed lately).
+    if (!file.set_aside.empty() && gWriteOutputOverSetAside(gNativePath(file.set_aside), native, bytes, size_t(n))) {
+        file.written = true;
+        file.there = false;
+        return;
+    }
     file.written = gWriteFileAtomic(native, bytes, size_t(n), AtomicWriteMode::kOutputNewOnly);
     file.there = !file.written && errno == EEXIST;
 }

@@ -102,6 +102,7 @@ void CBuildCompileInfo::Publish() {
     request.debug_info_folder = folders.debuger.c_str();
     request.target_project_folder = folders.project.c_str();
     request.output_folder = folders.linker.c_str();
+    request.set_aside_project_folder = set_aside_project.c_str();
 }
 
 // ---------------------------------------------------------------------------
@@ -202,11 +203,16 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
             if (used) commands.StartRemoval(folder);
         }
     } set_aside{*this, folders.removed};
+    ci.set_aside_project.clear();
     for (const std::u16string* folder : {&folders.project, &folders.linker}) {
+        std::u16string moved_to;
         const bool moved = gIsOwnWorkFolder(solution_folder, *folder) && Exists(*folder) &&
                            gIsOwnWorkFolder(solution_folder, folders.removed) &&
-                           gMoveFolderAside(folder->c_str(), folders.removed.c_str());
+                           gMoveFolderAside(folder->c_str(), folders.removed.c_str(), &moved_to);
         set_aside.used = set_aside.used || moved;
+        // the compiler may make the new project of the old one's files
+        if (moved && folder == &folders.project && !moved_to.empty())
+            ci.set_aside_project = gWithPathSeparator(moved_to.c_str());
         errno = 0;
         if (!moved && !gRemoveOwnWorkFolder(solution_folder, *folder)) {
             // "in use" where the system says so or the folder is not the
@@ -219,6 +225,7 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
             return false;
         }
     }
+    ci.request.set_aside_project_folder = ci.set_aside_project.c_str();
     // 3. Create the five working folders.
     for (const std::u16string* folder :
          {&folders.intermediate, &folders.compiler, &folders.debuger, &folders.project, &folders.linker}) {

@@ -14,8 +14,10 @@
 // only folders of this layout: absolute paths strictly below the solution's
 // folder, reached without any symbolic link. It empties the target project
 // and the linker output by moving them into removed/ (one rename each),
-// and removes that after the compiler has run, beside the IDE: the new
-// files are then not made right after the old ones were deleted.
+// tells the compiler where the old project went (it may make the new one
+// of the old one's files), and removes that after the compiler has run,
+// beside the IDE: the new files are then not made right after the old ones
+// were deleted.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +76,7 @@ public:
     std::u16string solution_folder;
     std::u16string plugin_folder;
     PROJECT_WORK_FOLDERS folders;
+    std::u16string set_aside_project;  // where the last build's target project was moved ("" if nowhere)
     // Points the request's texts at the members.
     void Publish();
 };

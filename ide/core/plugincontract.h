@@ -232,6 +232,10 @@ struct COMPILE_REQUEST {
     const char16_t* debug_info_folder;
     const char16_t* target_project_folder;   // the generated target project
     const char16_t* output_folder;           // the built result
+    // The generated target project as the last build left it, moved aside
+    // while this build runs and removed after it ("" when there is none):
+    // the compiler may take files from it instead of making new ones.
+    const char16_t* set_aside_project_folder;
 };
 
 class CProjectCompileInfoObject : public CCommonRefBase {

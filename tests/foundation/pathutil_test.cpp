@@ -3,14 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "buffertest.h"
 #include "foundation/pathutil.h"
+#include "platform/fileio.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -179,6 +183,13 @@ TEST(Wildcards, MatchLikeTheFileListing) {
 
 // A scratch folder with a home folder of its own, so that nothing outside it
 // can be touched.
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class DirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -286,9 +297,13 @@ TEST_F(DirectoryTest, DeleteModesNeverFollowLinks) {
 
 TEST_F(DirectoryTest, MoveFolderAsideTakesTheWholeFolderAndNoLink) {
     MakeTree();
-    EXPECT_TRUE(gMoveFolderAside(W("top/").c_str(), W("aside").c_str()));
+    std::u16string moved_to = u"stale";
+    EXPECT_TRUE(gMoveFolderAside(W("top/").c_str(), W("aside").c_str(), &moved_to));
     EXPECT_FALSE(Exists("top"));
     EXPECT_TRUE(Exists("outside/keep"));
+    // the caller learns where it went
+    EXPECT_EQ(moved_to.compare(0, W("aside/").size(), W("aside/")), 0);
+    EXPECT_TRUE(std::filesystem::exists(gUtf16ToUtf8(moved_to) + "/sub/deeper/f3"));
     // moved twice into one place: each in a folder of its own
     ASSERT_EQ(system(("rm -rf '" + P("outside") + "'").c_str()), 0);
     MakeTree();
@@ -302,13 +317,79 @@ TEST_F(DirectoryTest, MoveFolderAsideTakesTheWholeFolderAndNoLink) {
     EXPECT_EQ(gDeleteDirectoryTree(W("aside").c_str(), 0), 1);
     EXPECT_TRUE(Exists("outside/keep"));  // the links went, not what they point at
     // nothing there: nothing to do; a link or a file is not moved
-    EXPECT_TRUE(gMoveFolderAside(W("missing").c_str(), W("aside").c_str()));
+    EXPECT_TRUE(gMoveFolderAside(W("missing").c_str(), W("aside").c_str(), &moved_to));
+    EXPECT_TRUE(moved_to.empty());
     ASSERT_EQ(symlink(P("outside").c_str(), P("alias").c_str()), 0);
     EXPECT_FALSE(gMoveFolderAside(W("alias").c_str(), W("aside").c_str()));
     Touch("plain");
     EXPECT_FALSE(gMoveFolderAside(W("plain").c_str(), W("aside").c_str()));
     EXPECT_TRUE(Exists("alias") && Exists("plain") && Exists("outside/keep"));
     EXPECT_FALSE(gMoveFolderAside(u"", W("aside").c_str()));
+}
+
+// A file set aside is written over at its new place when it is a plain
+// file of its own with a new file's mode. Any other file is gone from both
+// places, what is no file stays where it was, the answer is false, and
+// nothing the set-aside entry was linked to changes.
+TEST_F(DirectoryTest, OutputOverASetAsideFileTakesOnlyAPlainFileOfItsOwn) {
+    const mode_t mask = umask(022);
+    umask(mask);
+    const mode_t new_mode = 0666 & ~mask;
+    Mkdir("aside");
+    Mkdir("out");
+    Mkdir("outside");
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;  // the set-aside file at this path
+        bool taken;
+    } cases[] = {
+        {"a plain file, longer than the new text", [&](const std::string& p) { std::ofstream(p) << "old old old text"; },
+         true},
+        {"an empty file", [&](const std::string& p) { std::ofstream{p}; }, true},
+        {"nothing", [](const std::string&) {}, false},
+        {"a link to a file",
+         [&](const std::string& p) { ASSERT_EQ(symlink(P("outside/keep").c_str(), p.c_str()), 0); }, false},
+        {"a second name of a file",
+         [&](const std::string& p) { ASSERT_EQ(link(P("outside/keep").c_str(), p.c_str()), 0); }, false},
+        {"a file of another mode",
+         [&](const std::string& p) {
+             std::ofstream(p) << "old";
+             ASSERT_EQ(chmod(p.c_str(), 0755), 0);
+         },
+         false},
+        {"a pipe", [&](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), new_mode), 0); }, false},
+        {"a folder", [&](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }, false},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        Touch("outside/keep", "kept");
+        const std::string old = P("aside/f" + std::to_string(i)), made = P("out/f" + std::to_string(i));
+        ++i;
+        c.make(old);
+        struct stat before {};
+        const bool had = lstat(old.c_str(), &before) == 0;
+        const bool stays = had && !S_ISREG(before.st_mode);
+        EXPECT_EQ(gWriteOutputOverSetAside(old, made, "new", 3), c.taken) << c.name;
+        struct stat after {};
+        const bool there = lstat(made.c_str(), &after) == 0;
+        EXPECT_EQ(there, c.taken) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << c.name;  // no new file was made
+            EXPECT_EQ(ReadText(made), "new") << c.name;
+            EXPECT_EQ(after.st_mode & 07777, new_mode) << c.name;
+        }
+        EXPECT_EQ(lstat(old.c_str(), &after) == 0, stays) << c.name;
+        EXPECT_EQ(ReadText(P("outside/keep")), "kept") << c.name;
+    }
+    // a file at the new place already stays as it was, and so does the
+    // set-aside one
+    Touch("aside/old", "old");
+    Touch("out/there", "there");
+    errno = 0;
+    EXPECT_FALSE(gWriteOutputOverSetAside(P("aside/old"), P("out/there"), "new", 3));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadText(P("out/there")), "there");
+    EXPECT_EQ(ReadText(P("aside/old")), "old");
 }
 
 TEST_F(DirectoryTest, EmptyDirectoryRefusesRootHomeAndEmptyPaths) {

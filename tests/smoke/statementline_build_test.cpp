@@ -247,7 +247,8 @@ std::map<std::string, std::vector<int64_t>> StatementLineTreeStats(const std::fi
 // untouched (a generation would have replaced it), and the APK in the
 // emptied linker output is a copy of the one the first build kept, with no
 // tool run. An edit of the start window's text, saved, then F7: the tools
-// run again and the generated Java shows the edit. The
+// run again, the generated Java shows the edit, and each Java file is the
+// file the build before left at its place, written over. The
 // Java and Android tools are the recording stand-in (tests/tools/record_tool.cpp);
 // no Android device exists.
 TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEditIsGenerated) {
@@ -282,6 +283,7 @@ TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEdit
     // which stays as it was.
     EXPECT_EQ(CToolFarm::Read(U8(apk)), CToolFarm::Read(kept_apk.string()));
     EXPECT_EQ(StatementLineFileStats(kept_apk), apk_stats);
+    const std::map<std::string, std::vector<int64_t>> restored_stats = StatementLineTreeStats(project);
     struct stat built_apk, kept_file;
     ASSERT_EQ(stat(U8(apk).c_str(), &built_apk), 0);
     ASSERT_EQ(stat(kept_apk.c_str(), &kept_file), 0);
@@ -320,6 +322,18 @@ TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEdit
     // The copy is the new project's.
     EXPECT_EQ(StatementLineTreeBytes(kept), StatementLineTreeBytes(project));
     EXPECT_NE(StatementLineTreeStats(kept), kept_stats);
+    // Each Java file was written over the one the last build left at its
+    // place (set aside by the build command): no new file was made for it.
+    const std::map<std::string, std::vector<int64_t>> regenerated_stats = StatementLineTreeStats(project);
+    int java_files = 0;
+    for (const auto& [path, stats] : restored_stats) {
+        if (path.size() < 5 || path.compare(path.size() - 5, 5, ".java") != 0) continue;
+        ++java_files;
+        ASSERT_TRUE(regenerated_stats.count(path)) << path;
+        EXPECT_EQ(regenerated_stats.at(path)[0], stats[0]) << path;  // the inode
+        EXPECT_NE(regenerated_stats.at(path), stats) << path;        // written again
+    }
+    EXPECT_GT(java_files, 1);
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
     unsetenv("TESSOR_RECORD_FILE");
 }

@@ -52,6 +52,8 @@ struct SEEN_REQUEST {
     int64_t rebuild, short_names, quiet;
     std::string solution_folder, project_folder, plugin_folder;
     std::string object_folder, library_object_folder, debug_info_folder, target_project_folder, output_folder;
+    std::string set_aside_project_folder;
+    bool set_aside_holds_old_java;  // "src/Old.java" there during the call
 };
 
 // A project type's compiler and debugger in this process. A project fails
@@ -67,7 +69,8 @@ public:
         requests.push_back({r.project_type, r.release, r.rebuild, r.short_names, r.quiet, N(r.solution_folder),
                             N(r.project_folder), N(r.plugin_data_folder), N(r.object_folder),
                             N(r.library_object_folder), N(r.debug_info_folder), N(r.target_project_folder),
-                            N(r.output_folder)});
+                            N(r.output_folder), N(r.set_aside_project_folder),
+                            std::filesystem::exists(N(r.set_aside_project_folder) + "src/Old.java")});
         if (failing.count(N(name))) {
             output_.OutputMessage(nullptr, u"", 0, 3, (name + u" broke").c_str(), -1, 0);
             return false;
@@ -325,6 +328,13 @@ TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
     EXPECT_FALSE(std::filesystem::exists(base + "linker/stale.apk"));
     EXPECT_FALSE(std::filesystem::exists(base + "project/src"));
     EXPECT_TRUE(std::filesystem::exists(base + "compiler/cache.bin"));  // the cache stays
+    // The compiler is told where the last project went, and finds it there.
+    ASSERT_EQ(w.plugin.requests.size(), 2u);
+    const SEEN_REQUEST& seen = w.plugin.requests.back();
+    EXPECT_EQ(seen.set_aside_project_folder.compare(0, (base + "removed/").size(), base + "removed/"), 0)
+        << seen.set_aside_project_folder;
+    EXPECT_EQ(seen.set_aside_project_folder.back(), '/');
+    EXPECT_TRUE(seen.set_aside_holds_old_java);
     // What the build set aside is removed beside it, and nothing of it stays.
     w.commands.WaitForRemovals();
     EXPECT_FALSE(std::filesystem::exists(base + "removed"));
