@@ -17,4 +17,12 @@ else
 fi
 export QT_QPA_PLATFORM=offscreen
 cd "$dir"
-ctest --output-on-failure -j "$(nproc)"
+if ctest --output-on-failure -j "$(nproc)"; then exit 0; fi
+# GCC 12's LeakSanitizer now and then crashes in its own tracer at a test
+# process's exit ("Tracer caught signal 11"), after the test has passed, when
+# the machine is loaded. Tests that failed only that way run once more; any
+# other failure, a leak report among them, fails the run as it is.
+[ "${SANITIZE:-0}" = 1 ] || exit 1
+crashed=$("$here/scripts/tracer-crashes.sh" Testing/Temporary/LastTest.log Testing/Temporary/LastTestsFailed.log) || exit 1
+printf "Running again the tests whose only failure was LeakSanitizer's tracer crash:\n%s\n" "$crashed"
+ctest --output-on-failure --rerun-failed -j "$(nproc)"
