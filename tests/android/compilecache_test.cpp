@@ -949,8 +949,10 @@ uint32_t DeriveCacheVersion(const std::string& root, const std::string& folder) 
 
 // The version follows the sources that decide what the pre-processor
 // leaves in a document: every source of the pre-processor and of the
-// document model is listed, the built version is the one they give now, and
-// a change to any of them gives another.
+// libraries below it (the document model, the foundation with its name
+// rules, the platform layer that formats folded literals) is listed, the
+// built version is the one they give now, and a change to any of them gives
+// another.
 TEST(CompilerCacheVersionTest, FollowsThePreprocessorsSources) {
     CMemBuffer list_bytes;
     ASSERT_GT(list_bytes.LoadFile(gUtf8ToUtf16(CACHE_VERSION_INPUTS).c_str()), 0);
@@ -964,7 +966,7 @@ TEST(CompilerCacheVersionTest, FollowsThePreprocessorsSources) {
             at = end + 1;
         }
     }
-    for (const char* folder : {"android/precompile", "progdoc"}) {
+    for (const char* folder : {"android/precompile", "progdoc", "foundation", "platform"}) {
         for (const auto& entry : std::filesystem::directory_iterator(std::string(SOURCE_ROOT) + "/" + folder)) {
             const std::string ext = entry.path().extension().string();
             if (ext != ".cpp" && ext != ".h") continue;
@@ -972,6 +974,12 @@ TEST(CompilerCacheVersionTest, FollowsThePreprocessorsSources) {
             EXPECT_NE(std::find(listed.begin(), listed.end(), relative), listed.end()) << relative;
         }
     }
+
+    for (const char* named : {"foundation/namecheck.h", "platform/wformat.cpp", "platform/wformat.h"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), named), listed.end()) << named;
+    // only what is there
+    for (const std::string& relative : listed)
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(SOURCE_ROOT) + "/" + relative)) << relative;
 
     char pattern[] = "/tmp/qversion_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
