@@ -353,7 +353,9 @@ private:
 };
 
 // One case for all programs: CTest runs each case in a process of its own,
-// and javac is to run once.
+// and javac is to run once. The table of literals is among them: each
+// literal form of each type at each place, taken by javac and printed by
+// the JVM as the value the type gives.
 TEST(JavaRunTest, ProgramsPrintWhatTheyCompute) {
     JavaRun& run = JavaRun::Get();
     ASSERT_TRUE(run.compiled) << run.compile_log;
@@ -362,13 +364,6 @@ TEST(JavaRunTest, ProgramsPrintWhatTheyCompute) {
         EXPECT_EQ(run.reports[program.name], std::vector<std::string>{});
         EXPECT_EQ(run.outputs[program.name], program.output) << run.run_log;
     }
-}
-
-// Each literal form of each type at each place: javac takes every one (the
-// compilation is shared) and the JVM prints the value the type gives.
-TEST(JavaRunTest, LiteralsKeepTheirTypeEverywhere) {
-    JavaRun& run = JavaRun::Get();
-    ASSERT_TRUE(run.compiled) << run.compile_log;
     for (size_t i = 0; i < LiteralPrograms().size(); ++i) {
         const RunProgram& program = LiteralPrograms()[i];
         SCOPED_TRACE(gUtf16ToUtf8(std::u16string(kLiteralCases[i].type) + u" " + kLiteralCases[i].literal));
