@@ -6,7 +6,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include <set>
 #include <string>
@@ -472,15 +471,22 @@ bool CPACompiler::RestoreKeptApk(const APK_STEP_CONTEXT& c) {
     gStampGenFile(kept_path, kept_now);
     if (kept_now.bytes != stored.kept) return false;
 
-    // The kept APK, as a real copy under the name the step writes; a copy
+    // The kept APK, as a real copy under the name the step writes. Like the
+    // step's, the copy is made under a temporary name beside the APK and
+    // takes the APK's name only when whole, so that a build that stops
+    // midway leaves the previous APK or none, never a part of one; a copy
     // that is not exactly the kept file is removed, and the step runs.
     std::u16string apk;
     if (!gApkOutputPath(quiet, apk) || !gCreateDirectoryPath(GenText(request_.output_folder))) return false;
     const std::string native_apk = gNativePath(apk);
-    if (unlink(native_apk.c_str()) != 0 && errno != ENOENT) return false;
+    std::string temporary;
+    if (!gMakeTempFileBeside(native_apk, temporary)) return false;
+    // the copy makes its file itself
+    unlink(temporary.c_str());
     CGenRecordBytes copied_from, copy;
-    if (!gCopyKeptFile(kept_path, apk, copied_from, copy) || copied_from.bytes != stored.kept) {
-        unlink(native_apk.c_str());
+    if (!gCopyKeptFile(kept_path, gUtf8ToUtf16(temporary), copied_from, copy) || copied_from.bytes != stored.kept ||
+        rename(temporary.c_str(), native_apk.c_str()) != 0) {
+        unlink(temporary.c_str());
         return false;
     }
     restored_apk_ = true;

@@ -750,12 +750,21 @@ bool gRefreshGeneratedCopy(const std::u16string& from, const std::u16string& to,
     return ok;
 }
 
+namespace {
+
+void (*g_kept_file_copy_hook)(const std::u16string& to) = nullptr;
+
+}  // namespace
+
+void gSetKeptFileCopyHook(void (*hook)(const std::u16string& to)) { g_kept_file_copy_hook = hook; }
+
 bool gCopyKeptFile(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
                    CGenRecordBytes& to_stamp) {
     struct stat st, copy;
     const std::string source = gNativePath(from), target = gNativePath(to);
     bool clone = true;
     if (!CopyGenFile(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), clone, st, copy)) return false;
+    if (g_kept_file_copy_hook) g_kept_file_copy_hook(to);
     WriteGenCopiedFile(st, copy, from_stamp, to_stamp);
     return true;
 }

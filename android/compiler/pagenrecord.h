@@ -214,3 +214,6 @@ bool gRefreshGeneratedCopy(const std::u16string& from, const std::u16string& to,
 // copied or any failed call (a partial `to` is left for the caller).
 bool gCopyKeptFile(const std::u16string& from, const std::u16string& to, CGenRecordBytes& from_stamp,
                    CGenRecordBytes& to_stamp);
+// Test hook: called with `to` once gCopyKeptFile has copied into it, before
+// it answers (so that a test can stop the process there); null: none.
+void gSetKeptFileCopyHook(void (*hook)(const std::u16string& to));

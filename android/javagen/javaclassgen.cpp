@@ -54,24 +54,8 @@ std::u16string AttributeText(const PRG_ELEMENT_ATTR* attribute) {
 
 // A value text as a Java initialiser of the element's type.
 std::u16string InitialValue(const CPrgElement* element, const CPrgElementCompilingData& data) {
-    std::u16string text(element->GetRemarkText());
-    size_t begin = 0, end = text.size();
-    while (begin < end && text[begin] <= u' ') ++begin;
-    while (end > begin && text[end - 1] <= u' ') --end;
-    text = text.substr(begin, end - begin);
-    if (data.dimension_count) return text;
-    if (data.basic_type == kBuiltinBool) return gParseBoolLiteral(text.c_str()) == 1 ? u"true" : u"false";
-    if (data.basic_type == kBuiltinText) {
-        // a text value may be written without its quotes
-        CMemBuffer unquoted, quoted;
-        return gQuoteTextLiteral(gUnquoteTextLiteral(text.c_str(), unquoted), quoted, true);
-    }
-    int32_t value32;
-    int64_t value64;
-    if (gClassifyLiteral(text.c_str(), false) == kLiteralInteger && text[0] != u'\'' &&
-        !gParseIntLiteral(text.c_str(), &value32) && gParseLongLiteral(text.c_str(), &value64))
-        text += u'L';
-    return text;
+    if (data.dimension_count) return gJavaArrayLiteral(data.basic_type, element->GetRemarkText());
+    return gJavaLiteral(data.basic_type, element->GetRemarkText(), true);
 }
 
 // The ", "-separated parameter list of a method.
@@ -443,13 +427,14 @@ void gGeneratePropertyAssignments(CPrgElement* element, CJavaText& target, int64
         const CAttrCompilingData* data = attribute->compile_data;
         if (!data || !data->property_member) continue;
         const CPrgElement* property = data->property_member;
-        std::u16string value;
-        if (data->value_constant) {
-            CMemBuffer unquoted;
-            value = gUnquoteTextLiteral(data->value_constant->GetRemarkText(), unquoted);
-        } else {
-            value = attribute->GetValue();
-        }
+        // the value as a literal of the property's type: a method that sets
+        // the property takes it as its one argument
+        const CPrgElement* typed = property->GetType() == PRG_METHOD && property->GetChildCount(0) == 1
+                                       ? property->GetChildGroup(0)->GetElementAt(0)
+                                       : property;
+        const char16_t* text = data->value_constant ? data->value_constant->GetRemarkText() : attribute->GetValue();
+        const std::u16string value =
+            gJavaLiteral(gCompilingDataOrEmpty(typed).basic_type, text, property->GetType() != PRG_METHOD);
         std::u16string line(variable);
         line += u'.';
         line += gJavaOutputName(property);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/membuffer.h"
@@ -24,6 +25,17 @@ class IMessageOuter;
 const char16_t* gJavaOutputName(const CPrgElement* element);
 // An element's compiling data, or an empty record where it has none.
 const CPrgElementCompilingData& gCompilingDataOrEmpty(const CPrgElement* element);
+// The Java literal of a value of basic type 0..7 that the program wrote as
+// `text` in any literal form it takes for that type (a character for a
+// number, an integer for a 小数 or a 字符, 真/假, a text with or without its
+// quotes): the Java reads it with that type and value. `assignment`: the
+// literal is assigned (an initialiser), where Java narrows an int constant
+// to byte and short by itself; elsewhere those get a cast. A text that is
+// no literal of the type comes back trimmed.
+std::u16string gJavaLiteral(int32_t basic_type, const char16_t* text, bool assignment);
+// An array initialiser ("{ ... }", nested) with each member as gJavaLiteral
+// writes it for an assignment.
+std::u16string gJavaArrayLiteral(int32_t basic_type, const char16_t* text);
 
 inline constexpr int64_t kJavaTagSize = 8;
 inline constexpr int64_t kJavaTextGrowth = 15000;

@@ -47,24 +47,18 @@ bool StartsWith(const CMemBuffer& code, char16_t c) {
     return code.GetLength() >= 2 && reinterpret_cast<const char16_t*>(code.GetData())[0] == c;
 }
 
-// A literal written as the pre-processor left it, except that an integer
-// literal beyond the 32-bit range, or one the pre-processor typed 长整数 (a
-// propagated or folded constant), gets Java's long suffix: the operators
-// around it then compute in 64 bits, as its type says.
+// A literal as its type reads it: a constant keeps the type it was
+// declared with (a 小数 written 2 stands as 2.0, a 长整数 one carries Java's
+// long suffix, a character typed 整数 is its number), and an integer
+// literal beyond the 32-bit range is a long.
 void AppendLiteral(const CPrgElement* element, CMemBuffer& out) {
-    const char16_t* text = element->GetText();
-    int32_t value32;
-    int64_t value64;
-    const bool typed_long = gCompilingDataOrEmpty(element).basic_type == kBuiltinLong;
-    if (gClassifyLiteral(text, false) == kLiteralInteger && *text != u'\'' &&
-        (typed_long || !gParseIntLiteral(text, &value32)) && gParseLongLiteral(text, &value64)) {
-        std::u16string with_suffix(text);
-        while (!with_suffix.empty() && with_suffix.back() <= u' ') with_suffix.pop_back();
-        with_suffix += u'L';
-        AppendToken(out, with_suffix.c_str());
+    const int32_t type = gCompilingDataOrEmpty(element).basic_type;
+    if (type < 0 || type > kBuiltinLastBasicType) {
+        AppendToken(out, element->GetText());
         return;
     }
-    AppendToken(out, text);
+    const std::u16string literal = gJavaLiteral(type, element->GetText(), false);
+    AppendToken(out, literal.c_str());
 }
 
 // The method a call names. A call that is itself an argument has its

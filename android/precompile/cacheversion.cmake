@@ -1,8 +1,9 @@
 # Writes the compiler's cache version: a digest over the sources that decide
-# what the pre-processor leaves in a document and its compiling data (this
-# folder and the program document model), each by its path below the source
-# root and its content. Any change to them makes every object file and run
-# record of an older build stale, without anyone raising a number by hand.
+# what the pre-processor leaves in a document and its compiling data (what
+# the pre-processor's library and every library it links compile, with the
+# headers beside them), each by its path below the source root and its
+# content. Any change to them makes every object file and run record of an
+# older build stale, without anyone raising a number by hand.
 #
 # cmake -DROOT=<source root> -DINPUTS=<file listing the sources> -DOUTPUT=<.cpp> -P cacheversion.cmake
 file(STRINGS "${INPUTS}" sources)

@@ -80,7 +80,7 @@ public:
     // The stamp of a document as loaded; false for a document that was not
     // listed when the run began.
     bool GetStamp(const CPrgDocData* doc, PRG_DOC_STAMP& stamp) const;
-    // Loop variables the document's statements took from the run's counter.
+    // Loop variables the document's statements made (numbered within it).
     int64_t GetLoopVariables(const CPrgDocData* doc) const;
     void SetLoopVariables(const CPrgDocData* doc, int64_t count);
     // Documents a document depends on beyond what its compiling data points

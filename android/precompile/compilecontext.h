@@ -129,7 +129,8 @@ public:
     PREPROCESS_REQUEST request;
     PRG_ELEMENT_WALK_CONTEXT walker;
     COutputNameGenerator names;
-    // Run counters, both 1 at the start of a run.
+    // Run counters, both 1 at the start of a run; the loop-variable counter
+    // starts again at each document's statement lines.
     int64_t loop_variable_counter = 1;
     uint64_t flow_walk_stamp = 1;
     // The documents in which the checks of this run left texts for the

@@ -13,17 +13,10 @@
 
 void gMakeConstantLeaf(CPrgElement* element, int32_t basic_type, const char16_t* text) {
     if (text) {
-        std::u16string copy = text;  // the text may live in the element
-        // The node's type decides the value, not the spelling of its text:
-        // a 小数 constant written "2" stands as the floating literal 2.0, so
-        // that the operators around it compute in floating point.
-        double value = 0;
-        if (basic_type == kBuiltinDouble && gClassifyLiteral(copy.c_str(), false) == kLiteralInteger &&
-            copy[0] != u'\'' && gParseDoubleLiteral(copy.c_str(), &value)) {
-            char16_t floating[40];
-            gFormatDoubleLiteral(value, floating);
-            copy = floating;
-        }
+        // The node's type decides the value, not the spelling of its text
+        // (a 小数 constant written "2" or '@'): the checks read it by the
+        // type, and the Java generator writes it as a literal of the type.
+        const std::u16string copy = text;  // the text may live in the element
         element->ClearContent();
         element->SetChildGroup(1, nullptr);
         element->SetSubkind(PRG_SUBKIND_RAW);

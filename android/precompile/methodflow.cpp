@@ -240,8 +240,17 @@ bool IsUnusedLocal(const CPrgElement* e) {
     const CPrgElementCompilingData* data = e->GetCompilingData();
     if (data && (data->flags & PRG_CDATA_REFERENCED)) return false;
     if (!data || data->dimension_count > 0 || !data->class_type) return true;
-    const CPrgElementCompilingData* class_data = data->class_type->GetCompilingData();
-    return !class_data || (!class_data->class_init && !class_data->class_cleanup);
+    // Java runs the initialiser of every base class when it makes the
+    // object: one anywhere up the chain keeps the local. The bound only
+    // guards a chain the base-class check never saw.
+    int steps = 0;
+    for (const CPrgElement* c = data->class_type; c && steps < 4096; ++steps) {
+        const CPrgElementCompilingData* class_data = c->GetCompilingData();
+        if (!class_data) break;
+        if (class_data->class_init || class_data->class_cleanup) return false;
+        c = class_data->base_class;
+    }
+    return true;
 }
 
 void RemoveUnusedIn(CCompilePreprocessor& context, CPrgElement* owner) {

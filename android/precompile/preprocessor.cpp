@@ -93,9 +93,10 @@ void CheckClassDefinitions(CCompilePreprocessor& context) {
     }
 }
 
-// Statement lines, document by document, so that the loop-variable counter
-// runs on over a restored document by as many variables as its statements
-// took when they were checked: the names come out as in a full run.
+// Statement lines, document by document. The loop-variable counter starts
+// again at each document: a document's own loops alone decide the names of
+// its loop variables, so that a restored document keeps the names a full
+// run gives it whatever the documents before it gained or lost.
 void CheckStatementLines(CCompilePreprocessor& context) {
     CPrgDocList* documents = context.documents;
     CCompileCacheRun* cache = context.compile_cache;
@@ -106,13 +107,10 @@ void CheckStatementLines(CCompilePreprocessor& context) {
     for (int64_t d = 0; documents && walker.callback && d < documents->GetCount(); ++d) {
         PRG_DOC_ENTRY* entry = documents->GetAt(d);
         if (!entry->doc) continue;
-        if (context.walker.skip_restored && IsRestored(*entry)) {
-            if (cache) context.loop_variable_counter += cache->GetLoopVariables(entry->doc);
-            continue;
-        }
-        const int64_t before = context.loop_variable_counter;
+        if (context.walker.skip_restored && IsRestored(*entry)) continue;
+        context.loop_variable_counter = 1;
         const bool stopped = gWalkGroupElements(walker, &entry->doc->GetRootGroup());
-        if (cache) cache->SetLoopVariables(entry->doc, context.loop_variable_counter - before);
+        if (cache) cache->SetLoopVariables(entry->doc, context.loop_variable_counter - 1);
         if (stopped) break;
     }
 }

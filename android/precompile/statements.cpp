@@ -5,6 +5,7 @@
 #include "foundation/namecheck.h"
 #include "platform/wtext.h"
 #include "progdoc/literals.h"
+#include "progdoc/stmtparser.h"
 
 using namespace stmt;
 
@@ -236,6 +237,12 @@ int gCheckStatementLine(void* context_pointer, CPrgElement* line, CPrgElementCom
         return PRG_WALK_CONTINUE;
     }
     const BUILTIN_KEYWORD* keyword = gLookupBuiltinKeyword(line->GetText(), -1, 0, kBuiltinKeywordCount - 1);
+    // Only a branch or a loop takes a body: the lines below any other
+    // statement (a file may hold such a tree) would run as a plain block
+    // after it, whatever the program meant.
+    if (line->GetChildCount(1) > 0 && line->GetParentGroupIndex() == 1 &&
+        !(keyword && (keyword->flags & kBuiltinOpensBlock)))
+        gReportPreprocessMessage(&context, line, 187, gPrintStatementTree(*line).c_str());
     if (IsValueOnlyLine(line, keyword)) {
         gReportPreprocessMessage(&context, line, 104, line->GetText());
         ResetLine(line);

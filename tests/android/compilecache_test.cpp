@@ -509,11 +509,15 @@ TEST_P(CompileCacheTest, RestoredClassesStillMeetANewDuplicate) {
     EXPECT_EQ(restored.answer, 0);
 }
 
-// Omitted loop variables become new local variables numbered across the
-// run; the statement checks add elements to the documents as well.
+// Omitted loop variables become new local variables numbered within their
+// document, so that a document restored behind one that gained or lost such
+// a loop names its variables as a full run does; the statement checks add
+// elements to the documents as well.
 TEST_P(CompileCacheTest, LoopVariableNumbersAndAddedElementsMatchAFullRun) {
-    AddDoc(u"one.q", u"package com.a\nclass public 甲\n  var 整数 n\n  method public 做()\n    循环()\n      n = n + 1\n"
-                     u"    循环()\n      n = n + 2");
+    const std::u16string one =
+        u"package com.a\nclass public 甲\n  var 整数 n\n  method public 做()\n    循环()\n      n = n + 1\n"
+        u"    循环()\n      n = n + 2";
+    AddDoc(u"one.q", one);
     AddDoc(u"two.q", u"package com.a\nclass public 乙\n  var 整数 m\n  method public 做()\n    循环()\n      m = m + 1");
     RunResult first = Run(true);
     ASSERT_EQ(first.answer, 1) << ::testing::PrintToString(first.reports);
@@ -521,8 +525,15 @@ TEST_P(CompileCacheTest, LoopVariableNumbersAndAddedElementsMatchAFullRun) {
     Touch(1);
     RunResult r = RunAndCompare();
     EXPECT_EQ(r.restored, (std::vector<bool>{true, false}));
-    EXPECT_NE(r.snapshot.find(" rg_3 "), std::string::npos) << r.snapshot;
+    EXPECT_NE(r.snapshot.find(" rg_2 "), std::string::npos) << r.snapshot;
+    EXPECT_EQ(r.snapshot.find(" rg_3 "), std::string::npos) << r.snapshot;
     Touch(0);
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false, true}));
+    // The first document gains a loop and then loses both: the second one,
+    // restored, keeps the names a full run gives it.
+    ReplacePart(0, one, u"    循环()\n      n = n + 2", u"    循环()\n      n = n + 2\n    循环()\n      n = n + 3");
+    EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false, true}));
+    Replace(0, u"package com.a\nclass public 甲\n  var 整数 n\n  method public 做()\n    n = 1");
     EXPECT_EQ(RunAndCompare().restored, (std::vector<bool>{false, true}));
 }
 
@@ -938,8 +949,10 @@ uint32_t DeriveCacheVersion(const std::string& root, const std::string& folder) 
 
 // The version follows the sources that decide what the pre-processor
 // leaves in a document: every source of the pre-processor and of the
-// document model is listed, the built version is the one they give now, and
-// a change to any of them gives another.
+// libraries below it (the document model, the foundation with its name
+// rules, the platform layer that formats folded literals) is listed, the
+// built version is the one they give now, and a change to any of them gives
+// another.
 TEST(CompilerCacheVersionTest, FollowsThePreprocessorsSources) {
     CMemBuffer list_bytes;
     ASSERT_GT(list_bytes.LoadFile(gUtf8ToUtf16(CACHE_VERSION_INPUTS).c_str()), 0);
@@ -953,7 +966,7 @@ TEST(CompilerCacheVersionTest, FollowsThePreprocessorsSources) {
             at = end + 1;
         }
     }
-    for (const char* folder : {"android/precompile", "progdoc"}) {
+    for (const char* folder : {"android/precompile", "progdoc", "foundation", "platform"}) {
         for (const auto& entry : std::filesystem::directory_iterator(std::string(SOURCE_ROOT) + "/" + folder)) {
             const std::string ext = entry.path().extension().string();
             if (ext != ".cpp" && ext != ".h") continue;
@@ -961,6 +974,12 @@ TEST(CompilerCacheVersionTest, FollowsThePreprocessorsSources) {
             EXPECT_NE(std::find(listed.begin(), listed.end(), relative), listed.end()) << relative;
         }
     }
+
+    for (const char* named : {"foundation/namecheck.h", "platform/wformat.cpp", "platform/wformat.h"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), named), listed.end()) << named;
+    // only what is there
+    for (const std::string& relative : listed)
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(SOURCE_ROOT) + "/" + relative)) << relative;
 
     char pattern[] = "/tmp/qversion_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

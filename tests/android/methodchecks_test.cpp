@@ -277,6 +277,22 @@ TEST(MethodChecksTest, Table) {
              EXPECT_NE(p.Find(u"A/g/k"), nullptr);
              EXPECT_NE(p.Find(u"A/g/used"), nullptr);
          }},
+        // Java runs a base class's initialiser when it makes the object: a
+        // local whose class inherits one, from any level and from another
+        // document, stays as one whose own class has one.
+        {"unused locals whose class inherits an initialiser",
+         {u"package a.b\nclass public 丙\n  method 类初始化\n    n = n + 1\n  var static 整数 n\n"
+          u"class public 乙 : 丙\nclass public 甲 : 乙\nclass public 无\nclass public 无子 : 无\n",
+          u"package a.c\nclass 远 : 甲\nclass A\n  method g\n    var 乙 x\n    var 甲 y\n    var 远 z\n"
+          u"    var 无子 w\n    var 乙[2] arr"},
+         {Report(u"w", 6, u"w"), Report(u"arr", 6, u"arr")},
+         [](TestProgram& p) {
+             EXPECT_NE(p.Find(u"A/g/x"), nullptr);
+             EXPECT_NE(p.Find(u"A/g/y"), nullptr);
+             EXPECT_NE(p.Find(u"A/g/z"), nullptr);
+             EXPECT_EQ(p.Find(u"A/g/w"), nullptr);
+             EXPECT_EQ(p.Find(u"A/g/arr"), nullptr);
+         }},
         {"return paths",
          {u"package a.b\nclass A\n  var 逻辑型 b\n  method 整数 f\n    如果(b)\n      返回(1)\n"
           u"  method 整数 g\n    如果(b)\n      返回(1)\n    另如\n      返回(2)\n"

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ protected:
     // A program document with the package, one class holding a method with
     // a statement that has one argument (a call of the class's other method
     // with the first method's parameter); answers its path.
-    std::u16string WriteDocument(const std::string& name, const char16_t* package) {
+    std::u16string WriteDocument(const std::string& name, const char16_t* package,
+                                 const std::function<void(CPrgElement* statement)>& change = nullptr) {
         auto* doc = new CPrgDocData;
         doc->GetPackageElement()->SetText(package);
         CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
@@ -74,6 +76,7 @@ protected:
         Add(statement, 0, PRG_STATEMENT, u"参数")->SetSubkind(PRG_SUBKIND_RAW);
         // The statement calls this method of the class with the parameter.
         Add(Add(cls, 1, PRG_METHOD, u"语句"), 0, PRG_VARIABLE, u"值")->SetTypeText(u"整数");
+        if (change) change(statement);
         doc->NumberRows();
         std::u16string path = U16(folder_ + name);
         EXPECT_TRUE(gSaveObjectToFile(*doc, path.c_str()));
@@ -554,6 +557,35 @@ TEST_F(PaCompilerTest, ABuildWithoutAnAndroidProjectFolderFails) {
         EXPECT_FALSE(plugin_.CompileProject(info_, nullptr));
         EXPECT_EQ(Texts().back(), no_folder);
     }
+}
+
+// A call that holds lines of its own (a file may carry such a tree) stops
+// the build at that call: no Java is written, where the lines would have run
+// as a plain block after the call.
+TEST_F(PaCompilerTest, AStatementWithABodyItCannotTakeStopsTheBuild) {
+    const std::u16string path = WriteDocument("a.q", u"com.a", [](CPrgElement* call) {
+        CPrgElement* inner = Add(call, 1, PRG_STATEMENT, u"语句");
+        Add(inner, 0, PRG_STATEMENT, u"参数")->SetSubkind(PRG_SUBKIND_RAW);
+    });
+    SetFiles({path});
+    const std::u16string android = U16(folder_ + "android/");
+    info_->request.target_project_folder = android.c_str();
+    auto* result = new CCompileResultInfoObject;
+    {
+        CPACompiler compiler(&plugin_, info_, nullptr, result);
+        EXPECT_EQ(compiler.CompileProject(), 0);
+        EXPECT_EQ(compiler.GetErrorCount(), 1);
+    }
+    result->Release();
+    bool reported = false;
+    for (const auto& line : owner_.lines)
+        if (line.text.find(u"语句\"语句(参数)\"不能拥有子语句") != std::u16string::npos) reported = line.kind == 3;
+    EXPECT_TRUE(reported) << U8(Texts().empty() ? u"" : Texts().back());
+    int java_files = 0;
+    if (fs::exists(folder_ + "android"))
+        for (const auto& entry : fs::recursive_directory_iterator(folder_ + "android"))
+            java_files += entry.path().extension() == ".java";
+    EXPECT_EQ(java_files, 0);
 }
 
 // Without the plug-in a build has no tools to make an APK with: it fails

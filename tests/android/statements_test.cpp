@@ -153,6 +153,23 @@ TEST(StatementChecksTest, ReturnsAndUnreachableLines) {
     }
 }
 
+// Only a branch or a loop takes a body. A call, an assignment or a return
+// that holds lines (a file may carry such a tree) is an error at that line;
+// a blank or comment line over lines, and inline code, stay plain blocks.
+TEST(StatementChecksTest, AStatementThatTakesNoBodyHoldsNoLines) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  var 整数 x\n  method 整数 f\n    返回(1)\n  method g\n"
+          u"    f()\n      x = 1\n    x = 2\n      x = 3\n    如果(x > 1)\n      x = 4\n      f()\n        x = 5\n"
+          u"    另如\n      x = 6\n    循环(1, 2)\n      x = 7\n    判断循环(x < 9)\n      x = 8\n"
+          u"    // 说明\n      x = 9\n    @synchronized (this)\n      x = 10\n    跳出循环\n      x = 11\n"
+          u"    返回\n      x = 12");
+    EXPECT_EQ(p.Run(), 0);
+    EXPECT_EQ(p.Reports(), (std::vector<std::string>{
+                               Report(u"f", 187, u"f"), Report(u"=", 187, u"x = 2"), Report(u"f", 187, u"f"),
+                               Report(u"跳出循环", 187, u"跳出循环"), "跳出循环: \"跳出循环\"语句必须位于循环体中",
+                               Report(u"返回", 187, u"返回")}));
+}
+
 TEST(StatementChecksTest, ConstantConditions) {
     TestProgram p;
     p.Add(u"package a.b\nclass A\n  var 整数 x\n  method g\n"

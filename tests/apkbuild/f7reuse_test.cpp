@@ -929,6 +929,43 @@ TEST_F(F7KeptApkTest, AFailedStepKeepsNoApk) {
     }
 }
 
+// A build that dies while it restores the kept APK (here: half of it
+// copied) leaves the APK of the last build, or none where the linker output
+// was emptied, never a part of one.
+void CutTheCopyAndDie(const std::u16string& to) {
+    const std::string path = gUtf16ToUtf8(to);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && truncate(path.c_str(), st.st_size / 2) == 0) _exit(7);
+    _exit(8);
+}
+
+TEST_F(F7KeptApkTest, ABuildThatDiesRestoringTheApkLeavesNoPartOfOne) {
+    const Build first = F7();
+    ExpectBuilt(first);
+    const std::string whole = CToolFarm::Read(KeptApk());
+    ASSERT_FALSE(whole.empty());  // half of it is less
+    for (const bool emptied : {false, true}) {
+        SCOPED_TRACE(emptied ? "emptied" : "left");
+        empty_folders_ = emptied;
+        EXPECT_EXIT(
+            {
+                gSetKeptFileCopyHook(CutTheCopyAndDie);
+                F7();
+                _exit(9);
+            },
+            ::testing::ExitedWithCode(7), "");
+        if (emptied) {
+            EXPECT_TRUE(!fs::exists(Apk()) || CToolFarm::Read(Apk()) == whole);
+        } else {
+            ASSERT_TRUE(fs::exists(Apk()));
+            EXPECT_EQ(CToolFarm::Read(Apk()), whole);
+        }
+    }
+    // what the dead build left beside the APK does not stop the next one
+    empty_folders_ = true;
+    ExpectRestored(F7(), first);
+}
+
 // The program files' stamps vouch for their content only when no file
 // changed (content or status) within the margin before they were stamped.
 TEST(F7SourceStamps, FilesChangedJustBeforeDoNotVouch) {

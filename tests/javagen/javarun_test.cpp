@@ -26,10 +26,142 @@ const char16_t* kOutDocument =
     u"  method public static dbl(小数 d)\n    @System.out.println(rg_Ad);\n";
 
 struct RunProgram {
-    const char* name;
-    const char16_t* outline;  // package NAME, with class Main and its static method run
+    std::string name;
+    std::u16string outline;  // package NAME, with class Main and its static method run
     std::vector<std::string> output;
 };
+
+// A value of each basic type written in each literal form the language takes
+// for it, at every place the Java meets a literal: a constant propagated as
+// an argument, the initialisers of a member, a local, arrays of one and two
+// dimensions, property assignments (to a member and through a setter, from
+// the literal and from a constant's name), a returned constant, an argument
+// passed on, the constant folded, and the constant in an expression with a
+// variable (where Java computes by the literal's own type).
+struct LiteralCase {
+    const char16_t* type;
+    const char16_t* literal;
+    std::string printed;  // the value as Java prints one of the type
+    std::string folded;   // the folded expression's value
+    std::string mixed;    // the expression with a variable
+};
+
+// Per type: the printing method, the folded expression and its printing
+// method, the expression with a variable (declared first) and its printing
+// method.
+struct LiteralType {
+    const char16_t* type;
+    const char16_t* show;
+    const char16_t* folded;
+    const char16_t* folded_show;
+    const char16_t* variable;
+    const char16_t* mixed;
+    const char16_t* mixed_show;
+};
+
+const LiteralType kLiteralTypes[] = {
+    {u"字节", u"b", u"C + 0", u"i", u"var 整数 z = 0", u"z + C", u"i"},
+    {u"短整数", u"h", u"C + 0", u"i", u"var 整数 z = 0", u"z + C", u"i"},
+    {u"整数", u"i", u"C + 0", u"i", u"var 整数 z = 0", u"z + C", u"i"},
+    {u"长整数", u"l", u"C + 0", u"l", u"var 整数 z = 2000000000", u"z * C", u"l"},
+    {u"小数", u"d", u"C + 0", u"d", u"var 整数 z = 1", u"z / C", u"d"},
+    {u"逻辑型", u"z", u"C && 真", u"z", u"var 逻辑型 z = 真", u"z && C", u"z"},
+    {u"字符", u"c", u"C + 0", u"i", u"var 整数 z = 0", u"z + C", u"i"},
+    {u"文本型", u"s", u"C + \"!\"", u"s", u"var 文本型 z = \"\"", u"z + C", u"s"},
+};
+
+const LiteralCase kLiteralCases[] = {
+    {u"字节", u"5", "5", "5", "5"},
+    {u"字节", u"-5", "-5", "-5", "-5"},
+    {u"字节", u"0x7F", "127", "127", "127"},
+    {u"字节", u"'a'", "97", "97", "97"},
+    {u"短整数", u"300", "300", "300", "300"},
+    {u"短整数", u"-300", "-300", "-300", "-300"},
+    {u"短整数", u"0x7FFF", "32767", "32767", "32767"},
+    {u"短整数", u"'a'", "97", "97", "97"},
+    {u"整数", u"100000", "100000", "100000", "100000"},
+    {u"整数", u"-7", "-7", "-7", "-7"},
+    {u"整数", u"0xFF", "255", "255", "255"},
+    {u"整数", u"0x7FFFFFFF", "2147483647", "2147483647", "2147483647"},
+    {u"整数", u"'a'", "97", "97", "97"},
+    {u"长整数", u"3000000000", "3000000000", "3000000000", "6000000000000000000"},
+    {u"长整数", u"-3000000000", "-3000000000", "-3000000000", "-6000000000000000000"},
+    {u"长整数", u"5", "5", "5", "10000000000"},
+    {u"长整数", u"-5", "-5", "-5", "-10000000000"},
+    {u"长整数", u"0x100000000", "4294967296", "4294967296", "8589934592000000000"},
+    {u"长整数", u"'a'", "97", "97", "194000000000"},
+    {u"小数", u"2", "2.0", "2.0", "0.5"},
+    {u"小数", u"-2.5", "-2.5", "-2.5", "-0.4"},
+    {u"小数", u"0x10", "16.0", "16.0", "0.0625"},
+    {u"小数", u"'@'", "64.0", "64.0", "0.015625"},
+    {u"小数", u"1e3", "1000.0", "1000.0", "0.001"},
+    {u"小数", u"2.5E1", "25.0", "25.0", "0.04"},
+    {u"逻辑型", u"真", "true", "true", "true"},
+    {u"逻辑型", u"假", "false", "false", "false"},
+    {u"字符", u"'a'", "a", "97", "97"},
+    {u"字符", u"'汉'", "汉", "27721", "27721"},
+    {u"字符", u"65", "A", "65", "65"},
+    {u"字符", u"0x42", "B", "66", "66"},
+    {u"字符", u"'\\''", "'", "39", "39"},
+    {u"字符", u"'\\\\'", "\\", "92", "92"},
+    {u"文本型", u"\"ab\"", "ab", "ab!", "ab"},
+    {u"文本型", u"\"引号\\\"\"", "引号\"", "引号\"!", "引号\""},
+    {u"文本型", u"\"a\\\\b\"", "a\\b", "a\\b!", "a\\b"},
+    {u"文本型", u"\"\\x41\"", "A", "A!", "A"},
+    {u"文本型", u"\"\"", "", "!", ""},
+};
+
+const char16_t* kShowDocument =
+    u"package t.show\nclass public Show\n"
+    u"  method public static b(字节 v)\n    @System.out.println(@<v>);\n"
+    u"  method public static h(短整数 v)\n    @System.out.println(@<v>);\n"
+    u"  method public static i(整数 v)\n    @System.out.println(@<v>);\n"
+    u"  method public static l(长整数 v)\n    @System.out.println(@<v>);\n"
+    u"  method public static d(小数 v)\n    @System.out.println(@<v>);\n"
+    u"  method public static z(逻辑型 v)\n    @System.out.println(@<v>);\n"
+    u"  method public static c(字符 v)\n    @System.out.println(@<v>);\n"
+    u"  method public static s(文本型 v)\n    @System.out.println(@<v>);\n";
+
+RunProgram LiteralProgram(size_t index) {
+    const LiteralCase& c = kLiteralCases[index];
+    const LiteralType* t = nullptr;
+    for (const LiteralType& candidate : kLiteralTypes)
+        if (std::u16string(candidate.type) == c.type) t = &candidate;
+    const std::u16string T = c.type, L = c.literal, show = std::u16string(u"    Show.") + t->show + u"(";
+    // package names of letters: a digit is no part of a generated name
+    const std::u16string package = {u'l', char16_t(u'a' + index / 26), char16_t(u'a' + index % 26)};
+    std::u16string o = u"package t." + package + u"\nclass public Holder\n";
+    o += u"  var public " + T + u" p\n    attr @属性变量 = 真\n  var public " + T + u" q\n";
+    o += u"  method public setter setQ(" + T + u" v)\n    q = v\n";
+    o += u"class public Main\n  const " + T + u" C = " + L + u"\n  var static " + T + u" m = " + L + u"\n";
+    o += u"  var static " + T + u"[] a = {" + L + u", " + L + u"}\n";
+    o += u"  var static " + T + u"[][] g = {{" + L + u"}, {" + L + u"}}\n";
+    o += u"  var static Holder h\n    attr p = " + L + u"\n    attr setQ = " + L + u"\n";
+    o += u"  var static Holder h2\n    attr p = C\n";
+    o += u"  method static " + T + u" give()\n    返回(C)\n";
+    o += u"  method static " + T + u" back(" + T + u" v)\n    返回(v)\n";
+    o += u"  method public static run\n    var " + T + u" l = " + L + u"\n";
+    o += u"    var " + T + u"[] la = {" + L + u"}\n    " + t->variable + u"\n";
+    for (const char16_t* site : {u"C", u"m", u"l", u"a[1]", u"g[1][0]", u"la[0]", u"h.p", u"h.q", u"h2.p", u"give()",
+                                 u"back(C)"})
+        o += show + site + u")\n";
+    o += std::u16string(u"    Show.") + t->folded_show + u"(" + t->folded + u")\n";
+    o += std::u16string(u"    Show.") + t->mixed_show + u"(" + t->mixed + u")\n";
+    RunProgram program{"literal " + std::to_string(index), o, {}};
+    program.output.assign(11, c.printed);
+    program.output.push_back(c.folded);
+    program.output.push_back(c.mixed);
+    return program;
+}
+
+const std::vector<RunProgram>& LiteralPrograms() {
+    static const std::vector<RunProgram> programs = [] {
+        std::vector<RunProgram> all;
+        for (size_t i = 0; i < std::size(kLiteralCases); ++i) all.push_back(LiteralProgram(i));
+        return all;
+    }();
+    return programs;
+}
 
 const std::vector<RunProgram>& Programs() {
     static const std::vector<RunProgram> programs = {
@@ -140,9 +272,14 @@ private:
         fs::create_directories(folder);
         std::vector<std::string> sources;
         std::string driver = "public class RunAll {\n    public static void main (String[] args) {\n";
-        for (const RunProgram& p : Programs()) {
+        std::vector<const RunProgram*> all;
+        for (const RunProgram& p : Programs()) all.push_back(&p);
+        for (const RunProgram& p : LiteralPrograms()) all.push_back(&p);
+        for (const RunProgram* each : all) {
+            const RunProgram& p = *each;
             GeneratedProgram program;
             program.Add(kOutDocument);
+            program.Add(kShowDocument);
             program.Add(p.outline);
             program.Generate();
             // constant folding may warn; errors would stop a build
@@ -216,7 +353,9 @@ private:
 };
 
 // One case for all programs: CTest runs each case in a process of its own,
-// and javac is to run once.
+// and javac is to run once. The table of literals is among them: each
+// literal form of each type at each place, taken by javac and printed by
+// the JVM as the value the type gives.
 TEST(JavaRunTest, ProgramsPrintWhatTheyCompute) {
     JavaRun& run = JavaRun::Get();
     ASSERT_TRUE(run.compiled) << run.compile_log;
@@ -224,6 +363,12 @@ TEST(JavaRunTest, ProgramsPrintWhatTheyCompute) {
         SCOPED_TRACE(program.name);
         EXPECT_EQ(run.reports[program.name], std::vector<std::string>{});
         EXPECT_EQ(run.outputs[program.name], program.output) << run.run_log;
+    }
+    for (size_t i = 0; i < LiteralPrograms().size(); ++i) {
+        const RunProgram& program = LiteralPrograms()[i];
+        SCOPED_TRACE(gUtf16ToUtf8(std::u16string(kLiteralCases[i].type) + u" " + kLiteralCases[i].literal));
+        EXPECT_EQ(run.reports[program.name], std::vector<std::string>{});
+        EXPECT_EQ(run.outputs[program.name], program.output);
     }
 }
 

@@ -1,0 +1,149 @@
+// Java literals of typed values: every place that writes a value of a known
+// basic type into the Java text (statement leaves, initialisers of members,
+// locals and arrays, property assignments) writes it through here, so that
+// the literal has the value and the Java type the declared type gives,
+// whatever form the program wrote it in.
+#include <cmath>
+#include <string>
+
+#include "android/javagen/javagen.h"
+#include "android/precompile/stmtchecks.h"
+#include "foundation/textutil.h"
+#include "platform/wformat.h"
+#include "platform/wtext.h"
+#include "progdoc/literals.h"
+#include "progdoc/vocabulary.h"
+
+namespace {
+
+std::u16string TrimmedLiteral(const char16_t* text) {
+    std::u16string t = text ? text : u"";
+    size_t begin = 0, end = t.size();
+    while (begin < end && t[begin] <= u' ') ++begin;
+    while (end > begin && t[end - 1] <= u' ') --end;
+    return t.substr(begin, end - begin);
+}
+
+bool IsHexSpelling(const std::u16string& t) {
+    return t.size() > 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X');
+}
+
+// A floating spelling that Java reads as the same double: digits, one
+// point, an exponent; no hexadecimal and no character.
+bool IsJavaFloatSpelling(const std::u16string& t) {
+    bool mark = false, digit = false;
+    for (char16_t c : t) {
+        if (c >= u'0' && c <= u'9') digit = true;
+        else if (c == u'.' || c == u'e' || c == u'E') mark = true;
+        else if (c != u'+' && c != u'-') return false;
+    }
+    return mark && digit && !IsHexSpelling(t);
+}
+
+std::u16string Decimal(int64_t value) {
+    char16_t text[40];
+    gFormatWideToArray(text, 40, u"%lld", static_cast<long long>(value));
+    return text;
+}
+
+// A char as a Java character literal: C escapes (Java reads them alike),
+// a surrogate half as a Unicode escape (it has no UTF-8 form of its own).
+std::u16string JavaCharLiteral(char16_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF) {
+        char16_t text[16];
+        gFormatWideToArray(text, 16, u"'\\u%04X'", unsigned(c));
+        return text;
+    }
+    CMemBuffer escaped;
+    gEscapeText(&c, &c + 1, escaped);
+    std::u16string out = u"'";
+    out += escaped.GetText();
+    out += u'\'';
+    return out;
+}
+
+std::u16string JavaDouble(double value) {
+    if (std::isnan(value)) return u"(0.0 / 0.0)";
+    if (std::isinf(value)) return value > 0 ? u"(1.0 / 0.0)" : u"(-1.0 / 0.0)";
+    char16_t text[40];
+    gFormatDoubleLiteral(value, text);
+    return text;
+}
+
+}  // namespace
+
+std::u16string gJavaLiteral(int32_t basic_type, const char16_t* text, bool assignment) {
+    const std::u16string t = TrimmedLiteral(text);
+    switch (basic_type) {
+    case kBuiltinBool: {
+        const int value = gParseBoolLiteral(t.c_str());
+        return value == 1 ? u"true" : value == 0 ? u"false" : t;
+    }
+    case kBuiltinText: {
+        // a text value may be written without its quotes
+        CMemBuffer unquoted, quoted;
+        return gQuoteTextLiteral(gUnquoteTextLiteral(t.c_str(), unquoted), quoted, true);
+    }
+    case kBuiltinChar: {
+        int32_t value = 0;
+        if (!gParseIntLiteral(t.c_str(), &value)) return t;
+        return JavaCharLiteral(char16_t(uint32_t(value)));
+    }
+    case kBuiltinByte:
+    case kBuiltinShort:
+    case kBuiltinInt: {
+        int32_t value = 0;
+        if (!gParseIntLiteral(t.c_str(), &value)) {
+            // beyond 32 bits (a literal the checks typed by its size): long
+            int64_t wide = 0;
+            if (gClassifyLiteral(t.c_str(), false) == kLiteralInteger && gParseLongLiteral(t.c_str(), &wide))
+                return (IsHexSpelling(t) ? t : Decimal(wide)) + u'L';
+            return t;
+        }
+        std::u16string out = IsHexSpelling(t) ? t : Decimal(value);
+        // Java narrows an int constant only where it is assigned; anywhere
+        // else (an argument, an operand) a byte or short value needs its cast
+        if (basic_type == kBuiltinInt || assignment) return out;
+        return (basic_type == kBuiltinByte ? u"(byte) " : u"(short) ") + out;
+    }
+    case kBuiltinLong: {
+        int64_t value = 0;
+        if (!gParseLongLiteral(t.c_str(), &value)) return t;
+        return (IsHexSpelling(t) ? t : Decimal(value)) + u'L';
+    }
+    case kBuiltinDouble: {
+        double value = 0;
+        if (!gParseDoubleLiteral(t.c_str(), &value)) return t;
+        if (IsJavaFloatSpelling(t) && std::isfinite(value)) return t;
+        return JavaDouble(value);
+    }
+    default:
+        return t;
+    }
+}
+
+std::u16string gJavaArrayLiteral(int32_t basic_type, const char16_t* text) {
+    // Every member of the nested braces goes through gJavaLiteral; braces,
+    // commas and blanks stay as written.
+    std::u16string out;
+    const char16_t* p = text ? text : u"";
+    while (*p) {
+        const char16_t c = *p;
+        if (c == u'{' || c == u'}' || c == u',' || c <= u' ') {
+            out += c;
+            ++p;
+            continue;
+        }
+        const char16_t* end = p;
+        if (c == u'"' || c == u'\'') {
+            end = gSkipQuotedText(p);
+            if (!end) end = p + gTextLen(p);
+        } else {
+            while (*end && *end != u',' && *end != u'}' && *end != u'{') ++end;
+            while (end > p && end[-1] <= u' ') --end;
+        }
+        out += gJavaLiteral(basic_type, std::u16string(p, end).c_str(), true);
+        p = end;
+    }
+    return out;
+}
