@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -285,6 +291,33 @@ TEST_F(DiskFileTest, OpenModesAndPaths) {
     EXPECT_FALSE(r.ReadInt32(tail));
     EXPECT_EQ(r.GetError(), STREAM_ERR_SHORT);
     EXPECT_TRUE(r.IsEnd());
+}
+
+// Only a regular file opens for reading, and opening never waits: a FIFO
+// (which would wait for a writer) and a folder are refused at once. A
+// thread lets a waiting reader go, and tells whether one waited.
+TEST_F(DiskFileTest, OnlyRegularFilesOpenForReadingAndNothingWaits) {
+    const std::string fifo = dir_ + "/p.q";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false}, waited{false};
+    std::thread guard([&] {
+        while (!done) {
+            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                waited = true;
+                close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    CDiskFile f;
+    EXPECT_FALSE(f.Open(gUtf8ToUtf16(fifo).c_str(), FILE_OPEN_READ));
+    EXPECT_FALSE(f.Open(gUtf8ToUtf16(dir_).c_str(), FILE_OPEN_READ));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    done = true;
+    guard.join();
+    EXPECT_FALSE(waited);
+    std::remove(fifo.c_str());
 }
 
 // --- RC4 ---
