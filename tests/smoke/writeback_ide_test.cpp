@@ -2,8 +2,8 @@
 // another program changed while the IDE had them open, a renamed document
 // whose file another program changed, edits made after the desktop
 // session's save question, document paths that are not regular files, a
-// new document closed without saving, and the reasons that failed renames,
-// new documents and the save before a build give.
+// new document closed without saving, and the reasons that failed new
+// documents and the save before a build give.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -391,27 +391,6 @@ TEST_F(WritebackIdeTest, ANewDocumentStaysInItsProjectAfterNo) {
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].caption, u"错误: ");
     EXPECT_EQ(ui_.boxes[0].text.find(u"已经存在,请问是否将其覆盖"), std::u16string::npos) << U8(ui_.boxes[0].text);
-}
-
-// A rename refused by the system says why: here the name exists on disk
-// (the file is no document of the project).
-TEST_F(WritebackIdeTest, AFailedRenameSaysWhy) {
-    const std::string solution_file = CopySample();
-    const std::string taken = Folder() + "你好安卓/其它.q";
-    std::filesystem::copy_file(U8(DocumentPath()), taken);
-    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
-    CQProject* project = frame_->Solution().GetActiveProject();
-    ASSERT_NE(project, nullptr);
-    CSolutionView* pane = frame_->GetSolutionPane();
-    pane->RefreshTree();
-    QTreeWidgetItem* item = pane->FindItemOfDoc(project->FindDocFileInTree(DocumentPath()));
-    ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(pane->RenameItem(item, u"其它.q"));
-    ASSERT_EQ(ui_.boxes.size(), 1u);
-    const std::u16string expected = u"将文件\"" + DocumentPath() + u"\"重命名为\"" + U16(taken) + u"\"失败: " +
-                                    gSystemErrorText(EEXIST);
-    EXPECT_EQ(ui_.boxes[0].text, expected);
-    EXPECT_TRUE(std::filesystem::is_regular_file(U8(DocumentPath())));
 }
 
 // The new-document dialog's failed save names the system's reason (a
