@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -20,6 +18,7 @@
 #include "foundation/stream.h"
 #include "platform/wtext.h"
 #include "fake_file.h"
+#include "tests/common/fifoguard.h"
 
 namespace {
 
@@ -299,24 +298,14 @@ TEST_F(DiskFileTest, OpenModesAndPaths) {
 TEST_F(DiskFileTest, OnlyRegularFilesOpenForReadingAndNothingWaits) {
     const std::string fifo = dir_ + "/p.q";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::atomic<bool> done{false}, waited{false};
-    std::thread guard([&] {
-        while (!done) {
-            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                waited = true;
-                close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    CDiskFile f;
-    EXPECT_FALSE(f.Open(gUtf8ToUtf16(fifo).c_str(), FILE_OPEN_READ));
-    EXPECT_FALSE(f.Open(gUtf8ToUtf16(dir_).c_str(), FILE_OPEN_READ));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    done = true;
-    guard.join();
-    EXPECT_FALSE(waited);
+    {
+        CFifoGuard guard(fifo);
+        CDiskFile f;
+        EXPECT_FALSE(f.Open(gUtf8ToUtf16(fifo).c_str(), FILE_OPEN_READ));
+        EXPECT_FALSE(f.Open(gUtf8ToUtf16(dir_).c_str(), FILE_OPEN_READ));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_FALSE(guard.ReaderWaited());
+    }
     std::remove(fifo.c_str());
 }
 

@@ -45,29 +45,14 @@
 #include "progdoc/prgelement.h"
 #include "buildcheck.h"
 #include "sampleide.h"
+#include "startwindow.h"
+#include "tests/common/fifoguard.h"
 #include "viewerkeyboard.h"
 
 namespace {
 
-constexpr const char16_t* kSampleComment = u"程序启动时显示的窗口";
 constexpr int kSaveCommand = 57603;
 
-// The start window class of a program document (its second root element).
-CPrgElement* StartWindowOf(CComQDocument* document) {
-    auto* data = document ? static_cast<CPrgDocData*>(document->GetDocData(nullptr)) : nullptr;
-    if (!data || data->GetRootGroup().GetCount() < 2) return nullptr;
-    return data->GetRootGroup().GetElementAt(1);
-}
-
-// The comment of the start window as a file holds it.
-std::u16string StoredComment(const std::u16string& path) {
-    auto* doc = new CPrgDocData;
-    std::u16string comment = u"(unreadable)";
-    if (gLoadObjectFromFile(*doc, path.c_str()) && doc->GetRootGroup().GetCount() >= 2)
-        comment = doc->GetRootGroup().GetElementAt(1)->GetCommentText();
-    doc->Release();
-    return comment;
-}
 
 // Another program writes a program document with another start window
 // comment (a later time stamp and another size than the IDE read).
@@ -95,44 +80,11 @@ bool Contains(const std::string& bytes, const std::u16string& text) {
     return bytes.find(wide) != std::string::npos;
 }
 
-// While it lives, opens a FIFO for writing whenever a reader waits on it
-// (so that a reader that blocks is let go), and tells whether one did.
-class CFifoGuard {
-public:
-    explicit CFifoGuard(const std::string& path) : path_(path) {
-        thread_ = std::thread([this] {
-            while (!done_) {
-                const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {
-                    opened_ = true;
-                    close(fd);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    ~CFifoGuard() {
-        done_ = true;
-        thread_.join();
-    }
-    bool ReaderWaited() const { return opened_; }
-
-private:
-    std::string path_;
-    std::atomic<bool> done_{false};
-    std::atomic<bool> opened_{false};
-    std::thread thread_;
-};
-
 class WritebackIdeTest : public SampleIdeTest {
 protected:
     void StartIde(std::vector<std::string> args) {
         ASSERT_NO_FATAL_FAILURE(SampleIdeTest::StartIde(std::move(args)));
         ASSERT_EQ(app_->Core().GetPluginCount(), 3);
-    }
-    static void Settle() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
     std::string Folder() const { return root_ + "/示例/"; }
     std::string ProjectFile() const { return Folder() + U8(kSampleProjectFile); }
