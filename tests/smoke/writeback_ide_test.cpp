@@ -219,12 +219,13 @@ TEST_F(WritebackIdeTest, ARenamedDocumentStillAsksBeforeWritingOverAnotherProgra
     EXPECT_TRUE(doc->IsModified());
 }
 
-// The session manager asked for the data and the user answered; then the
-// user edited again (the title shows "*"). When the session ends, that
-// edit is saved after "yes", and asked about again after "no".
+// The session manager asked for the data and the user answered (or was
+// asked nothing, since nothing had changed); then the user edited again
+// (the title shows "*"). When the session ends, that edit is saved after
+// "yes", and asked about otherwise.
 struct LateEditCase {
     const char* name;
-    int first_answer;
+    int first_answer;  // 0: nothing changed, nothing asked
     bool asks_again;
 };
 
@@ -239,10 +240,11 @@ TEST_P(LateEditTest, AnEditAfterTheSessionsQuestionIsNotLost) {
     const std::u16string path = DocumentPath();
     CTessorDoc* doc = Open(path);
     ASSERT_NE(doc, nullptr);
-    ASSERT_NO_FATAL_FAILURE(Edit(doc));
-    ui_.answers = {GetParam().first_answer};
+    const bool asked = GetParam().first_answer != 0;
+    if (asked) ASSERT_NO_FATAL_FAILURE(Edit(doc));
+    if (asked) ui_.answers = {GetParam().first_answer};
     ASSERT_TRUE(app_->OnSessionEnding(true));
-    ASSERT_EQ(ui_.boxes.size(), 1u);
+    ASSERT_EQ(ui_.boxes.size(), asked ? 1u : 0u);
 
     // The user works again: a key in the viewer, and the edit it makes.
     QWidget* window = doc->GetView() ? doc->GetView()->GetViewerWindow() : nullptr;
@@ -260,14 +262,15 @@ TEST_P(LateEditTest, AnEditAfterTheSessionsQuestionIsNotLost) {
     });
     app_->exec();
     Settle();
-    EXPECT_EQ(ui_.boxes.size(), GetParam().asks_again ? 2u : 1u);
+    EXPECT_EQ(ui_.boxes.size(), (asked ? 1u : 0u) + (GetParam().asks_again ? 1u : 0u));
     EXPECT_FALSE(frame_->Solution().IsOpen());
     EXPECT_EQ(StoredComment(path), u"再改的注释");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, LateEditTest,
                          testing::Values(LateEditCase{"Yes", MESSAGE_BOX_YES, false},
-                                         LateEditCase{"No", MESSAGE_BOX_NO, true}),
+                                         LateEditCase{"No", MESSAGE_BOX_NO, true},
+                                         LateEditCase{"NothingAsked", 0, true}),
                          [](const testing::TestParamInfo<LateEditCase>& info) { return info.param.name; });
 
 // A document path that names a FIFO: "tessor x.q" and a solution whose
