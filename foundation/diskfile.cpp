@@ -1,6 +1,11 @@
 #include "foundation/diskfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 #include "platform/fileio.h"
 
@@ -56,7 +61,24 @@ bool CDiskFile::Open(const char16_t* path, int mode) {
     Close();
     const char* m = mode == FILE_OPEN_READ ? "rb" : mode == FILE_OPEN_WRITE ? "wb" : nullptr;
     if (!m || !path) return false;
-    file_ = gOpenFile(path, m);
     reading_ = mode == FILE_OPEN_READ;
+    if (reading_) {
+        // Only a regular file is read, and opening never waits: a FIFO
+        // would wait for a writer, a device for whatever it waits for.
+        const std::string native = gNativePath(path);
+        const int fd = native.empty() ? -1 : open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st;
+        const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        const int flags = regular ? fcntl(fd, F_GETFL) : -1;
+        if (!regular || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(file_ = fdopen(fd, "rb"))) {
+            const int reason = regular ? errno : EINVAL;
+            close(fd);
+            errno = reason;
+            return false;
+        }
+        return true;
+    }
+    file_ = gOpenFile(path, m);
     return file_ != nullptr;
 }

@@ -443,6 +443,11 @@ bool CTextPropertyTable::SaveToFile(const char16_t* path) const {
     return gWriteWholeFile(path, bytes.GetLength() ? bytes.GetData() : nullptr, bytes.GetLength());
 }
 
+void CTextPropertyTable::GetFileBytes(CMemBuffer& bytes) const {
+    bytes.Free();
+    BuildTableFileBytes(*store_, bytes);
+}
+
 bool CTextPropertyTable::FileMatches(const char16_t* path) const {
     CMemBuffer wanted, held;
     BuildTableFileBytes(*store_, wanted);

@@ -98,6 +98,8 @@ public:
     bool SaveToFile(const char16_t* path) const;
     // Whether the file holds, byte for byte, what SaveToFile would write.
     bool FileMatches(const char16_t* path) const;
+    // The bytes SaveToFile would write.
+    void GetFileBytes(CMemBuffer& bytes) const;
 
     // Why the last ParseText, LoadFromText or LoadFromFile failed, and the
     // line (from 1) of the entry that failed; line 0 when no entry did.

@@ -16,8 +16,13 @@
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fileio.h"
+#include "platform/wformat.h"
 
 namespace {
+
+// The build stops because the user cancelled a question of the save before
+// it (a file changed on disk): nothing failed.
+constexpr char16_t kBuildCancelledAtSaveText[] = u"保存文件时已取消,项目\"%s\"的编译已停止";
 
 // Whether something stands at a path, without following a final link.
 bool Exists(const std::u16string& path, bool* is_link = nullptr) {
@@ -143,9 +148,20 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     // 1. Save everything (what changed), then describe the project. A
     // failed save ends the build with its reason.
     errno = 0;
-    if (!host_.SaveAllBeforeBuild(project)) {
+    std::u16string why;
+    if (!host_.SaveAllBeforeBuild(project, why)) {
         const int reason = errno;
-        if (!quiet) WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgSaveBeforeBuildFailed, reason, name.c_str());
+        if (quiet) return false;
+        std::u16string text;
+        if (reason == ECANCELED) {
+            text = gFormatWideText(kBuildCancelledAtSaveText, name.c_str());
+        } else {
+            text = gFormatIdeMessage(kMsgSaveBeforeBuildFailed, name.c_str());
+            if (!why.empty()) text += u": " + why;
+            else if (reason) text += u": " + gSystemErrorText(reason);
+        }
+        host_.GetBuildOutput().OutputMessage(nullptr, u"", OUTPUT_PAGE_GENERAL,
+                                             gGetIdeMessageKind(kMsgSaveBeforeBuildFailed), text.c_str(), -1, 0);
         return false;
     }
     PROJECT_WORK_FOLDERS folders;

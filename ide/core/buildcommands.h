@@ -97,8 +97,10 @@ public:
     virtual void ShowOutputPage(int page) = 0;
     // Lets the project's open documents finish their pending edits, then
     // saves the solution and every modified document as the save-all
-    // command does; false ends the build.
-    virtual bool SaveAllBeforeBuild(CQProject* project) = 0;
+    // command does; false ends the build. A failure leaves the system's
+    // reason in errno (ECANCELED: the user cancelled a question of the
+    // save), or puts the IDE's own reason (a read-only file) in `why`.
+    virtual bool SaveAllBeforeBuild(CQProject* project, std::u16string& why) = 0;
     // The global name-obfuscation setting ("compile.name_confuse").
     virtual bool GetNameConfuse() = 0;
     // The project of the active document view, else the solution's active

@@ -320,26 +320,31 @@ bool CDocumentOpener::AskToSaveBeforeClose(CLOSE_ANSWER& answered) {
     CQSolution& solution = frame_->Solution();
     answered = CLOSE_ANSWER{};
     int& answer = answered.answer;
-    bool& solution_saved = answered.solution_saved;
-    bool& given_up = answered.given_up;
     if (solution.IsModified() || IsAnyDocumentModified()) {
         answer = gAskYesNoCancel(36);
         if (answer == MESSAGE_BOX_CANCEL) return false;
     }
-    if (answer == MESSAGE_BOX_YES) {
-        if (solution.IsModified() && solution.IsOpen()) {
-            solution_saved = SaveWorkspaceState(false);
-            // Yes keeps the work: the solution stays open. No gives the
-            // change up: the file is not tried again.
-            if (!solution_saved) {
-                if (gAskYesNo(37, solution.GetName().c_str())) return false;
-                given_up = true;
-            }
+    return answer != MESSAGE_BOX_YES || SaveAsAnswered(answered);
+}
+
+bool CDocumentOpener::SaveAsAnswered(CLOSE_ANSWER& answered) {
+    CQSolution& solution = frame_->Solution();
+    answered.answer = MESSAGE_BOX_YES;
+    if (solution.IsModified() && solution.IsOpen()) {
+        answered.solution_saved = SaveWorkspaceState(false);
+        // Cancelled at the question about a file changed on disk: as for a
+        // document, nothing closes.
+        if (!answered.solution_saved && errno == ECANCELED) return false;
+        // Yes keeps the work: the solution stays open. No gives the change
+        // up: the file is not tried again.
+        if (!answered.solution_saved) {
+            if (gAskYesNo(37, solution.GetName().c_str())) return false;
+            answered.given_up = true;
         }
-        for (CTessorDoc* doc : frame_->Documents().GetDocuments()) {
-            if (!doc->IsModified()) continue;
-            if (!doc->SaveForClose()) return false;
-        }
+    }
+    for (CTessorDoc* doc : frame_->Documents().GetDocuments()) {
+        if (!doc->IsModified()) continue;
+        if (!doc->SaveForClose()) return false;
     }
     return true;
 }
@@ -352,7 +357,7 @@ void CDocumentOpener::CloseSolutionAsAnswered(const CLOSE_ANSWER& answered) {
         CUniqueTextPropertyTable workspace;
         BuildWorkspaceState(workspace);
         CMemBuffer error;
-        if (!solution.WriteOnClose(answer, solution_saved, &workspace, error)) {
+        if (!solution.WriteOnClose(answer, solution_saved, &workspace, error) && !solution.TakeWriteCancelled()) {
             // The solution still closes; the user learns that its file was not written.
             if (error.IsTextEmpty()) gShowErrorMessage(146, solution.GetName().c_str(), solution.GetPath().c_str());
             else gShowErrorMessage(147, solution.GetName().c_str(), solution.GetPath().c_str(), error.GetText());
@@ -403,6 +408,12 @@ bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
     CMemBuffer error;
     gClearLastSaveError();
     if (!solution.Save(&workspace, error)) {
+        // Cancelled at the question about a file changed on disk: nothing
+        // failed, nothing was written.
+        if (solution.TakeWriteCancelled()) {
+            errno = ECANCELED;
+            return false;
+        }
         const int reason = gLastSaveError();
         if (error.IsTextEmpty()) gShowErrorMessage(146, solution.GetName().c_str(), solution.GetPath().c_str());
         else gShowErrorMessage(147, solution.GetName().c_str(), solution.GetPath().c_str(), error.GetText());
@@ -413,26 +424,31 @@ bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
     return true;
 }
 
-bool CDocumentOpener::SaveAll(bool changed_only) {
+bool CDocumentOpener::SaveAll(bool changed_only, std::u16string* why) {
     // errno tells the reason of the first save that failed
     bool all = true;
     int reason = 0;
-    auto failed = [&] {
-        if (all) reason = errno;
+    auto failed = [&](const std::u16string& path) {
+        if (all) {
+            reason = errno;
+            if (!reason && why && gIsReadOnlyFile(path)) *why = gFormatIdeMessage(167, path.c_str());
+        }
         all = false;
     };
     errno = 0;
     CQSolution& solution = frame_->Solution();
-    if (solution.IsOpen() && (!changed_only || solution.IsModified()) && !SaveWorkspaceState(false)) failed();
+    if (solution.IsOpen() && (!changed_only || solution.IsModified()) && !SaveWorkspaceState(false))
+        failed(solution.GetPath());
     // A document whose file was kept as another program wrote it opens
     // again in a new window: the list is copied first.
     const std::vector<CTessorDoc*> docs = frame_->Documents().GetDocuments();
     for (CTessorDoc* doc : docs) {
         if (!doc->IsModified()) continue;
         errno = 0;
+        const std::u16string path = doc->GetPath();
         const DocSaveResult saved = doc->SaveOwnFile(true);
-        if (saved == DocSaveResult::kCancelled) errno = 0;  // the user's answer, no system reason
-        if (saved == DocSaveResult::kCancelled || saved == DocSaveResult::kFailed) failed();
+        if (saved == DocSaveResult::kCancelled) errno = ECANCELED;  // the user's answer
+        if (saved == DocSaveResult::kCancelled || saved == DocSaveResult::kFailed) failed(path);
     }
     errno = reason;
     return all;
@@ -456,6 +472,29 @@ std::u16string CDocumentOpener::BuildDocumentFilter() const {
     if (!all.empty()) filter += std::u16string(gGetIdeMessage(94)) + u"|" + all + u"|";
     filter += entries;
     filter += gGetIdeMessage(55);
+    filter += u"|";
+    return filter;
+}
+
+std::u16string CDocumentOpener::BuildSaveAsFilter(const std::u16string& path) const {
+    const std::u16string ext = gExtensionOfPath(path);
+    std::u16string filter;
+    for (IComQDocManager* manager : frame_->Core().GetPluginHost().GetDocManagers()) {
+        const DOC_TYPE* own = nullptr;
+        for (const DOC_TYPE* t = manager->GetDocumentTypes(); t && !IsEndOfDocTypes(*t) && !own; ++t)
+            if (t->extension && !ext.empty() && gTextICmp(t->extension, ext.c_str()) == 0) own = t;
+        if (!own) continue;
+        const std::u16string id = own->id ? own->id : u"";
+        for (const DOC_TYPE* t = manager->GetDocumentTypes(); t && !IsEndOfDocTypes(*t); ++t) {
+            if (!t->extension || !*t->extension || id != (t->id ? t->id : u"")) continue;
+            const std::u16string type_ext = t->extension;
+            filter += std::u16string(t->display_name ? t->display_name : u"") + u" (*." + type_ext + u")|*." +
+                      type_ext + u"|";
+        }
+        break;
+    }
+    // A file of no plug-in's type keeps its own extension.
+    if (filter.empty() && !ext.empty()) filter = u"(*." + ext + u")|*." + ext + u"|";
     filter += u"|";
     return filter;
 }

@@ -76,6 +76,10 @@ public:
     // Asks and saves as answered; nothing closes. False when the user
     // cancelled or a failed save made the user stop.
     bool AskToSaveBeforeClose(CLOSE_ANSWER& answered);
+    // Saves what is changed now as the answer "yes" does (the changed
+    // solution, then every modified document), without the question.
+    // False when the user cancelled or a failed save made the user stop.
+    bool SaveAsAnswered(CLOSE_ANSWER& answered);
     // Closes the solution and every document without asking; unsaved
     // changes answered "no" are given up.
     void CloseSolutionAsAnswered(const CLOSE_ANSWER& answered);
@@ -92,8 +96,10 @@ public:
     bool SaveWorkspaceState(bool add_to_recent);
     // The save-all command: the solution, then every modified document.
     // `changed_only` (a build's save) leaves an unchanged solution's file
-    // alone, though the open windows it also records may differ.
-    bool SaveAll(bool changed_only = false);
+    // alone, though the open windows it also records may differ. A failure
+    // leaves the first reason in errno (ECANCELED: the user cancelled a
+    // question), or, for a read-only file, its message in `why`.
+    bool SaveAll(bool changed_only = false, std::u16string* why = nullptr);
 
     // The commands of the file dialogs.
     void OnFileOpen();
@@ -102,6 +108,10 @@ public:
     void OpenDroppedFiles(const std::vector<std::u16string>& paths);
     // The open-file filter over every document type.
     std::u16string BuildDocumentFilter() const;
+    // The Save As filter of a document file: only the document types that
+    // hold the document that the file's type claims (its plug-in's types of
+    // the same document id); no group files.
+    std::u16string BuildSaveAsFilter(const std::u16string& path) const;
 
     // IWorkspaceOpener
     void* OpenWorkspaceDocument(const char16_t* path, const char16_t* project_name) override;

@@ -645,7 +645,7 @@ bool CFrameSolutionHost::CloseDocumentViews(CQDocFile* doc) {
 }
 
 void CFrameSolutionHost::OnDocumentRenamed(const std::u16string& old_path, const std::u16string& new_path) {
-    if (CTessorDoc* open = frame_->Opener().FindOpenDocument(old_path)) open->MoveToPath(new_path);
+    if (CTessorDoc* open = frame_->Opener().FindOpenDocument(old_path)) open->MoveToPath(new_path, true);
 }
 
 CQDocFile* CFrameSolutionHost::RunNewDocFileDialog(CQFilter* filter) {

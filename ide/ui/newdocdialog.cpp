@@ -1,5 +1,8 @@
 #include "ide/ui/newdocdialog.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -28,6 +31,7 @@
 #include "ide/ui/qtext.h"
 #include "ide/ui/solutionview.h"
 #include "ide/ui/tessordoc.h"
+#include "platform/fileio.h"
 #include "platform/wformat.h"
 #include "platform/wtext.h"
 
@@ -339,15 +343,42 @@ bool CNewDocFileDialog::CreateDocument() {
         return Refuse(163, path.c_str());
     }
     auto* document = static_cast<CComQDocument*>(created);
+    const bool existed = QFileInfo::exists(gToQString(path));
+    errno = 0;
     bool saved = document->SaveDocument(path.c_str());
+    const int reason = saved ? 0 : errno;  // the plug-in's save leaves the system's reason there
     document->Release();
-    if (!saved) return Refuse(152, path.c_str());
+    if (!saved) {
+        std::u16string text = gFormatIdeMessage(152, path.c_str());
+        if (reason) text += u": " + gSystemErrorText(reason);
+        gShowErrorText(text.c_str());
+        name_->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
 
     if (target) {
         CMemBuffer error;
         created_ = target->AddDocFileByName(path, error);
         if (!created_) return Refuse(153, path.c_str());
         frame_->Solution().SetModified(true);
+        // The project file lists the new file at once, so that no answer at
+        // closing leaves a file the IDE made outside its project. When the
+        // project file cannot be written, the file is not added (and a file
+        // made here goes again).
+        CQProject* project = target->GetProject();
+        if (project && !project->WriteProjectFile(error)) {
+            const bool cancelled = frame_->Solution().TakeWriteCancelled();
+            if (created_->GetParent()) created_->GetParent()->DetachDocFile(created_);
+            created_->Destroy();
+            created_ = nullptr;
+            if (!existed) std::remove(gNativePath(path).c_str());
+            frame_->GetSolutionPane()->RefreshTree();
+            if (cancelled) return false;
+            gAppendErrorLine(error, gFormatIdeMessage(133, project->GetProjectFile().c_str()));
+            gAppendErrorLine(error, gFormatIdeMessage(153, path.c_str()));
+            gShowErrorText(error.GetText());
+            return false;
+        }
         // The tree shows the new file at once.
         frame_->GetSolutionPane()->RefreshTree();
     }

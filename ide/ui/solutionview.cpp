@@ -93,6 +93,7 @@ bool RenameFileNoReplace(const std::u16string& from, const std::u16string& to) {
         struct stat a, b;
         if (stat(src.c_str(), &a) == 0 && stat(dst.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
             return rename(src.c_str(), dst.c_str()) == 0;
+        errno = EEXIST;
         return false;
     }
     if (errno != EINVAL && errno != ENOSYS) return false;
@@ -1113,8 +1114,17 @@ bool CSolutionView::RenameDocument(CQDocFile* doc, const std::u16string& new_nam
         gShowErrorText(error.GetText());
         return false;
     }
-    if (doc->IsReadOnlyLink() || !RenameFileNoReplace(old_path, new_path)) {
+    if (doc->IsReadOnlyLink()) {
         gShowErrorMessage(174, old_path.c_str(), new_path.c_str());
+        return false;
+    }
+    errno = 0;
+    if (!RenameFileNoReplace(old_path, new_path)) {
+        // Why: the name exists, the folder is read-only...
+        const int reason = errno;
+        std::u16string text = gFormatIdeMessage(174, old_path.c_str(), new_path.c_str());
+        if (reason) text += u": " + gSystemErrorText(reason);
+        gShowErrorText(text.c_str());
         return false;
     }
     doc->SetFileName(new_path);
@@ -1125,6 +1135,7 @@ bool CSolutionView::RenameDocument(CQDocFile* doc, const std::u16string& new_nam
     if (project && !project->WriteProjectFile(error)) {
         RenameFileNoReplace(new_path, old_path);
         doc->SetFileName(old_path);
+        if (solution_->TakeWriteCancelled()) return false;  // the user's answer: nothing to report
         gAppendErrorLine(error, gFormatIdeMessage(133, project->GetProjectFile().c_str()));
         gShowErrorText(error.GetText());
         return false;

@@ -212,7 +212,7 @@ bool CTessorDoc::SaveAs() {
         path = std::u16string(history.last_doc_file_save_as_dir.GetText()) + u"/" + gFileNameOfPath(GetPath());
     // The picker starts on the document's own type; a name typed without
     // an extension gets the chosen type's.
-    const std::u16string filter = frame_->Opener().BuildDocumentFilter();
+    const std::u16string filter = frame_->Opener().BuildSaveAsFilter(GetPath());
     const std::u16string extension = gExtensionOfPath(GetPath());
     int filter_index = gFilterEntryOfExtension(filter, extension);
     if (!gGetDesktopServices()->PickSaveFile(frame_, filter, path, filter_index)) return false;
@@ -233,8 +233,8 @@ bool CTessorDoc::SaveAs() {
     return true;
 }
 
-void CTessorDoc::MoveToPath(const std::u16string& path) {
-    CQinComDoc* moved = frame_->OpenDocs().MoveDocument(doc_, path);
+void CTessorDoc::MoveToPath(const std::u16string& path, bool renamed) {
+    CQinComDoc* moved = frame_->OpenDocs().MoveDocument(doc_, path, renamed);
     if (!moved) return;
     CQinComDoc* old = doc_;
     doc_ = moved;

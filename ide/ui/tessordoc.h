@@ -81,8 +81,10 @@ public:
     // The document now belongs to another path (saved there, or its file
     // renamed): the window shows it under that path, with the project that
     // holds that file; the held document of the old path reads its own
-    // file again (or is dropped when that is gone).
-    void MoveToPath(const std::u16string& path);
+    // file again (or is dropped when that is gone). `renamed`: the file was
+    // renamed, so a change another program made to it before still asks
+    // at the next save.
+    void MoveToPath(const std::u16string& path, bool renamed = false);
     // Closes without asking: the plug-in document and the project are
     // dropped, the viewer is closed and the window goes (at once, or when
     // the event loop next runs, since the close may come from the window's

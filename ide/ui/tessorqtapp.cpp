@@ -19,6 +19,7 @@
 
 #include "foundation/textproptable.h"
 #include "ide/core/idecommandids.h"
+#include "ide/core/messagebox.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/desktopservices.h"
@@ -70,6 +71,27 @@ private:
     std::function<void()> step_;
 };
 
+// Tells of the user's input (keys, mouse buttons, input method, drops)
+// anywhere in the application.
+class CInputWatch : public QObject {
+public:
+    explicit CInputWatch(std::function<void()> on_input) : on_input_(std::move(on_input)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::InputMethod:
+            case QEvent::Drop: on_input_(); break;
+            default: break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> on_input_;
+};
+
 }  // namespace
 
 void CConsoleOutputSink::AppendOutputLine(int page, const char16_t* text, void*, int64_t, intptr_t) {
@@ -100,22 +122,48 @@ CTessorQtApp::CTessorQtApp(int& argc, char** argv) : QApplication(argc, argv), c
 }
 
 bool CTessorQtApp::OnSessionEnding(bool may_ask) {
-    session_answer_.reset();
+    ForgetSessionAnswer();
     if (!frame_ || !may_ask) return true;
     CDocumentOpener::CLOSE_ANSWER answered;
     if (!frame_->Opener().AskToSaveBeforeClose(answered)) return false;
-    session_answer_ = answered;
+    HoldSessionAnswer(answered);
     return true;
+}
+
+void CTessorQtApp::HoldSessionAnswer(const CDocumentOpener::CLOSE_ANSWER& answered) {
+    session_answer_ = answered;
+    worked_since_answer_ = false;
+    if (!input_watch_) {
+        input_watch_ = std::make_unique<CInputWatch>([this] { worked_since_answer_ = true; });
+        installEventFilter(input_watch_.get());
+    }
+}
+
+void CTessorQtApp::ForgetSessionAnswer() {
+    session_answer_.reset();
+    worked_since_answer_ = false;
+    if (input_watch_) {
+        removeEventFilter(input_watch_.get());
+        input_watch_.reset();
+    }
 }
 
 bool CTessorQtApp::event(QEvent* event) {
     // The session's end goes ahead: the solution closes as the user
     // answered when the session manager asked for the data, without asking
-    // again.
+    // again, unless something changed after that answer: after "yes" it is
+    // saved as well; otherwise, when the user worked again since, the
+    // solution closes as the main window does, asking first.
     if (event->type() == QEvent::Quit && session_answer_ && frame_) {
-        const CDocumentOpener::CLOSE_ANSWER answered = *session_answer_;
-        session_answer_.reset();
-        frame_->Opener().CloseSolutionAsAnswered(answered);
+        CDocumentOpener::CLOSE_ANSWER answered = *session_answer_;
+        const bool worked = worked_since_answer_;
+        ForgetSessionAnswer();
+        CDocumentOpener& opener = frame_->Opener();
+        const bool changed = frame_->Solution().IsModified() || opener.IsAnyDocumentModified();
+        bool as_answered = true;
+        if (changed && answered.answer == MESSAGE_BOX_YES) as_answered = opener.SaveAsAnswered(answered);
+        else if (changed && (answered.answer == 0 || worked)) as_answered = false;
+        if (as_answered) opener.CloseSolutionAsAnswered(answered);
     }
     return QApplication::event(event);
 }
@@ -124,7 +172,10 @@ bool CTessorQtApp::SwitchedToRunningInstance(const std::vector<std::u16string>& 
     const std::u16string* path = CTessorApp::GetDocumentArgument(args);
     if (!path || gTextICmp(gExtensionOfPath(*path).c_str(), u"qsln") != 0) return false;
     std::u16string full = gMakeAbsoluteSolutionPath(path->c_str());
-    return !full.empty() && gSwitchToInstanceWithSolution(full);
+    if (full.empty()) return false;
+    if (gSwitchToInstanceWithSolution(full)) return true;
+    asked_to_open_here_ = full;
+    return false;
 }
 
 QTranslator* CTessorQtApp::InstallQtTranslation(QCoreApplication* app, const QString& language) {
@@ -265,6 +316,14 @@ bool CTessorQtApp::CreateMainWindow() {
     // Output goes to the output pane unless someone else listens already.
     if (core_.GetOutput().GetSink() == &console_sink_) core_.GetOutput().SetSink(frame_->GetOutputPane());
     frame_->Opener().stop_debugging = [this] { build_.StopDebugging(); };
+    // The command line's solution was asked about before the start.
+    frame_->Opener().open_elsewhere = [this](const std::u16string& path) {
+        if (!asked_to_open_here_.empty() && path == asked_to_open_here_) {
+            asked_to_open_here_.clear();
+            return false;
+        }
+        return gSwitchToInstanceWithSolution(path);
+    };
     frame_->project_removed = [this](CQProject* project) { build_.OnProjectRemoved(project); };
     frame_->Opener().add_recent = [this](const std::u16string& path) { recent_.Add(path); };
     frame_->SetRecentSolutions(&recent_);
@@ -272,7 +331,7 @@ bool CTessorQtApp::CreateMainWindow() {
     // A session answer left from an end that was cancelled counts no more.
     frame_->before_close = [this] {
         CaptureWindowState();
-        session_answer_.reset();
+        ForgetSessionAnswer();
     };
     return true;
 }
@@ -474,6 +533,8 @@ void CTessorQtApp::ShowOutputPage(int page) {
     output->ActivatePage(output->GetTargetPage(page));
 }
 
-bool CTessorQtApp::SaveAllBeforeBuild(CQProject*) { return !frame_ || frame_->Opener().SaveAll(true); }
+bool CTessorQtApp::SaveAllBeforeBuild(CQProject*, std::u16string& why) {
+    return !frame_ || frame_->Opener().SaveAll(true, &why);
+}
 
 bool CTessorQtApp::GetNameConfuse() { return core_.GetGlobalSetting().GetNameConfuse(); }

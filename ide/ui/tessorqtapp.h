@@ -43,8 +43,9 @@ public:
 
     // When the document argument is a solution that another IDE has open,
     // asks whether to switch there; true when this process should end at
-    // once (Yes: the other IDE was asked to come forward; Cancel).
-    static bool SwitchedToRunningInstance(const std::vector<std::u16string>& args);
+    // once (Yes: the other IDE was asked to come forward; Cancel). After No
+    // the opening of that solution from the command line does not ask again.
+    bool SwitchedToRunningInstance(const std::vector<std::u16string>& args);
     // Installs Qt's own translation (file dialogs, message-box buttons,
     // context menus) for the user-interface language, "zh_CN" for 简体中文,
     // from Qt's translations folder; null when it is not installed.
@@ -118,7 +119,7 @@ public:
     CHostOutput& GetBuildOutput() override { return core_.GetOutput(); }
     void ClearOutputPage(int page) override;
     void ShowOutputPage(int page) override;
-    bool SaveAllBeforeBuild(CQProject* project) override;
+    bool SaveAllBeforeBuild(CQProject* project, std::u16string& why) override;
     bool GetNameConfuse() override;
     CQProject* GetActiveProject() override { return core_.GetActiveProject(); }
 
@@ -157,9 +158,18 @@ private:
     CTessorApp core_;
     std::vector<std::u16string> args_;
     bool exit_after_start_ = false;
+    // The solution of the command line that the user chose to open here
+    // although another IDE has it open; asked about once.
+    std::u16string asked_to_open_here_;
     // The answer given when the session manager last asked for the data;
     // used when the session's end goes ahead.
     std::optional<CDocumentOpener::CLOSE_ANSWER> session_answer_;
+    // Watches the user's input while a session answer is held: work done
+    // after the answer is not covered by it.
+    std::unique_ptr<QObject> input_watch_;
+    bool worked_since_answer_ = false;
+    void HoldSessionAnswer(const CDocumentOpener::CLOSE_ANSWER& answered);
+    void ForgetSessionAnswer();
     bool running_ = false;
     // Runs only while a debug run is at work or its texts wait: an idle IDE
     // is not woken.

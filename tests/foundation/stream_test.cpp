@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +18,7 @@
 #include "foundation/stream.h"
 #include "platform/wtext.h"
 #include "fake_file.h"
+#include "tests/common/fifoguard.h"
 
 namespace {
 
@@ -285,6 +290,23 @@ TEST_F(DiskFileTest, OpenModesAndPaths) {
     EXPECT_FALSE(r.ReadInt32(tail));
     EXPECT_EQ(r.GetError(), STREAM_ERR_SHORT);
     EXPECT_TRUE(r.IsEnd());
+}
+
+// Only a regular file opens for reading, and opening never waits: a FIFO
+// (which would wait for a writer) and a folder are refused at once. A
+// thread lets a waiting reader go, and tells whether one waited.
+TEST_F(DiskFileTest, OnlyRegularFilesOpenForReadingAndNothingWaits) {
+    const std::string fifo = dir_ + "/p.q";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        CFifoGuard guard(fifo);
+        CDiskFile f;
+        EXPECT_FALSE(f.Open(gUtf8ToUtf16(fifo).c_str(), FILE_OPEN_READ));
+        EXPECT_FALSE(f.Open(gUtf8ToUtf16(dir_).c_str(), FILE_OPEN_READ));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_FALSE(guard.ReaderWaited());
+    }
+    std::remove(fifo.c_str());
 }
 
 // --- RC4 ---

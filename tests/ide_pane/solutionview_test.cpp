@@ -15,6 +15,7 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -26,6 +27,7 @@
 #include "ide/ui/propertieswnd.h"
 #include "ide/ui/tessorqtapp.h"
 #include "panetest.h"
+#include "platform/fileio.h"
 #include "tests/solution/solutiontest.h"
 
 namespace {
@@ -343,7 +345,9 @@ TEST_F(SolutionPaneTest, RenameRules) {
         {u"sub/main.qpg", u"重命名文档文件名时不能加入路径符"},
         {u"sub\\main.qpg", u"重命名文档文件名时不能加入路径符"},
         {u"1main.qpg", u"无效的名称\"1main\"(必须以英文字母/汉字开头,后跟英文字母/汉字/数字/'_'字符,最大文本长度不能超过64个字符)."},
-        {u"taken.qpg", u"将文件\"" + dir.UPath("main.qpg") + u"\"重命名为\"" + dir.UPath("taken.qpg") + u"\"失败"},
+        // the system's reason: the name exists
+        {u"taken.qpg", u"将文件\"" + dir.UPath("main.qpg") + u"\"重命名为\"" + dir.UPath("taken.qpg") + u"\"失败: " +
+                           gSystemErrorText(EEXIST)},
         {u"Main.QPG", u""},
     };
     for (const Case& c : cases) {

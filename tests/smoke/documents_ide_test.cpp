@@ -54,6 +54,7 @@
 #include "progdoc/prgelement.h"
 #include "newprojectdialog.h"
 #include "sampleide.h"
+#include "startwindow.h"
 #include "tests/common/modalanswer.h"
 #include "viewerkeyboard.h"
 
@@ -105,35 +106,12 @@ std::vector<std::u16string> RowsEndingWith(const std::string& path, const std::u
     return values;
 }
 
-// The start window class of a program document (its second root element).
-CPrgElement* StartWindowOf(CComQDocument* document) {
-    auto* data = document ? static_cast<CPrgDocData*>(document->GetDocData(nullptr)) : nullptr;
-    if (!data || data->GetRootGroup().GetCount() < 2) return nullptr;
-    return data->GetRootGroup().GetElementAt(1);
-}
-
-// The comment of the start window as a file holds it.
-std::u16string StoredComment(const std::u16string& path) {
-    auto* doc = new CPrgDocData;
-    std::u16string comment = u"(unreadable)";
-    if (gLoadObjectFromFile(*doc, path.c_str()) && doc->GetRootGroup().GetCount() >= 2)
-        comment = doc->GetRootGroup().GetElementAt(1)->GetCommentText();
-    doc->Release();
-    return comment;
-}
-
-constexpr const char16_t* kSampleComment = u"程序启动时显示的窗口";
-
 class DocumentsIdeTest : public SampleIdeTest {
 protected:
     // Starts the IDE with its three plug-ins. Call through ASSERT_NO_FATAL_FAILURE.
     void StartIde(std::vector<std::string> args) {
         ASSERT_NO_FATAL_FAILURE(SampleIdeTest::StartIde(std::move(args)));
         ASSERT_EQ(app_->Core().GetPluginCount(), 3);
-    }
-    static void Settle() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
     CTessorDoc* Open(const std::u16string& path) {
         return frame_->Opener().OpenDocumentWithPlugin(nullptr, path.c_str(), false, nullptr, true, false);

@@ -3,6 +3,8 @@
 // element of a program document found by its kind and name.
 #pragma once
 
+#include <QCoreApplication>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +35,11 @@ protected:
         ASSERT_TRUE(app_->Core().InitInstance(app_->GetArguments()));
         frame_ = app_->GetFrame();
         ASSERT_NE(frame_, nullptr);
+    }
+    // Lets the deferred deletions and the posted events run.
+    static void Settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
     // Shuts the running IDE down (if one runs).
     void StopIde() {

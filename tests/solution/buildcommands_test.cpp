@@ -116,7 +116,7 @@ public:
         events.push_back("clear " + std::to_string(page));
     }
     void ShowOutputPage(int page) override { events.push_back("show " + std::to_string(page)); }
-    bool SaveAllBeforeBuild(CQProject*) override {
+    bool SaveAllBeforeBuild(CQProject*, std::u16string&) override {
         ++saves;
         if (!save_ok) errno = save_error;  // as the IDE's save leaves it
         return save_ok;

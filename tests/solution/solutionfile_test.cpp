@@ -455,6 +455,34 @@ TEST(SolutionFile, AnsweringNoOnCloseWritesNothing) {
     EXPECT_NE(StoredText(path).find("name = Changed"), std::string::npos);
 }
 
+// Two IDEs have the solution open: A adds a document and saves; B, which
+// changed nothing, saves and closes after A: the project file keeps A's
+// document, and B's own change of the solution file is written as far as
+// the file is unchanged since B read it.
+TEST(SolutionFile, AnUnchangedModelLeavesFilesAnotherIdeWrote) {
+    GoldenSolution g;
+    g.Build();
+    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+    const std::string project_file = g.dir.Path("sln/App/App.qprj");
+    CQSolution a(&g.host), b(&g.host);
+    CMemBuffer error;
+    ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    CQProject* app = a.FindProjectByName(u"App");
+    ASSERT_NE(app, nullptr);
+    ASSERT_NE(app->AddDocFileByName(g.dir.UPath("sln/App/New.qpg"), error), nullptr);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    const std::string written_by_a = ReadBytes(project_file);
+    ASSERT_NE(StoredText(project_file).find("New.qpg"), std::string::npos);
+
+    ASSERT_TRUE(b.WriteOnClose(0, false, nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ReadBytes(project_file), written_by_a);
+    b.SetName(u"Renamed");
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ReadBytes(project_file), written_by_a);
+    EXPECT_NE(StoredText(g.dir.Path("sln/Demo.qsln")).find("name = Renamed"), std::string::npos);
+}
+
 TEST(SolutionFile, StoredPathsAcceptBothSeparators) {
     CTempDir dir;
     WriteTableFile(dir.Path("Demo.qsln"),

@@ -5,6 +5,7 @@
 #include "foundation/sortarray.h"
 #include "foundation/textproptable.h"
 #include "foundation/textutil.h"
+#include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
 #include "ide/core/solution/docgroup.h"
 #include "ide/core/solution/qdocfile.h"
@@ -92,17 +93,78 @@ void gAppendSaveErrorReason(CMemBuffer& error, const std::u16string& path) {
     if (const int reason = gLastSaveError()) gAppendErrorLine(error, path + u": " + gSystemErrorText(reason));
 }
 
-bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16string& path, CMemBuffer& error) {
+namespace {
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+    CMemBuffer held;
+    bytes.clear();
+    if (held.LoadFile(path.c_str()) < 0) return false;
+    if (held.GetLength() > 0) bytes.assign(reinterpret_cast<const char*>(held.GetData()), size_t(held.GetLength()));
+    return true;
+}
+}  // namespace
+
+void CTableFileRecords::NoteRead(const std::u16string& path) {
+    RECORD& record = records_[path];
+    record.disk_known = ReadWholeFile(path, record.disk);
+}
+
+void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes) {
+    RECORD& record = records_[path];
+    record.disk_known = record.model_known = true;
+    record.disk = record.model = bytes;
+}
+
+void CTableFileRecords::NoteModel(const std::u16string& path, const std::string& bytes) {
+    RECORD& record = records_[path];
+    record.model_known = true;
+    record.model = bytes;
+}
+
+CTableFileRecords::RECORD* CTableFileRecords::Find(const std::u16string& path) {
+    auto at = records_.find(path);
+    return at == records_.end() ? nullptr : &at->second;
+}
+
+bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16string& path, CMemBuffer& error,
+                              CTableFileRecords* records) {
+    CMemBuffer built;
+    table.GetFileBytes(built);
+    const std::string wanted(reinterpret_cast<const char*>(built.GetData()), size_t(built.GetLength()));
+    if (records && records->recording_model) {
+        records->NoteModel(path, wanted);
+        return true;
+    }
+    std::string held;
+    const bool exists = ReadWholeFile(path, held);
     // A file that already holds this is left alone (a read-only one too).
-    if (table.FileMatches(path.c_str())) return true;
+    if (exists && held == wanted) {
+        if (records) records->NoteWritten(path, wanted);
+        return true;
+    }
+    if (CTableFileRecords::RECORD* record = records ? records->Find(path) : nullptr) {
+        // Nothing changed in memory since the file was read or written: what
+        // is on disk now (another program's change) stays.
+        if (record->model_known && record->model == wanted) return true;
+        if (exists && record->disk_known && held != record->disk) {
+            const int answer = gAskYesNoCancelDefaultCancel(kMsgFileChangedOnDisk, path.c_str());
+            if (answer == MESSAGE_BOX_NO) return true;
+            if (answer != MESSAGE_BOX_YES) {
+                records->SetCancelled();
+                return false;
+            }
+        }
+    }
     if (gIsReadOnlyFile(path)) {
         gAppendErrorLine(error, gFormatIdeMessage(167, path.c_str()));
         return false;
     }
     gClearLastSaveError();
-    if (table.SaveToFile(path.c_str())) return true;
-    gAppendSaveErrorReason(error, path);
-    return false;
+    if (!table.SaveToFile(path.c_str())) {
+        gAppendSaveErrorReason(error, path);
+        return false;
+    }
+    if (records) records->NoteWritten(path, wanted);
+    return true;
 }
 
 std::u16string gJoinKey(const std::u16string& prefix, const char16_t* key) {

@@ -29,9 +29,52 @@ void gAppendErrorLine(CMemBuffer& error, const std::u16string& message);
 // After a failed save of `path`: a line with the path and the system's
 // reason (gLastSaveError), when one is known.
 void gAppendSaveErrorReason(CMemBuffer& error, const std::u16string& path);
+// What the IDE last read from or wrote to each solution and project file:
+// the file's bytes then, and the bytes the model writes for what it held
+// then. A save writes a file only when the model changed since, and asks
+// before it writes over a file that another program changed since.
+class CTableFileRecords {
+public:
+    struct RECORD {
+        bool disk_known = false;
+        std::string disk;  // the file's bytes when it was last read or written
+        bool model_known = false;
+        std::string model;  // the model's bytes for the file at that time
+    };
+    // The file was just read: its bytes are taken (a missing file: none).
+    void NoteRead(const std::u16string& path);
+    // The file holds these bytes, which are also the model's.
+    void NoteWritten(const std::u16string& path, const std::string& bytes);
+    void NoteModel(const std::u16string& path, const std::string& bytes);
+    RECORD* Find(const std::u16string& path);
+    void Clear() { records_.clear(); }
+
+    // While set, a write only takes the model's bytes (the baseline after a
+    // read) and writes nothing.
+    bool recording_model = false;
+    // The user cancelled a write over a file changed on disk; taken by the
+    // caller, which then shows no failure.
+    bool TakeCancelled() {
+        const bool was = cancelled_;
+        cancelled_ = false;
+        return was;
+    }
+    void SetCancelled() { cancelled_ = true; }
+
+private:
+    std::unordered_map<std::u16string, RECORD> records_;
+    bool cancelled_ = false;
+};
+
 // Writes a table file unless it already holds the table; false, with the
 // reason appended to `error`, when the file is read-only or its save fails.
-bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16string& path, CMemBuffer& error);
+// With the records of the solution: a file whose table equals what was
+// last read or written is left alone (the file keeps what another program
+// wrote there since); a changed table over a file that changed on disk
+// since asks first (Yes writes, No keeps the disk's file, Cancel writes
+// nothing and answers false with the records marked cancelled).
+bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16string& path, CMemBuffer& error,
+                              CTableFileRecords* records = nullptr);
 // Why a solution, project or group file could not be read into the table
 // (unreadable, a syntax error or an over-long value, with its line).
 std::u16string gTableFileErrorMessage(const CTextPropertyTable& table, const std::u16string& path);

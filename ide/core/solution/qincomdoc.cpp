@@ -19,6 +19,9 @@ bool EqualsNoCase(const char16_t* a, const std::u16string& b) {
     return a && gTextLen(a) == b.size() && gTextNICmp(a, b.c_str(), b.size()) == 0;
 }
 
+// Why a path that names a folder, FIFO, device or socket is not opened.
+constexpr char16_t kNotRegularFileReason[] = u": 不是普通文件(目录、管道、设备或套接字等不能作为文档打开)";
+
 bool IsEndOfDocTypes(const DOC_TYPE& type) {
     auto empty = [](const char16_t* t) { return !t || !t[0]; };
     return empty(type.id) && empty(type.version) && empty(type.category) && empty(type.extension);
@@ -53,10 +56,17 @@ void CQinComDoc::ForgetDocument() {
 namespace {
 
 // A file's size (as the stamp keeps it) and last write time in nanoseconds;
-// false for a missing file or a folder.
-bool StatFile(const std::u16string& path, uint32_t& size, int64_t& time) {
+// false for a missing file and for anything that is not a regular file (a
+// folder, a FIFO, a device, a socket), which is never opened: opening a
+// FIFO would wait for a writer. `other` tells the second case.
+bool StatFile(const std::u16string& path, uint32_t& size, int64_t& time, bool* other = nullptr) {
     struct stat st;
-    if (stat(gNativePath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (other) *other = false;
+    if (stat(gNativePath(path).c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        if (other) *other = true;
+        return false;
+    }
     size = uint32_t(uint64_t(st.st_size));
     time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
@@ -74,10 +84,16 @@ bool CQinComDoc::FileChangedSinceRead() const {
     return size != file_size_ || time != write_time_;
 }
 
-void CQinComDoc::TakeDocument(CComQDocument* document) {
+void CQinComDoc::TakeDocument(CComQDocument* document, const CQinComDoc* stamped_from) {
+    const uint32_t size = stamped_from ? stamped_from->file_size_ : 0;
+    const int64_t time = stamped_from ? stamped_from->write_time_ : 0;
     ForgetDocument();
     document_ = document;
-    if (document_ && !StampFile()) {
+    if (!document_) return;
+    if (stamped_from) {
+        file_size_ = size;
+        write_time_ = time;
+    } else if (!StampFile()) {
         file_size_ = 0;
         write_time_ = 0;
     }
@@ -89,11 +105,15 @@ bool CQinComDoc::Refresh(const std::vector<IComQDocManager*>& managers, CMemBuff
 
     uint32_t size;
     int64_t time;
-    if (!StatFile(path_, size, time)) {
+    bool not_regular = false;
+    if (!StatFile(path_, size, time, &not_regular)) {
         ReleaseDocument();
         file_size_ = 0;
         write_time_ = 0;
-        SetError(error, 168, path_.c_str());
+        if (not_regular)
+            error.SetText((gFormatIdeMessage(156, path_.c_str()) + kNotRegularFileReason).c_str());
+        else
+            SetError(error, 168, path_.c_str());
         return false;
     }
     if (document_ && size == file_size_ && time == write_time_) return true;
@@ -166,7 +186,7 @@ void CQinComDocTable::DiscardChanges(CQinComDoc* doc) {
     doc->Refresh(Managers(), ignored);
 }
 
-CQinComDoc* CQinComDocTable::MoveDocument(CQinComDoc* from, const std::u16string& to_path) {
+CQinComDoc* CQinComDocTable::MoveDocument(CQinComDoc* from, const std::u16string& to_path, bool renamed) {
     if (!from || to_path.empty() || to_path == from->GetPath()) return nullptr;
     CQinComDoc* to = Find(to_path);
     if (!to) {
@@ -175,7 +195,7 @@ CQinComDoc* CQinComDocTable::MoveDocument(CQinComDoc* from, const std::u16string
     }
     CComQDocument* document = from->GetDocument();
     if (document) document->AddRef();
-    to->TakeDocument(document);
+    to->TakeDocument(document, renamed ? from : nullptr);
     DiscardChanges(from);
     to->AddRef();
     return to;

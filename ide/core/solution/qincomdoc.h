@@ -34,8 +34,10 @@ public:
     void ForgetDocument();
     // Takes over a document (and its reference) that now matches the file:
     // a document saved to this path elsewhere. The file's size and time are
-    // taken now.
-    void TakeDocument(CComQDocument* document);
+    // taken now, or, from `stamped_from` (a file renamed to this path), the
+    // size and time that file had when its document was read or saved, so
+    // that a change another program made before the rename still counts.
+    void TakeDocument(CComQDocument* document, const CQinComDoc* stamped_from = nullptr);
     // Whether the file changed (size or last-write time) since the document
     // was read from it or saved to it; false while that is not known (no
     // document, or a file that did not exist) and for a missing file.
@@ -100,10 +102,12 @@ public:
     void DiscardChanges(CQinComDoc* doc);
     // A document saved to another path belongs to that path from now on:
     // the table's entry of `to_path` (made when missing) takes `from`'s
-    // document, and `from` loads its own file again. The entry of `to_path`
-    // with one reference for the caller; null when `to_path` is empty or
-    // equal to `from`'s path.
-    CQinComDoc* MoveDocument(CQinComDoc* from, const std::u16string& to_path);
+    // document, and `from` loads its own file again. `renamed`: the file
+    // itself was renamed to `to_path` (not saved there), and the document
+    // keeps the stamp it was read with. The entry of `to_path` with one
+    // reference for the caller; null when `to_path` is empty or equal to
+    // `from`'s path.
+    CQinComDoc* MoveDocument(CQinComDoc* from, const std::u16string& to_path, bool renamed = false);
     // Releases every document and leaves the table empty.
     void ReleaseAll();
 

@@ -77,7 +77,8 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     table.Add(u"project_identifier", type_ && type_->id ? type_->id : u"");
     table.GetStore()->AddAllWithPrefix(u"settings", *settings_.GetStore());
     if (!SaveFilter(u"root_filter", table, GetProjectFolder(), error)) return false;
-    return gWriteTableFileIfChanged(table, project_file_, error);
+    CQSolution* solution = GetSolution();
+    return gWriteTableFileIfChanged(table, project_file_, error, solution ? &solution->GetFileRecords() : nullptr);
 }
 
 namespace {
@@ -128,7 +129,9 @@ bool CQProject::ReadProjectFile(const std::u16string& path, const std::u16string
     settings_.RemoveAll();
     settings_.GetStore()->AddGroup(u"settings", *table.GetStore());
     std::u16string base = base_folder.empty() && solution ? solution->GetFolder() : base_folder;
-    return LoadFilter(u"root_filter", table, solution, base, error);
+    if (!LoadFilter(u"root_filter", table, solution, base, error)) return false;
+    if (solution) solution->GetFileRecords().NoteRead(full);
+    return true;
 }
 
 std::u16string CQProject::ReadProjectNameFromFile(const std::u16string& path) {

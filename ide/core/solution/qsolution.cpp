@@ -35,6 +35,7 @@ std::u16string CQSolution::GetIntermediateRoot() const {
 
 void CQSolution::Clear() {
     modified_ = false;
+    file_records_.Clear();
     path_.clear();
     name_.clear();
     settings_->Destroy();
@@ -67,7 +68,7 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
     if (!root_.Save(u"root_filter", table, gFolderOfPath(full), error)) return false;
     // An unchanged solution file is left alone, so that a build's save of an
     // unchanged solution writes nothing.
-    return gWriteTableFileIfChanged(table, full, error);
+    return gWriteTableFileIfChanged(table, full, error, &file_records_);
 }
 
 bool CQSolution::Save(const CTextPropertyTable* history, CMemBuffer& error) {
@@ -99,16 +100,28 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     loaded.SetSolution(this);
     if (!loaded.Load(u"root_filter", table, this, gFolderOfPath(full), error)) return false;
 
+    CTableFileRecords records;
+    std::swap(records, file_records_);  // the project files just read
     Clear();
+    std::swap(records, file_records_);
     path_ = full;
     root_.SwapContents(loaded);
     name_ = name;
     settings_->LoadFromTable(u"property", table);
     ResolveActiveProject();
+    CUniqueTextPropertyTable read_history;
+    read_history.GetStore()->AddGroup(u"history", *table.GetStore());
     if (history) {
         history->RemoveAll();
         history->GetStore()->AddGroup(u"history", *table.GetStore());
     }
+    // What the model writes for the files as they were read: a later save
+    // writes a file only when that changed.
+    file_records_.NoteRead(full);
+    file_records_.recording_model = true;
+    CMemBuffer ignored;
+    WriteSolutionFile(full, &read_history, ignored);
+    file_records_.recording_model = false;
     modified_ = false;
     RemoveStaleTempFiles();
     return true;

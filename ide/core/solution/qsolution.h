@@ -62,6 +62,12 @@ public:
     std::u16string GetFolder() const;
     // The folder + "_int/"; empty while the solution has no path.
     std::u16string GetIntermediateRoot() const;
+    // What was last read from or written to the solution's and its
+    // projects' files.
+    CTableFileRecords& GetFileRecords() { return file_records_; }
+    // Whether the last write stopped because the user cancelled it (a file
+    // changed on disk); the mark is taken.
+    bool TakeWriteCancelled() { return file_records_.TakeCancelled(); }
 
     // Closed state: no path or name, fresh settings, an empty root.
     void Clear();
@@ -113,4 +119,5 @@ private:
     std::u16string name_;
     CQSolutionSetting* settings_;
     CQFilter root_;
+    CTableFileRecords file_records_;
 };

@@ -1,0 +1,492 @@
+// What the real IDE writes back, and when: solution and project files that
+// another program changed while the IDE had them open, a renamed document
+// whose file another program changed, edits made after the desktop
+// session's save question, document paths that are not regular files, a
+// new document closed without saving, and the reasons that failed new
+// documents and the save before a build give.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/core/nedocdata.h"
+#include "foundation/textproptable.h"
+#include "ide/core/idecommandids.h"
+#include "ide/core/messagebox.h"
+#include "ide/core/solutioninstance.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/solutionpaths.h"
+#include "ide/ui/desktopservices.h"
+#include "ide/ui/documentopener.h"
+#include "ide/ui/framemenu.h"
+#include "ide/ui/newdocdialog.h"
+#include "ide/ui/solutionview.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/ui/tessorview.h"
+#include "platform/fakeuiservices.h"
+#include "platform/fileio.h"
+#include "progdoc/chunkrecord.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
+#include "buildcheck.h"
+#include "sampleide.h"
+#include "startwindow.h"
+#include "tests/common/fifoguard.h"
+#include "viewerkeyboard.h"
+
+namespace {
+
+constexpr int kSaveCommand = 57603;
+
+
+// Another program writes a program document with another start window
+// comment (a later time stamp and another size than the IDE read).
+void WriteCommentAsAnotherProgram(const std::u16string& path, const std::u16string& comment) {
+    auto* doc = new CPrgDocData;
+    ASSERT_TRUE(gLoadObjectFromFile(*doc, path.c_str()));
+    ASSERT_GE(doc->GetRootGroup().GetCount(), 2);
+    doc->GetRootGroup().GetElementAt(1)->SetCommentText(comment.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(gSaveObjectToFile(*doc, path.c_str()));
+    doc->Release();
+}
+
+// Another program adds a row to a table file (solution or project file).
+void AddRowAsAnotherProgram(const std::string& path, const char16_t* key, const char16_t* value) {
+    CUniqueTextPropertyTable table;
+    ASSERT_TRUE(table.LoadFromFile(U16(path).c_str()));
+    table.Add(key, value);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(table.SaveToFile(U16(path).c_str()));
+}
+
+bool Contains(const std::string& bytes, const std::u16string& text) {
+    const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    return bytes.find(wide) != std::string::npos;
+}
+
+class WritebackIdeTest : public SampleIdeTest {
+protected:
+    void StartIde(std::vector<std::string> args) {
+        ASSERT_NO_FATAL_FAILURE(SampleIdeTest::StartIde(std::move(args)));
+        ASSERT_EQ(app_->Core().GetPluginCount(), 3);
+    }
+    std::string Folder() const { return root_ + "/示例/"; }
+    std::string ProjectFile() const { return Folder() + U8(kSampleProjectFile); }
+    std::u16string DocumentPath() const { return U16(Folder()) + kSampleDocumentFile; }
+    CTessorDoc* Open(const std::u16string& path) {
+        return frame_->Opener().OpenDocumentWithPlugin(frame_->Solution().GetActiveProject(), path.c_str(), false,
+                                                       nullptr, true, false);
+    }
+    // Changes the start window's comment as an edit does.
+    static void Edit(CTessorDoc* doc, const char16_t* comment = u"改过的注释") {
+        CPrgElement* window = StartWindowOf(doc->GetDocument());
+        ASSERT_NE(window, nullptr);
+        window->SetCommentText(comment);
+        static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr))->SetModified(1);
+        ASSERT_TRUE(doc->IsModified());
+    }
+    // The first line of the general output page that holds `text`, from
+    // its start ("" when none does).
+    std::u16string LineWith(const std::u16string& text) {
+        for (const std::u16string& line : GeneralOutputLines(*frame_).lines) {
+            const size_t at = line.find(text);
+            if (at == std::u16string::npos) continue;
+            const size_t start = line.find(u"保存文件");
+            return line.substr(start == std::u16string::npos ? 0 : start);
+        }
+        return u"";
+    }
+    void NoBoxes() {
+        for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+        ui_.boxes.clear();
+    }
+    std::u16string ChangedOnDiskQuestion(const std::u16string& path) const {
+        return u"文档文件\"" + path + u"\"在读入后已经被其它程序修改,请问是否用当前内容覆盖它?\r\n"
+               u"是: 覆盖磁盘上的文件;  否: 放弃当前的修改,保留磁盘上的文件内容;  取消: 不保存.";
+    }
+
+    CFakeUiServices ui_;
+};
+
+// An IDE that changed nothing leaves the solution and project files as
+// another program (another IDE that added a document) wrote them while it
+// had them open: the exit writes neither, and asks nothing.
+TEST_F(WritebackIdeTest, AnExitThatChangedNothingKeepsWhatAnotherProgramWrote) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    ASSERT_TRUE(frame_->Solution().IsOpen());
+    AddRowAsAnotherProgram(ProjectFile(), u"root_filter.files.file9.file_name", u"其它程序.q");
+    AddRowAsAnotherProgram(solution_file, u"property.settings.其它程序", u"写入");
+    const std::string project_bytes = FileBytes(ProjectFile());
+    const std::string solution_bytes = FileBytes(solution_file);
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_EXIT));
+    Settle();
+    EXPECT_FALSE(frame_->Solution().IsOpen());
+    EXPECT_EQ(FileBytes(ProjectFile()), project_bytes);
+    EXPECT_EQ(FileBytes(solution_file), solution_bytes);
+    NoBoxes();
+}
+
+// The IDE changed the project (a new filter) while another program changed
+// its file: saving at the exit asks as for documents. Yes writes the IDE's
+// project, No keeps the disk's file and closes, Cancel writes nothing and
+// the IDE stays.
+struct ChangedOnDiskCase {
+    const char* name;
+    int answer;
+    bool written;
+    bool closes;
+};
+
+class ChangedOnDiskTest : public WritebackIdeTest, public testing::WithParamInterface<ChangedOnDiskCase> {};
+
+TEST_P(ChangedOnDiskTest, SavingAProjectFileChangedOnDiskAsks) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    CQProject* project = frame_->Solution().GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(project->AddChildFilter(u"新过滤器"), nullptr);
+    ASSERT_TRUE(frame_->Solution().IsModified());
+    AddRowAsAnotherProgram(ProjectFile(), u"settings.其它程序.记录", u"写入");
+    const std::string disk = FileBytes(ProjectFile());
+    ui_.answers = {MESSAGE_BOX_YES, GetParam().answer};
+    frame_->ExecuteCommand(ID_APP_EXIT);
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[0].text, u"当前解决方案或所打开文档内容已经被修改,请问是否保存?");
+    EXPECT_EQ(ui_.boxes[1].text, ChangedOnDiskQuestion(U16(ProjectFile())));
+    const std::string after = FileBytes(ProjectFile());
+    if (GetParam().written) {
+        EXPECT_TRUE(Contains(after, u"新过滤器"));
+        EXPECT_FALSE(Contains(after, u"其它程序"));
+    } else {
+        EXPECT_EQ(after, disk);
+    }
+    EXPECT_EQ(frame_->Solution().IsOpen(), !GetParam().closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ChangedOnDiskTest,
+                         testing::Values(ChangedOnDiskCase{"Yes", MESSAGE_BOX_YES, true, true},
+                                         ChangedOnDiskCase{"No", MESSAGE_BOX_NO, false, true},
+                                         ChangedOnDiskCase{"Cancel", MESSAGE_BOX_CANCEL, false, false}),
+                         [](const testing::TestParamInfo<ChangedOnDiskCase>& info) { return info.param.name; });
+
+// A document edited in the IDE, its file changed by another program, then
+// renamed in the solution pane: saving still asks, and Cancel keeps the
+// other program's content in the renamed file.
+TEST_F(WritebackIdeTest, ARenamedDocumentStillAsksBeforeWritingOverAnotherProgramsChange) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    CQProject* project = frame_->Solution().GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    const std::u16string path = DocumentPath();
+    const std::u16string renamed = U16(Folder() + "你好安卓/其它.q");
+    CTessorDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Edit(doc));
+    ASSERT_NO_FATAL_FAILURE(WriteCommentAsAnotherProgram(path, u"其它程序的注释"));
+
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    QTreeWidgetItem* item = pane->FindItemOfDoc(project->FindDocFileInTree(path));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(pane->RenameItem(item, u"其它.q"));
+    Settle();
+    NoBoxes();
+    ASSERT_EQ(frame_->Opener().FindOpenDocument(renamed), doc);
+
+    ui_.answers = {MESSAGE_BOX_CANCEL};
+    ASSERT_TRUE(doc->RouteCommand(kSaveCommand, nullptr));
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(renamed));
+    EXPECT_EQ(StoredComment(renamed), u"其它程序的注释");
+    EXPECT_TRUE(doc->IsModified());
+}
+
+// The session manager asked for the data and the user answered (or was
+// asked nothing, since nothing had changed); then the user edited again
+// (the title shows "*"). When the session ends, that edit is saved after
+// "yes", and asked about otherwise.
+struct LateEditCase {
+    const char* name;
+    int first_answer;  // 0: nothing changed, nothing asked
+    bool asks_again;
+};
+
+class LateEditTest : public WritebackIdeTest, public testing::WithParamInterface<LateEditCase> {};
+
+TEST_P(LateEditTest, AnEditAfterTheSessionsQuestionIsNotLost) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    frame_->resize(1000, 700);
+    frame_->show();
+    frame_->activateWindow();
+    const std::u16string path = DocumentPath();
+    CTessorDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    const bool asked = GetParam().first_answer != 0;
+    if (asked) ASSERT_NO_FATAL_FAILURE(Edit(doc));
+    if (asked) ui_.answers = {GetParam().first_answer};
+    ASSERT_TRUE(app_->OnSessionEnding(true));
+    ASSERT_EQ(ui_.boxes.size(), asked ? 1u : 0u);
+
+    // The user works again: a key in the viewer, and the edit it makes.
+    QWidget* window = doc->GetView() ? doc->GetView()->GetViewerWindow() : nullptr;
+    ASSERT_NE(window, nullptr);
+    CViewerKeyboard(window).Key(Qt::Key_Down);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(Edit(doc, u"再改的注释"));
+    frame_->OnIdleUpdate();
+    EXPECT_EQ(doc->BuildTitle(), u"主窗口.q*");
+
+    ui_.answers = {MESSAGE_BOX_YES};
+    QTimer::singleShot(0, app_.get(), [&] {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(app_.get(), &quit);
+    });
+    app_->exec();
+    Settle();
+    EXPECT_EQ(ui_.boxes.size(), (asked ? 1u : 0u) + (GetParam().asks_again ? 1u : 0u));
+    EXPECT_FALSE(frame_->Solution().IsOpen());
+    EXPECT_EQ(StoredComment(path), u"再改的注释");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LateEditTest,
+                         testing::Values(LateEditCase{"Yes", MESSAGE_BOX_YES, false},
+                                         LateEditCase{"No", MESSAGE_BOX_NO, true},
+                                         LateEditCase{"NothingAsked", 0, true}),
+                         [](const testing::TestParamInfo<LateEditCase>& info) { return info.param.name; });
+
+// A document path that names a FIFO: "tessor x.q" and a solution whose
+// document is a FIFO both come up at once, with a message that says what
+// the path is, and nothing ever waits for a writer.
+TEST_F(WritebackIdeTest, AFifoNamedOnTheCommandLineIsRefusedWithoutWaiting) {
+    const std::string fifo = root_ + "/x.q";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    CFifoGuard guard(fifo);
+    ASSERT_NO_FATAL_FAILURE(StartIde({fifo}));
+    Settle();
+    EXPECT_FALSE(guard.ReaderWaited());
+    EXPECT_EQ(frame_->Opener().FindOpenDocument(U16(fifo)), nullptr);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_NE(ui_.boxes[0].text.find(U16(fifo)), std::u16string::npos) << U8(ui_.boxes[0].text);
+    EXPECT_NE(ui_.boxes[0].text.find(u"不是普通文件"), std::u16string::npos) << U8(ui_.boxes[0].text);
+}
+
+TEST_F(WritebackIdeTest, AFifoInPlaceOfASolutionsDocumentIsRefusedWithoutWaiting) {
+    const std::string solution_file = CopySample();
+    const std::string document = U8(DocumentPath());
+    std::filesystem::remove(document);
+    ASSERT_EQ(mkfifo(document.c_str(), 0644), 0);
+    CFifoGuard guard(document);
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    ASSERT_TRUE(frame_->Solution().IsOpen());
+    EXPECT_EQ(Open(DocumentPath()), nullptr);
+    Settle();
+    EXPECT_FALSE(guard.ReaderWaited());
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_NE(ui_.boxes[0].text.find(U16(document)), std::u16string::npos) << U8(ui_.boxes[0].text);
+    EXPECT_NE(ui_.boxes[0].text.find(u"不是普通文件"), std::u16string::npos) << U8(ui_.boxes[0].text);
+}
+
+// 新建文档 主程序 in the project, typed into, 文件 > 退出, "否": the project
+// file lists the file the IDE made, so that the solution opened again
+// shows it in the project and a second 主程序 is refused as a name taken,
+// not offered to overwrite a file the user never saved.
+TEST_F(WritebackIdeTest, ANewDocumentStaysInItsProjectAfterNo) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    const std::u16string made = U16(Folder() + "你好安卓/主程序.q");
+    {
+        CNewDocFileDialog dialog(frame_, nullptr, frame_);
+        ASSERT_TRUE(dialog.SelectTemplate(u"q"));
+        dialog.GetNameEdit()->setText(QStringLiteral("主程序"));
+        dialog.GetLocationEdit()->setText(gToQString(U16(Folder() + "你好安卓")));
+        ASSERT_TRUE(dialog.CreateDocument());
+    }
+    Settle();
+    NoBoxes();
+    CTessorDoc* doc = frame_->Opener().FindOpenDocument(made);
+    ASSERT_NE(doc, nullptr);
+    auto* data = static_cast<CNEPrgDocData*>(doc->GetDocument()->GetDocData(nullptr));
+    ASSERT_NE(data, nullptr);
+    data->SetModified(1);
+    ui_.answers = {MESSAGE_BOX_NO};
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_EXIT));
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    ui_.boxes.clear();
+    StopIde();
+
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    CQProject* project = frame_->Solution().GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_NE(project->FindDocFileInTree(made), nullptr);
+    CNewDocFileDialog again(frame_, nullptr, frame_);
+    ASSERT_TRUE(again.SelectTemplate(u"q"));
+    again.GetNameEdit()->setText(QStringLiteral("主程序"));
+    again.GetLocationEdit()->setText(gToQString(U16(Folder() + "你好安卓")));
+    EXPECT_FALSE(again.CreateDocument());
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].caption, u"错误: ");
+    EXPECT_EQ(ui_.boxes[0].text.find(u"已经存在,请问是否将其覆盖"), std::u16string::npos) << U8(ui_.boxes[0].text);
+}
+
+// The new-document dialog's failed save names the system's reason (a
+// folder stands where the file goes).
+TEST_F(WritebackIdeTest, ANewDocumentsFailedSaveSaysWhy) {
+    const std::string solution_file = CopySample();
+    const std::string in_the_way = Folder() + "你好安卓/主程序.q";
+    std::filesystem::create_directories(in_the_way + "/内容");
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    CNewDocFileDialog dialog(frame_, nullptr, frame_);
+    ASSERT_TRUE(dialog.SelectTemplate(u"q"));
+    dialog.GetNameEdit()->setText(QStringLiteral("主程序"));
+    dialog.GetLocationEdit()->setText(gToQString(U16(Folder() + "你好安卓")));
+    ui_.answers = {MESSAGE_BOX_YES};  // the overwrite question
+    EXPECT_FALSE(dialog.CreateDocument());
+    ASSERT_FALSE(ui_.boxes.empty());
+    const std::u16string expected = u"保存文档文件\"" + U16(in_the_way) + u"\"失败: ";
+    const std::u16string& text = ui_.boxes.back().text;
+    EXPECT_EQ(text.compare(0, expected.size(), expected), 0) << U8(text);
+    EXPECT_GT(text.size(), expected.size()) << U8(text);
+    EXPECT_TRUE(std::filesystem::is_directory(in_the_way));
+}
+
+// The save that F7 makes first: cancelling its question about a file
+// changed on disk stops the build as cancelled (not as a failed save), and
+// a read-only file says that it is read-only.
+TEST_F(WritebackIdeTest, TheSaveBeforeABuildSaysWhyItStopped) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    const std::u16string path = DocumentPath();
+    CTessorDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Edit(doc));
+    ASSERT_NO_FATAL_FAILURE(WriteCommentAsAnotherProgram(path, u"其它程序的注释"));
+    ui_.answers = {MESSAGE_BOX_CANCEL};
+    app_->RunIdeCommand(ID_BUILD_PROJECT);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(path));
+    std::u16string line = LineWith(u"项目\"你好安卓\"的编译已停止");
+    EXPECT_EQ(line, u"保存文件时已取消,项目\"你好安卓\"的编译已停止");
+    EXPECT_EQ(StoredComment(path), u"其它程序的注释");
+
+    // Kept as the other program wrote it: the edit goes again, then the
+    // file is made read-only and edited.
+    ui_.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(doc->RouteCommand(kSaveCommand, nullptr));
+    Settle();
+    ui_.boxes.clear();
+    doc = frame_->Opener().FindOpenDocument(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Edit(doc));
+    chmod(U8(path).c_str(), 0444);
+    app_->RunIdeCommand(ID_BUILD_PROJECT);
+    chmod(U8(path).c_str(), 0644);
+    line = LineWith(u"项目\"你好安卓\"的编译已停止");
+    EXPECT_EQ(line, u"保存文件失败,项目\"你好安卓\"的编译已停止: 欲保存到的文件\"" + path +
+                        u"\"为只读状态,请取消该文件的只读状态或者保存到另外的文件.");
+    EXPECT_EQ(StoredComment(path), u"其它程序的注释");
+}
+
+// Save As on a program document offers the types that hold a program
+// document, not the group files' type.
+class CSaveAsFilterRecorder : public IDesktopServices {
+public:
+    CSaveAsFilterRecorder() { previous_ = gSetDesktopServices(this); }
+    ~CSaveAsFilterRecorder() { gSetDesktopServices(previous_); }
+    bool PickSaveFile(void*, const std::u16string& filter, std::u16string&, int&) override {
+        shown_filter = filter;
+        return false;
+    }
+    bool OpenUrl(const std::u16string&) override { return false; }
+    int64_t GetTickCount() override { return 0; }
+    std::u16string shown_filter;
+
+private:
+    IDesktopServices* previous_;
+};
+
+TEST_F(WritebackIdeTest, SaveAsOffersOnlyTheTypesThatHoldTheDocument) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    CTessorDoc* doc = Open(DocumentPath());
+    ASSERT_NE(doc, nullptr);
+    CSaveAsFilterRecorder picker;
+    ASSERT_TRUE(doc->RouteCommand(ID_FILE_SAVE_AS, nullptr));
+    ASSERT_FALSE(picker.shown_filter.empty());
+    EXPECT_EQ(picker.shown_filter.find(u"qgrp"), std::u16string::npos) << U8(picker.shown_filter);
+    EXPECT_GE(gFilterEntryOfExtension(picker.shown_filter, u"q"), 0) << U8(picker.shown_filter);
+    // The Open dialog still offers group files.
+    EXPECT_NE(frame_->Opener().BuildDocumentFilter().find(u"*.qgrp"), std::u16string::npos);
+    NoBoxes();
+}
+
+// A second IDE started with a solution that another IDE has open asks
+// once whether to switch there; after "否" the solution opens without a
+// second question.
+TEST_F(WritebackIdeTest, ASolutionOpenElsewhereIsAskedAboutOnce) {
+    const std::string solution_file = CopySample();
+    std::string folder;
+    ASSERT_TRUE(gGetInstanceFolder(folder));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    // The other IDE: a process that answers that it has the solution open.
+    const pid_t other = fork();
+    if (other == 0) {
+        close(ready[0]);
+        CSolutionInstanceServer server;
+        const std::u16string wanted = U16(solution_file);
+        if (!server.Start(folder, [wanted](const std::u16string& path) { return path == wanted; }, [] {}))
+            _exit(1);
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        for (;;) {
+            pollfd watch{server.GetListenFd(), POLLIN, 0};
+            poll(&watch, 1, 100);
+            server.ProcessPending();
+        }
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool started = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } stop{other};
+    ASSERT_TRUE(started);
+
+    command_line_ = std::make_unique<CSampleCommandLine>(std::vector<std::string>{solution_file});
+    app_ = std::make_unique<CSampleApp>(command_line_->argc, command_line_->argv.data());
+    ui_.answers = {MESSAGE_BOX_NO};
+    EXPECT_FALSE(app_->SwitchedToRunningInstance(app_->GetArguments()));
+    ASSERT_TRUE(app_->Core().InitInstance(app_->GetArguments()));
+    frame_ = app_->GetFrame();
+    ASSERT_NE(frame_, nullptr);
+    EXPECT_TRUE(frame_->Solution().IsOpen());
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, u"所欲打开的解决方案文件\"" + U16(solution_file) +
+                                     u"\"已经被另一份青岚平台系统所打开,请问是否切换过去?");
+}
+
+}  // namespace
