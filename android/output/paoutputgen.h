@@ -128,8 +128,10 @@ struct GENERATED_FILE {
     std::u16string text;
     std::u16string path;
     CPrgElement* element = nullptr;  // the messages' element
-    // The file the last build left at this place, set aside since ("" for
-    // none): written over instead of a new file when it may be.
+    // The file the last build left at this place, set aside since: its
+    // path below the set-aside folder ("" for none), written over instead
+    // of a new file when it may be.
+    std::u16string set_aside_folder{};
     std::u16string set_aside{};
     // What the write found.
     bool bad = false;      // a unit of the text is no character

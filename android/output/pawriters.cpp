@@ -74,7 +74,10 @@ void gWriteGeneratedFile(GENERATED_FILE& file) {
     // since, is taken where it may be: making a file costs more than
     // writing over one (on ext4 without a journal, a search past every
     // inode freed lately).
-    if (!file.set_aside.empty() && gWriteOutputOverSetAside(gNativePath(file.set_aside), native, bytes, size_t(n))) {
+    std::string set_aside = gNativePath(file.set_aside);
+    while (!set_aside.empty() && set_aside[0] == '/') set_aside.erase(0, 1);
+    if (!set_aside.empty() && !file.set_aside_folder.empty() &&
+        gWriteOutputOverSetAside(gNativePath(file.set_aside_folder), set_aside, native, bytes, size_t(n))) {
         file.written = true;
         file.there = false;
         return;
