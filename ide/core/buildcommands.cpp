@@ -165,7 +165,8 @@ void CBuildCommands::ReportRemovalFailure(const std::u16string& project, const D
     // "in use" where the system says so or the folder is not the build's to
     // remove; else the system's reason, at the folder where an entry stayed
     const int reason = failure.error;
-    const std::u16string& where = failure.folder.empty() ? folder : failure.folder;
+    const std::u16string& where =
+        failure.folder.empty() || gWithPathSeparator(failure.folder.c_str()) == folder ? folder : failure.folder;
     if (reason == 0 || reason == EBUSY || reason == ETXTBSY)
         Write(OUTPUT_PAGE_GENERAL, 198, project.c_str(), where.c_str());
     else

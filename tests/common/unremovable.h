@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 class CUnremovableFolder {
 public:
@@ -24,6 +25,8 @@ public:
     bool Held() const { return held_; }
     // The reason a removal in it fails with.
     static int Reason() { return geteuid() == 0 ? EPERM : EACCES; }
+    // The folder was moved (with its flag) to another place.
+    void Moved(std::string folder) { folder_ = std::move(folder); }
     void Release() {
         if (held_) Set(false);
         held_ = false;
