@@ -10,12 +10,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <utility>
 
 class CUnremovableFolder {
 public:
-    explicit CUnremovableFolder(std::string folder) : folder_(std::move(folder)) { held_ = Set(true); }
+    // `root` (when given) holds the folder wherever it may be moved: it is
+    // found there again by its inode to be released.
+    explicit CUnremovableFolder(std::string folder, std::string root = "")
+        : folder_(std::move(folder)), root_(std::move(root)) {
+        struct stat st {};
+        if (stat(folder_.c_str(), &st) == 0) inode_ = st.st_ino;
+        held_ = Set(true);
+    }
     ~CUnremovableFolder() { Release(); }
     CUnremovableFolder(const CUnremovableFolder&) = delete;
     CUnremovableFolder& operator=(const CUnremovableFolder&) = delete;
@@ -25,10 +33,11 @@ public:
     bool Held() const { return held_; }
     // The reason a removal in it fails with.
     static int Reason() { return geteuid() == 0 ? EPERM : EACCES; }
-    // The folder was moved (with its flag) to another place.
-    void Moved(std::string folder) { folder_ = std::move(folder); }
     void Release() {
-        if (held_) Set(false);
+        if (held_) {
+            Find();
+            Set(false);
+        }
         held_ = false;
     }
 
@@ -50,6 +59,22 @@ private:
         return ok;
     }
 
-    std::string folder_;
+    // Where the folder is now, when it was moved below the root.
+    void Find() {
+        struct stat st {};
+        if (root_.empty() || (stat(folder_.c_str(), &st) == 0 && st.st_ino == inode_)) return;
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(root_, error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->is_directory(error) && !it->is_symlink(error) && stat(it->path().c_str(), &st) == 0 &&
+                st.st_ino == inode_) {
+                folder_ = it->path().string();
+                return;
+            }
+        }
+    }
+
+    std::string folder_, root_;
+    ino_t inode_ = 0;
     bool held_ = false;
 };

@@ -418,7 +418,7 @@ TEST(BuildCommands, OldOutputThatCannotBeRemovedIsReportedAndNeverPilesUp) {
     for (const char* file : {"project/src/held/Old.java", "project/src/a/A.java", "project/src/z/Z.java",
                              "project/res/values/strings.xml", "linker/A.apk"})
         Touch(base + file);
-    CUnremovableFolder held(base + "project/src/held");
+    CUnremovableFolder held(base + "project/src/held", base);
     if (!held.Held()) GTEST_SKIP() << "no folder can be made read-only here";
     const auto removed_entries = [&] {
         std::vector<std::string> entries;
@@ -452,7 +452,6 @@ TEST(BuildCommands, OldOutputThatCannotBeRemovedIsReportedAndNeverPilesUp) {
         EXPECT_TRUE(w.plugin.requests.back().set_aside_project_folder.empty()) << build;
     }
 
-    held.Moved(held_aside);
     held.Release();
     w.host.sink.lines.clear();
     EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
