@@ -138,6 +138,7 @@ struct GENERATED_FILE {
     bool nothing = false;  // no byte was left to write
     bool there = false;    // a file stood at the path already
     bool written = false;
+    int error = 0;  // why the write failed (an errno value), 0 when it did not
 };
 void gWriteGeneratedFile(GENERATED_FILE& file);
 void gReportGeneratedFile(const GENERATED_FILE& file, IMessageOuter* const* sink);

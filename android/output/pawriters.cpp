@@ -83,14 +83,16 @@ void gWriteGeneratedFile(GENERATED_FILE& file) {
         return;
     }
     file.written = gWriteFileAtomic(native, bytes, size_t(n), AtomicWriteMode::kOutputNewOnly);
+    file.error = file.written ? 0 : errno;
     file.there = !file.written && errno == EEXIST;
 }
 
 void gReportGeneratedFile(const GENERATED_FILE& file, IMessageOuter* const* sink) {
     if (!sink || !*sink) return;
-    const auto report = [&](int32_t number) {
+    const auto report = [&](int32_t number, int reason = 0) {
         std::u16string message;
         gFormatWide(message, gGetBuildMessageText(number), file.path.c_str());
+        if (reason) message += u": " + gSystemErrorText(reason);
         (*sink)->OutputMessage(file.element, gGetBuildMessageKind(number), message.c_str());
     };
     if (file.there) {
@@ -98,7 +100,7 @@ void gReportGeneratedFile(const GENERATED_FILE& file, IMessageOuter* const* sink
         return;
     }
     if (file.bad) report(66);
-    if (!file.written && !file.nothing) report(104);
+    if (!file.written && !file.nothing) report(104, file.error);
 }
 
 bool gWriteUtf8File(const char16_t* text, const char16_t* path, IMessageOuter* const* sink, CPrgElement* element) {
