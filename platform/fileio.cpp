@@ -306,6 +306,21 @@ bool gMakeTempFileBeside(const std::string& native_path, std::string& tmp) {
     return true;
 }
 
+bool gHasRoomBeside(const std::string& native_path, int64_t bytes) {
+    if (FaultAt(AtomicWriteFault::kShortWrite)) {
+        errno = ENOSPC;
+        return false;
+    }
+    std::string tmp;
+    const int fd = MakeTempBeside(native_path, 0600, tmp);
+    if (fd < 0) return false;
+    const int error = bytes > 0 ? posix_fallocate(fd, 0, off_t(bytes)) : 0;
+    close(fd);
+    unlink(tmp.c_str());
+    errno = error;
+    return error == 0;
+}
+
 bool gIsTempFileName(const char* name, pid_t* pid) {
     const size_t prefix = sizeof kTempFilePrefix - 1;
     if (!name || std::strncmp(name, kTempFilePrefix, prefix) != 0) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -43,6 +44,13 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
 // (left as it was).
 bool gWriteOutputOverSetAside(const std::string& set_aside_root, const std::string& relative,
                               const std::string& native_path, const void* data, size_t n);
+
+// Whether a file of `bytes` could be written in the folder of a native
+// path now: a temporary file beside it is given that much room and removed
+// again. False with errno telling why not (ENOSPC on a full disk, EDQUOT
+// past a quota, or why no file can be made there). The kShortWrite test
+// fault answers ENOSPC, as a full disk does.
+bool gHasRoomBeside(const std::string& native_path, int64_t bytes);
 
 // A save as gWriteFileAtomic(kReplace) makes it, in two steps that may run
 // on two threads one after the other: Prepare writes and syncs the new
