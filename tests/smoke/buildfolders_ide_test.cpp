@@ -18,40 +18,7 @@
 
 namespace {
 
-class BuildFoldersIdeTest : public StatementLineIdeTest {
-protected:
-    // Changes the start window's text on its own row (one more "很"),
-    // compiles the line again and saves, as a user does before F7.
-    void EditTheStartWindowText() {
-        const auto is_text = [](const RowInfo& row) {
-            const CPrgElement* parent = row.element ? row.element->GetParentElement() : nullptr;
-            return row.element && std::u16string(row.element->GetText()).rfind(u"\"", 0) == 0 && parent &&
-                   std::u16string(parent->GetText()) == u"置文本";
-        };
-        if (!MoveTo(Qt::Key_Up, is_text) && !MoveTo(Qt::Key_Down, is_text)) {
-            // folded: unfold the click handler's call and its method call
-            ASSERT_TRUE(MoveTo(Qt::Key_Up, [](const RowInfo& row) { return row.row_kind == NE_ROW_CLASS; }));
-            ASSERT_TRUE(MoveTo(Qt::Key_Down, [](const RowInfo& row) {
-                const CPrgElement* parent = row.element ? row.element->GetParentElement() : nullptr;
-                return row.row_kind == NE_ROW_STATEMENT && parent && std::u16string(parent->GetText()) == u"按钮_被单击";
-            }));
-            CPrgElement* call = info_.element;
-            ASSERT_TRUE(viewer_->RunCommand(4, nullptr));  // 展开
-            CPrgElement* method_call = Argument(call, 1);
-            ASSERT_TRUE(MoveTo(Qt::Key_Down, At(method_call)));
-            if (method_call->GetViewFlags() & PRG_VIEW_FOLDED) {
-                ASSERT_TRUE(viewer_->RunCommand(4, nullptr));
-            }
-            ASSERT_TRUE(MoveTo(Qt::Key_Down, is_text));
-        }
-        keyboard_->Key(Qt::Key_Home);
-        keyboard_->Key(Qt::Key_Right);
-        keyboard_->Type(u"很");
-        keyboard_->Key(Qt::Key_Return, Qt::ShiftModifier, "\r");
-        keyboard_->Key(Qt::Key_S, Qt::ControlModifier);
-        ASSERT_FALSE(doc_->GetDocument()->IsModified());
-    }
-};
+using BuildFoldersIdeTest = StatementLineIdeTest;
 
 // No part of a path below `from` is a symbolic link.
 bool ReachedWithoutALink(const std::filesystem::path& from, const std::filesystem::path& relative) {

@@ -212,26 +212,7 @@ TEST_F(StatementLineIdeTest, F7WithNothingChangedRestoresTheKeptProjectAndAnEdit
     EXPECT_EQ(built_apk.st_mtim.tv_nsec, kept_file.st_mtim.tv_nsec);
 
     // The start window's text "好" becomes "很好" on the argument's own row.
-    ASSERT_TRUE(MoveTo(Qt::Key_Down, [](const RowInfo& row) {
-        const CPrgElement* parent = row.element ? row.element->GetParentElement() : nullptr;
-        return row.row_kind == NE_ROW_STATEMENT && parent && std::u16string(parent->GetText()) == u"按钮_被单击";
-    }));
-    CPrgElement* call = info_.element;
-    ASSERT_TRUE(viewer_->RunCommand(4, nullptr));  // 展开
-    CPrgElement* method_call = Argument(call, 1);
-    ASSERT_TRUE(MoveTo(Qt::Key_Down, At(method_call)));
-    if (method_call->GetViewFlags() & PRG_VIEW_FOLDED) {
-        ASSERT_TRUE(viewer_->RunCommand(4, nullptr));
-    }
-    CPrgElement* text = Argument(method_call, 0);
-    ASSERT_TRUE(MoveTo(Qt::Key_Down, At(text)));
-    keyboard_->Key(Qt::Key_Home);
-    keyboard_->Key(Qt::Key_Right);
-    keyboard_->Type(u"很");
-    keyboard_->Key(Qt::Key_Return, Qt::ShiftModifier, "\r");
-    ASSERT_FALSE(call->NeedsReparse());
-    keyboard_->Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(doc_->GetDocument()->IsModified());
+    ASSERT_NO_FATAL_FAILURE(EditTheStartWindowText());
 
     std::filesystem::remove(tools.record);
     EXPECT_EQ(gBuildWithF7(*frame_, *keyboard_), apk);

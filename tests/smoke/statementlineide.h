@@ -77,6 +77,44 @@ protected:
         }
         return false;
     }
+    // The start window's text, on its own row below the click handler's
+    // call (unfolded first where it is folded), gets a "很" in front; the
+    // line is compiled again ("编译全部语句", Shift+Enter) and saved
+    // (Ctrl+S), as a user does before F7. Call through
+    // ASSERT_NO_FATAL_FAILURE.
+    void EditTheStartWindowText() {
+        const auto is_text = [](const RowInfo& row) {
+            const CPrgElement* parent = row.element ? row.element->GetParentElement() : nullptr;
+            return row.element && std::u16string(row.element->GetText()).rfind(u"\"", 0) == 0 && parent &&
+                   std::u16string(parent->GetText()) == u"置文本";
+        };
+        const auto is_call = [](const RowInfo& row) {
+            const CPrgElement* parent = row.element ? row.element->GetParentElement() : nullptr;
+            return row.row_kind == NE_ROW_STATEMENT && parent && std::u16string(parent->GetText()) == u"按钮_被单击";
+        };
+        if (!MoveTo(Qt::Key_Up, is_text) && !MoveTo(Qt::Key_Down, is_text)) {
+            // the handler's first statement, from the class row down
+            const auto is_class = [](const RowInfo& row) { return row.row_kind == NE_ROW_CLASS; };
+            ASSERT_TRUE(MoveTo(Qt::Key_Up, is_class) || MoveTo(Qt::Key_Down, is_class));
+            ASSERT_TRUE(MoveTo(Qt::Key_Down, is_call));
+            CPrgElement* call = info_.element;
+            ASSERT_TRUE(viewer_->RunCommand(4, nullptr));  // 展开
+            CPrgElement* method_call = Argument(call, 1);
+            ASSERT_TRUE(MoveTo(Qt::Key_Down, At(method_call)));
+            if (method_call->GetViewFlags() & PRG_VIEW_FOLDED) {
+                ASSERT_TRUE(viewer_->RunCommand(4, nullptr));
+            }
+            ASSERT_TRUE(MoveTo(Qt::Key_Down, At(Argument(method_call, 0))));
+        }
+        CPrgElement* call = info_.element->GetParentElement()->GetParentElement();
+        keyboard_->Key(Qt::Key_Home);
+        keyboard_->Key(Qt::Key_Right);
+        keyboard_->Type(u"很");
+        keyboard_->Key(Qt::Key_Return, Qt::ShiftModifier, "\r");
+        ASSERT_FALSE(call->NeedsReparse());
+        keyboard_->Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(doc_->GetDocument()->IsModified());
+    }
     static std::function<bool(const RowInfo&)> At(const CPrgElement* e) {
         return [e](const RowInfo& row) { return row.element == e; };
     }
