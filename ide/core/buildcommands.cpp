@@ -253,14 +253,15 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
         return false;
     }
     // What an earlier build set aside and could not remove is tried once
-    // more; what still stays is reported, and nothing more is set aside
-    // beside it: the old output is then removed in place.
+    // more; what still stays is reported (once while it stays), and nothing
+    // more is set aside beside it: the old output is then removed in place.
     bool may_set_aside = gIsOwnWorkFolder(solution_folder, folders.removed);
     if (may_set_aside && Exists(folders.removed)) {
         DELETE_FAILURE failure;
         if (!gRemoveOwnWorkFolder(solution_folder, folders.removed, &failure)) {
             may_set_aside = false;
-            if (!quiet) ReportRemovalFailure(name, failure, folders.removed);
+            const std::u16string stays = failure.folder + u'\n' + gSystemErrorText(failure.error);
+            if (!quiet && reported_remains_.insert(stays).second) ReportRemovalFailure(name, failure, folders.removed);
         }
     }
     struct SetAside {

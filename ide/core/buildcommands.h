@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,4 +180,7 @@ private:
     const CQProject* debug_project_ = nullptr;
     IComProjectDebuger* debug_debugger_ = nullptr;
     std::thread removal_;
+    // Set-aside output that stayed and was reported: the folder where an
+    // entry stayed and the reason, each reported once.
+    std::set<std::u16string> reported_remains_;
 };

@@ -34,10 +34,10 @@ bool ReachedWithoutALink(const std::filesystem::path& from, const std::filesyste
 // The user's own folder "U/example/hello" holds a file of the name the
 // build generates; the generated project's "src/com" (and each other depth
 // in turn) is replaced by a link to U, or the project, the linker output or
-// the folder of what builds set aside is itself a link to it. After an edit,
-// F7 succeeds without a message, the user's file keeps its name, inode and
-// bytes, and the new project holds a generated file of its own reached
-// without any link.
+// the folder of what builds set aside is itself a link to it or holds one.
+// After an edit, F7 succeeds without a message, the user's file keeps its
+// name, inode and bytes, and the new project holds a generated file of its
+// own reached without any link.
 TEST_F(BuildFoldersIdeTest, F7NeverTakesOrWritesAFileBehindAFolderLink) {
     CFakeUiServices ui;
     CToolFarm tools;
@@ -61,6 +61,7 @@ TEST_F(BuildFoldersIdeTest, F7NeverTakesOrWritesAFileBehindAFolderLink) {
         {"project", "src/com/example/hello/rg_QiDongLei.java", false},
         {"linker", "src/com/example/hello/rg_QiDongLei.java", false},
         {"removed", "src/com/example/hello/rg_QiDongLei.java", false},
+        {"removed/old", "src/com/example/hello/rg_QiDongLei.java", false},
     };
     int n = 0;
     for (const auto& c : cases) {

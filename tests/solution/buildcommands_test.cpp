@@ -370,6 +370,8 @@ TEST(BuildCommands, ALinkWhereAWorkingFolderBelongsIsRemovedAsALink) {
                                   "_int/A/release/project",
                                   "_int/A/release/linker",
                                   "_int/A/release/removed",
+                                  "_int/A/release/removed/old",   // in what a build set aside
+                                  "_int/A/release/removed/old/folder/src",
                                   "_int/A/release/compiler",
                                   "_int/A/release/debuger",
                                   "_int/A/_int",
@@ -407,9 +409,10 @@ TEST(BuildCommands, ALinkWhereAWorkingFolderBelongsIsRemovedAsALink) {
 
 // Old output that cannot be removed whole (a folder of it made read-only):
 // every other entry still goes; the next build tries once more, reports
-// where an entry stayed and why in one line, still builds, and sets nothing
-// more aside beside it, so that what stays never grows from build to build.
-// Once the folder can be written again, all of it goes without a word.
+// where an entry stayed and why in one line (once: the builds after it say
+// nothing more of it), still builds, and sets nothing more aside beside it,
+// so that what stays never grows from build to build. Once the folder can
+// be written again, all of it goes without a word.
 TEST(BuildCommands, OldOutputThatCannotBeRemovedIsReportedAndNeverPilesUp) {
     BuildWorld w;
     CQProject* a = w.Add("A", 1);
@@ -446,7 +449,7 @@ TEST(BuildCommands, OldOutputThatCannotBeRemovedIsReportedAndNeverPilesUp) {
         w.host.sink.lines.clear();
         EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr)) << build;
         w.commands.WaitForRemovals();
-        EXPECT_EQ(w.Page(0), std::vector<std::string>{line}) << build;
+        EXPECT_EQ(w.Page(0), build == 0 ? std::vector<std::string>{line} : std::vector<std::string>{}) << build;
         EXPECT_EQ(removed_entries(), stays) << build;
         EXPECT_FALSE(std::filesystem::exists(base + "project/src/New.java")) << build;
         EXPECT_TRUE(w.plugin.requests.back().set_aside_project_folder.empty()) << build;
