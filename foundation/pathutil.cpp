@@ -588,7 +588,9 @@ int gDeleteDirectoryTree(const char16_t* dir, int mode, DELETE_FAILURE* failure)
     close(fd);
     if (ok && mode == 0 && rmdir(p.c_str()) != 0) {
         const size_t slash = p.find_last_of('/');
-        NoteDeleteFailure(first, slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : p.substr(0, slash));
+        const std::string parent =
+            slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : p.substr(0, slash);
+        NoteDeleteFailure(first, parent);
         ok = false;
     }
     if (!ok) errno = first.error;

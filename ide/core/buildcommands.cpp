@@ -111,7 +111,8 @@ bool gRemoveLinkOnWorkFolderPath(const std::u16string& solution_folder, const st
             ok = unlinkat(fd, part.c_str(), 0) == 0 || errno == ENOENT;
             break;
         }
-        const int sub = S_ISDIR(st.st_mode) ? openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        const int sub =
+            S_ISDIR(st.st_mode) ? openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
         close(fd);
         fd = sub;
     }
@@ -249,7 +250,8 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     for (const std::u16string* folder : {&folders.intermediate, &folders.compiler, &folders.debuger, &folders.project,
                                          &folders.linker, &folders.removed}) {
         if (gRemoveLinkOnWorkFolderPath(solution_folder, *folder)) continue;
-        if (!quiet) WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, errno, name.c_str(), folder->c_str());
+        if (!quiet)
+            WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, errno, name.c_str(), folder->c_str());
         return false;
     }
     // What an earlier build set aside and could not remove is tried once

@@ -21,27 +21,45 @@ constexpr int64_t kMaxSettingsFileBytes = int64_t(64) << 20;
 // How many names beside a damaged file are tried for its copy.
 constexpr int kDamagedCopyNames = 100;
 
-// Reads every row of a damaged file's text that can be read: a row that
-// cannot is left out with the rest of its line, and reading goes on at the
-// next line. The table's load error tells the first damaged line.
+// How many damaged lines of one file are left out before the rest of it
+// is given up (each costs a reading of the whole text).
+constexpr int kMaxDamagedLines = 32;
+
+// Reads every row of a damaged file's text that can be read: the text is
+// read again and again, each time with the line of the entry that failed
+// emptied, until it reads whole; the rows before a failure that is not
+// mended so (a text too large, or too many damaged lines) are kept. One
+// reading at a time, within the reader's own bounds. The table's load
+// error tells the first damaged line.
 void ReadReadableRows(const char16_t* path, CUniqueTextPropertyTable& table) {
     CMemBuffer bytes;
     if (bytes.LoadFile(path, kMaxSettingsFileBytes) < 0) return;
-    const char16_t* p = reinterpret_cast<const char16_t*>(bytes.GetData());
-    const char16_t* const end = p + bytes.GetLength() / 2;
-    if (p < end && *p == 0xFEFF) ++p;
+    const char16_t* begin = reinterpret_cast<const char16_t*>(bytes.GetData());
+    const char16_t* const end = begin + bytes.GetLength() / 2;
+    if (begin < end && *begin == 0xFEFF) ++begin;
+    std::u16string text(begin, end);
     CTextPropertyTable::LoadError first = CTextPropertyTable::LOAD_OK;
-    int64_t first_line = 0, lines_before = 0;
-    while (p < end && !CTextPropertyTable::ParseText(&table, p, end)) {
-        const int64_t failed = table.GetLoadErrorLine();  // from 1, counted from p
+    int64_t first_line = 0;
+    for (int attempt = 0;; ++attempt) {
+        table.RemoveAll();
+        if (CTextPropertyTable::ParseText(&table, text.data(), text.data() + text.size())) break;
+        const CTextPropertyTable::LoadError error = table.GetLoadError();
+        const int64_t line = table.GetLoadErrorLine();
         if (first == CTextPropertyTable::LOAD_OK) {
-            first = table.GetLoadError();
-            first_line = lines_before + failed;
+            first = error;
+            first_line = line;
         }
-        int64_t line = 1;
-        while (p < end && line <= failed)
-            if (*p++ == u'\n') ++line;
-        lines_before += failed;
+        if (error != CTextPropertyTable::LOAD_SYNTAX || attempt == kMaxDamagedLines) break;
+        // empties that line, keeping its line break so that the others keep their numbers
+        size_t at = 0;
+        for (int64_t n = 1; n < line && at != std::u16string::npos; ++n) {
+            at = text.find(u'\n', at);
+            if (at != std::u16string::npos) ++at;
+        }
+        if (at == std::u16string::npos || at >= text.size()) break;
+        const size_t line_end = text.find(u'\n', at);
+        if (line_end == at) break;  // an empty line cannot fail: nothing more to mend
+        text.erase(at, line_end == std::u16string::npos ? std::u16string::npos : line_end - at);
     }
     table.SetLoadError(first, first_line);
 }
@@ -89,7 +107,8 @@ bool gLoadSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups, 
             const std::string native = gNativePath(path);
             std::string copy = DamagedCopyName(native, 0);
             struct stat st;
-            for (int n = 1; n < kDamagedCopyNames && lstat(copy.c_str(), &st) == 0; ++n) copy = DamagedCopyName(native, n);
+            for (int n = 1; n < kDamagedCopyNames && lstat(copy.c_str(), &st) == 0; ++n)
+                copy = DamagedCopyName(native, n);
             *damage = gTableFileErrorMessage(table, path) + u" 能读出的设置已经读入; 保存设置之前原文件将另存为\"" +
                       gUtf8ToUtf16(copy) + u"\".";
         }
@@ -105,7 +124,8 @@ bool gSaveSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups) 
     std::string copy;
     if (!KeepDamagedFile(path, copy)) return false;
     std::string native = gNativePath(path);
-    const bool ok = table.GetCount() > 0 ? table.SaveToFile(path) : (std::remove(native.c_str()) == 0 || errno == ENOENT);
+    const bool ok =
+        table.GetCount() > 0 ? table.SaveToFile(path) : (std::remove(native.c_str()) == 0 || errno == ENOENT);
     if (!ok && !copy.empty()) {
         const int error = errno;
         unlink(copy.c_str());  // the file stays whole under its own name

@@ -242,6 +242,27 @@ TEST(SettingsFile, ADamagedRowLosesOnlyItselfAndTheFileIsKept) {
     EXPECT_EQ(read_file(native + ".damaged"), bytes);
 }
 
+// A file of damaged lines only is read in bounded time: its first line is
+// named, and no setting changes.
+TEST(SettingsFile, AFileOfDamagedLinesIsReadInBoundedTime) {
+    CTestHome home;
+    const std::string native = home.Home() + "/bad.cfg_w";
+    std::u16string text = u"\uFEFF";
+    for (int i = 0; i < 5000; ++i) text += u"history.app_look = #nothing\r\n";
+    {
+        FILE* f = std::fopen(native.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 2, text.size(), f);
+        std::fclose(f);
+    }
+    CQDHistorySetting history;
+    SETTING_GROUP_ENTRY groups[] = {{1, &history}, {0, nullptr}};
+    std::u16string damage;
+    EXPECT_TRUE(gLoadSettingsFile(gUtf8ToUtf16(native).c_str(), groups, &damage));
+    EXPECT_NE(damage.find(u"第1行格式错误"), std::u16string::npos) << gUtf16ToUtf8(damage);
+    EXPECT_EQ(history.app_look, 215);
+}
+
 // A file that cannot be read at all changes nothing and names nothing.
 TEST(SettingsFile, AMissingFileChangesNothing) {
     CTestHome home;
