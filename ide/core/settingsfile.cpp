@@ -80,9 +80,15 @@ bool KeepDamagedFile(const char16_t* path, std::string& copy) {
     if (lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
     CUniqueTextPropertyTable table;
     if (table.LoadFromFile(path)) return true;
+    CMemBuffer bytes;  // for a file system without second names
     for (int n = 0; n < kDamagedCopyNames; ++n) {
         const std::string name = DamagedCopyName(native, n);
-        if (link(native.c_str(), name.c_str()) == 0) {
+        bool kept = link(native.c_str(), name.c_str()) == 0;
+        if (!kept && errno != EEXIST) {
+            if (bytes.GetLength() == 0 && bytes.LoadFile(path, kMaxSettingsFileBytes) < 0) return false;
+            kept = gWriteFileAtomic(name, bytes.GetData(), size_t(bytes.GetLength()), AtomicWriteMode::kWriteNewOnly);
+        }
+        if (kept) {
             copy = name;
             return true;
         }
