@@ -132,24 +132,54 @@ int OpenDirNoFollow(int at, const char* name) {
     return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-bool DeleteContents(int dirfd, int mode) {
+// Notes the first failure of a deletion in `folder` (errno is its reason).
+void NoteDeleteFailure(DELETE_FAILURE& failure, const std::string& folder) {
+    if (failure.error != 0) return;
+    failure.error = errno ? errno : EIO;
+    failure.folder = FromNative(folder.c_str());
+}
+
+// Deletes what the folder open as `dirfd` (at `path`) holds; an entry that
+// cannot go stays and the others still go. False when anything stayed.
+bool DeleteContents(int dirfd, int mode, const std::string& path, DELETE_FAILURE& failure) {
     std::vector<std::string> names;
-    if (!ReadNames(dirfd, names)) return false;
+    if (!ReadNames(dirfd, names)) {
+        NoteDeleteFailure(failure, path);
+        return false;
+    }
+    bool ok = true;
     for (const std::string& n : names) {
         struct stat st;
-        if (fstatat(dirfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (fstatat(dirfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;  // gone meanwhile
+            NoteDeleteFailure(failure, path);
+            ok = false;
+            continue;
+        }
         if (S_ISDIR(st.st_mode)) {
-            int sub = OpenDirNoFollow(dirfd, n.c_str());
-            if (sub < 0) return false;
-            bool ok = DeleteContents(sub, mode);
+            const std::string sub_path = path + "/" + n;
+            const int sub = OpenDirNoFollow(dirfd, n.c_str());
+            if (sub < 0) {
+                NoteDeleteFailure(failure, sub_path);
+                ok = false;
+                continue;
+            }
+            const bool emptied = DeleteContents(sub, mode, sub_path, failure);
             close(sub);
-            if (!ok) return false;
-            if (mode != 1 && unlinkat(dirfd, n.c_str(), AT_REMOVEDIR) != 0) return false;
-        } else if (unlinkat(dirfd, n.c_str(), 0) != 0) {
-            return false;
+            if (!emptied) {
+                ok = false;
+                continue;
+            }
+            if (mode != 1 && unlinkat(dirfd, n.c_str(), AT_REMOVEDIR) != 0) {
+                NoteDeleteFailure(failure, path);
+                ok = false;
+            }
+        } else if (unlinkat(dirfd, n.c_str(), 0) != 0 && errno != ENOENT) {
+            NoteDeleteFailure(failure, path);
+            ok = false;
         }
     }
-    return true;
+    return ok;
 }
 
 // --- copying --------------------------------------------------------------
@@ -539,15 +569,31 @@ bool gCreateDirectoryPath(const char16_t* path) {
 
 bool gIsProtectedDirectory(const char16_t* dir) { return IsProtectedNative(Native(dir)); }
 
-int gDeleteDirectoryTree(const char16_t* dir, int mode) {
-    if (mode < 0 || mode > 2) return 0;
+int gDeleteDirectoryTree(const char16_t* dir, int mode, DELETE_FAILURE* failure) {
+    DELETE_FAILURE own;
+    DELETE_FAILURE& first = failure ? *failure : own;
+    first = DELETE_FAILURE{};
     std::string p = StripTrailingSeparators(Native(dir));
-    if (IsProtectedNative(p)) return 0;
+    if (mode < 0 || mode > 2 || IsProtectedNative(p)) {
+        errno = EPERM;
+        NoteDeleteFailure(first, p);
+        return 0;
+    }
     int fd = OpenDirNoFollow(AT_FDCWD, p.c_str());
-    if (fd < 0) return 0;
-    bool ok = DeleteContents(fd, mode);
+    if (fd < 0) {
+        NoteDeleteFailure(first, p);
+        return 0;
+    }
+    bool ok = DeleteContents(fd, mode, p, first);
     close(fd);
-    if (ok && mode == 0) ok = rmdir(p.c_str()) == 0;
+    if (ok && mode == 0 && rmdir(p.c_str()) != 0) {
+        const size_t slash = p.find_last_of('/');
+        const std::string parent =
+            slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : p.substr(0, slash);
+        NoteDeleteFailure(first, parent);
+        ok = false;
+    }
+    if (!ok) errno = first.error;
     return ok ? 1 : 0;
 }
 

@@ -103,12 +103,20 @@ bool gCreateDirectoryPath(const char16_t* path);
 // Directories that deletion refuses: an empty path, "/", the home folder and
 // every folder that holds the home folder.
 bool gIsProtectedDirectory(const char16_t* dir);
+// What a deletion could not delete: the folder in which the first entry
+// stayed (or that could not be read), and the system's reason.
+struct DELETE_FAILURE {
+    std::u16string folder;
+    int error = 0;
+};
 // Mode 0 deletes everything and the directory itself; 1 deletes only files
 // (every directory stays); 2 deletes files and subdirectories but keeps the
-// top directory. Stops at the first failure and answers 0 (what was done
-// stays done); 1 on success. Refuses protected directories and a top path
-// that is a symbolic link.
-int gDeleteDirectoryTree(const char16_t* dir, int mode);
+// top directory. An entry that cannot be deleted stays, and so do the
+// folders that hold it; every other entry is still deleted. Answers 1 on
+// success, else 0 with errno (and `failure`, when given) telling the first
+// failure. Links inside are deleted as links, never followed. Refuses
+// protected directories and a top path that is a symbolic link.
+int gDeleteDirectoryTree(const char16_t* dir, int mode, DELETE_FAILURE* failure = nullptr);
 // Mode 2 of the above after one trailing separator is removed; a missing
 // directory counts as success.
 int gEmptyDirectory(const char16_t* dir);

@@ -306,6 +306,21 @@ bool gMakeTempFileBeside(const std::string& native_path, std::string& tmp) {
     return true;
 }
 
+bool gHasRoomBeside(const std::string& native_path, int64_t bytes) {
+    if (FaultAt(AtomicWriteFault::kShortWrite)) {
+        errno = ENOSPC;
+        return false;
+    }
+    std::string tmp;
+    const int fd = MakeTempBeside(native_path, 0600, tmp);
+    if (fd < 0) return false;
+    const int error = bytes > 0 ? posix_fallocate(fd, 0, off_t(bytes)) : 0;
+    close(fd);
+    unlink(tmp.c_str());
+    errno = error;
+    return error == 0;
+}
+
 bool gIsTempFileName(const char* name, pid_t* pid) {
     const size_t prefix = sizeof kTempFilePrefix - 1;
     if (!name || std::strncmp(name, kTempFilePrefix, prefix) != 0) return false;
@@ -365,9 +380,44 @@ int gRemoveStaleTempFiles(const std::string& native_folder, int depth) {
     return dirfd < 0 ? 0 : RemoveStaleTempFilesAt(dirfd, depth);
 }
 
-bool gWriteOutputOverSetAside(const std::string& set_aside, const std::string& native_path, const void* data,
-                              size_t n) {
-    if (set_aside.empty() || native_path.empty() || NewFileMode() < 0) {
+namespace {
+
+// The folder that holds `relative` below `root`, opened without following a
+// link at any step (the root itself included), and the last part of
+// `relative`; -1 with errno when a part is missing, is a link or no folder,
+// or is empty, "." or "..".
+int OpenSetAsideParent(const std::string& root, const std::string& relative, std::string& name) {
+    std::string top = root;
+    while (top.size() > 1 && top.back() == '/') top.pop_back();
+    int fd = open(top.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    size_t begin = 0;
+    while (fd >= 0) {
+        const size_t end = relative.find('/', begin);
+        const std::string part = relative.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        if (part.empty() || part == "." || part == "..") {
+            close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        if (end == std::string::npos) {
+            name = part;
+            return fd;
+        }
+        const int sub = openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        close(fd);
+        errno = error;
+        fd = sub;
+        begin = end + 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool gWriteOutputOverSetAside(const std::string& set_aside_root, const std::string& relative,
+                              const std::string& native_path, const void* data, size_t n) {
+    if (set_aside_root.empty() || relative.empty() || native_path.empty() || NewFileMode() < 0) {
         errno = ENOENT;
         return false;
     }
@@ -375,18 +425,28 @@ bool gWriteOutputOverSetAside(const std::string& set_aside, const std::string& n
         errno = EIO;
         return false;
     }
-    // only a file is moved: anything else stays where it was
+    // only a file of the set-aside tree is moved: anything else, and
+    // anything reached through a link, stays where it was
+    std::string name;
+    const int parent = OpenSetAsideParent(set_aside_root, relative, name);
+    if (parent < 0) return false;
     struct stat st;
-    if (lstat(set_aside.c_str(), &st) != 0) return false;
-    if (!S_ISREG(st.st_mode)) {
+    bool moved = fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (moved && !S_ISREG(st.st_mode)) {
+        moved = false;
         errno = EPERM;
+    }
+    if (moved) moved = renameat2(parent, name.c_str(), AT_FDCWD, native_path.c_str(), RENAME_NOREPLACE) == 0;
+    const int error = errno;
+    close(parent);
+    if (!moved) {
+        errno = error;
         return false;
     }
-    if (renameat2(AT_FDCWD, set_aside.c_str(), AT_FDCWD, native_path.c_str(), RENAME_NOREPLACE) != 0) return false;
-    int error = 0;
-    if (WriteOverMovedFile(native_path, data, n, error)) return true;
+    int write_error = 0;
+    if (WriteOverMovedFile(native_path, data, n, write_error)) return true;
     unlink(native_path.c_str());
-    errno = error;
+    errno = write_error;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,14 +32,25 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
                       AtomicWriteMode mode = AtomicWriteMode::kReplace);
 
 // Output as kOutputNewOnly writes it, made from a file the last run left
-// and that was set aside since (`set_aside`, a native path): that file is
-// moved to `native_path` (never replacing a file there) and written over,
-// so that no new file has to be made. Only a regular file of this user
-// with one name and the mode a new file would get is taken; when anything
-// fails it is gone from both places and the answer is false, with errno
-// EEXIST when a file stood at `native_path` already (left as it was).
-bool gWriteOutputOverSetAside(const std::string& set_aside, const std::string& native_path, const void* data,
-                              size_t n);
+// and that was set aside since: the file at `relative` ("a/b/name", native)
+// below the set-aside folder `set_aside_root` is moved to `native_path`
+// (never replacing a file there) and written over, so that no new file has
+// to be made. The set-aside tree is walked from the root's folder down
+// without following any link (the root itself must be no link either): a
+// file reached through a link is never taken. Only a regular file of this
+// user with one name and the mode a new file would get is taken; when
+// anything fails after the move it is gone from both places and the answer
+// is false, with errno EEXIST when a file stood at `native_path` already
+// (left as it was).
+bool gWriteOutputOverSetAside(const std::string& set_aside_root, const std::string& relative,
+                              const std::string& native_path, const void* data, size_t n);
+
+// Whether a file of `bytes` could be written in the folder of a native
+// path now: a temporary file beside it is given that much room and removed
+// again. False with errno telling why not (ENOSPC on a full disk, EDQUOT
+// past a quota, or why no file can be made there). The kShortWrite test
+// fault answers ENOSPC, as a full disk does.
+bool gHasRoomBeside(const std::string& native_path, int64_t bytes);
 
 // A save as gWriteFileAtomic(kReplace) makes it, in two steps that may run
 // on two threads one after the other: Prepare writes and syncs the new

@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/consolerunner.h"
@@ -74,6 +75,23 @@ std::string FolderOf(const char16_t* path) {
     std::string text = gUtf16ToUtf8(path ? path : u"");
     size_t slash = text.rfind('/');
     return slash == std::string::npos ? std::string() : text.substr(0, slash);
+}
+
+// After a tool that was to write `output` of about its inputs' size
+// failed: when the file system there has no room for that (a full disk
+// says so only in the tool's own words, when at all), a line naming the
+// file and the system's reason follows what the tool said.
+void NoteNoRoomFor(CMemBuffer* log, const std::u16string& output, std::initializer_list<std::u16string> inputs) {
+    if (!log) return;
+    int64_t bytes = 1;
+    for (const std::u16string& input : inputs) {
+        struct stat st;
+        if (stat(gUtf16ToUtf8(input).c_str(), &st) == 0 && S_ISREG(st.st_mode)) bytes += int64_t(st.st_size);
+    }
+    if (gHasRoomBeside(gUtf16ToUtf8(output), bytes)) return;
+    const int reason = errno;
+    if (!log->IsTextEmpty()) log->AppendNewLine();
+    log->AppendFormat(u"写出文件\"%s\"失败: %s", output.c_str(), gSystemErrorText(reason).c_str());
 }
 
 // The APK under construction: the last steps write a temporary file beside
@@ -216,7 +234,10 @@ int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, con
     const std::u16string aligned_apk = Join(gen, u"_aligned.apk");
     BUILD_STEP step{u"对齐APK文件", toolchain.tools[TOOL_ZIPALIGN].GetText(),
                     {u"-f", u"4", unsigned_apk, aligned_apk}, root_dir, kConsoleMultiByte, nullptr, {}};
-    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
+        NoteNoRoomFor(log, aligned_apk, {unsigned_apk});
+        return 0;
+    }
 
     // 7. signing: v1 with the digests the minimum level understands, v2 and
     // v3 as apksigner chooses for the levels; no v4 file beside the APK. The
@@ -235,7 +256,10 @@ int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, con
     step.environment.insert(step.environment.end(), passwords.begin(), passwords.end());
     int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
     for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
-    if (!signed_ok) return 0;
+    if (!signed_ok) {
+        NoteNoRoomFor(log, signed_apk, {aligned_apk});
+        return 0;
+    }
 
     // 8. the check
     step = BUILD_STEP{u"校验APK签名", apksigner,
@@ -364,7 +388,8 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     const std::u16string list_file = Join(work, u"_src_files_lst_.txt");
     std::string list_bytes = gUtf16ToUtf8(list);
     if (!gWriteWholeFile(list_file.c_str(), list_bytes.data(), int64_t(list_bytes.size()))) {
-        Fail(log, u"写出待编译源文件列表失败");
+        const int reason = errno;
+        Fail(log, u"写出待编译源文件列表失败: \"%s\": %s", list_file.c_str(), gSystemErrorText(reason).c_str());
         return 0;
     }
     std::u16string version = toolchain.target_version.GetText();
@@ -408,7 +433,10 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         if (!jars.empty()) step.args.insert(step.args.end(), {u"-rj", p.libraries_dir});
         step.args.insert(step.args.end(), {u"-nf", p.libraries_dir});
     }
-    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
+        NoteNoRoomFor(log, unsigned_apk, {package, dex});
+        return 0;
+    }
 
     std::vector<std::string> passwords{std::string(kStorePasswordVariable) + "=" + gUtf16ToUtf8(p.store_password),
                                        std::string(kKeyPasswordVariable) + "=" + gUtf16ToUtf8(key_password)};
@@ -434,13 +462,19 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     step.environment.insert(step.environment.end(), passwords.begin(), passwords.end());
     int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
     for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
-    if (!signed_ok) return 0;
+    if (!signed_ok) {
+        NoteNoRoomFor(log, unaligned_apk, {unsigned_apk});
+        return 0;
+    }
 
     // 7. alignment, into a temporary file that takes the APK's name once it is whole
     CApkInProgress apk(p.output_apk);
     if (!apk.Make(log)) return 0;
     step = BUILD_STEP{u"对齐APK文件", toolchain.tools[TOOL_ZIPALIGN].GetText(),
                       {u"-f", u"4", unaligned_apk, apk.Path()}, root_dir, kConsoleMultiByte, nullptr, {}};
-    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
+        NoteNoRoomFor(log, apk.Path(), {unaligned_apk});
+        return 0;
+    }
     return apk.Finish(log) ? 1 : 0;
 }

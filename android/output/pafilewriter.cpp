@@ -98,8 +98,10 @@ void CGeneratedFileWriter::WriteUtf8File(const char16_t* text, const char16_t* p
         w.files.push_back(GENERATED_FILE{text, path ? path : u"", element});
         const std::u16string& made = w.files.back().path;
         if (!folder_.empty() && !set_aside_.empty() && made.size() > folder_.size() &&
-            made.compare(0, folder_.size(), folder_) == 0)
-            w.files.back().set_aside = set_aside_ + made.substr(folder_.size());
+            made.compare(0, folder_.size(), folder_) == 0) {
+            w.files.back().set_aside_folder = set_aside_;
+            w.files.back().set_aside = made.substr(folder_.size());
+        }
         if (lane.at_once) {
             gWriteGeneratedFile(w.files.back());
             return;

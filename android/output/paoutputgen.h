@@ -128,14 +128,17 @@ struct GENERATED_FILE {
     std::u16string text;
     std::u16string path;
     CPrgElement* element = nullptr;  // the messages' element
-    // The file the last build left at this place, set aside since ("" for
-    // none): written over instead of a new file when it may be.
+    // The file the last build left at this place, set aside since: its
+    // path below the set-aside folder ("" for none), written over instead
+    // of a new file when it may be.
+    std::u16string set_aside_folder{};
     std::u16string set_aside{};
     // What the write found.
     bool bad = false;      // a unit of the text is no character
     bool nothing = false;  // no byte was left to write
     bool there = false;    // a file stood at the path already
     bool written = false;
+    int error = 0;  // why the write failed (an errno value), 0 when it did not
 };
 void gWriteGeneratedFile(GENERATED_FILE& file);
 void gReportGeneratedFile(const GENERATED_FILE& file, IMessageOuter* const* sink);

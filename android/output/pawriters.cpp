@@ -74,20 +74,25 @@ void gWriteGeneratedFile(GENERATED_FILE& file) {
     // since, is taken where it may be: making a file costs more than
     // writing over one (on ext4 without a journal, a search past every
     // inode freed lately).
-    if (!file.set_aside.empty() && gWriteOutputOverSetAside(gNativePath(file.set_aside), native, bytes, size_t(n))) {
+    std::string set_aside = gNativePath(file.set_aside);
+    while (!set_aside.empty() && set_aside[0] == '/') set_aside.erase(0, 1);
+    if (!set_aside.empty() && !file.set_aside_folder.empty() &&
+        gWriteOutputOverSetAside(gNativePath(file.set_aside_folder), set_aside, native, bytes, size_t(n))) {
         file.written = true;
         file.there = false;
         return;
     }
     file.written = gWriteFileAtomic(native, bytes, size_t(n), AtomicWriteMode::kOutputNewOnly);
+    file.error = file.written ? 0 : errno;
     file.there = !file.written && errno == EEXIST;
 }
 
 void gReportGeneratedFile(const GENERATED_FILE& file, IMessageOuter* const* sink) {
     if (!sink || !*sink) return;
-    const auto report = [&](int32_t number) {
+    const auto report = [&](int32_t number, int reason = 0) {
         std::u16string message;
         gFormatWide(message, gGetBuildMessageText(number), file.path.c_str());
+        if (reason) message += u": " + gSystemErrorText(reason);
         (*sink)->OutputMessage(file.element, gGetBuildMessageKind(number), message.c_str());
     };
     if (file.there) {
@@ -95,7 +100,7 @@ void gReportGeneratedFile(const GENERATED_FILE& file, IMessageOuter* const* sink
         return;
     }
     if (file.bad) report(66);
-    if (!file.written && !file.nothing) report(104);
+    if (!file.written && !file.nothing) report(104, file.error);
 }
 
 bool gWriteUtf8File(const char16_t* text, const char16_t* path, IMessageOuter* const* sink, CPrgElement* element) {

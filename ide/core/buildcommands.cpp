@@ -1,6 +1,8 @@
 #include "ide/core/buildcommands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -85,10 +87,44 @@ bool gIsOwnWorkFolder(const std::u16string& solution_folder, const std::u16strin
     return true;
 }
 
-bool gRemoveOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder) {
+bool gRemoveOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder,
+                          DELETE_FAILURE* failure) {
+    if (failure) *failure = DELETE_FAILURE{};
     if (!gIsOwnWorkFolder(solution_folder, folder)) return false;
     if (!Exists(folder)) return true;
-    return gDeleteDirectoryTree(folder.c_str(), 0) == 1;
+    return gDeleteDirectoryTree(folder.c_str(), 0, failure) == 1;
+}
+
+bool gRemoveLinkOnWorkFolderPath(const std::u16string& solution_folder, const std::u16string& folder) {
+    if (solution_folder.size() < 2 || solution_folder[0] != u'/' || solution_folder.back() != u'/' ||
+        !gIsPathBelowFolder(folder, solution_folder))
+        return true;  // not a working folder: refused where it is used
+    std::string base = gNativePath(solution_folder);
+    base.pop_back();
+    // the solution's own folder may well be reached through a link of the user's
+    int fd = open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    bool ok = true;
+    for (size_t begin = solution_folder.size(); fd >= 0 && begin < folder.size();) {
+        size_t end = folder.find(u'/', begin);
+        if (end == std::u16string::npos) end = folder.size();
+        const std::string part = gNativePath(folder.substr(begin, end - begin));
+        begin = end + 1;
+        struct stat st;
+        if (part.empty() || part == "." || part == ".." || fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            break;  // refused later, or missing: made later
+        if (S_ISLNK(st.st_mode)) {
+            ok = unlinkat(fd, part.c_str(), 0) == 0 || errno == ENOENT;
+            break;
+        }
+        const int sub =
+            S_ISDIR(st.st_mode) ? openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        close(fd);
+        fd = sub;
+    }
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    errno = error;
+    return ok;
 }
 
 void CBuildCompileInfo::Publish() {
@@ -128,6 +164,19 @@ void CBuildCommands::WriteWithReason(int page, int number, int reason, ...) {
     va_end(args);
     if (reason) text += u": " + gSystemErrorText(reason);
     host_.GetBuildOutput().OutputMessage(nullptr, u"", page, gGetIdeMessageKind(number), text.c_str(), -1, 0);
+}
+
+void CBuildCommands::ReportRemovalFailure(const std::u16string& project, const DELETE_FAILURE& failure,
+                                         const std::u16string& folder) {
+    // "in use" where the system says so or the folder is not the build's to
+    // remove; else the system's reason, at the folder where an entry stayed
+    const int reason = failure.error;
+    const std::u16string& where =
+        failure.folder.empty() || gWithPathSeparator(failure.folder.c_str()) == folder ? folder : failure.folder;
+    if (reason == 0 || reason == EBUSY || reason == ETXTBSY)
+        Write(OUTPUT_PAGE_GENERAL, 198, project.c_str(), where.c_str());
+    else
+        WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, reason, project.c_str(), where.c_str());
 }
 
 void CBuildCommands::StartBuild() {
@@ -211,6 +260,28 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     // the build is over, whichever way it ends.
     std::u16string solution_folder = solution->GetFolder();
     WaitForRemovals();
+    // A link where a working folder or one of its parents belongs is
+    // removed as a link (what it leads to is never touched); the build
+    // makes a real folder there.
+    for (const std::u16string* folder : {&folders.intermediate, &folders.compiler, &folders.debuger, &folders.project,
+                                         &folders.linker, &folders.removed}) {
+        if (gRemoveLinkOnWorkFolderPath(solution_folder, *folder)) continue;
+        if (!quiet)
+            WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, errno, name.c_str(), folder->c_str());
+        return false;
+    }
+    // What an earlier build set aside and could not remove is tried once
+    // more; what still stays is reported (once while it stays), and nothing
+    // more is set aside beside it: the old output is then removed in place.
+    bool may_set_aside = gIsOwnWorkFolder(solution_folder, folders.removed);
+    if (may_set_aside && Exists(folders.removed)) {
+        DELETE_FAILURE failure;
+        if (!gRemoveOwnWorkFolder(solution_folder, folders.removed, &failure)) {
+            may_set_aside = false;
+            const std::u16string stays = failure.folder + u'\n' + gSystemErrorText(failure.error);
+            if (!quiet && reported_remains_.insert(stays).second) ReportRemovalFailure(name, failure, folders.removed);
+        }
+    }
     struct SetAside {
         CBuildCommands& commands;
         const std::u16string& folder;
@@ -222,22 +293,17 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     ci.set_aside_project.clear();
     for (const std::u16string* folder : {&folders.project, &folders.linker}) {
         std::u16string moved_to;
-        const bool moved = gIsOwnWorkFolder(solution_folder, *folder) && Exists(*folder) &&
-                           gIsOwnWorkFolder(solution_folder, folders.removed) &&
+        const bool moved = may_set_aside && gIsOwnWorkFolder(solution_folder, *folder) && Exists(*folder) &&
                            gMoveFolderAside(folder->c_str(), folders.removed.c_str(), &moved_to);
         set_aside.used = set_aside.used || moved;
         // the compiler may make the new project of the old one's files
         if (moved && folder == &folders.project && !moved_to.empty())
             ci.set_aside_project = gWithPathSeparator(moved_to.c_str());
         errno = 0;
-        if (!moved && !gRemoveOwnWorkFolder(solution_folder, *folder)) {
-            // "in use" where the system says so or the folder is not the
-            // build's to remove; else the system's reason
-            int reason = errno;
-            if (!gIsOwnWorkFolder(solution_folder, *folder)) reason = 0;
-            if (quiet) return false;
-            if (reason == 0 || reason == EBUSY || reason == ETXTBSY) report(198, name.c_str(), folder->c_str());
-            else WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, reason, name.c_str(), folder->c_str());
+        DELETE_FAILURE failure;
+        if (!moved && !gRemoveOwnWorkFolder(solution_folder, *folder, &failure)) {
+            if (!gIsOwnWorkFolder(solution_folder, *folder)) failure = DELETE_FAILURE{};
+            if (!quiet) ReportRemovalFailure(name, failure, *folder);
             return false;
         }
     }

@@ -21,10 +21,12 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/pathutil.h"
 #include "foundation/textproptable.h"
 #include "ide/core/hostoutput.h"
 #include "ide/core/pluginhost.h"
@@ -60,8 +62,16 @@ bool gGetProjectWorkFolders(const CQProject& project, int32_t configuration, PRO
 bool gIsOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder);
 // Removes an own working folder with everything in it (links inside are
 // removed as links, never followed). A folder that does not exist counts as
-// done; a folder that is not an own working folder is refused.
-bool gRemoveOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder);
+// done; a folder that is not an own working folder is refused. What cannot
+// be removed stays, everything else goes; `failure` (when given) tells where
+// the first entry stayed and why.
+bool gRemoveOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder,
+                          DELETE_FAILURE* failure = nullptr);
+// Removes, as a link, the first symbolic link standing where a part of a
+// working folder belongs (the folder itself or a parent below the solution's
+// folder); what it leads to is never touched. True when there was none or it
+// was removed; false with errno when it could not be removed.
+bool gRemoveLinkOnWorkFolderPath(const std::u16string& solution_folder, const std::u16string& folder);
 
 // What the compiler is given about one project; owns the texts the request
 // points at.
@@ -156,6 +166,10 @@ private:
     // be had).
     void StartRemoval(const std::u16string& folder);
     void StartBuild();
+    // 198 or 208 (with the system's reason) for a working folder that could
+    // not be removed whole, at the folder where an entry stayed.
+    void ReportRemovalFailure(const std::u16string& project, const DELETE_FAILURE& failure,
+                              const std::u16string& folder);
     void Write(int page, int number, ...);
     // The same with the system's text of `reason` (an errno value) after
     // it, when there is one.
@@ -168,4 +182,7 @@ private:
     const CQProject* debug_project_ = nullptr;
     IComProjectDebuger* debug_debugger_ = nullptr;
     std::thread removal_;
+    // Set-aside output that stayed and was reported: the folder where an
+    // entry stayed and the reason, each reported once.
+    std::set<std::u16string> reported_remains_;
 };

@@ -31,8 +31,11 @@ CTessorApp::CTessorApp(IAppShell* shell) : shell_(shell) {
     });
     plugins_.SetHostObjects(static_cast<IInterfaceQuerier*>(this), static_cast<IComPluginOwner*>(this),
                             static_cast<IDebugListener*>(this));
-    plugins_.SetSettingsFileHandler([](bool load, const std::u16string& path, const SETTING_GROUP_ENTRY* groups) {
-        return gLoadOrSaveSettingsFile(load, path.c_str(), groups);
+    plugins_.SetSettingsFileHandler([this](bool load, const std::u16string& path, const SETTING_GROUP_ENTRY* groups) {
+        std::u16string damage;
+        const bool ok = gLoadOrSaveSettingsFile(load, path.c_str(), groups, &damage);
+        NoteSettingsDamage(damage);
+        return ok;
     });
     open_docs_.SetDocManagers(&plugins_.GetDocManagers());
     output_.SetDocumentLookup(&open_docs_);
@@ -85,7 +88,16 @@ std::u16string CTessorApp::GetIdeConfigPath() const {
 
 bool CTessorApp::LoadIdeConfig() {
     std::u16string path = GetIdeConfigPath();
-    return !path.empty() && gLoadSettingsFile(path.c_str(), GetSettingGroups());
+    std::u16string damage;
+    const bool ok = !path.empty() && gLoadSettingsFile(path.c_str(), GetSettingGroups(), &damage);
+    NoteSettingsDamage(damage);
+    return ok;
+}
+
+void CTessorApp::NoteSettingsDamage(const std::u16string& damage) {
+    if (damage.empty()) return;
+    if (!settings_damage_.empty()) settings_damage_ += u"\r\n";
+    settings_damage_ += damage;
 }
 
 bool CTessorApp::SaveIdeConfig() {
@@ -138,6 +150,13 @@ bool CTessorApp::InitInstance(const std::vector<std::u16string>& args) {
     shell_->LoadWindowState(shift_held_);
     if (!shell_->CreateMainWindow()) return false;
 
+    // a settings file read in part is named once, with the plug-ins' report
+    if (!settings_damage_.empty()) {
+        startup_text.TrimRight();
+        if (!startup_text.IsTextEmpty()) startup_text.AppendText(u"\r\n");
+        startup_text.AppendText(settings_damage_.c_str());
+        settings_damage_.clear();
+    }
     ReportStartup(startup_text);
 
     if (const std::u16string* path = GetDocumentArgument(args)) OpenDocumentFile(path->c_str());

@@ -222,6 +222,9 @@ protected:
     virtual int64_t GetTickCount() const;
     // Writes the start-up report (plug-ins and the notice) to the output.
     void ReportStartup(CMemBuffer& text);
+    // Keeps what a settings file's reading found damaged, for the start-up
+    // report.
+    void NoteSettingsDamage(const std::u16string& damage);
 
 private:
     // What the solution model asks of the application.
@@ -243,6 +246,7 @@ private:
     bool shift_held_ = false;
     std::u16string program_folder_;
     std::u16string user_data_folder_;
+    std::u16string settings_damage_;  // damaged settings files read at start-up, one line each
     std::u16string plugins_folder_;
     std::u16string plugin_settings_folder_;
     CPluginHost plugins_;

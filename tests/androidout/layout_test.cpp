@@ -3,6 +3,7 @@
 #include "android/precompile/debuginfo.h"
 #include "android/designer/widgethelpers.h"
 #include "outputfixture.h"
+#include "platform/fileio.h"
 #include "progdoc/literals.h"
 
 namespace {
@@ -15,6 +16,29 @@ constexpr const char16_t* kWindowProgram =
     u"  var 按钮 确定\n"
     u"    attr @安卓.窗口.布局 = ctrl_id = 2 text = 确定\n"
     u"    attr @安卓.窗口.布局.land = ctrl_id = 2 text = \"a<b & \\\"c\\\"\"\n";
+
+// On a full disk every generated file that cannot be written (the
+// manifest, each layout variant, the Java files) is reported with its path
+// and the system's reason.
+TEST_F(OutputTest, AFullDiskNamesEachFileAndTheReason) {
+    AddLibrary();
+    AddDocument(kWindowProgram, "main.q");
+    gSetAtomicWriteFault(AtomicWriteFault::kShortWrite);  // as a full disk writes
+    Generate();
+    gSetAtomicWriteFault(AtomicWriteFault::kNone);
+    for (const char* file : {"AndroidManifest.xml", "res/layout/mainactivity.xml", "res/layout-land/mainactivity.xml"}) {
+        const std::u16string path = U16(android_ + file);
+        EXPECT_EQ(Count(Msg(104, path.c_str()) + u": No space left on device"), 1) << file << "\n" << AllMessages();
+        EXPECT_FALSE(Exists(file)) << file;
+    }
+    int failed_writes = 0;
+    for (const auto& m : sink_.messages) {
+        if (m.text.rfind(u"写出文件", 0) != 0) continue;
+        ++failed_writes;
+        EXPECT_EQ(m.text.substr(m.text.size() - 27), u"失败: No space left on device") << U8(m.text);
+    }
+    EXPECT_GT(failed_writes, 3) << AllMessages();  // the Java files too
+}
 
 TEST_F(OutputTest, WindowLayoutsPerVariantAndTheirBinding) {
     AddLibrary();

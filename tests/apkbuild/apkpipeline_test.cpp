@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "android/apk/apkbuilder.h"
+#include "platform/fileio.h"
 #include "tests/common/testtext.h"
 #include "toolfarm.h"
 
@@ -198,6 +199,60 @@ TEST_F(ApkPipelineTest, FailingStepsStopThePipeline) {
         // the APK there before is left as it was, and nothing beside it
         EXPECT_EQ(CToolFarm::Read(farm_.root + "/out/示例.apk"), "stale");
         EXPECT_EQ(OutputFolder(), std::vector<std::string>{"示例.apk"});
+    }
+    unsetenv("TESSOR_RECORD_FAIL");
+}
+
+// Makes the disk full (as the file writers and the room check see it) when
+// a step of that name starts.
+class CDiskFullsAt : public IBuildStepObserver {
+public:
+    explicit CDiskFullsAt(const char16_t* step) : step_(step) {}
+    ~CDiskFullsAt() { gSetAtomicWriteFault(AtomicWriteFault::kNone); }
+    void OnBuildStep(const char16_t* step_name, const char16_t*) override {
+        if (step_ == step_name) gSetAtomicWriteFault(AtomicWriteFault::kShortWrite);
+    }
+
+private:
+    std::u16string step_;
+};
+
+// On a full disk the pipeline's failures name the file and the system's
+// reason: the source list it writes itself, and the unsigned APK, the
+// signed and the aligned one, whose tools say only "Failed to seal APK" or
+// nothing of the kind. A tool that fails with room left gets no such line.
+TEST_F(ApkPipelineTest, AFullDiskNamesTheFileAndTheReason) {
+    const std::string gen = farm_.work + "/_temp_gen_/";
+    const struct {
+        const char16_t* full_at;  // the step at whose start the disk is full
+        const char* fail;         // TESSOR_RECORD_FAIL
+        int32_t target_level;
+        std::string file;         // what the last line names
+    } cases[] = {
+        {u"生成资源ID", "", 23, farm_.work + "/_src_files_lst_.txt"},
+        {u"生成APK文件", "java -cp", 23, gen + "_unsigned.apk"},
+        {u"签名APK文件", "jarsigner", 23, gen + "_unaligned.apk"},
+        {u"对齐APK文件", "zipalign", 30, gen + "_aligned.apk"},  // apksigner signs after it
+    };
+    for (const auto& c : cases) {
+        CDiskFullsAt full(c.full_at);
+        toolchain_.observer = &full;
+        setenv("TESSOR_RECORD_FAIL", c.fail, 1);
+        CMemBuffer log;
+        EXPECT_EQ(BuildApk(toolchain_, Params(1, 19, c.target_level), &log, nullptr, false, nullptr), 0);
+        gSetAtomicWriteFault(AtomicWriteFault::kNone);
+        const std::string text = U8(log.GetText());
+        const std::string last = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        const std::string what = c.fail[0] ? "写出文件\"" + c.file + "\"失败" : "写出待编译源文件列表失败: \"" + c.file + "\"";
+        EXPECT_EQ(last, what + ": No space left on device") << text;
+        toolchain_.observer = nullptr;
+
+        // with room left, the tool's own words only
+        CMemBuffer roomy;
+        EXPECT_EQ(BuildApk(toolchain_, Params(1, 19, c.target_level), &roomy, nullptr, false, nullptr),
+                  c.fail[0] ? 0 : 1);
+        EXPECT_EQ(U8(roomy.GetText()).find("写出文件"), std::string::npos) << U8(roomy.GetText());
+        TakeRecord();
     }
     unsetenv("TESSOR_RECORD_FAIL");
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "buffertest.h"
+#include "tests/common/unremovable.h"
 #include "foundation/pathutil.h"
 #include "platform/fileio.h"
 #include "platform/wtext.h"
@@ -295,6 +296,35 @@ TEST_F(DirectoryTest, DeleteModesNeverFollowLinks) {
     EXPECT_EQ(gDeleteDirectoryTree(W("top").c_str(), 3), 0);
 }
 
+// An entry that cannot be removed (its folder made read-only) does not stop
+// the removal: every other entry goes, before it and after it in the
+// listing, and the answer names the folder where the first one stayed,
+// with the system's reason.
+TEST_F(DirectoryTest, DeleteRemovesWhatItCanAndTellsWhereAnEntryStayed) {
+    MakeTree();
+    Mkdir("top/a");
+    Mkdir("top/m");
+    Mkdir("top/z");
+    Touch("top/a/f");
+    Touch("top/m/held");
+    Touch("top/z/f");
+    CUnremovableFolder held(P("top/m"));
+    if (!held.Held()) GTEST_SKIP() << "no folder can be made read-only here";
+    DELETE_FAILURE failure;
+    errno = 0;
+    EXPECT_EQ(gDeleteDirectoryTree(W("top").c_str(), 0, &failure), 0);
+    EXPECT_EQ(errno, CUnremovableFolder::Reason());
+    EXPECT_EQ(failure.error, CUnremovableFolder::Reason());
+    EXPECT_EQ(failure.folder, W("top/m"));
+    EXPECT_TRUE(Exists("top/m/held"));
+    for (const char* gone : {"top/a", "top/z", "top/f1", "top/sub", "top/link"}) EXPECT_FALSE(Exists(gone)) << gone;
+    EXPECT_TRUE(Exists("outside/keep"));
+    held.Release();
+    EXPECT_EQ(gDeleteDirectoryTree(W("top").c_str(), 0, &failure), 1);
+    EXPECT_EQ(failure.error, 0);
+    EXPECT_FALSE(Exists("top"));
+}
+
 TEST_F(DirectoryTest, MoveFolderAsideTakesTheWholeFolderAndNoLink) {
     MakeTree();
     std::u16string moved_to = u"stale";
@@ -363,13 +393,13 @@ TEST_F(DirectoryTest, OutputOverASetAsideFileTakesOnlyAPlainFileOfItsOwn) {
     int i = 0;
     for (const auto& c : cases) {
         Touch("outside/keep", "kept");
-        const std::string old = P("aside/f" + std::to_string(i)), made = P("out/f" + std::to_string(i));
+        const std::string name = "f" + std::to_string(i), old = P("aside/" + name), made = P("out/" + name);
         ++i;
         c.make(old);
         struct stat before {};
         const bool had = lstat(old.c_str(), &before) == 0;
         const bool stays = had && !S_ISREG(before.st_mode);
-        EXPECT_EQ(gWriteOutputOverSetAside(old, made, "new", 3), c.taken) << c.name;
+        EXPECT_EQ(gWriteOutputOverSetAside(P("aside"), name, made, "new", 3), c.taken) << c.name;
         struct stat after {};
         const bool there = lstat(made.c_str(), &after) == 0;
         EXPECT_EQ(there, c.taken) << c.name;
@@ -386,10 +416,54 @@ TEST_F(DirectoryTest, OutputOverASetAsideFileTakesOnlyAPlainFileOfItsOwn) {
     Touch("aside/old", "old");
     Touch("out/there", "there");
     errno = 0;
-    EXPECT_FALSE(gWriteOutputOverSetAside(P("aside/old"), P("out/there"), "new", 3));
+    EXPECT_FALSE(gWriteOutputOverSetAside(P("aside/"), "old", P("out/there"), "new", 3));
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(ReadText(P("out/there")), "there");
     EXPECT_EQ(ReadText(P("aside/old")), "old");
+}
+
+// A file of the set-aside tree reached through a folder link, at any depth
+// and the set-aside folder itself a link, is never taken: the file the
+// link leads to keeps its name, its inode and its bytes, and the new place
+// stays free for a new file. A path that climbs out is refused too.
+TEST_F(DirectoryTest, OutputOverASetAsideFileNeverFollowsAFolderLink) {
+    const std::string file = "src/com/example/hello/Main.java";
+    const char* const depths[] = {"", "src", "src/com", "src/com/example", "src/com/example/hello"};
+    int i = 0;
+    for (const char* linked : depths) {
+        const std::string n = std::to_string(i++), aside = "aside" + n, outside = "outside" + n;
+        // the user's own file, outside the set-aside tree
+        const std::string below = file.substr(std::string(linked).empty() ? 0 : std::string(linked).size() + 1);
+        std::filesystem::create_directories(P(outside + "/" + below).substr(0, P(outside + "/" + below).rfind('/')));
+        Touch(outside + "/" + below, "the user's own");
+        struct stat before {};
+        ASSERT_EQ(stat(P(outside + "/" + below).c_str(), &before), 0);
+        // the set-aside tree with a link at that depth
+        const std::string at = std::string(linked).empty() ? aside : aside + "/" + linked;
+        std::filesystem::create_directories(P(at).substr(0, P(at).rfind('/')));
+        ASSERT_EQ(symlink(P(outside).c_str(), P(at).c_str()), 0) << at;
+        std::filesystem::create_directories(P("out" + n + "/src/com/example/hello"));
+        const std::string made = P("out" + n + "/" + file);
+        errno = 0;
+        EXPECT_FALSE(gWriteOutputOverSetAside(P(aside), file, made, "new", 3)) << linked;
+        EXPECT_FALSE(std::filesystem::exists(made)) << linked;
+        struct stat after {};
+        ASSERT_EQ(stat(P(outside + "/" + below).c_str(), &after), 0) << linked;
+        EXPECT_EQ(after.st_ino, before.st_ino) << linked;
+        EXPECT_EQ(ReadText(P(outside + "/" + below)), "the user's own") << linked;
+    }
+    Mkdir("plain");
+    Mkdir("plain/sub");
+    Touch("plain/sub/f", "set aside");
+    Touch("escaped", "not ours");
+    Mkdir("made");
+    for (const char* relative : {"sub/../../escaped", "./sub/f", "sub//f", ""})
+        EXPECT_FALSE(gWriteOutputOverSetAside(P("plain"), relative, P("made/f"), "new", 3)) << relative;
+    EXPECT_EQ(ReadText(P("escaped")), "not ours");
+    EXPECT_EQ(ReadText(P("plain/sub/f")), "set aside");
+    // the same tree without a link: taken
+    EXPECT_TRUE(gWriteOutputOverSetAside(P("plain/"), "sub/f", P("made/f"), "new", 3));
+    EXPECT_EQ(ReadText(P("made/f")), "new");
 }
 
 TEST_F(DirectoryTest, EmptyDirectoryRefusesRootHomeAndEmptyPaths) {

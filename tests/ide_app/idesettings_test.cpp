@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "foundation/textproptable.h"
 #include "ide/core/idesettings.h"
@@ -170,19 +174,103 @@ TEST(SettingsFile, WritesChangedValuesAtomicallyAndRemovesAnEmptyFile) {
     EXPECT_TRUE(gSaveSettingsFile(path.c_str(), groups));  // nothing to remove is fine
 }
 
-TEST(SettingsFile, ADamagedFileChangesNothing) {
+// A settings file with damaged rows (a reference to nothing in the middle,
+// a last row without its closing quote): every other row is read, the
+// first damaged line is named once with the file, and the save that
+// follows keeps the damaged file's bytes beside it before it writes; a file
+// read whole is never copied.
+TEST(SettingsFile, ADamagedRowLosesOnlyItselfAndTheFileIsKept) {
     CTestHome home;
-    std::string native = home.Home() + "/bad.cfg_w";
+    const std::string native = home.Home() + "/bad.cfg_w";
+    const std::u16string path = gUtf8ToUtf16(native);
+    // history.app_look = 207, a damaged row, the case setting, then an
+    // unterminated quote
+    const std::u16string text = u"\uFEFFhistory.app_look = 207\r\nhistory.find.history.dirs = #nothing.here\r\n"
+                                u"history.find.case_match = false\r\nhistory.last_doc_file_open_dir = \"/open";
+    const std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     {
-        // "history.app_look = 1" and then an unterminated quote.
-        std::u16string text = u"\uFEFFhistory.app_look = 1\r\nhistory.find.history.dirs = \"open";
         FILE* f = std::fopen(native.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    const auto read_file = [](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    CQDHistorySetting history;
+    history.find_case_match = true;
+    SETTING_GROUP_ENTRY groups[] = {{1, &history}, {0, nullptr}};
+    std::u16string damage;
+    EXPECT_TRUE(gLoadSettingsFile(path.c_str(), groups, &damage));
+    EXPECT_EQ(history.app_look, 207);
+    EXPECT_FALSE(history.find_case_match);  // the row after the damaged one
+    EXPECT_EQ(Text(history.find_history_dirs.GetText()), u"");
+    EXPECT_EQ(damage, u"文件\"" + path + u"\"第2行格式错误,文件可能已损坏. 能读出的设置已经读入; 保存设置之前原文件将另存为\"" +
+                          path + u".damaged\".");
+
+    // Saved: the rows read are written, the damaged file stays beside it.
+    history.app_look = 210;
+    ASSERT_TRUE(gSaveSettingsFile(path.c_str(), groups));
+    EXPECT_EQ(read_file(native + ".damaged"), bytes);
+    CQDHistorySetting again;
+    SETTING_GROUP_ENTRY again_groups[] = {{1, &again}, {0, nullptr}};
+    EXPECT_TRUE(gLoadSettingsFile(path.c_str(), again_groups, &damage));
+    EXPECT_TRUE(damage.empty());
+    EXPECT_EQ(again.app_look, 210);
+    EXPECT_FALSE(again.find_case_match);
+    // read whole: saved without a copy, and so is a save with nothing to write
+    ASSERT_TRUE(gSaveSettingsFile(path.c_str(), again_groups));
+    EXPECT_FALSE(std::filesystem::exists(native + ".damaged2"));
+
+    // A second damaged file (a copy named so already) is kept under the next
+    // name, also when the save only removes the file.
+    {
+        FILE* f = std::fopen(native.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    CQDHistorySetting defaults;
+    SETTING_GROUP_ENTRY default_groups[] = {{1, &defaults}, {0, nullptr}};
+    EXPECT_TRUE(gLoadSettingsFile(path.c_str(), default_groups, &damage));
+    EXPECT_NE(damage.find(path + u".damaged2"), std::u16string::npos);
+    CQDHistorySetting nothing_changed;
+    SETTING_GROUP_ENTRY nothing_groups[] = {{1, &nothing_changed}, {0, nullptr}};
+    ASSERT_TRUE(gSaveSettingsFile(path.c_str(), nothing_groups));
+    EXPECT_FALSE(std::filesystem::exists(native));
+    EXPECT_EQ(read_file(native + ".damaged2"), bytes);
+    EXPECT_EQ(read_file(native + ".damaged"), bytes);
+}
+
+// A file of damaged lines only is read in bounded time: its first line is
+// named, and no setting changes.
+TEST(SettingsFile, AFileOfDamagedLinesIsReadInBoundedTime) {
+    CTestHome home;
+    const std::string native = home.Home() + "/bad.cfg_w";
+    std::u16string text = u"\uFEFF";
+    for (int i = 0; i < 5000; ++i) text += u"history.app_look = #nothing\r\n";
+    {
+        FILE* f = std::fopen(native.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
         std::fwrite(text.data(), 2, text.size(), f);
         std::fclose(f);
     }
     CQDHistorySetting history;
     SETTING_GROUP_ENTRY groups[] = {{1, &history}, {0, nullptr}};
-    EXPECT_FALSE(gLoadSettingsFile(gUtf8ToUtf16(native).c_str(), groups));
+    std::u16string damage;
+    EXPECT_TRUE(gLoadSettingsFile(gUtf8ToUtf16(native).c_str(), groups, &damage));
+    EXPECT_NE(damage.find(u"第1行格式错误"), std::u16string::npos) << gUtf16ToUtf8(damage);
+    EXPECT_EQ(history.app_look, 215);
+}
+
+// A file that cannot be read at all changes nothing and names nothing.
+TEST(SettingsFile, AMissingFileChangesNothing) {
+    CTestHome home;
+    CQDHistorySetting history;
+    SETTING_GROUP_ENTRY groups[] = {{1, &history}, {0, nullptr}};
+    std::u16string damage = u"stale";
+    EXPECT_FALSE(gLoadSettingsFile(gUtf8ToUtf16(home.Home() + "/none.cfg_w").c_str(), groups, &damage));
+    EXPECT_TRUE(damage.empty());
     EXPECT_EQ(history.app_look, 215);
 }
 

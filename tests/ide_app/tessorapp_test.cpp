@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "appprobe.h"
 #include "foundation/textproptable.h"
@@ -197,6 +202,52 @@ TEST_F(TessorAppTest, ConfigurationKeepsOnlyChangedValuesAndGoesWhenNothingDiffe
     app->ExitInstance();
     EXPECT_FALSE(Exists(home.ConfigPath()));
     EXPECT_FALSE(Exists(home.UserData() + "Plugins/a_first.cfg_w"));
+}
+
+// The IDE's settings file and a plug-in's, each with a last row that lacks
+// its closing quote: the rows before it are read, the start-up report names
+// each file and line once, and at exit each file is written anew while the
+// damaged bytes stay beside it. The next start reads both whole, without a
+// word.
+TEST_F(TessorAppTest, ADamagedSettingsFileIsNamedOnceAndKept) {
+    std::filesystem::create_directories(home.UserData() + "Plugins");
+    const std::string plugin_file = home.UserData() + "Plugins/a_first.cfg_w";
+    std::vector<std::string> damaged;
+    for (const auto& [file, good] : {std::pair<std::string, std::u16string>{home.ConfigPath(), u"history.app_look = 207"},
+                                     {plugin_file, u"global.value = 9"}}) {
+        const std::u16string text = u"\uFEFF" + good + u"\r\nhistory.last_doc_file_open_dir = \"/open";
+        damaged.emplace_back(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+        std::ofstream(file, std::ios::binary) << damaged.back();
+    }
+    auto app = Start();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(app->GetHistorySetting().app_look, 207);
+    EXPECT_EQ(Probe(*app, 0)->GetSettingValue(), 9);
+    const std::vector<std::u16string> lines = sink.Texts(OUTPUT_PAGE_GENERAL);
+    for (const std::string& file : {home.ConfigPath(), plugin_file}) {
+        const std::u16string named = u"文件\"" + U16(file) + u"\"第2行格式错误,文件可能已损坏.";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::u16string& l) { return l.find(named) != l.npos; }),
+                  1)
+            << file;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+    app->ExitInstance();
+    app.reset();
+    EXPECT_EQ(ConfigRows(), (Rows{{u"history.app_look", u"207"}}));
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string file = i == 0 ? home.ConfigPath() : plugin_file;
+        std::ifstream in(file + ".damaged", std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), damaged[i]) << file;
+    }
+
+    sink.lines.clear();
+    app = Start();
+    EXPECT_EQ(app->GetHistorySetting().app_look, 207);
+    EXPECT_EQ(Probe(*app, 0)->GetSettingValue(), 9);
+    for (const std::u16string& line : sink.Texts(OUTPUT_PAGE_GENERAL))
+        EXPECT_EQ(line.find(u"文件可能已损坏"), std::u16string::npos) << U8(line);
+    app->ExitInstance();
 }
 
 TEST_F(TessorAppTest, ShiftHeldSkipsReadingButStillWrites) {

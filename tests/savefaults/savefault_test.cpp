@@ -199,14 +199,16 @@ TEST(SaveFaults, ANewFileIsNotCreatedByAFailingSave) {
 }
 
 // Generated source files go into a fresh output folder and never replace a
-// file: a failing write reports message 104 and leaves no file, an existing
+// file: a failing write reports message 104 with the system's reason and
+// leaves no file, an existing
 // file is refused with message 103. The generator empties the folder before
 // every generation, so a generated file is not synced on its own and is
 // written under its own name: a failing sync or rename never touches it.
 TEST(SaveFaults, AGeneratedFileIsWholeOrAbsent) {
-    auto expected = [](int32_t number, const CTempDir& dir) {
+    auto expected = [](int32_t number, const CTempDir& dir, int reason = 0) {
         std::u16string text;
         gFormatWide(text, gGetBuildMessageText(number), dir.UPath("A.java").c_str());
+        if (reason) text += u": " + gSystemErrorText(reason);
         return std::vector<std::u16string>{text};
     };
     for (const Step& step : kSteps) {
@@ -225,7 +227,8 @@ TEST(SaveFaults, AGeneratedFileIsWholeOrAbsent) {
             FaultGuard fault(step.fault);
             EXPECT_FALSE(WriteGeneratedFile(dir.UPath("A.java").c_str(), messages));
         }
-        EXPECT_EQ(messages, expected(104, dir));
+        // a short write is what a full disk does; the other faults fail as an I/O error
+        EXPECT_EQ(messages, expected(104, dir, step.fault == AtomicWriteFault::kShortWrite ? ENOSPC : EIO));
         EXPECT_TRUE(FolderEntries(dir.Path()).empty());
         EXPECT_TRUE(WriteGeneratedFile(dir.UPath("A.java").c_str(), messages));
         EXPECT_TRUE(messages.empty());
@@ -237,7 +240,8 @@ TEST(SaveFaults, AGeneratedFileIsWholeOrAbsent) {
 
 // A generated text with a unit that is no character: a file already there
 // is refused (message 103) and the text is not warned of; else the warning
-// (66) comes first, then a failing write's message 104. A text that is left
+// (66) comes first, then a failing write's message 104 with the system's
+// reason. A text that is left
 // with nothing to write writes no file.
 TEST(SaveFaults, AGeneratedBrokenTextIsWarnedOfOnlyWhenNoFileIsThere) {
     const char16_t broken[] = {u'a', char16_t(0xD800), u'b', 0};
@@ -265,6 +269,7 @@ TEST(SaveFaults, AGeneratedBrokenTextIsWarnedOfOnlyWhenNoFileIsThere) {
         for (int32_t number : c.messages) {
             std::u16string text;
             gFormatWide(text, gGetBuildMessageText(number), dir.UPath("A.java").c_str());
+            if (number == 104) text += u": " + gSystemErrorText(ENOSPC);  // the short write of a full disk
             expected.push_back(text);
         }
         bool written = false;

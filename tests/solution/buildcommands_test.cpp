@@ -2,6 +2,8 @@
 // what a build may delete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -11,6 +13,7 @@
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
 #include "solutiontest.h"
+#include "tests/common/unremovable.h"
 
 using namespace solution_test;
 
@@ -340,16 +343,124 @@ TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
     EXPECT_FALSE(std::filesystem::exists(base + "removed"));
     EXPECT_TRUE(std::filesystem::exists(w.dir.Path("outside/keep.txt")));  // a link inside is not followed
 
-    // A working folder reached through a link is refused, not emptied.
+    // A working folder reached through a link is never emptied: the link
+    // goes, as a link, and the build makes its own folders there.
     std::filesystem::remove_all(w.dir.Path("sln/_int"));
     Touch(w.dir.Path("elsewhere/release/linker/keep.apk"));
     std::filesystem::create_directories(w.dir.Path("sln/_int"));
     std::filesystem::create_directory_symlink(w.dir.Path("elsewhere"), w.dir.Path("sln/_int/A"));
-    EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
-    EXPECT_EQ(w.Page(0).back(), "错误: 删除编译项目\"A\"时的数据目录\"" + base +
-                                    "project/\"失败,请关闭使用了该目录或该目录内文件的程序后再试.");
+    w.host.sink.lines.clear();
+    EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    EXPECT_TRUE(w.Page(0).empty()) << w.Page(0).front();
     EXPECT_TRUE(std::filesystem::exists(w.dir.Path("elsewhere/release/linker/keep.apk")));
-    EXPECT_TRUE(w.plugin.compiled.size() == 2);
+    EXPECT_FALSE(std::filesystem::is_symlink(w.dir.Path("sln/_int/A")));
+    EXPECT_TRUE(std::filesystem::is_directory(base + "linker"));
+    EXPECT_TRUE(w.plugin.compiled.size() == 3);
+}
+
+// A link where a working folder belongs, at every depth from the solution's
+// intermediate root down (the target project and the linker output
+// themselves, and the folder of what builds set aside), is removed as a
+// link: the build succeeds without a message, nothing behind the link is
+// touched or handed to the compiler, and real folders stand there after it.
+TEST(BuildCommands, ALinkWhereAWorkingFolderBelongsIsRemovedAsALink) {
+    const char* const places[] = {"_int",
+                                  "_int/A",
+                                  "_int/A/release",
+                                  "_int/A/release/project",
+                                  "_int/A/release/linker",
+                                  "_int/A/release/removed",
+                                  "_int/A/release/removed/old",   // in what a build set aside
+                                  "_int/A/release/removed/old/folder/src",
+                                  "_int/A/release/compiler",
+                                  "_int/A/release/debuger",
+                                  "_int/A/_int",
+                                  "_int/A/_int/release"};
+    for (const char* place : places) {
+        BuildWorld w;
+        CQProject* a = w.Add("A", 1);
+        ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+        w.commands.WaitForRemovals();
+        const std::string base = w.dir.Path("sln/_int/A/release/");
+        Touch(base + "project/src/Old.java");
+        // the user's own folder, with what a working folder would hold
+        for (const char* file : {"keep.txt", "src/Old.java", "release/project/src/Old.java"})
+            Touch(w.dir.Path(std::string("user/") + file));
+        const std::string at = w.dir.Path(std::string("sln/") + place);
+        std::filesystem::remove_all(at);
+        std::filesystem::create_directories(std::filesystem::path(at).parent_path());
+        std::filesystem::create_directory_symlink(w.dir.Path("user"), at);
+
+        w.host.sink.lines.clear();
+        EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr)) << place;
+        w.commands.WaitForRemovals();
+        EXPECT_TRUE(w.Page(0).empty()) << place << ": " << w.Page(0).front();
+        for (const char* file : {"keep.txt", "src/Old.java", "release/project/src/Old.java"})
+            EXPECT_TRUE(std::filesystem::exists(w.dir.Path(std::string("user/") + file))) << place << ": " << file;
+        EXPECT_FALSE(std::filesystem::is_symlink(at)) << place;
+        for (const char* folder : {"project", "linker", "compiler", "debuger"})
+            EXPECT_TRUE(std::filesystem::is_directory(base + folder)) << place << ": " << folder;
+        EXPECT_TRUE(std::filesystem::is_directory(w.dir.Path("sln/_int/A/_int/release"))) << place;
+        const std::string& set_aside = w.plugin.requests.back().set_aside_project_folder;
+        EXPECT_TRUE(set_aside.empty() || set_aside.compare(0, base.size(), base) == 0) << place << ": " << set_aside;
+        EXPECT_FALSE(std::filesystem::exists(base + "removed")) << place;
+    }
+}
+
+// Old output that cannot be removed whole (a folder of it made read-only):
+// every other entry still goes; the next build tries once more, reports
+// where an entry stayed and why in one line (once: the builds after it say
+// nothing more of it), still builds, and sets nothing more aside beside it,
+// so that what stays never grows from build to build. Once the folder can
+// be written again, all of it goes without a word.
+TEST(BuildCommands, OldOutputThatCannotBeRemovedIsReportedAndNeverPilesUp) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    const std::string base = w.dir.Path("sln/_int/A/release/");
+    for (const char* file : {"project/src/held/Old.java", "project/src/a/A.java", "project/src/z/Z.java",
+                             "project/res/values/strings.xml", "linker/A.apk"})
+        Touch(base + file);
+    CUnremovableFolder held(base + "project/src/held", base);
+    if (!held.Held()) GTEST_SKIP() << "no folder can be made read-only here";
+    const auto removed_entries = [&] {
+        std::vector<std::string> entries;
+        if (std::filesystem::exists(base + "removed"))
+            for (const auto& e : std::filesystem::recursive_directory_iterator(base + "removed"))
+                entries.push_back(e.path().string());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+
+    // The build that sets it aside: what it set aside goes, but for the
+    // folder that stays and the folders that hold it.
+    ASSERT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    w.commands.WaitForRemovals();
+    const std::vector<std::string> stays = removed_entries();
+    ASSERT_EQ(stays.size(), 5u);  // <place>, folder, src, held, Old.java
+    const std::string held_aside = stays[3];
+    EXPECT_EQ(held_aside.substr(held_aside.size() - 9), "/src/held") << held_aside;
+    EXPECT_EQ(stays[4], held_aside + "/Old.java");
+
+    const std::string line = "错误: 删除编译项目\"A\"时的数据目录\"" + held_aside + "\"失败: " +
+                             std::string(strerror(CUnremovableFolder::Reason()));
+    for (int build = 0; build < 3; ++build) {
+        Touch(base + "project/src/New.java");
+        w.host.sink.lines.clear();
+        EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr)) << build;
+        w.commands.WaitForRemovals();
+        EXPECT_EQ(w.Page(0), build == 0 ? std::vector<std::string>{line} : std::vector<std::string>{}) << build;
+        EXPECT_EQ(removed_entries(), stays) << build;
+        EXPECT_FALSE(std::filesystem::exists(base + "project/src/New.java")) << build;
+        EXPECT_TRUE(w.plugin.requests.back().set_aside_project_folder.empty()) << build;
+    }
+
+    held.Release();
+    w.host.sink.lines.clear();
+    EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    w.commands.WaitForRemovals();
+    EXPECT_TRUE(w.Page(0).empty()) << (w.Page(0).empty() ? "" : w.Page(0).front());
+    EXPECT_FALSE(std::filesystem::exists(base + "removed"));
 }
 
 TEST(BuildCommands, AFailedBuildLeavesNoOldOutputAndNothingSetAside) {
