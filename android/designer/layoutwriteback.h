@@ -1,8 +1,9 @@
 // Writing a designed window layout back into the program: the layout texts
 // of the window class and of its widget member variables (one attribute per
-// layout variant), new member variables for new controls, removed ones for
-// deleted controls, and the members in the order of the default layout's
-// controls. Every change goes through the program viewer's IComNEDocModifier
+// layout variant), new member variables for new controls (of any variant),
+// removed ones for deleted controls, and the members in the order of the
+// controls: the default layout's, depth first, where the order of siblings
+// in the other variants allows it. Every change goes through the program viewer's IComNEDocModifier
 // (editor/nepluginpublic.h), so that one write-back is one undo step there.
 #pragma once
 
@@ -27,8 +28,9 @@ enum : int32_t {
 const ATTR_DESCRIPTOR* gWindowLayoutDescriptor();
 
 // Rewrites the layout attributes of one element from the controls of that
-// identity: those the group's load read are replaced, those it refused are
-// kept as they are. The window class keeps its name.
+// identity: every attribute of a qualifier the group's load read or the
+// group has now is replaced (repeated ones too), the others the load
+// refused are kept as they are. The window class keeps its name.
 void gWriteElementLayouts(const CPrgDocList* documents, CPrgElement* element, uint64_t identity,
                           CAndroidWinLayoutGroup& group, IComNEDocModifier* modifier);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "android/designer/layoutdesigner.h"
 #include "android/designer/qt/designsurfaceowner.h"
@@ -70,23 +71,29 @@ void SetLayoutRecursive(CAndroidWinControl* control, CAndroidWinLayout* layout) 
 }
 
 
-// The highest number directly after `prefix` among the names of the tree
-// (a name equal to the prefix counts as 0); -1 when none.
-void HighestNumber(const CAndroidWinControl* control, const std::u16string& prefix, const CAndroidWinControl* skip,
-                   int64_t& highest) {
-    if (control != skip) {
-        const std::u16string name = control->name.GetText() ? control->name.GetText() : u"";
-        if (name.size() >= prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
-            bool digits = true;
-            int64_t n = 0;
-            for (size_t i = prefix.size(); i < name.size() && digits; ++i) {
-                if (!gIsAsciiDigit(name[i])) digits = false;
-                else n = std::min<int64_t>(n * 10 + (name[i] - u'0'), int64_t(1) << 40);
-            }
-            if (digits) highest = std::max(highest, n);
+// A name that no name in `taken` has: the name itself, else its prefix
+// without trailing digits ("组件" when that is no program name of at most 64
+// characters) and one more than the highest number any taken name carries
+// directly after that prefix (a name equal to the prefix counts as 0).
+std::u16string UniqueName(const std::u16string& name, const std::set<std::u16string>& taken) {
+    if (!name.empty() && !taken.count(name)) return name;
+    std::u16string prefix = name;
+    while (!prefix.empty() && gIsAsciiDigit(prefix.back())) prefix.pop_back();
+    if (prefix.size() > 64 || !gIsValidName(prefix.c_str())) prefix = gDefaultControlName();
+    int64_t highest = 0;
+    for (const std::u16string& other : taken) {
+        if (other.size() < prefix.size() || other.compare(0, prefix.size(), prefix) != 0) continue;
+        bool digits = true;
+        int64_t n = 0;
+        for (size_t i = prefix.size(); i < other.size() && digits; ++i) {
+            if (!gIsAsciiDigit(other[i])) digits = false;
+            else n = std::min<int64_t>(n * 10 + (other[i] - u'0'), int64_t(1) << 40);
         }
+        if (digits) highest = std::max(highest, n);
     }
-    for (int64_t i = 0; i < control->GetChildCount(); ++i) HighestNumber(control->GetChild(i), prefix, skip, highest);
+    std::u16string number;
+    for (int64_t n = std::max<int64_t>(highest + 1, 1); n > 0; n /= 10) number.insert(number.begin(), char16_t(u'0' + n % 10));
+    return prefix + number;
 }
 
 // Whether a control other than `except` carries the name.
@@ -106,6 +113,36 @@ std::unique_ptr<CAndroidWinControl> DeepCopy(const CAndroidWinControl* control) 
 std::u16string QualifierOf(const CAndroidWinLayout* layout) {
     return layout->qualifier.GetText() ? layout->qualifier.GetText() : u"";
 }
+
+// An attribute's own row in a control's table: present or not, and its text.
+struct StoredValue {
+    bool present = false;
+    std::u16string text;
+
+    static StoredValue Of(const CAndroidWinControl* control, const char16_t* key) {
+        StoredValue v;
+        const int64_t at = control->attrs.FindKey(key);
+        if (at >= 0) {
+            v.present = true;
+            v.text = control->attrs.GetValueAt(at) ? control->attrs.GetValueAt(at) : u"";
+        }
+        return v;
+    }
+    void StoreIn(CAndroidWinControl* control, const char16_t* key) const {
+        if (present) control->attrs.SetValue(key, text.c_str());
+        else control->attrs.RemoveKey(key);
+    }
+    void WriteTo(CMemBuffer& out) const {
+        Put<uint8_t>(out, present ? 1 : 0);
+        PutText(out, text.c_str());
+    }
+    bool ReadFrom(const uint8_t*& p, const uint8_t* end) {
+        uint8_t flag = 0;
+        if (!Take(p, end, flag) || !TakeText(p, end, text)) return false;
+        present = flag != 0;
+        return true;
+    }
+};
 
 // A control that comes under a container of a class unrelated to the one
 // it left loses the layout attributes it held for that container.
@@ -338,22 +375,6 @@ void CLayoutEditModel::GiveFreshIdentities(CAndroidWinControl* control, std::map
     for (int64_t i = 0; i < control->GetChildCount(); ++i) GiveFreshIdentities(control->GetChild(i), renumbered);
 }
 
-void CLayoutEditModel::MakeNameUnique(CAndroidWinControl* root, CAndroidWinControl* control) {
-    const char16_t* name = control->name.GetText();
-    if (!gIsEmptyText(name) && !NameTaken(root, name, control)) return;
-    std::u16string prefix = name ? name : u"";
-    while (!prefix.empty() && gIsAsciiDigit(prefix.back())) prefix.pop_back();
-    if (prefix.size() > 64 || !gIsValidName(prefix.c_str())) prefix = gDefaultControlName();
-    int64_t highest = 0;
-    HighestNumber(root, prefix, control, highest);
-    const std::u16string number = [&] {
-        std::u16string s;
-        for (int64_t n = std::max<int64_t>(highest + 1, 1); n > 0; n /= 10) s.insert(s.begin(), char16_t(u'0' + n % 10));
-        return s;
-    }();
-    control->name.SetHashedText((prefix + number).c_str());
-}
-
 bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, int32_t mode) {
     if (clip.empty() || group_.GetLayoutCount() == 0) return false;
     // One control keeps one identity in every variant's copy.
@@ -361,6 +382,40 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
     for (ClipItem& item : clip) GiveFreshIdentities(item.control.get(), renumbered);
     for (ClipItem& item : clip)
         for (VariantCopy& own : item.variants) GiveFreshIdentities(own.control.get(), renumbered);
+
+    // Every copy of the clipboard, the edited variant's first: each pasted
+    // control has one name and one member link in every variant. A name
+    // taken by a control of any variant is replaced; a member link that a
+    // control of any variant holds is dropped (the copy becomes a new member
+    // on write-back), so that a cut control pasted again keeps its member.
+    std::vector<const CAndroidWinControl*> sources;
+    for (const ClipItem& item : clip) sources.push_back(item.control.get());
+    for (const ClipItem& item : clip)
+        for (const VariantCopy& own : item.variants) sources.push_back(own.control.get());
+    std::set<std::u16string> taken;
+    std::set<const CPrgElement*> linked;
+    for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+        auto walk = [&](auto&& self, const CAndroidWinControl* c) -> void {
+            taken.insert(c->name.GetText() ? c->name.GetText() : u"");
+            if (c->element) linked.insert(c->element);
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
+        };
+        walk(walk, group_.GetLayout(v));
+    }
+    std::map<uint64_t, std::u16string> names;
+    std::set<uint64_t> unlinked;
+    for (const CAndroidWinControl* source : sources) {
+        auto walk = [&](auto&& self, const CAndroidWinControl* c) -> void {
+            if (!names.count(c->identity)) {
+                names[c->identity] = UniqueName(c->name.GetText() ? c->name.GetText() : u"", taken);
+                taken.insert(names[c->identity]);
+            }
+            if (c->element && linked.count(c->element)) unlinked.insert(c->identity);
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
+        };
+        walk(walk, source);
+    }
+
     std::vector<CAndroidWinControl*> inserted;
     bool any = false;
     for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
@@ -373,34 +428,19 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
             parent = target->parent;
             position = IndexInParent(target) + (mode == INSERT_AFTER ? 1 : 0);
         }
-        const std::u16string qualifier = QualifierOf(layout);
-        for (ClipItem& item : clip) {
-            const CAndroidWinControl* source = item.control.get();
-            CWinControlSetting* container_setting = item.container_setting;
-            for (const VariantCopy& own : item.variants)
-                if (own.qualifier == qualifier) {
-                    source = own.control.get();
-                    container_setting = own.container_setting;
-                    break;
-                }
-            auto* copy = new CAndroidWinControl;
-            source->CopyTo(copy, true, layout);
-            SetLayoutRecursive(copy, layout);
-            // A member link stays unless another control of the variant
-            // holds it already (asked before the copy joins the variant, so
-            // that a moved control keeps its member).
-            auto unlink = [&](auto&& self, CAndroidWinControl* c) -> void {
-                if (c->element && layout->FindByElement(c->element)) c->element = nullptr;
+        // This variant's own copies, arranged as the variant had them.
+        std::vector<PastedTree> trees = ArrangeForVariant(clip, QualifierOf(layout), sources);
+        for (PastedTree& tree : trees) {
+            CAndroidWinControl* copy = tree.control.release();
+            auto finish = [&](auto&& self, CAndroidWinControl* c) -> void {
+                c->layout = layout;
+                c->name.SetHashedText(names[c->identity].c_str());
+                if (unlinked.count(c->identity)) c->element = nullptr;
                 for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
             };
-            auto rename = [&](auto&& self, CAndroidWinControl* c) -> void {
-                MakeNameUnique(layout, c);
-                for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
-            };
-            unlink(unlink, copy);
+            finish(finish, copy);
             InsertChild(parent, position++, copy);
-            rename(rename, copy);
-            DropForeignLayoutAttrs(copy, container_setting, parent);
+            DropForeignLayoutAttrs(copy, tree.container_setting, parent);
             RecordControl(v, copy, LAYOUT_UNDO_INSERT);
             MarkChanged();
             if (v == current_) inserted.push_back(copy);
@@ -409,6 +449,86 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
     }
     if (!inserted.empty()) SetSelection(inserted);
     return any;
+}
+
+std::vector<CLayoutEditModel::PastedTree> CLayoutEditModel::ArrangeForVariant(
+    const Clipboard& clip, const std::u16string& qualifier, const std::vector<const CAndroidWinControl*>& sources) {
+    std::vector<PastedTree> trees;
+    for (const ClipItem& item : clip) {
+        const CAndroidWinControl* source = item.control.get();
+        CWinControlSetting* container_setting = item.container_setting;
+        for (const VariantCopy& own : item.variants)
+            if (own.qualifier == qualifier) {
+                source = own.control.get();
+                container_setting = own.container_setting;
+                break;
+            }
+        trees.push_back({DeepCopy(source), container_setting});
+    }
+    // A copied control that this variant holds inside another copied one
+    // comes inside that one only (copying a box and the control beside it
+    // where another variant has the control in the box gives each variant
+    // one copy of it, arranged as that variant had it).
+    auto holds = [](const CAndroidWinControl* top, uint64_t identity) {
+        for (int64_t i = 0; i < top->GetChildCount(); ++i)
+            if (top->GetChild(i)->FindByIdentity(identity)) return true;
+        return false;
+    };
+    std::vector<bool> inside(trees.size(), false);
+    for (size_t i = 0; i < trees.size(); ++i)
+        for (size_t k = 0; k < trees.size() && !inside[i]; ++k)
+            inside[i] = k != i && holds(trees[k].control.get(), trees[i].control->identity);
+    std::vector<PastedTree> kept;
+    for (size_t i = 0; i < trees.size(); ++i)
+        if (!inside[i]) kept.push_back(std::move(trees[i]));
+    // Any control left there twice stays where it stands first.
+    std::set<uint64_t> seen;
+    for (PastedTree& tree : kept) {
+        auto dedupe = [&](auto&& self, CAndroidWinControl* c) -> void {
+            seen.insert(c->identity);
+            for (int64_t i = c->GetChildCount() - 1; i >= 0; --i) {
+                CAndroidWinControl* child = c->GetChild(i);
+                if (seen.count(child->identity)) {
+                    c->DetachChild(child);
+                    child->Destroy();
+                }
+            }
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
+        };
+        dedupe(dedupe, tree.control.get());
+    }
+    // Every control of the paste stands in every variant: one this variant's
+    // copies lack comes under its parent as the copy that has it shows it,
+    // behind the siblings it follows there.
+    auto find = [&](uint64_t identity) -> CAndroidWinControl* {
+        for (PastedTree& tree : kept)
+            if (CAndroidWinControl* c = tree.control->FindByIdentity(identity)) return c;
+        return nullptr;
+    };
+    for (const CAndroidWinControl* source : sources) {
+        auto complete = [&](auto&& self, const CAndroidWinControl* c) -> void {
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) {
+                const CAndroidWinControl* child = c->GetChild(i);
+                if (!find(child->identity)) {
+                    CAndroidWinControl* under = find(c->identity);
+                    if (!under) continue;
+                    int64_t at = 0;
+                    for (int64_t k = i - 1; k >= 0 && at == 0; --k)
+                        for (int64_t j = 0; j < under->GetChildCount(); ++j)
+                            if (under->GetChild(j)->identity == c->GetChild(k)->identity) {
+                                at = j + 1;
+                                break;
+                            }
+                    auto* added = new CAndroidWinControl;
+                    child->CopyTo(added, false, under->layout);
+                    InsertChild(under, at, added);
+                }
+                self(self, child);
+            }
+        };
+        complete(complete, source);
+    }
+    return kept;
 }
 
 bool CLayoutEditModel::InsertNewControl(CWinControlSetting* setting, CAndroidWinControl* anchor, int32_t mode) {
@@ -582,6 +702,11 @@ void CLayoutEditModel::SetAttributeOn(CAndroidWinControl* control, const CWinCon
     const std::u16string old_text = old ? old : u"";
     const std::u16string new_text = value ? value : u"";
     if (old_text == new_text) return;
+    // The table's own row before and after, so that undo and redo give back
+    // exactly what was stored (a stored value equal to the default too).
+    const StoredValue before = StoredValue::Of(control, attr->GetName());
+    control->SetAttrValue(attr->GetName(), new_text.c_str());
+    const StoredValue after = StoredValue::Of(control, attr->GetName());
     if (record && GetUndoLog().IsEditPending()) {
         CMemBuffer data;
         Put<int64_t>(data, FindVariantIndex(control->layout));
@@ -589,9 +714,10 @@ void CLayoutEditModel::SetAttributeOn(CAndroidWinControl* control, const CWinCon
         Put<const void*>(data, attr);
         PutText(data, old_text.c_str());
         PutText(data, new_text.c_str());
+        before.WriteTo(data);
+        after.WriteTo(data);
         AppendRecord(LAYOUT_UNDO_ATTRIBUTE, data.GetData(), data.GetLength());
     }
-    control->SetAttrValue(attr->GetName(), new_text.c_str());
     MarkChanged();
 }
 
@@ -730,14 +856,16 @@ void CLayoutEditModel::ApplyUndoRecord(int direction, int32_t kind, const uint8_
         uint64_t identity;
         const CWinControlDesignAttr* attr;
         std::u16string old_text, new_text;
+        StoredValue before, after;
         if (!Take(p, end, variant) || !Take(p, end, identity) || !Take(p, end, attr) || !TakeText(p, end, old_text) ||
-            !TakeText(p, end, new_text))
+            !TakeText(p, end, new_text) || !before.ReadFrom(p, end) || !after.ReadFrom(p, end))
             return;
         if (variant < 0 || variant >= group_.GetLayoutCount()) return;
         if (variant != current_) SetCurrentVariant(variant);
         // The recorded control, whatever is selected now.
         if (CAndroidWinControl* c = group_.GetLayout(variant)->FindByIdentity(identity)) {
-            SetAttributeOn(c, attr, undo ? old_text.c_str() : new_text.c_str(), false);
+            (undo ? before : after).StoreIn(c, attr->GetName());
+            MarkChanged();
             refresh |= LAYOUT_REFRESH_ATTRIBUTES;
         }
         return;
@@ -824,9 +952,11 @@ void CLayoutEditModel::ApplyUndoRecord(int direction, int32_t kind, const uint8_
     }
 }
 
-void CLayoutEditModel::NumberControls() {
-    for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
-        CAndroidWinLayout* root = group_.GetLayout(v);
+void CLayoutEditModel::NumberControls() { gNumberLayoutControls(group_); }
+
+void gNumberLayoutControls(CAndroidWinLayoutGroup& group) {
+    for (int64_t v = 0; v < group.GetLayoutCount(); ++v) {
+        CAndroidWinLayout* root = group.GetLayout(v);
         int32_t next = 1;
         auto walk = [&](auto&& self, CAndroidWinControl* c, int32_t parent_number) -> void {
             int32_t number = 0;
