@@ -294,6 +294,7 @@ TEST_F(LayoutRoundTripTest, ABoxCopiedWithItsChildInAVariantKeepsTheChildInEvery
     CLayoutEditModel again;
     again.SetServices(&services_);
     ASSERT_TRUE(Load(again.GetGroup(), Pairs()));
+    ASSERT_EQ(Trees(again.GetGroup()), pasted);
     CAndroidWinControl* only = again.GetGroup().GetLayout(0)->GetChild(2)->GetChild(0);  // default 框1's 丙1
     ASSERT_EQ(std::u16string(only->name.GetText()), u"丙1");
     CAndroidWinControl* parent = only->parent;

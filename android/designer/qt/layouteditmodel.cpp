@@ -338,7 +338,26 @@ void CLayoutEditModel::RecordVariant(int64_t variant, int32_t kind) {
     AppendRecord(kind, data.GetData(), data.GetLength());
 }
 
-void CLayoutEditModel::DeleteControls(const std::vector<uint64_t>& identities) {
+void CLayoutEditModel::DeleteControls(const std::vector<uint64_t>& given) {
+    // A deleted control goes with everything it holds in any variant, in
+    // every variant: a control that one variant has inside it and another
+    // beside it does not stay behind in some variants only.
+    std::set<uint64_t> gone(given.begin(), given.end());
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+            auto walk = [&](auto&& self, const CAndroidWinControl* c, bool inside) -> void {
+                if (inside && gone.insert(c->identity).second) grew = true;
+                inside = inside || gone.count(c->identity) > 0;
+                for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i), inside);
+            };
+            CAndroidWinLayout* root = group_.GetLayout(v);
+            for (int64_t i = 0; i < root->GetChildCount(); ++i) walk(walk, root->GetChild(i), false);
+        }
+    }
+    std::vector<uint64_t> identities(given);
+    for (uint64_t id : gone)
+        if (std::find(given.begin(), given.end(), id) == given.end()) identities.push_back(id);
     for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
         CAndroidWinLayout* layout = group_.GetLayout(v);
         for (uint64_t id : identities) {
@@ -424,9 +443,12 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
         if (!target) continue;
         CAndroidWinControl* parent = target;
         int64_t position = 0;
-        if (mode != INSERT_INTO && target != layout && target->parent) {
+        // Only a container takes children; into any other control means
+        // behind it, as a drop there does.
+        const int32_t place = mode == INSERT_INTO && !target->IsContainer() ? INSERT_AFTER : mode;
+        if (place != INSERT_INTO && target != layout && target->parent) {
             parent = target->parent;
-            position = IndexInParent(target) + (mode == INSERT_AFTER ? 1 : 0);
+            position = IndexInParent(target) + (place == INSERT_AFTER ? 1 : 0);
         }
         // This variant's own copies, arranged as the variant had them.
         std::vector<PastedTree> trees = ArrangeForVariant(clip, QualifierOf(layout), sources);
@@ -505,6 +527,30 @@ std::vector<CLayoutEditModel::PastedTree> CLayoutEditModel::ArrangeForVariant(
             if (CAndroidWinControl* c = tree.control->FindByIdentity(identity)) return c;
         return nullptr;
     };
+    // One order of the children of each pasted control for every variant:
+    // the copies' orders merged (each new child behind the one it follows in
+    // its copy, else in front of the one it precedes), so that no two
+    // variants put two of them the other way round.
+    std::map<uint64_t, std::vector<uint64_t>> order;
+    for (const CAndroidWinControl* source : sources) {
+        auto merge = [&](auto&& self, const CAndroidWinControl* c) -> void {
+            std::vector<uint64_t>& list = order[c->identity];
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) {
+                const uint64_t id = c->GetChild(i)->identity;
+                if (std::find(list.begin(), list.end(), id) != list.end()) continue;
+                auto at = list.end();
+                for (int64_t k = i - 1; k >= 0 && at == list.end(); --k) {
+                    auto before = std::find(list.begin(), list.end(), c->GetChild(k)->identity);
+                    if (before != list.end()) at = before + 1;
+                }
+                for (int64_t k = i + 1; k < c->GetChildCount() && at == list.end(); ++k)
+                    at = std::find(list.begin(), list.end(), c->GetChild(k)->identity);
+                list.insert(at, id);
+            }
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
+        };
+        merge(merge, source);
+    }
     for (const CAndroidWinControl* source : sources) {
         auto complete = [&](auto&& self, const CAndroidWinControl* c) -> void {
             for (int64_t i = 0; i < c->GetChildCount(); ++i) {
@@ -527,6 +573,22 @@ std::vector<CLayoutEditModel::PastedTree> CLayoutEditModel::ArrangeForVariant(
             }
         };
         complete(complete, source);
+    }
+    for (PastedTree& tree : kept) {
+        auto arrange = [&](auto&& self, CAndroidWinControl* c) -> void {
+            const std::vector<uint64_t>& list = order[c->identity];
+            auto rank = [&](const CAndroidWinControl* child) {
+                return std::find(list.begin(), list.end(), child->identity) - list.begin();
+            };
+            std::vector<CAndroidWinControl*> children;
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) children.push_back(c->GetChild(i));
+            std::stable_sort(children.begin(), children.end(),
+                             [&](const CAndroidWinControl* a, const CAndroidWinControl* b) { return rank(a) < rank(b); });
+            for (CAndroidWinControl* child : children) c->DetachChild(child);
+            for (CAndroidWinControl* child : children) InsertChild(c, c->GetChildCount(), child);
+            for (CAndroidWinControl* child : children) self(self, child);
+        };
+        arrange(arrange, tree.control.get());
     }
     return kept;
 }
@@ -575,9 +637,12 @@ bool CLayoutEditModel::MoveControls(const std::vector<uint64_t>& identities, uin
         }
         CAndroidWinControl* parent = target;
         int64_t position = 0;
-        if (mode != INSERT_INTO && target != layout && target->parent) {
+        // Only a container takes children; into any other control means
+        // behind it, as a drop there does.
+        const int32_t place = mode == INSERT_INTO && !target->IsContainer() ? INSERT_AFTER : mode;
+        if (place != INSERT_INTO && target != layout && target->parent) {
             parent = target->parent;
-            position = IndexInParent(target) + (mode == INSERT_AFTER ? 1 : 0);
+            position = IndexInParent(target) + (place == INSERT_AFTER ? 1 : 0);
         }
         for (size_t i = 0; i < moving.size(); ++i) {
             InsertChild(parent, position++, moving[i]);
@@ -725,6 +790,9 @@ bool CLayoutEditModel::SetControlAttribute(const CWinControlDesignAttr* attr, in
     if (!attr || selection_.empty()) return false;
     const int64_t marker = BeginEdit();
     for (CAndroidWinControl* control : std::vector<CAndroidWinControl*>(selection_)) {
+        // a control whose class (or container) has no such attribute keeps
+        // its table as it is
+        if (!control->FindDesignAttr(attr->GetName())) continue;
         const char16_t* old = control->GetAttrValue(attr->GetName());
         std::u16string value = text ? text : u"";
         if (item >= 0) {
