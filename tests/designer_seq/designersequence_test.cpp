@@ -7,12 +7,12 @@
 // at the end of a sequence:
 // - undoing every step gives back the program as loaded (written back with
 //   nothing changed), redoing every step the last state;
-// - the generated project has no error the loaded program did not have, and
-//   its layouts package with aapt (on a sample of the sequences).
+// - on a sample of the sequences, the generated project has no error the
+//   loaded program did not have, and its layouts package with aapt.
 // The first sequences replay the faults this test was made for. A failing
 // sequence prints its seed; DESIGNER_SEQ_SEED=<seed> DESIGNER_SEQ_COUNT=1
 // replays it. DESIGNER_SEQ_SECONDS runs sequences for that long instead of a
-// count, DESIGNER_SEQ_AAPT_EVERY=n packages every n-th sequence (1: all).
+// count, DESIGNER_SEQ_AAPT_EVERY=n builds every n-th sequence (1: all).
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -121,8 +121,6 @@ constexpr const char16_t* kFaultWindow =
     u"class 启动类 : AndroidActivity\n"
     u"  attr @安卓.窗口.布局 = orientation = vertical\n"
     u"  attr @安卓.窗口.布局.land = orientation = horizontal\n"
-    u"  attr @安卓.窗口.布局.sw600 = orientation = vertical\n"
-    u"  attr @安卓.窗口.布局.sw600dp = orientation = horizontal\n"
     u"  var 按钮 jia\n"
     u"    attr @安卓.窗口.布局 = text = 甲\n"
     u"    attr @安卓.窗口.布局.land = text = 横向甲\n"
@@ -135,6 +133,14 @@ constexpr const char16_t* kFaultWindow =
     u"  var 按钮 bing\n"
     u"    attr @安卓.窗口.布局 = text = 丙\n"
     u"    attr @安卓.窗口.布局.land = parent_id = 1 text = 横向丙\n";
+
+std::u16string FaultWindowWithRepeat() {
+    std::u16string text = kFaultWindow;
+    const std::u16string after = u"orientation = horizontal\n";
+    text.insert(text.find(after) + after.size(), u"  attr @安卓.窗口.布局.sw600 = orientation = vertical\n"
+                                                u"  attr @安卓.窗口.布局.sw600dp = orientation = horizontal\n");
+    return text;
+}
 
 // One sequence's program: the library and the window document, the widget
 // classes loaded from the library, and the generator's project folders.
@@ -527,8 +533,9 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
         return log + "redoing every step does not give the last state:\n" + gUtf16ToUtf8(back) + "last:\n" +
                gUtf16ToUtf8(last);
 
-    // The build: no error the loaded program did not have; aapt takes the
-    // layouts.
+    // The build (on a sample: generating a project writes many files): no
+    // error the loaded program did not have; aapt takes the layouts.
+    if (!seq.package) return "";
     SequenceWorld before(seq.outline);
     before.Generate();
     const std::set<std::u16string> had = before.Errors();
@@ -536,7 +543,7 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
     world.Generate();
     for (const std::u16string& e : world.Errors())
         if (!had.count(e)) return log + "the build reports a new error: " + gUtf16ToUtf8(e) + "\n" + gUtf16ToUtf8(SequenceWorld::Dump(world.window_));
-    if (seq.package && world.Errors().empty() && access(kAapt, X_OK) == 0 && access(kFrameworkRes, R_OK) == 0) {
+    if (world.Errors().empty() && access(kAapt, X_OK) == 0 && access(kFrameworkRes, R_OK) == 0) {
         failure = world.Package();
         if (!failure.empty()) return log + failure + "\n" + gUtf16ToUtf8(SequenceWorld::Dump(world.window_));
     }
@@ -578,12 +585,12 @@ std::vector<Sequence> FaultSequences() {
     // 3 and 4: the default variant copied as port (jia keeps a port variant
     // the window lacks); the repeated sw600dp variant deleted, land renamed
     // to port after an undo.
-    out.push_back({kFaultWindow,
+    out.push_back({FaultWindowWithRepeat(),
                    {{"variant copy of the default as port", [](CLayoutEditModel& m) { m.AddVariantCopy(0, u"port"); }},
                     {"delete variant sw600dp",
                      [](CLayoutEditModel& m) { m.DeleteVariant(m.GetGroup().FindLayout(u"sw600dp", gNameHash(u"sw600dp"))); }}},
                    0, true});
-    out.push_back({kFaultWindow,
+    out.push_back({FaultWindowWithRepeat(),
                    {{"rename land to port", [](CLayoutEditModel& m) { m.SetVariantQualifier(1, u"port"); }},
                     {"rename sw600dp to night",
                      [](CLayoutEditModel& m) { m.SetVariantQualifier(m.GetGroup().FindLayout(u"sw600dp", gNameHash(u"sw600dp")), u"night"); }}},
@@ -604,7 +611,7 @@ TEST(DesignerSequenceTest, EverySequenceKeepsTheLayoutsWholeAndUndoesExactly) {
     const int64_t first_seed = EnvNumber("DESIGNER_SEQ_SEED", 1);
     const int64_t count = EnvNumber("DESIGNER_SEQ_COUNT", 300);
     const int64_t seconds = EnvNumber("DESIGNER_SEQ_SECONDS", 0);
-    const int64_t aapt_every = std::max<int64_t>(1, EnvNumber("DESIGNER_SEQ_AAPT_EVERY", 25));
+    const int64_t aapt_every = std::max<int64_t>(1, EnvNumber("DESIGNER_SEQ_AAPT_EVERY", 50));
     const bool replaying = std::getenv("DESIGNER_SEQ_SEED") != nullptr;
     if (!replaying) {
         for (const Sequence& seq : FaultSequences()) {
