@@ -121,6 +121,12 @@ std::vector<DesignedControl> OrderedControls(const CAndroidWinLayoutGroup& group
 
 }  // namespace
 
+std::vector<uint64_t> gMemberOrder(const CAndroidWinLayoutGroup& group) {
+    std::vector<uint64_t> order;
+    for (const DesignedControl& c : OrderedControls(group)) order.push_back(c.identity);
+    return order;
+}
+
 const ATTR_DESCRIPTOR* gWindowLayoutDescriptor() {
     for (const ATTR_DESCRIPTOR* d = gGetAndroidAttributeDescriptors(); d->id; ++d)
         if (d->id == kWindowLayoutDescriptorId) return d;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "android/designer/androidwincontrol.h"
 
@@ -26,6 +27,10 @@ enum : int32_t {
 
 // The "@安卓.窗口.布局" descriptor.
 const ATTR_DESCRIPTOR* gWindowLayoutDescriptor();
+
+// The identities of the controls below the roots of every variant, in the
+// order the write-back gives their members.
+std::vector<uint64_t> gMemberOrder(const CAndroidWinLayoutGroup& group);
 
 // Rewrites the layout attributes of one element from the controls of that
 // identity: every attribute of a qualifier the group's load read or the

@@ -152,6 +152,11 @@ protected:
             }
         }
     }
+    // A designer model on the window's layouts.
+    bool LoadModel(CLayoutEditModel& model) {
+        model.SetServices(&services_);
+        return Load(model.GetGroup(), Pairs());
+    }
     // OK: the controls numbered, the layouts written back and read again;
     // the trees read.
     std::vector<Lines> OkAndReload(CLayoutEditModel& model) {
@@ -227,8 +232,7 @@ TEST_F(LayoutRoundTripTest, CopyingABoxWithTheControlBesideItGivesEachControlOne
     for (bool drag : {false, true}) {
         SCOPED_TRACE(drag ? "Shift-drag copy" : "Ctrl+C, Ctrl+Shift+V");
         CLayoutEditModel model;
-        model.SetServices(&services_);
-        ASSERT_TRUE(Load(model.GetGroup(), Pairs()));
+        ASSERT_TRUE(LoadModel(model));
         CAndroidWinLayoutGroup& group = model.GetGroup();
         const std::vector<Lines> loaded = Trees(group);
         CAndroidWinLayout* root = group.GetLayout(0);
@@ -269,8 +273,7 @@ TEST_F(LayoutRoundTripTest, CopyingABoxWithTheControlBesideItGivesEachControlOne
 // stands in one variant only gets its member too.
 TEST_F(LayoutRoundTripTest, ABoxCopiedWithItsChildInAVariantKeepsTheChildInEveryVariant) {
     CLayoutEditModel model;
-    model.SetServices(&services_);
-    ASSERT_TRUE(Load(model.GetGroup(), Pairs()));
+    ASSERT_TRUE(LoadModel(model));
     CAndroidWinLayoutGroup& group = model.GetGroup();
     model.SetCurrentVariant(1);
     CAndroidWinLayout* land = group.GetLayout(1);
@@ -292,8 +295,7 @@ TEST_F(LayoutRoundTripTest, ABoxCopiedWithItsChildInAVariantKeepsTheChildInEvery
     // container that only land had would leave it) gets its member, named
     // after it, and keeps its place there.
     CLayoutEditModel again;
-    again.SetServices(&services_);
-    ASSERT_TRUE(Load(again.GetGroup(), Pairs()));
+    ASSERT_TRUE(LoadModel(again));
     ASSERT_EQ(Trees(again.GetGroup()), pasted);
     CAndroidWinControl* only = again.GetGroup().GetLayout(0)->GetChild(2)->GetChild(0);  // default 框1's 丙1
     ASSERT_EQ(std::u16string(only->name.GetText()), u"丙1");
@@ -325,8 +327,7 @@ TEST_F(LayoutRoundTripTest, AVariantMadeWithTheQualifierOfAKeptOneReplacesIt) {
                           Case{"land renamed", true, u"\"text = 横向甲\""}}) {
         SCOPED_TRACE(c.how);
         CLayoutEditModel model;
-        model.SetServices(&services_);
-        ASSERT_TRUE(Load(model.GetGroup(), Pairs()));
+        ASSERT_TRUE(LoadModel(model));
         EXPECT_TRUE(sink_.Has(first_, Message(69, u"主窗口", u"port")));
         if (c.rename) ASSERT_TRUE(model.SetVariantQualifier(1, u"port"));
         else ASSERT_TRUE(model.AddVariantCopy(0, u"port"));
@@ -354,8 +355,7 @@ TEST_F(LayoutRoundTripTest, ADeletedOrRenamedVariantStaysGoneWithItsRepeat) {
         AddAttr(second, u"@安卓.窗口.布局.sw600", u"\"text = 宽乙\"");
         AddAttr(second, u"@安卓.窗口.布局.sw600dp", u"\"text = 旧乙\"");
         CLayoutEditModel model;
-        model.SetServices(&services_);
-        ASSERT_TRUE(Load(model.GetGroup(), Pairs()));
+        ASSERT_TRUE(LoadModel(model));
         EXPECT_TRUE(sink_.Has(window_, Message(113, u"sw600dp")));
         const int64_t index = model.GetGroup().FindLayout(u"sw600dp", gNameHash(u"sw600dp"));
         ASSERT_GE(index, 0);
@@ -382,8 +382,7 @@ TEST_F(LayoutRoundTripTest, ADeletedOrRenamedVariantStaysGoneWithItsRepeat) {
 // back, and the program is written as it was read.
 TEST_F(LayoutRoundTripTest, UndoGivesBackAStoredValueEqualToTheDefault) {
     CLayoutEditModel model;
-    model.SetServices(&services_);
-    ASSERT_TRUE(Load(model.GetGroup(), Pairs()));
+    ASSERT_TRUE(LoadModel(model));
     CAndroidWinLayout* root = model.GetGroup().GetLayout(0);
     model.SetCurrentVariant(0);
     model.SetSelection({root});
@@ -405,8 +404,7 @@ TEST_F(LayoutRoundTripTest, UndoGivesBackAStoredValueEqualToTheDefault) {
     // brings it back.
     MakeProgram();
     CLayoutEditModel land;
-    land.SetServices(&services_);
-    ASSERT_TRUE(Load(land.GetGroup(), Pairs()));
+    ASSERT_TRUE(LoadModel(land));
     land.SetCurrentVariant(1);
     land.SetSelection({land.GetGroup().GetLayout(1)});
     ASSERT_TRUE(land.SetControlAttribute(orientation, -1, u"vertical"));
@@ -427,8 +425,7 @@ TEST_F(LayoutRoundTripTest, QualifiersTheDesignerDoesNotKnowStayUnchanged) {
         AddAttr(window_, name.c_str(), u"\"orientation = horizontal\"");
         AddAttr(first_, name.c_str(), u"\"text = 别\"");
         CLayoutEditModel model;
-        model.SetServices(&services_);
-        ASSERT_TRUE(Load(model.GetGroup(), Pairs()));
+        ASSERT_TRUE(LoadModel(model));
         EXPECT_EQ(model.GetVariantCount(), 2);
         CAndroidQualifier parser;
         CMemBuffer rejected;
@@ -444,6 +441,31 @@ TEST_F(LayoutRoundTripTest, QualifiersTheDesignerDoesNotKnowStayUnchanged) {
         EXPECT_EQ(Value(first_, name.c_str()), u"\"text = 别\"");
         MakeProgram();
     }
+}
+
+// 框 deleted in the default variant, where 丙 stands beside it, goes in
+// land with 丙 inside it: 丙 goes in both variants, undo brings both back.
+// A move of 框 behind 丙, which land has inside 框, is refused (the
+// variants would order 框 and 丙 the other way round).
+TEST_F(LayoutRoundTripTest, DeletesAndMovesKeepTheVariantsToTheSameControls) {
+    CLayoutEditModel model;
+    ASSERT_TRUE(LoadModel(model));
+    CAndroidWinLayoutGroup& group = model.GetGroup();
+    const std::vector<Lines> loaded = Trees(group);
+    model.SetCurrentVariant(0);
+    CAndroidWinLayout* root = group.GetLayout(0);
+    model.SetSelection({root->GetChild(2)});  // 框
+    EXPECT_FALSE(model.MoveSelection(root->GetChild(3), INSERT_AFTER, false));
+    EXPECT_EQ(Trees(group), loaded);
+    ASSERT_TRUE(model.DeleteSelection());
+    const std::vector<Lines> deleted = {{u"主窗口 orientation=vertical", u"  甲 text=甲", u"  乙 text=乙"},
+                                        {u"主窗口 orientation=horizontal", u"  甲 text=横向甲", u"  乙 text=横向乙"}};
+    EXPECT_EQ(Trees(group), deleted);
+    ASSERT_TRUE(model.UndoStep());
+    EXPECT_EQ(Trees(group), loaded);
+    ASSERT_TRUE(model.RedoStep());
+    EXPECT_EQ(OkAndReload(model), deleted);
+    EXPECT_EQ(MemberNames(), (Lines{u"甲", u"乙"}));
 }
 
 }  // namespace

@@ -622,6 +622,7 @@ TEST(DesignerSequenceTest, EverySequenceKeepsTheLayoutsWholeAndUndoesExactly) {
     }
     const auto start = std::chrono::steady_clock::now();
     int64_t run = 0, failed = 0;
+    std::string failed_seeds;
     for (int64_t seed = first_seed;; ++seed) {
         if (seconds > 0) {
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) break;
@@ -637,14 +638,18 @@ TEST(DesignerSequenceTest, EverySequenceKeepsTheLayoutsWholeAndUndoesExactly) {
         ++run;
         if (!failure.empty()) {
             ++failed;
-            ADD_FAILURE() << "sequence with seed " << seed << " (replay: DESIGNER_SEQ_SEED=" << seed
-                          << " DESIGNER_SEQ_COUNT=1)\n"
-                          << failure;
-            if (failed >= 5) break;
+            failed_seeds += " " + std::to_string(seed);
+            // the first few in full; a long run goes on and lists the others
+            if (failed <= 3)
+                ADD_FAILURE() << "sequence with seed " << seed << " (replay: DESIGNER_SEQ_SEED=" << seed
+                              << " DESIGNER_SEQ_COUNT=1)\n"
+                              << failure;
+            if (failed >= 3 && seconds == 0) break;
         }
     }
-    std::printf("designer sequences run: %lld, failed: %lld\n", static_cast<long long>(run),
-                static_cast<long long>(failed));
+    std::printf("designer sequences run: %lld, failed: %lld%s%s\n", static_cast<long long>(run),
+                static_cast<long long>(failed), failed ? ", seeds:" : "", failed_seeds.c_str());
+    EXPECT_EQ(failed, 0) << "failing seeds:" << failed_seeds;
 }
 
 }  // namespace

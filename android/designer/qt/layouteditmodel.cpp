@@ -1,11 +1,14 @@
 #include "android/designer/qt/layouteditmodel.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "android/designer/layoutdesigner.h"
+#include "android/designer/layoutwriteback.h"
 #include "android/designer/qt/designsurfaceowner.h"
 #include "android/designer/wincontrolsetting.h"
 #include "foundation/namecheck.h"
@@ -374,8 +377,11 @@ void CLayoutEditModel::DeleteControls(const std::vector<uint64_t>& given) {
 
 void CLayoutEditModel::FillClipboard(Clipboard& clip, const std::vector<CAndroidWinControl*>& controls) const {
     clip.clear();
+    std::map<uint64_t, int64_t> ranks;
+    const std::vector<uint64_t> order = gMemberOrder(group_);
+    for (size_t i = 0; i < order.size(); ++i) ranks[order[i]] = int64_t(i);
     for (CAndroidWinControl* c : controls) {
-        ClipItem item{DeepCopy(c), c->GetParentClassSetting(), {}};
+        ClipItem item{DeepCopy(c), c->GetParentClassSetting(), {}, ranks};
         for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
             CAndroidWinLayout* layout = group_.GetLayout(v);
             if (layout == c->layout) continue;
@@ -401,6 +407,13 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
     for (ClipItem& item : clip) GiveFreshIdentities(item.control.get(), renumbered);
     for (ClipItem& item : clip)
         for (VariantCopy& own : item.variants) GiveFreshIdentities(own.control.get(), renumbered);
+    // The copies' places in the order of members as they were copied: every
+    // variant orders the pasted controls by them, so that the variants agree
+    // with one order of members.
+    std::map<uint64_t, int64_t> ranks;
+    for (const ClipItem& item : clip)
+        for (const auto& [old_identity, rank] : item.ranks)
+            if (auto fresh = renumbered.find(old_identity); fresh != renumbered.end()) ranks[fresh->second] = rank;
 
     // Every copy of the clipboard, the edited variant's first: each pasted
     // control has one name and one member link in every variant. A name
@@ -451,7 +464,7 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
             position = IndexInParent(target) + (place == INSERT_AFTER ? 1 : 0);
         }
         // This variant's own copies, arranged as the variant had them.
-        std::vector<PastedTree> trees = ArrangeForVariant(clip, QualifierOf(layout), sources);
+        std::vector<PastedTree> trees = ArrangeForVariant(clip, QualifierOf(layout), sources, ranks);
         for (PastedTree& tree : trees) {
             CAndroidWinControl* copy = tree.control.release();
             auto finish = [&](auto&& self, CAndroidWinControl* c) -> void {
@@ -474,7 +487,8 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
 }
 
 std::vector<CLayoutEditModel::PastedTree> CLayoutEditModel::ArrangeForVariant(
-    const Clipboard& clip, const std::u16string& qualifier, const std::vector<const CAndroidWinControl*>& sources) {
+    const Clipboard& clip, const std::u16string& qualifier, const std::vector<const CAndroidWinControl*>& sources,
+    const std::map<uint64_t, int64_t>& ranks) {
     std::vector<PastedTree> trees;
     for (const ClipItem& item : clip) {
         const CAndroidWinControl* source = item.control.get();
@@ -527,30 +541,6 @@ std::vector<CLayoutEditModel::PastedTree> CLayoutEditModel::ArrangeForVariant(
             if (CAndroidWinControl* c = tree.control->FindByIdentity(identity)) return c;
         return nullptr;
     };
-    // One order of the children of each pasted control for every variant:
-    // the copies' orders merged (each new child behind the one it follows in
-    // its copy, else in front of the one it precedes), so that no two
-    // variants put two of them the other way round.
-    std::map<uint64_t, std::vector<uint64_t>> order;
-    for (const CAndroidWinControl* source : sources) {
-        auto merge = [&](auto&& self, const CAndroidWinControl* c) -> void {
-            std::vector<uint64_t>& list = order[c->identity];
-            for (int64_t i = 0; i < c->GetChildCount(); ++i) {
-                const uint64_t id = c->GetChild(i)->identity;
-                if (std::find(list.begin(), list.end(), id) != list.end()) continue;
-                auto at = list.end();
-                for (int64_t k = i - 1; k >= 0 && at == list.end(); --k) {
-                    auto before = std::find(list.begin(), list.end(), c->GetChild(k)->identity);
-                    if (before != list.end()) at = before + 1;
-                }
-                for (int64_t k = i + 1; k < c->GetChildCount() && at == list.end(); ++k)
-                    at = std::find(list.begin(), list.end(), c->GetChild(k)->identity);
-                list.insert(at, id);
-            }
-            for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
-        };
-        merge(merge, source);
-    }
     for (const CAndroidWinControl* source : sources) {
         auto complete = [&](auto&& self, const CAndroidWinControl* c) -> void {
             for (int64_t i = 0; i < c->GetChildCount(); ++i) {
@@ -574,22 +564,27 @@ std::vector<CLayoutEditModel::PastedTree> CLayoutEditModel::ArrangeForVariant(
         };
         complete(complete, source);
     }
+    // Children, and the copies themselves, in the order of members the
+    // copied controls had (one order for every variant); a control without
+    // one (a new one from the palette) keeps its place.
+    auto rank = [&](const CAndroidWinControl* c) {
+        auto found = ranks.find(c->identity);
+        return found == ranks.end() ? INT64_MAX : found->second;
+    };
+    auto by_rank = [&](const CAndroidWinControl* a, const CAndroidWinControl* b) { return rank(a) < rank(b); };
     for (PastedTree& tree : kept) {
         auto arrange = [&](auto&& self, CAndroidWinControl* c) -> void {
-            const std::vector<uint64_t>& list = order[c->identity];
-            auto rank = [&](const CAndroidWinControl* child) {
-                return std::find(list.begin(), list.end(), child->identity) - list.begin();
-            };
             std::vector<CAndroidWinControl*> children;
             for (int64_t i = 0; i < c->GetChildCount(); ++i) children.push_back(c->GetChild(i));
-            std::stable_sort(children.begin(), children.end(),
-                             [&](const CAndroidWinControl* a, const CAndroidWinControl* b) { return rank(a) < rank(b); });
+            std::stable_sort(children.begin(), children.end(), by_rank);
             for (CAndroidWinControl* child : children) c->DetachChild(child);
             for (CAndroidWinControl* child : children) InsertChild(c, c->GetChildCount(), child);
             for (CAndroidWinControl* child : children) self(self, child);
         };
         arrange(arrange, tree.control.get());
     }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const PastedTree& a, const PastedTree& b) { return by_rank(a.control.get(), b.control.get()); });
     return kept;
 }
 
@@ -603,7 +598,7 @@ bool CLayoutEditModel::InsertNewControl(CWinControlSetting* setting, CAndroidWin
     control->class_setting = setting;
     control->name.SetHashedText(name.c_str());
     control->layout = GetCurrent();
-    clip.push_back({std::move(control), nullptr, {}});
+    clip.push_back({std::move(control), nullptr, {}, {}});
     if (anchor == GetCurrent()) mode = INSERT_INTO;
     const int64_t marker = BeginEdit();
     PasteControls(clip, anchor->identity, mode);
@@ -669,6 +664,18 @@ bool CLayoutEditModel::DragTo(CAndroidWinControl* target, int32_t mode, bool cop
             if (s != GetCurrent() && IsInside(target, s)) return false;
     const std::vector<CAndroidWinControl*> top = GetTopMostSelection();
     if (top.empty()) return false;
+    // Nor onto a control that another variant has inside a moved one: the
+    // variants would then order the same controls differently, which the
+    // program (one member order for every variant) cannot keep.
+    if (!copy)
+        for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+            CAndroidWinLayout* layout = group_.GetLayout(v);
+            const CAndroidWinControl* there = layout->FindByIdentity(target->identity);
+            for (const CAndroidWinControl* c : top) {
+                const CAndroidWinControl* moved = layout->FindByIdentity(c->identity);
+                if (there && moved && moved != layout && IsInside(there, moved)) return false;
+            }
+        }
     if (target == GetCurrent()) mode = INSERT_INTO;
     const uint64_t target_identity = target->identity;
     const int64_t marker = BeginEdit();
@@ -721,7 +728,7 @@ bool CLayoutEditModel::Paste(int32_t mode) {
     // The clipboard keeps its identities for the next paste.
     Clipboard clip;
     for (ClipItem& item : clipboard_) {
-        ClipItem taken{DeepCopy(item.control.get()), item.container_setting, {}};
+        ClipItem taken{DeepCopy(item.control.get()), item.container_setting, {}, item.ranks};
         for (const VariantCopy& own : item.variants)
             taken.variants.push_back({own.qualifier, DeepCopy(own.control.get()), own.container_setting});
         clip.push_back(std::move(taken));

@@ -140,6 +140,9 @@ private:
         std::unique_ptr<CAndroidWinControl> control;
         CWinControlSetting* container_setting;
         std::vector<VariantCopy> variants;
+        // Where each copied control stood in the order of members when it
+        // was copied (by its identity then).
+        std::map<uint64_t, int64_t> ranks;
     };
     using Clipboard = std::vector<ClipItem>;
     // One control of a paste with its subtree, as one variant receives it.
@@ -163,7 +166,8 @@ private:
     // edited variant's where it has none, each control once, and every
     // control that any copy of the paste holds.
     static std::vector<PastedTree> ArrangeForVariant(const Clipboard& clip, const std::u16string& qualifier,
-                                                     const std::vector<const CAndroidWinControl*>& sources);
+                                                     const std::vector<const CAndroidWinControl*>& sources,
+                                                     const std::map<uint64_t, int64_t>& ranks);
     void RecordControl(int64_t variant, CAndroidWinControl* control, int32_t kind);
     void RecordVariant(int64_t variant, int32_t kind);
     bool WriteVariant(const CAndroidWinLayout* layout, CMemBuffer& out) const;
