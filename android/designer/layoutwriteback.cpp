@@ -47,8 +47,9 @@ struct DesignedControl {
 // Every control below the roots, each identity once, in an order that keeps
 // the order of siblings in every variant (reading the layouts back puts a
 // member's controls in member order under their parents): the default
-// layout's depth-first order, then the controls of the other variants,
-// wherever the siblings of another variant ask for another order.
+// layout's depth-first order, a control of another variant only behind the
+// control before it there, wherever the siblings of another variant ask
+// for another order.
 std::vector<DesignedControl> OrderedControls(const CAndroidWinLayoutGroup& group) {
     std::vector<DesignedControl> nodes;
     std::map<uint64_t, size_t> index;
@@ -92,9 +93,8 @@ std::vector<DesignedControl> OrderedControls(const CAndroidWinLayoutGroup& group
         };
         walk(walk, group.GetLayout(l));
     }
-    // Earliest first among those whose earlier siblings are placed; where the
-    // variants disagree (a cycle), the earliest left.
-    // (ranks in `ready`)
+    // Earliest first (by preferred rank) among those whose earlier siblings
+    // are placed; where the variants disagree (a cycle), the earliest left.
     std::set<size_t> ready;
     for (size_t i = 0; i < n; ++i)
         if (before_count[i] == 0) ready.insert(rank[i]);

@@ -62,6 +62,20 @@ void InsertChild(CAndroidWinControl* parent, int64_t index, CAndroidWinControl* 
     child->parent = parent;
 }
 
+// Where controls go relative to a target: into it as its first children
+// (only a container takes children; into any other control means behind
+// it, as a drop there does), or in front of or behind it under its parent.
+void InsertionPoint(const CAndroidWinLayout* layout, CAndroidWinControl* target, int32_t mode,
+                    CAndroidWinControl*& parent, int64_t& position) {
+    parent = target;
+    position = 0;
+    const int32_t place = mode == INSERT_INTO && !target->IsContainer() ? INSERT_AFTER : mode;
+    if (place != INSERT_INTO && target != layout && target->parent) {
+        parent = target->parent;
+        position = IndexInParent(target) + (place == INSERT_AFTER ? 1 : 0);
+    }
+}
+
 bool IsInside(const CAndroidWinControl* control, const CAndroidWinControl* ancestor) {
     for (const CAndroidWinControl* c = control; c; c = c->parent)
         if (c == ancestor) return true;
@@ -456,13 +470,7 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
         if (!target) continue;
         CAndroidWinControl* parent = target;
         int64_t position = 0;
-        // Only a container takes children; into any other control means
-        // behind it, as a drop there does.
-        const int32_t place = mode == INSERT_INTO && !target->IsContainer() ? INSERT_AFTER : mode;
-        if (place != INSERT_INTO && target != layout && target->parent) {
-            parent = target->parent;
-            position = IndexInParent(target) + (place == INSERT_AFTER ? 1 : 0);
-        }
+        InsertionPoint(layout, target, mode, parent, position);
         // This variant's own copies, arranged as the variant had them.
         std::vector<PastedTree> trees = ArrangeForVariant(clip, QualifierOf(layout), sources, ranks);
         for (PastedTree& tree : trees) {
@@ -534,8 +542,8 @@ std::vector<CLayoutEditModel::PastedTree> CLayoutEditModel::ArrangeForVariant(
         dedupe(dedupe, tree.control.get());
     }
     // Every control of the paste stands in every variant: one this variant's
-    // copies lack comes under its parent as the copy that has it shows it,
-    // behind the siblings it follows there.
+    // copies lack comes under its parent as the copy that has it shows it
+    // (put in order below).
     auto find = [&](uint64_t identity) -> CAndroidWinControl* {
         for (PastedTree& tree : kept)
             if (CAndroidWinControl* c = tree.control->FindByIdentity(identity)) return c;
@@ -548,16 +556,9 @@ std::vector<CLayoutEditModel::PastedTree> CLayoutEditModel::ArrangeForVariant(
                 if (!find(child->identity)) {
                     CAndroidWinControl* under = find(c->identity);
                     if (!under) continue;
-                    int64_t at = 0;
-                    for (int64_t k = i - 1; k >= 0 && at == 0; --k)
-                        for (int64_t j = 0; j < under->GetChildCount(); ++j)
-                            if (under->GetChild(j)->identity == c->GetChild(k)->identity) {
-                                at = j + 1;
-                                break;
-                            }
                     auto* added = new CAndroidWinControl;
                     child->CopyTo(added, false, under->layout);
-                    InsertChild(under, at, added);
+                    InsertChild(under, under->GetChildCount(), added);
                 }
                 self(self, child);
             }
@@ -632,13 +633,7 @@ bool CLayoutEditModel::MoveControls(const std::vector<uint64_t>& identities, uin
         }
         CAndroidWinControl* parent = target;
         int64_t position = 0;
-        // Only a container takes children; into any other control means
-        // behind it, as a drop there does.
-        const int32_t place = mode == INSERT_INTO && !target->IsContainer() ? INSERT_AFTER : mode;
-        if (place != INSERT_INTO && target != layout && target->parent) {
-            parent = target->parent;
-            position = IndexInParent(target) + (place == INSERT_AFTER ? 1 : 0);
-        }
+        InsertionPoint(layout, target, mode, parent, position);
         for (size_t i = 0; i < moving.size(); ++i) {
             InsertChild(parent, position++, moving[i]);
             DropForeignLayoutAttrs(moving[i], old_containers[i], parent);
