@@ -127,7 +127,8 @@ bool CAndroidQualifier::TakePart(int32_t slot, const char16_t* part, const char1
     if (!out.IsTextEmpty()) return false;
     switch (slot) {
     case QUALIFIER_MCC_MNC:
-        if (!IsPrefixCode(part, u"mcc", 3, 3)) return false;
+        // Country code 000 names no country; Android's tools refuse it.
+        if (!IsPrefixCode(part, u"mcc", 3, 3) || gTextCmp(part + 3, u"000") == 0) return false;
         out.SetText(part);
         if (next && IsPrefixCode(next, u"mnc", 2, 3)) {
             out.AppendChar(u'-');

@@ -148,8 +148,9 @@ public:
     int32_t next_id = 0;
     uint64_t next_identity = 1;
     // The qualifiers of the variants read from the window class ("" for the
-    // default layout). The write-back rewrites only the layout attributes
-    // that were read, and keeps those the load refused.
+    // default layout). The write-back rewrites the layout attributes of these
+    // qualifiers and of the variants written, and keeps the others the load
+    // refused.
     std::vector<std::u16string> loaded_qualifiers;
 };
 
@@ -157,11 +158,10 @@ public:
 // the trimmed, unquoted texts at the same indexes (null for the default
 // variant added when missing). Answers the qualifier count.
 int64_t gCollectLayoutTexts(CPrgElement* element, CUniqueStringArray& qualifiers, CMemBlockArray& texts, IMessageOuter* sink);
-// The indexes, in order, of the element's layout attributes that a load
-// with these variants took: the first attribute of each qualifier among
-// them. Refused ones (a qualifier that does not parse, one repeated, one
-// the variants lack) are left out.
-std::vector<int64_t> gFindLoadedLayoutAttrs(const CPrgElement* element, const std::vector<std::u16string>& loaded);
+// The indexes, in order, of every layout attribute of the element whose
+// normalised qualifier is one of these, repeated ones included. Those whose
+// qualifier does not parse are left out.
+std::vector<int64_t> gFindLayoutAttrsOf(const CPrgElement* element, const std::vector<std::u16string>& qualifiers);
 // Reports and removes keys without a definition or with invalid values,
 // removes discarded ones, and reports children under a non-container, over
 // the control and its descendants.

@@ -65,18 +65,15 @@ int32_t ReadLayoutAttrName(const char16_t* name, CAndroidQualifier& parser, CMem
 
 }  // namespace
 
-std::vector<int64_t> gFindLoadedLayoutAttrs(const CPrgElement* element, const std::vector<std::u16string>& loaded) {
+std::vector<int64_t> gFindLayoutAttrsOf(const CPrgElement* element, const std::vector<std::u16string>& qualifiers) {
     std::vector<int64_t> out;
     if (!element) return out;
     CAndroidQualifier parser(QUALIFIER_MODE_CONFIG);
     CMemBuffer rejected, normal;
-    std::vector<std::u16string> seen;
     for (int64_t i = 0; i < element->GetAttributeCount(); ++i) {
         if (ReadLayoutAttrName(element->GetAttributeAt(i)->GetName(), parser, normal, rejected) <= 0) continue;
         const std::u16string q = normal.GetText() ? normal.GetText() : u"";
-        if (std::find(seen.begin(), seen.end(), q) != seen.end()) continue;
-        seen.push_back(q);
-        if (std::find(loaded.begin(), loaded.end(), q) != loaded.end()) out.push_back(i);
+        if (std::find(qualifiers.begin(), qualifiers.end(), q) != qualifiers.end()) out.push_back(i);
     }
     return out;
 }

@@ -1,12 +1,14 @@
 // Writing a designed window layout back into the program: the layout texts
 // of the window class and of its widget member variables (one attribute per
-// layout variant), new member variables for new controls, removed ones for
-// deleted controls, and the members in the order of the default layout's
-// controls. Every change goes through the program viewer's IComNEDocModifier
+// layout variant), new member variables for new controls (of any variant),
+// removed ones for deleted controls, and the members in the order of the
+// controls: the default layout's, depth first, where the order of siblings
+// in the other variants allows it. Every change goes through the program viewer's IComNEDocModifier
 // (editor/nepluginpublic.h), so that one write-back is one undo step there.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "android/designer/androidwincontrol.h"
 
@@ -26,9 +28,14 @@ enum : int32_t {
 // The "@安卓.窗口.布局" descriptor.
 const ATTR_DESCRIPTOR* gWindowLayoutDescriptor();
 
+// The identities of the controls below the roots of every variant, in the
+// order the write-back gives their members.
+std::vector<uint64_t> gMemberOrder(const CAndroidWinLayoutGroup& group);
+
 // Rewrites the layout attributes of one element from the controls of that
-// identity: those the group's load read are replaced, those it refused are
-// kept as they are. The window class keeps its name.
+// identity: every attribute of a qualifier the group's load read or the
+// group has now is replaced (repeated ones too), the others the load
+// refused are kept as they are. The window class keeps its name.
 void gWriteElementLayouts(const CPrgDocList* documents, CPrgElement* element, uint64_t identity,
                           CAndroidWinLayoutGroup& group, IComNEDocModifier* modifier);
 

@@ -34,6 +34,10 @@ TEST(AndroidQualifierTest, ParseAndBuild) {
         {0, u"mcc460-mnc00", u"", u"mcc460-mnc00"},
         {0, u"mcc460-mnc1234", u"mnc1234", u""},
         {0, u"mcc460-mnc1", u"mnc1", u""},
+        // country code 000 is no country: refused, as aapt refuses layout-mcc000
+        {0, u"mcc000", u"mcc000", u""},
+        {0, u"mcc000-mnc00-land", u"mcc000", u""},
+        {0, u"mcc001-mnc00", u"", u"mcc001-mnc00"},
         {0, u"sw600-w820", u"", u"sw600dp-w820dp"},
         {0, u"sw600dp-w820dp-v13", u"", u"sw600dp-w820dp-v13"},
         {0, u"h400-xhdpi-notouch-v21", u"", u"h400dp-xhdpi-notouch-v21"},

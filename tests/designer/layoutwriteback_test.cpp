@@ -138,9 +138,10 @@ TEST_F(WriteBackTest, MembersFollowTheControlsAfterMovesAndInserts) {
     EXPECT_TRUE(sink_.messages.empty());
 }
 
-// Only the layout attributes the designer read are rewritten: one the load
-// refused stays as it was, while a variant that was read and then deleted
-// in the designer goes.
+// Only the layout attributes of qualifiers the designer read or writes are
+// rewritten: one the load refused for its qualifier stays as it was, while a
+// variant that was read and then deleted in the designer goes, with the
+// repeat of its qualifier that the load refused.
 TEST_F(WriteBackTest, VariantsRefusedAtLoadAreKept) {
     const std::pair<const char16_t*, const char16_t*> before[] = {
         {u"@安卓.窗口.布局.xxxhdpi", u"\"orientation = vertical\""},  // a qualifier the parser refuses
@@ -166,7 +167,6 @@ TEST_F(WriteBackTest, VariantsRefusedAtLoadAreKept) {
     const std::vector<std::pair<std::u16string, std::u16string>> expected = {
         {u"@安卓.窗口.布局.land", u"\"\""},
         {u"@安卓.窗口.布局.xxxhdpi", u"\"orientation = vertical\""},
-        {u"@安卓.窗口.布局.sw600dp", u"\"a repeated variant\""},
         {u"@输出名", u"\"Main\""},
     };
     EXPECT_EQ(after, expected);

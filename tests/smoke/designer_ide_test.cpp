@@ -56,6 +56,8 @@
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
 #include "platform/fakeuiservices.h"
+#include "android/library/outlinereader.h"
+#include "progdoc/chunkrecord.h"
 #include "progdoc/literals.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
@@ -890,6 +892,165 @@ TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {
         session.app.Shutdown();
     }
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+}
+
+// The sample's program with a land variant, a box 框 and a button 丙 that
+// stands inside the box in land only; written over the copy's program
+// document before the IDE opens it.
+bool WriteBoxProgram(const std::string& solution) {
+    const std::u16string outline =
+        u"package com.example.hello\n"
+        u"  attr @输出名 = \"com.example.hello\"\n"
+        u"class public 启动类 : 窗口\n"
+        u"  attr @安卓.系统需求 = 19\n"
+        u"  attr @安卓.窗口.布局 = ctrl_id = 1\n"
+        u"  attr @安卓.窗口.布局.land = orientation = horizontal\n"
+        u"  var 按钮 确定\n"
+        u"    attr @安卓.窗口.布局 = ctrl_id = 2 text = 确定\n"
+        u"  var 线性布局 框\n"
+        u"    attr @安卓.窗口.布局 = ctrl_id = 3\n"
+        u"    attr @安卓.窗口.布局.land = ctrl_id = 3\n"
+        u"  var 按钮 丙\n"
+        u"    attr @安卓.窗口.布局 = text = 丙\n"
+        u"    attr @安卓.窗口.布局.land = parent_id = 3 text = 横向丙\n"
+        u"  method receiver 整数 按钮_被单击(按钮 来源)\n"
+        u"    来源.置文本(\"好\")\n"
+        u"    返回(0)\n";
+    std::string reason;
+    CPrgDocData* doc = gReadProgramOutline(outline, reason);
+    if (!doc) return false;
+    doc->NumberRows();
+    const std::string path = (fs::path(solution).parent_path() / U8(kSampleDocumentFile)).string();
+    const bool saved = gSaveObjectToFile(*doc, U16(path).c_str());
+    doc->Release();
+    return saved;
+}
+
+// Each item of the content tree with its parent item ("parent/item", the
+// top item alone).
+QStringList TreePaths(QTreeWidget* tree) {
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        paths << ((*it)->parent() ? (*it)->parent()->text(0) + "/" : QString()) + (*it)->text(0);
+    return paths;
+}
+
+// Shows a variant of the designer as a user does: a double click on its
+// entry in the variant list. False when the list lacks it.
+bool ShowVariant(QDialog* dialog, const QString& label) {
+    auto* variants = dialog->findChild<QListWidget*>("variants");
+    if (!variants) return false;
+    const QList<QListWidgetItem*> found = variants->findItems(label, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    const QPoint at = variants->visualItemRect(found[0]).center();
+    QWidget* view = variants->viewport();
+    Mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, at, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+    Mouse(view, QEvent::MouseButtonDblClick, Qt::LeftButton, at, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+    Settle();
+    return true;
+}
+
+// What the box-copying designer saw.
+struct BoxCopyRun {
+    QString stopped = "windows";
+    QStringList land_after_paste, default_after_paste;
+};
+
+// Inside the open designer: the land variant shown; in its content tree the
+// box (which holds 丙 there) selected and copied with Ctrl+C, the button 确定
+// selected and Ctrl+Shift+V pressed; OK.
+void CopyBoxInLand(QDialog* dialog, BoxCopyRun& run) {
+    const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
+    auto* tabs = dialog->findChild<QTabWidget*>();
+    if (!tree || !tabs) return;
+    run.stopped = "land in the variant list";
+    if (!ShowVariant(dialog, QStringLiteral("land"))) return;
+    Click(tabs->tabBar(), tabs->tabBar()->tabRect(1).center());
+    Settle();
+    auto click_item = [&](const char16_t* name) {
+        const QList<QTreeWidgetItem*> items =
+            tree->findItems(QString::fromUtf16(name), Qt::MatchExactly | Qt::MatchRecursive);
+        if (items.isEmpty()) return false;
+        tree->scrollToItem(items[0]);
+        Click(tree->viewport(), tree->visualItemRect(items[0]).center());
+        Settle();
+        return true;
+    };
+    run.stopped = "the box in land's tree: " + TreePaths(tree).join("|");
+    if (!click_item(u"框")) return;
+    tree->setFocus();
+    Key(tree, Qt::Key_C, Qt::ControlModifier);
+    run.stopped = "the button in land's tree";
+    if (!click_item(u"确定")) return;
+    tree->setFocus();
+    Key(tree, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    run.land_after_paste = TreePaths(tree);
+    run.stopped = "the default variant in the list";
+    if (!ShowVariant(dialog, QString::fromUtf16(u"<默认布局>"))) return;
+    run.default_after_paste = TreePaths(tree);
+    run.stopped.clear();
+    PressOk(dialog);
+}
+
+TEST_F(SampleTest, ABoxCopiedWithItsChildInAVariantComesBackInBothVariantsAndBuilds) {
+    CFakeUiServices ui;
+    const std::string solution = CopySample();
+    ASSERT_TRUE(WriteBoxProgram(solution));
+    SampleSession session(solution);
+    ASSERT_TRUE(session.Open());
+    ASSERT_EQ(MemberNames(session.window_class), (std::vector<std::u16string>{u"确定", u"框", u"丙"}));
+
+    BoxCopyRun run;
+    ASSERT_NO_FATAL_FAILURE(OpenDesignerFromMenu(session, [&run](QDialog* dialog) { CopyBoxInLand(dialog, run); }));
+    EXPECT_EQ(run.stopped, QString()) << run.stopped.toStdString();
+    const QString root = QString::fromUtf16(u"启动类");
+    auto in_root = [&](const char16_t* name) { return root + "/" + QString::fromUtf16(name); };
+    const QString box_child = QString::fromUtf16(u"框1/丙1");
+    EXPECT_TRUE(run.land_after_paste.contains(in_root(u"框1"))) << run.land_after_paste.join("|").toStdString();
+    EXPECT_TRUE(run.land_after_paste.contains(box_child)) << run.land_after_paste.join("|").toStdString();
+    EXPECT_TRUE(run.default_after_paste.contains(box_child)) << run.default_after_paste.join("|").toStdString();
+
+    // OK gave the pasted box and its child their members.
+    EXPECT_EQ(MemberNames(session.window_class),
+              (std::vector<std::u16string>{u"确定", u"框1", u"丙1", u"框", u"丙"}));
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+
+    // Saved and opened again: both variants show the box with its child.
+    ASSERT_TRUE(session.frame->ExecuteCommand(ID_FILE_SAVE));
+    session.FocusViewer();
+    std::map<QString, QStringList> shown;
+    ASSERT_NO_FATAL_FAILURE(OpenDesignerFromMenu(session, [&shown](QDialog* dialog) {
+        const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
+        if (!tree) return;
+        for (const QString label : {QString::fromUtf16(u"<默认布局>"), QStringLiteral("land")})
+            if (ShowVariant(dialog, label)) shown[label] = TreePaths(tree);
+    }));
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& [label, paths] : shown) {
+        EXPECT_TRUE(paths.contains(in_root(u"框1"))) << label.toStdString() << ": " << paths.join("|").toStdString();
+        EXPECT_TRUE(paths.contains(box_child)) << label.toStdString() << ": " << paths.join("|").toStdString();
+        EXPECT_TRUE(paths.contains(QString::fromUtf16(u"框/丙")) == (label == QStringLiteral("land")))
+            << label.toStdString() << ": " << paths.join("|").toStdString();
+    }
+
+    // F7 builds; both layouts of the APK hold the box with its button.
+    std::u16string apk;
+    ASSERT_NO_FATAL_FAILURE(BuildApk(session.app, apk));
+    for (const char16_t* layout : {u"res/layout/rg_qidonglei.xml", u"res/layout-land/rg_qidonglei.xml"}) {
+        std::string tree;
+        ASSERT_EQ(RunTool({Tool("aapt"), u"dump", u"xmltree", apk, layout}, tree), 0) << tree;
+        size_t boxes = 0, buttons = 0;
+        for (size_t at = tree.find("E: LinearLayout"); at != std::string::npos; at = tree.find("E: LinearLayout", at + 1)) ++boxes;
+        for (size_t at = tree.find("E: Button"); at != std::string::npos; at = tree.find("E: Button", at + 1)) ++buttons;
+        // the window's own layout, 框 and 框1; 确定, 丙 and 丙1
+        EXPECT_EQ(boxes, 3u) << U8(layout) << "\n" << tree;
+        EXPECT_EQ(buttons, 3u) << U8(layout) << "\n" << tree;
+    }
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    session.app.Shutdown();
 }
 
 }  // namespace

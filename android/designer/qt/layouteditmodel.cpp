@@ -1,10 +1,14 @@
 #include "android/designer/qt/layouteditmodel.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "android/designer/layoutdesigner.h"
+#include "android/designer/layoutwriteback.h"
 #include "android/designer/qt/designsurfaceowner.h"
 #include "android/designer/wincontrolsetting.h"
 #include "foundation/namecheck.h"
@@ -58,6 +62,20 @@ void InsertChild(CAndroidWinControl* parent, int64_t index, CAndroidWinControl* 
     child->parent = parent;
 }
 
+// Where controls go relative to a target: into it as its first children
+// (only a container takes children; into any other control means behind
+// it, as a drop there does), or in front of or behind it under its parent.
+void InsertionPoint(const CAndroidWinLayout* layout, CAndroidWinControl* target, int32_t mode,
+                    CAndroidWinControl*& parent, int64_t& position) {
+    parent = target;
+    position = 0;
+    const int32_t place = mode == INSERT_INTO && !target->IsContainer() ? INSERT_AFTER : mode;
+    if (place != INSERT_INTO && target != layout && target->parent) {
+        parent = target->parent;
+        position = IndexInParent(target) + (place == INSERT_AFTER ? 1 : 0);
+    }
+}
+
 bool IsInside(const CAndroidWinControl* control, const CAndroidWinControl* ancestor) {
     for (const CAndroidWinControl* c = control; c; c = c->parent)
         if (c == ancestor) return true;
@@ -70,23 +88,29 @@ void SetLayoutRecursive(CAndroidWinControl* control, CAndroidWinLayout* layout) 
 }
 
 
-// The highest number directly after `prefix` among the names of the tree
-// (a name equal to the prefix counts as 0); -1 when none.
-void HighestNumber(const CAndroidWinControl* control, const std::u16string& prefix, const CAndroidWinControl* skip,
-                   int64_t& highest) {
-    if (control != skip) {
-        const std::u16string name = control->name.GetText() ? control->name.GetText() : u"";
-        if (name.size() >= prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
-            bool digits = true;
-            int64_t n = 0;
-            for (size_t i = prefix.size(); i < name.size() && digits; ++i) {
-                if (!gIsAsciiDigit(name[i])) digits = false;
-                else n = std::min<int64_t>(n * 10 + (name[i] - u'0'), int64_t(1) << 40);
-            }
-            if (digits) highest = std::max(highest, n);
+// A name that no name in `taken` has: the name itself, else its prefix
+// without trailing digits ("组件" when that is no program name of at most 64
+// characters) and one more than the highest number any taken name carries
+// directly after that prefix (a name equal to the prefix counts as 0).
+std::u16string UniqueName(const std::u16string& name, const std::set<std::u16string>& taken) {
+    if (!name.empty() && !taken.count(name)) return name;
+    std::u16string prefix = name;
+    while (!prefix.empty() && gIsAsciiDigit(prefix.back())) prefix.pop_back();
+    if (prefix.size() > 64 || !gIsValidName(prefix.c_str())) prefix = gDefaultControlName();
+    int64_t highest = 0;
+    for (const std::u16string& other : taken) {
+        if (other.size() < prefix.size() || other.compare(0, prefix.size(), prefix) != 0) continue;
+        bool digits = true;
+        int64_t n = 0;
+        for (size_t i = prefix.size(); i < other.size() && digits; ++i) {
+            if (!gIsAsciiDigit(other[i])) digits = false;
+            else n = std::min<int64_t>(n * 10 + (other[i] - u'0'), int64_t(1) << 40);
         }
+        if (digits) highest = std::max(highest, n);
     }
-    for (int64_t i = 0; i < control->GetChildCount(); ++i) HighestNumber(control->GetChild(i), prefix, skip, highest);
+    std::u16string number;
+    for (int64_t n = std::max<int64_t>(highest + 1, 1); n > 0; n /= 10) number.insert(number.begin(), char16_t(u'0' + n % 10));
+    return prefix + number;
 }
 
 // Whether a control other than `except` carries the name.
@@ -106,6 +130,36 @@ std::unique_ptr<CAndroidWinControl> DeepCopy(const CAndroidWinControl* control) 
 std::u16string QualifierOf(const CAndroidWinLayout* layout) {
     return layout->qualifier.GetText() ? layout->qualifier.GetText() : u"";
 }
+
+// An attribute's own row in a control's table: present or not, and its text.
+struct StoredValue {
+    bool present = false;
+    std::u16string text;
+
+    static StoredValue Of(const CAndroidWinControl* control, const char16_t* key) {
+        StoredValue v;
+        const int64_t at = control->attrs.FindKey(key);
+        if (at >= 0) {
+            v.present = true;
+            v.text = control->attrs.GetValueAt(at) ? control->attrs.GetValueAt(at) : u"";
+        }
+        return v;
+    }
+    void StoreIn(CAndroidWinControl* control, const char16_t* key) const {
+        if (present) control->attrs.SetValue(key, text.c_str());
+        else control->attrs.RemoveKey(key);
+    }
+    void WriteTo(CMemBuffer& out) const {
+        Put<uint8_t>(out, present ? 1 : 0);
+        PutText(out, text.c_str());
+    }
+    bool ReadFrom(const uint8_t*& p, const uint8_t* end) {
+        uint8_t flag = 0;
+        if (!Take(p, end, flag) || !TakeText(p, end, text)) return false;
+        present = flag != 0;
+        return true;
+    }
+};
 
 // A control that comes under a container of a class unrelated to the one
 // it left loses the layout attributes it held for that container.
@@ -301,7 +355,26 @@ void CLayoutEditModel::RecordVariant(int64_t variant, int32_t kind) {
     AppendRecord(kind, data.GetData(), data.GetLength());
 }
 
-void CLayoutEditModel::DeleteControls(const std::vector<uint64_t>& identities) {
+void CLayoutEditModel::DeleteControls(const std::vector<uint64_t>& given) {
+    // A deleted control goes with everything it holds in any variant, in
+    // every variant: a control that one variant has inside it and another
+    // beside it does not stay behind in some variants only.
+    std::set<uint64_t> gone(given.begin(), given.end());
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+            auto walk = [&](auto&& self, const CAndroidWinControl* c, bool inside) -> void {
+                if (inside && gone.insert(c->identity).second) grew = true;
+                inside = inside || gone.count(c->identity) > 0;
+                for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i), inside);
+            };
+            CAndroidWinLayout* root = group_.GetLayout(v);
+            for (int64_t i = 0; i < root->GetChildCount(); ++i) walk(walk, root->GetChild(i), false);
+        }
+    }
+    std::vector<uint64_t> identities(given);
+    for (uint64_t id : gone)
+        if (std::find(given.begin(), given.end(), id) == given.end()) identities.push_back(id);
     for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
         CAndroidWinLayout* layout = group_.GetLayout(v);
         for (uint64_t id : identities) {
@@ -318,8 +391,11 @@ void CLayoutEditModel::DeleteControls(const std::vector<uint64_t>& identities) {
 
 void CLayoutEditModel::FillClipboard(Clipboard& clip, const std::vector<CAndroidWinControl*>& controls) const {
     clip.clear();
+    std::map<uint64_t, int64_t> ranks;
+    const std::vector<uint64_t> order = gMemberOrder(group_);
+    for (size_t i = 0; i < order.size(); ++i) ranks[order[i]] = int64_t(i);
     for (CAndroidWinControl* c : controls) {
-        ClipItem item{DeepCopy(c), c->GetParentClassSetting(), {}};
+        ClipItem item{DeepCopy(c), c->GetParentClassSetting(), {}, ranks};
         for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
             CAndroidWinLayout* layout = group_.GetLayout(v);
             if (layout == c->layout) continue;
@@ -338,22 +414,6 @@ void CLayoutEditModel::GiveFreshIdentities(CAndroidWinControl* control, std::map
     for (int64_t i = 0; i < control->GetChildCount(); ++i) GiveFreshIdentities(control->GetChild(i), renumbered);
 }
 
-void CLayoutEditModel::MakeNameUnique(CAndroidWinControl* root, CAndroidWinControl* control) {
-    const char16_t* name = control->name.GetText();
-    if (!gIsEmptyText(name) && !NameTaken(root, name, control)) return;
-    std::u16string prefix = name ? name : u"";
-    while (!prefix.empty() && gIsAsciiDigit(prefix.back())) prefix.pop_back();
-    if (prefix.size() > 64 || !gIsValidName(prefix.c_str())) prefix = gDefaultControlName();
-    int64_t highest = 0;
-    HighestNumber(root, prefix, control, highest);
-    const std::u16string number = [&] {
-        std::u16string s;
-        for (int64_t n = std::max<int64_t>(highest + 1, 1); n > 0; n /= 10) s.insert(s.begin(), char16_t(u'0' + n % 10));
-        return s;
-    }();
-    control->name.SetHashedText((prefix + number).c_str());
-}
-
 bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, int32_t mode) {
     if (clip.empty() || group_.GetLayoutCount() == 0) return false;
     // One control keeps one identity in every variant's copy.
@@ -361,6 +421,47 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
     for (ClipItem& item : clip) GiveFreshIdentities(item.control.get(), renumbered);
     for (ClipItem& item : clip)
         for (VariantCopy& own : item.variants) GiveFreshIdentities(own.control.get(), renumbered);
+    // The copies' places in the order of members as they were copied: every
+    // variant orders the pasted controls by them, so that the variants agree
+    // with one order of members.
+    std::map<uint64_t, int64_t> ranks;
+    for (const ClipItem& item : clip)
+        for (const auto& [old_identity, rank] : item.ranks)
+            if (auto fresh = renumbered.find(old_identity); fresh != renumbered.end()) ranks[fresh->second] = rank;
+
+    // Every copy of the clipboard, the edited variant's first: each pasted
+    // control has one name and one member link in every variant. A name
+    // taken by a control of any variant is replaced; a member link that a
+    // control of any variant holds is dropped (the copy becomes a new member
+    // on write-back), so that a cut control pasted again keeps its member.
+    std::vector<const CAndroidWinControl*> sources;
+    for (const ClipItem& item : clip) sources.push_back(item.control.get());
+    for (const ClipItem& item : clip)
+        for (const VariantCopy& own : item.variants) sources.push_back(own.control.get());
+    std::set<std::u16string> taken;
+    std::set<const CPrgElement*> linked;
+    for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+        auto walk = [&](auto&& self, const CAndroidWinControl* c) -> void {
+            taken.insert(c->name.GetText() ? c->name.GetText() : u"");
+            if (c->element) linked.insert(c->element);
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
+        };
+        walk(walk, group_.GetLayout(v));
+    }
+    std::map<uint64_t, std::u16string> names;
+    std::set<uint64_t> unlinked;
+    for (const CAndroidWinControl* source : sources) {
+        auto walk = [&](auto&& self, const CAndroidWinControl* c) -> void {
+            if (!names.count(c->identity)) {
+                names[c->identity] = UniqueName(c->name.GetText() ? c->name.GetText() : u"", taken);
+                taken.insert(names[c->identity]);
+            }
+            if (c->element && linked.count(c->element)) unlinked.insert(c->identity);
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
+        };
+        walk(walk, source);
+    }
+
     std::vector<CAndroidWinControl*> inserted;
     bool any = false;
     for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
@@ -369,38 +470,20 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
         if (!target) continue;
         CAndroidWinControl* parent = target;
         int64_t position = 0;
-        if (mode != INSERT_INTO && target != layout && target->parent) {
-            parent = target->parent;
-            position = IndexInParent(target) + (mode == INSERT_AFTER ? 1 : 0);
-        }
-        const std::u16string qualifier = QualifierOf(layout);
-        for (ClipItem& item : clip) {
-            const CAndroidWinControl* source = item.control.get();
-            CWinControlSetting* container_setting = item.container_setting;
-            for (const VariantCopy& own : item.variants)
-                if (own.qualifier == qualifier) {
-                    source = own.control.get();
-                    container_setting = own.container_setting;
-                    break;
-                }
-            auto* copy = new CAndroidWinControl;
-            source->CopyTo(copy, true, layout);
-            SetLayoutRecursive(copy, layout);
-            // A member link stays unless another control of the variant
-            // holds it already (asked before the copy joins the variant, so
-            // that a moved control keeps its member).
-            auto unlink = [&](auto&& self, CAndroidWinControl* c) -> void {
-                if (c->element && layout->FindByElement(c->element)) c->element = nullptr;
+        InsertionPoint(layout, target, mode, parent, position);
+        // This variant's own copies, arranged as the variant had them.
+        std::vector<PastedTree> trees = ArrangeForVariant(clip, QualifierOf(layout), sources, ranks);
+        for (PastedTree& tree : trees) {
+            CAndroidWinControl* copy = tree.control.release();
+            auto finish = [&](auto&& self, CAndroidWinControl* c) -> void {
+                c->layout = layout;
+                c->name.SetHashedText(names[c->identity].c_str());
+                if (unlinked.count(c->identity)) c->element = nullptr;
                 for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
             };
-            auto rename = [&](auto&& self, CAndroidWinControl* c) -> void {
-                MakeNameUnique(layout, c);
-                for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
-            };
-            unlink(unlink, copy);
+            finish(finish, copy);
             InsertChild(parent, position++, copy);
-            rename(rename, copy);
-            DropForeignLayoutAttrs(copy, container_setting, parent);
+            DropForeignLayoutAttrs(copy, tree.container_setting, parent);
             RecordControl(v, copy, LAYOUT_UNDO_INSERT);
             MarkChanged();
             if (v == current_) inserted.push_back(copy);
@@ -409,6 +492,101 @@ bool CLayoutEditModel::PasteControls(Clipboard& clip, uint64_t target_identity, 
     }
     if (!inserted.empty()) SetSelection(inserted);
     return any;
+}
+
+std::vector<CLayoutEditModel::PastedTree> CLayoutEditModel::ArrangeForVariant(
+    const Clipboard& clip, const std::u16string& qualifier, const std::vector<const CAndroidWinControl*>& sources,
+    const std::map<uint64_t, int64_t>& ranks) {
+    std::vector<PastedTree> trees;
+    for (const ClipItem& item : clip) {
+        const CAndroidWinControl* source = item.control.get();
+        CWinControlSetting* container_setting = item.container_setting;
+        for (const VariantCopy& own : item.variants)
+            if (own.qualifier == qualifier) {
+                source = own.control.get();
+                container_setting = own.container_setting;
+                break;
+            }
+        trees.push_back({DeepCopy(source), container_setting});
+    }
+    // A copied control that this variant holds inside another copied one
+    // comes inside that one only (copying a box and the control beside it
+    // where another variant has the control in the box gives each variant
+    // one copy of it, arranged as that variant had it).
+    auto holds = [](const CAndroidWinControl* top, uint64_t identity) {
+        for (int64_t i = 0; i < top->GetChildCount(); ++i)
+            if (top->GetChild(i)->FindByIdentity(identity)) return true;
+        return false;
+    };
+    std::vector<bool> inside(trees.size(), false);
+    for (size_t i = 0; i < trees.size(); ++i)
+        for (size_t k = 0; k < trees.size() && !inside[i]; ++k)
+            inside[i] = k != i && holds(trees[k].control.get(), trees[i].control->identity);
+    std::vector<PastedTree> kept;
+    for (size_t i = 0; i < trees.size(); ++i)
+        if (!inside[i]) kept.push_back(std::move(trees[i]));
+    // Any control left there twice stays where it stands first.
+    std::set<uint64_t> seen;
+    for (PastedTree& tree : kept) {
+        auto dedupe = [&](auto&& self, CAndroidWinControl* c) -> void {
+            seen.insert(c->identity);
+            for (int64_t i = c->GetChildCount() - 1; i >= 0; --i) {
+                CAndroidWinControl* child = c->GetChild(i);
+                if (seen.count(child->identity)) {
+                    c->DetachChild(child);
+                    child->Destroy();
+                }
+            }
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) self(self, c->GetChild(i));
+        };
+        dedupe(dedupe, tree.control.get());
+    }
+    // Every control of the paste stands in every variant: one this variant's
+    // copies lack comes under its parent as the copy that has it shows it
+    // (put in order below).
+    auto find = [&](uint64_t identity) -> CAndroidWinControl* {
+        for (PastedTree& tree : kept)
+            if (CAndroidWinControl* c = tree.control->FindByIdentity(identity)) return c;
+        return nullptr;
+    };
+    for (const CAndroidWinControl* source : sources) {
+        auto complete = [&](auto&& self, const CAndroidWinControl* c) -> void {
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) {
+                const CAndroidWinControl* child = c->GetChild(i);
+                if (!find(child->identity)) {
+                    CAndroidWinControl* under = find(c->identity);
+                    if (!under) continue;
+                    auto* added = new CAndroidWinControl;
+                    child->CopyTo(added, false, under->layout);
+                    InsertChild(under, under->GetChildCount(), added);
+                }
+                self(self, child);
+            }
+        };
+        complete(complete, source);
+    }
+    // Children, and the copies themselves, in the order of members the
+    // copied controls had (one order for every variant); a control without
+    // one (a new one from the palette) keeps its place.
+    auto rank = [&](const CAndroidWinControl* c) {
+        auto found = ranks.find(c->identity);
+        return found == ranks.end() ? INT64_MAX : found->second;
+    };
+    auto by_rank = [&](const CAndroidWinControl* a, const CAndroidWinControl* b) { return rank(a) < rank(b); };
+    for (PastedTree& tree : kept) {
+        auto arrange = [&](auto&& self, CAndroidWinControl* c) -> void {
+            std::vector<CAndroidWinControl*> children;
+            for (int64_t i = 0; i < c->GetChildCount(); ++i) children.push_back(c->GetChild(i));
+            std::stable_sort(children.begin(), children.end(), by_rank);
+            for (CAndroidWinControl* child : children) c->DetachChild(child);
+            for (CAndroidWinControl* child : children) InsertChild(c, c->GetChildCount(), child);
+            for (CAndroidWinControl* child : children) self(self, child);
+        };
+        arrange(arrange, tree.control.get());
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const PastedTree& a, const PastedTree& b) { return by_rank(a.control.get(), b.control.get()); });
+    return kept;
 }
 
 bool CLayoutEditModel::InsertNewControl(CWinControlSetting* setting, CAndroidWinControl* anchor, int32_t mode) {
@@ -421,7 +599,7 @@ bool CLayoutEditModel::InsertNewControl(CWinControlSetting* setting, CAndroidWin
     control->class_setting = setting;
     control->name.SetHashedText(name.c_str());
     control->layout = GetCurrent();
-    clip.push_back({std::move(control), nullptr, {}});
+    clip.push_back({std::move(control), nullptr, {}, {}});
     if (anchor == GetCurrent()) mode = INSERT_INTO;
     const int64_t marker = BeginEdit();
     PasteControls(clip, anchor->identity, mode);
@@ -455,10 +633,7 @@ bool CLayoutEditModel::MoveControls(const std::vector<uint64_t>& identities, uin
         }
         CAndroidWinControl* parent = target;
         int64_t position = 0;
-        if (mode != INSERT_INTO && target != layout && target->parent) {
-            parent = target->parent;
-            position = IndexInParent(target) + (mode == INSERT_AFTER ? 1 : 0);
-        }
+        InsertionPoint(layout, target, mode, parent, position);
         for (size_t i = 0; i < moving.size(); ++i) {
             InsertChild(parent, position++, moving[i]);
             DropForeignLayoutAttrs(moving[i], old_containers[i], parent);
@@ -484,6 +659,18 @@ bool CLayoutEditModel::DragTo(CAndroidWinControl* target, int32_t mode, bool cop
             if (s != GetCurrent() && IsInside(target, s)) return false;
     const std::vector<CAndroidWinControl*> top = GetTopMostSelection();
     if (top.empty()) return false;
+    // Nor onto a control that another variant has inside a moved one: the
+    // variants would then order the same controls differently, which the
+    // program (one member order for every variant) cannot keep.
+    if (!copy)
+        for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
+            CAndroidWinLayout* layout = group_.GetLayout(v);
+            const CAndroidWinControl* there = layout->FindByIdentity(target->identity);
+            for (const CAndroidWinControl* c : top) {
+                const CAndroidWinControl* moved = layout->FindByIdentity(c->identity);
+                if (there && moved && moved != layout && IsInside(there, moved)) return false;
+            }
+        }
     if (target == GetCurrent()) mode = INSERT_INTO;
     const uint64_t target_identity = target->identity;
     const int64_t marker = BeginEdit();
@@ -536,7 +723,7 @@ bool CLayoutEditModel::Paste(int32_t mode) {
     // The clipboard keeps its identities for the next paste.
     Clipboard clip;
     for (ClipItem& item : clipboard_) {
-        ClipItem taken{DeepCopy(item.control.get()), item.container_setting, {}};
+        ClipItem taken{DeepCopy(item.control.get()), item.container_setting, {}, item.ranks};
         for (const VariantCopy& own : item.variants)
             taken.variants.push_back({own.qualifier, DeepCopy(own.control.get()), own.container_setting});
         clip.push_back(std::move(taken));
@@ -582,6 +769,11 @@ void CLayoutEditModel::SetAttributeOn(CAndroidWinControl* control, const CWinCon
     const std::u16string old_text = old ? old : u"";
     const std::u16string new_text = value ? value : u"";
     if (old_text == new_text) return;
+    // The table's own row before and after, so that undo and redo give back
+    // exactly what was stored (a stored value equal to the default too).
+    const StoredValue before = StoredValue::Of(control, attr->GetName());
+    control->SetAttrValue(attr->GetName(), new_text.c_str());
+    const StoredValue after = StoredValue::Of(control, attr->GetName());
     if (record && GetUndoLog().IsEditPending()) {
         CMemBuffer data;
         Put<int64_t>(data, FindVariantIndex(control->layout));
@@ -589,9 +781,10 @@ void CLayoutEditModel::SetAttributeOn(CAndroidWinControl* control, const CWinCon
         Put<const void*>(data, attr);
         PutText(data, old_text.c_str());
         PutText(data, new_text.c_str());
+        before.WriteTo(data);
+        after.WriteTo(data);
         AppendRecord(LAYOUT_UNDO_ATTRIBUTE, data.GetData(), data.GetLength());
     }
-    control->SetAttrValue(attr->GetName(), new_text.c_str());
     MarkChanged();
 }
 
@@ -599,6 +792,9 @@ bool CLayoutEditModel::SetControlAttribute(const CWinControlDesignAttr* attr, in
     if (!attr || selection_.empty()) return false;
     const int64_t marker = BeginEdit();
     for (CAndroidWinControl* control : std::vector<CAndroidWinControl*>(selection_)) {
+        // a control whose class (or container) has no such attribute keeps
+        // its table as it is
+        if (!control->FindDesignAttr(attr->GetName())) continue;
         const char16_t* old = control->GetAttrValue(attr->GetName());
         std::u16string value = text ? text : u"";
         if (item >= 0) {
@@ -730,14 +926,16 @@ void CLayoutEditModel::ApplyUndoRecord(int direction, int32_t kind, const uint8_
         uint64_t identity;
         const CWinControlDesignAttr* attr;
         std::u16string old_text, new_text;
+        StoredValue before, after;
         if (!Take(p, end, variant) || !Take(p, end, identity) || !Take(p, end, attr) || !TakeText(p, end, old_text) ||
-            !TakeText(p, end, new_text))
+            !TakeText(p, end, new_text) || !before.ReadFrom(p, end) || !after.ReadFrom(p, end))
             return;
         if (variant < 0 || variant >= group_.GetLayoutCount()) return;
         if (variant != current_) SetCurrentVariant(variant);
         // The recorded control, whatever is selected now.
         if (CAndroidWinControl* c = group_.GetLayout(variant)->FindByIdentity(identity)) {
-            SetAttributeOn(c, attr, undo ? old_text.c_str() : new_text.c_str(), false);
+            (undo ? before : after).StoreIn(c, attr->GetName());
+            MarkChanged();
             refresh |= LAYOUT_REFRESH_ATTRIBUTES;
         }
         return;
@@ -824,9 +1022,11 @@ void CLayoutEditModel::ApplyUndoRecord(int direction, int32_t kind, const uint8_
     }
 }
 
-void CLayoutEditModel::NumberControls() {
-    for (int64_t v = 0; v < group_.GetLayoutCount(); ++v) {
-        CAndroidWinLayout* root = group_.GetLayout(v);
+void CLayoutEditModel::NumberControls() { gNumberLayoutControls(group_); }
+
+void gNumberLayoutControls(CAndroidWinLayoutGroup& group) {
+    for (int64_t v = 0; v < group.GetLayoutCount(); ++v) {
+        CAndroidWinLayout* root = group.GetLayout(v);
         int32_t next = 1;
         auto walk = [&](auto&& self, CAndroidWinControl* c, int32_t parent_number) -> void {
             int32_t number = 0;

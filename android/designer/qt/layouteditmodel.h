@@ -140,8 +140,16 @@ private:
         std::unique_ptr<CAndroidWinControl> control;
         CWinControlSetting* container_setting;
         std::vector<VariantCopy> variants;
+        // Where each copied control stood in the order of members when it
+        // was copied (by its identity then).
+        std::map<uint64_t, int64_t> ranks;
     };
     using Clipboard = std::vector<ClipItem>;
+    // One control of a paste with its subtree, as one variant receives it.
+    struct PastedTree {
+        std::unique_ptr<CAndroidWinControl> control;
+        CWinControlSetting* container_setting;
+    };
 
     void Snapshot(CMemBuffer& out) const;
     void RestoreSnapshot(const CMemBuffer& data);
@@ -154,7 +162,12 @@ private:
     // New identities for a control and its subtree; an identity met again
     // (the same control in another variant's copy) gets the same new one.
     void GiveFreshIdentities(CAndroidWinControl* control, std::map<uint64_t, uint64_t>& renumbered);
-    void MakeNameUnique(CAndroidWinControl* root, CAndroidWinControl* control);
+    // The copies a variant receives from a clipboard: its own ones, the
+    // edited variant's where it has none, each control once, and every
+    // control that any copy of the paste holds.
+    static std::vector<PastedTree> ArrangeForVariant(const Clipboard& clip, const std::u16string& qualifier,
+                                                     const std::vector<const CAndroidWinControl*>& sources,
+                                                     const std::map<uint64_t, int64_t>& ranks);
     void RecordControl(int64_t variant, CAndroidWinControl* control, int32_t kind);
     void RecordVariant(int64_t variant, int32_t kind);
     bool WriteVariant(const CAndroidWinLayout* layout, CMemBuffer& out) const;
@@ -175,3 +188,6 @@ private:
     int64_t pending_marker_ = 0;
     int32_t edit_depth_ = 0;
 };
+
+// What OK leaves on the trees of a group (see CLayoutEditModel::NumberControls).
+void gNumberLayoutControls(CAndroidWinLayoutGroup& group);
