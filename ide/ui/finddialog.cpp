@@ -251,6 +251,12 @@ void CMFindDialog::ApplyColors() {
     pal.setColor(QPalette::Base, back);
     setPalette(pal);
     setAutoFillBackground(true);
+    // A list that cannot be typed into is drawn as a button, whose face the
+    // look lightens and shades: it is drawn flat in the setting colours
+    // instead (its pop-up list takes the palette's).
+    content_type_->setStyleSheet(QStringLiteral("QComboBox { color: %1; background-color: %2; border: 1px solid %3; "
+                                                "padding: 1px 4px; }")
+                                     .arg(text.name(), back.name(), text.name()));
     for (QPushButton* button : findChildren<QPushButton*>()) {
         const QPalette look = QApplication::palette(button);
         QPalette own = button->palette();
