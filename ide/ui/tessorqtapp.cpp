@@ -21,6 +21,7 @@
 #include "ide/core/idecommandids.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/core/viewercontract.h"
+#include "ide/ui/busywait.h"
 #include "ide/ui/desktopservices.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/filetyperegistration.h"
@@ -235,6 +236,7 @@ uint32_t CTessorQtApp::GetTipWindowMessage() { return uint32_t(gTipWindowEventTy
 
 void* CTessorQtApp::QueryShellInterface(const HASHED_NAME& name) {
     if (void* p = gAnswerInterface<IComPickerService>(gGetPickerServiceForPlugins(), name)) return p;
+    if (void* p = gAnswerInterface<IComBusyWait>(gGetBusyWait(), name)) return p;
     return gAnswerInterface<IComDocumentNavigator>(this, name);
 }
 

@@ -82,6 +82,7 @@ public:
     int32_t GetDefaultFont(HOST_FONT* font) override;
     uint32_t GetTipWindowMessage() override;
     // "IComPickerService.1": the pickers for plug-ins;
+    // "IComBusyWait.1": the busy wait (ide/ui/busywait.h);
     // "IComDocumentNavigator.1": this application.
     void* QueryShellInterface(const HASHED_NAME& name) override;
     bool CreateMainWindow() override;
