@@ -23,6 +23,7 @@
 #include "ide/core/viewercontract.h"
 #include "ide/ui/busywait.h"
 #include "ide/ui/desktopservices.h"
+#include "ide/ui/dialoglanguage.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/filetyperegistration.h"
 #include "ide/ui/instancewatcher.h"
@@ -84,6 +85,7 @@ void CConsoleOutputSink::Beep() { QApplication::beep(); }
 CTessorQtApp::CTessorQtApp(int& argc, char** argv) : QApplication(argc, argv), core_(this) {
     setApplicationName(QString::fromUtf16(kApplicationId));
     InstallQtTranslation(this);
+    gUseLanguageInQtDialogs(this, QStringLiteral("zh_CN"));
     core_.GetOutput().SetSink(&console_sink_);
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
