@@ -242,6 +242,10 @@ void* CTessorQtApp::QueryShellInterface(const HASHED_NAME& name) {
     return gAnswerInterface<IComDocumentNavigator>(this, name);
 }
 
+bool CTessorQtApp::BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) {
+    return !gIsBusyWaiting() && build_.BuildAndDebugProject(project, mode, result);
+}
+
 bool CTessorQtApp::ShowDocumentPosition(const char16_t* path, int64_t position) {
     return frame_ && frame_->Opener().ShowDocumentPosition(path, position);
 }

@@ -104,9 +104,8 @@ public:
     bool OpenDocumentFile(const char16_t* path) override;
     bool IsAnyDocumentModified() override;
     CQProject* GetActiveDocumentProject() override;
-    bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) override {
-        return build_.BuildAndDebugProject(project, mode, result);
-    }
+    // Refused during a busy wait (a plug-in's window asking for a run).
+    bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) override;
 
     // IComDocumentNavigator: through the main window's document opener;
     // false while there is no main window.

@@ -232,7 +232,8 @@ TEST_F(DebugSessionIdeTest, FailuresThatExitWithZeroAreReportedAsFailures) {
 // 8 seconds with the same messages, but meanwhile the window keeps
 // answering. A timer of its event loop looks at it while adb hangs: a busy
 // cursor, a repaint, a menu that opens, a pane that shows and hides; the
-// run command and closing the window are refused until the list has ended.
+// run command, a plug-in's request for a run and closing the window are
+// refused until the list has ended.
 TEST_F(DebugSessionIdeTest, TheWindowAnswersWhileTheDeviceListHangs) {
     ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
     CMainFrame* frame = frame_;
@@ -277,7 +278,8 @@ TEST_F(DebugSessionIdeTest, TheWindowAnswersWhileTheDeviceListHangs) {
             menu_opened = menu && menu->isVisible();
             if (menu) menu->close();
             FUNCTION_STATE state{};
-            run_refused = frame->RouteCommand(ID_BUILD_AND_DEBUG, &state) && (state.flags & kFunctionStateDisabled);
+            run_refused = frame->RouteCommand(ID_BUILD_AND_DEBUG, &state) && (state.flags & kFunctionStateDisabled) &&
+                          !app_->Core().BuildAndRunProject(project_->GetProjectType(), 0, nullptr);
             const bool shown = output->isVisible();
             frame->ExecuteCommand(ID_VIEW_OUTPUT);
             const bool toggled = output->isVisible() != shown;
