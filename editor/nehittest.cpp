@@ -148,7 +148,7 @@ int32_t CComNEDocViewer::HitTestKind(int32_t x, int32_t y, NE_HIT* out) {
 
     // The fold mark: left of the row's left x, or where the mark is drawn.
     if (gHasNEFoldMark(info, caret_.row, nullptr)) {
-        const int32_t mark = settings->GetLineNumberWidth() + kNEFoldMarkOffset;
+        const int32_t mark = settings->GetLineNumberWidth(data_) + kNEFoldMarkOffset;
         if ((x >= left - kFoldReach && x < left) || (x >= mark && x < mark + kNEFoldMarkSize)) {
             hit.kind = NE_HIT_FOLD_MARK;
             if (out) *out = hit;

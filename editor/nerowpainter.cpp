@@ -165,7 +165,7 @@ void CNERowPainter::Paint(int64_t top_row, int32_t width, int32_t height, int64_
         y += DrawRow(info, y, width, highlight && info.row == caret_row, h_offset);
     if (y < height) {
         DrawMargin(y, height - y, width, false);
-        const int32_t left = gGetTextAreaLeft(settings_);
+        const int32_t left = gGetTextAreaLeft(settings_, &data_);
         painter_.fillRect(QRect(left, y, width - left, height - y), Colour(0));
     }
 }
@@ -266,10 +266,10 @@ void CNERowPainter::DrawBracketMarks(const RowInfo& info, const RowCell* cells, 
 }
 
 void CNERowPainter::DrawMargin(int32_t y, int32_t height, int32_t width, bool current) {
-    const int32_t band = settings_.GetLineNumberWidth();
+    const int32_t band = settings_.GetLineNumberWidth(&data_);
     painter_.fillRect(QRect(0, y, kNEFoldBandWidth, height), Colour(1));
     if (band > 0) painter_.fillRect(QRect(kNEFoldBandWidth, y, band, height), Colour(2));
-    const int32_t left = gGetTextAreaLeft(settings_);
+    const int32_t left = gGetTextAreaLeft(settings_, &data_);
     const int32_t from = kNEFoldBandWidth + band;
     if (left > from) painter_.fillRect(QRect(from, y, left - from, height), Colour(0));
     if (current) painter_.fillRect(QRect(0, y, left, height), Colour(15));
@@ -282,7 +282,7 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
         wrap_ends_ = gWrapNERow(settings_, info, &wrap);
     const int32_t height = gGetRowHeight(settings_, info, &wrap);
     const int32_t above = gGetRowSpaceAbove(settings_, info);
-    const int32_t left = gGetTextAreaLeft(settings_);
+    const int32_t left = gGetTextAreaLeft(settings_, &data_);
     const int32_t x = gGetElementIndent(settings_, info.element) - h_offset;
     RowCell cells[kNEMaxRowCells];
     int n = gBuildRowCells(info, cells, true, -1, names_);
@@ -327,7 +327,7 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
 
     DrawMargin(y, height, width, current);
     // Line numbers on the first line of entries and statements.
-    const int32_t band = settings_.GetLineNumberWidth();
+    const int32_t band = settings_.GetLineNumberWidth(&data_);
     const int64_t serial = info.element->GetSerialNumber();
     if (band > 0 && info.row_kind >= NE_ROW_PACKAGE && info.line == 0 && serial > 0) {
         const int32_t pad = IsHeader(info.row_kind) || info.row_kind >= NE_ROW_COMMENT
@@ -506,7 +506,7 @@ void CNERowPainter::DrawFoldMark(const RowInfo& info, int32_t line_top) {
     if (!gHasNEFoldMark(info, fold_caret_row_, &folded)) return;
     // A boxed "+" (folded) or "-" (unfolded), centred on the text line.
     const int32_t box = 9;
-    const int32_t cx = settings_.GetLineNumberWidth() + kNEFoldMarkOffset + kNEFoldMarkSize / 2;
+    const int32_t cx = settings_.GetLineNumberWidth(&data_) + kNEFoldMarkOffset + kNEFoldMarkSize / 2;
     const int32_t cy = line_top + settings_.GetFontHeight() / 2;
     const QColor colour = Colour(62);
     painter_.save();
@@ -521,7 +521,7 @@ void CNERowPainter::DrawFoldMark(const RowInfo& info, int32_t line_top) {
 void CNERowPainter::DrawTextRow(const RowInfo& info, const RowCell& cell, int32_t x, int32_t y, int32_t width,
                                 bool current) {
     const int32_t line = settings_.GetFontHeight();
-    const int32_t left = gGetTextAreaLeft(settings_);
+    const int32_t left = gGetTextAreaLeft(settings_, &data_);
     const int32_t step = line + kNEWrappedLineGap;
     const int64_t lines = std::max<int64_t>(1, int64_t(wrap_ends_.size()));
     // The current-line colour on the wrapped line that holds the caret;
@@ -560,7 +560,7 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
                                  int32_t width, bool current) {
     const int32_t pad_x = settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
     const int32_t pad_y = settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
-    const int32_t left = gGetTextAreaLeft(settings_);
+    const int32_t left = gGetTextAreaLeft(settings_, &data_);
     const bool header = IsHeader(info.row_kind);
     const bool last_line = !header && info.line == info.entry_rows - 1;
     const bool in_method = InsideMethod(info.element);

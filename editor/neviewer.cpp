@@ -115,7 +115,7 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     // The caret: a bar two pixels wide over its text line, while focused
     // and not scrolled under the margin.
     int32_t x = 0, top = 0, line = 0;
-    if (hasFocus() && viewer_->GetCaretPixel(&x, &top, &line) && x >= gGetTextAreaLeft(*settings))
+    if (hasFocus() && viewer_->GetCaretPixel(&x, &top, &line) && x >= gGetTextAreaLeft(*settings, viewer_->GetData()))
         painter.fillRect(QRect(x, top - 2, 2, line + 4), QColor(0, 0, 0));
 }
 
@@ -262,7 +262,7 @@ void CComNEDocViewer::EnsureColumnVisible(int32_t x) {
     auto* settings = data_->GetSettings();
     if (!settings || !window_) return;
     const int32_t unit = HScrollUnit(document_);
-    const int32_t left = gGetTextAreaLeft(*settings);
+    const int32_t left = gGetTextAreaLeft(*settings, data_);
     const int32_t width = window_->width();
     if (width <= left + 2 * unit) return;  // no room to show anything sideways
     // In content pixels, measured from the text area's left edge.
@@ -459,7 +459,7 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
 void CComNEDocViewer::OnOwnerScroll(int32_t bar, int32_t code, int32_t position) {
     if (bar == SCROLL_BAR_HORZ) {
         const int32_t unit = HScrollUnit(document_);
-        const int32_t left = data_->GetSettings() ? gGetTextAreaLeft(*data_->GetSettings()) : 0;
+        const int32_t left = data_->GetSettings() ? gGetTextAreaLeft(*data_->GetSettings(), data_) : 0;
         const int32_t page = std::max(1, (window_ ? window_->width() - left : 0) / (2 * unit));
         int32_t to = h_pos_;
         switch (code) {

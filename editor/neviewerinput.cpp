@@ -207,7 +207,7 @@ bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     // Text scrolled under the margin is not there to be hit: a point in the
     // margin counts as the text area's left edge, and lands on the first
     // character boundary shown.
-    const int32_t area_left = gGetTextAreaLeft(*settings);
+    const int32_t area_left = gGetTextAreaLeft(*settings, data_);
     const bool shown_only = GetHOffset() > 0;
     if (shown_only) x = std::max(x, area_left);
     int cell = 0;
@@ -684,7 +684,7 @@ void CNEPrgViewerWnd::OnTrackTimer() {
         // Left of the text area the view steps back sideways (past the
         // right edge the caret follows the pointer, and the view the caret).
         const CNEDocSetting* settings = viewer_->GetData()->GetSettings();
-        if (settings && pointer_.x() < gGetTextAreaLeft(*settings) && viewer_->GetHScrollPos() > 0) {
+        if (settings && pointer_.x() < gGetTextAreaLeft(*settings, viewer_->GetData()) && viewer_->GetHScrollPos() > 0) {
             click_ = false;
             if (IComViewerOwner* owner = viewer_->GetViewerOwner()) owner->SendScroll(SCROLL_BAR_HORZ, SCROLL_LINE_UP, 0);
         }

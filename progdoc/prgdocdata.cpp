@@ -30,6 +30,7 @@ void CPrgDocData::ResetContent() {
     root_.SetFlagWord(0);
     next_id_ = 0;
     row_count_ = 0;
+    largest_serial_ = 0;
     destroying_ = false;
 }
 
@@ -71,6 +72,7 @@ void CPrgDocData::SwapContent(CPrgDocData& other) {
     root_.SwapElements(other.root_);
     std::swap(next_id_, other.next_id_);
     std::swap(row_count_, other.row_count_);
+    std::swap(largest_serial_, other.largest_serial_);
     id_map_.Swap(other.id_map_);
     for (CPrgDocData* doc : {this, &other}) {
         CPrgElementGroup& root = doc->root_;
@@ -169,5 +171,5 @@ void CPrgRowCounter::Walk(CPrgElementGroup* group, bool hidden, bool no_serial) 
 void CPrgDocData::NumberRows() {
     CPrgRowCounter counter;
     counter.Walk(&root_, false, false);
-    row_count_ = counter.row;
+    SetRowCount(counter.row, counter.serial - 1);
 }

@@ -96,13 +96,21 @@ public:
     void SwapContent(CPrgDocData& other);
     // Gives every element its serial number and first display row.
     void NumberRows();
-    // The row count a reader that numbered the elements as it read them found.
-    void SetRowCount(int64_t rows) { row_count_ = rows; }
+    // The row count and the largest serial number that a reader that
+    // numbered the elements as it read them found.
+    void SetRowCount(int64_t rows, int64_t largest_serial) {
+        row_count_ = rows;
+        largest_serial_ = largest_serial;
+    }
+    // The largest serial number the last numbering gave (0 when none): the
+    // widest line number a viewer of the document shows.
+    int64_t GetLargestSerialNumber() const { return largest_serial_; }
 
 private:
     CPrgElementGroup root_;
     int64_t next_id_ = 0;
     int64_t row_count_ = 0;
+    int64_t largest_serial_ = 0;
     // Ids are handed out one after another, so the id map puts them in
     // buckets one after another: a map filled while a document is read then
     // writes its buckets in order instead of all over the array.

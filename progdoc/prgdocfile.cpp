@@ -105,7 +105,7 @@ bool ReadDocument(CBaseInputStream& stream, CPrgDocData& doc, void* context) {
     tally.rows = &rows;
     if (!gReadElementGroupNumbered(stream, root, context, tally)) return false;
     if (root.IsEmpty() || root.GetElementAt(0)->GetType() != PRG_PACKAGE) return false;
-    doc.SetRowCount(rows.row);
+    doc.SetRowCount(rows.row, rows.serial - 1);
     const uint64_t largest = tally.largest;
 
     // Every id once: a later element with an id seen before would have taken

@@ -5,6 +5,7 @@
 #include "android/plugin/paplugin.h"
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
+#include "ide/core/busywait.h"
 #include "platform/wformat.h"
 #include "platform/wtext.h"
 
@@ -32,35 +33,59 @@ bool EqualsNoCase(const std::u16string& a, const char16_t* b) {
     return a.size() == n && gTextNICmp(a.c_str(), b, n) == 0;
 }
 
-// The runner's record of one adb run.
+// The runner's record of one adb run. With the host's busy wait the run
+// takes a thread of its own and the windows keep answering; the progress
+// line is then written on the user-interface thread.
 struct ADB_RUN {
     IComPluginOwner* owner;
     const ADB_PROGRESS* progress;
     uint32_t time_out_ms;
+    IComBusyWait* wait;
+    const char16_t* command_line;
+    CMemBuffer* out;
+    CMemBuffer* err;
+    int32_t* exit_code;
+    int result;
+    int32_t seconds;  // of the progress line being written
 };
 
+void WriteAdbProgress(void* data) {
+    const auto* run = static_cast<const ADB_RUN*>(data);
+    gOutputMessageFormat(run->owner, run->progress->pane, 1, gGetBuildMessageText(8), run->command_line,
+                         run->seconds, int32_t(run->time_out_ms / 1000));
+    run->owner->UpdateOutputWindow(run->progress->pane);
+}
+
 int AdbProgressCallback(const CONSOLE_PROGRESS_INFO& info) {
-    const auto* run = reinterpret_cast<const ADB_RUN*>(info.user1);
+    auto* run = reinterpret_cast<ADB_RUN*>(info.user1);
     if (info.finished) return kConsoleStop;
     if (uint32_t(info.elapsed_ms) >= run->time_out_ms) return kConsoleAbandon;
     if (run->progress && run->progress->show && run->owner) {
-        int32_t seconds = info.elapsed_ms / 1000;
-        if (seconds < 1) seconds = 1;
-        gOutputMessageFormat(run->owner, run->progress->pane, 1, gGetBuildMessageText(8),
-                             info.command_line ? info.command_line : u"", seconds,
-                             int32_t(run->time_out_ms / 1000));
-        run->owner->UpdateOutputWindow(run->progress->pane);
+        run->seconds = info.elapsed_ms / 1000;
+        if (run->seconds < 1) run->seconds = 1;
+        if (run->wait) run->wait->CallOnUiThread(&WriteAdbProgress, run);
+        else WriteAdbProgress(run);
     }
     return kConsoleGoOn;
+}
+
+void RunAdbTool(void* data) {
+    auto* run = static_cast<ADB_RUN*>(data);
+    CONSOLE_PROGRESS poll{AdbProgressCallback, kAdbProgressIntervalMs, reinterpret_cast<intptr_t>(run), 0};
+    run->result =
+        gRunConsoleCommand(run->command_line, nullptr, kConsoleUtf8, run->out, run->err, true, run->exit_code, &poll);
 }
 
 int RunAdb(CPAComLibPlugin* plugin, const ADB_PROGRESS* progress, const char16_t* arguments, CMemBuffer* out,
            CMemBuffer* err, int32_t* exit_code) {
     CMemBuffer command;
     gBuildCommandLine(plugin->GetAdbPath(), arguments, command);
-    ADB_RUN run{plugin->GetOwner(), progress, kAdbTimeOutMs};
-    CONSOLE_PROGRESS poll{AdbProgressCallback, kAdbProgressIntervalMs, reinterpret_cast<intptr_t>(&run), 0};
-    return gRunConsoleCommand(command.GetText(), nullptr, kConsoleUtf8, out, err, true, exit_code, &poll);
+    IComBusyWait* wait = gQueryInterface<IComBusyWait>(plugin->GetHost());
+    ADB_RUN run{plugin->GetOwner(), progress, kAdbTimeOutMs, wait, command.GetText(), out, err, exit_code, -1, 0};
+    if (wait && wait->RunBusy(&RunAdbTool, &run)) return run.result;
+    run.wait = nullptr;  // no thread to be had: on this one
+    RunAdbTool(&run);
+    return run.result;
 }
 
 void SetError(CMemBuffer* error, const std::u16string& text) {

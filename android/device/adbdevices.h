@@ -1,4 +1,4 @@
-// The Android debug bridge on the host thread: running one adb command with
+// The Android debug bridge, called on the host thread: running one adb command with
 // a time-out and a progress line, listing the connected devices, and
 // choosing the device to run on (remembered, or asked through the device
 // chooser that the plug-in module installs).
@@ -61,8 +61,10 @@ bool gIsSafeAdbSerial(const char16_t* text);
 bool gIsSafePackageName(const char16_t* text);
 bool gIsSafeComponentName(const char16_t* text);
 
-// Runs adb (the plug-in's adb path) with the argument text on this thread,
-// 8 s at most, a progress line every 3 s when asked. Answers 1 when adb ran
+// Runs adb (the plug-in's adb path) with the argument text, 8 s at most, a
+// progress line every 3 s when asked. The caller waits; with the host's busy
+// wait (ide/core/busywait.h) the tool is waited for on a thread of its own
+// while the windows keep answering, else on this thread. Answers 1 when adb ran
 // and exited with 0; else 0 with the reason in *error (when given). Both
 // buffers are emptied first.
 int RunAdbCommand(CPAComLibPlugin* plugin, const ADB_PROGRESS* progress, const char16_t* arguments,

@@ -124,6 +124,8 @@ public:
     void FindToolPaths();
 
     IComPluginOwner* GetOwner() const { return owner_; }
+    // The host's interfaces (null before LoadLib).
+    IInterfaceQuerier* GetHost() const { return host_; }
     const char16_t* GetPluginFolder() const { return folder_.GetText(); }
     const char16_t* GetJdkRoot() const { return jdk_root_.GetText(); }
     const char16_t* GetAndroidSdkRoot() const { return sdk_root_.GetText(); }

@@ -106,6 +106,8 @@ void CNEPrgDocData::ResetContent() {
 
 bool CNEPrgDocData::Load(CBaseInputStream& stream, void* context) {
     if (!CPrgDocData::Load(stream, context)) return false;
+    // The edits recorded were made to the content that is gone.
+    ResetLog();
     TakeChanged();
     LayoutRows(true);
     UpdateAllViewers(nullptr, true);

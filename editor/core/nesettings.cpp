@@ -1,8 +1,11 @@
 #include "editor/core/nesettings.h"
 
+#include <algorithm>
+
 #include "editor/core/necolumnslots.h"
 #include "foundation/propvalue.h"
 #include "platform/wtext.h"
+#include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
 
 namespace {
@@ -185,8 +188,13 @@ void CNEDocSetting::MeasureFont(INETextMeasurer& measurer) {
     font_height_ = measurer.GetFontHeight();
     max_char_width_ = measurer.GetMaxCharWidth();
     // Wide enough for five digits: a document's numbers pass 999 soon, and
-    // a number cut to "2…" names no line.
+    // a number cut to "2…" names no line. Larger documents widen it by
+    // their digits (GetLineNumberWidth).
     line_number_width_ = line_numbers ? measurer.MeasureText(u"99999", 5) + 4 : 0;
+    digit_width_ = 0;
+    if (line_numbers)
+        for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+            digit_width_ = std::max(digit_width_, measurer.MeasureText(&digit, 1));
     for (int32_t i = 0; i < NE_LABEL_COUNT; ++i) label_widths_[i] = measurer.MeasureText(kLabels[i].text, kLabels[i].length);
 }
 
@@ -205,6 +213,14 @@ void CNEDocSetting::MeasureIfPending() const {
     self->measuring_late_ = true;
     measure(*self);
     self->measuring_late_ = false;
+}
+
+int32_t CNEDocSetting::GetLineNumberWidth(const CPrgDocData* document) const {
+    MeasureIfPending();
+    if (line_number_width_ <= 0 || !document) return line_number_width_;
+    int32_t digits = 1;
+    for (int64_t largest = document->GetLargestSerialNumber(); largest >= 10; largest /= 10) ++digits;
+    return digits <= 5 ? line_number_width_ : std::max(line_number_width_, digits * digit_width_ + 4);
 }
 
 uint32_t CNEDocSetting::GetColour(int32_t index) {

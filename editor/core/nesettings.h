@@ -13,6 +13,7 @@
 #include "foundation/settinggroup.h"
 #include "ide/core/hostinterfaces.h"
 
+class CPrgDocData;
 class CPrgElement;
 
 class CNEGlobalSetting : public CEditingPropTable {
@@ -177,10 +178,10 @@ public:
         MeasureIfPending();
         return max_char_width_ > 0 ? max_char_width_ : 1;
     }
-    int32_t GetLineNumberWidth() const {
-        MeasureIfPending();
-        return line_number_width_;
-    }
+    // The line-number band (0 while line numbers are off): wide enough for
+    // five digits, and for every digit of the document's largest number
+    // (null: five digits).
+    int32_t GetLineNumberWidth(const CPrgDocData* document = nullptr) const;
     int32_t GetLabelWidth(int32_t label) const {
         MeasureIfPending();
         return label_widths_[label];
@@ -207,6 +208,7 @@ private:
     int32_t font_height_ = 16;
     int32_t max_char_width_ = 8;
     int32_t line_number_width_ = 0;
+    int32_t digit_width_ = 0;  // the widest digit
     int32_t label_widths_[NE_LABEL_COUNT] = {};
     std::function<void(CNEDocSetting&)> pending_measure_;
     bool pending_line_numbers_ = false;

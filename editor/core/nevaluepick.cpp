@@ -142,8 +142,8 @@ void gFontTextToHostFont(const std::u16string& text, const HOST_FONT& base, int3
     if (n >= 2) {
         int32_t points = 0;
         if (gParseIntLiteral(items[1].c_str(), &points)) {
-            const int64_t height = int64_t(std::abs(int64_t(points))) * dpi / 72;
-            if (height > 0) out.height = int32_t(height);
+            const int64_t height = gFontPointsToPixels(points, dpi);
+            if (height > 0 && height <= INT32_MAX) out.height = int32_t(height);
         }
     }
     if (n >= 3) out.weight = items[2] == u"1" ? 700 : 400;
@@ -154,7 +154,7 @@ std::u16string gHostFontToFontText(const HOST_FONT& font, int32_t dpi) {
     std::u16string face(font.face_name);
     std::u16string text;
     if (!face.empty() && face.find(u',') == std::u16string::npos) text = face;
-    const int64_t points = dpi > 0 ? int64_t(std::abs(int64_t(font.height))) * 72 / dpi : 0;
+    const int64_t points = gFontPixelsToPoints(font.height, dpi);
     text += u", " + Decimal(points);
     text += font.weight > 699 ? u", 1" : u", 0";
     text += font.italic ? u", 1" : u", 0";

@@ -37,11 +37,13 @@ int32_t gGetSpaceAbove(const CNEDocSetting& settings, const CPrgElement* element
     return gGetSeparatorStyle(settings, element, index) ? 2 * gap : gap;
 }
 
-int32_t gGetTextAreaLeft(const CNEDocSetting& settings) { return settings.GetLineNumberWidth() + kNETextAreaGap; }
+int32_t gGetTextAreaLeft(const CNEDocSetting& settings, const CPrgDocData* document) {
+    return settings.GetLineNumberWidth(document) + kNETextAreaGap;
+}
 
 int32_t gGetElementIndent(const CNEDocSetting& settings, const CPrgElement* element) {
     const int32_t unit = settings.GetLayoutNumber(NE_LAYOUT_INDENT_UNIT);
-    int32_t x = gGetTextAreaLeft(settings);
+    int32_t x = gGetTextAreaLeft(settings, element->GetDocument());
     const CPrgElement* parent = element->GetParentElement();
     if (!parent) return x;
     x += unit;  // inside a parent element

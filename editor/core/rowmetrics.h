@@ -8,6 +8,7 @@
 #include "editor/core/rowlayout.h"
 
 class CNEDocSetting;
+class CPrgDocData;
 
 // Width of the fold-margin band and of the gap between the margin bands and
 // the text area.
@@ -19,8 +20,9 @@ inline constexpr int32_t kNETextAreaGap = 48;
 int32_t gGetSeparatorStyle(const CNEDocSetting& settings, const CPrgElement* element, int64_t index);
 // Pixels above an element's header or text row.
 int32_t gGetSpaceAbove(const CNEDocSetting& settings, const CPrgElement* element, int64_t index);
-// Where the text area begins (margin bands and gap).
-int32_t gGetTextAreaLeft(const CNEDocSetting& settings);
+// Where the text area begins in a viewer of the document (margin bands,
+// the line-number band sized for the document, and the gap).
+int32_t gGetTextAreaLeft(const CNEDocSetting& settings, const CPrgDocData* document);
 // The left x of an element's rows (before horizontal scrolling).
 int32_t gGetElementIndent(const CNEDocSetting& settings, const CPrgElement* element);
 // How comment and statement lines wrap: at the window's width, measured

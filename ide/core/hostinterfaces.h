@@ -39,6 +39,21 @@ struct HOST_FONT {
     char16_t face_name[kFontFaceSize];
 };
 
+// A size in points as a font height in pixels at a resolution (dots per
+// inch), and back. Both round to the nearest, so that at 72 dpi and above
+// every whole size in points reads back as itself (10 pt at 96 dpi is 13
+// pixels, which is 10 pt again; truncating gave 9).
+inline int64_t gFontPointsToPixels(int64_t points, int64_t dpi) {
+    if (dpi <= 0) return 0;
+    const int64_t magnitude = points < 0 ? -points : points;
+    return (magnitude * dpi + 36) / 72;
+}
+inline int64_t gFontPixelsToPoints(int64_t pixels, int64_t dpi) {
+    if (dpi <= 0) return 0;
+    const int64_t magnitude = pixels < 0 ? -pixels : pixels;
+    return (magnitude * 72 + dpi / 2) / dpi;
+}
+
 // Kinds of IComPluginOwner::GetPathText.
 enum : int32_t {
     PATH_PROGRAM_FOLDER = 0,

@@ -251,6 +251,16 @@ void CMFindDialog::ApplyColors() {
     pal.setColor(QPalette::Base, back);
     setPalette(pal);
     setAutoFillBackground(true);
+    // A list that cannot be typed into is drawn as a button, whose face the
+    // look lightens and shades: it is drawn flat in the setting colours
+    // instead (its pop-up list takes the palette's).
+    // Disabled, it keeps the look's colours as the other controls do.
+    const QPalette look = QApplication::palette(content_type_);
+    content_type_->setStyleSheet(
+        QStringLiteral("QComboBox { color: %1; background-color: %2; border: 1px solid %1; padding: 1px 4px; }"
+                       "QComboBox:disabled { color: %3; background-color: %4; border-color: %3; }")
+            .arg(text.name(), back.name(), look.color(QPalette::Disabled, QPalette::ButtonText).name(),
+                 look.color(QPalette::Disabled, QPalette::Button).name()));
     for (QPushButton* button : findChildren<QPushButton*>()) {
         const QPalette look = QApplication::palette(button);
         QPalette own = button->palette();

@@ -41,7 +41,13 @@ HOST_FONT gHostFontFromQFont(const QFont& font, int dpi) {
 
 QFont gQFontFromHostFont(const HOST_FONT& font, int dpi) {
     QFont out(gToQString(font.face_name));
-    if (font.height != 0) out.setPointSizeF(std::abs(font.height) * 72.0 / DpiOr(dpi));
+    // The whole size in points that the font's text names: the font picker
+    // opens at the size the text holds (13 pixels at 96 dpi are 10 pt, not
+    // 9.75).
+    if (font.height != 0) {
+        const int64_t points = gFontPixelsToPoints(font.height, DpiOr(dpi));
+        if (points > 0 && points <= 0xFFFF) out.setPointSize(int(points));
+    }
     out.setWeight(font.weight >= 700 ? QFont::Bold : QFont::Normal);
     out.setItalic(font.italic != 0);
     return out;
@@ -53,9 +59,8 @@ void gFontTextToLogFont(const char16_t* text, const HOST_FONT* base, HOST_FONT& 
     for (QString& item : items) item = item.trimmed();
     if (items.size() >= 1 && !items[0].isEmpty()) SetFace(out, items[0]);
     if (items.size() >= 2 && !items[1].isEmpty()) {
-        int points = std::abs(items[1].toInt());
-        int pixels = points * DpiOr(dpi) / 72;
-        if (pixels > 0) out.height = -pixels;
+        const int64_t pixels = gFontPointsToPixels(items[1].toInt(), DpiOr(dpi));
+        if (pixels > 0 && pixels <= INT32_MAX) out.height = -int32_t(pixels);
     }
     if (items.size() >= 3) out.weight = items[2] == QLatin1String("1") ? 700 : 400;
     if (items.size() >= 4) out.italic = items[3] == QLatin1String("1") ? 1 : 0;
@@ -65,8 +70,7 @@ std::u16string gLogFontToFontText(const HOST_FONT& font, int dpi) {
     std::u16string face(font.face_name);
     std::u16string out;
     if (!face.empty() && face.find(u',') == std::u16string::npos) out = face;
-    int resolution = dpi > 0 ? dpi : gScreenDpiY();
-    int points = resolution > 0 ? std::abs(font.height) * 72 / resolution : 0;
+    const int64_t points = gFontPixelsToPoints(font.height, DpiOr(dpi));
     out += u", " + gFromQString(QString::number(points));
     out += font.weight > 699 ? u", 1" : u", 0";
     out += font.italic ? u", 1" : u", 0";

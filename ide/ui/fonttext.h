@@ -20,6 +20,9 @@ void gFontTextToLogFont(const char16_t* text, const HOST_FONT* base, HOST_FONT& 
 // the italic flag.
 std::u16string gLogFontToFontText(const HOST_FONT& font, int dpi = 0);
 
-// Conversions between the host's font record and Qt's font.
+// Conversions between the host's font record and Qt's font. Sizes convert
+// rounded to the nearest both ways (gFontPointsToPixels); Qt's font gets the
+// whole size in points that the record's font text names, so that the font
+// picker opens at the size the text holds.
 HOST_FONT gHostFontFromQFont(const QFont& font, int dpi = 0);
 QFont gQFontFromHostFont(const HOST_FONT& font, int dpi = 0);

@@ -26,6 +26,7 @@
 #include "ide/core/tessorapp.h"
 #include "ide/core/viewercontract.h"
 #include "ide/core/workspacestate.h"
+#include "ide/ui/busywait.h"
 #include "ide/ui/childframe.h"
 #include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
@@ -169,8 +170,29 @@ uint32_t CMainFrame::SolutionTreeCommandOf(uint32_t command) const {
     return command;
 }
 
+// During a busy wait only what shows or hides windows and bars, or changes
+// the look, runs: everything else could start a build or run, open or close
+// a solution or end the IDE under the work that is waited for.
+bool CMainFrame::IsCommandFreeWhileBusy(uint32_t command) {
+    switch (command) {
+        case ID_VIEW_SOLUTION:
+        case ID_VIEW_FIND_REPLACE:
+        case ID_VIEW_PROPERTIES:
+        case ID_VIEW_OUTPUT:
+        case ID_VIEW_TOOLBAR:
+        case ID_VIEW_STATUS_BAR: return true;
+        default:
+            return (command >= ID_VIEW_LOOK_FIRST && command <= ID_VIEW_LOOK_LAST) ||
+                   (command >= ID_PLUGIN_BAR_FIRST && command <= ID_PLUGIN_BAR_LAST);
+    }
+}
+
 bool CMainFrame::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
     if (command == 0) return false;
+    if (gIsBusyWaiting() && !IsCommandFreeWhileBusy(command)) {
+        if (state) state->flags |= kFunctionStateDisabled;
+        return true;
+    }
     if (uint32_t tree_command = SolutionTreeCommandOf(command)) {
         if (state) {
             if (!solution_pane_->IsCommandEnabled(tree_command)) state->flags |= kFunctionStateDisabled;

@@ -33,6 +33,7 @@
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/core/tessorapp.h"
 #include "ide/core/viewercontract.h"
+#include "ide/ui/busywait.h"
 #include "ide/ui/childframe.h"
 #include "ide/ui/deferredicon.h"
 #include "ide/ui/desktopservices.h"
@@ -604,7 +605,8 @@ void CMainFrame::OnOutputLineActivated(int page, const OUTPUT_LINE_RECORD& recor
 // --- window events ---
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!opener_->CloseSolution()) {
+    // Not under work that is waited for (the busy cursor shows it).
+    if (gIsBusyWaiting() || !opener_->CloseSolution()) {
         event->ignore();
         return;
     }
@@ -617,6 +619,7 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
+    if (gIsBusyWaiting()) return;
     std::vector<std::u16string> paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths.push_back(gFromQString(url.toLocalFile()));

@@ -142,7 +142,11 @@ public:
     // --- commands ---
     // With a state record: the command's state, true when someone knows it.
     // Without: runs it, true when someone handled it.
+    // During a busy wait (ide/ui/busywait.h) only the commands that show
+    // or hide panes and bars or change the look run; the others are
+    // disabled.
     bool RouteCommand(uint32_t command, FUNCTION_STATE* state);
+    static bool IsCommandFreeWhileBusy(uint32_t command);
     // The solution tree's command for one of its keyed commands (the
     // standard edit commands cut, copy, paste and delete, and open, rename
     // and properties) while the tree has the focus (not while a label is

@@ -34,6 +34,7 @@
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
+#include "ide/ui/busywait.h"
 #include "ide/ui/deferredicon.h"
 #include "ide/ui/lookcolors.h"
 #include "ide/ui/pickerservice.h"
@@ -627,7 +628,8 @@ void CSolutionView::AddKeysTo(CAcceleratorList& keys) {
 }
 
 bool CSolutionView::IsCommandEnabled(uint32_t command) const {
-    if (!solution_ || !solution_->IsOpen()) return false;
+    // Nothing changes the solution under work that is waited for.
+    if (gIsBusyWaiting() || !solution_ || !solution_->IsOpen()) return false;
     std::vector<QTreeWidgetItem*> items = CollectCommandItems();
     if (items.empty()) return false;
     QTreeWidgetItem* one = items.size() == 1 ? items[0] : nullptr;

@@ -130,6 +130,14 @@ DocSaveResult CTessorDoc::SaveOwnFile(bool show_kept) {
 
 void CTessorDoc::ShowFileContent() {
     const std::u16string path = GetPath();
+    // Read again into the document the window shows: the window keeps its
+    // tab, its place among the windows, its caret and its scroll position.
+    CComQDocument* document = GetDocument();
+    if (doc_ && document && document->LoadDocument(path.c_str())) {
+        doc_->NoteSaved();  // as read now
+        UpdateTitle();
+        return;
+    }
     CQProject* project = project_;
     const int64_t position = GetPosition();
     CDocumentOpener& opener = frame_->Opener();

@@ -103,8 +103,9 @@ public:
 private:
     bool SaveAs();
     void Detach();
-    // Gives the edits up and shows the file's content in a new window at the
-    // same place (this document closes).
+    // Gives the edits up and shows the file's content: read again into this
+    // document, in its window; when that fails, in a new window (this
+    // document closes).
     void ShowFileContent();
 
     CMainFrame* frame_;

@@ -22,7 +22,9 @@
 #include "ide/core/messagebox.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/core/viewercontract.h"
+#include "ide/ui/busywait.h"
 #include "ide/ui/desktopservices.h"
+#include "ide/ui/dialoglanguage.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/filetyperegistration.h"
 #include "ide/ui/instancewatcher.h"
@@ -105,6 +107,7 @@ void CConsoleOutputSink::Beep() { QApplication::beep(); }
 CTessorQtApp::CTessorQtApp(int& argc, char** argv) : QApplication(argc, argv), core_(this) {
     setApplicationName(QString::fromUtf16(kApplicationId));
     InstallQtTranslation(this);
+    gUseLanguageInQtDialogs(this, QStringLiteral("zh_CN"));
     core_.GetOutput().SetSink(&console_sink_);
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -286,7 +289,12 @@ uint32_t CTessorQtApp::GetTipWindowMessage() { return uint32_t(gTipWindowEventTy
 
 void* CTessorQtApp::QueryShellInterface(const HASHED_NAME& name) {
     if (void* p = gAnswerInterface<IComPickerService>(gGetPickerServiceForPlugins(), name)) return p;
+    if (void* p = gAnswerInterface<IComBusyWait>(gGetBusyWait(), name)) return p;
     return gAnswerInterface<IComDocumentNavigator>(this, name);
+}
+
+bool CTessorQtApp::BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) {
+    return !gIsBusyWaiting() && build_.BuildAndDebugProject(project, mode, result);
 }
 
 bool CTessorQtApp::ShowDocumentPosition(const char16_t* path, int64_t position) {

@@ -83,6 +83,7 @@ public:
     int32_t GetDefaultFont(HOST_FONT* font) override;
     uint32_t GetTipWindowMessage() override;
     // "IComPickerService.1": the pickers for plug-ins;
+    // "IComBusyWait.1": the busy wait (ide/ui/busywait.h);
     // "IComDocumentNavigator.1": this application.
     void* QueryShellInterface(const HASHED_NAME& name) override;
     bool CreateMainWindow() override;
@@ -104,9 +105,8 @@ public:
     bool OpenDocumentFile(const char16_t* path) override;
     bool IsAnyDocumentModified() override;
     CQProject* GetActiveDocumentProject() override;
-    bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) override {
-        return build_.BuildAndDebugProject(project, mode, result);
-    }
+    // Refused during a busy wait (a plug-in's window asking for a run).
+    bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) override;
 
     // IComDocumentNavigator: through the main window's document opener;
     // false while there is no main window.

@@ -52,7 +52,7 @@ protected:
     ~CodepadHScrollTest() override { delete measurer_; }
 
     CNEDocSetting& Settings() { return *const_cast<CNEDocSetting*>(Data().GetSettings()); }
-    int32_t TextAreaLeft() { return gGetTextAreaLeft(Settings()); }
+    int32_t TextAreaLeft() { return gGetTextAreaLeft(Settings(), &Data()); }
     int64_t Row() { return gGetFirstEntryRow(wide_); }
     std::u16string Text() { return std::u16string(wide_->GetText()); }
     // Where the wide name's text begins with the view unscrolled.

@@ -57,6 +57,31 @@ TEST(ValuePickTest, FontTextsReadAndWriteBackUnchanged) {
     EXPECT_EQ(gHostFontToFontText(font, 0), u", 0, 0, 0");
 }
 
+// A size picked for a font attribute is stored as picked, and read again at
+// the same size: 10 pt at 96 dpi is 13 pixels, which is 10 pt (truncating
+// stored 9; 13 became 12, 16 became 15).
+TEST(ValuePickTest, FontSizesReadBackAsPicked) {
+    HOST_FONT base{};
+    base.height = 16;
+    base.weight = 400;
+    for (int32_t dpi : {72, 96, 110, 120, 144, 192}) {
+        for (int32_t points = 1; points <= 96; ++points) {
+            const std::string digits = std::to_string(points);
+            const std::u16string text = u"宋体, " + std::u16string(digits.begin(), digits.end()) + u", 0, 1";
+            HOST_FONT font;
+            gFontTextToHostFont(text, base, dpi, font);
+            ASSERT_EQ(gHostFontToFontText(font, dpi), text) << "dpi " << dpi;
+            HOST_FONT again;
+            gFontTextToHostFont(gHostFontToFontText(font, dpi), font, dpi, again);
+            ASSERT_EQ(again.height, font.height) << "dpi " << dpi << ", " << points << " pt";
+        }
+    }
+    HOST_FONT font;
+    gFontTextToHostFont(u"宋体, 10, 0, 0", base, 96, font);
+    EXPECT_EQ(font.height, 13);
+    EXPECT_EQ(gHostFontToFontText(font, 96), u"宋体, 10, 0, 0");
+}
+
 TEST(ValuePickTest, StoredTextsAndTheValueEditorsResult) {
     EXPECT_EQ(gStorePickedText(u"0xFF", false), u"0xFF");
     EXPECT_EQ(gStorePickedText(u"a.png", true), u"\"a.png\"");

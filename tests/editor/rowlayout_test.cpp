@@ -335,7 +335,7 @@ TEST(RowMetricsTest, SpaceAboveIndentAndHeights) {
     EXPECT_EQ(gGetSpaceAbove(settings, t.statement, 0), 6);
 
     const int32_t left = settings.GetLineNumberWidth() + 48;
-    EXPECT_EQ(gGetTextAreaLeft(settings), left);
+    EXPECT_EQ(gGetTextAreaLeft(settings, t.doc), left);
     EXPECT_EQ(gGetElementIndent(settings, t.cls), left);
     EXPECT_EQ(gGetElementIndent(settings, t.variable), left + 18);
     EXPECT_EQ(gGetElementIndent(settings, t.statement), left + 36 + 30);
@@ -514,6 +514,44 @@ TEST(RowMetricsTest, AWrappedTextRowIsAsTallAsItsLines) {
     // Table rows do not wrap.
     ASSERT_TRUE(t.doc->GetRowInfo(gGetFirstEntryRow(t.variable), info));
     EXPECT_EQ(gGetRowHeight(settings, info, &wrap), gGetRowHeight(settings, info));
+}
+
+}  // namespace
+
+namespace {
+
+// The line-number band holds the document's largest number whole: five
+// digits at least, six once a document numbers its 100,000th element (the
+// band sized for "99999" cut "100000" to "10…"). Every row of the document
+// moves right with it.
+TEST(RowMetricsTest, TheLineNumberBandHoldsTheDocumentsLargestNumber) {
+    CNEDocSetting settings;
+    CNEFixedMeasurer m(10, 20);
+    settings.MeasureFont(m);
+    const struct {
+        int64_t comments;  // after the package (1) and the class (2)
+        int64_t largest;
+        int32_t band;
+    } cases[] = {{10, 12, 54}, {99997, 99999, 54}, {99998, 100000, 64}, {100500, 100502, 64}};
+    for (const auto& c : cases) {
+        CPrgDocData* doc = new CPrgDocData;
+        CPrgElement* cls = doc->GetRootGroup().GetElementAt(1);
+        CPrgElementGroup* members = cls->GetOrCreateChildGroup(1);
+        ASSERT_NE(members, nullptr);
+        for (int64_t i = 0; i < c.comments; ++i) members->InsertNewElement(PRG_COMMENT, i);
+        doc->NumberRows();
+        const CPrgElement* last = members->GetElementAt(c.comments - 1);
+        ASSERT_EQ(last->GetSerialNumber(), c.largest);
+        const std::string digits = std::to_string(c.largest);
+        const std::u16string number(digits.begin(), digits.end());
+        // The band (the text area's left less the gap) shows the number
+        // right-aligned in its width less 2 pixels.
+        const int32_t band = gGetElementIndent(settings, cls) - 48;
+        EXPECT_GE(band - 2, m.MeasureText(number.c_str(), int64_t(number.size()))) << c.largest;
+        EXPECT_EQ(band, c.band) << c.largest;
+        EXPECT_EQ(gGetElementIndent(settings, last), band + 48 + 18) << c.largest;
+        doc->Release();
+    }
 }
 
 }  // namespace

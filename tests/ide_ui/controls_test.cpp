@@ -49,8 +49,8 @@ TEST_F(ControlsTest, FontTextRoundTrip) {
         {u"Arial, 12, 1, 0", u"Arial", -16, 700, 0, u"Arial, 12, 1, 0"},
         {u" Courier New ,9,0,1", u"Courier New", -12, 400, 1, u"Courier New, 9, 0, 1"},
         {u", 12", u"Base", -16, 400, 0, u"Base, 12, 0, 0"},          // empty face keeps the base
-        {u"Arial", u"Arial", -13, 400, 0, u"Arial, 9, 0, 0"},        // missing items keep the base
-        {u"Arial, 0, 2", u"Arial", -13, 400, 0, u"Arial, 9, 0, 0"},  // a zero size keeps the height
+        {u"Arial", u"Arial", -13, 400, 0, u"Arial, 10, 0, 0"},        // missing items keep the base
+        {u"Arial, 0, 2", u"Arial", -13, 400, 0, u"Arial, 10, 0, 0"},  // a zero size keeps the height
     };
     for (const auto& c : cases) {
         HOST_FONT font{};
@@ -66,7 +66,36 @@ TEST_F(ControlsTest, FontTextRoundTrip) {
     std::u16string comma = u"A,B";
     std::fill(std::begin(odd.face_name), std::end(odd.face_name), u'\0');
     comma.copy(odd.face_name, comma.size());
-    EXPECT_EQ(gLogFontToFontText(odd, 96), u", 9, 0, 0");
+    EXPECT_EQ(gLogFontToFontText(odd, 96), u", 10, 0, 0");
+}
+
+// Every whole size chosen in the font picker reads back as itself: the text
+// gives the pixel height, the picker opens at the text's size, and the size
+// picked there is stored unchanged (10 pt once became "9" and reopened at 9).
+TEST_F(ControlsTest, FontSizesReadBackAsChosen) {
+    for (int dpi : {72, 96, 110, 120, 144, 192}) {
+        for (int points = 1; points <= 96; ++points) {
+            const std::u16string text = u"Arial, " + gFromQString(QString::number(points)) + u", 1, 0";
+            HOST_FONT font{};
+            gFontTextToLogFont(text.c_str(), nullptr, font, dpi);
+            ASSERT_EQ(gLogFontToFontText(font, dpi), text) << "dpi " << dpi;
+            // The picker opens at the text's size...
+            const QFont shown = gQFontFromHostFont(font, dpi);
+            ASSERT_EQ(shown.pointSize(), points) << "dpi " << dpi;
+            // ...and the size picked there comes back as the same text.
+            QFont picked(QStringLiteral("Arial"));
+            picked.setPointSize(points);
+            picked.setBold(true);
+            ASSERT_EQ(gLogFontToFontText(gHostFontFromQFont(picked, dpi), dpi), text) << "dpi " << dpi;
+        }
+    }
+    // The sizes the fault showed, at the usual 96 dpi.
+    for (const char16_t* text : {u"F, 8, 0, 0", u"F, 10, 0, 0", u"F, 13, 0, 0", u"F, 16, 0, 0"}) {
+        HOST_FONT font{};
+        gFontTextToLogFont(text, nullptr, font, 96);
+        EXPECT_EQ(gLogFontToFontText(font, 96), text);
+        EXPECT_EQ(gLogFontToFontText(gHostFontFromQFont(gQFontFromHostFont(font, 96), 96), 96), text);
+    }
 }
 
 TEST_F(ControlsTest, LinksOpenOnlyWebAndFileUrls) {

@@ -1,6 +1,16 @@
 // The IDE's dialogs, run through the modal-dialog runner so that each test
 // answers its dialog at once.
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTreeView>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +22,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "ide/core/idecommandids.h"
+#include "ide/ui/desktopservices.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/docgroup.h"
@@ -64,6 +75,52 @@ protected:
     }
     std::vector<CQProject*> projects_;
 };
+
+// Qt's file dialogs speak the IDE's language: 另存为 lists sizes and dates
+// in the Chinese locale ("594 bytes" and "14 Dec" before), while the C
+// library's numbers, which the IDE's own formatter keeps to, stay C.
+TEST_F(DialogTest, SaveAsShowsSizesAndDatesInTheIdesLanguage) {
+    Start(false);
+    EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(std::string(setlocale(LC_NUMERIC, nullptr)).substr(0, 1), "C");
+    EXPECT_STREQ(localeconv()->decimal_point, ".");
+    const std::string folder = work_ + "files/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "a.q", std::ios::binary) << std::string(594, 'x');
+    const QFileInfo file(QString::fromStdString(folder + "a.q"));
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+
+    QString size, date;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QAbstractItemModel* model = view ? view->model() : nullptr;
+        for (int row = 0; model && row < model->rowCount(view->rootIndex()); ++row) {
+            if (model->index(row, 0, view->rootIndex()).data().toString() != QStringLiteral("a.q")) continue;
+            size = model->index(row, 1, view->rootIndex()).data().toString();
+            date = model->index(row, 3, view->rootIndex()).data().toString();
+            seen = true;
+        }
+        if (seen || waited.elapsed() > 10000) dialog->reject();
+    });
+    poll.start();
+    IDesktopServices* fake = gSetDesktopServices(nullptr);  // Qt's own dialog
+    std::u16string path = U16(folder + "b.q");
+    int filter = 0;
+    EXPECT_FALSE(gGetDesktopServices()->PickSaveFile(nullptr, u"程序文件(*.q)|*.q||", path, filter));
+    gSetDesktopServices(fake);
+    poll.stop();
+    ASSERT_TRUE(seen) << "the dialog never listed a.q";
+    EXPECT_EQ(size, chinese.formattedDataSize(594)) << size.toStdString();
+    EXPECT_FALSE(size.contains(QStringLiteral("bytes"))) << size.toStdString();
+    EXPECT_EQ(date, chinese.toString(file.lastModified(), QLocale::ShortFormat)) << date.toStdString();
+}
 
 TEST_F(DialogTest, AboutBox) {
     Start(false);

@@ -136,6 +136,44 @@ TEST_F(FindTest, TheSettingColoursReachAllButTheButtons) {
     }
 }
 
+// The content-type list ("全部内容") cannot be typed into, so Qt draws it
+// as a button: what is drawn, not only its palette, has the setting colours.
+TEST_F(FindTest, TheContentTypeListIsDrawnInTheSettingColours) {
+    Begin(false);
+    CQDGlobalSetting& global = app_->Core().GetGlobalSetting();
+    const struct {
+        uint32_t text, back;  // 0x00BBGGRR
+    } cases[] = {{0x00F0E0D0, 0x00302010}, {0x0000FFFF, 0x00800000}};
+    for (const auto& c : cases) {
+        global.SetColor(0, c.text);
+        global.SetColor(1, c.back);
+        const QColor text = gColorFromRef(c.text);
+        const QColor back = gColorFromRef(c.back);
+        QComboBox* box = dialog_->GetContentTypeBox();
+        ASSERT_EQ(box->currentText(), gToQString(u"全部内容"));
+        box->resize(std::max(box->sizeHint().width(), 120), box->sizeHint().height());
+        const QImage image = box->grab().toImage();
+        auto near = [](QColor a, QColor b, int within) {
+            return std::abs(a.red() - b.red()) <= within && std::abs(a.green() - b.green()) <= within &&
+                   std::abs(a.blue() - b.blue()) <= within;
+        };
+        // Inside the frame, left of the arrow: the face is the background
+        // colour, the entry's text the text colour.
+        int face = 0, lettering = 0, all = 0;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 24; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                ++all;
+                if (near(pixel, back, 24)) ++face;
+                else if (near(pixel, text, 48)) ++lettering;
+            }
+        ASSERT_GT(all, 0);
+        EXPECT_GT(face * 2, all) << "face pixels " << face << " of " << all << " for "
+                                 << back.name().toStdString();
+        EXPECT_GT(lettering, 10) << "text pixels for " << text.name().toStdString();
+    }
+}
+
 // A document becoming active makes the dialog even out of view: its pass
 // reaches the document, as with a dialog made at start.
 TEST_F(FindTest, ADocumentBecomingActiveMakesTheBarAndRunsItsPass) {

@@ -8,6 +8,10 @@
 // that an app ran.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +21,7 @@
 #include "buildcheck.h"
 #include "foundation/propvalue.h"
 #include "foundation/settinggroup.h"
+#include "ide/core/idecommandids.h"
 #include "ide/core/plugincontract.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
@@ -220,6 +225,102 @@ TEST_F(DebugSessionIdeTest, FailuresThatExitWithZeroAreReportedAsFailures) {
     press_f5();
     ASSERT_TRUE(WaitInIde([&] { return ProcessGone(reader) && ProcessGone(reader_child); }));
     EXPECT_EQ(debugger->GetDebugState(), kDebugIdle);
+    StopIde();
+}
+
+// F5 while adb does not answer "devices": the device list still ends after
+// 8 seconds with the same messages, but meanwhile the window keeps
+// answering. A timer of its event loop looks at it while adb hangs: a busy
+// cursor, a repaint, a menu that opens, a pane that shows and hides; the
+// run command, a plug-in's request for a run and closing the window are
+// refused until the list has ended.
+TEST_F(DebugSessionIdeTest, TheWindowAnswersWhileTheDeviceListHangs) {
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    CMainFrame* frame = frame_;
+    adb_.Answer("devices.hang", "");
+    frame->show();
+    frame->activateWindow();
+    QApplication::processEvents();
+
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    QWidget* output = frame->GetOutputPane();
+    ASSERT_NE(output, nullptr);
+    QWidget* painted = frame->statusBar();
+    painted->installEventFilter(&paints);
+
+    bool listing = false, busy_cursor = false, repainted = false, menu_opened = false, run_refused = false,
+         pane_toggled = false, close_refused = false;
+    int step = 0, paints_before = 0;
+    long adb = 0, adb_child = 0;
+    QMenu* menu = nullptr;
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!adb_.HangingProcesses("devices", adb, adb_child)) return;  // not listing yet
+        listing = true;
+        switch (step++) {
+        case 0:
+            busy_cursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            paints_before = paints.count;
+            painted->update();
+            for (QAction* action : frame->menuBar()->actions())
+                if (!menu && action->menu()) menu = action->menu();
+            if (menu) menu->popup(frame->mapToGlobal(QPoint(10, 10)));
+            break;
+        case 1: {
+            repainted = paints.count > paints_before;
+            menu_opened = menu && menu->isVisible();
+            if (menu) menu->close();
+            FUNCTION_STATE state{};
+            run_refused = frame->RouteCommand(ID_BUILD_AND_DEBUG, &state) && (state.flags & kFunctionStateDisabled) &&
+                          !app_->Core().BuildAndRunProject(project_->GetProjectType(), 0, nullptr);
+            const bool shown = output->isVisible();
+            frame->ExecuteCommand(ID_VIEW_OUTPUT);
+            const bool toggled = output->isVisible() != shown;
+            frame->ExecuteCommand(ID_VIEW_OUTPUT);
+            pane_toggled = toggled && output->isVisible() == shown;
+            close_refused = !frame->close() && frame->isVisible();
+            probe.stop();
+            break;
+        }
+        default: break;
+        }
+    });
+    probe.start();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(target, &f5);
+    probe.stop();
+    painted->removeEventFilter(&paints);
+
+    EXPECT_TRUE(listing) << "adb's device list was not seen hanging while F5 ran";
+    EXPECT_TRUE(busy_cursor);
+    EXPECT_TRUE(repainted);
+    EXPECT_TRUE(menu_opened);
+    EXPECT_TRUE(run_refused);
+    EXPECT_TRUE(pane_toggled);
+    EXPECT_TRUE(close_refused);
+    // The same limit and messages as before; the hanging adb was ended.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    std::vector<std::u16string> lines = GeneralOutputLines(*frame).lines;
+    for (const std::u16string& line : PageOutputLines(*frame, OUTPUT_PAGE_DEBUG).lines) lines.push_back(line);
+    auto shows = [&](const std::u16string& text) {
+        for (const std::u16string& line : lines)
+            if (line.find(text) != std::u16string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(u"执行工具软件\"adb\"时超出了所指定的等待时间: 8秒")) << Joined(lines);
+    EXPECT_TRUE(shows(u"正在运行中,已运行3秒(最多允许等待8秒),请稍候...")) << Joined(lines);
+    EXPECT_TRUE(shows(u"正在运行中,已运行6秒(最多允许等待8秒),请稍候...")) << Joined(lines);
+    EXPECT_EQ(debugger_->GetDebugState(), kDebugIdle);
+    EXPECT_TRUE(WaitInIde([&] { return ProcessGone(adb) && ProcessGone(adb_child); }));
+    EXPECT_EQ(adb_.Read("install.count"), "");
     StopIde();
 }
 

@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QKeyEvent>
@@ -229,6 +231,87 @@ INSTANTIATE_TEST_SUITE_P(Answers, DiskChangeTest,
                                          DiskChangeCase{"keep_disk", MESSAGE_BOX_NO, false, true},
                                          DiskChangeCase{"cancel", MESSAGE_BOX_CANCEL, false, false}),
                          [](const testing::TestParamInfo<DiskChangeCase>& info) { return info.param.name; });
+
+// No to the question reads the file again where the document is shown: with
+// two documents open, its tab stays first (the next click on the first tab
+// still lands in it), it stays the active window, and its caret and scroll
+// position are where they were; its edit is gone and undo has nothing left.
+TEST_F(DocumentWalkIdeTest, ADocumentReadAgainKeepsItsPlaceCaretAndScrollPosition) {
+    const std::string other = fs::path(document_).parent_path().string() + "/文档丙.q";
+    fs::copy_file(document_, other);
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    CTessorDoc* doc = OpenDocument();
+    ASSERT_NE(doc, nullptr);
+    CTessorDoc* second =
+        frame_->Opener().OpenDocumentWithPlugin(nullptr, U16(other).c_str(), true, nullptr, true, false);
+    ASSERT_NE(second, nullptr);
+    gSettleViewerEvents();
+    QMdiArea* area = frame_->GetMdiArea();
+    auto window_files = [&] {
+        std::vector<std::string> files;
+        for (QMdiSubWindow* window : area->subWindowList(QMdiArea::CreationOrder))
+            files.push_back(fs::path(U8(gFromQString(window->windowTitle()))).filename().string());
+        return files;
+    };
+    auto tab_texts = [&] {
+        std::vector<std::string> texts;
+        if (QTabBar* tabs = area->findChild<QTabBar*>())
+            for (int i = 0; i < tabs->count(); ++i) texts.push_back(U8(gFromQString(tabs->tabText(i))));
+        return texts;
+    };
+    const std::vector<std::string> windows = window_files(), tabs = tab_texts();
+    ASSERT_EQ(windows.size(), 2u);
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_NE(tabs[0].find("主窗口.q"), std::string::npos) << tabs[0];
+
+    // The first document active, edited, its caret in the method and the
+    // view scrolled down a few rows.
+    doc->Activate();
+    gSettleViewerEvents();
+    ASSERT_NO_FATAL_FAILURE(EditInViewer(doc));
+    CComQDocViewer* viewer = doc->GetViewer();
+    IComViewerOwner* owner = viewer->GetViewerOwner();
+    ASSERT_NE(owner, nullptr);
+    for (int i = 0; i < 4; ++i) owner->SendScroll(SCROLL_BAR_VERT, SCROLL_LINE_DOWN, 0);
+    gSettleViewerEvents();
+    const int64_t caret = viewer->GetCurrentPosition();
+    const int64_t line = viewer->GetCurrentLine();
+    const int32_t scrolled = owner->GetScrollPos(SCROLL_BAR_VERT);
+    ASSERT_GT(scrolled, 0);
+    QMdiSubWindow* shown = area->activeSubWindow();
+
+    WriteCommentElsewhere(document_, u"别处的注释");
+    ui_.answers.push_back(MESSAGE_BOX_NO);
+    CtrlS();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    CTessorDoc* again = frame_->Opener().FindOpenDocument(U16(document_));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::u16string(StartWindowOf(again)->GetCommentText()), u"别处的注释");
+    EXPECT_FALSE(again->IsModified());
+    EXPECT_EQ(window_files(), windows);
+    EXPECT_EQ(tab_texts(), tabs);
+    EXPECT_EQ(area->activeSubWindow(), shown);
+    EXPECT_EQ(frame_->GetActiveDocument(), again);
+    CComQDocViewer* viewer_again = again->GetViewer();
+    ASSERT_NE(viewer_again, nullptr);
+    EXPECT_EQ(viewer_again->GetCurrentPosition(), caret);
+    EXPECT_EQ(viewer_again->GetCurrentLine(), line);
+    ASSERT_NE(viewer_again->GetViewerOwner(), nullptr);
+    EXPECT_EQ(viewer_again->GetViewerOwner()->GetScrollPos(SCROLL_BAR_VERT), scrolled);
+    // The first tab is still this document; the other one is untouched.
+    if (QTabBar* bar = area->findChild<QTabBar*>()) {
+        bar->setCurrentIndex(1);
+        gSettleViewerEvents();
+        bar->setCurrentIndex(0);
+        gSettleViewerEvents();
+        EXPECT_EQ(frame_->GetActiveDocument(), again);
+    }
+    EXPECT_EQ(frame_->Opener().FindOpenDocument(U16(other)), second);
+    // Undo has nothing of the edit that was given up.
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    for (const auto& box : ui_.boxes)
+        EXPECT_NE(box.text.find(u"在读入后已经被其它程序修改"), std::u16string::npos) << U8(box.text);
+}
 
 // Save-all asks the same; closing the document with "save" and keeping the
 // disk's version closes it without writing.
