@@ -113,6 +113,11 @@ bool CComNEDocViewer::InsertTableRowText(const RowInfo& info, int32_t cell_kind,
     }
 
     const bool deletion = length == 1 && (first == 8 || first == 1);
+    // A check cell toggles by one key; it holds no text.
+    if (cell_kind >= NE_CELL_PUBLIC && cell_kind <= NE_CELL_REFERENCE && !header) {
+        RefuseEdit(u"选择框没有文字,请按一个键或单击来切换");
+        return false;
+    }
     // Captions take no text.
     if (header) {
         RefuseEdit(deletion ? kHeaderTakesNothing : WhyCaretTakesNoText());

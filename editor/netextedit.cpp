@@ -553,7 +553,11 @@ bool CComNEDocViewer::DeleteCurrentRow() {
     const uint64_t next_id = next ? next->GetId() : 0;
     // Its entry row, below a table's header row.
     const int32_t next_row_kind = next ? gGetEntryRowKind(next) : NE_ROW_NONE;
-    if (!DeleteElement(e)) return false;
+    if (!DeleteElement(e)) {
+        // A package stays; one without content has nothing to lose.
+        if (e->GetType() == PRG_PACKAGE) RefuseEdit(u"程序包行不能删除,它的内容已经是空的");
+        return false;
+    }
     caret_element_ = next_id;
     caret_row_kind_ = next_row_kind;
     caret_line_ = 0;
@@ -614,7 +618,10 @@ bool CComNEDocViewer::IndentStatements(bool inward) {
             const int64_t index = group->IndexOfElement(e);
             CPrgElement* parent = e->GetParentElement();
             CPrgElement* before = index > 0 ? group->GetElementAt(index - 1) : nullptr;
-            if (!before || before->GetType() != PRG_STATEMENT) {
+            // A line that takes no child statements (a call, an assignment)
+            // never gets one: an empty line (a plain block) does instead.
+            if (!before || before->GetType() != PRG_STATEMENT ||
+                !TakesBody(before->GetStatementLineText().GetText())) {
                 // An empty line takes its place and receives it.
                 before = group->InsertNewElement(PRG_STATEMENT, index);
                 data_->RecordElementInserted(before, index);

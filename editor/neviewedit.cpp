@@ -113,6 +113,9 @@ bool CComNEDocViewer::EndEditGroup(bool join, uint64_t element_id, bool drop_sel
     data_->CommitEdit(snapshot.GetData(), snapshot.GetLength(), join);
     caret_element_ = 0;
     caret_line_ = 0;
+    const bool refused = refusal_pending_ && !changed;
+    refusal_pending_ = false;
+    if (refused) RefuseEdit(pending_reason_);
     if (changed) {
         // An accepted edit: a refusal before it is over.
         EndRefusal();
@@ -232,6 +235,15 @@ bool CComNEDocViewer::OnClickCell(const NE_CARET& pressed) {
 }
 
 void CComNEDocViewer::RefuseEdit(const char16_t* reason) {
+    // Inside an edit the refusal waits for its end: an edit that changed
+    // the document (a selection replaced, elements pasted) was no refusal.
+    if (data_->GetUndoLog().IsEditPending()) {
+        if (!refusal_pending_) {
+            refusal_pending_ = true;
+            pending_reason_ = reason;
+        }
+        return;
+    }
     if (CNEComLibPlugin* plugin = GetPlugin()) plugin->ShowRefusal(this, reason);
     else Beep();
 }

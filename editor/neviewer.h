@@ -573,6 +573,9 @@ private:
     // and the caret then.
     int64_t merge_position_ = -1;
     bool modifier_open_ = false;  // a step opened by SaveViewState
+    // A refusal inside the open edit, shown when the edit ends unchanged.
+    bool refusal_pending_ = false;
+    const char16_t* pending_reason_ = nullptr;
     NE_CARET merge_caret_;
     // Where an edit puts the caret once rows are laid out again.
     uint64_t caret_element_ = 0;
