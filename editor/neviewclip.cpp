@@ -192,7 +192,7 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
     const NE_SELECTION_PIECES pieces = CollectSelection();
     if (!HasSelection()) return out;
     const auto [lo, hi] = gOrderNECarets(anchor_, caret_);
-    if (lo.row == hi.row && !selection_marked_) {
+    if (lo.row == hi.row && !selection_marked_ && pieces.whole.empty()) {
         // One row: the text piece, if that is what the selection holds.
         std::u16string text;
         if (pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.whole.empty() && pieces.element &&
@@ -208,15 +208,32 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
     const bool lo_whole = selection_marked_ || (lo.cell == 0 && lo.character == 0);
     RowInfo info;
     bool any = false;
+    // A table row's cell taken in part leads, as in the private form.
+    if (!lo_whole && pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.partial_first && pieces.element &&
+        data_->GetRowInfo(lo.row, info) && info.element == pieces.element && !IsTextRowKind(info.row_kind)) {
+        std::u16string text;
+        if (gGetNECellText(RowInfo{pieces.element, -1, pieces.row_kind, lo.row, 1, pieces.line}, pieces.cell_kind,
+                           text) &&
+            pieces.to <= int64_t(text.size())) {
+            out = text.substr(size_t(pieces.from), size_t(pieces.to - pieces.from));
+            any = true;
+        }
+    }
     for (int64_t row = lo.row; row <= hi.row && data_->GetRowInfo(row, info); ++row) {
         if (!IsTextRowKind(info.row_kind) || info.element->IsStatementArgument()) continue;
         std::u16string text;
         if (!gGetNECellText(info, NE_CELL_TEXT, text)) continue;
         size_t from = 0, to = text.size();
-        if (row == lo.row && !lo_whole) from = std::min<size_t>(size_t(lo.character), text.size());
+        if (row == lo.row && !lo_whole) {
+            from = std::min<size_t>(size_t(lo.character), text.size());
+            // Nothing of the first line is selected: no line for it.
+            if (from == text.size()) continue;
+        }
         if (row == hi.row && !selection_marked_) {
             to = std::min<size_t>(size_t(hi.character), text.size());
-            if (to == 0 || (to < text.size() && !lo_whole)) break;
+            // Its head, when the private form takes it (its piece).
+            const bool head_taken = pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.element == info.element;
+            if (to == 0 || (to < text.size() && !head_taken)) break;
         }
         if (any) out += u'\n';
         out += text.substr(from, to > from ? to - from : 0);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "codepadfixture.h"
+#include "editor/core/neclip.h"
 #include "foundation/stream.h"
 #include "netreedump.h"
 #include "platform/fakeuiservices.h"
@@ -272,7 +273,9 @@ public:
         if (failed_) return false;
         ++steps_;
         what_ = what;
-        if (verbose_) std::printf("  step %d: %s\n", steps_, what.c_str());
+        if (verbose_)
+            std::printf("  step %d: %s (anchor %s, caret %s%s)\n", steps_, what.c_str(), Place(viewer_->GetAnchor()).c_str(),
+                        Place(viewer_->GetCaret()).c_str(), viewer_->IsSelectionMarked() ? ", marked" : "");
         const std::string before = gDumpNETree(Data().GetRootGroup(), false);
         const Shape shape = ShapeOf(Data().GetRootGroup());
         const int64_t position = Data().GetUndoLog().GetPosition();
@@ -369,9 +372,11 @@ public:
     void Command(int64_t id, StepKind kind) {
         Step(kind, "command " + std::to_string(id), [&] {
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
+            if (id == kEditCopy || id == kEditCut) ui_.clipboard_data_type.clear();
             viewer_->RunCommand(id, nullptr);
             if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
         });
+        if ((id == kEditCopy || id == kEditCut) && !ui_.clipboard_data_type.empty()) CheckClipboard();
     }
 
 private:
@@ -383,10 +388,14 @@ private:
         if (viewer_) Data().GetCellAt(caret.row, caret.cell, &info, &cell_kind);
         failure_ = "seed " + std::to_string(seed_) + ", step " + std::to_string(steps_) + " (" + what_ + "; caret on row " +
                    std::to_string(caret.row) + " of kind " + std::to_string(info.row_kind) + ", cell kind " +
-                   std::to_string(cell_kind) + "): " + why;
+                   std::to_string(cell_kind) + ", anchor " + Place(viewer_ ? viewer_->GetAnchor() : NE_CARET{}) +
+                   ", caret " + Place(caret) + (viewer_ && viewer_->IsSelectionMarked() ? ", marked" : "") + "): " + why;
         return false;
     }
 
+    static std::string Place(const NE_CARET& c) {
+        return std::to_string(c.row) + "/" + std::to_string(c.cell) + "/" + std::to_string(c.character);
+    }
     static std::string Diff(const std::string& a, const std::string& b) {
         return "--- before\n" + a + "--- after\n" + b;
     }
@@ -419,6 +428,38 @@ private:
                 return Fail("a step gave child statements to the line \"" + gUtf16ToUtf8(line.text) + "\"\n" +
                             Diff(before.places, after.places));
         }
+        return true;
+    }
+
+    // The private form holds what the plain text holds: where it holds
+    // only comment and statement lines, their texts and its text piece, in
+    // order, are the plain text's lines.
+    static bool TextLinesOf(const CPrgElementGroup* group, std::vector<std::u16string>& out) {
+        for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+            const CPrgElement* e = group->GetElementAt(i);
+            if (e->GetType() == PRG_STATEMENT) out.push_back(e->GetStatementLineText().GetText());
+            else if (e->GetType() == PRG_COMMENT) out.push_back(e->GetCommentLineText());
+            else return false;
+            if (!TextLinesOf(e->GetChildGroup(1), out)) return false;
+        }
+        return true;
+    }
+    bool CheckClipboard() {
+        if (failed_) return false;
+        CNEClipContent content;
+        if (!gReadNEClipForm(ui_.clipboard_data, content)) return Fail("the copied form does not read back");
+        std::vector<std::u16string> lines;
+        if (content.has_attributes || !TextLinesOf(&content.GetElements(), lines)) return true;
+        if (content.has_text && !content.text.empty()) {
+            if (content.GetElements().IsEmpty()) return true;  // a part of one cell (a table cell's text too)
+            if (content.partial_first) lines.insert(lines.begin(), content.text);
+            else lines.push_back(content.text);
+        }
+        std::u16string joined;
+        for (size_t i = 0; i < lines.size(); ++i) joined += (i ? u"\n" : u"") + lines[i];
+        if (joined != ui_.clipboard)
+            return Fail("the copied form holds \"" + gUtf16ToUtf8(joined) + "\", the plain text \"" +
+                        gUtf16ToUtf8(ui_.clipboard) + "\"");
         return true;
     }
 
