@@ -668,6 +668,30 @@ TEST_F(CodepadSequenceTest, KnownFaultSequencesKeepTheRules) {
         run.UndoRedoAll();
         EXPECT_FALSE(run.Failed()) << run.Failure();
     }
+    // The earlier round's: keys on a shown argument row (a blank line
+    // before it, F10, Enter, Backspace at its start) and Backspace after a
+    // block, which joins with the block's last line.
+    {
+        CSequenceRun run(plugin_, host_, ui_, parent_, 3, false);
+        CPrgElement* method = gAddTestMethod(run.Data(), {});
+        CPrgElement* call = BodyLine(method, u"来源.置文本(\"好\")", run.Data());
+        CPrgElement* branch = BodyLine(method, u"如果(来源 != 空对象)", run.Data());
+        BodyLine(branch, u"返回(1)", run.Data());
+        CPrgElement* after = BodyLine(method, u"返回(0)", run.Data());
+        call->SetViewFlags(call->GetViewFlags() & ~PRG_VIEW_FOLDED);
+        run.Open();
+        const CPrgElement* argument = call->GetChildGroup(0)->GetElementAt(1);
+        run.Click(RowOfKind(run.Data(), argument, NE_ROW_NONE), 0, 0);
+        run.Command(13, STEP_COMMAND);
+        run.Click(RowOfKind(run.Data(), argument, NE_ROW_NONE), 0, 0);
+        run.Command(20, STEP_EDIT_KEY);
+        run.Key(Qt::Key_Return, Qt::NoModifier, "\r", "Enter on the argument row", STEP_EDIT_KEY);
+        run.Key(Qt::Key_Backspace, Qt::NoModifier, "\b", "Backspace at the argument row's start", STEP_EDIT_KEY);
+        run.Click(RowOfKind(run.Data(), after, NE_ROW_STATEMENT), 0, 0);
+        run.Key(Qt::Key_Backspace, Qt::NoModifier, "\b", "Backspace after the block", STEP_EDIT_KEY);
+        run.UndoRedoAll();
+        EXPECT_FALSE(run.Failed()) << run.Failure();
+    }
 }
 
 // A few hundred seeded random sequences (more by the environment).
