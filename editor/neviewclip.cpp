@@ -224,7 +224,10 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
         std::u16string text;
         if (!gGetNECellText(info, NE_CELL_TEXT, text)) continue;
         size_t from = 0, to = text.size();
-        if (row == lo.row && !lo_whole) {
+        // A first line whose element the private form takes whole (a line
+        // below it is taken too) is taken whole here as well.
+        const bool taken_whole = std::find(pieces.whole.begin(), pieces.whole.end(), info.element) != pieces.whole.end();
+        if (row == lo.row && !lo_whole && !taken_whole) {
             from = std::min<size_t>(size_t(lo.character), text.size());
             // Nothing of the first line is selected: no line for it.
             if (from == text.size()) continue;

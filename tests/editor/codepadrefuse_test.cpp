@@ -37,7 +37,9 @@ public:
         CPrgElement* owner = parent ? parent : method_;
         CPrgElement* line = owner->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
         line->SetText(text.c_str());
-        if (!text.empty()) EXPECT_EQ(Data().ReparseStatement(line), 0) << gUtf16ToUtf8(text);
+        if (!text.empty()) {
+            EXPECT_EQ(Data().ReparseStatement(line), 0) << gUtf16ToUtf8(text);
+        }
         return line;
     }
 
