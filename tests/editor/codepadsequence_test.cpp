@@ -8,8 +8,8 @@
 //   status bar; an edit key that changes nothing says why;
 // - at the end, undoing every step gives the first document back and
 //   redoing them all the last.
-// Each run replays a few hundred seeded sequences after the scripted ones
-// of known faults. TESSOR_EDIT_SEQUENCES=n runs n sequences,
+// Each run replays 300 seeded sequences (20 under the sanitizers) after the
+// scripted ones of known faults. TESSOR_EDIT_SEQUENCES=n runs n sequences,
 // TESSOR_EDIT_SEQUENCE_SECONDS=s runs for s seconds, TESSOR_EDIT_SEQUENCE_SEED
 // =s starts at seed s (alone with TESSOR_EDIT_SEQUENCES=1, printing each
 // step). A failure names its seed and step.
@@ -39,6 +39,14 @@
 #include "recordingstatebar.h"
 
 namespace {
+
+// Sequences a run replays by default: fewer in the sanitizer build, whose
+// every step (a document saved and read back) costs many times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kDefaultSequences = 20;
+#else
+constexpr int64_t kDefaultSequences = 300;
+#endif
 
 int64_t EnvNumber(const char* name, int64_t fallback) {
     const char* value = std::getenv(name);
@@ -483,6 +491,10 @@ private:
         for (const CPrgElement* e : lines) {
             if (e->NeedsReparse() || e->IsTextEmptyOrComment()) continue;
             const std::u16string printed = e->GetStatementLineText().GetText();
+            // A line read back once is not parsed again while it prints the same.
+            auto& known = read_back_[e->GetId()];
+            if (known == printed) continue;
+            known = printed;
             CPrgElementGroup* group = new CPrgElementGroup(nullptr, nullptr);
             CPrgElement* again = group->InsertNewElement(PRG_STATEMENT, 0);
             const bool parsed = gParseStatementInto(*again, printed.c_str(), false) == 0;
@@ -575,6 +587,8 @@ private:
     std::string failure_;
     bool failed_ = false;
     bool moved_ = false;
+    // The printed text each line was last read back from.
+    std::map<uint64_t, std::u16string> read_back_;
     // The texts of lines seen holding child statements they cannot take.
     std::set<std::u16string> held_;
     bool stepwise_ = EnvNumber("TESSOR_EDIT_SEQUENCE_STEPWISE", 0) != 0;
@@ -696,7 +710,7 @@ TEST_F(CodepadSequenceTest, KnownFaultSequencesKeepTheRules) {
 
 // A few hundred seeded random sequences (more by the environment).
 TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
-    const int64_t count = EnvNumber("TESSOR_EDIT_SEQUENCES", 300);
+    const int64_t count = EnvNumber("TESSOR_EDIT_SEQUENCES", kDefaultSequences);
     const int64_t seconds = EnvNumber("TESSOR_EDIT_SEQUENCE_SECONDS", 0);
     const uint32_t first_seed = uint32_t(EnvNumber("TESSOR_EDIT_SEQUENCE_SEED", 1000));
     const bool verbose = count == 1;
