@@ -706,6 +706,37 @@ TEST_F(CodepadSequenceTest, KnownFaultSequencesKeepTheRules) {
         run.UndoRedoAll();
         EXPECT_FALSE(run.Failed()) << run.Failure();
     }
+    // What the sequences found: a line indented below a call, and copies
+    // whose plain text differed from the private form (a selection from a
+    // line's end into the next line; from inside a loop's line into its
+    // body; from a table cell into the lines below).
+    {
+        CSequenceRun run(plugin_, host_, ui_, parent_, 4, false);
+        CPrgElement* method = gAddTestMethod(run.Data(), {});
+        method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1)->SetText(u"合计");
+        CPrgElement* call = BodyLine(method, u"合计 = 合计 + 2", run.Data());
+        CPrgElement* loop = BodyLine(method, u"循环(1, 3, 合计, 1)", run.Data());
+        CPrgElement* inner = BodyLine(loop, u"// 说明", run.Data());
+        CPrgElement* last = BodyLine(method, u"返回(合计)", run.Data());
+        run.Open();
+        auto select = [&](const CPrgElement* from, int64_t from_at, const CPrgElement* to, int64_t to_at) {
+            run.Click(RowOfKind(run.Data(), from, NE_ROW_NONE), 0, from_at);
+            run.Step(STEP_MOVE, "shift+click", [&] {
+                run.Viewer()->SetCaret(NE_CARET{RowOfKind(run.Data(), to, NE_ROW_NONE), 0, to_at}, true);
+            });
+            run.Command(kEditCopy, STEP_CLIPBOARD);
+        };
+        select(call, 2147483647, loop, 2);
+        select(loop, 3, inner, 2147483647);
+        select(method, 1, call, 3);
+        run.Click(RowOfKind(run.Data(), last, NE_ROW_STATEMENT), 0, 0);
+        run.Command(1, STEP_COMMAND);  // indent: below the loop (it takes a body)
+        run.Click(RowOfKind(run.Data(), loop, NE_ROW_STATEMENT), 0, 0);
+        run.Command(1, STEP_COMMAND);  // indent: not below the assignment
+        EXPECT_EQ(call->GetChildCount(1), 0);
+        run.UndoRedoAll();
+        EXPECT_FALSE(run.Failed()) << run.Failure();
+    }
 }
 
 // A few hundred seeded random sequences (more by the environment).
