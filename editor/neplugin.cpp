@@ -108,6 +108,32 @@ void* CNEComLibPlugin::QueryInterface(const HASHED_NAME& name) {
     return nullptr;
 }
 
+void CNEComLibPlugin::ShowRefusal(const void* viewer, const char16_t* reason) {
+    if (!state_bar_ || !reason) {
+        if (IUiServices* ui = gGetUiServices()) ui->Beep(MessageBoxKind::Information);
+        return;
+    }
+    // A refusal over another keeps the text from before the first.
+    if (!refusal_viewer_) {
+        CMemBuffer shown;
+        const char16_t* text = state_bar_->GetStatusText(&shown);
+        before_refusal_ = text ? text : u"";
+    }
+    refusal_viewer_ = viewer;
+    refusal_text_ = reason;
+    // The leading beep mark beeps and is not shown.
+    state_bar_->SetStatusText((u"\a" + refusal_text_).c_str());
+}
+
+void CNEComLibPlugin::EndRefusal(const void* viewer) {
+    if (!IsRefusalShown(viewer)) return;
+    refusal_viewer_ = nullptr;
+    if (!state_bar_) return;
+    CMemBuffer shown;
+    const char16_t* text = state_bar_->GetStatusText(&shown);
+    if (text && refusal_text_ == text) state_bar_->SetStatusText(before_refusal_.c_str());
+}
+
 bool CNEComLibPlugin::LoadLib(IInterfaceQuerier* host) {
     gUseHostUiServices(host);
     pickers_ = host ? static_cast<IComPickerService*>(host->QueryInterface(IComPickerService::InterfaceName())) : nullptr;

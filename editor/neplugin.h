@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "editor/core/nedocdata.h"
 #include "editor/core/nesettings.h"
@@ -103,6 +104,17 @@ public:
     IComDocumentNavigator* GetDocumentNavigator() const { return navigator_; }
     // The host's status bar; null when the host has none.
     IStateBar* GetStateBar() const { return state_bar_; }
+    // A refused key's reason in the status bar, with a beep; like a
+    // temporary status message it stays only until EndRefusal.
+    void ShowRefusal(const void* viewer, const char16_t* reason);
+    // The viewer's refusal leaves the status bar (the next accepted key, the
+    // caret on another row, another document): the text shown before it
+    // comes back, unless something else was shown since. Null: any viewer's.
+    void EndRefusal(const void* viewer);
+    // Whether a refusal of that viewer (null: of any) is showing.
+    bool IsRefusalShown(const void* viewer) const {
+        return refusal_viewer_ && (!viewer || viewer == refusal_viewer_);
+    }
     CComNEDocManager& GetDocManager() { return manager_; }
     CNEGlobalSetting& GetGlobalSetting() { return global_; }
     CNEHistorySetting& GetHistorySetting() { return history_; }
@@ -128,6 +140,10 @@ private:
     IComPickerService* pickers_ = nullptr;
     IComDocumentNavigator* navigator_ = nullptr;
     IStateBar* state_bar_ = nullptr;
+    // The viewer whose refusal shows, its text and the text shown before.
+    const void* refusal_viewer_ = nullptr;
+    std::u16string refusal_text_;
+    std::u16string before_refusal_;
     bool all_loaded_ = false;
     CComNEDocManager manager_{this};
     CMemBuffer viewer_commands_;  // NE_VIEWER_COMMAND entries

@@ -50,9 +50,11 @@ int CellIndexOfKind(int32_t row_kind, int32_t cell_kind) {
     return -1;
 }
 
-void BeepRefused() {
-    if (IUiServices* ui = gGetUiServices()) ui->Beep(MessageBoxKind::Warning);
-}
+constexpr const char16_t* kHeaderTakesNothing = u"表头行没有可删除的文字,请把光标移到下面的行";
+constexpr const char16_t* kLaterLineCells = u"表格项的后续行只能输入属性和备注";
+constexpr const char16_t* kAttributesFolded = u"属性已折叠,请先展开再输入";
+constexpr const char16_t* kCellStart = u"已在本栏文字的开头,前面没有可删除的字符";
+constexpr const char16_t* kCellEnd = u"已在本栏文字的末尾,后面没有可删除的字符";
 
 }  // namespace
 
@@ -110,14 +112,37 @@ bool CComNEDocViewer::InsertTableRowText(const RowInfo& info, int32_t cell_kind,
         return InsertElementBesideRow(info, first);
     }
 
-    // Captions take no text.
-    if (header) return false;
-    // Lines after an entry's first show only attributes and remarks.
-    if (line > 0 && !attribute && !remark) {
-        BeepRefused();
+    const bool deletion = length == 1 && (first == 8 || first == 1);
+    // A check cell toggles by one key; it holds no text.
+    if (cell_kind >= NE_CELL_PUBLIC && cell_kind <= NE_CELL_REFERENCE && !header) {
+        RefuseEdit(u"选择框没有文字,请按一个键或单击来切换");
         return false;
     }
-    if (attribute && attrs_hidden) return false;
+    // Captions take no text.
+    if (header) {
+        RefuseEdit(deletion ? kHeaderTakesNothing : WhyCaretTakesNoText());
+        return false;
+    }
+    // Lines after an entry's first show only attributes and remarks.
+    if (line > 0 && !attribute && !remark) {
+        RefuseEdit(kLaterLineCells);
+        return false;
+    }
+    if (attribute && attrs_hidden) {
+        RefuseEdit(kAttributesFolded);
+        return false;
+    }
+    // A backspace at a cell's start or a delete at its end has nothing to
+    // take (a remark's lines join there instead).
+    if (deletion && !remark) {
+        std::u16string cell;
+        const bool has_text = gGetNECellText(info, cell_kind, cell);
+        const int64_t at = std::clamp<int64_t>(caret_.character, 0, int64_t(cell.size()));
+        if (!has_text || (first == 8 ? at == 0 : at >= int64_t(cell.size()))) {
+            RefuseEdit(first == 8 ? kCellStart : kCellEnd);
+            return false;
+        }
+    }
     return InsertTableCellText(info, cell_kind, text, length);
 }
 
@@ -158,6 +183,7 @@ bool CComNEDocViewer::InsertTableCellText(const RowInfo& info, int32_t cell_kind
             const int64_t upper = back ? line - 1 : line;
             if (upper < 0 || upper + 1 >= int64_t(lines.size())) {
                 data_->CommitContentChange(false);
+                RefuseEdit(back ? kCellStart : kCellEnd);
                 return false;
             }
             caret_line = upper;

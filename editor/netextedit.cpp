@@ -82,6 +82,23 @@ bool OpensBlock(const std::u16string& text) {
     return word && (word->flags & kBuiltinOpensBlock) != 0;
 }
 
+// Whether a statement line's text takes a body of child statements: an
+// empty line or a comment (a plain block), or a built-in word that opens a
+// block.
+bool TakesBody(const std::u16string& text) {
+    size_t start = 0;
+    while (start < text.size() && text[start] == u' ') ++start;
+    if (start == text.size() || text.compare(start, 2, u"//") == 0) return true;
+    return OpensBlock(text.substr(start));
+}
+
+constexpr const char16_t* kNothingBefore = u"本行前面没有可与之合并的同类行";
+constexpr const char16_t* kNothingAfter = u"本行后面没有可与之合并的同类行";
+constexpr const char16_t* kJoinGivesBody =
+    u"合并后的语句不能带子语句,不能合并这两行;要删除带子语句的行,请用\"删除当前行\",它的子语句上移一层";
+constexpr const char16_t* kBothHaveBodies = u"两行都带有子语句,不能合并";
+constexpr const char16_t* kJoinWithOwner = u"本行带有子语句,不能与它所在的语句行合并";
+
 // The last line at or below a statement (a statement's child statements
 // always show; its fold flag hides only its arguments).
 CPrgElement* LastShownDescendant(CPrgElement* e) {
@@ -333,7 +350,10 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
         if (!partner || partner->GetType() != e->GetType()) {
             // No partner: an empty line goes as one element does (its
             // child statements move up in its place).
-            if (!cell.empty()) return false;
+            if (!cell.empty()) {
+                RefuseEdit(back ? kNothingBefore : kNothingAfter);
+                return false;
+            }
             if (!DeleteElement(e)) return false;
             if (caret_.row > 0) caret_ = NE_CARET{caret_.row - 1, 2147483647, 2147483647};
             return true;
@@ -341,8 +361,14 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
         CPrgElement* upper = back ? partner : e;
         CPrgElement* lower = back ? e : partner;
         const bool upper_kids = upper->GetChildCount(1) > 0, lower_kids = lower->GetChildCount(1) > 0;
-        if (upper_kids && lower_kids && upper != lower->GetParentElement()) return false;
-        if (lower_kids && upper == lower->GetParentElement()) return false;
+        if (upper_kids && lower_kids && upper != lower->GetParentElement()) {
+            RefuseEdit(kBothHaveBodies);
+            return false;
+        }
+        if (lower_kids && upper == lower->GetParentElement()) {
+            RefuseEdit(kJoinWithOwner);
+            return false;
+        }
         std::u16string top, bottom;
         RowInfo upper_info = info, lower_info = info;
         upper_info.element = upper;
@@ -353,6 +379,13 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
             bottom.erase(0, bottom.size() > 2 && bottom[2] == u' ' ? 3 : 2);
         CPrgElement* keep = lower_kids ? lower : upper;
         CPrgElement* drop = keep == upper ? lower : upper;
+        // The kept line keeps its child statements: never under a line
+        // that takes none (a call, an assignment...).
+        const int64_t kept_children = keep->GetChildCount(1) - (drop->GetParentElement() == keep ? 1 : 0);
+        if (statement && kept_children > 0 && !TakesBody(top + bottom)) {
+            RefuseEdit(kJoinGivesBody);
+            return false;
+        }
         const int64_t joint = int64_t(top.size());
         CPrgElementGroup* drop_group = drop->GetParentGroup();
         data_->RecordElementRemoved(drop, drop_group->IndexOfElement(drop));
@@ -520,7 +553,11 @@ bool CComNEDocViewer::DeleteCurrentRow() {
     const uint64_t next_id = next ? next->GetId() : 0;
     // Its entry row, below a table's header row.
     const int32_t next_row_kind = next ? gGetEntryRowKind(next) : NE_ROW_NONE;
-    if (!DeleteElement(e)) return false;
+    if (!DeleteElement(e)) {
+        // A package stays; one without content has nothing to lose.
+        if (e->GetType() == PRG_PACKAGE) RefuseEdit(u"程序包行不能删除,它的内容已经是空的");
+        return false;
+    }
     caret_element_ = next_id;
     caret_row_kind_ = next_row_kind;
     caret_line_ = 0;
@@ -581,7 +618,10 @@ bool CComNEDocViewer::IndentStatements(bool inward) {
             const int64_t index = group->IndexOfElement(e);
             CPrgElement* parent = e->GetParentElement();
             CPrgElement* before = index > 0 ? group->GetElementAt(index - 1) : nullptr;
-            if (!before || before->GetType() != PRG_STATEMENT) {
+            // A line that takes no child statements (a call, an assignment)
+            // never gets one: an empty line (a plain block) does instead.
+            if (!before || before->GetType() != PRG_STATEMENT ||
+                !TakesBody(before->GetStatementLineText().GetText())) {
                 // An empty line takes its place and receives it.
                 before = group->InsertNewElement(PRG_STATEMENT, index);
                 data_->RecordElementInserted(before, index);

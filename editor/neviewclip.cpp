@@ -126,7 +126,7 @@ NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
 
     // The upper row's tail: attribute records down to the selection's end
     // within the entry, or the rest of the cell's text.
-    if (!lo_whole && lo.row < hi.row && lo_info.row_kind >= NE_ROW_RETURN) {
+    if (!lo_whole && lo.row < hi.row && lo_info.row_kind >= NE_ROW_RETURN && !lo_info.element->IsStatementArgument()) {
         if (lo_attribute) {
             int64_t upper = lo_info.entry_rows - 1;
             if (hi_info.element == lo_info.element && hi_info.row_kind == lo_info.row_kind)
@@ -144,9 +144,12 @@ NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
 
     // Elements whose own rows lie wholly inside.
     auto& whole = pieces.whole;
+    // A statement line below a taken statement line is a record of its
+    // own; a statement's argument always goes inside its line.
     auto covered = [&](const CPrgElement* e) {
         for (CPrgElement* taken : whole)
-            if (IsAncestor(taken, e) && !(e != taken && e->GetType() == PRG_STATEMENT && taken->GetType() == PRG_STATEMENT))
+            if (IsAncestor(taken, e) && !(e != taken && e->GetType() == PRG_STATEMENT &&
+                                          taken->GetType() == PRG_STATEMENT && !e->IsStatementArgument()))
                 return true;
         return false;
     };
@@ -174,8 +177,9 @@ NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
     }
     if (pieces.partial_kind == NE_CLIP_PARTIAL_NONE) pieces.element = nullptr;
 
-    // The lower text line's head, when nothing came in part before.
-    if (!pieces.element && hi_head > 0 && !covered(hi_info.element)) {
+    // The lower text line's head, when nothing came in part before. An
+    // argument row is part of its statement's line, as in the plain text.
+    if (!pieces.element && hi_head > 0 && !covered(hi_info.element) && !hi_info.element->IsStatementArgument()) {
         set_partial(NE_CLIP_PARTIAL_TEXT, hi_info, hi, NE_CELL_TEXT, 0, hi_head);
         pieces.partial_first = whole.empty();
     }
@@ -188,7 +192,7 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
     const NE_SELECTION_PIECES pieces = CollectSelection();
     if (!HasSelection()) return out;
     const auto [lo, hi] = gOrderNECarets(anchor_, caret_);
-    if (lo.row == hi.row && !selection_marked_) {
+    if (lo.row == hi.row && !selection_marked_ && pieces.whole.empty()) {
         // One row: the text piece, if that is what the selection holds.
         std::u16string text;
         if (pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.whole.empty() && pieces.element &&
@@ -204,15 +208,35 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
     const bool lo_whole = selection_marked_ || (lo.cell == 0 && lo.character == 0);
     RowInfo info;
     bool any = false;
+    // A table row's cell taken in part leads, as in the private form.
+    if (!lo_whole && pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.partial_first && pieces.element &&
+        data_->GetRowInfo(lo.row, info) && info.element == pieces.element && !IsTextRowKind(info.row_kind)) {
+        std::u16string text;
+        if (gGetNECellText(RowInfo{pieces.element, -1, pieces.row_kind, lo.row, 1, pieces.line}, pieces.cell_kind,
+                           text) &&
+            pieces.to <= int64_t(text.size())) {
+            out = text.substr(size_t(pieces.from), size_t(pieces.to - pieces.from));
+            any = true;
+        }
+    }
     for (int64_t row = lo.row; row <= hi.row && data_->GetRowInfo(row, info); ++row) {
         if (!IsTextRowKind(info.row_kind) || info.element->IsStatementArgument()) continue;
         std::u16string text;
         if (!gGetNECellText(info, NE_CELL_TEXT, text)) continue;
         size_t from = 0, to = text.size();
-        if (row == lo.row && !lo_whole) from = std::min<size_t>(size_t(lo.character), text.size());
+        // A first line whose element the private form takes whole (a line
+        // below it is taken too) is taken whole here as well.
+        const bool taken_whole = std::find(pieces.whole.begin(), pieces.whole.end(), info.element) != pieces.whole.end();
+        if (row == lo.row && !lo_whole && !taken_whole) {
+            from = std::min<size_t>(size_t(lo.character), text.size());
+            // Nothing of the first line is selected: no line for it.
+            if (from == text.size()) continue;
+        }
         if (row == hi.row && !selection_marked_) {
             to = std::min<size_t>(size_t(hi.character), text.size());
-            if (to == 0 || (to < text.size() && !lo_whole)) break;
+            // Its head, when the private form takes it (its piece).
+            const bool head_taken = pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.element == info.element;
+            if (to == 0 || (to < text.size() && !head_taken)) break;
         }
         if (any) out += u'\n';
         out += text.substr(from, to > from ? to - from : 0);
@@ -242,13 +266,33 @@ bool CComNEDocViewer::CopyToClipboard() {
     return ui->SetClipboardData(kNEClipFormatName, form, SelectedPlainText());
 }
 
-bool CComNEDocViewer::CanPaste() {
+bool CComNEDocViewer::HasPasteData() {
     IUiServices* ui = gGetUiServices();
-    if (!ui || data_->IsReadOnly() || data_->GetRowCount() <= 0) return false;
+    if (!ui) return false;
     std::string form;
     if (ui->GetClipboardData(kNEClipFormatName, form) && !form.empty()) return true;
     std::u16string text;
     return ui->GetClipboardText(text) && !text.empty();
+}
+
+const char16_t* CComNEDocViewer::WhyPasteRefused() {
+    IUiServices* ui = gGetUiServices();
+    // A selection is replaced; elements find their own places.
+    if (!ui || HasSelection()) return nullptr;
+    std::string form;
+    if (ui->GetClipboardData(kNEClipFormatName, form) && !form.empty()) {
+        CNEClipContent content;
+        if (!gReadNEClipForm(form, content) || !content.GetElements().IsEmpty() || content.has_attributes)
+            return nullptr;
+    }
+    // Only text: it goes in at the caret.
+    return WhyCaretTakesNoText();
+}
+
+bool CComNEDocViewer::CanPaste() {
+    if (data_->IsReadOnly() || data_->GetRowCount() <= 0 || !HasPasteData()) return false;
+    // Text where the caret's cell takes none: nothing to paste there.
+    return WhyPasteRefused() == nullptr;
 }
 
 bool CComNEDocViewer::PasteFromClipboard() {

@@ -113,7 +113,12 @@ bool CComNEDocViewer::EndEditGroup(bool join, uint64_t element_id, bool drop_sel
     data_->CommitEdit(snapshot.GetData(), snapshot.GetLength(), join);
     caret_element_ = 0;
     caret_line_ = 0;
+    const bool refused = refusal_pending_ && !changed;
+    refusal_pending_ = false;
+    if (refused) RefuseEdit(pending_reason_);
     if (changed) {
+        // An accepted edit: a refusal before it is over.
+        EndRefusal();
         data_->UpdateAllViewers(this, drop_selection);
     } else {
         SetCaret(caret_, true);
@@ -230,15 +235,21 @@ bool CComNEDocViewer::OnClickCell(const NE_CARET& pressed) {
 }
 
 void CComNEDocViewer::RefuseEdit(const char16_t* reason) {
-    CComNEDocManager* manager = document_ ? document_->GetManager() : nullptr;
-    CNEComLibPlugin* plugin = manager ? manager->GetPlugin() : nullptr;
-    IStateBar* bar = plugin ? plugin->GetStateBar() : nullptr;
-    if (!bar || !reason) {
-        Beep();
+    // Inside an edit the refusal waits for its end: an edit that changed
+    // the document (a selection replaced, elements pasted) was no refusal.
+    if (data_->GetUndoLog().IsEditPending()) {
+        if (!refusal_pending_) {
+            refusal_pending_ = true;
+            pending_reason_ = reason;
+        }
         return;
     }
-    // The leading beep mark beeps and is not shown.
-    bar->SetStatusText((u"\a" + std::u16string(reason)).c_str());
+    if (CNEComLibPlugin* plugin = GetPlugin()) plugin->ShowRefusal(this, reason);
+    else Beep();
+}
+
+void CComNEDocViewer::EndRefusal() {
+    if (CNEComLibPlugin* plugin = GetPlugin()) plugin->EndRefusal(this);
 }
 
 const char16_t* CComNEDocViewer::WhyCaretTakesNoText() {
@@ -359,7 +370,12 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
         state->flags = enabled ? uint64_t(0) : uint64_t(kFunctionStateDisabled);
         return true;
     }
-    if (!enabled) return true;
+    if (!enabled) {
+        // Run anyway (a hot key runs a command without asking first): the
+        // key is refused aloud.
+        RefuseEdit(WhyCommandDisabled(id));
+        return true;
+    }
     switch (id) {
     case 1: RunEditCommand(1); break;
     case 2: RunEditCommand(2); break;
@@ -389,6 +405,25 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
     return true;
 }
 
+const char16_t* CComNEDocViewer::WhyCommandDisabled(int64_t id) {
+    if (data_->GetRowCount() <= 0) return nullptr;
+    if (data_->IsReadOnly()) return u"文档是只读的,不能修改";
+    RowInfo info;
+    if (!data_->GetRowInfo(caret_.row, info)) return nullptr;
+    switch (id) {
+    case 16: case 17: case 18:
+        return u"光标所在的行不在类中,不能在这里插入新成员";
+    case 19:
+        return u"光标不在方法中,不能插入新参数";
+    case 20:
+        if (info.row_kind == NE_ROW_RETURN) return u"方法的返回值类型行不能单独删除,请在方法行上删除整个方法";
+        if (info.row_kind < NE_ROW_RETURN) return u"表头行不能删除,请把光标移到要删除的行上";
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 // --- leaving a cell ---
 
 void CComNEDocViewer::LeaveCaretCell() {
@@ -400,8 +435,7 @@ void CComNEDocViewer::LeaveCaretCell() {
     if (cell_kind == NE_CELL_NAME && merge_position_ >= 0 && merge_position_ == log.GetPosition() &&
         merge_caret_ == caret_) {
         std::u16string name;
-        CComNEDocManager* manager = document_ ? document_->GetManager() : nullptr;
-        CNEComLibPlugin* plugin = manager ? manager->GetPlugin() : nullptr;
+        CNEComLibPlugin* plugin = GetPlugin();
         if (plugin && gGetNECellText(info, cell_kind, name) && !name.empty())
             plugin->GetHistorySetting().RememberName(name.c_str(), int64_t(name.size()));
     }

@@ -127,9 +127,13 @@ void CNEPrgViewerWnd::resizeEvent(QResizeEvent* event) {
 // --- viewer ---
 
 CComNEDocViewer::CComNEDocViewer(CNEPrgDocData* data, CComNEDocument* document, IComViewerOwner* owner)
-    : data_(data), document_(document), owner_(owner) {}
+    : data_(data), document_(document), owner_(owner) {
+    CComNEDocManager* manager = document_ ? document_->GetManager() : nullptr;
+    plugin_ = manager ? manager->GetPlugin() : nullptr;
+}
 
 CComNEDocViewer::~CComNEDocViewer() {
+    EndRefusal();
     if (window_) delete window_.data();
 }
 
@@ -141,7 +145,11 @@ bool CComNEDocViewer::CreateWindow(QWidget* parent) {
     return true;
 }
 
-void CComNEDocViewer::Close(intptr_t flag) { data_->RemoveViewer(this, flag); }
+void CComNEDocViewer::Close(intptr_t flag) {
+    // Its refusal goes with the document's window.
+    EndRefusal();
+    data_->RemoveViewer(this, flag);
+}
 
 CComQDocument* CComNEDocViewer::GetDocument() { return document_; }
 
@@ -280,6 +288,8 @@ void CComNEDocViewer::EnsureColumnVisible(int32_t x) {
 void CComNEDocViewer::SetCaret(const NE_CARET& caret, bool keep_anchor) {
     NE_CARET to = caret;
     ClampCaret(to);
+    // A refusal is about the row the caret leaves.
+    if (to.row != caret_.row) EndRefusal();
     if (to.row != caret_.row || to.cell != caret_.cell) {
         LeaveCaretCell();
         // Trimming changes no row count, but keep the wanted place valid.
@@ -423,12 +433,22 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
         // An undo or redo that cannot run beeps.
         if (id == kEditUndo || id == kEditRedo)
             if (IUiServices* ui = gGetUiServices()) ui->Beep(MessageBoxKind::Information);
+        // Text pasted where the caret's cell takes none (Ctrl+V runs the
+        // command without asking first): refused aloud, and not done.
+        if (id == kEditPaste && !read_only && data_->GetRowCount() > 0 && HasPasteData()) {
+            if (const char16_t* reason = WhyPasteRefused()) {
+                HideAssist();
+                RefuseEdit(reason);
+                return false;
+            }
+        }
         return true;
     }
     CMemBuffer snapshot;
     if (id == kEditUndo || id == kEditRedo) {
         bool done = id == kEditUndo ? data_->Undo(nullptr, snapshot) : data_->Redo(nullptr, snapshot);
         if (done) {
+            EndRefusal();
             data_->LayoutRows(true);
             data_->UpdateAllViewers(this, true);
             RestoreSnapshot(snapshot);

@@ -120,6 +120,7 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // Hover tip requests of the host's tip window (necompletionui.cpp).
     bool event(QEvent* event) override;
     // Tab moves the caret between cells instead of the focus.
@@ -365,8 +366,15 @@ public:
     // Compiles a draft statement inside the open edit; false when it failed.
     bool CompileStatement(CPrgElement* statement);
     // A refused edit or key: a beep, and the reason in the host's status
-    // bar when there is one.
+    // bar when there is one, until the next accepted key, a caret move to
+    // another row or another document (EndRefusal).
     void RefuseEdit(const char16_t* reason);
+    void EndRefusal();
+    // The plug-in that made the viewer's document manager.
+    CNEComLibPlugin* GetPlugin() const { return plugin_; }
+    // Why an editor function command that is disabled at the caret cannot
+    // run there; null when there is nothing to say.
+    const char16_t* WhyCommandDisabled(int64_t id);
     // Why typed text cannot go in at the caret (a table's header row, a
     // caption, hidden attributes...); null when the caret's cell takes it.
     const char16_t* WhyCaretTakesNoText();
@@ -502,7 +510,13 @@ private:
     bool InsertAttributeRecords(CPrgElement& records);
     // Puts the selection on the clipboard; false when nothing went there.
     bool CopyToClipboard();
+    // Whether the clipboard holds something to paste, and whether it can go
+    // in at the caret.
+    bool HasPasteData();
     bool CanPaste();
+    // Why the clipboard's text cannot go in at the caret (no selection, only
+    // text to paste, a cell that takes none); null when it can.
+    const char16_t* WhyPasteRefused();
     bool PasteFromClipboard();
     // Inside an open edit: inserts a clipboard form at the caret.
     bool InsertClipForm(const char* bytes, int64_t length);
@@ -535,6 +549,7 @@ private:
 
     CNEPrgDocData* data_;  // not a reference: the data holds the viewer
     CComNEDocument* document_;
+    CNEComLibPlugin* plugin_ = nullptr;  // the document manager's, kept for the destructor
     IComViewerOwner* owner_;
     QPointer<CNEPrgViewerWnd> window_;
     NE_CARET caret_;
@@ -558,6 +573,9 @@ private:
     // and the caret then.
     int64_t merge_position_ = -1;
     bool modifier_open_ = false;  // a step opened by SaveViewState
+    // A refusal inside the open edit, shown when the edit ends unchanged.
+    bool refusal_pending_ = false;
+    const char16_t* pending_reason_ = nullptr;
     NE_CARET merge_caret_;
     // Where an edit puts the caret once rows are laid out again.
     uint64_t caret_element_ = 0;

@@ -699,8 +699,7 @@ void CNEPrgViewerWnd::StopTracking(bool collapse) {
 }
 
 void CComNEDocViewer::ShowContextMenu(int32_t screen_x, int32_t screen_y) {
-    CComNEDocManager* manager = document_ ? document_->GetManager() : nullptr;
-    CNEComLibPlugin* plugin = manager ? manager->GetPlugin() : nullptr;
+    CNEComLibPlugin* plugin = GetPlugin();
     if (!plugin || !owner_ || plugin->GetViewerCommandCount() <= 0) return;
     std::vector<PLUGIN_POPUP_ITEM> items;
     const NE_VIEWER_COMMAND* commands = plugin->GetViewerCommands();
@@ -710,7 +709,21 @@ void CComNEDocViewer::ShowContextMenu(int32_t screen_x, int32_t screen_y) {
     owner_->PopupPluginFunctionMenu(screen_x, screen_y, items.data(), plugin);
 }
 
+namespace {
+
+// Whether a key press is a key of its own (not a modifier pressed alone).
+bool IsOwnKeyPress(const QKeyEvent* event) {
+    const int key = event->key();
+    return key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta &&
+           key != Qt::Key_AltGr && key != Qt::Key_unknown;
+}
+
+}  // namespace
+
 void CNEPrgViewerWnd::keyPressEvent(QKeyEvent* event) {
+    // The frame's filter ends a refusal before its hot keys run; a key that
+    // reaches the window without the filter (not focused) ends it here.
+    if (IsOwnKeyPress(event)) viewer_->EndRefusal();
     if (tracking_) {
         if (event->key() == Qt::Key_Escape) StopTracking(true);
         event->accept();
@@ -747,6 +760,7 @@ void CNEPrgViewerWnd::keyPressEvent(QKeyEvent* event) {
 }
 
 void CNEPrgViewerWnd::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty()) viewer_->EndRefusal();
     if (!event->commitString().isEmpty()) viewer_->OnCommitText(event->commitString().toStdU16String());
     event->accept();
 }
@@ -763,6 +777,9 @@ QVariant CNEPrgViewerWnd::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 bool CNEPrgViewerWnd::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this && event->type() == QEvent::KeyPress && !tracking_ && viewer_) {
+        // A refusal shows until the next key; one that is refused again
+        // shows its reason anew.
+        if (IsOwnKeyPress(static_cast<QKeyEvent*>(event))) viewer_->EndRefusal();
         const uint32_t code = gKeyCodeFromKeyEvent(static_cast<QKeyEvent*>(event));
         if (viewer_->BreakLineInValueCell(code)) return true;
         // Shift+F10 opens the context menu as the Menu key does (the frame
@@ -779,11 +796,20 @@ bool CNEPrgViewerWnd::eventFilter(QObject* watched, QEvent* event) {
 
 void CNEPrgViewerWnd::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    // Another viewer's refusal is not about this one.
+    if (CNEComLibPlugin* plugin = viewer_->GetPlugin(); plugin && !plugin->IsRefusalShown(viewer_))
+        plugin->EndRefusal(nullptr);
     // Installed last, the filter runs before the frame's hot keys.
     qApp->removeEventFilter(this);
     qApp->installEventFilter(this);
     gGetActiveNEViewer();
     update();
+}
+
+void CNEPrgViewerWnd::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Another document's tab took its place, or it closes.
+    viewer_->EndRefusal();
 }
 
 void CNEPrgViewerWnd::focusOutEvent(QFocusEvent* event) {

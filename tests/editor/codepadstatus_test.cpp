@@ -7,15 +7,19 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "codepadidetest.h"
 #include "editor/core/rowlayout.h"
 #include "ide/core/hostoutput.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/tessordoc.h"
 #include "ide/ui/outputedit.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/statebar.h"
+#include "platform/fakeuiservices.h"
 #include "progdoc/prgelement.h"
 
 namespace ui_test {
@@ -99,6 +103,68 @@ TEST_F(CodepadStatusTest, ADoubleClickedMessageLeavesItsNumberInTheLinePane) {
 
 TEST_F(CodepadStatusTest, ADoubleClickedMessageInAFloatingPaneLeavesItsNumberInTheLinePane) {
     DoubleClickAMessage(true);
+}
+
+// Keys refused on a header row through the IDE's own key handling (F10
+// and Ctrl+V are the frame's hot keys): one beep each, the reason in the
+// status bar, nothing changed; the reason leaves with the next key, a caret
+// move to another row, a save and the document's closing.
+TEST_F(CodepadStatusTest, ARefusedKeySaysWhyUntilTheNextKeyOrTheDocumentCloses) {
+    CFakeUiServices ui;
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    auto& [copy, doc, window, data] = sample;
+    Key(window, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(CaretRow(data).row_kind, NE_ROW_PACKAGE_HEADER);
+    CMStateBar* bar = frame_->GetStatusBar();
+    const int64_t position = data->GetUndoLog().GetPosition();
+    struct Refusal {
+        const char* name;
+        std::function<void()> key;
+        std::u16string reason;
+    };
+    const std::vector<Refusal> refusals = {
+        {"F10", [&] { Key(window, Qt::Key_F10); }, u"表头行不能删除,请把光标移到要删除的行上"},
+        {"Ctrl+V of text",
+         [&] {
+             ui.SetClipboardText(u"文字");
+             Key(window, Qt::Key_V, Qt::ControlModifier);
+         },
+         u"表头行不能输入文字,请把光标移到下面的行"},
+        {"a typed letter", [&] { Key(window, Qt::Key_X, Qt::NoModifier, "x"); },
+         u"表头行不能输入文字,请把光标移到下面的行"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        ui.beeps.clear();
+        boxes_.beeps.clear();
+        r.key();
+        Settle();
+        EXPECT_EQ(ui.beeps.size() + boxes_.beeps.size(), 1u);
+        EXPECT_EQ(bar->GetText(), r.reason);
+        EXPECT_EQ(data->GetUndoLog().GetPosition(), position);
+        EXPECT_EQ(CaretRow(data).row_kind, NE_ROW_PACKAGE_HEADER);
+        // The next key, on the same row.
+        Key(window, Qt::Key_End);
+        EXPECT_NE(bar->GetText(), r.reason);
+    }
+    // A caret move to another row; a save.
+    Key(window, Qt::Key_X, Qt::NoModifier, "x");
+    ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    Key(window, Qt::Key_Down);
+    EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    Key(window, Qt::Key_Up);
+    Key(window, Qt::Key_X, Qt::NoModifier, "x");
+    ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    Key(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    // The document closes: no document is open, no reason stays.
+    Key(window, Qt::Key_X, Qt::NoModifier, "x");
+    ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    ASSERT_TRUE(doc->CloseWithSavePrompt(true));
+    Settle();
+    EXPECT_EQ(frame_->GetActiveView(), nullptr);
+    EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
 }
 
 // A long method: the view paged down many times and then moved away from

@@ -13,12 +13,15 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ide/ui/statebar.h"
 #include "platform/fakeuiservices.h"
+#include "samplewriter.h"
 #include "statementlineide.h"
 
 namespace {
@@ -118,6 +121,137 @@ TEST_F(StatementLineIdeTest, TheSampleCallEditsAsItsLineAndBuildsWhole) {
     ASSERT_FALSE(java.empty());
     EXPECT_NE(java.find("        rg_LaiYuan.SetText (\"很好\");\n"), std::string::npos) << java;
     EXPECT_NE(java.find("import java.util.Date;\n"), std::string::npos) << java;
+}
+
+// The click handler holds an "如果" whose body ends with a call and an
+// "另如" with a body of its own. The "另如" line is emptied key by key and
+// Backspace pressed at its start: the join would hand its body to the call
+// and take the "如果"'s, so it is refused with the reason in the status bar
+// and nothing changes. "另如(真)" typed back on the line, saved, the
+// solution opened again and built with F7: the generated handler's if
+// branch holds only the "如果"'s call and its else branch only the
+// "另如"'s, and run on the JVM (the local 合计 set from outside) the else
+// branch runs only when the condition is false.
+TEST_F(StatementLineIdeTest, BackspaceOnAnEmptiedElseLineKeepsBothBranches) {
+    CFakeUiServices ui;
+    const std::string folder = root_ + "/示例/";
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage,
+                                     u"var 整数 合计\n"
+                                     u"    如果(合计 > 1)\n"
+                                     u"      来源.置文本(\"大\")\n"
+                                     u"    另如(真)\n"
+                                     u"      来源.置文本(\"小\")"))
+        << U8(error.GetText());
+    const std::string solution_file = folder + U8(kSampleSolutionFile);
+    ASSERT_NO_FATAL_FAILURE(OpenSolution(solution_file, ""));
+    auto in_handler = [](const RowInfo& row) {
+        const CPrgElement* parent = row.element ? row.element->GetParentElement() : nullptr;
+        return row.row_kind == NE_ROW_STATEMENT && parent && std::u16string(parent->GetText()) == u"按钮_被单击";
+    };
+    auto line = [](const CPrgElement* e) { return std::u16string(e->GetStatementLineText().GetText()); };
+    ASSERT_TRUE(MoveTo(Qt::Key_Down, [&](const RowInfo& row) {
+        return in_handler(row) && line(row.element).rfind(u"另如", 0) == 0;
+    }));
+    CPrgElement* other = info_.element;
+    CPrgElement* method = other->GetParentElement();
+    ASSERT_GT(method->GetChildGroup(1)->IndexOfElement(other), 0);
+    CPrgElement* branch = method->GetChildGroup(1)->GetElementAt(method->GetChildGroup(1)->IndexOfElement(other) - 1);
+    ASSERT_EQ(line(branch), u"如果(合计 > 1)");
+    ASSERT_EQ(branch->GetChildCount(1), 1);
+    ASSERT_EQ(other->GetChildCount(1), 1);
+
+    // Emptied key by key, then Backspace at its start.
+    keyboard_->Key(Qt::Key_End);
+    for (int i = 0; i < 5; ++i) keyboard_->Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+    ASSERT_EQ(line(other), u"");
+    const int64_t row = viewer_->GetCurrentLine();
+    keyboard_->Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+    EXPECT_EQ(frame_->GetStatusBar()->GetText(),
+              u"合并后的语句不能带子语句,不能合并这两行;要删除带子语句的行,请用\"删除当前行\",它的子语句上移一层");
+    EXPECT_EQ(viewer_->GetCurrentLine(), row);
+    ASSERT_EQ(branch->GetChildCount(1), 1);
+    EXPECT_EQ(line(branch->GetChildGroup(1)->GetElementAt(0)), u"来源.置文本(\"大\")");
+    EXPECT_EQ(branch->GetChildGroup(1)->GetElementAt(0)->GetChildCount(1), 0);
+    ASSERT_EQ(other->GetChildCount(1), 1);
+    EXPECT_EQ(line(other->GetChildGroup(1)->GetElementAt(0)), u"来源.置文本(\"小\")");
+
+    // The head typed back; saved; the solution opened again.
+    keyboard_->Type(u"另如(真)");
+    EXPECT_EQ(frame_->GetStatusBar()->GetText().find(u"合并"), std::u16string::npos);  // gone with the next key
+    keyboard_->Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(doc_->GetDocument()->IsModified());
+    StopIde();
+    ASSERT_NO_FATAL_FAILURE(OpenSolution(solution_file, ""));
+    ASSERT_TRUE(MoveTo(Qt::Key_Down, [&](const RowInfo& row) {
+        return in_handler(row) && line(row.element).rfind(u"另如", 0) == 0;
+    }));
+    ASSERT_EQ(line(info_.element), u"另如(真)");
+    ASSERT_EQ(info_.element->GetChildCount(1), 1);
+
+    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    ASSERT_FALSE(apk.empty());
+    const std::string java = gStartWindowJava(apk);
+    const size_t handler = java.find("protected int rg_AnNiu_BeiDanJi (tessor.android.AndroidButton rg_LaiYuan)  {\n");
+    ASSERT_NE(handler, std::string::npos) << java;
+    const size_t body_start = java.find('\n', handler) + 1;
+    const size_t body_end = java.find("\n    }\n", body_start);
+    ASSERT_NE(body_end, std::string::npos) << java;
+    const std::string body = java.substr(body_start, body_end - body_start);
+    const size_t big = body.find("SetText (\"大\")"), small = body.find("SetText (\"小\")");
+    const size_t otherwise = body.find("else");
+    ASSERT_NE(big, std::string::npos) << body;
+    ASSERT_NE(small, std::string::npos) << body;
+    ASSERT_NE(otherwise, std::string::npos) << body;
+    EXPECT_LT(big, otherwise) << body;
+    EXPECT_LT(otherwise, small) << body;
+
+    // The handler's body on the JVM, with a button that keeps its text and
+    // the local 合计 starting at a given value: above 1 the if branch runs,
+    // else the else branch.
+    std::string runnable = body;
+    const std::string local = "int rg_HeJi = 0;";
+    const size_t declared = runnable.find(local);
+    ASSERT_NE(declared, std::string::npos) << body;
+    runnable.replace(declared, local.size(), "int rg_HeJi = total;");
+    const std::filesystem::path run = std::filesystem::path(root_) / "branchrun";
+    std::filesystem::create_directories(run);
+    {
+        std::ofstream out(run / "BranchRun.java", std::ios::binary);
+        out << "public class BranchRun {\n"
+               "    static class Button {\n"
+               "        String text;\n"
+               "        void SetText (String t) { text = t; }\n"
+               "        String GetText () { return text; }\n"
+               "    }\n"
+               "    static int handler (Button rg_LaiYuan, int total) {\n"
+            << runnable
+            << "\n    }\n"
+               "    public static void main (String[] args) {\n"
+               "        for (int total : new int[] {2, 1, 0}) {\n"
+               "            Button b = new Button ();\n"
+               "            handler (b, total);\n"
+               "            System.out.println (total + \" -> \" + b.text);\n"
+               "        }\n"
+               "    }\n"
+               "}\n";
+    }
+    auto tool = [&](const char16_t* name, std::vector<std::u16string> args) {
+        CMemBuffer arguments, command, output;
+        for (const auto& a : args) gAppendQuotedArgument(arguments, a.c_str());
+        int32_t exit_code = -1;
+        gRunConsoleCommand(gBuildCommandLine((u"/usr/lib/jvm/default-java/bin/" + std::u16string(name)).c_str(),
+                                             arguments.GetText(), command),
+                           nullptr, kConsoleUtf8, &output, &output, false, &exit_code, nullptr);
+        std::string text = U8(output.GetText() ? output.GetText() : u"");
+        std::erase(text, '\r');
+        return std::make_pair(exit_code, text);
+    };
+    const auto compiled = tool(u"javac", {u"-encoding", u"UTF-8", u"-d", U16(run.string()), U16((run / "BranchRun.java").string())});
+    ASSERT_EQ(compiled.first, 0) << compiled.second << body;
+    const auto ran = tool(u"java", {u"-Dfile.encoding=UTF-8", u"-Dstdout.encoding=UTF-8", u"-cp", U16(run.string()), u"BranchRun"});
+    EXPECT_EQ(ran.second, "2 -> 大\n1 -> 小\n0 -> 小\n") << body;
 }
 
 // The base class library's inline Java lines show as the editor's comment

@@ -36,8 +36,10 @@ inline std::u16string RowText(const RowInfo& info) {
 // program editor with the focus in its viewer.
 class StatementLineIdeTest : public SampleIdeTest {
 protected:
-    void Open(const std::string& document) {
-        const std::string solution_file = CopySample();
+    void Open(const std::string& document) { OpenSolution(CopySample(), document); }
+    // Opens a solution and one of its documents ("": the sample's program
+    // document). Call through ASSERT_NO_FATAL_FAILURE.
+    void OpenSolution(const std::string& solution_file, const std::string& document) {
         document_ = document.empty() ? root_ + "/示例/" + U8(kSampleDocumentFile) : document;
         ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
         ASSERT_EQ(app_->Core().GetPluginCount(), 3);

@@ -1,0 +1,310 @@
+// Keys the program viewer refuses: a line join that would give child
+// statements to a line that takes none, keys with nothing to act on, text
+// pasted where the caret's cell takes none. Each refusal changes nothing,
+// beeps and says why in the status bar, until the next accepted key, a
+// caret move to another row or another document. Copying a selection that
+// ends inside a statement's argument row takes what the plain text takes.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codepadfixture.h"
+#include "editor/core/neclip.h"
+#include "netreedump.h"
+#include "platform/fakeuiservices.h"
+#include "progdoc/prgelement.h"
+#include "recordingstatebar.h"
+
+namespace {
+
+// Class 甲 with member 成员 and method 计算 (parameter 参); the test gives
+// the method's body. The plug-in has the recording status bar.
+class CodepadRefuseTest : public CCodepadClassTest {
+protected:
+    CodepadRefuseTest() : CCodepadClassTest(800, 600) { plugin_.LoadLib(&host_); }
+    ~CodepadRefuseTest() override {
+        if (viewer_) viewer_->Close(0);
+        plugin_.UnloadLib();
+    }
+
+public:
+    // A statement line of the body (or of `parent`), parsed when it has text.
+    CPrgElement* Line(const std::u16string& text, CPrgElement* parent = nullptr) {
+        CPrgElement* owner = parent ? parent : method_;
+        CPrgElement* line = owner->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+        line->SetText(text.c_str());
+        if (!text.empty()) {
+            EXPECT_EQ(Data().ReparseStatement(line), 0) << gUtf16ToUtf8(text);
+        }
+        return line;
+    }
+
+protected:
+    void Show() {
+        Data().LayoutRows(true);
+        viewer_ = CreateViewer();
+        window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
+        window_->resize(800, 600);
+    }
+    void CaretAt(int64_t row, int32_t cell, int64_t character) {
+        ASSERT_GE(row, 0);
+        viewer_->SetCaret(NE_CARET{row, cell, character}, false);
+    }
+    std::string Tree() { return gDumpNETree(Data().GetRootGroup(), true); }
+    const std::u16string& Status() { return host_.bar.shown; }
+
+    CStateBarHost host_;
+    CFakeUiServices ui_;
+    QWidget* window_ = nullptr;
+};
+
+// Backspace on the empty line that was an "另如" (its body below it) after
+// an "如果" whose body ends with a call: the join would hand the body to the
+// call and take the "如果"'s. It is refused; so is Delete at the end of that
+// call, and any join whose kept line would keep child statements under a
+// text that takes none. A join whose text takes a body goes as before.
+TEST_F(CodepadRefuseTest, AJoinNeverGivesChildStatementsToALineThatTakesNone) {
+    struct Case {
+        const char* name;
+        // Builds the body; answers the line the caret goes to and whether
+        // the key is Delete at its end (else Backspace at its start).
+        std::function<CPrgElement*(CodepadRefuseTest&, bool&)> build;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"backspace on the emptied else line",
+         [](CodepadRefuseTest& t, bool& del) {
+             CPrgElement* branch = t.Line(u"如果(参 > 1)");
+             t.Line(u"参 = 2", branch);
+             CPrgElement* emptied = t.Line(u"");
+             t.Line(u"参 = 3", emptied);
+             del = false;
+             return emptied;
+         },
+         true},
+        {"delete at the end of the call before it",
+         [](CodepadRefuseTest& t, bool& del) {
+             CPrgElement* branch = t.Line(u"如果(参 > 1)");
+             CPrgElement* call = t.Line(u"参 = 2", branch);
+             t.Line(u"参 = 3", t.Line(u""));
+             del = true;
+             return call;
+         },
+         true},
+        {"backspace on the first line of a plain block with more lines",
+         [](CodepadRefuseTest& t, bool& del) {
+             CPrgElement* block = t.Line(u"");
+             CPrgElement* first = t.Line(u"参 = 2", block);
+             t.Line(u"参 = 3", block);
+             del = false;
+             return first;
+         },
+         true},
+        {"backspace on an if line after an assignment",
+         [](CodepadRefuseTest& t, bool& del) {
+             t.Line(u"参 = 1");
+             CPrgElement* branch = t.Line(u"如果(参 > 1)");
+             t.Line(u"参 = 2", branch);
+             del = false;
+             return branch;
+         },
+         true},
+        {"backspace on an if line after an empty line",
+         [](CodepadRefuseTest& t, bool& del) {
+             t.Line(u"");
+             CPrgElement* branch = t.Line(u"如果(参 > 1)");
+             t.Line(u"参 = 2", branch);
+             del = false;
+             return branch;
+         },
+         false},
+        {"backspace on the only line of an if",
+         [](CodepadRefuseTest& t, bool& del) {
+             CPrgElement* branch = t.Line(u"如果(参 > 1)");
+             CPrgElement* only = t.Line(u"参 = 2", branch);
+             del = false;
+             return only;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (viewer_) viewer_->Close(0);
+        viewer_ = nullptr;
+        method_->ReleaseChildGroupIfEmpty(1);
+        if (CPrgElementGroup* body = method_->GetChildGroup(1)) body->RemoveAll();
+        method_->ReleaseChildGroupIfEmpty(1);
+        bool del = false;
+        CPrgElement* at = c.build(*this, del);
+        const uint64_t at_id = at->GetId();
+        Show();
+        ASSERT_TRUE(viewer_->GoToElement(at_id));
+        const int64_t row = viewer_->GetCaret().row;
+        CaretAt(row, 0, del ? 2147483647 : 0);
+        const std::string before = Tree();
+        const int beeps = host_.bar.beeps;
+        host_.bar.shown = u"就绪";
+        gSendKey(window_, del ? Qt::Key_Delete : Qt::Key_Backspace, Qt::NoModifier, del ? QString() : QString("\b"));
+        if (c.refused) {
+            EXPECT_EQ(Tree(), before);
+            EXPECT_EQ(host_.bar.beeps, beeps + 1);
+            EXPECT_NE(Status(), u"就绪");
+            EXPECT_EQ(viewer_->GetCaret().row, row);
+        } else {
+            EXPECT_NE(Tree(), before);
+            EXPECT_EQ(host_.bar.beeps, beeps);
+        }
+        // Whatever happened, no line that takes no body holds one.
+        for (int64_t i = 0; i < method_->GetChildCount(1); ++i) {
+            const CPrgElement* line = method_->GetChildGroup(1)->GetElementAt(i);
+            if (line->GetChildCount(1) == 0) continue;
+            const std::u16string text = line->GetStatementLineText().GetText();
+            EXPECT_TRUE(text.empty() || text.rfind(u"如果", 0) == 0) << gUtf16ToUtf8(text);
+        }
+    }
+}
+
+// Keys with nothing to act on beep and say why, and change nothing.
+TEST_F(CodepadRefuseTest, KeysWithNothingToActOnSayWhy) {
+    CPrgElement* first = Line(u"参 = 1");
+    CPrgElement* last = Line(u"参 = 2");
+    Show();
+    auto row_of = [&](const CPrgElement* e, int32_t row_kind) {
+        RowInfo info;
+        for (int64_t row = 0; Data().GetRowInfo(row, info); ++row)
+            if (info.element == e && info.row_kind == row_kind) return row;
+        return int64_t(-1);
+    };
+    struct Case {
+        const char* name;
+        int64_t row;
+        int32_t cell;
+        int64_t character;
+        std::function<void()> key;
+    };
+    auto f10 = [&] { EXPECT_TRUE(viewer_->RunCommand(20, nullptr)); };  // as the hot key runs it
+    auto backspace = [&] { gSendKey(window_, Qt::Key_Backspace, Qt::NoModifier, "\b"); };
+    auto del = [&] { gSendKey(window_, Qt::Key_Delete); };
+    auto paste = [&] {
+        ui_.SetClipboardText(u"文字");
+        FUNCTION_STATE state{};
+        viewer_->RunCommand(kEditPaste, &state);
+        EXPECT_EQ(state.flags, uint64_t(kFunctionStateDisabled));
+        EXPECT_FALSE(viewer_->RunCommand(kEditPaste, nullptr));  // no success reported
+    };
+    const std::vector<Case> cases = {
+        {"F10 on the class header row", row_of(class_, NE_ROW_CLASS_HEADER), 0, 0, f10},
+        {"F10 on the method's return row", row_of(method_, NE_ROW_RETURN), 0, 0, f10},
+        {"Backspace at the start of the body's first statement", row_of(first, NE_ROW_STATEMENT), 0, 0, backspace},
+        {"Backspace at character 0 of a name cell", row_of(member_, NE_ROW_MEMBER_VARIABLE),
+         gRowCellOfKind(Data(), row_of(member_, NE_ROW_MEMBER_VARIABLE), NE_CELL_NAME), 0, backspace},
+        {"Delete at the end of the last line", row_of(last, NE_ROW_STATEMENT), 0, 2147483647, del},
+        {"Ctrl+V of text onto a header row", row_of(member_, NE_ROW_MEMBER_VARIABLE_HEADER), 0, 0, paste},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.row, 0);
+        ASSERT_GE(c.cell, 0);
+        CaretAt(c.row, c.cell, c.character);
+        host_.bar.shown = u"就绪";
+        const std::string before = Tree();
+        const int64_t position = Data().GetUndoLog().GetPosition();
+        const int beeps = host_.bar.beeps;
+        c.key();
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(Data().GetUndoLog().GetPosition(), position);
+        EXPECT_EQ(host_.bar.beeps, beeps + 1);
+        EXPECT_NE(Status(), u"就绪");
+        EXPECT_FALSE(Status().empty());
+        EXPECT_TRUE(ui_.beeps.empty());  // the status bar's beep, not a second one
+        ui_.beeps.clear();
+    }
+}
+
+// A refusal's reason leaves the status bar with the next accepted key, a
+// caret move to another row and the viewer's document closing; a text
+// something else showed since stays.
+TEST_F(CodepadRefuseTest, ARefusalLeavesWithTheNextKeyAnotherRowOrTheDocument) {
+    Line(u"参 = 1");
+    Show();
+    RowInfo info;
+    int64_t header = -1;
+    for (int64_t row = 0; Data().GetRowInfo(row, info); ++row)
+        if (info.row_kind == NE_ROW_MEMBER_VARIABLE_HEADER) header = row;
+    ASSERT_GE(header, 0);
+    auto refuse = [&] {
+        CaretAt(header, 0, 0);
+        host_.bar.shown = u"之前";
+        gSendKey(window_, Qt::Key_X, Qt::NoModifier, "x");
+        ASSERT_EQ(Status(), u"表头行不能输入文字,请把光标移到下面的行");
+    };
+    // The next key, on the same row.
+    ASSERT_NO_FATAL_FAILURE(refuse());
+    gSendKey(window_, Qt::Key_Shift);  // a modifier alone is no key of its own
+    EXPECT_EQ(Status(), u"表头行不能输入文字,请把光标移到下面的行");
+    gSendKey(window_, Qt::Key_End);
+    EXPECT_EQ(viewer_->GetCaret().row, header);
+    EXPECT_EQ(Status(), u"之前");
+    // Another row (a click).
+    ASSERT_NO_FATAL_FAILURE(refuse());
+    viewer_->SetCaret(NE_CARET{header + 1, 0, 0}, false);
+    EXPECT_EQ(Status(), u"之前");
+    // The same key again says it again.
+    ASSERT_NO_FATAL_FAILURE(refuse());
+    const int beeps = host_.bar.beeps;
+    gSendKey(window_, Qt::Key_X, Qt::NoModifier, "x");
+    EXPECT_EQ(Status(), u"表头行不能输入文字,请把光标移到下面的行");
+    EXPECT_EQ(host_.bar.beeps, beeps + 1);
+    // Something else's text stays.
+    host_.bar.shown = u"别的";
+    gSendKey(window_, Qt::Key_Down);
+    EXPECT_EQ(Status(), u"别的");
+    // The document closes.
+    ASSERT_NO_FATAL_FAILURE(refuse());
+    viewer_->Close(0);
+    viewer_ = nullptr;
+    EXPECT_EQ(Status(), u"之前");
+}
+
+// A selection from the start of a statement's line into its argument row
+// (shown below it) takes the statement: the private form holds what the
+// plain text holds, and pasting it at the start of another line leaves
+// that line as it was.
+TEST_F(CodepadRefuseTest, CopyingIntoAnArgumentRowTakesOnlyTheStatement) {
+    CPrgElement* call = Line(u"参.置文本(\"好\")");
+    CPrgElement* back = Line(u"返回(0)");
+    ASSERT_EQ(call->GetChildCount(0), 2);
+    call->SetViewFlags(call->GetViewFlags() & ~PRG_VIEW_FOLDED);
+    Show();
+    CPrgElement* argument = call->GetChildGroup(0)->GetElementAt(1);
+    ASSERT_TRUE(viewer_->GoToElement(argument->GetId()));
+    const int64_t argument_row = viewer_->GetCaret().row;
+    RowInfo info;
+    ASSERT_TRUE(Data().GetRowInfo(argument_row, info));
+    ASSERT_EQ(info.element, argument);
+    ASSERT_TRUE(viewer_->GoToElement(call->GetId()));
+    CaretAt(viewer_->GetCaret().row, 0, 0);
+    viewer_->SetCaret(NE_CARET{argument_row, 0, 2}, true);
+    ASSERT_TRUE(viewer_->RunCommand(kEditCopy, nullptr));
+    EXPECT_EQ(ui_.clipboard, u"参.置文本(\"好\")");
+    CNEClipContent content;
+    ASSERT_TRUE(gReadNEClipForm(ui_.clipboard_data, content));
+    EXPECT_EQ(content.GetElements().GetCount(), 1);
+    EXPECT_FALSE(content.has_text) << gUtf16ToUtf8(content.text);
+
+    ASSERT_TRUE(viewer_->GoToElement(back->GetId()));
+    CaretAt(viewer_->GetCaret().row, 0, 0);
+    ASSERT_TRUE(viewer_->RunCommand(kEditPaste, nullptr));
+    EXPECT_EQ(std::u16string(back->GetStatementLineText().GetText()), u"返回(0)");
+    EXPECT_FALSE(back->NeedsReparse());
+    ASSERT_EQ(method_->GetChildCount(1), 3);
+    EXPECT_EQ(std::u16string(method_->GetChildGroup(1)->GetElementAt(1)->GetStatementLineText().GetText()),
+              u"参.置文本(\"好\")");
+    EXPECT_EQ(method_->GetChildGroup(1)->GetElementAt(2), back);
+}
+
+}  // namespace

@@ -1,0 +1,775 @@
+// Random edit sequences on random program documents, through the program
+// viewer's own entries (key events to its window, its commands, the
+// clipboard), with the document's rules checked after every step:
+// - the document saves and reads back as the same tree;
+// - no step gives child statements to a line that takes none, and every
+//   parsed statement line prints as a line that parses to the same tree;
+// - a refused step (a beep) changes nothing and leaves its reason in the
+//   status bar; an edit key that changes nothing says why;
+// - at the end, undoing every step gives the first document back and
+//   redoing them all the last.
+// Each run replays 300 seeded sequences (20 under the sanitizers) after the
+// scripted ones of known faults. TESSOR_EDIT_SEQUENCES=n runs n sequences,
+// TESSOR_EDIT_SEQUENCE_SECONDS=s runs for s seconds, TESSOR_EDIT_SEQUENCE_SEED
+// =s starts at seed s (alone with TESSOR_EDIT_SEQUENCES=1, printing each
+// step). A failure names its seed and step.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codepadfixture.h"
+#include "editor/core/neclip.h"
+#include "foundation/stream.h"
+#include "netreedump.h"
+#include "platform/fakeuiservices.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
+#include "progdoc/stmtparser.h"
+#include "progdoc/vocabulary.h"
+#include "recordingstatebar.h"
+
+namespace {
+
+// Sequences a run replays by default: fewer in the sanitizer build, whose
+// every step (a document saved and read back) costs many times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kDefaultSequences = 20;
+#else
+constexpr int64_t kDefaultSequences = 300;
+#endif
+
+int64_t EnvNumber(const char* name, int64_t fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::strtoll(value, nullptr, 10) : fallback;
+}
+
+// --- the rules ---
+
+bool SameParseTree(const CPrgElement& a, const CPrgElement& b) {
+    if (std::u16string(a.GetText()) != b.GetText() || a.GetSubkind() != b.GetSubkind()) return false;
+    const int64_t count = a.GetChildCount(0);
+    if (count != b.GetChildCount(0)) return false;
+    for (int64_t i = 0; i < count; ++i)
+        if (!SameParseTree(*a.GetChildGroup(0)->GetElementAt(i), *b.GetChildGroup(0)->GetElementAt(i)))
+            return false;
+    return true;
+}
+
+// Whether a statement line's text takes child statements: an empty or
+// comment line (a plain block), or a built-in word that opens a block.
+bool LineTakesBody(const std::u16string& line) {
+    size_t start = 0;
+    while (start < line.size() && line[start] == u' ') ++start;
+    if (start == line.size() || line.compare(start, 2, u"//") == 0) return true;
+    auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 127; };
+    if (!letter(line[start])) return false;
+    size_t end = start + 1;
+    while (end < line.size() && (letter(line[end]) || (line[end] >= u'0' && line[end] <= u'9') || line[end] == u'_'))
+        ++end;
+    const BUILTIN_KEYWORD* word =
+        gLookupBuiltinKeyword(line.c_str() + start, int64_t(end - start), 0, kBuiltinKeywordCount - 1);
+    return word && (word->flags & kBuiltinOpensBlock) != 0;
+}
+
+// The statement lines of a group and below (arguments left out).
+void CollectLines(const CPrgElementGroup* group, std::vector<const CPrgElement*>& out) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        const CPrgElement* e = group->GetElementAt(i);
+        if (e->GetType() == PRG_STATEMENT && !e->IsStatementArgument()) out.push_back(e);
+        if (e->GetType() != PRG_STATEMENT) CollectLines(e->GetChildGroup(0), out);
+        CollectLines(e->GetChildGroup(1), out);
+    }
+}
+
+struct LineState {
+    std::u16string text;
+    bool has_body = false;
+};
+
+// Every line by id, and where each element stands (its parent and group).
+struct Shape {
+    std::map<uint64_t, LineState> lines;
+    std::string places;
+};
+
+void CollectPlaces(const CPrgElementGroup* group, const CPrgElement* parent, int index, std::string& out) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        const CPrgElement* e = group->GetElementAt(i);
+        if (e->IsStatementArgument()) continue;
+        out += std::to_string(e->GetId()) + "<" + std::to_string(parent ? parent->GetId() : 0) + "." +
+               std::to_string(index) + " ";
+        CollectPlaces(e->GetChildGroup(0), e, 0, out);
+        CollectPlaces(e->GetChildGroup(1), e, 1, out);
+    }
+}
+
+Shape ShapeOf(const CPrgElementGroup& root) {
+    Shape shape;
+    std::vector<const CPrgElement*> lines;
+    CollectLines(&root, lines);
+    for (const CPrgElement* e : lines)
+        shape.lines[e->GetId()] = {e->GetStatementLineText().GetText(), e->GetChildCount(1) > 0};
+    CollectPlaces(&root, nullptr, 0, shape.places);
+    return shape;
+}
+
+// A line that holds child statements under a text that takes none.
+bool HasBodyItCannotTake(const LineState& line) { return line.has_body && !LineTakesBody(line.text); }
+
+// --- random documents ---
+
+class CDocumentMaker {
+public:
+    CDocumentMaker(CNEPrgDocData& data, std::mt19937& random) : data_(data), random_(random) {}
+
+    void Make() {
+        CPrgElementGroup& root = data_.GetRootGroup();
+        CPrgElement* cls = root.GetElementAt(1);
+        cls->SetText(u"甲");
+        FillClass(cls);
+        if (Chance(40)) root.InsertNewElement(PRG_COMMENT, -1)->SetCommentLineText(u"// 说明");
+        if (Chance(40)) {
+            CPrgElement* other = root.InsertNewElement(PRG_CLASS, -1);
+            other->SetText(u"乙");
+            other->SetTypeText(u"甲");
+            FillClass(other);
+        }
+    }
+
+private:
+    bool Chance(int percent) { return int(random_() % 100) < percent; }
+    int Pick(int n) { return int(random_() % uint32_t(n)); }
+    std::u16string Number() { return gUtf8ToUtf16(std::to_string(Pick(9))); }
+
+    void Attributes(CPrgElement* e) {
+        if (!Chance(35)) return;
+        const int n = 1 + Pick(2);
+        for (int i = 0; i < n; ++i) {
+            e->InsertAttribute(e->GetAttributeCount());
+            PRG_ELEMENT_ATTR* a = e->GetAttributeAt(e->GetAttributeCount() - 1);
+            e->SetAttributeName(a, i == 0 ? u"@说明" : u"@值");
+            e->SetAttributeValue(a, Number().c_str());
+        }
+        if (Chance(30)) e->SetViewFlags(e->GetViewFlags() | PRG_VIEW_ATTRS_COLLAPSED);
+    }
+
+    void FillClass(CPrgElement* cls) {
+        if (Chance(30)) cls->SetCommentText(u"类的备注");
+        CPrgElementGroup* members = cls->GetOrCreateChildGroup(1);
+        if (Chance(40)) {
+            CPrgElement* c = members->InsertNewElement(PRG_CONSTANT, -1);
+            c->SetText(u"常");
+            c->SetTypeText(u"整数");
+            c->SetRemarkText(u"1");
+        }
+        const int variables = Pick(3);
+        for (int i = 0; i < variables; ++i) {
+            CPrgElement* v = members->InsertNewElement(PRG_VARIABLE, -1);
+            v->SetText(i == 0 ? u"成员" : u"数");
+            v->SetTypeText(u"整数");
+            if (Chance(30)) v->SetCommentText(u"第一行\r\n第二行");
+            Attributes(v);
+        }
+        if (Chance(25)) members->InsertNewElement(PRG_COMMENT, -1)->SetCommentLineText(u"// 成员说明");
+        const int methods = 1 + Pick(2);
+        for (int i = 0; i < methods; ++i) {
+            CPrgElement* m = members->InsertNewElement(PRG_METHOD, -1);
+            m->SetText(i == 0 ? u"计算" : u"处理");
+            if (Chance(50)) m->SetTypeText(u"整数");
+            Attributes(m);
+            const int parameters = Pick(3);
+            for (int p = 0; p < parameters; ++p) {
+                CPrgElement* parameter = m->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
+                parameter->SetText(p == 0 ? u"参" : u"值");
+                parameter->SetTypeText(u"整数");
+            }
+            CPrgElementGroup* body = m->GetOrCreateChildGroup(1);
+            if (Chance(40)) {
+                CPrgElement* local = body->InsertNewElement(PRG_VARIABLE, -1);
+                local->SetText(u"合计");
+                local->SetTypeText(u"整数");
+            }
+            Body(m, 0);
+        }
+    }
+
+    CPrgElement* Line(CPrgElement* parent, const std::u16string& text) {
+        CPrgElement* line = parent->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+        line->SetText(text.c_str());
+        if (!text.empty() && text.rfind(u"//", 0) != 0) data_.ReparseStatement(line);
+        if (line->GetChildCount(0) > 0 && Chance(30)) line->SetViewFlags(line->GetViewFlags() & ~PRG_VIEW_FOLDED);
+        return line;
+    }
+
+    void Body(CPrgElement* parent, int depth) {
+        const int n = 1 + Pick(depth == 0 ? 5 : 3);
+        for (int i = 0; i < n; ++i) {
+            const int kind = Pick(depth < 3 ? 9 : 5);
+            switch (kind) {
+            case 0: Line(parent, u"合计 = 合计 + " + Number()); break;
+            case 1: Line(parent, u"返回(" + Number() + u")"); break;
+            case 2: Line(parent, u"成员.置文本(\"好\")"); break;
+            case 3: Line(parent, u"// 说明"); break;
+            case 4: Line(parent, u""); break;
+            case 5: {
+                Body(Line(parent, u"如果(合计 > " + Number() + u")"), depth + 1);
+                if (Chance(60)) Body(Line(parent, u"另如(合计 < " + Number() + u")"), depth + 1);
+                if (Chance(40)) Body(Line(parent, Chance(50) ? u"另如" : u"另如(真)"), depth + 1);
+                break;
+            }
+            case 6: Body(Line(parent, u"循环(1, 3, 合计, 1)"), depth + 1); break;
+            case 7: Body(Line(parent, u"判断循环(合计 > " + Number() + u")"), depth + 1); break;
+            default: Body(Line(parent, u""), depth + 1); break;  // a plain block
+            }
+        }
+    }
+
+    CNEPrgDocData& data_;
+    std::mt19937& random_;
+};
+
+// --- one sequence ---
+
+enum StepKind { STEP_MOVE, STEP_EDIT_KEY, STEP_COMMAND, STEP_UNDO_REDO, STEP_CLIPBOARD };
+
+class CSequenceRun {
+public:
+    CSequenceRun(CNEComLibPlugin& plugin, CStateBarHost& host, CFakeUiServices& ui, QWidget* parent, uint32_t seed,
+                 bool verbose)
+        : plugin_(plugin), host_(host), ui_(ui), parent_(parent), seed_(seed), verbose_(verbose), random_(seed) {
+        CComObject* created = nullptr;
+        plugin_.GetDocManager().CreateDocument(u"q", &created);
+        doc_ = static_cast<CComNEDocument*>(created);
+    }
+    ~CSequenceRun() {
+        if (viewer_) viewer_->Close(0);
+        doc_->Release();
+    }
+    CNEPrgDocData& Data() { return doc_->GetData(); }
+    CComNEDocViewer* Viewer() { return viewer_; }
+    QWidget* Window() { return window_; }
+
+    // After the document is filled: its viewer, and the first document.
+    void Open() {
+        Data().LayoutRows(true);
+        viewer_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner_));
+        window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
+        window_->resize(760, 560);
+        first_ = gDumpNETree(Data().GetRootGroup(), false);
+        ui_.clipboard.clear();
+        ui_.clipboard_data.clear();
+        ui_.clipboard_data_type.clear();
+        CheckDocument("the random document");
+    }
+    void RandomDocument() {
+        CDocumentMaker(Data(), random_).Make();
+        Open();
+    }
+
+    // Runs one step and checks the rules; false once a rule failed.
+    bool Step(StepKind kind, const std::string& what, const std::function<void()>& action) {
+        if (failed_) return false;
+        ++steps_;
+        what_ = what;
+        if (verbose_)
+            std::printf("  step %d: %s (anchor %s, caret %s%s)\n", steps_, what.c_str(), Place(viewer_->GetAnchor()).c_str(),
+                        Place(viewer_->GetCaret()).c_str(), viewer_->IsSelectionMarked() ? ", marked" : "");
+        const std::string before = gDumpNETree(Data().GetRootGroup(), false);
+        const Shape shape = ShapeOf(Data().GetRootGroup());
+        const int64_t position = Data().GetUndoLog().GetPosition();
+        const int bar_beeps = host_.bar.beeps;
+        const size_t ui_beeps = ui_.beeps.size();
+        host_.bar.shown = u"就绪";
+        action();
+        const std::string after = gDumpNETree(Data().GetRootGroup(), false);
+        const bool beeped = host_.bar.beeps > bar_beeps || ui_.beeps.size() > ui_beeps;
+        if (beeped && kind != STEP_UNDO_REDO) {
+            // A refusal changes nothing and says why.
+            if (after != before)
+                return Fail("a refused step (\"" + gUtf16ToUtf8(host_.bar.shown) + "\") changed the document:\n" + Diff(before, after));
+            if (Data().GetUndoLog().GetPosition() != position) return Fail("a refused step wrote an undo step");
+            if (host_.bar.beeps == bar_beeps || host_.bar.shown.empty() || host_.bar.shown == u"就绪")
+                return Fail("a refused step left no reason in the status bar");
+        }
+        if (!beeped && kind == STEP_EDIT_KEY && after == before && Data().GetUndoLog().GetPosition() == position &&
+            !moved_)
+            return Fail("an edit key did nothing and said nothing");
+        moved_ = false;
+        if (kind != STEP_UNDO_REDO && !CheckBodies(shape, what.rfind("type ", 0) == 0)) return false;
+        // Diagnosis (TESSOR_EDIT_SEQUENCE_STEPWISE=1): each step undone and
+        // redone at once.
+        if (stepwise_ && kind != STEP_UNDO_REDO && Data().GetUndoLog().GetPosition() != position) {
+            viewer_->RunCommand(kEditUndo, nullptr);
+            const std::string undone = gDumpNETree(Data().GetRootGroup(), false);
+            if (undone != before) return Fail("undoing the step does not give the document before it:\n" + Diff(before, undone));
+            viewer_->RunCommand(kEditRedo, nullptr);
+            const std::string redone = gDumpNETree(Data().GetRootGroup(), false);
+            if (redone != after) return Fail("redoing the step does not give the document after it:\n" + Diff(after, redone));
+        }
+        return CheckDocument(what);
+    }
+    // The step's caret moved or the selection changed (an edit key that only
+    // moves the caret is no silent refusal).
+    void NoteMoved() { moved_ = true; }
+
+    // Undo of every step gives the first document, redo of every step the last.
+    bool UndoRedoAll() {
+        if (failed_) return false;
+        // Steps undone during the sequence are redone first: the last
+        // document is the one at the log's end.
+        while (Data().GetUndoLog().CanRedo()) viewer_->RunCommand(kEditRedo, nullptr);
+        const std::string last = gDumpNETree(Data().GetRootGroup(), false);
+        int undone = 0;
+        while (Data().GetUndoLog().CanUndo() && undone < 10000) {
+            viewer_->RunCommand(kEditUndo, nullptr);
+            ++undone;
+        }
+        const std::string undone_tree = gDumpNETree(Data().GetRootGroup(), false);
+        if (undone_tree != first_) return Fail("undoing every step does not give the first document:\n" + Diff(first_, undone_tree));
+        if (!CheckDocument("after undoing all")) return false;
+        int redone = 0;
+        while (Data().GetUndoLog().CanRedo() && redone < 10000) {
+            viewer_->RunCommand(kEditRedo, nullptr);
+            ++redone;
+        }
+        const std::string redone_tree = gDumpNETree(Data().GetRootGroup(), false);
+        if (redone_tree != last) return Fail("redoing every step does not give the last document:\n" + Diff(last, redone_tree));
+        if (redone != undone) return Fail("redo ran another number of steps than undo");
+        return CheckDocument("after redoing all");
+    }
+
+    // Random steps.
+    void RandomSteps(int count) {
+        for (int i = 0; i < count && !failed_; ++i) RandomStep();
+    }
+
+    bool Failed() const { return failed_; }
+    const std::string& Failure() const { return failure_; }
+    int Steps() const { return steps_; }
+
+    // Puts the caret at a row, cell and character (clamped), as a click does.
+    void Click(int64_t row, int32_t cell, int64_t character) {
+        Step(STEP_MOVE, "click " + std::to_string(row) + "/" + std::to_string(cell) + "/" + std::to_string(character),
+             [&] { viewer_->SetCaret(NE_CARET{row, cell, character}, false); });
+    }
+    void Key(int key, Qt::KeyboardModifiers mods, const QString& text, const std::string& what, StepKind kind) {
+        Step(kind, what, [&] {
+            const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
+            gSendKey(window_, key, mods, text);
+            if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
+        });
+    }
+    void Type(const std::u16string& text) {
+        Step(STEP_EDIT_KEY, "type " + gUtf16ToUtf8(text), [&] {
+            const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
+            if (text.size() == 1 && text[0] < 0x80) gSendKey(window_, Qt::Key_A, Qt::NoModifier, QString(QChar(text[0])));
+            else viewer_->OnCommitText(text);  // as the input method commits it
+            if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
+        });
+    }
+    void Command(int64_t id, StepKind kind) {
+        Step(kind, "command " + std::to_string(id), [&] {
+            const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
+            if (id == kEditCopy || id == kEditCut) ui_.clipboard_data_type.clear();
+            viewer_->RunCommand(id, nullptr);
+            if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
+        });
+        if ((id == kEditCopy || id == kEditCut) && !ui_.clipboard_data_type.empty()) CheckClipboard();
+    }
+
+private:
+    bool Fail(const std::string& why) {
+        failed_ = true;
+        RowInfo info;
+        int32_t cell_kind = -1;
+        const NE_CARET caret = viewer_ ? viewer_->GetCaret() : NE_CARET{};
+        if (viewer_) Data().GetCellAt(caret.row, caret.cell, &info, &cell_kind);
+        failure_ = "seed " + std::to_string(seed_) + ", step " + std::to_string(steps_) + " (" + what_ + "; caret on row " +
+                   std::to_string(caret.row) + " of kind " + std::to_string(info.row_kind) + ", cell kind " +
+                   std::to_string(cell_kind) + ", anchor " + Place(viewer_ ? viewer_->GetAnchor() : NE_CARET{}) +
+                   ", caret " + Place(caret) + (viewer_ && viewer_->IsSelectionMarked() ? ", marked" : "") + "): " + why;
+        return false;
+    }
+
+    static std::string Place(const NE_CARET& c) {
+        return std::to_string(c.row) + "/" + std::to_string(c.cell) + "/" + std::to_string(c.character);
+    }
+    static std::string Diff(const std::string& a, const std::string& b) {
+        return "--- before\n" + a + "--- after\n" + b;
+    }
+
+    // No step gives child statements to a line that takes none: a line that
+    // holds them under such a text after the step held them before (its own
+    // text was edited: typing, a split, a cut; the build reports it), and
+    // took no other line's text that the step removed (a join; typed text
+    // is the user's own), or it is a copy of such a line that was there
+    // earlier in the sequence (copied, then cut or deleted).
+    bool CheckBodies(const Shape& before, bool typed) {
+        std::set<std::u16string>& held_before = held_;
+        for (const auto& [id, line] : before.lines)
+            if (HasBodyItCannotTake(line)) held_before.insert(line.text);
+        const Shape after = ShapeOf(Data().GetRootGroup());
+        for (const auto& [id, line] : after.lines) {
+            if (!HasBodyItCannotTake(line)) continue;
+            auto was = before.lines.find(id);
+            bool given = false;
+            if (was == before.lines.end() || !was->second.has_body) {
+                given = !held_before.count(line.text);
+            } else if (!typed) {
+                for (const auto& [other, removed] : before.lines)
+                    if (!after.lines.count(other) && !removed.text.empty() &&
+                        line.text.find(removed.text) != std::u16string::npos &&
+                        was->second.text.find(removed.text) == std::u16string::npos)
+                        given = true;
+            }
+            if (given)
+                return Fail("a step gave child statements to the line \"" + gUtf16ToUtf8(line.text) + "\"\n" +
+                            Diff(before.places, after.places));
+        }
+        return true;
+    }
+
+    // The private form holds what the plain text holds: where it holds
+    // only comment and statement lines, their texts and its text piece, in
+    // order, are the plain text's lines.
+    static bool TextLinesOf(const CPrgElementGroup* group, std::vector<std::u16string>& out) {
+        for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+            const CPrgElement* e = group->GetElementAt(i);
+            if (e->GetType() == PRG_STATEMENT) out.push_back(e->GetStatementLineText().GetText());
+            else if (e->GetType() == PRG_COMMENT) out.push_back(e->GetCommentLineText());
+            else return false;
+            if (!TextLinesOf(e->GetChildGroup(1), out)) return false;
+        }
+        return true;
+    }
+    bool CheckClipboard() {
+        if (failed_) return false;
+        CNEClipContent content;
+        if (!gReadNEClipForm(ui_.clipboard_data, content)) return Fail("the copied form does not read back");
+        std::vector<std::u16string> lines;
+        if (content.has_attributes || !TextLinesOf(&content.GetElements(), lines)) return true;
+        if (content.has_text && !content.text.empty()) {
+            if (content.GetElements().IsEmpty()) return true;  // a part of one cell (a table cell's text too)
+            if (content.partial_first) lines.insert(lines.begin(), content.text);
+            else lines.push_back(content.text);
+        }
+        std::u16string joined;
+        for (size_t i = 0; i < lines.size(); ++i) joined += (i ? u"\n" : u"") + lines[i];
+        if (joined != ui_.clipboard)
+            return Fail("the copied form holds \"" + gUtf16ToUtf8(joined) + "\", the plain text \"" +
+                        gUtf16ToUtf8(ui_.clipboard) + "\"");
+        return true;
+    }
+
+    // Saved and read back: the same tree; every parsed line reads back.
+    bool CheckDocument(const std::string& what) {
+        CMemBuffer bytes;
+        {
+            CMemoryOutputStream out(bytes);
+            if (!Data().Save(out)) return Fail("the document does not save");
+        }
+        CPrgDocData* copy = new CPrgDocData;
+        CMemoryInputStream in(bytes.GetData(), bytes.GetLength());
+        const bool loaded = copy->Load(in, nullptr);
+        const std::string mine = gDumpNETree(Data().GetRootGroup(), false);
+        const std::string read = loaded ? gDumpNETree(copy->GetRootGroup(), false) : std::string();
+        copy->Release();
+        if (!loaded) return Fail("the saved document does not read back");
+        if (read != mine) return Fail("the saved document reads back as another tree:\n" + Diff(mine, read));
+        std::vector<const CPrgElement*> lines;
+        CollectLines(&Data().GetRootGroup(), lines);
+        for (const CPrgElement* e : lines) {
+            if (e->NeedsReparse() || e->IsTextEmptyOrComment()) continue;
+            const std::u16string printed = e->GetStatementLineText().GetText();
+            // A line read back once is not parsed again while it prints the same.
+            auto& known = read_back_[e->GetId()];
+            if (known == printed) continue;
+            known = printed;
+            CPrgElementGroup* group = new CPrgElementGroup(nullptr, nullptr);
+            CPrgElement* again = group->InsertNewElement(PRG_STATEMENT, 0);
+            const bool parsed = gParseStatementInto(*again, printed.c_str(), false) == 0;
+            const bool same = parsed && SameParseTree(*e, *again);
+            group->Release();
+            if (!same) return Fail("the line \"" + gUtf16ToUtf8(printed) + "\" does not read back");
+        }
+        (void)what;
+        return true;
+    }
+
+    int Pick(int n) { return int(random_() % uint32_t(n)); }
+
+    void RandomStep() {
+        const int64_t rows = Data().GetRowCount();
+        static const std::u16string kTexts[] = {u"x", u"1", u" ", u"(", u")", u"\"", u"如果(合计 > 1)", u"另如", u"合计 = 2",
+                                                u"循环", u"成员.置文本(\"好\")", u"// 注", u"@", u"甲"};
+        static const int64_t kCommands[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+        static const int kMoves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
+        switch (Pick(20)) {
+        case 0:
+        case 1:
+        case 2:
+            Click(Pick(int(std::max<int64_t>(rows, 1))), Pick(8), Pick(3) == 0 ? 2147483647 : Pick(12));
+            break;
+        case 3:
+        case 4: {
+            const int key = kMoves[Pick(6)];
+            Key(key, Qt::NoModifier, QString(), "move " + std::to_string(key), STEP_MOVE);
+            break;
+        }
+        case 5:
+        case 6: {
+            const int key = kMoves[Pick(6)];
+            Key(key, Qt::ShiftModifier, QString(), "shift+move " + std::to_string(key), STEP_MOVE);
+            break;
+        }
+        case 7:
+        case 8:
+        case 9:
+            Type(kTexts[Pick(int(std::size(kTexts)))]);
+            break;
+        case 10:
+            Key(Qt::Key_Return, Qt::NoModifier, "\r", "Enter", STEP_EDIT_KEY);
+            break;
+        case 11:
+        case 12:
+            Key(Qt::Key_Backspace, Qt::NoModifier, "\b", "Backspace", STEP_EDIT_KEY);
+            break;
+        case 13:
+            Key(Qt::Key_Delete, Qt::NoModifier, QString(), "Delete", STEP_EDIT_KEY);
+            break;
+        case 14:
+            Command(20, STEP_EDIT_KEY);  // F10, as its hot key runs it
+            break;
+        case 15:
+            Command(kCommands[Pick(int(std::size(kCommands)))], STEP_COMMAND);
+            break;
+        case 16: {
+            const int64_t id = Pick(2) == 0 ? kEditCopy : kEditCut;
+            Command(id, STEP_CLIPBOARD);
+            break;
+        }
+        case 17:
+            Command(kEditPaste, STEP_CLIPBOARD);
+            break;
+        case 18:
+            if (Data().GetUndoLog().CanUndo()) Command(kEditUndo, STEP_UNDO_REDO);
+            break;
+        default:
+            if (Data().GetUndoLog().CanRedo()) Command(kEditRedo, STEP_UNDO_REDO);
+            else Command(kEditSelectAll, STEP_MOVE);
+            break;
+        }
+    }
+
+    CNEComLibPlugin& plugin_;
+    CStateBarHost& host_;
+    CFakeUiServices& ui_;
+    QWidget* parent_;
+    uint32_t seed_;
+    bool verbose_;
+    std::mt19937 random_;
+    CFakeViewerOwner owner_;
+    CComNEDocument* doc_ = nullptr;
+    CComNEDocViewer* viewer_ = nullptr;
+    QWidget* window_ = nullptr;
+    std::string first_;
+    std::string what_;
+    std::string failure_;
+    bool failed_ = false;
+    bool moved_ = false;
+    // The printed text each line was last read back from.
+    std::map<uint64_t, std::u16string> read_back_;
+    // The texts of lines seen holding child statements they cannot take.
+    std::set<std::u16string> held_;
+    bool stepwise_ = EnvNumber("TESSOR_EDIT_SEQUENCE_STEPWISE", 0) != 0;
+    int steps_ = 0;
+};
+
+class CodepadSequenceTest : public ::testing::Test {
+protected:
+    CodepadSequenceTest() {
+        App();
+        plugin_.Initialize(u"/", nullptr);
+        plugin_.LoadLib(&host_);
+        parent_ = new QWidget;
+        parent_->resize(800, 600);
+    }
+    ~CodepadSequenceTest() override {
+        plugin_.UnloadLib();
+        delete parent_;
+    }
+
+    CStateBarHost host_;
+    CFakeUiServices ui_;
+    CNEComLibPlugin plugin_;
+    QWidget* parent_ = nullptr;
+};
+
+// The row of an element's first row of a kind (-1 when none).
+int64_t RowOfKind(CNEPrgDocData& data, const CPrgElement* e, int32_t row_kind) {
+    RowInfo info;
+    for (int64_t row = 0; data.GetRowInfo(row, info); ++row)
+        if (info.element == e && (row_kind == NE_ROW_NONE || info.row_kind == row_kind)) return row;
+    return -1;
+}
+
+CPrgElement* BodyLine(CPrgElement* parent, const std::u16string& text, CNEPrgDocData& data) {
+    CPrgElement* line = parent->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
+    line->SetText(text.c_str());
+    if (!text.empty()) data.ReparseStatement(line);
+    return line;
+}
+
+// The sequences of faults found before, as a user met them.
+TEST_F(CodepadSequenceTest, KnownFaultSequencesKeepTheRules) {
+    // The "另如" line emptied key by key, then Backspace; Delete at the end
+    // of the call above it; F10 on header rows.
+    {
+        CSequenceRun run(plugin_, host_, ui_, parent_, 1, false);
+        CPrgElement* method = gAddTestMethod(run.Data(), {});
+        method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1)->SetText(u"合计");
+        CPrgElement* branch = BodyLine(method, u"如果(合计 > 1)", run.Data());
+        CPrgElement* big = BodyLine(branch, u"确定.置文本(\"大\")", run.Data());
+        CPrgElement* other = BodyLine(method, u"另如(真)", run.Data());
+        BodyLine(other, u"确定.置文本(\"小\")", run.Data());
+        run.Open();
+        run.Click(RowOfKind(run.Data(), other, NE_ROW_STATEMENT), 0, 2147483647);
+        for (int i = 0; i < 6; ++i) run.Key(Qt::Key_Backspace, Qt::NoModifier, "\b", "Backspace", STEP_EDIT_KEY);
+        run.Key(Qt::Key_Backspace, Qt::NoModifier, "\b", "Backspace on the empty line", STEP_EDIT_KEY);
+        run.Click(RowOfKind(run.Data(), big, NE_ROW_STATEMENT), 0, 2147483647);
+        run.Key(Qt::Key_Delete, Qt::NoModifier, QString(), "Delete at the end of the call", STEP_EDIT_KEY);
+        run.Click(RowOfKind(run.Data(), method, NE_ROW_METHOD_HEADER), 0, 0);
+        run.Command(20, STEP_EDIT_KEY);
+        run.Click(RowOfKind(run.Data(), method, NE_ROW_RETURN), 0, 0);
+        run.Command(20, STEP_EDIT_KEY);
+        run.Type(u"另如(真)");
+        run.UndoRedoAll();
+        EXPECT_FALSE(run.Failed()) << run.Failure();
+    }
+    // A selection from a statement's line into its shown argument row,
+    // copied and pasted at the start of another line.
+    {
+        CSequenceRun run(plugin_, host_, ui_, parent_, 2, false);
+        CPrgElement* method = gAddTestMethod(run.Data(), {});
+        CPrgElement* call = BodyLine(method, u"来源.置文本(\"好\")", run.Data());
+        CPrgElement* back = BodyLine(method, u"返回(0)", run.Data());
+        call->SetViewFlags(call->GetViewFlags() & ~PRG_VIEW_FOLDED);
+        run.Open();
+        const int64_t argument_row = RowOfKind(run.Data(), call->GetChildGroup(0)->GetElementAt(1), NE_ROW_NONE);
+        run.Click(RowOfKind(run.Data(), call, NE_ROW_STATEMENT), 0, 0);
+        run.Step(STEP_MOVE, "shift+click in the argument row",
+                 [&] { run.Viewer()->SetCaret(NE_CARET{argument_row, 0, 2}, true); });
+        run.Command(kEditCopy, STEP_CLIPBOARD);
+        run.Click(RowOfKind(run.Data(), back, NE_ROW_STATEMENT), 0, 0);
+        run.Command(kEditPaste, STEP_CLIPBOARD);
+        EXPECT_EQ(std::u16string(back->GetStatementLineText().GetText()), u"返回(0)");
+        // Text pasted onto a header row, Backspace in a name cell's start.
+        run.Click(RowOfKind(run.Data(), method, NE_ROW_METHOD_HEADER), 0, 0);
+        run.Step(STEP_CLIPBOARD, "text on the clipboard", [&] { ui_.SetClipboardText(u"文字"); });
+        run.Command(kEditPaste, STEP_EDIT_KEY);
+        run.Click(RowOfKind(run.Data(), method, NE_ROW_METHOD), 0, 0);
+        run.Key(Qt::Key_Backspace, Qt::NoModifier, "\b", "Backspace at a name's start", STEP_EDIT_KEY);
+        run.UndoRedoAll();
+        EXPECT_FALSE(run.Failed()) << run.Failure();
+    }
+    // The earlier round's: keys on a shown argument row (a blank line
+    // before it, F10, Enter, Backspace at its start) and Backspace after a
+    // block, which joins with the block's last line.
+    {
+        CSequenceRun run(plugin_, host_, ui_, parent_, 3, false);
+        CPrgElement* method = gAddTestMethod(run.Data(), {});
+        CPrgElement* call = BodyLine(method, u"来源.置文本(\"好\")", run.Data());
+        CPrgElement* branch = BodyLine(method, u"如果(来源 != 空对象)", run.Data());
+        BodyLine(branch, u"返回(1)", run.Data());
+        CPrgElement* after = BodyLine(method, u"返回(0)", run.Data());
+        call->SetViewFlags(call->GetViewFlags() & ~PRG_VIEW_FOLDED);
+        run.Open();
+        const CPrgElement* argument = call->GetChildGroup(0)->GetElementAt(1);
+        run.Click(RowOfKind(run.Data(), argument, NE_ROW_NONE), 0, 0);
+        run.Command(13, STEP_COMMAND);
+        run.Click(RowOfKind(run.Data(), argument, NE_ROW_NONE), 0, 0);
+        run.Command(20, STEP_EDIT_KEY);
+        run.Key(Qt::Key_Return, Qt::NoModifier, "\r", "Enter on the argument row", STEP_EDIT_KEY);
+        run.Key(Qt::Key_Backspace, Qt::NoModifier, "\b", "Backspace at the argument row's start", STEP_EDIT_KEY);
+        run.Click(RowOfKind(run.Data(), after, NE_ROW_STATEMENT), 0, 0);
+        run.Key(Qt::Key_Backspace, Qt::NoModifier, "\b", "Backspace after the block", STEP_EDIT_KEY);
+        run.UndoRedoAll();
+        EXPECT_FALSE(run.Failed()) << run.Failure();
+    }
+    // What the sequences found: a line indented below a call, and copies
+    // whose plain text differed from the private form (a selection from a
+    // line's end into the next line; from inside a loop's line into its
+    // body; from a table cell into the lines below).
+    {
+        CSequenceRun run(plugin_, host_, ui_, parent_, 4, false);
+        CPrgElement* method = gAddTestMethod(run.Data(), {});
+        method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1)->SetText(u"合计");
+        CPrgElement* call = BodyLine(method, u"合计 = 合计 + 2", run.Data());
+        CPrgElement* loop = BodyLine(method, u"循环(1, 3, 合计, 1)", run.Data());
+        CPrgElement* inner = BodyLine(loop, u"// 说明", run.Data());
+        CPrgElement* last = BodyLine(method, u"返回(合计)", run.Data());
+        run.Open();
+        auto select = [&](const CPrgElement* from, int64_t from_at, const CPrgElement* to, int64_t to_at) {
+            run.Click(RowOfKind(run.Data(), from, NE_ROW_NONE), 0, from_at);
+            run.Step(STEP_MOVE, "shift+click", [&] {
+                run.Viewer()->SetCaret(NE_CARET{RowOfKind(run.Data(), to, NE_ROW_NONE), 0, to_at}, true);
+            });
+            run.Command(kEditCopy, STEP_CLIPBOARD);
+        };
+        select(call, 2147483647, loop, 2);
+        select(loop, 3, inner, 2147483647);
+        select(method, 1, call, 3);
+        run.Click(RowOfKind(run.Data(), last, NE_ROW_STATEMENT), 0, 0);
+        run.Command(1, STEP_COMMAND);  // indent: below the loop (it takes a body)
+        run.Click(RowOfKind(run.Data(), loop, NE_ROW_STATEMENT), 0, 0);
+        run.Command(1, STEP_COMMAND);  // indent: not below the assignment
+        EXPECT_EQ(call->GetChildCount(1), 0);
+        run.UndoRedoAll();
+        EXPECT_FALSE(run.Failed()) << run.Failure();
+    }
+}
+
+// A few hundred seeded random sequences (more by the environment).
+TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
+    const int64_t count = EnvNumber("TESSOR_EDIT_SEQUENCES", kDefaultSequences);
+    const int64_t seconds = EnvNumber("TESSOR_EDIT_SEQUENCE_SECONDS", 0);
+    const uint32_t first_seed = uint32_t(EnvNumber("TESSOR_EDIT_SEQUENCE_SEED", 1000));
+    const bool verbose = count == 1;
+    const auto start = std::chrono::steady_clock::now();
+    int64_t runs = 0, steps = 0, failures = 0;
+    std::set<std::string> kinds;
+    for (uint32_t seed = first_seed;; ++seed) {
+        if (seconds > 0 ? std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds) : runs >= count)
+            break;
+        CSequenceRun run(plugin_, host_, ui_, parent_, seed, verbose);
+        run.RandomDocument();
+        run.RandomSteps(40);
+        run.UndoRedoAll();
+        ++runs;
+        steps += run.Steps();
+        if (run.Failed()) {
+            ++failures;
+            // One report per kind of failure (its text up to the first colon after the step).
+            const std::string& text = run.Failure();
+            const size_t cut = text.find("): ");
+            // (the caret's place is left out of the kind)
+            const std::string kind = cut == std::string::npos ? text : text.substr(cut + 3, 60);
+            if (kinds.insert(kind).second) ADD_FAILURE() << text;
+            if (failures > 50) break;
+        }
+    }
+    std::printf("edit sequences: %lld run, %lld steps, %lld failed (seeds from %u)\n", (long long)runs,
+                (long long)steps, (long long)failures, first_seed);
+}
+
+}  // namespace
