@@ -241,8 +241,10 @@ TEST_P(LateEditTest, AnEditAfterTheSessionsQuestionIsNotLost) {
     CTessorDoc* doc = Open(path);
     ASSERT_NE(doc, nullptr);
     const bool asked = GetParam().first_answer != 0;
-    if (asked) ASSERT_NO_FATAL_FAILURE(Edit(doc));
-    if (asked) ui_.answers = {GetParam().first_answer};
+    if (asked) {
+        ASSERT_NO_FATAL_FAILURE(Edit(doc));
+        ui_.answers = {GetParam().first_answer};
+    }
     ASSERT_TRUE(app_->OnSessionEnding(true));
     ASSERT_EQ(ui_.boxes.size(), asked ? 1u : 0u);
 
