@@ -93,16 +93,20 @@ events = []
 for line in open(trace, encoding="utf-8", errors="replace"):
     m = re.match(r"\s*(.*?)\s+(\d+)/(-?\d+)\s+([\d.]+):\s+(\S+):\s*(.*)", line)
     if m and float(m.group(4)) >= key:
-        events.append((m.group(1), int(m.group(2)), float(m.group(4)), m.group(5), m.group(6)))
+        events.append((m.group(1), int(m.group(2)), int(m.group(3)), float(m.group(4)), m.group(5), m.group(6)))
+# A tool started by one of the IDE's threads other than the first (the JDK
+# probe runs on one) signals that thread when it ends.
+threads = {ide}
 forks, names, ends, last, sent = {}, {}, {}, None, None
-for comm, pid, ts, event, rest in events:
+for comm, pid, tid, ts, event, rest in events:
     if event == "sched:sched_process_fork" and pid == ide:
+        threads.add(tid)
         forks[int(re.search(r"child_pid=(\d+)", rest).group(1))] = ts
     elif event == "sched:sched_process_exec":
         names[pid] = re.search(r"filename=(\S+)", rest).group(1).rsplit("/", 1)[-1]
         if sent is None and names[pid] == "xdotool":
             sent = ts
-    elif event == "signal:signal_generate" and f" pid={ide} " in rest:
+    elif event == "signal:signal_generate" and int(re.search(r" pid=(\d+) ", rest).group(1)) in threads:
         ends[pid] = ts
     elif event.startswith("syscalls:sys_enter_rename") and pid == ide:
         last = ts

@@ -201,7 +201,7 @@ bool gEnsureApkToolchain(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input
     if (!c.toolchain || !c.toolchain_inputs) return false;
     if (gApkToolchainHolds(c, input)) return true;
     c.toolchain_inputs->Clear();
-    if (CheckToolchain(*c.toolchain, input, log) != 1) return false;
+    if (CheckToolchain(*c.toolchain, input, log, c.jdk_probe) != 1) return false;
     c.toolchain_inputs->Assign(input);
     return true;
 }

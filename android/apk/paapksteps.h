@@ -78,6 +78,9 @@ struct APK_STEP_CONTEXT {
     // placed on its element (a build that loaded none); may answer null.
     const CPrgDocList* (*load_documents)(void* user);
     void* load_documents_user;
+    // The JDK version probe this build started at its beginning; null when
+    // none was started (the check probes the JDK itself).
+    CJdkVersionProbe* jdk_probe;
 };
 
 // Both roots known: true. Else 124 (with the setting) or 122 for the JDK,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "foundation/consolerunner.h"
 #include "foundation/numutil.h"
@@ -193,12 +194,16 @@ bool gParseJdkVersion(const char16_t* output, int* major, int* minor) {
 }
 
 int GetJdkVersion(const TOOLCHAIN& toolchain, int* major, int* minor) {
+    return GetJdkVersionOf(toolchain.tools[TOOL_JAVA].GetText(), toolchain.tools[TOOL_JAVAC].GetText(), major, minor);
+}
+
+int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int* minor) {
     *major = 1;
     *minor = 6;
-    for (int tool : {TOOL_JAVA, TOOL_JAVAC}) {
+    for (const char16_t* tool : {java, javac}) {
         CMemBuffer args, cmd, out;
         gAppendQuotedArgument(args, u"-version");
-        gBuildCommandLine(toolchain.tools[tool].GetText(), args.GetText(), cmd);
+        gBuildCommandLine(tool, args.GetText(), cmd);
         int32_t code = -1;
         if (gRunConsoleCommand(cmd.GetText(), nullptr, kConsoleMultiByte, &out, &out, true, &code, nullptr,
                                gJavaToolEnvironment()) != 0 ||
@@ -217,7 +222,15 @@ int CheckToolPath(const TOOLCHAIN& toolchain, int index, CMemBuffer* error) {
     return 0;
 }
 
-int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffer* error) {
+namespace {
+// The two tools a check of the JDK folder `jdk` (normalised) probes.
+void JdkProbeTools(const CMemBuffer& jdk, CMemBuffer& java, CMemBuffer& javac) {
+    ToolUnder(jdk, u"bin/java", java);
+    ToolUnder(jdk, u"bin/javac", javac);
+}
+}  // namespace
+
+int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffer* error, CJdkVersionProbe* early) {
     ResetToolchain(toolchain);
     if (error) error->Free();
     CMemBuffer jdk, work;
@@ -251,11 +264,13 @@ int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffe
         SetError(error, u"所提供的android.jar文件位置\"%s\"为空/不存在/无效", jar);
         return 0;
     }
-    ToolUnder(jdk, u"bin/java", toolchain.tools[TOOL_JAVA]);
-    ToolUnder(jdk, u"bin/javac", toolchain.tools[TOOL_JAVAC]);
+    JdkProbeTools(jdk, toolchain.tools[TOOL_JAVA], toolchain.tools[TOOL_JAVAC]);
     if (!CheckToolPath(toolchain, TOOL_JAVA, error) || !CheckToolPath(toolchain, TOOL_JAVAC, error)) return 0;
-    int major = 1, minor = 6;
-    if (!GetJdkVersion(toolchain, &major, &minor)) {
+    int major = 1, minor = 6, probed = 0;
+    if (!early || !early->Take(toolchain.tools[TOOL_JAVA].GetText(), toolchain.tools[TOOL_JAVAC].GetText(), &probed,
+                               &major, &minor))
+        probed = GetJdkVersion(toolchain, &major, &minor);
+    if (!probed) {
         SetError(error, u"获取当前所使用JDK版本失败");
         return 0;
     }
@@ -368,4 +383,37 @@ void CToolchainInputCopy::Assign(const TOOLCHAIN_INPUT& input) {
 TOOLCHAIN_INPUT CToolchainInputCopy::Get() const {
     return TOOLCHAIN_INPUT{texts_[0].c_str(), texts_[1].c_str(), texts_[2].c_str(), texts_[3].c_str(),
                            texts_[4].c_str()};
+}
+
+bool CJdkVersionProbe::Start(const char16_t* jdk_dir) {
+    if (pending_) return false;
+    CMemBuffer jdk, java, javac;
+    NormaliseFolder(jdk_dir, jdk);
+    if (jdk.IsTextEmpty()) return false;
+    JdkProbeTools(jdk, java, javac);
+    java_ = java.GetText();
+    javac_ = javac.GetText();
+    taken_ = false;
+    try {
+        thread_ = std::thread([this] { result_ = GetJdkVersionOf(java_.c_str(), javac_.c_str(), &major_, &minor_); });
+    } catch (const std::system_error&) {
+        return false;  // the check probes the tools itself
+    }
+    pending_ = true;
+    return true;
+}
+
+bool CJdkVersionProbe::Take(const char16_t* java, const char16_t* javac, int* result, int* major, int* minor) {
+    if (!pending_ || java_ != (java ? java : u"") || javac_ != (javac ? javac : u"")) return false;
+    Drop();
+    *result = result_;
+    *major = major_;
+    *minor = minor_;
+    taken_ = true;
+    return true;
+}
+
+void CJdkVersionProbe::Drop() {
+    if (thread_.joinable()) thread_.join();
+    pending_ = false;
 }

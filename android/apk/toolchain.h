@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/membuffer.h"
@@ -81,8 +82,13 @@ const API_LEVEL_ENTRY& gGetApiLevelEntry(int64_t level);
 // keeps non-ASCII paths.
 const char* const* gJavaToolEnvironment();
 
-// 1 when valid; 0 with the reason in `error` (which may be null).
-int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffer* error);
+class CJdkVersionProbe;
+
+// 1 when valid; 0 with the reason in `error` (which may be null). With
+// `early`, the JDK's version comes from that probe when it was started for
+// this JDK's tools and not yet taken, else the tools are probed here.
+int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffer* error,
+                   CJdkVersionProbe* early = nullptr);
 void ResetToolchain(TOOLCHAIN& toolchain);
 // Equal paths (case counts: paths on Linux are case-sensitive) and an equal
 // target version.
@@ -94,6 +100,8 @@ int FindBuildTool(const char16_t* build_tools_dir, const char16_t* tool_name, in
                   int jdk_major, int jdk_minor, CMemBuffer* error);
 // The JDK's version from "java -version" (or "javac -version"); 0 with 1.6.
 int GetJdkVersion(const TOOLCHAIN& toolchain, int* major, int* minor);
+// The same from the two tools' paths.
+int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int* minor);
 // The version in a JDK's "-version" output; false when there is none.
 bool gParseJdkVersion(const char16_t* output, int* major, int* minor);
 int CheckToolJdk(const char16_t* tool_path, int64_t api_level, int jdk_major, int jdk_minor, CMemBuffer* error);
@@ -111,4 +119,37 @@ public:
 private:
     bool set_ = false;
     std::u16string texts_[5];
+};
+
+// The JDK's version probe run on a thread of its own from the start of a
+// build, beside the loading and checking of the program, so that the
+// toolchain check finds it done (or waits for it) instead of running it
+// then. It belongs to one build: its result is taken at most once, by a
+// check of the same JDK, and whatever is not taken is dropped (the thread
+// joined) by Drop or the destructor.
+class CJdkVersionProbe {
+public:
+    CJdkVersionProbe() = default;
+    ~CJdkVersionProbe() { Drop(); }
+    CJdkVersionProbe(const CJdkVersionProbe&) = delete;
+    CJdkVersionProbe& operator=(const CJdkVersionProbe&) = delete;
+
+    // Starts probing the tools a check of `jdk_dir` would probe; false (and
+    // nothing started) when a probe is already held or no thread can be had.
+    bool Start(const char16_t* jdk_dir);
+    bool IsStarted() const { return pending_; }
+    // GetJdkVersion's result for these two tools, waited for: true when the
+    // probe was started for exactly them, which it then no longer holds.
+    bool Take(const char16_t* java, const char16_t* javac, int* result, int* major, int* minor);
+    // True once a check has taken the result.
+    bool WasTaken() const { return taken_; }
+    // Waits for a probe still running and forgets its result.
+    void Drop();
+
+private:
+    std::thread thread_;
+    std::u16string java_, javac_;
+    int result_ = 0, major_ = 1, minor_ = 6;
+    bool pending_ = false;
+    bool taken_ = false;
 };

@@ -226,7 +226,17 @@ void CPACompiler::FillPreprocessRequest(CCompilePreprocessor& preprocessor) {
     r.ascii_name_source = ascii_name_source_.c_str();
 }
 
+void CPACompiler::StartJdkProbe() {
+    if (!plugin_ || check_only_) return;
+    const char16_t* jdk = plugin_->GetJdkRoot();
+    if (!jdk || !jdk[0]) return;
+    const CToolchainInputCopy& inputs = plugin_->GetToolchainInputs();
+    if (plugin_->GetToolchain().valid && inputs.IsSet() && gTextCmp(inputs.Get().jdk_dir, jdk) == 0) return;
+    jdk_probe_.Start(jdk);
+}
+
 int CPACompiler::CompileProject() {
+    StartJdkProbe();
     // 1. The plug-in's default resources, when they are there.
     resource_folder_.SetText(request_.plugin_data_folder ? request_.plugin_data_folder : u"");
     resource_folder_.AppendText(u"res");
@@ -282,6 +292,7 @@ int CPACompiler::CompileProject() {
 
     // 5. and 6.
     if (error_count_ >= kTooManyErrors) gReportBuildMessage(&sink_, nullptr, PAMSG_TOO_MANY_ERRORS);
+    jdk_probe_.Drop();  // a build that stopped before its check leaves no probe behind
     if (error_count_ > 0) {
         StoreApkRecord();  // drops what this build's step kept
         return 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "android/apk/toolchain.h"
 #include "android/compiler/pagenrecord.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/messageouter.h"
@@ -98,8 +99,16 @@ public:
     // After CompileProject: true when the APK came back from the copy kept
     // in the object folder (pagenrecord.h) and no tool ran.
     bool RestoredKeptApk() const { return restored_apk_; }
+    // After CompileProject: true when the toolchain check took the JDK's
+    // version from the probe started at the beginning of the build.
+    bool TookEarlyJdkProbe() const { return jdk_probe_.WasTaken(); }
 
 private:
+    // A build for an APK whose toolchain does not already hold for the
+    // plug-in's JDK (the first after a start, or after the JDK changed)
+    // probes the JDK's version beside the loading and checking: the probe
+    // does not depend on the program.
+    void StartJdkProbe();
     // Loads every file of the request, in order, into the document list;
     // false when a file is missing or cannot be loaded (reported). Keeps
     // the files' stamps for the generation record when they held still
@@ -197,6 +206,8 @@ private:
     std::thread debug_save_thread_;
     CPreparedSave debug_save_;
     bool debug_save_prepared_ = false;
+    // The JDK probe this build started, taken by its toolchain check.
+    CJdkVersionProbe jdk_probe_;
     // What generation found, for the APK steps.
     bool generated_ = false;
     int64_t min_api_level_ = 1;

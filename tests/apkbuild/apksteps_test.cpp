@@ -47,7 +47,8 @@ protected:
         holder_ = &sink_;
         c_ = APK_STEP_CONTEXT{&holder_, &sink_, &request_, &result_.result, jdk_.c_str(), sdk_.c_str(), u"", u"",
                               false, true, gDefaultSigningSettings(), &toolchain_, &inputs_, 1, 24, u"com.example",
-                              u"QiDongLei", nullptr, nullptr, &gGetAndroidProjectData(), nullptr, nullptr, nullptr};
+                              u"QiDongLei", nullptr, nullptr, &gGetAndroidProjectData(), nullptr, nullptr, nullptr,
+                              nullptr};
         setenv("TESSOR_RECORD_FILE", farm_.record.c_str(), 1);
         unsetenv("TESSOR_RECORD_FAIL");
     }

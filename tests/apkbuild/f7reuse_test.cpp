@@ -146,6 +146,7 @@ protected:
         bool restored = false;
         bool loaded = false;  // the program documents were loaded
         bool apk_restored = false;
+        bool early_probe = false;  // the check took the probe started with the build
         std::string tool_record;  // what the stand-in tools recorded
         std::vector<std::u16string> messages;
         std::vector<std::u16string> all_lines;  // every output line, of any kind
@@ -178,6 +179,7 @@ protected:
             b.reused = compiler.ReusedGeneratedOutput();
             b.restored = compiler.RestoredGeneratedCopy();
             b.apk_restored = compiler.RestoredKeptApk();
+            b.early_probe = compiler.TookEarlyJdkProbe();
         }
         b.result_path = result->result.result_path;
         b.launch_component = result->result.launch_component;
@@ -305,6 +307,69 @@ protected:
     std::vector<const char16_t*> paths_;
     CProjectCompileInfoObject* info_ = nullptr;
 };
+
+// How often the JDK's version was probed ("java -version", "javac -version").
+int F7VersionProbes(const std::string& record) {
+    int n = 0;
+    for (const char* probe : {"java\n  -version\n", "javac\n  -version\n"})
+        for (size_t at = record.find(probe); at != std::string::npos; at = record.find(probe, at + 1)) ++n;
+    return n;
+}
+
+// The first build after a start probes the JDK's version once, from the
+// build's start beside the loading and checking, and its check takes that
+// result; a build whose toolchain holds probes nothing; a build after the
+// JDK changed probes the new one; a JDK whose probe fails fails the build
+// with the check's own message, and the next build probes it again.
+TEST_F(F7ReuseTest, TheJdkIsProbedOnceFromTheBuildsStart) {
+    Build first = F7();
+    ASSERT_EQ(first.result, 1) << Messages(first);
+    EXPECT_TRUE(first.early_probe);
+    EXPECT_EQ(F7VersionProbes(first.tool_record), 1) << first.tool_record;
+    EXPECT_EQ(first.tool_record.rfind("java\n  -version\n", 0), 0u) << first.tool_record;
+    EXPECT_TRUE(first.tools_ran);
+
+    EditTheDocument();
+    const Build held = F7();
+    ASSERT_EQ(held.result, 1) << Messages(held);
+    const std::map<std::string, std::string> output = Output();
+    EXPECT_FALSE(held.early_probe);
+    EXPECT_EQ(F7VersionProbes(held.tool_record), 0) << held.tool_record;
+
+    // another JDK
+    const std::string jdk2 = farm_.root + "/jdk two";
+    for (const char* tool : {"java", "javac", "jarsigner"}) CToolFarm::Link(jdk2 + "/bin/" + tool);
+    plugin_.GetGlobalSetting().SetJavaSdkPath(farm_.W(jdk2).c_str());
+    const Build other = F7(true);
+    ASSERT_EQ(other.result, 1) << Messages(other);
+    EXPECT_TRUE(other.early_probe);
+    EXPECT_EQ(F7VersionProbes(other.tool_record), 1) << other.tool_record;
+
+    // a JDK whose probe fails, once with the probe taken, once checked anew
+    const std::string broken = farm_.root + "/jdk broken";
+    for (const char* tool : {"java", "javac"}) {
+        CToolFarm::Write(broken + "/bin/" + tool, "#!/bin/sh\necho \"$0 $*\" >> '" + farm_.record + "'\nexit 1\n");
+        chmod((broken + "/bin/" + tool).c_str(), 0755);
+    }
+    CToolFarm::Link(broken + "/bin/jarsigner");
+    plugin_.GetGlobalSetting().SetJavaSdkPath(farm_.W(broken).c_str());
+    for (int i = 0; i < 2; ++i) {
+        const Build failed = F7();
+        EXPECT_EQ(failed.result, 0);
+        EXPECT_TRUE(failed.early_probe);
+        EXPECT_NE(Messages(failed).find("获取当前所使用JDK版本失败"), std::string::npos) << Messages(failed);
+        // java, then javac: as the check's own probe runs them
+        EXPECT_EQ(failed.tool_record, broken + "/bin/java -version\n" + broken + "/bin/javac -version\n");
+    }
+
+    // back to the first JDK: probed again, and the same project as before
+    plugin_.GetGlobalSetting().SetJavaSdkPath(farm_.W(farm_.jdk).c_str());
+    const Build back = F7(true);
+    ASSERT_EQ(back.result, 1) << Messages(back);
+    EXPECT_TRUE(back.early_probe);
+    EXPECT_EQ(F7VersionProbes(back.tool_record), 1);
+    EXPECT_EQ(Output(), output);
+}
 
 TEST_F(F7ReuseTest, NothingChangedLeavesTheGeneratedProjectAndStillBuildsTheApk) {
     const Build first = F7();

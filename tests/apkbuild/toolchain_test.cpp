@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "android/apk/toolchain.h"
@@ -251,3 +252,100 @@ TEST(ToolchainTest, InputsEqualAndTheirCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JDK whose java and javac are scripts that note each run in `log` and
+// answer "-version" with `answer` on standard error and exit code `code`.
+void WriteProbedJdk(const std::string& jdk, const std::string& log, const std::string& answer, int code) {
+    for (const char* tool : {"java", "javac"}) {
+        const std::string path = jdk + "/bin/" + tool;
+        CToolFarm::Write(path, "#!/bin/sh\necho \"" + std::string(tool) + " $*\" >> '" + log + "'\necho '" + answer +
+                                   "' >&2\nexit " + std::to_string(code) + "\n");
+        chmod(path.c_str(), 0755);
+    }
+    CToolFarm::Link(jdk + "/bin/jarsigner");
+}
+
+int CountLines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+// The version probe started ahead (as a build starts it) gives the check
+// exactly what the check's own probe gives: the same result, the same
+// message on a failure, the same tools and levels; the check takes it
+// instead of running the tools again, and only when it was started for that
+// JDK's tools, and only once.
+TEST(ToolchainTest, AProbeStartedAheadGivesWhatTheCheckWouldProbe) {
+    CToolFarm farm;
+    const std::string log = farm.root + "/probes.txt";
+    struct JdkCase {
+        const char* name;
+        std::string answer;
+        int code;
+        int result;
+        std::string error;
+    } cases[] = {
+        {"jdk17", "openjdk version \"17.0.15\" 2025-04-15", 0, 1, ""},
+        {"jdk8", "java version \"1.8.0_402\"", 0, 1, ""},
+        {"jdk6", "java version \"1.6.0_45\"", 0, 0,
+         "所指定Android系统(版本6.0,API级别23)使用了JDK版本1.7,但是当前所配置的JDK版本为1.6,请升级您的JDK."},
+        {"failing", "Error: could not create the Java Virtual Machine.", 1, 0, "获取当前所使用JDK版本失败"},
+        {"no version", "hello", 0, 0, "获取当前所使用JDK版本失败"},
+    };
+    const std::u16string jar = farm.W(farm.AndroidJar()), work = farm.W(farm.work);
+    for (const JdkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jdk = farm.root + "/" + c.name;
+        WriteProbedJdk(jdk, log, c.answer, c.code);
+        const std::u16string jdk16 = farm.W(jdk), jdk16_slash = farm.W(jdk + "/");
+        const TOOLCHAIN_INPUT input{jdk16.c_str(), u"", jar.c_str(), u"", work.c_str()};
+
+        unlink(log.c_str());
+        TOOLCHAIN own;
+        CMemBuffer own_error;
+        EXPECT_EQ(CheckToolchain(own, input, &own_error), c.result);
+        EXPECT_EQ(U8(own_error.GetText()), c.error);
+        const int own_runs = CountLines(CToolFarm::Read(log));
+        EXPECT_GE(own_runs, 1);
+
+        unlink(log.c_str());
+        CJdkVersionProbe probe;
+        ASSERT_TRUE(probe.Start(jdk16_slash.c_str()));  // the folder as the setting may give it
+        EXPECT_FALSE(probe.Start(jdk16.c_str()));       // one at a time
+        TOOLCHAIN ahead;
+        CMemBuffer ahead_error;
+        EXPECT_EQ(CheckToolchain(ahead, input, &ahead_error, &probe), c.result);
+        EXPECT_TRUE(probe.WasTaken());
+        EXPECT_FALSE(probe.IsStarted());
+        EXPECT_EQ(U8(ahead_error.GetText()), c.error);
+        EXPECT_EQ(ahead.valid, own.valid);
+        EXPECT_EQ(U8(ahead.target_version.GetText()), U8(own.target_version.GetText()));
+        for (int i = 0; i < TOOL_COUNT; ++i) EXPECT_EQ(U8(ahead.tools[i].GetText()), U8(own.tools[i].GetText())) << i;
+        // the tools ran as often as for the check's own probe, not again
+        EXPECT_EQ(CountLines(CToolFarm::Read(log)), own_runs);
+
+        // a taken result is not taken again: the next check probes itself
+        EXPECT_EQ(CheckToolchain(ahead, input, &ahead_error, &probe), c.result);
+        EXPECT_EQ(CountLines(CToolFarm::Read(log)), 2 * own_runs);
+    }
+
+    // A probe of another JDK is never taken: the check probes its own JDK,
+    // and the other probe is dropped without a result.
+    const std::u16string jdk17 = farm.W(farm.root + "/jdk17"), jdk6 = farm.W(farm.root + "/jdk6");
+    unlink(log.c_str());
+    CJdkVersionProbe other;
+    ASSERT_TRUE(other.Start(jdk6.c_str()));
+    TOOLCHAIN t;
+    CMemBuffer error;
+    const TOOLCHAIN_INPUT input{jdk17.c_str(), u"", jar.c_str(), u"", work.c_str()};
+    EXPECT_EQ(CheckToolchain(t, input, &error, &other), 1) << U8(error.GetText());
+    EXPECT_FALSE(other.WasTaken());
+    EXPECT_TRUE(other.IsStarted());
+    other.Drop();
+    EXPECT_FALSE(other.IsStarted());
+    EXPECT_EQ(CToolFarm::Read(log), "java -version\njava -version\n");
+    // and a dropped probe gives nothing
+    EXPECT_EQ(CheckToolchain(t, TOOLCHAIN_INPUT{jdk6.c_str(), u"", jar.c_str(), u"", work.c_str()}, &error, &other), 0);
+    EXPECT_FALSE(other.WasTaken());
+}
