@@ -101,10 +101,11 @@ public:
 
 std::u16string Number(int n) { return gUtf8ToUtf16(std::to_string(n)); }
 
-// Document d: classes 类d_c; the odd variables are of a class of the
-// document before, and the first statement of every method reads a member
-// through one of them.
-CPrgDocData* MakeDocument(int d) {
+// Document d: classes 类d_c; the odd variables are of a class of document
+// `base` (the document before unless given), and the first statement of
+// every method reads a member through one of them.
+CPrgDocData* MakeDocument(int d, int base = -1) {
+    if (base < 0) base = d - 1;
     auto* doc = new CPrgDocData;
     CPrgElementGroup& root = doc->GetRootGroup();
     root.GetElementAt(0)->SetText((u"com.bench.p" + Number(d)).c_str());
@@ -122,7 +123,7 @@ CPrgDocData* MakeDocument(int d) {
             variable->SetText((u"变量" + Number(v)).c_str());
             variable->SetDeclFlags(PRG_DECL_PUBLIC);
             if (v % 2 == 0 || d == 0) variable->SetTypeText(u"整数");
-            else variable->SetTypeText((u"类" + Number(d - 1) + u"_" + Number(v % kClassesPerDocument)).c_str());
+            else variable->SetTypeText((u"类" + Number(base) + u"_" + Number(v % kClassesPerDocument)).c_str());
         }
         for (int m = 0; m < kMethodsPerClass; ++m) {
             CPrgElement* method = members->InsertNewElement(PRG_METHOD, -1);
@@ -688,9 +689,73 @@ void BM_F7FirstAfterStart(benchmark::State& state) {
 BENCHMARK(BM_F7FirstAfterStart)->Arg(0)->Arg(100000)->Iterations(1)->Repetitions(5)->UseManualTime()
     ->ComputeStatistics("min", BenchMinimum)->Unit(benchmark::kMillisecond);
 
+// A solution for timing the real IDE (bench/ide-f7-outside.sh): the
+// sample's solution and project with generated program files beside its
+// start window, about `elements` elements in all. "公用.q" holds the classes
+// that every other generated document uses (its members' types, the member
+// each method reads first), as a widely used program file would.
+constexpr const char* kMakeSolutionSwitch = "--make-solution";
+
+bool WriteUtf16Text(const std::string& path, const std::u16string& text) {
+    std::u16string bytes = u"\xfeff";
+    for (char16_t c : text) {
+        if (c == u'\n') bytes += u'\r';
+        bytes += c;
+    }
+    return gWriteFileAtomic(path, bytes.data(), bytes.size() * sizeof(char16_t));
+}
+
+int MakeSolution(const std::string& folder, int64_t elements) {
+    const int documents = DocumentsFor(elements);
+    if (documents < 2) return 2;
+    const std::string project = folder + "/你好安卓/";
+    if (!gCreateDirectoryPath(gUtf8ToUtf16(project).c_str())) return 3;
+    const std::string sample = SAMPLE_DOCUMENT;
+    const std::string sample_folder = sample.substr(0, sample.rfind('/'));
+    std::error_code error;
+    std::filesystem::copy_file(sample, project + "主窗口.q", std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return 4;
+    std::filesystem::copy_file(sample_folder + "/../示例.qsln", folder + "/示例.qsln",
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return 4;
+    std::u16string files = u"                file1.file_name = \"主窗口.q\"\n";
+    for (int d = 0; d < documents; ++d) {
+        const std::u16string name = d == 0 ? u"公用.q" : u"程序" + Number(d) + u".q";
+        CPrgDocData* doc = MakeDocument(d, 0);
+        const bool saved = gSaveObjectToFile(*doc, gUtf8ToUtf16(project).append(name).c_str());
+        doc->Release();
+        if (!saved) return 5;
+        files += u"                file" + Number(d + 2) + u".file_name = \"" + name + u"\"\n";
+    }
+    files += u"                num_files = " + Number(documents + 1) + u"\n";
+    const std::u16string text = u"doc_format_version = 1\n"
+                                u"project_identifier = \"zerin.qproject.mobile.android.1\"\n\n"
+                                u"root_filter\n{\n    child_filter\n    {\n        filter1\n        {\n"
+                                u"            files\n            {\n" +
+                                files +
+                                u"            }\n\n            name = 源代码\n        }\n\n"
+                                u"        filter2\n        {\n            child_filter\n            {\n"
+                                u"                filter1\n                {\n                    collapsed = true\n\n"
+                                u"                    files\n                    {\n"
+                                u"                        file1.file_name = \"*plugins\\\\安卓基本类.q\"\n"
+                                u"                        num_files = 1\n                    }\n\n"
+                                u"                    name = 安卓基本类\n                }\n\n"
+                                u"                num_child_filters = 1\n            }\n\n"
+                                u"            collapsed = true\n            name = 系统\n        }\n\n"
+                                u"        num_child_filters = 2\n    }\n\n    name = 你好安卓\n    type = project\n}\n\n"
+                                u"settings.project.app_caption = 你好安卓\n";
+    return WriteUtf16Text(project + "你好安卓.qprj", text) ? 0 : 6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // bench_compilecache --make-solution FOLDER ELEMENTS
+    if (argc == 4 && std::string(argv[1]) == kMakeSolutionSwitch) {
+        const int made = MakeSolution(argv[2], std::atoll(argv[3]));
+        if (made != 0) std::fprintf(stderr, "the solution could not be made in %s (%d)\n", argv[2], made);
+        return made;
+    }
     // A child started by BM_F7FirstAfterStart.
     if (argc == 5 && std::string(argv[1]) == kFirstF7Switch)
         return RunFirstF7Child(std::atoll(argv[2]), argv[3], argv[4]);

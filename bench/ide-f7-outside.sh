@@ -18,7 +18,14 @@
 # that are no part of the IDE's time. Each run prints the time from the key to the first tool,
 # to javac's start less the tools before it (front) beside javac's span,
 # and the build's time outside every tool's span beside its wall time (to
-# the IDE's last rename). perf needs root or kernel.perf_event_paranoid -1.
+# the IDE's last rename), with the machine's 1-minute load when the key went.
+# EMPTY_OBJECTS=1 removes the solution's object folder (_int) before each
+# start, so that every run is a first build; EMPTY_OBJECTS=odd only before
+# the odd runs, so that the two kinds of first F7 alternate. At the end the
+# minimum and the median of each kind are printed. PROFILE_DIR keeps, per
+# run, a sampled call-graph recording of the IDE (perf, DWARF unwinding;
+# large, and it slows the IDE) and the trace the times were taken from.
+# perf needs root or kernel.perf_event_paranoid -1.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 solution="${1:-$here/resources/samples/示例/示例.qsln}"
@@ -26,6 +33,8 @@ touched="${2:--}"
 repeat="${3:-3}"
 wait_seconds="${WAIT_SECONDS:-20}"
 pause_seconds="${PAUSE_SECONDS:-0}"
+empty_objects="${EMPTY_OBJECTS:-0}"
+profile_dir="${PROFILE_DIR:-}"
 
 missing=()
 for p in xdotool linux-perf xvfb python3; do
@@ -63,6 +72,11 @@ export DISPLAY="$display"
 
 for run in $(seq 1 "$repeat"); do
   sleep "$pause_seconds"
+  kind="built before"
+  if [ "$empty_objects" = 1 ] || { [ "$empty_objects" = odd ] && [ $((run % 2)) = 1 ]; } || [ ! -d "$work/sln/_int" ]; then
+    rm -rf "$work/sln/_int"
+    kind="never built"
+  fi
   [ "$touched" = - ] || touch -d "-70 seconds" "$work/sln/$touched"
   rm -f "$work/shown"
   setsid env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/home/.run" \
@@ -79,16 +93,27 @@ for run in $(seq 1 "$repeat"); do
     -e syscalls:sys_enter_rename -e syscalls:sys_enter_renameat -e syscalls:sys_enter_renameat2 \
     >/dev/null 2>&1 &
   perf_pid=$!
+  prof_pid=""
+  if [ -n "$profile_dir" ]; then
+    mkdir -p "$profile_dir"
+    perf record -o "$profile_dir/run$run.data" -k CLOCK_MONOTONIC -F 1999 --call-graph dwarf,12288 -p "$ide" \
+      >/dev/null 2>&1 &
+    prof_pid=$!
+  fi
   sleep 1
+  load=$(cut -d' ' -f1 /proc/loadavg)
   key=$(python3 -c 'import time; print(time.clock_gettime(time.CLOCK_MONOTONIC))')
   xdotool key F7
   sleep "$wait_seconds"
   kill -INT "$perf_pid"; wait "$perf_pid" || true
+  if [ -n "$prof_pid" ]; then kill -INT "$prof_pid"; wait "$prof_pid" || true; fi
   kill -- "-$ide" 2>/dev/null || true; wait "$ide" 2>/dev/null || true
   perf script -i "$work/trace.data" -F comm,pid,tid,time,event,trace 2>/dev/null >"$work/trace.txt"
-  python3 - "$work/trace.txt" "$key" "$run" "$ide" <<'PY'
+  [ -z "$profile_dir" ] || cp "$work/trace.txt" "$profile_dir/run$run.trace"
+  python3 - "$work/trace.txt" "$key" "$run" "$ide" "$kind" "$load" "$work/results" <<'PY'
 import re, sys
 trace, key, run, ide = sys.argv[1], float(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+kind, load, results = sys.argv[5], sys.argv[6], sys.argv[7]
 events = []
 for line in open(trace, encoding="utf-8", errors="replace"):
     m = re.match(r"\s*(.*?)\s+(\d+)/(-?\d+)\s+([\d.]+):\s+(\S+):\s*(.*)", line)
@@ -129,8 +154,26 @@ if javac:
     beside = f"front {1000 * front:.0f} ms, javac {1000 * javac_span:.0f} ms, front/javac {front / javac_span:.3f}"
 else:
     beside = "javac did not run (nothing to compile)"
-print(f"run {run}: tools {' '.join(names[p] for _, _, p in spans)}; first tool {1000 * (spans[0][0] - key):.0f} ms; "
-      f"{beside}; outside the tools {1000 * (wall - covered):.0f} ms of {wall:.2f} s = {100 * (wall - covered) / wall:.2f} %")
+outside = 100 * (wall - covered) / wall
+print(f"run {run} ({kind}, load {load}): tools {' '.join(names[p] for _, _, p in spans)}; "
+      f"first tool {1000 * (spans[0][0] - key):.0f} ms; "
+      f"{beside}; outside the tools {1000 * (wall - covered):.0f} ms of {wall:.2f} s = {outside:.2f} %")
+if javac:
+    with open(results, "a") as out:
+        out.write(f"{kind}\t{front / javac_span}\t{outside}\t{1000 * javac_span}\t{load}\n")
 PY
   ide=""
 done
+if [ -s "$work/results" ]; then python3 - "$work/results" <<'PY'
+import statistics, sys
+rows = {}
+for line in open(sys.argv[1]):
+    kind, ratio, outside, javac, load = line.rstrip("\n").split("\t")
+    rows.setdefault(kind, []).append((float(ratio), float(outside), float(javac), float(load)))
+for kind, r in rows.items():
+    column = lambda i: [x[i] for x in r]
+    print(f"{kind}, n = {len(r)}: front/javac min {min(column(0)):.3f} median {statistics.median(column(0)):.3f}; "
+          f"outside the tools min {min(column(1)):.2f} % median {statistics.median(column(1)):.2f} %; "
+          f"javac {min(column(2)):.0f}-{max(column(2)):.0f} ms; load {min(column(3)):.2f}-{max(column(3)):.2f}")
+PY
+fi

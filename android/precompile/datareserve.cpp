@@ -12,6 +12,8 @@ namespace {
 constexpr int64_t kChunkRecords = 512;
 // Below this many records none are made ahead.
 constexpr int64_t kLeastReserve = 4096;
+// Threads that make records at most.
+constexpr int64_t kMostMakers = 3;
 
 void DeleteAll(std::vector<CPrgElementCompilingData*>& records) {
     for (CPrgElementCompilingData* record : records) delete record;
@@ -22,16 +24,25 @@ void DeleteAll(std::vector<CPrgElementCompilingData*>& records) {
 
 CCompilingDataReserve::CCompilingDataReserve(int64_t count) {
     if (count < kLeastReserve) return;
-    try {
-        thread_ = std::thread([this, count] { Make(count); });
-    } catch (const std::system_error&) {
-        // no thread to be had: every record is made when taken
+    // One maker for every few thousand records, up to three, and never all
+    // the processors: the check itself needs one.
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const int64_t wanted = std::min<int64_t>({kMostMakers, count / kLeastReserve, int64_t(processors) - 1});
+    const int64_t makers = std::max<int64_t>(1, wanted);
+    for (int64_t m = 0; m < makers; ++m) {
+        // the first makers take the remainder
+        const int64_t share = count / makers + (m < count % makers ? 1 : 0);
+        try {
+            threads_.emplace_back([this, share] { Make(share); });
+        } catch (const std::system_error&) {
+            break;  // no further thread to be had: what none makes is made when taken
+        }
     }
 }
 
 CCompilingDataReserve::~CCompilingDataReserve() {
     Close();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& thread : threads_) thread.join();
 }
 
 void CCompilingDataReserve::Make(int64_t count) {
@@ -48,7 +59,8 @@ void CCompilingDataReserve::Make(int64_t count) {
         }
         ready_.push_back(std::move(chunk));
     }
-    // What was not taken goes once the taking is over.
+    // What was not taken goes once the taking is over (with several
+    // makers, the first to see the close takes it all).
     std::deque<Chunk> left;
     {
         std::unique_lock<std::mutex> guard(lock_);
@@ -59,7 +71,7 @@ void CCompilingDataReserve::Make(int64_t count) {
 }
 
 CPrgElementCompilingData* CCompilingDataReserve::Take() {
-    if (taken_ == taking_.size() && thread_.joinable()) {
+    if (taken_ == taking_.size() && !threads_.empty()) {
         taking_.clear();
         taken_ = 0;
         std::lock_guard<std::mutex> guard(lock_);

@@ -2,7 +2,9 @@
 // every element of the documents it checks a record of its own; on a large
 // program making them, the first touch of their memory above all, is much
 // of what the check costs. A thread of the reserve makes them meanwhile,
-// so that the check mostly only takes them.
+// so that the check mostly only takes them. One thread alone falls behind
+// the check on a large program (the first touch of new memory costs it as
+// much as it would the check), so a few make them side by side.
 #pragma once
 
 #include <condition_variable>
@@ -16,10 +18,11 @@ class CPrgElementCompilingData;
 
 class CCompilingDataReserve {
 public:
-    // Makes up to `count` records beside the caller (none below a few
-    // thousand: a thread costs more than it saves there).
+    // Makes up to `count` records beside the caller, on up to three threads
+    // as processors allow (none below a few thousand: a thread costs more
+    // than it saves there).
     explicit CCompilingDataReserve(int64_t count);
-    // Close, then waits for the thread.
+    // Close, then waits for the threads.
     ~CCompilingDataReserve();
     CCompilingDataReserve(const CCompilingDataReserve&) = delete;
     CCompilingDataReserve& operator=(const CCompilingDataReserve&) = delete;
@@ -27,7 +30,7 @@ public:
     // A new record, as `new CPrgElementCompilingData` makes it: one made
     // ahead when one is at hand, else made here. The caller owns it.
     CPrgElementCompilingData* Take();
-    // No more records are taken: the thread stops making them and deletes
+    // No more records are taken: the threads stop making them and delete
     // those left beside the caller.
     void Close();
 
@@ -41,5 +44,5 @@ private:
     bool closed_ = false;
     Chunk taking_;      // the chunk Take hands out
     size_t taken_ = 0;  // how many of it it has
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
