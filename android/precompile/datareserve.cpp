@@ -13,7 +13,7 @@ constexpr int64_t kChunkRecords = 512;
 // Below this many records none are made ahead.
 constexpr int64_t kLeastReserve = 4096;
 // Threads that make records at most.
-constexpr int64_t kMostMakers = 3;
+constexpr int64_t kMostMakers = 4;
 
 void DeleteAll(std::vector<CPrgElementCompilingData*>& records) {
     for (CPrgElementCompilingData* record : records) delete record;
@@ -24,7 +24,7 @@ void DeleteAll(std::vector<CPrgElementCompilingData*>& records) {
 
 CCompilingDataReserve::CCompilingDataReserve(int64_t count) {
     if (count < kLeastReserve) return;
-    // One maker for every few thousand records, up to three, and never all
+    // One maker for every few thousand records, up to four, and never all
     // the processors: the check itself needs one.
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const int64_t wanted = std::min<int64_t>({kMostMakers, count / kLeastReserve, int64_t(processors) - 1});
@@ -72,7 +72,10 @@ void CCompilingDataReserve::Make(int64_t count) {
 
 CPrgElementCompilingData* CCompilingDataReserve::Take() {
     if (taken_ == taking_.size() && !threads_.empty()) {
-        taking_.clear();
+        // A spent chunk's list was made on a maker's heap: freed here, it
+        // would wait on that heap's lock while the maker is at work there.
+        if (taking_.capacity() > 0) spent_.push_back(std::move(taking_));
+        taking_ = Chunk();
         taken_ = 0;
         std::lock_guard<std::mutex> guard(lock_);
         if (!ready_.empty() && !closed_) {

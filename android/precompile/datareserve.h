@@ -18,7 +18,7 @@ class CPrgElementCompilingData;
 
 class CCompilingDataReserve {
 public:
-    // Makes up to `count` records beside the caller, on up to three threads
+    // Makes up to `count` records beside the caller, on up to four threads
     // as processors allow (none below a few thousand: a thread costs more
     // than it saves there).
     explicit CCompilingDataReserve(int64_t count);
@@ -44,5 +44,6 @@ private:
     bool closed_ = false;
     Chunk taking_;      // the chunk Take hands out
     size_t taken_ = 0;  // how many of it it has
+    std::vector<Chunk> spent_;  // lists handed out, freed with the reserve
     std::vector<std::thread> threads_;
 };

@@ -1,0 +1,36 @@
+# The solution bench_compilecache --make-solution makes for the outside
+# timing: the project file lists the start window and every generated
+# program file, and nothing else is missing.
+#   cmake -DMAKER=<bench_compilecache> -DFOLDER=<scratch folder> -P madesolution_check.cmake
+file(REMOVE_RECURSE "${FOLDER}")
+execute_process(COMMAND "${MAKER}" --make-solution "${FOLDER}" 3000 RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "the maker failed (${made})")
+endif()
+foreach(path "${FOLDER}/示例.qsln" "${FOLDER}/你好安卓/你好安卓.qprj" "${FOLDER}/你好安卓/主窗口.q"
+             "${FOLDER}/你好安卓/公用.q")
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "missing: ${path}")
+  endif()
+endforeach()
+file(GLOB programs "${FOLDER}/你好安卓/*.q")
+list(LENGTH programs program_count)
+# (CMake reads the UTF-16 names of the file apart: only what is ASCII
+# around them is looked at.)
+file(STRINGS "${FOLDER}/你好安卓/你好安卓.qprj" lines ENCODING UTF-16LE)
+set(listed 0)
+set(counted FALSE)
+foreach(line IN LISTS lines)
+  if(line MATCHES "file[0-9]+\\.file_name = \"" AND NOT line MATCHES "\"\\*")
+    math(EXPR listed "${listed} + 1")
+  elseif(line MATCHES "^ *num_files = ${program_count}$")
+    set(counted TRUE)
+  endif()
+endforeach()
+if(NOT counted)
+  message(FATAL_ERROR "the project file does not count ${program_count} program files")
+endif()
+if(NOT listed EQUAL program_count OR program_count LESS 4)
+  message(FATAL_ERROR "${program_count} program files made, ${listed} listed")
+endif()
+file(REMOVE_RECURSE "${FOLDER}")
