@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/cpus.h"
 #include "progdoc/compilingdata.h"
 
 namespace {
@@ -26,8 +27,7 @@ CCompilingDataReserve::CCompilingDataReserve(int64_t count) {
     if (count < kLeastReserve) return;
     // One maker for every few thousand records, up to four, and never all
     // the processors: the check itself needs one.
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const int64_t wanted = std::min<int64_t>({kMostMakers, count / kLeastReserve, int64_t(processors) - 1});
+    const int64_t wanted = std::min<int64_t>({kMostMakers, count / kLeastReserve, int64_t(gUsableCpuCount()) - 1});
     const int64_t makers = std::max<int64_t>(1, wanted);
     for (int64_t m = 0; m < makers; ++m) {
         // the first makers take the remainder
