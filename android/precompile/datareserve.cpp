@@ -23,12 +23,13 @@ void DeleteAll(std::vector<CPrgElementCompilingData*>& records) {
 
 }  // namespace
 
-CCompilingDataReserve::CCompilingDataReserve(int64_t count) {
+CCompilingDataReserve::CCompilingDataReserve(int64_t count, int64_t makers) {
     if (count < kLeastReserve) return;
     // One maker for every few thousand records, up to four, and never all
     // the processors: the check itself needs one.
-    const int64_t wanted = std::min<int64_t>({kMostMakers, count / kLeastReserve, int64_t(gUsableCpuCount()) - 1});
-    const int64_t makers = std::max<int64_t>(1, wanted);
+    if (makers <= 0)
+        makers = std::max<int64_t>(
+            1, std::min<int64_t>({kMostMakers, count / kLeastReserve, int64_t(gUsableCpuCount()) - 1}));
     for (int64_t m = 0; m < makers; ++m) {
         // the first makers take the remainder
         const int64_t share = count / makers + (m < count % makers ? 1 : 0);

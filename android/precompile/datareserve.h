@@ -19,9 +19,9 @@ class CPrgElementCompilingData;
 class CCompilingDataReserve {
 public:
     // Makes up to `count` records beside the caller, on up to four threads
-    // as processors allow (none below a few thousand: a thread costs more
-    // than it saves there).
-    explicit CCompilingDataReserve(int64_t count);
+    // as processors allow, or on `makers` threads when given (none below a
+    // few thousand: a thread costs more than it saves there).
+    explicit CCompilingDataReserve(int64_t count, int64_t makers = 0);
     // Close, then waits for the threads.
     ~CCompilingDataReserve();
     CCompilingDataReserve(const CCompilingDataReserve&) = delete;

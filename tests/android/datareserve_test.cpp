@@ -24,18 +24,22 @@ TEST(CompilingDataReserveTest, HandsOutFreshRecordsOfTheirOwn) {
         int64_t made_ahead;
         int taken_before_close;
         int taken_after_close;
+        int64_t makers;  // 0: as the processors allow
     };
     const Case cases[] = {
-        {"more taken than made ahead", 5000, 12000, 3},
-        {"fewer taken, the rest freed", 50000, 700, 2},
-        {"too few to make ahead", 10, 40, 1},
-        {"closed at once", 20000, 0, 1},
+        {"more taken than made ahead", 5000, 12000, 3, 0},
+        {"fewer taken, the rest freed", 50000, 700, 2, 0},
+        {"too few to make ahead", 10, 40, 1, 0},
+        {"closed at once", 20000, 0, 1, 0},
+        // several makers hand over chunks side by side, whatever the machine
+        {"four makers, all taken and more", 40000, 41000, 2, 4},
+        {"three makers, closed midway", 60000, 9000, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<CPrgElementCompilingData*> taken;
         {
-            CCompilingDataReserve reserve(c.made_ahead);
+            CCompilingDataReserve reserve(c.made_ahead, c.makers);
             for (int i = 0; i < c.taken_before_close; ++i) taken.push_back(reserve.Take());
             reserve.Close();
             for (int i = 0; i < c.taken_after_close; ++i) taken.push_back(reserve.Take());
