@@ -24,7 +24,6 @@
 #include "foundation/settinggroup.h"
 #include "ide/core/hotkeys.h"
 #include "ide/core/idecommandids.h"
-#include "ide/core/messagetable.h"
 #include "ide/core/plugincontract.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
@@ -431,7 +430,7 @@ TEST_F(DebugSessionIdeTest, NothingButWhatTheWaitAllowsRunsWhileTheDeviceListHan
 
     bool listing = false, sent = false;
     std::vector<std::string> unsaid;  // refused keys the status bar did not tell of
-    const std::u16string refused = gGetIdeMessage(kMsgRefusedWhileBusy);
+    const std::u16string refused = u"正在等待的工作尚未结束,该命令暂时不能执行";
     QTimer probe;
     probe.setInterval(50);
     QObject::connect(&probe, &QTimer::timeout, [&] {
