@@ -484,8 +484,8 @@ TEST_F(DebugSessionIdeTest, NothingButWhatTheWaitAllowsRunsWhileTheDeviceListHan
     EXPECT_EQ(frame->Opener().FindOpenDocument(document), doc);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_FALSE(frame->Solution().IsModified());
-    EXPECT_EQ(FileBytes(project_file), project_bytes);
-    EXPECT_EQ(FileBytes(U8(document)), document_bytes);
+    EXPECT_TRUE(FileBytes(project_file) == project_bytes);
+    EXPECT_TRUE(FileBytes(U8(document)) == document_bytes);
     EXPECT_EQ(adb_.Read("install.count"), "");
     app_->Core().GetOutput().SetSink(tee.next);
 
@@ -494,7 +494,7 @@ TEST_F(DebugSessionIdeTest, NothingButWhatTheWaitAllowsRunsWhileTheDeviceListHan
     Settle();
     EXPECT_FALSE(frame->Solution().IsOpen());
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_EQ(FileBytes(project_file), project_bytes);
+    EXPECT_TRUE(FileBytes(project_file) == project_bytes);
 }
 
 }  // namespace
