@@ -240,7 +240,7 @@ bool CMainFrame::FilterKey(uint32_t code, QWidget* focus) {
     // accelerators) asks here first: during a busy wait a key whose command
     // may not run is used up and refused.
     uint32_t keyed = core_.FindCommandIdByHotkey(code);
-    if (keyed == 0) keyed = accelerators_.FindCommand(code);
+    if (keyed == 0) keyed = SolutionTreeCommandOf(accelerators_.FindCommand(code));
     if (keyed != 0 && !gIsCommandAllowedNow(keyed)) {
         core_.SetStatusText(gGetIdeMessage(kMsgRefusedWhileBusy));
         return true;

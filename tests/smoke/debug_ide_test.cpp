@@ -452,8 +452,10 @@ TEST_F(DebugSessionIdeTest, NothingButWhatTheWaitAllowsRunsWhileTheDeviceListHan
             QKeyEvent release(QEvent::KeyRelease, key, mods);
             if (target) QApplication::sendEvent(target, &release);
             CMemBuffer status;
+            // the solution pane's own keys (Enter, F2) are the window's while the tree has no focus
+            const bool keyed = app_->Core().FindCommandIdByHotkey(entry.code) != 0;
             const bool free = CMainFrame::IsCommandFreeWhileBusy(entry.command);
-            if (!free && std::u16string(app_->Core().GetStatusText(&status)) != refused)
+            if (keyed && !free && std::u16string(app_->Core().GetStatusText(&status)) != refused)
                 unsaid.push_back(U8(gHotkeyText(entry.code)));
         }
         for (QAction* action : commands) {
