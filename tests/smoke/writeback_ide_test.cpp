@@ -759,3 +759,29 @@ TEST_F(WritebackIdeTest, NoWithAnUnreadableDiskVersionKeepsTheEdits) {
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(FileBytes(U8(path)), "not a program document");
 }
+
+// The same rename over a project file that another program left unreadable:
+// after 否 the rename cannot be applied to the disk's file, so it is undone
+// (the file has its old name again), and the user is told why.
+TEST_F(WritebackIdeTest, NoToARenameOverAnUnreadableProjectFileUndoesIt) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    CQProject* project = frame_->Solution().GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(ProjectFile(), std::ios::binary) << "not a project file";
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    QTreeWidgetItem* item = pane->FindItemOfDoc(project->FindDocFileInTree(DocumentPath()));
+    ASSERT_NE(item, nullptr);
+    ui_.answers = {MESSAGE_BOX_NO};
+    EXPECT_FALSE(pane->RenameItem(item, u"改名.q"));
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(U16(ProjectFile())));
+    EXPECT_NE(ui_.boxes[1].text.find(U16(ProjectFile())), std::u16string::npos) << U8(ui_.boxes[1].text);
+    EXPECT_TRUE(std::filesystem::exists(U8(DocumentPath())));
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "你好安卓/改名.q"));
+    EXPECT_NE(project->FindDocFileInTree(DocumentPath()), nullptr);
+    EXPECT_EQ(FileBytes(ProjectFile()), "not a project file");
+}
