@@ -160,11 +160,6 @@ void CTessorQtApp::ForgetSessionAnswer() {
 }
 
 bool CTessorQtApp::event(QEvent* event) {
-    // The session's end goes ahead: the solution closes as the user
-    // answered when the session manager asked for the data, without asking
-    // again, unless something changed after that answer: after "yes" it is
-    // saved as well; otherwise, when the user worked again since, the
-    // solution closes as the main window does, asking first.
     // Not under work that is waited for: the IDE ends once it ended.
     if (event->type() == QEvent::Quit && frame_ && gIsBusyWaiting()) {
         event->ignore();
@@ -175,6 +170,11 @@ bool CTessorQtApp::event(QEvent* event) {
         });
         return true;
     }
+    // The session's end goes ahead: the solution closes as the user
+    // answered when the session manager asked for the data, without asking
+    // again, unless something changed after that answer: after "yes" it is
+    // saved as well; otherwise, when the user worked again since, the
+    // solution closes as the main window does, asking first.
     if (event->type() == QEvent::Quit && session_answer_ && frame_) {
         CDocumentOpener::CLOSE_ANSWER answered = *session_answer_;
         const bool worked = worked_since_answer_;
