@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kIdeMessageCount = 210;  // numbers 0..209
+inline constexpr int kIdeMessageCount = 213;  // numbers 0..212
 
 // Numbers named by the code of the IDE core.
 enum IdeMessage : int {
@@ -32,6 +32,9 @@ enum IdeMessage : int {
     kMsgSaveBeforeBuildFailed = 207,   // a build's save failed (its reason follows)
     kMsgRemoveWorkFolderFailed = 208,  // a working folder not removed (its reason follows)
     kMsgFileChangedOnDisk = 209,     // the file changed since it was read: overwrite?
+    kMsgRefusedWhileBusy = 210,      // a command refused while work is waited for
+    kMsgHeldWhileBusy = 211,         // a close held until the waited-for work ends
+    kMsgDiskVersionUnreadable = 212, // "No" to 209, but the disk's version cannot be read
 };
 
 // The text of a number, or null for an unused number or one out of range.

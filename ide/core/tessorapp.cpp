@@ -205,14 +205,22 @@ int CTessorApp::ExitInstance() {
 
 bool CTessorApp::QueryCommandState(uint32_t command, FUNCTION_STATE& state) {
     state = FUNCTION_STATE{};
-    if (commands_.Route(command, &state)) return true;
-    int disabled = 0;
-    if (!gRouteIdeCommand(*this, command, &disabled)) return false;
-    state.flags = disabled ? uint64_t(kFunctionStateDisabled) : 0;
+    if (!commands_.Route(command, &state)) {
+        int disabled = 0;
+        if (!gRouteIdeCommand(*this, command, &disabled)) return false;
+        state.flags = disabled ? uint64_t(kFunctionStateDisabled) : 0;
+    }
+    if (!shell_->IsCommandAllowed(command)) state.flags |= kFunctionStateDisabled;
     return true;
 }
 
 bool CTessorApp::RunCommand(uint32_t command) {
+    if (!shell_->IsCommandAllowed(command)) {
+        FUNCTION_STATE state{};
+        if (!QueryCommandState(command, state)) return false;
+        SetStatusText(gGetIdeMessage(kMsgRefusedWhileBusy));
+        return true;
+    }
     return commands_.Route(command, nullptr) || gRouteIdeCommand(*this, command, nullptr);
 }
 

@@ -62,6 +62,9 @@ public:
     virtual void OnColorsChanged(bool background) {}
     // Runs one of the IDE's own commands (dialogs, windows, help).
     virtual bool RunIdeCommand(uint32_t command) { return false; }
+    // Whether a command may run now (not while work is waited for that it
+    // could disturb); every command the application runs is asked here.
+    virtual bool IsCommandAllowed(uint32_t command) { return true; }
     // Document windows for Ctrl+Tab: activate the previously active one
     // (false when there is none or it is the active one), or the next one.
     virtual bool ActivatePreviousDocumentWindow() { return false; }
@@ -129,7 +132,9 @@ public:
     // The update request of a menu item or button: false when no one knows
     // the command; else the state (flags and a replacement text).
     bool QueryCommandState(uint32_t command, FUNCTION_STATE& state);
-    // Runs a command: plug-in functions first, then the IDE's table.
+    // Runs a command: plug-in functions first, then the IDE's table. A
+    // command the shell does not allow now is refused (the status bar says
+    // so) and counts as handled; its state then reads disabled.
     bool RunCommand(uint32_t command);
     // A key press turned into a hot-key code while the main window is in
     // front; true when it was used up.

@@ -2,15 +2,49 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "ide/ui/mainframe.h"
 
 namespace {
 
 int g_busy_depth = 0;
+int g_command_depth = 0;
+
+// Calls held until no busy wait and no command that could have waited runs.
+struct HELD_CALL {
+    QPointer<QObject> context;
+    std::function<void()> call;
+};
+std::vector<HELD_CALL>& HeldCalls() {
+    static std::vector<HELD_CALL> calls;
+    return calls;
+}
+
+// Hands the held calls to the event loop once nothing holds them: the code
+// that waited returns first.
+void ReleaseHeldCalls() {
+    if (g_busy_depth > 0 || g_command_depth > 0 || HeldCalls().empty()) return;
+    std::vector<HELD_CALL> calls = std::move(HeldCalls());
+    HeldCalls().clear();
+    for (HELD_CALL& held : calls) {
+        if (!held.context) continue;
+        QObject* context = held.context.data();
+        QTimer::singleShot(0, context, [context, call = std::move(held.call)]() mutable {
+            // held again when a wait or a command began meanwhile
+            if (g_busy_depth > 0 || g_command_depth > 0) HeldCalls().push_back({context, std::move(call)});
+            else call();
+        });
+    }
+}
 
 class CQtBusyWait final : public IComBusyWait {
 public:
@@ -40,6 +74,7 @@ public:
         worker.join();
         QApplication::restoreOverrideCursor();
         --g_busy_depth;
+        ReleaseHeldCalls();
         return true;
     }
 
@@ -61,3 +96,21 @@ IComBusyWait* gGetBusyWait() {
 }
 
 bool gIsBusyWaiting() { return g_busy_depth > 0; }
+
+bool gIsCommandAllowedNow(uint32_t command) { return !gIsBusyWaiting() || CMainFrame::IsCommandFreeWhileBusy(command); }
+
+void gCallWhenNotBusy(QObject* context, std::function<void()> call) {
+    if (!call) return;
+    if (!gIsBusyWaiting()) {
+        call();
+        return;
+    }
+    HeldCalls().push_back({context, std::move(call)});
+}
+
+CCommandRunScope::CCommandRunScope() { ++g_command_depth; }
+
+CCommandRunScope::~CCommandRunScope() {
+    --g_command_depth;
+    ReleaseHeldCalls();
+}

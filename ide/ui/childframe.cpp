@@ -7,6 +7,11 @@
 
 #include <algorithm>
 
+#include "ide/core/idecommandids.h"
+#include "ide/core/messagetable.h"
+#include "ide/core/tessorapp.h"
+#include "ide/ui/busywait.h"
+#include "ide/ui/mainframe.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
 
@@ -110,7 +115,12 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     // The document decides: it asks about unsaved changes and closes this
-    // window itself when it goes.
+    // window itself when it goes. Not during a busy wait (the window's own
+    // Ctrl+F4 and close button are the close command too).
     event->ignore();
+    if (!gIsCommandAllowedNow(ID_FILE_CLOSE)) {
+        if (auto* frame = dynamic_cast<CMainFrame*>(window())) frame->Core().SetStatusText(gGetIdeMessage(kMsgRefusedWhileBusy));
+        return;
+    }
     if (doc_) doc_->CloseWithSavePrompt(false);
 }

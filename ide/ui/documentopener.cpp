@@ -312,8 +312,7 @@ CQProject* CDocumentOpener::GetActiveProject() const {
 bool CDocumentOpener::CloseSolution() {
     CLOSE_ANSWER answered;
     if (!AskToSaveBeforeClose(answered)) return false;
-    CloseSolutionAsAnswered(answered);
-    return true;
+    return CloseSolutionAsAnswered(answered);
 }
 
 bool CDocumentOpener::AskToSaveBeforeClose(CLOSE_ANSWER& answered) {
@@ -349,7 +348,7 @@ bool CDocumentOpener::SaveAsAnswered(CLOSE_ANSWER& answered) {
     return true;
 }
 
-void CDocumentOpener::CloseSolutionAsAnswered(const CLOSE_ANSWER& answered) {
+bool CDocumentOpener::CloseSolutionAsAnswered(const CLOSE_ANSWER& answered) {
     CQSolution& solution = frame_->Solution();
     const int answer = answered.answer;
     const bool solution_saved = answered.solution_saved;
@@ -357,7 +356,10 @@ void CDocumentOpener::CloseSolutionAsAnswered(const CLOSE_ANSWER& answered) {
         CUniqueTextPropertyTable workspace;
         BuildWorkspaceState(workspace);
         CMemBuffer error;
-        if (!solution.WriteOnClose(answer, solution_saved, &workspace, error) && !solution.TakeWriteCancelled()) {
+        if (!solution.WriteOnClose(answer, solution_saved, &workspace, error)) {
+            // Cancelled at the question about a file changed on disk: the
+            // solution stays open, whether or not the save question was asked.
+            if (solution.TakeWriteCancelled()) return false;
             // The solution still closes; the user learns that its file was not written.
             if (error.IsTextEmpty()) gShowErrorMessage(146, solution.GetName().c_str(), solution.GetPath().c_str());
             else gShowErrorMessage(147, solution.GetName().c_str(), solution.GetPath().c_str(), error.GetText());
@@ -369,6 +371,7 @@ void CDocumentOpener::CloseSolutionAsAnswered(const CLOSE_ANSWER& answered) {
     solution.Clear();
     if (CPropertiesWnd* properties = frame_->GetPropertiesPane()) properties->Clear();
     frame_->MarkSolutionChanged();
+    return true;
 }
 
 void CDocumentOpener::CloseDocumentsExcept(CTessorDoc* kept, bool forced) {
@@ -533,7 +536,16 @@ void CDocumentOpener::OpenDroppedFiles(const std::vector<std::u16string>& paths)
 void* CDocumentOpener::OpenWorkspaceDocument(const char16_t* path, const char16_t* project_name) {
     CQProject* project = nullptr;
     if (project_name && *project_name) project = frame_->Solution().FindProjectByName(project_name);
-    return OpenDocumentWithPlugin(project, path, true, nullptr, false, false);
+    CTessorDoc* doc = OpenDocumentWithPlugin(project, path, true, nullptr, false, false);
+    // A document of the session that is no longer a regular file is named
+    // (one that is gone is skipped without a word).
+    if (!doc && path) {
+        std::u16string full = gMakeAbsoluteSolutionPath(path);
+        const std::u16string message = gNotRegularFileMessage(full.empty() ? std::u16string(path) : full);
+        if (!message.empty())
+            frame_->Core().OutputMessage(nullptr, u"", OUTPUT_PAGE_GENERAL, OUTPUT_KIND_ERROR, message.c_str(), -1, 0);
+    }
+    return doc;
 }
 
 void CDocumentOpener::MoveWorkspaceDocument(void* document, int64_t position) {

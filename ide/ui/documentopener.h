@@ -81,8 +81,9 @@ public:
     // False when the user cancelled or a failed save made the user stop.
     bool SaveAsAnswered(CLOSE_ANSWER& answered);
     // Closes the solution and every document without asking; unsaved
-    // changes answered "no" are given up.
-    void CloseSolutionAsAnswered(const CLOSE_ANSWER& answered);
+    // changes answered "no" are given up. False when the user cancelled
+    // the question about a file changed on disk: nothing closed.
+    bool CloseSolutionAsAnswered(const CLOSE_ANSWER& answered);
     // Closes every document but `kept`; unless forced, a modified one asks
     // (Cancel keeps it open and goes on with the next).
     void CloseDocumentsExcept(CTessorDoc* kept, bool forced);

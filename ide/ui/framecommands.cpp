@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "foundation/pathutil.h"
 #include "foundation/uiutil.h"
 #include "ide/core/hotkeys.h"
@@ -23,6 +25,7 @@
 #include "ide/core/messagetable.h"
 #include "ide/core/plugincommandids.h"
 #include "ide/core/plugincommands.h"
+#include "ide/core/solution/qsolution.h"
 #include "ide/core/tessorapp.h"
 #include "ide/core/viewercontract.h"
 #include "ide/core/workspacestate.h"
@@ -189,10 +192,14 @@ bool CMainFrame::IsCommandFreeWhileBusy(uint32_t command) {
 
 bool CMainFrame::RouteCommand(uint32_t command, FUNCTION_STATE* state) {
     if (command == 0) return false;
-    if (gIsBusyWaiting() && !IsCommandFreeWhileBusy(command)) {
+    if (!gIsCommandAllowedNow(command)) {
         if (state) state->flags |= kFunctionStateDisabled;
+        else core_.SetStatusText(gGetIdeMessage(kMsgRefusedWhileBusy));
         return true;
     }
+    // What a busy wait holds back runs only after the command.
+    std::optional<CCommandRunScope> running;
+    if (!state) running.emplace();
     if (uint32_t tree_command = SolutionTreeCommandOf(command)) {
         if (state) {
             if (!solution_pane_->IsCommandEnabled(tree_command)) state->flags |= kFunctionStateDisabled;
@@ -229,6 +236,16 @@ bool CMainFrame::ExecuteCommand(uint32_t command) {
 
 bool CMainFrame::FilterKey(uint32_t code, QWidget* focus) {
     uint32_t key = code & kHotKeyKeyMask;
+    // Every key route (a document's view, the application's hot keys, the
+    // accelerators) asks here first: during a busy wait a key whose command
+    // may not run is used up and refused.
+    uint32_t keyed = core_.FindCommandIdByHotkey(code);
+    if (keyed == 0) keyed = SolutionTreeCommandOf(accelerators_.FindCommand(code));
+    if (keyed != 0 && !gIsCommandAllowedNow(keyed)) {
+        core_.SetStatusText(gGetIdeMessage(kMsgRefusedWhileBusy));
+        return true;
+    }
+    const CCommandRunScope running;
     // The notification step: Ctrl alone, Ctrl+Tab, ESC.
     if (code == VKEY_CONTROL || code == kHotkeyCtrlTab || code == VKEY_ESCAPE) {
         if (core_.OnHotkey(code)) return true;
@@ -539,7 +556,10 @@ void CMainFrame::OnIdleUpdate() {
     if (in_idle_ || !status_) return;
     in_idle_ = true;
     template_->FreeRemovedDocuments();
-    if (solution_pane_->TakeRefreshNeeded() || solution_just_changed_) {
+    // A project read again from its disk's file shows its tree anew.
+    const bool reloaded = solution_.GetFileRecords().TakeTreeReloaded();
+    if (reloaded) properties_->SetRefreshNeeded();
+    if (solution_pane_->TakeRefreshNeeded() || solution_just_changed_ || reloaded) {
         solution_just_changed_ = false;
         solution_pane_->RefreshTree();
     }

@@ -605,8 +605,20 @@ void CMainFrame::OnOutputLineActivated(int page, const OUTPUT_LINE_RECORD& recor
 // --- window events ---
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // Not under work that is waited for (the busy cursor shows it).
-    if (gIsBusyWaiting() || !opener_->CloseSolution()) {
+    // Not under work that is waited for: the window closes once it ended.
+    if (gIsBusyWaiting()) {
+        event->ignore();
+        if (!close_held_) {
+            close_held_ = true;
+            core_.SetStatusText(gGetIdeMessage(kMsgHeldWhileBusy));
+            gCallWhenNotBusy(this, [this] {
+                close_held_ = false;
+                close();
+            });
+        }
+        return;
+    }
+    if (!opener_->CloseSolution()) {
         event->ignore();
         return;
     }
@@ -619,7 +631,10 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    if (gIsBusyWaiting()) return;
+    if (gIsBusyWaiting()) {
+        core_.SetStatusText(gGetIdeMessage(kMsgRefusedWhileBusy));
+        return;
+    }
     std::vector<std::u16string> paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths.push_back(gFromQString(url.toLocalFile()));

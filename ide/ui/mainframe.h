@@ -144,7 +144,8 @@ public:
     // Without: runs it, true when someone handled it.
     // During a busy wait (ide/ui/busywait.h) only the commands that show
     // or hide panes and bars or change the look run; the others are
-    // disabled.
+    // disabled, and refused with a word in the status bar. The key filter,
+    // the application's RunCommand and the window's close ask the same.
     bool RouteCommand(uint32_t command, FUNCTION_STATE* state);
     static bool IsCommandFreeWhileBusy(uint32_t command);
     // The solution tree's command for one of its keyed commands (the
@@ -270,6 +271,8 @@ private:
     bool solution_just_changed_ = false;
     bool relayout_posted_ = false;
     bool in_idle_ = false;
+    // A close asked for during a busy wait, carried out when it ends.
+    bool close_held_ = false;
     // document windows for Ctrl+Tab
     QPointer<QMdiSubWindow> previous_child_;
     QPointer<QMdiSubWindow> current_child_;

@@ -121,14 +121,15 @@ DocSaveResult CTessorDoc::SaveOwnFile(bool show_kept) {
         const int answer = gAskYesNoCancelDefaultCancel(kMsgFileChangedOnDisk, path.c_str());
         if (answer == MESSAGE_BOX_CANCEL) return DocSaveResult::kCancelled;
         if (answer == MESSAGE_BOX_NO) {
-            if (show_kept) ShowFileContent();
+            // The disk's version that cannot be read leaves both as they are.
+            if (show_kept && !ShowFileContent()) return DocSaveResult::kCancelled;
             return DocSaveResult::kDiskKept;
         }
     }
     return SaveToFile(path, false) ? DocSaveResult::kSaved : DocSaveResult::kFailed;
 }
 
-void CTessorDoc::ShowFileContent() {
+bool CTessorDoc::ShowFileContent() {
     const std::u16string path = GetPath();
     // Read again into the document the window shows: the window keeps its
     // tab, its place among the windows, its caret and its scroll position.
@@ -136,15 +137,11 @@ void CTessorDoc::ShowFileContent() {
     if (doc_ && document && document->LoadDocument(path.c_str())) {
         doc_->NoteSaved();  // as read now
         UpdateTitle();
-        return;
+        return true;
     }
-    CQProject* project = project_;
-    const int64_t position = GetPosition();
-    CDocumentOpener& opener = frame_->Opener();
-    // Closed with its changes, the held document loads the file again.
-    Close();
-    if (CTessorDoc* again = opener.OpenDocumentWithPlugin(project, path.c_str(), false, nullptr, true, false))
-        again->GoToPosition(position);
+    // A failed read leaves the document as it was: it keeps its edits.
+    gShowErrorMessage(kMsgDiskVersionUnreadable, path.c_str());
+    return false;
 }
 
 bool CTessorDoc::SaveForClose() {

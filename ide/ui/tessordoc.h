@@ -29,7 +29,7 @@ enum : uint32_t {
 enum class DocSaveResult {
     kSaved,      // the file holds the document
     kDiskKept,   // the file changed on disk and was kept; the edits are given up
-    kCancelled,  // the user kept both: nothing was written
+    kCancelled,  // the user kept both (or the disk's could not be read): nothing was written
     kFailed,     // the write failed (reported)
 };
 
@@ -103,10 +103,10 @@ public:
 private:
     bool SaveAs();
     void Detach();
-    // Gives the edits up and shows the file's content: read again into this
-    // document, in its window; when that fails, in a new window (this
-    // document closes).
-    void ShowFileContent();
+    // Gives the edits up and shows the file's content, read again into this
+    // document in its window. When the file cannot be read, says so and
+    // answers false: the document keeps its edits.
+    bool ShowFileContent();
 
     CMainFrame* frame_;
     CChildFrame* child_ = nullptr;

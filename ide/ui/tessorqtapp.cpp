@@ -20,6 +20,7 @@
 #include "foundation/textproptable.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/messagebox.h"
+#include "ide/core/messagetable.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/busywait.h"
@@ -125,6 +126,13 @@ CTessorQtApp::CTessorQtApp(int& argc, char** argv) : QApplication(argc, argv), c
 }
 
 bool CTessorQtApp::OnSessionEnding(bool may_ask) {
+    // Not under work that is waited for: the question is asked once it
+    // ended, and its answer held for the end as usual.
+    if (frame_ && gIsBusyWaiting()) {
+        frame_->Core().SetStatusText(gGetIdeMessage(kMsgHeldWhileBusy));
+        gCallWhenNotBusy(frame_.get(), [this, may_ask] { OnSessionEnding(may_ask); });
+        return true;
+    }
     ForgetSessionAnswer();
     if (!frame_ || !may_ask) return true;
     CDocumentOpener::CLOSE_ANSWER answered;
@@ -152,6 +160,16 @@ void CTessorQtApp::ForgetSessionAnswer() {
 }
 
 bool CTessorQtApp::event(QEvent* event) {
+    // Not under work that is waited for: the IDE ends once it ended.
+    if (event->type() == QEvent::Quit && frame_ && gIsBusyWaiting()) {
+        event->ignore();
+        frame_->Core().SetStatusText(gGetIdeMessage(kMsgHeldWhileBusy));
+        gCallWhenNotBusy(this, [this] {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(this, &quit);
+        });
+        return true;
+    }
     // The session's end goes ahead: the solution closes as the user
     // answered when the session manager asked for the data, without asking
     // again, unless something changed after that answer: after "yes" it is
@@ -166,7 +184,12 @@ bool CTessorQtApp::event(QEvent* event) {
         bool as_answered = true;
         if (changed && answered.answer == MESSAGE_BOX_YES) as_answered = opener.SaveAsAnswered(answered);
         else if (changed && (answered.answer == 0 || worked)) as_answered = false;
-        if (as_answered) opener.CloseSolutionAsAnswered(answered);
+        // Cancelled at the question about a file changed on disk: the IDE
+        // stays, as it does when its window's close is cancelled.
+        if (as_answered && !opener.CloseSolutionAsAnswered(answered)) {
+            event->ignore();
+            return true;
+        }
     }
     return QApplication::event(event);
 }
@@ -294,8 +317,15 @@ void* CTessorQtApp::QueryShellInterface(const HASHED_NAME& name) {
 }
 
 bool CTessorQtApp::BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) {
-    return !gIsBusyWaiting() && build_.BuildAndDebugProject(project, mode, result);
+    if (gIsBusyWaiting()) {
+        core_.SetStatusText(gGetIdeMessage(kMsgRefusedWhileBusy));
+        return false;
+    }
+    const CCommandRunScope running;
+    return build_.BuildAndDebugProject(project, mode, result);
 }
+
+bool CTessorQtApp::IsCommandAllowed(uint32_t command) { return gIsCommandAllowedNow(command); }
 
 bool CTessorQtApp::ShowDocumentPosition(const char16_t* path, int64_t position) {
     return frame_ && frame_->Opener().ShowDocumentPosition(path, position);

@@ -64,6 +64,7 @@ public:
     // as answered and without asking again, when the end goes ahead (the
     // session manager then quits the application). False when the user
     // refused, which cancels the end where the session manager allows it.
+    // During a busy wait the question waits for its end (answer true).
     bool OnSessionEnding(bool may_ask);
     CTessorApp& Core() { return core_; }
     CRecentSolutionList& GetRecentSolutions() { return recent_; }
@@ -98,6 +99,8 @@ public:
     // The brush of the background colour (setting "color.back").
     void* GetBackBrush() override;
     bool RunIdeCommand(uint32_t command) override;
+    // Not during a busy wait, but for the commands it allows.
+    bool IsCommandAllowed(uint32_t command) override;
     bool ActivatePreviousDocumentWindow() override;
     void ActivateNextDocumentWindow() override;
     bool ForgetProgressStatusText() override;

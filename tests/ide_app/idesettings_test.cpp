@@ -263,6 +263,34 @@ TEST(SettingsFile, AFileOfDamagedLinesIsReadInBoundedTime) {
     EXPECT_EQ(history.app_look, 215);
 }
 
+// Read row by row, a damaged row ends at its line's end: a value written
+// over several lines (a text with line breaks) still reads as its row, the
+// rows of a block after a damaged one are read in their block, and rows of
+// a block whose own row is damaged are left out.
+TEST(SettingsFile, ARowByRowReadingKeepsValuesOverSeveralLines) {
+    CTestHome home;
+    const std::string native = home.Home() + "/rows.cfg_w";
+    const std::u16string text = u"\uFEFFhistory\r\n{\r\n    last_new_doc_file_dir = \"/some/folder\r\n"
+                                u"    find.history.finding = \"一\r\n二\"\r\n    app_look = 207\r\n}\r\n"
+                                u"= {\r\n{\r\n    history.find.case_match = false\r\n}\r\n";
+    {
+        FILE* f = std::fopen(native.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 2, text.size(), f);
+        std::fclose(f);
+    }
+    CQDHistorySetting history;
+    history.find_case_match = true;
+    SETTING_GROUP_ENTRY groups[] = {{1, &history}, {0, nullptr}};
+    std::u16string damage;
+    EXPECT_TRUE(gLoadSettingsFile(gUtf8ToUtf16(native).c_str(), groups, &damage));
+    EXPECT_NE(damage.find(u"第3行格式错误"), std::u16string::npos) << gUtf16ToUtf8(damage);
+    EXPECT_EQ(history.app_look, 207);
+    EXPECT_EQ(Text(history.find_history_finding.GetText()), u"一\r\n二");
+    EXPECT_EQ(Text(history.last_new_doc_file_dir.GetText()), u"");
+    EXPECT_TRUE(history.find_case_match);  // in a block whose row is damaged
+}
+
 // A file that cannot be read at all changes nothing and names nothing.
 TEST(SettingsFile, AMissingFileChangesNothing) {
     CTestHome home;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -21,12 +22,20 @@
 #include "buildcheck.h"
 #include "foundation/propvalue.h"
 #include "foundation/settinggroup.h"
+#include "ide/core/hotkeys.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/plugincontract.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/ui/basedialog.h"
+#include "ide/ui/desktopservices.h"
+#include "ide/ui/documentopener.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/pickerservice.h"
 #include "ide/ui/solutionview.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/ui/tessorview.h"
+#include "platform/qt/qtkeymap.h"
 #include "platform/fakeuiservices.h"
 #include "sampleide.h"
 #include "tests/common/childprocess.h"
@@ -322,6 +331,172 @@ TEST_F(DebugSessionIdeTest, TheWindowAnswersWhileTheDeviceListHangs) {
     EXPECT_TRUE(WaitInIde([&] { return ProcessGone(adb) && ProcessGone(adb_child); }));
     EXPECT_EQ(adb_.Read("install.count"), "");
     StopIde();
+}
+
+// Everything a user can ask for while the device list waits, F5's wait, as
+// the real IDE gets it: every key of the main window's key table (the
+// IDE's hot keys, the plug-ins', the solution pane's) typed into a program
+// document's window, every command of the menus, the desktop session's end,
+// the application's Quit and the window's close. Only what the wait allows
+// runs: no second build, no dialog, no picker, no edit; a refused key says
+// so in the status bar. After the wait the solution is whole, and the
+// session's end and the close are carried out.
+class CRefusalRecorder : public IPickerService, public IDesktopServices {
+public:
+    CRefusalRecorder() {
+        pickers_ = gSetPickerService(this);
+        desktop_ = gSetDesktopServices(this);
+        dialogs_ = gSetModalDialogRunner([this](QDialog& dialog) {
+            dialogs.push_back(dialog.windowTitle().toStdString());
+            return int(QDialog::Rejected);
+        });
+    }
+    ~CRefusalRecorder() {
+        gSetModalDialogRunner(dialogs_);
+        gSetDesktopServices(desktop_);
+        gSetPickerService(pickers_);
+    }
+    bool PickOpenFiles(QWidget*, const std::u16string&, const std::u16string&, const std::u16string&, bool,
+                       std::vector<std::u16string>&) override {
+        return Picked("open");
+    }
+    bool PickFolder(QWidget*, const std::u16string&, std::u16string&) override { return Picked("folder"); }
+    bool PickColor(QWidget*, uint32_t, uint32_t&) override { return Picked("colour"); }
+    bool PickFont(QWidget*, const std::u16string&, bool, std::u16string&) override { return Picked("font"); }
+    bool PickSaveFile(void*, const std::u16string&, std::u16string&, int&) override { return Picked("save"); }
+    bool OpenUrl(const std::u16string&) override { return Picked("url"); }
+    int64_t GetTickCount() override { return desktop_->GetTickCount(); }
+
+    std::vector<std::string> dialogs, picks;
+
+private:
+    bool Picked(const char* what) {
+        picks.push_back(what);
+        return false;
+    }
+    IPickerService* pickers_;
+    IDesktopServices* desktop_;
+    ModalDialogRunner dialogs_;
+};
+
+// The lines the general page is given (also those a later build's start
+// clears away), passed on to the output pane.
+struct CGeneralLineTee : IOutputSink {
+    explicit CGeneralLineTee(IOutputSink* to) : next(to) {}
+    void AppendOutputLine(int page, const char16_t* text, void* document, int64_t position, intptr_t extra) override {
+        if (page == OUTPUT_PAGE_GENERAL) lines.push_back(text ? text : u"");
+        next->AppendOutputLine(page, text, document, position, extra);
+    }
+    void Beep() override { next->Beep(); }
+    void UpdateOutputPage(int page) override { next->UpdateOutputPage(page); }
+    IOutputSink* next;
+    std::vector<std::u16string> lines;
+};
+
+TEST_F(DebugSessionIdeTest, NothingButWhatTheWaitAllowsRunsWhileTheDeviceListHangs) {
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    CMainFrame* frame = frame_;
+    adb_.Answer("devices.hang", "");
+    frame->show();
+    frame->activateWindow();
+    const std::u16string document = U16(root_ + "/示例/") + kSampleDocumentFile;
+    CTessorDoc* doc = frame->Opener().OpenDocumentWithPlugin(project_, document.c_str(), false, nullptr, true, false);
+    ASSERT_NE(doc, nullptr);
+    QWidget* window = doc->GetView() ? doc->GetView()->GetViewerWindow() : nullptr;
+    ASSERT_NE(window, nullptr);
+    window->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), window);
+    const std::string project_file = root_ + "/示例/" + U8(kSampleProjectFile);
+    const std::string project_bytes = FileBytes(project_file);
+    const std::string document_bytes = FileBytes(U8(document));
+    CRefusalRecorder recorder;
+    CGeneralLineTee tee(app_->Core().GetOutput().GetSink());
+    app_->Core().GetOutput().SetSink(&tee);
+
+    // Every key of the table, and every command of the menu bar.
+    const std::vector<ACCELERATOR_ENTRY> keys = frame->GetAccelerators().GetEntries();
+    ASSERT_GE(keys.size(), 24u);
+    std::vector<QAction*> commands;
+    std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu()) collect(action->menu());
+            else if (action->property("tessorCommand").isValid()) commands.push_back(action);
+        }
+    };
+    for (QAction* action : frame->menuBar()->actions())
+        if (action->menu()) collect(action->menu());
+    ASSERT_FALSE(commands.empty());
+
+    bool listing = false, sent = false;
+    std::vector<std::string> unsaid;  // refused keys the status bar did not tell of
+    const std::u16string refused = u"正在等待的工作尚未结束,该命令暂时不能执行";
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        long adb = 0, adb_child = 0;
+        if (sent || !adb_.HangingProcesses("devices", adb, adb_child)) return;
+        listing = sent = true;
+        probe.stop();
+        for (const ACCELERATOR_ENTRY& entry : keys) {
+            const int key = gQtKeyFromVirtualKey(entry.code & kHotKeyKeyMask);
+            if (key == 0) continue;
+            Qt::KeyboardModifiers mods;
+            if (entry.code & 0x2000) mods |= Qt::ControlModifier;
+            if (entry.code & 0x4000) mods |= Qt::AltModifier;
+            if (entry.code & 0x8000) mods |= Qt::ShiftModifier;
+            app_->Core().SetStatusText(u"");
+            QPointer<QWidget> target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+            QKeyEvent press(QEvent::KeyPress, key, mods);
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, mods);
+            if (target) QApplication::sendEvent(target, &release);
+            CMemBuffer status;
+            // the solution pane's own keys (Enter, F2) are the window's while the tree has no focus
+            const bool keyed = app_->Core().FindCommandIdByHotkey(entry.code) != 0;
+            const bool free = CMainFrame::IsCommandFreeWhileBusy(entry.command);
+            if (keyed && !free && std::u16string(app_->Core().GetStatusText(&status)) != refused)
+                unsaid.push_back(U8(gHotkeyText(entry.code)));
+        }
+        for (QAction* action : commands) {
+            action->trigger();
+            frame->ExecuteCommand(action->property("tessorCommand").toUInt());
+        }
+        EXPECT_TRUE(app_->OnSessionEnding(true));
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(app_.get(), &quit);
+        EXPECT_FALSE(frame->close());
+    });
+    probe.start();
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(window, &f5);
+    probe.stop();
+    ASSERT_TRUE(listing) << "adb's device list was not seen hanging while F5 ran";
+
+    // Only F5's build ran, nothing opened, nothing changed: the solution is
+    // whole and the document as it was.
+    size_t builds = 0;
+    for (const std::u16string& line : tee.lines)
+        if (line.find(u"开始编译项目") != std::u16string::npos || line.find(u"清理成功") != std::u16string::npos) ++builds;
+    EXPECT_EQ(builds, 1u) << Joined(tee.lines);
+    EXPECT_TRUE(recorder.dialogs.empty()) << recorder.dialogs.front();
+    EXPECT_TRUE(recorder.picks.empty()) << recorder.picks.front();
+    EXPECT_TRUE(unsaid.empty()) << unsaid.front();
+    EXPECT_TRUE(frame->Solution().IsOpen());
+    EXPECT_EQ(frame->Opener().FindOpenDocument(document), doc);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(frame->Solution().IsModified());
+    EXPECT_TRUE(FileBytes(project_file) == project_bytes);
+    EXPECT_TRUE(FileBytes(U8(document)) == document_bytes);
+    EXPECT_EQ(adb_.Read("install.count"), "");
+    app_->Core().GetOutput().SetSink(tee.next);
+
+    // Then the session's end, the Quit and the close go ahead.
+    Settle();
+    Settle();
+    EXPECT_FALSE(frame->Solution().IsOpen());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(FileBytes(project_file) == project_bytes);
 }
 
 }  // namespace

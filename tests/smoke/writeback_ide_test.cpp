@@ -492,3 +492,296 @@ TEST_F(WritebackIdeTest, ASolutionOpenElsewhereIsAskedAboutOnce) {
 }
 
 }  // namespace
+
+// --- a damaged settings file ---
+
+// The IDE started on a settings file that does not read whole, then 文件 >
+// 退出: the good rows (also those beside the damaged one in its block) are
+// read and are in the settings file afterwards, the start-up names the
+// damaged row's line, and the file's bytes stay beside it as
+// "tessor.cfg_w.damaged", whatever its form and also through a link.
+struct DamagedSettingsCase {
+    const char* name;
+    enum Form { kUtf16, kUtf8, kRandom } form;
+    bool through_link;
+    int damaged_rows;  // rows without their closing quote in the block
+    const char16_t* named;  // what the start-up report says of the file
+};
+
+class DamagedSettingsTest : public WritebackIdeTest, public testing::WithParamInterface<DamagedSettingsCase> {};
+
+TEST_P(DamagedSettingsTest, TheGoodRowsSurviveAStartAndAnExit) {
+    const DamagedSettingsCase& c = GetParam();
+    const std::string folder = home_ + "/Documents/Tessor/2/简体中文/测试版/";
+    std::filesystem::create_directories(folder);
+    std::u16string text = u"history\r\n{\r\n    app_look = 207\r\n";
+    for (int i = 0; i < c.damaged_rows; ++i) text += u"    last_new_doc_file_dir = \"/some/folder\r\n";
+    text += u"    last_doc_file_open_dir = \"/home/用户/工程\"\r\n}\r\n";
+    std::string bytes;
+    switch (c.form) {
+        case DamagedSettingsCase::kUtf16:
+            text.insert(text.begin(), u'\uFEFF');
+            bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+            break;
+        case DamagedSettingsCase::kUtf8: bytes = U8(text); break;
+        case DamagedSettingsCase::kRandom:
+            for (int i = 0; i < 333; ++i) bytes.push_back(char((i * 7919 + 13) % 251));
+            break;
+    }
+    const std::string config = folder + "tessor.cfg_w";
+    const std::string written = c.through_link ? root_ + "/elsewhere.cfg_w" : config;
+    std::ofstream(written, std::ios::binary) << bytes;
+    if (c.through_link) std::filesystem::create_symlink(written, config);
+
+    ASSERT_NO_FATAL_FAILURE(StartIde({}));
+    const bool good_rows = c.form != DamagedSettingsCase::kRandom;
+    CQDHistorySetting& history = app_->Core().GetHistorySetting();
+    if (good_rows) {
+        EXPECT_EQ(history.app_look, 207);
+        EXPECT_EQ(std::u16string(history.last_doc_file_open_dir.GetText()), u"/home/用户/工程");
+    }
+    bool named = false;
+    for (const std::u16string& line : GeneralOutputLines(*frame_).lines)
+        named = named || line.find(u"文件\"" + U16(config) + u"\"" + c.named) != std::u16string::npos;
+    EXPECT_TRUE(named) << Joined(GeneralOutputLines(*frame_).lines);
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_EXIT));
+    Settle();
+    StopIde();
+
+    EXPECT_EQ(FileBytes(config + ".damaged"), bytes);
+    CUniqueTextPropertyTable rows;
+    if (good_rows) {
+        ASSERT_TRUE(rows.LoadFromFile(U16(config).c_str()));
+        EXPECT_EQ(std::u16string(rows.GetText(u"history.app_look")), u"207");
+        EXPECT_EQ(std::u16string(rows.GetText(u"history.last_doc_file_open_dir")), u"/home/用户/工程");
+    }
+    if (c.through_link) EXPECT_TRUE(std::filesystem::is_symlink(config) || !std::filesystem::exists(written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DamagedSettingsTest,
+    testing::Values(DamagedSettingsCase{"RowInABlock", DamagedSettingsCase::kUtf16, false, 1, u"第4行格式错误"},
+                    DamagedSettingsCase{"ThroughALink", DamagedSettingsCase::kUtf16, true, 1, u"第4行格式错误"},
+                    DamagedSettingsCase{"ManyDamagedRows", DamagedSettingsCase::kUtf16, false, 40, u"第4行格式错误"},
+                    DamagedSettingsCase{"Utf8Copy", DamagedSettingsCase::kUtf8, false, 0, u"不是UTF-16格式的设置文件"},
+                    DamagedSettingsCase{"RandomBytes", DamagedSettingsCase::kRandom, false, 0,
+                                        u"不是UTF-16格式的设置文件"}),
+    [](const testing::TestParamInfo<DamagedSettingsCase>& info) { return info.param.name; });
+
+// --- the disk's version of a solution or project file, read again ---
+
+namespace {
+
+// Another program (another IDE) lists one more document in a project file.
+void AddDocumentAsAnotherProgram(const std::string& project_file, const std::u16string& name) {
+    CUniqueTextPropertyTable table;
+    ASSERT_TRUE(table.LoadFromFile(U16(project_file).c_str()));
+    const int32_t n = table.GetInt(u"root_filter.files.num_files", 0) + 1;
+    table.SetInt64(u"root_filter.files.num_files", n);
+    table.Add((u"root_filter.files.file" + U16(std::to_string(n)) + u".file_name").c_str(), name.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(table.SaveToFile(U16(project_file).c_str()));
+}
+
+// The documents a project file lists, by their stored names.
+std::vector<std::u16string> ListedDocuments(const std::string& project_file) {
+    CUniqueTextPropertyTable table;
+    std::vector<std::u16string> names;
+    if (!table.LoadFromFile(U16(project_file).c_str())) return names;
+    for (int64_t i = 0; i < table.GetCount(); ++i)
+        if (std::u16string_view(table.GetKeyAt(i)).ends_with(u".file_name")) names.push_back(table.GetValueAt(i));
+    return names;
+}
+
+bool Lists(const std::vector<std::u16string>& names, const std::u16string& name) {
+    for (const std::u16string& n : names)
+        if (n == name || n.ends_with(u"\\" + name) || n.ends_with(u"/" + name)) return true;
+    return false;
+}
+
+}  // namespace
+
+// A rename in the solution pane (the file is renamed on disk at once) over
+// a project file that another program changed: after 否 the disk's file is
+// read again and the rename applied to it, so the project file lists the
+// new name and not the old one, and keeps the other program's row; 否 at
+// the exit then loses nothing.
+TEST_F(WritebackIdeTest, NoToARenameKeepsTheDisksChangeAndTheRename) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    CQProject* project = frame_->Solution().GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    AddRowAsAnotherProgram(ProjectFile(), u"settings.其它程序.记录", u"写入");
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    QTreeWidgetItem* item = pane->FindItemOfDoc(project->FindDocFileInTree(DocumentPath()));
+    ASSERT_NE(item, nullptr);
+    ui_.answers = {MESSAGE_BOX_NO};
+    EXPECT_TRUE(pane->RenameItem(item, u"改名.q"));
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(U16(ProjectFile())));
+    ui_.boxes.clear();
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "你好安卓/改名.q"));
+    std::vector<std::u16string> listed = ListedDocuments(ProjectFile());
+    EXPECT_TRUE(Lists(listed, u"改名.q"));
+    EXPECT_FALSE(Lists(listed, u"主窗口.q"));
+    EXPECT_TRUE(Contains(FileBytes(ProjectFile()), u"其它程序"));
+
+    ui_.answers = {MESSAGE_BOX_NO, MESSAGE_BOX_NO};
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_EXIT));
+    Settle();
+    listed = ListedDocuments(ProjectFile());
+    EXPECT_TRUE(Lists(listed, u"改名.q"));
+    EXPECT_FALSE(Lists(listed, u"主窗口.q"));
+    EXPECT_TRUE(Contains(FileBytes(ProjectFile()), u"其它程序"));
+}
+
+// Two IDEs: the other one added a document to the project and exited; this
+// one makes a new document (the new-document dialog) and answers 否: the
+// project lists both, also in this IDE, and a later save with a change of
+// its own (answered 是 if asked) keeps the other one's document.
+TEST_F(WritebackIdeTest, NoToANewDocumentKeepsTheOtherIdesDocument) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    std::filesystem::copy_file(U8(DocumentPath()), Folder() + "你好安卓/其它.q");
+    ASSERT_NO_FATAL_FAILURE(AddDocumentAsAnotherProgram(ProjectFile(), u"其它.q"));
+    const std::u16string made = U16(Folder() + "你好安卓/主程序.q");
+    ui_.answers = {MESSAGE_BOX_NO};
+    {
+        CNewDocFileDialog dialog(frame_, nullptr, frame_);
+        ASSERT_TRUE(dialog.SelectTemplate(u"q"));
+        dialog.GetNameEdit()->setText(QStringLiteral("主程序"));
+        dialog.GetLocationEdit()->setText(gToQString(U16(Folder() + "你好安卓")));
+        ASSERT_TRUE(dialog.CreateDocument());
+    }
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    ui_.boxes.clear();
+    CQProject* project = frame_->Solution().GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_NE(project->FindDocFileInTree(made), nullptr);
+    EXPECT_NE(project->FindDocFileInTree(U16(Folder() + "你好安卓/其它.q")), nullptr);
+    std::vector<std::u16string> listed = ListedDocuments(ProjectFile());
+    EXPECT_TRUE(Lists(listed, u"主程序.q"));
+    EXPECT_TRUE(Lists(listed, u"其它.q"));
+
+    ASSERT_NE(project->AddChildFilter(u"新过滤器"), nullptr);
+    ui_.answers = {MESSAGE_BOX_YES};
+    frame_->ExecuteCommand(ID_SAVE_ALL);
+    Settle();
+    NoBoxes();
+    listed = ListedDocuments(ProjectFile());
+    EXPECT_TRUE(Lists(listed, u"主程序.q"));
+    EXPECT_TRUE(Lists(listed, u"其它.q"));
+    EXPECT_TRUE(Contains(FileBytes(ProjectFile()), u"新过滤器"));
+}
+
+// 取消 to the question about a solution file changed on disk, at closing
+// without the save question (only the open documents changed): the
+// solution stays open and the IDE with it.
+TEST_F(WritebackIdeTest, CancelAtClosingKeepsTheSolutionOpenWithoutTheSaveQuestion) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    frame_->show();
+    ASSERT_NE(Open(DocumentPath()), nullptr);
+    ASSERT_FALSE(frame_->Solution().IsModified());
+    AddRowAsAnotherProgram(solution_file, u"property.settings.其它程序", u"写入");
+    const std::string disk = FileBytes(solution_file);
+    ui_.answers = {MESSAGE_BOX_CANCEL};
+    frame_->ExecuteCommand(ID_APP_EXIT);
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(U16(solution_file)));
+    EXPECT_TRUE(frame_->Solution().IsOpen());
+    EXPECT_TRUE(frame_->isVisible());
+    EXPECT_NE(frame_->Opener().FindOpenDocument(DocumentPath()), nullptr);
+    EXPECT_EQ(FileBytes(solution_file), disk);
+}
+
+// A solution file that another IDE rewrote only in its rows of open
+// documents: saving and the exit write this IDE's rows without asking.
+TEST_F(WritebackIdeTest, AnotherIdesOpenDocumentsAreMergedWithoutAsking) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    AddRowAsAnotherProgram(solution_file, u"history.opened_files.num_files", u"1");
+    AddRowAsAnotherProgram(solution_file, u"history.opened_files.file1.name", U16(Folder() + "你好安卓/其它.q").c_str());
+    ASSERT_NE(Open(DocumentPath()), nullptr);
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
+    Settle();
+    NoBoxes();
+    EXPECT_TRUE(Contains(FileBytes(solution_file), DocumentPath()));
+    EXPECT_FALSE(Contains(FileBytes(solution_file), u"其它.q"));
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_EXIT));
+    Settle();
+    NoBoxes();
+}
+
+// A document of the restored session that is no longer a regular file (a
+// FIFO took its place) is named, and nothing waits for a writer.
+TEST_F(WritebackIdeTest, ASessionsDocumentThatIsNoLongerAFileIsNamed) {
+    const std::string solution_file = CopySample();
+    AddRowAsAnotherProgram(solution_file, u"history.opened_files.num_files", u"1");
+    AddRowAsAnotherProgram(solution_file, u"history.opened_files.file1.name", DocumentPath().c_str());
+    const std::string document = U8(DocumentPath());
+    std::filesystem::remove(document);
+    ASSERT_EQ(mkfifo(document.c_str(), 0644), 0);
+    CFifoGuard guard(document);
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    Settle();
+    EXPECT_FALSE(guard.ReaderWaited());
+    bool named = false;
+    for (const std::u16string& line : GeneralOutputLines(*frame_).lines)
+        named = named || (line.find(DocumentPath()) != std::u16string::npos && line.find(u"不是普通文件") != std::u16string::npos);
+    EXPECT_TRUE(named) << Joined(GeneralOutputLines(*frame_).lines);
+}
+
+// 否 to "changed on disk" when the disk's version cannot be read (another
+// program left bytes that are no program document): the document stays
+// open with its edits, and the user is told.
+TEST_F(WritebackIdeTest, NoWithAnUnreadableDiskVersionKeepsTheEdits) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    const std::u16string path = DocumentPath();
+    CTessorDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Edit(doc));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(U8(path), std::ios::binary) << "not a program document";
+    ui_.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(doc->RouteCommand(kSaveCommand, nullptr));
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(path));
+    EXPECT_NE(ui_.boxes[1].text.find(u"无法读入文档文件\"" + path + u"\"在磁盘上的内容"), std::u16string::npos)
+        << U8(ui_.boxes[1].text);
+    EXPECT_EQ(frame_->Opener().FindOpenDocument(path), doc);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(FileBytes(U8(path)), "not a program document");
+}
+
+// The same rename over a project file that another program left unreadable:
+// after 否 the rename cannot be applied to the disk's file, so it is undone
+// (the file has its old name again), and the user is told why.
+TEST_F(WritebackIdeTest, NoToARenameOverAnUnreadableProjectFileUndoesIt) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    CQProject* project = frame_->Solution().GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(ProjectFile(), std::ios::binary) << "not a project file";
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    QTreeWidgetItem* item = pane->FindItemOfDoc(project->FindDocFileInTree(DocumentPath()));
+    ASSERT_NE(item, nullptr);
+    ui_.answers = {MESSAGE_BOX_NO};
+    EXPECT_FALSE(pane->RenameItem(item, u"改名.q"));
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(U16(ProjectFile())));
+    EXPECT_NE(ui_.boxes[1].text.find(U16(ProjectFile())), std::u16string::npos) << U8(ui_.boxes[1].text);
+    EXPECT_TRUE(std::filesystem::exists(U8(DocumentPath())));
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "你好安卓/改名.q"));
+    EXPECT_NE(project->FindDocFileInTree(DocumentPath()), nullptr);
+    EXPECT_EQ(FileBytes(ProjectFile()), "not a project file");
+}

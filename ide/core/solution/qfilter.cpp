@@ -1,6 +1,10 @@
 #include "ide/core/solution/qfilter.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/sortarray.h"
 #include "foundation/textproptable.h"
@@ -103,6 +107,40 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
 }
 }  // namespace
 
+bool gReadTableBytes(const std::string& bytes, CTextPropertyTable& table) {
+    std::u16string text(bytes.size() / 2, u'\0');
+    if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    const size_t skip = !text.empty() && text[0] == 0xFEFF ? 1 : 0;
+    return table.LoadFromText(text.data() + skip, text.data() + text.size()) != 0;
+}
+
+namespace {
+// The rows of a table file's bytes less those of the workspace (the open
+// documents that a solution file records for the IDE that wrote it); false
+// when the bytes do not read as a table.
+bool ReadRowsBesideWorkspace(const std::string& bytes, std::vector<std::pair<std::u16string, std::u16string>>& rows) {
+    rows.clear();
+    CUniqueTextPropertyTable table;
+    if (!gReadTableBytes(bytes, table)) return false;
+    // the rows and the empty rows of the blocks that hold them
+    static constexpr std::u16string_view kWorkspace = u"history.opened_files";
+    for (int64_t i = 0; i < table.GetCount(); ++i) {
+        const std::u16string_view key = table.GetKeyAt(i);
+        const std::u16string_view value = table.GetValueAt(i);
+        const bool workspace = (key.starts_with(kWorkspace) && (key.size() == kWorkspace.size() || key[kWorkspace.size()] == u'.')) ||
+                               (kWorkspace.starts_with(key) && kWorkspace[key.size()] == u'.' && value.empty());
+        if (!workspace) rows.emplace_back(key, value);
+    }
+    return true;
+}
+
+// Whether two versions of a table file differ in their workspace rows only.
+bool DiffersInWorkspaceOnly(const std::string& a, const std::string& b) {
+    std::vector<std::pair<std::u16string, std::u16string>> rows_a, rows_b;
+    return ReadRowsBesideWorkspace(a, rows_a) && ReadRowsBesideWorkspace(b, rows_b) && rows_a == rows_b;
+}
+}  // namespace
+
 void CTableFileRecords::NoteRead(const std::u16string& path) {
     RECORD& record = records_[path];
     record.disk_known = ReadWholeFile(path, record.disk);
@@ -145,9 +183,14 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
         // Nothing changed in memory since the file was read or written: what
         // is on disk now (another program's change) stays.
         if (record->model_known && record->model == wanted) return true;
-        if (exists && record->disk_known && held != record->disk) {
+        // Another IDE that wrote only its open documents' rows changed
+        // nothing of the solution: this IDE's rows take their place.
+        if (exists && record->disk_known && held != record->disk && !DiffersInWorkspaceOnly(held, record->disk)) {
             const int answer = gAskYesNoCancelDefaultCancel(kMsgFileChangedOnDisk, path.c_str());
-            if (answer == MESSAGE_BOX_NO) return true;
+            if (answer == MESSAGE_BOX_NO) {
+                records->NoteDiskKept(path);
+                return true;
+            }
             if (answer != MESSAGE_BOX_YES) {
                 records->SetCancelled();
                 return false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/membuffer.h"
@@ -47,7 +48,10 @@ public:
     void NoteWritten(const std::u16string& path, const std::string& bytes);
     void NoteModel(const std::u16string& path, const std::string& bytes);
     RECORD* Find(const std::u16string& path);
-    void Clear() { records_.clear(); }
+    void Clear() {
+        records_.clear();
+        kept_.clear();
+    }
 
     // While set, a write only takes the model's bytes (the baseline after a
     // read) and writes nothing.
@@ -60,11 +64,24 @@ public:
         return was;
     }
     void SetCancelled() { cancelled_ = true; }
+    // The user answered "No" for this file: its disk's version was kept;
+    // taken by the writer, which reads it again.
+    void NoteDiskKept(const std::u16string& path) { kept_.push_back(path); }
+    bool TakeDiskKept(const std::u16string& path) { return std::erase(kept_, path) > 0; }
+    // The tree of a project changed under the solution's views (a disk's
+    // version read again); taken by the view that shows the tree.
+    void NoteTreeReloaded() { tree_reloaded_ = true; }
+    bool TakeTreeReloaded() { return std::exchange(tree_reloaded_, false); }
 
 private:
     std::unordered_map<std::u16string, RECORD> records_;
     bool cancelled_ = false;
+    std::vector<std::u16string> kept_;
+    bool tree_reloaded_ = false;
 };
+// Reads a table file's bytes (FF FE and UTF-16 text) into a table; false
+// when they do not read as one.
+bool gReadTableBytes(const std::string& bytes, CTextPropertyTable& table);
 
 // Writes a table file unless it already holds the table; false, with the
 // reason appended to `error`, when the file is read-only or its save fails.

@@ -74,6 +74,14 @@ bool StatFile(const std::u16string& path, uint32_t& size, int64_t& time, bool* o
 
 }  // namespace
 
+std::u16string gNotRegularFileMessage(const std::u16string& path) {
+    uint32_t size = 0;
+    int64_t time = 0;
+    bool not_regular = false;
+    if (StatFile(path, size, time, &not_regular) || !not_regular) return std::u16string();
+    return gFormatIdeMessage(156, path.c_str()) + kNotRegularFileReason;
+}
+
 bool CQinComDoc::StampFile() { return StatFile(path_, file_size_, write_time_); }
 
 bool CQinComDoc::FileChangedSinceRead() const {
@@ -111,7 +119,7 @@ bool CQinComDoc::Refresh(const std::vector<IComQDocManager*>& managers, CMemBuff
         file_size_ = 0;
         write_time_ = 0;
         if (not_regular)
-            error.SetText((gFormatIdeMessage(156, path_.c_str()) + kNotRegularFileReason).c_str());
+            error.SetText(gNotRegularFileMessage(path_).c_str());
         else
             SetError(error, 168, path_.c_str());
         return false;

@@ -18,6 +18,11 @@
 #include "ide/core/hostoutput.h"
 #include "ide/core/plugincontract.h"
 
+// The message of a document path that is there but is no regular file (a
+// folder, a FIFO, a device, a socket): such a path is never opened. Empty
+// for any other path.
+std::u16string gNotRegularFileMessage(const std::u16string& path);
+
 class CQinComDoc : public CCommonRefBase {
 public:
     // A path with a '\' or '/' separator; the text is kept as given.

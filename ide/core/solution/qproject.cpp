@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,7 +79,102 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     table.GetStore()->AddAllWithPrefix(u"settings", *settings_.GetStore());
     if (!SaveFilter(u"root_filter", table, GetProjectFolder(), error)) return false;
     CQSolution* solution = GetSolution();
-    return gWriteTableFileIfChanged(table, project_file_, error, solution ? &solution->GetFileRecords() : nullptr);
+    CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
+    if (!gWriteTableFileIfChanged(table, project_file_, error, records)) return false;
+    if (!records || !records->TakeDiskKept(project_file_)) return true;
+    // "No": the disk's file is what the project goes on from, with this
+    // IDE's changes of its documents (the tree is the model's to change).
+    auto* self = const_cast<CQProject*>(this);
+    if (!self->TakeDiskVersion(error)) return false;
+    records->NoteTreeReloaded();
+    return WriteProjectFile(error);
+}
+
+namespace {
+
+// Where each document of a project lies: its path and the names of the
+// filters down to it ("a/b"; empty in the project itself).
+using DocPlaces = std::map<std::u16string, std::u16string>;
+
+void CollectPlaces(const CQFilter& filter, const std::u16string& chain, DocPlaces& docs,
+                   std::set<std::u16string>& filters) {
+    for (int64_t i = 0; i < filter.GetDocFileCount(); ++i) docs[filter.GetDocFile(i)->GetPath()] = chain;
+    for (int64_t i = 0; i < filter.GetChildCount(); ++i) {
+        const CQFilter* child = filter.GetChild(i);
+        if (child->GetType() != CQFilter::TYPE_FILTER) continue;
+        const std::u16string below = chain.empty() ? child->GetName() : chain + u"/" + child->GetName();
+        filters.insert(below);
+        CollectPlaces(*child, below, docs, filters);
+    }
+}
+
+// Removes the filters below `filter` that are not among `kept` and hold no
+// document (in their whole subtree); answers whether `filter` holds one.
+bool PruneFilters(CQFilter& filter, const std::u16string& chain, const std::set<std::u16string>& kept) {
+    bool holds = filter.GetDocFileCount() > 0;
+    for (int64_t i = filter.GetChildCount() - 1; i >= 0; --i) {
+        CQFilter* child = filter.GetChild(i);
+        if (child->GetType() != CQFilter::TYPE_FILTER) {
+            holds = true;
+            continue;
+        }
+        const std::u16string below = chain.empty() ? child->GetName() : chain + u"/" + child->GetName();
+        const bool child_holds = PruneFilters(*child, below, kept);
+        if (!child_holds && !kept.count(below) && filter.DetachChildFilter(child)) child->Destroy();
+        holds = holds || child_holds;
+    }
+    return holds;
+}
+
+}  // namespace
+
+bool CQProject::TakeDiskVersion(CMemBuffer& error) {
+    CQSolution* solution = GetSolution();
+    CTableFileRecords::RECORD* record = solution ? solution->GetFileRecords().Find(project_file_) : nullptr;
+    // The disk's version and the one this IDE last read or wrote, each in a
+    // project of its own outside the solution's tree.
+    CSortedTextPropertyTable disk_table, base_table;
+    if (!record || !record->model_known || !gReadTableBytes(record->model, base_table)) return false;
+    if (!gLoadVersionedTableFile(project_file_, kDocFormatVersion, disk_table, error)) return false;
+    CQProject disk(nullptr, solution), base(nullptr, solution);
+    for (CQProject* scratch : {&disk, &base}) scratch->SetProjectFile(project_file_);
+    CMemBuffer ignored;
+    if (!disk.LoadFilter(u"root_filter", disk_table, solution, GetProjectFolder(), error) ||
+        !base.LoadFilter(u"root_filter", base_table, solution, GetProjectFolder(), ignored))
+        return false;
+    solution->GetFileRecords().NoteRead(project_file_);
+
+    DocPlaces disk_docs, base_docs, own_docs;
+    std::set<std::u16string> disk_filters, base_filters, own_filters;
+    CollectPlaces(disk, u"", disk_docs, disk_filters);
+    CollectPlaces(base, u"", base_docs, base_filters);
+    CollectPlaces(*this, u"", own_docs, own_filters);
+    // What the other program removed goes, what it added comes; the
+    // documents this IDE added or renamed (not in the version it last knew)
+    // stay where they are, and those it removed stay away.
+    for (const auto& [path, chain] : own_docs)
+        if (base_docs.count(path) && !disk_docs.count(path))
+            if (CQDocFile* doc = FindDocFileInTree(path); doc && doc->GetParent() && doc->GetParent()->DetachDocFile(doc))
+                doc->Destroy();
+    for (const auto& [path, chain] : disk_docs) {
+        if (base_docs.count(path) || own_docs.count(path)) continue;
+        CQFilter* place = FindOrAddFilterPath(chain);
+        CQDocFile* added = place ? place->AddDocFile(path) : nullptr;
+        CQDocFile* from = disk.FindDocFileInTree(path);
+        if (added && from) added->GetSettings().CopyFrom(from->GetSettings());
+    }
+    // The rest is the disk's: its filters, its settings and the settings of
+    // the documents it lists.
+    for (const std::u16string& chain : disk_filters) FindOrAddFilterPath(chain);
+    PruneFilters(*this, u"", disk_filters);
+    for (const auto& [path, chain] : disk_docs) {
+        CQDocFile* own = FindDocFileInTree(path);
+        CQDocFile* from = disk.FindDocFileInTree(path);
+        if (own && from && base_docs.count(path)) own->GetSettings().CopyFrom(from->GetSettings());
+    }
+    settings_.RemoveAll();
+    settings_.GetStore()->AddGroup(u"settings", *disk_table.GetStore());
+    return true;
 }
 
 namespace {

@@ -53,7 +53,17 @@ public:
     void SetDependencies(std::vector<std::u16string> names) { dependencies_ = std::move(names); }
 
     // The project file: a read-only target is refused; the save is atomic.
+    // After "No" to the question about a project file changed on disk, the
+    // disk's file is read again and this IDE's changes to the project's
+    // documents (added, removed, renamed) are applied to it and written, so
+    // that the file never names a file the IDE renamed or misses one it
+    // made; the rest of the project is the disk's from then on. False, with
+    // the reason in `error`, when the disk's file cannot be read: the
+    // caller then undoes its change.
     bool WriteProjectFile(CMemBuffer& error) const;
+    // The disk's version of the project file with this IDE's changes of
+    // documents applied (see WriteProjectFile); false when it cannot be read.
+    bool TakeDiskVersion(CMemBuffer& error);
     // Reads a project file into this project; `base_folder` empty means the
     // solution's folder. Nothing of the project changes when it fails.
     bool ReadProjectFile(const std::u16string& path, const std::u16string& base_folder, CMemBuffer& error);

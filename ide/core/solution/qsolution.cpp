@@ -67,8 +67,10 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
     if (history) table.GetStore()->AddAllWithPrefix(u"history", *history->GetStore());
     if (!root_.Save(u"root_filter", table, gFolderOfPath(full), error)) return false;
     // An unchanged solution file is left alone, so that a build's save of an
-    // unchanged solution writes nothing.
-    return gWriteTableFileIfChanged(table, full, error, &file_records_);
+    // unchanged solution writes nothing. After "No" the disk's file stays.
+    const bool written = gWriteTableFileIfChanged(table, full, error, &file_records_);
+    file_records_.TakeDiskKept(full);
+    return written;
 }
 
 bool CQSolution::Save(const CTextPropertyTable* history, CMemBuffer& error) {
