@@ -55,6 +55,15 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
+// Sequences a run replays by default: fewer in the sanitizer build, where
+// each (a dialog, its grid and surface, every step written back and read
+// again) costs many times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kDefaultSequences = 40;
+#else
+constexpr int64_t kDefaultSequences = 300;
+#endif
+
 int64_t EnvNumber(const char* name, int64_t fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::strtoll(text, nullptr, 10) : fallback;
@@ -929,7 +938,9 @@ std::vector<Sequence> FaultSequences() {
                          SendKey(combo->lineEdit(), Qt::Key_Return);
                          SettleEvents();
                          QWidget* focus = QApplication::focusWidget();
-                         if (!focus || !grid->isAncestorOf(focus)) return std::string("the focus left the value cell");
+                         QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
+                         if (!focus || !editor || (focus != editor && !editor->isAncestorOf(focus)))
+                             return std::string("the focus left the value cell");
                          SendKey(focus, Qt::Key_A, Qt::ControlModifier);
                          if (run.Model().GetSelection().size() != 1) return std::string("Ctrl+A selected every control");
                          return std::string();
@@ -948,7 +959,7 @@ std::vector<Sequence> FaultSequences() {
 
 TEST(DesignerSequenceTest, EverySequenceKeepsTheLayoutsWholeAndUndoesExactly) {
     const int64_t first_seed = EnvNumber("DESIGNER_SEQ_SEED", 1);
-    const int64_t count = EnvNumber("DESIGNER_SEQ_COUNT", 300);
+    const int64_t count = EnvNumber("DESIGNER_SEQ_COUNT", kDefaultSequences);
     const int64_t seconds = EnvNumber("DESIGNER_SEQ_SECONDS", 0);
     const int64_t aapt_every = std::max<int64_t>(1, EnvNumber("DESIGNER_SEQ_AAPT_EVERY", 50));
     const bool replaying = std::getenv("DESIGNER_SEQ_SEED") != nullptr;
