@@ -1,5 +1,7 @@
 #include "android/designer/androidqualifier.h"
 
+#include <algorithm>
+
 #include "foundation/pathutil.h"
 #include "foundation/textutil.h"
 #include "foundation/uiutil.h"
@@ -82,7 +84,7 @@ bool IsPrefixNumber(const char16_t* part, const char16_t* prefix, bool dp_allowe
 }
 
 // prefix + between `least` and `most` digits, the whole text: the country
-// code takes three, the network code two or three, as Android's tools accept.
+// code takes three, the network code one to three, as aapt accepts them.
 bool IsPrefixCode(const char16_t* part, const char16_t* prefix, int64_t least, int64_t most) {
     if (!IsPrefixNumber(part, prefix, false)) return false;
     const int64_t digits = int64_t(gTextLen(part) - gTextLen(prefix));
@@ -130,7 +132,7 @@ bool CAndroidQualifier::TakePart(int32_t slot, const char16_t* part, const char1
         // Country code 000 names no country; Android's tools refuse it.
         if (!IsPrefixCode(part, u"mcc", 3, 3) || gTextCmp(part + 3, u"000") == 0) return false;
         out.SetText(part);
-        if (next && IsPrefixCode(next, u"mnc", 2, 3)) {
+        if (next && IsPrefixCode(next, u"mnc", 1, 3)) {
             out.AppendChar(u'-');
             out.AppendText(next);
             used_next = true;
@@ -208,6 +210,96 @@ const char16_t* CAndroidQualifier::BuildText(CMemBuffer& out) const {
         out.AppendText(slots_[s].GetText());
     }
     return out.GetText();
+}
+
+std::u16string gTrimQualifierNumber(std::u16string_view digits) {
+    size_t first = 0;
+    while (first + 1 < digits.size() && digits[first] == u'0') ++first;
+    return std::u16string(digits.substr(first));
+}
+
+const char16_t* CAndroidQualifier::BuildFolderKey(CMemBuffer& out) const {
+    if (mode_ != QUALIFIER_MODE_CONFIG) return BuildText(out);
+    out.SetText(u"");
+    if (empty_) return out.GetText();
+    // The digits of a slot's text from `from` on (the text is well-formed).
+    auto number = [](const char16_t* text, size_t from) {
+        std::u16string_view v(text);
+        v.remove_prefix(std::min(from, v.size()));
+        size_t n = 0;
+        while (n < v.size() && gIsAsciiDigit(v[n])) ++n;
+        return gTrimQualifierNumber(v.substr(0, n));
+    };
+    std::u16string key;
+    auto add = [&key](const std::u16string& part) {
+        if (!key.empty()) key += u'-';
+        key += part;
+    };
+    int32_t implied_version = 0;
+    for (int32_t s = first_slot_; s < QUALIFIER_PLATFORM_VERSION; ++s) {
+        const char16_t* v = slots_[s].GetText();
+        if (!v || !*v) continue;
+        switch (s) {
+        case QUALIFIER_MCC_MNC: {
+            std::u16string part = u"mcc" + number(v, 3);
+            const size_t mnc = std::u16string_view(v).find(u"-mnc");
+            if (mnc != std::u16string_view::npos) part += u"-mnc" + number(v, mnc + 4);
+            add(part);
+            break;
+        }
+        case QUALIFIER_LANGUAGE: {
+            std::u16string part;
+            for (const char16_t* p = v; *p && *p != u'-'; ++p) part += gAsciiLower(*p);
+            const size_t region = std::u16string_view(v).find(u"-r");
+            if (region != std::u16string_view::npos) {
+                part += u"-r";
+                for (const char16_t* p = v + region + 2; *p; ++p) part += gAsciiUpper(*p);
+            }
+            add(part);
+            break;
+        }
+        case QUALIFIER_SMALLEST_WIDTH:
+        case QUALIFIER_AVAILABLE_WIDTH:
+        case QUALIFIER_AVAILABLE_HEIGHT: {
+            // A width of 0 is no width (nor an implied version).
+            const size_t prefix = s == QUALIFIER_SMALLEST_WIDTH ? 2 : 1;
+            const std::u16string dp = number(v, prefix);
+            if (dp == u"0") break;
+            add(std::u16string(v, prefix) + dp + u"dp");
+            implied_version = std::max(implied_version, 13);
+            break;
+        }
+        case QUALIFIER_UI_MODE:
+        case QUALIFIER_NIGHT_MODE:
+            add(v);
+            implied_version = std::max(implied_version, 8);
+            break;
+        case QUALIFIER_SCREEN_SIZE:
+        case QUALIFIER_SCREEN_ASPECT:
+        case QUALIFIER_DENSITY:
+            add(v);
+            implied_version = std::max(implied_version, 4);
+            break;
+        default: add(v); break;
+        }
+    }
+    // The explicit version, unless the implied one is higher; v0 is none.
+    std::u16string version = slots_[QUALIFIER_PLATFORM_VERSION].IsTextEmpty()
+                                 ? std::u16string(u"0")
+                                 : number(slots_[QUALIFIER_PLATFORM_VERSION].GetText(), 1);
+    int64_t level = 0;
+    for (char16_t c : version) level = std::min<int64_t>(level * 10 + (c - u'0'), 1000000);
+    if (level < implied_version) version = gUtf8ToUtf16(std::to_string(implied_version));
+    if (version != u"0") add(u"v" + version);
+    out.SetText(key.c_str());
+    return out.GetText();
+}
+
+bool gIsSameQualifierFolder(const char16_t* a, const char16_t* b) {
+    CAndroidQualifier qa, qb;
+    CMemBuffer rejected, ka, kb;
+    if (*qa.Parse(a ? a : u"", rejected) || *qb.Parse(b ? b : u"", rejected)) return false;
+    return gTextCmp(qa.BuildFolderKey(ka), qb.BuildFolderKey(kb)) == 0;
 }
 
 const char16_t* CAndroidQualifier::ParseResourceName(const char16_t* name, CMemBuffer& rejected, CMemBuffer& base,

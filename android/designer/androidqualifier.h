@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "foundation/membuffer.h"
 
@@ -58,6 +60,13 @@ public:
     const char16_t* Parse(const char16_t* text, CMemBuffer& rejected);
     // The non-empty slots joined with '-' ("" when empty).
     const char16_t* BuildText(CMemBuffer& out) const;
+    // The folder aapt files resources of this qualifier under, as text: two
+    // qualifiers with the same key are one folder to aapt, which refuses the
+    // pair as a duplicate. Language in lower and region in upper case,
+    // numbers without leading zeros (a width of 0 is no width), and the
+    // platform version aapt implies for width, UI mode, night, screen size,
+    // aspect and density qualifiers.
+    const char16_t* BuildFolderKey(CMemBuffer& out) const;
     // Splits a file or folder name into base, qualifier and extension (the
     // text after the dot; "9.png" for nine-patch images) and parses the
     // qualifier. With `retry`, outside the configuration mode, a rejected
@@ -80,5 +89,12 @@ private:
     uint64_t empty_ = 1;
     CMemBuffer slots_[QUALIFIER_SLOT_COUNT];
 };
+
+// A run of decimal digits without its leading zeros ("0" when all are
+// zeros), as aapt reads the numbers of a qualifier.
+std::u16string gTrimQualifierNumber(std::u16string_view digits);
+// Whether two qualifier texts name one resource folder for aapt (both parse
+// and have the same folder key).
+bool gIsSameQualifierFolder(const char16_t* a, const char16_t* b);
 
 inline void gClearQualifierValues(CAndroidQualifier& qualifier) { qualifier.ClearValues(); }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -84,6 +85,21 @@ CTessorView* ViewOf(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget())
         if (auto* view = dynamic_cast<CTessorView*>(w)) return view;
     return nullptr;
+}
+
+// A modal window of the application was hidden: once it has gone, and when
+// no window is active (there is no window manager to pass the activation
+// on), the window under it becomes active again: the next modal one, or
+// the frame, so that keys reach it.
+void ActivateWindowUnderClosedDialog(QWidget* frame, QObject* hidden) {
+    auto* window = qobject_cast<QWidget*>(hidden);
+    if (!window || !window->isWindow() || !window->isModal() || window == frame) return;
+    QTimer::singleShot(0, frame, [frame] {
+        if (QApplication::activeWindow() || QApplication::activePopupWidget()) return;
+        QWidget* next = QApplication::activeModalWidget();
+        if (!next) next = frame;
+        if (next->isVisible()) next->activateWindow();
+    });
 }
 
 }  // namespace
@@ -284,14 +300,18 @@ bool CMainFrame::FilterKey(uint32_t code, QWidget* focus) {
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (tip_wnd_) tip_wnd_->FilterInputMessage(event, watched);
     QEvent::Type type = event->type();
+    if (type == QEvent::Hide) ActivateWindowUnderClosedDialog(this, watched);
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* window = widget ? widget->window() : nullptr;
     // The frame's panes are its own also while they float (the solution
     // tree's keys are in the frame's table).
     const bool own_window = window == this || (qobject_cast<QDockWidget*>(window) && window->parentWidget() == this);
-    if (!own_window || !window->isActiveWindow()) return false;
-    QWidget* focus = QApplication::focusWidget();
+    // A key that reaches the frame's widgets is a hot key also while no
+    // window is active (no window manager after a dialog); never under a
+    // modal window.
+    if (!own_window || QApplication::activeModalWidget()) return false;
+    QWidget* focus = window->isActiveWindow() ? QApplication::focusWidget() : window->focusWidget();
     if (focus ? widget != focus : widget != this) return false;  // each key once, at its target
     auto* key_event = static_cast<QKeyEvent*>(event);
     uint32_t raw = gKeyCodeFromKeyEvent(key_event);

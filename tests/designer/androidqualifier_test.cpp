@@ -33,7 +33,9 @@ TEST(AndroidQualifierTest, ParseAndBuild) {
         {0, u"mcc4600", u"mcc4600", u""},
         {0, u"mcc460-mnc00", u"", u"mcc460-mnc00"},
         {0, u"mcc460-mnc1234", u"mnc1234", u""},
-        {0, u"mcc460-mnc1", u"mnc1", u""},
+        // a one-digit network code, as aapt accepts it
+        {0, u"mcc460-mnc1", u"", u"mcc460-mnc1"},
+        {0, u"mcc310-mnc0-en", u"", u"mcc310-mnc0-en"},
         // country code 000 is no country: refused, as aapt refuses layout-mcc000
         {0, u"mcc000", u"mcc000", u""},
         {0, u"mcc000-mnc00-land", u"mcc000", u""},

@@ -183,6 +183,20 @@ TEST(LayoutTextsTest, VariantsAreSortedAndUnique) {
     EXPECT_EQ(sink.messages[0].text, Message(113, u"sw600dp"));
 }
 
+// A one-digit network code is a variant of its own (aapt accepts it), not
+// a qualifier that does not parse.
+TEST(LayoutTextsTest, OneDigitNetworkCodeIsAVariant) {
+    ElementPool pool;
+    RecordingSink sink;
+    CPrgElement* e = pool.Add(PRG_CLASS, u"窗", {{u"@安卓.窗口.布局.mcc310-mnc0", u"a"}, {u"@安卓.窗口.布局.mcc310-mnc4-land", u"b"}});
+    CUniqueStringArray qualifiers;
+    CMemBlockArray texts;
+    ASSERT_EQ(gCollectLayoutTexts(e, qualifiers, texts, &sink), 3);
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(std::u16string(qualifiers.GetAt(1)), u"mcc310-mnc0");
+    EXPECT_EQ(std::u16string(qualifiers.GetAt(2)), u"mcc310-mnc4-land");
+}
+
 TEST_F(LayoutGroupTest, StreamFormRoundTripsATreeWithItsIdentities) {
     CPrgElement* window = pool_.Add(PRG_CLASS, u"主窗口", {{kLayout, u"ctrl_id = 1"}});
     CPrgElement* panel = pool_.Add(PRG_VARIABLE, u"面板", {{kLayout, u"ctrl_id = 2 orientation = horizontal"}});

@@ -2,7 +2,10 @@
 // surface, an attribute set in the grid, undo and redo, OK and Cancel.
 #include "android/designer/qt/layoutdesignerdialog.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QImage>
 #include <QTabWidget>
@@ -102,6 +105,66 @@ TEST_F(DesignerDialogTest, PaletteDropAndGridEditAreUndoneAndRedone) {
     EXPECT_EQ(std::u16string(Root()->GetChild(1)->name.GetText()), u"Button2");
 }
 
+void SendKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// A colour (or number) refused with a message leaves the focus in the value
+// cell, its editor open again with the refused text selected: Ctrl+A selects
+// that text (not every control on the surface) and typing replaces it.
+TEST_F(DesignerDialogTest, ARefusedColourKeepsTheFocusInTheValueCell) {
+    DropFromPalette(button_);
+    DropFromPalette(button_);
+    ASSERT_EQ(Root()->GetChildCount(), 2);
+    CAndroidWinControl* button = Root()->GetChild(1);
+    dialog_.GetModel().SetSelection({button});
+    dialog_.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog_.isActiveWindow());
+    CLayoutAttrGrid* grid = dialog_.GetGrid();
+    for (const auto& [attr, typed, good] : {std::tuple{u"textColor", "red", "#00FF00"}, {u"size", "12abc", "42"}}) {
+        SCOPED_TRACE(typed);
+        QTreeWidgetItem* row = grid->FindRow(attr);
+        ASSERT_NE(row, nullptr);
+        grid->setFocus();
+        grid->setCurrentItem(row, 1);
+        if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+        QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
+        ASSERT_NE(editor, nullptr);
+        auto* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->setText(QString::fromLatin1(typed));
+        const size_t boxes = ui_.boxes.size();
+        SendKey(line, Qt::Key_Return);
+        // the item view commits the editor's text, then the grid opens it again
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+        ASSERT_EQ(ui_.boxes.size(), boxes + 1);
+        EXPECT_EQ(button->GetAttrValue(attr), nullptr);
+        // the colour's box (its text inside) or the number's line edit
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(grid->isAncestorOf(focus));
+        auto* box = qobject_cast<QComboBox*>(focus);
+        QLineEdit* text = box ? box->lineEdit() : qobject_cast<QLineEdit*>(focus);
+        ASSERT_NE(text, nullptr) << focus->metaObject()->className();
+        EXPECT_EQ(text->text(), QString::fromLatin1(typed));
+        text->deselect();
+        SendKey(focus, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(dialog_.GetModel().GetSelection().size(), 1u);
+        EXPECT_EQ(text->selectedText(), QString::fromLatin1(typed));
+        for (const char c : std::string(good)) SendKey(focus, c, Qt::NoModifier, QString(QChar(c)));
+        EXPECT_EQ(text->text(), QString::fromLatin1(good));
+        SendKey(focus, Qt::Key_Return);
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+        EXPECT_EQ(ui_.boxes.size(), boxes + 1);
+        EXPECT_EQ(std::u16string(button->GetAttrValue(attr)), gUtf8ToUtf16(good));
+    }
+}
+
 TEST_F(DesignerDialogTest, OkWithoutChangesIsACancelAndCancelAsksAboutChanges) {
     dialog_.OnOk();
     EXPECT_EQ(dialog_.result(), QDialog::Rejected);
@@ -184,6 +247,54 @@ TEST_F(DesignerDialogTest, VariantsAreCopiedAndRenamedThroughTheQualifierPicker)
     dialog_.RunCommand(DESIGNER_CMD_UNDO);
     EXPECT_EQ(dialog_.GetModel().GetVariantCount(), 1);
     EXPECT_EQ(dialog_.GetVariantList()->count(), 1);
+}
+
+// A qualifier that aapt reads as another variant's folder (letter case,
+// leading zeros, an implied version) is refused like the same text, with
+// the other variant selected; renaming a variant to another spelling of its
+// own folder is taken.
+TEST_F(DesignerDialogTest, VariantsAaptFilesTogetherAreRefused) {
+    std::u16string answer;
+    dialog_.SetPickQualifier([&](QWidget*, std::u16string& q) {
+        q = answer;
+        return true;
+    });
+    for (const char16_t* first : {u"en-rus", u"sw600dp", u"v21", u"EN"}) {
+        answer = first;
+        dialog_.GetVariantList()->setCurrentRow(0);
+        dialog_.CopyVariant();
+    }
+    ASSERT_EQ(dialog_.GetModel().GetVariantCount(), 5);
+    ASSERT_TRUE(ui_.boxes.empty());
+    const struct {
+        const char16_t* typed;
+        int row;  // the variant that has the folder
+        const char16_t* existing;
+    } cases[] = {{u"en-rUS", 1, u"en-rus"}, {u"sw0600dp", 2, u"sw600dp"}, {u"sw600dp-v13", 2, u"sw600dp"},
+                 {u"v021", 3, u"v21"}, {u"en", 4, u"EN"}};
+    for (const auto& c : cases) {
+        answer = c.typed;
+        dialog_.GetVariantList()->setCurrentRow(0);
+        dialog_.CopyVariant();
+        EXPECT_EQ(dialog_.GetModel().GetVariantCount(), 5) << gUtf16ToUtf8(c.typed);
+        ASSERT_FALSE(ui_.boxes.empty());
+        EXPECT_EQ(ui_.boxes.back().text, u"修饰符\"" + std::u16string(c.typed) + u"\"与已有布局\"" + c.existing +
+                                             u"\"是同一个资源文件夹(aapt不区分字母大小写和数字前的0,并补上隐含的API级别)");
+        EXPECT_EQ(dialog_.GetVariantList()->currentRow(), c.row);
+        // Renaming another variant to it is refused too.
+        dialog_.GetVariantList()->setCurrentRow(c.row == 1 ? 2 : 1);
+        const size_t boxes = ui_.boxes.size();
+        dialog_.RenameVariant();
+        EXPECT_EQ(ui_.boxes.size(), boxes + 1);
+        EXPECT_EQ(dialog_.GetVariantList()->currentRow(), c.row);
+    }
+    // A variant renamed to another spelling of its own folder.
+    answer = u"en-rUS";
+    dialog_.GetVariantList()->setCurrentRow(1);
+    const size_t boxes = ui_.boxes.size();
+    dialog_.RenameVariant();
+    EXPECT_EQ(ui_.boxes.size(), boxes);
+    EXPECT_EQ(dialog_.GetVariantList()->item(1)->text(), QStringLiteral("en-rUS"));
 }
 
 // Each group lists its classes sorted by name; a class's image is its icon

@@ -418,7 +418,7 @@ TEST_F(LayoutRoundTripTest, UndoGivesBackAStoredValueEqualToTheDefault) {
 // 000, which aapt refuses, is refused the same way instead of being built.
 // (xxxhdpi alone is in the fixture.)
 TEST_F(LayoutRoundTripTest, QualifiersTheDesignerDoesNotKnowStayUnchanged) {
-    for (const char16_t* q : {u"mcc310-mnc4", u"V21", u"LAND", u"watch", u"anydpi", u"xxxhdpi-v4", u"mnc00", u"mcc000",
+    for (const char16_t* q : {u"mcc310-mnc1234", u"V21", u"LAND", u"watch", u"anydpi", u"xxxhdpi-v4", u"mnc00", u"mcc000",
                               u"mcc000-land"}) {
         SCOPED_TRACE(gUtf16ToUtf8(q));
         const std::u16string name = std::u16string(u"@安卓.窗口.布局.") + q;

@@ -58,6 +58,19 @@ TEST(QualifierFields, BuildChecksEachFieldAndNormalises) {
              f.smallest_width = u"600";
          }),
          u"zh-rCN-sw600dp", nullptr, QUALIFIER_FIELD_NONE},
+        // stored as aapt files it: the region in upper case, numbers
+        // without leading zeros; a one-digit network code is taken
+        {"region and numbers as aapt has them", make([](auto& f) {
+             f.mcc = u"310";
+             f.mnc = u"0";
+             f.language = LanguageRow(u"en");
+             f.region = u"us";
+             f.smallest_width = u"0600";
+             f.width = u"00";
+             f.height = u"0400";
+             f.api_level = u"021";
+         }),
+         u"mcc310-mnc0-en-rUS-sw600dp-w0dp-h400dp-v21", nullptr, QUALIFIER_FIELD_NONE},
     };
     for (const Case& c : cases) {
         std::u16string result, error;

@@ -1,6 +1,11 @@
 // Random sequences of the layout designer's operations over random windows
 // (two or three variants, nested containers, controls placed differently
-// per variant, variants the load refuses), and after every step:
+// per variant, variants the load refuses), run in the designer dialog
+// (offscreen): the model's edits, the attribute grid's rows of every kind
+// (text, number, dimension, colour, flags, image, a container's child
+// attributes, values it refuses), drags on the surface and in the tree, the
+// variant buttons with qualifiers aapt reads alike, and Cancel; after every
+// step:
 // - no variant holds one identity twice;
 // - the layouts written back give every control of every variant its
 //   member, and read back they are the designer's trees, in every variant;
@@ -13,6 +18,14 @@
 // sequence prints its seed; DESIGNER_SEQ_SEED=<seed> DESIGNER_SEQ_COUNT=1
 // replays it. DESIGNER_SEQ_SECONDS runs sequences for that long instead of a
 // count, DESIGNER_SEQ_AAPT_EVERY=n builds every n-th sequence (1: all).
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTreeWidgetItemIterator>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -21,10 +34,17 @@
 #include <set>
 #include <sstream>
 
+#include "android/designer/androidqualifier.h"
 #include "android/designer/layoutdesigner.h"
 #include "android/designer/layoutwriteback.h"
 #include "android/designer/qt/designsurfaceowner.h"
+#include "android/designer/qt/layoutattrgrid.h"
+#include "android/designer/qt/layoutcontenttree.h"
+#include "android/designer/qt/layoutdesignerdialog.h"
 #include "android/designer/qt/layouteditmodel.h"
+#include "android/designer/qt/padesignerwindow.h"
+#include "ide/ui/imagelistbox.h"
+#include "platform/fakeuiservices.h"
 #include "progdoc/literals.h"
 #include "designertesting.h"
 #include "fakemodifier.h"
@@ -35,13 +55,72 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
+// Sequences a run replays by default: fewer in the sanitizer build, where
+// each (a dialog, its grid and surface, every step written back and read
+// again) costs many times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kDefaultSequences = 40;
+#else
+constexpr int64_t kDefaultSequences = 300;
+#endif
+
 int64_t EnvNumber(const char* name, int64_t fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::strtoll(text, nullptr, 10) : fallback;
 }
 
-// Qualifiers the dialog's picker can give (normalised).
-const char16_t* const kQualifierPool[] = {u"land", u"port", u"sw600dp", u"night", u"en", u"land-night"};
+// Qualifiers the dialog's picker can give, with spellings aapt reads as
+// one folder (letter case, leading zeros, an implied version) and a
+// one-digit network code.
+const char16_t* const kQualifierPool[] = {u"land",    u"port",     u"sw600dp",     u"night",       u"en",
+                                          u"land-night", u"en-rUS", u"en-rus",     u"EN",          u"sw0600dp",
+                                          u"sw600dp-v13", u"v21",   u"v021",       u"mcc310-mnc0", u"mcc310-mnc00"};
+
+// The base library with rows of every kind: the button's text, colour,
+// font size, number, image and flags; the linear layout's padding and its
+// children's weight and gravity; the frame layout's children's gravity
+// (a control moved from one to the other loses the linear layout's). Names
+// with '@' are the helpers' own; the others are written as they are.
+std::u16string SequenceLibrary() {
+    std::u16string text = kLibrary;
+    auto replace = [&text](const std::u16string& from, const std::u16string& to) {
+        const size_t at = text.find(from);
+        if (at == std::u16string::npos) ADD_FAILURE() << "the library lacks " << gUtf16ToUtf8(from);
+        else text.replace(at, from.size(), to);
+    };
+    replace(u"self { attr { name = \"@text\" shown_name = 文本 data_type = string } }\n",
+            u"self { attr { name = \"@text\" shown_name = 文本 data_type = string }"
+            u" attr { name = \"@textColor\" shown_name = 文字颜色 data_type = string detail_type = color }"
+            u" attr { name = textSize shown_name = 字号 data_type = double detail_type = font_size min_value = 1 max_value = 200 }"
+            u" attr { name = maxLines shown_name = 最多行数 data_type = int min_value = 1 max_value = 10 }"
+            u" attr { name = background shown_name = 背景 data_type = string detail_type = drawable_res_file }"
+            u" attr { name = gravity shown_name = 重力 data_type = string detail_type = flags"
+            u" item { name = center shown_name = 居中 } item { name = left shown_name = 靠左 }"
+            u" item { name = bottom shown_name = 靠下 } } }\n");
+    replace(u"shown_name = 方向 data_type = string default_value = vertical } }\n",
+            u"shown_name = 方向 data_type = string default_value = vertical }"
+            u" attr { name = padding shown_name = 内边距 data_type = double detail_type = dim min_value = 0 max_value = 100 } }"
+            u"\\nchild { attr { name = \"@layout_weight\" shown_name = 权重 data_type = double min_value = 0 max_value = 100 }"
+            u" attr { name = layout_gravity shown_name = 布局重力 data_type = string detail_type = flags"
+            u" item { name = center shown_name = 居中 } item { name = right shown_name = 靠右 } } }\n");
+    replace(u"helper = \"layout_helper.FrameLayout.1\"\n",
+            u"helper = \"layout_helper.FrameLayout.1\"\\nchild { attr { name = layout_gravity shown_name = 布局重力"
+            u" data_type = string detail_type = flags item { name = center shown_name = 居中 }"
+            u" item { name = bottom shown_name = 靠下 } } }\n");
+    return text;
+}
+
+// A small picture for the image rows (made once).
+const std::u16string& PicturePath() {
+    static const std::u16string path = [] {
+        const std::string file = ::testing::TempDir() + "seqpic.png";
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        picture.save(QString::fromStdString(file));
+        return gUtf8ToUtf16(file);
+    }();
+    return path;
+}
 
 // A random window program: the window's document as an outline. Members
 // are named m1, m2, ...; buttons, linear and frame layouts; each variant
@@ -150,7 +229,7 @@ public:
     using OutputTest::Generate;
 
     explicit SequenceWorld(const std::u16string& outline) : outline_(outline), services_(&helpers_.view, &helpers_.frame_layout) {
-        AddLibrary();
+        AddDocument(SequenceLibrary(), "library.q");
         AddDocument(outline, "main.q");
         window_ = Find(u"启动类");
         CPrgElementGroup& library = documents_.GetAt(0)->doc->GetRootGroup();
@@ -372,22 +451,113 @@ std::vector<CAndroidWinControl*> ControlsOf(CAndroidWinControl* root) {
     return all;
 }
 
+// Whether a variant has the qualifier, or one aapt reads as the same folder
+// (the dialog refuses both).
 bool HasQualifier(CLayoutEditModel& model, const std::u16string& q) {
-    for (int64_t i = 0; i < model.GetVariantCount(); ++i)
-        if (q == (model.GetGroup().GetLayout(i)->qualifier.GetText() ? model.GetGroup().GetLayout(i)->qualifier.GetText()
-                                                                     : u""))
-            return true;
+    for (int64_t i = 0; i < model.GetVariantCount(); ++i) {
+        const char16_t* other = model.GetGroup().GetLayout(i)->qualifier.GetText();
+        if (q == (other ? other : u"") || gIsSameQualifierFolder(q.c_str(), other)) return true;
+    }
     return false;
 }
 
-// One random operation of the dialog; answers what it did.
-std::string RandomStep(std::mt19937& rng, CLayoutEditModel& model, SequenceWorld& world) {
+// Events posted while events are handled (an editor's commit, then the
+// grid's reopening of a refused row) take a few rounds.
+void SettleEvents() {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void SendMouse(QWidget* to, QEvent::Type type, const QPoint& local, Qt::MouseButtons held, Qt::KeyboardModifiers mods) {
+    QMouseEvent event(type, QPointF(local), QPointF(to->mapToGlobal(local)), Qt::LeftButton, held, mods);
+    QApplication::sendEvent(to, &event);
+}
+
+void SendKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(to, &release);
+}
+
+// The designer dialog on a sequence's program, shown offscreen; its
+// pickers answer from the sequence, its message boxes are recorded.
+struct DialogRun {
+    explicit DialogRun(SequenceWorld& w) : world(w) {}
+    bool Open() {
+        CAndroidWinLayoutGroup group;
+        if (!world.Load(group, world.window_)) return false;
+        LAYOUT_DESIGNER_CONTENT content;
+        content.class_name = u"启动类";
+        for (int64_t i = 0; i < world.settings_.GetCount(); ++i) content.settings.push_back(world.settings_.GetAt(i));
+        content.services = &world.services_;
+        if (!dialog.Load(content, group)) return false;
+        dialog.GetModel().SetCurrentVariant(0);
+        dialog.SetPickQualifier([this](QWidget*, std::u16string& q) {
+            q = qualifier;
+            return true;
+        });
+        dialog.GetGrid()->SetPickColour([this](QWidget*, uint32_t, uint32_t& c) {
+            c = colour;
+            return true;
+        });
+        dialog.GetGrid()->SetPickFile([](QWidget*, const std::u16string&) { return PicturePath(); });
+        dialog.resize(1000, 800);
+        dialog.show();
+        SettleEvents();
+        return true;
+    }
+    CLayoutEditModel& Model() { return dialog.GetModel(); }
+    // Copies (or renames) the variant in the list's row under a qualifier
+    // through the variant buttons.
+    void VariantButton(bool copy, int row, const std::u16string& q) {
+        qualifier = q;
+        dialog.GetVariantList()->setCurrentRow(row);
+        if (copy) dialog.CopyVariant();
+        else dialog.RenameVariant();
+    }
+
+    SequenceWorld& world;
+    CFakeUiServices ui;
+    CLayoutDesignerDialog dialog;
+    std::u16string qualifier;
+    uint32_t colour = 0x00336699;
+};
+
+// A value for a row of the grid, by its label: valid and refused ones, the
+// row's own choices; false when the sequence leaves the row alone.
+bool RowValue(std::mt19937& rng, const QString& label, const std::vector<std::u16string>& choices,
+              std::u16string& picked) {
+    auto from = [&](std::initializer_list<const char16_t*> pool) {
+        picked = *(pool.begin() + rng() % pool.size());
+        return true;
+    };
+    const std::u16string l = label.toStdU16String();
+    if (l == u"名称") return from({u"m1", u"新名", u"1bad", u"n7"});
+    if (l == u"文本") return from({u"确定", u"a<b & \"c\"", u"", u"OK"});
+    if (l == u"方向") return from({u"vertical", u"horizontal", u""});
+    if (l == u"文字颜色") return from({u"#F00", u"#80ff0000", u"red", u"#GG00", u"不设置", u"其它...", u""});
+    if (l == u"字号" || l == u"内边距" || l == u"权重") return from({u"12", u"0.5", u"-3", u"12abc", u"", u" 7 "});
+    if (l == u"最多行数") return from({u"3", u"12", u"-3", u"12abc", u""});
+    if (l == u"背景") return from({u"", u"<browse>"});
+    if (choices.empty()) return false;
+    picked = choices[rng() % choices.size()];
+    return true;
+}
+
+// One random operation of the dialog; answers what it did (`failure`: what
+// went wrong in the dialog itself).
+std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) {
+    CLayoutEditModel& model = run.Model();
+    SequenceWorld& world = run.world;
     auto pick = [&](size_t n) { return size_t(rng() % std::max<size_t>(n, 1)); };
     std::vector<CAndroidWinControl*> all = ControlsOf(model.GetCurrent());
     auto any = [&] { return all[pick(all.size())]; };
     auto name = [](const CAndroidWinControl* c) { return gUtf16ToUtf8(c->name.GetText() ? c->name.GetText() : u""); };
     const int32_t mode = int32_t(rng() % 3);
-    switch (rng() % 20) {
+    switch (rng() % 30) {
     case 0:
     case 1: {
         std::vector<CAndroidWinControl*> chosen{any()};
@@ -477,25 +647,134 @@ std::string RandomStep(std::mt19937& rng, CLayoutEditModel& model, SequenceWorld
         return "switch to variant " + std::to_string(index);
     }
     case 18: model.UndoStep(); return "undo";
-    default: model.RedoStep(); return "redo";
+    case 19: model.RedoStep(); return "redo";
+    case 20:
+    case 21:
+    case 22:
+    case 23: {
+        // a row of the grid, typed (or picked, or browsed) as the grid takes it
+        CLayoutAttrGrid* grid = run.dialog.GetGrid();
+        std::vector<QTreeWidgetItem*> rows;
+        for (QTreeWidgetItemIterator it(grid); *it; ++it)
+            if (!(*it)->isDisabled() && (*it)->childCount() == 0) rows.push_back(*it);
+        if (rows.empty()) return "grid without rows";
+        QTreeWidgetItem* row = rows[pick(rows.size())];
+        const QString label = (row->parent() ? row->parent()->text(0) + "/" : QString()) + row->text(0);
+        std::u16string value;
+        if (!RowValue(rng, row->text(0), grid->GetRowChoices(row), value))
+            return "grid row " + label.toStdString() + " left alone";
+        const size_t boxes = run.ui.boxes.size();
+        if (value == u"<browse>") grid->BrowseRowFile(row);
+        else grid->CommitRowText(row, value);
+        SettleEvents();
+        return "grid " + label.toStdString() + " = " + gUtf16ToUtf8(value) +
+               (run.ui.boxes.size() > boxes ? " (refused)" : "");
+    }
+    case 24:
+    case 25: {
+        // the selection dragged on the surface, with Shift (a copy) or Ctrl
+        CPADesignerWindow* surface = run.dialog.GetSurface();
+        surface->Relayout();
+        CAndroidWinControl* held = nullptr;
+        for (CAndroidWinControl* c : all)
+            if (!held && c->parent && model.IsSelected(c)) held = c;
+        if (!held) return "surface drag without a selected control";
+        const UI_RECT from = surface->GetAbsoluteRect(held);
+        const UI_RECT root = surface->GetAbsoluteRect(model.GetCurrent());
+        const int width = std::max(1, int(root.right - root.left)), height = std::max(1, int(root.bottom - root.top));
+        const QPoint to(int(root.left) + int(pick(size_t(width))), int(root.top) + int(pick(size_t(height))));
+        const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                              Qt::ShiftModifier | Qt::ControlModifier};
+        const Qt::KeyboardModifiers m = mods[pick(4)];
+        QWidget* view = surface->viewport();
+        const QPoint start(int(from.left + from.right) / 2, int(from.top + from.bottom) / 2);
+        if (!surface->BeginDrag(nullptr, view->mapToGlobal(start))) return "surface drag of " + name(held) + " refused";
+        surface->DragMouse(view->mapToGlobal(to), false, m);
+        surface->DragMouse(view->mapToGlobal(to), true, m);
+        SettleEvents();
+        return "surface drag of " + name(held) + " to " + std::to_string(to.x()) + "," + std::to_string(to.y()) +
+               " modifiers " + std::to_string(int(m));
+    }
+    case 26: {
+        // an item of the content tree dragged onto another (Shift: a copy)
+        CLayoutContentTreeCtrl* tree = run.dialog.GetTree();
+        std::vector<QTreeWidgetItem*> items;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) items.push_back(*it);
+        if (items.size() < 2) return "tree drag without items";
+        QTreeWidgetItem* source = items[1 + pick(items.size() - 1)];
+        QTreeWidgetItem* target = items[pick(items.size())];
+        const Qt::KeyboardModifiers m = rng() % 2 ? Qt::ShiftModifier : Qt::NoModifier;
+        const std::string what = "tree drag of " + source->text(0).toStdString() + " onto " +
+                                 target->text(0).toStdString() + (m ? " with Shift" : "");
+        tree->scrollToItem(source);
+        QWidget* view = tree->viewport();
+        const QPoint start = tree->visualItemRect(source).center();
+        SendMouse(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::NoModifier);
+        SendMouse(view, QEvent::MouseMove, start + QPoint(0, 30), Qt::LeftButton, m);
+        const QPoint end = tree->visualItemRect(target).center();
+        SendMouse(view, QEvent::MouseMove, end, Qt::LeftButton, m);
+        SendMouse(view, QEvent::MouseButtonRelease, end, Qt::NoButton, m);
+        SettleEvents();
+        return what;
+    }
+    case 27:
+    case 28: {
+        // the variant buttons: a copy or a rename under a qualifier of the pool
+        const bool copy = rng() % 2 == 0;
+        const std::u16string q = kQualifierPool[pick(std::size(kQualifierPool))];
+        const int row = copy ? int(pick(size_t(model.GetVariantCount())))
+                             : 1 + int(pick(size_t(std::max<int64_t>(1, model.GetVariantCount() - 1))));
+        if (row >= model.GetVariantCount()) return "variant rename without a second variant";
+        const int64_t before = model.GetVariantCount();
+        const size_t boxes = run.ui.boxes.size();
+        run.VariantButton(copy, row, q);
+        const bool refused = run.ui.boxes.size() > boxes;
+        if (model.GetVariantCount() != before + (copy && !refused ? 1 : 0)) failure = "the variant button went wrong";
+        return std::string(copy ? "variant copy of " : "variant rename of ") + std::to_string(row) + " as " +
+               gUtf16ToUtf8(q) + (refused ? " (refused)" : "");
+    }
+    default: {
+        // Cancel, answered No: the dialog stays with every change
+        if (!model.IsModified()) return "cancel without changes left out";
+        run.ui.answers.push_back(MESSAGE_BOX_NO);
+        run.dialog.reject();
+        if (!run.dialog.isVisible()) failure = "cancel answered no closed the dialog";
+        return "cancel, answered no";
+    }
     }
 }
+
+
+// A scripted step: an edit of the model, or an operation of the dialog
+// answering what went wrong ("" when nothing).
+struct ScriptStep {
+    ScriptStep(std::string n, std::function<void(CLayoutEditModel&)> f)
+        : name(std::move(n)), on_dialog([f](DialogRun& run) {
+              f(run.Model());
+              return std::string();
+          }) {}
+    ScriptStep(std::string n, std::function<std::string(DialogRun&)> f) : name(std::move(n)), on_dialog(std::move(f)) {}
+    std::string name;
+    std::function<std::string(DialogRun&)> on_dialog;
+};
 
 struct Sequence {
     std::u16string outline;
     // Scripted steps (the faults); none: random steps.
-    std::vector<std::pair<std::string, std::function<void(CLayoutEditModel&)>>> script;
+    std::vector<ScriptStep> script;
     int steps = 0;
     bool package = false;
+    // Ends with Cancel (answered yes) instead of OK: nothing is written.
+    bool cancel = false;
 };
 
 // Runs one sequence; answers "" or what failed, with the steps taken.
 std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
     SequenceWorld world(seq.outline);
-    CLayoutEditModel model;
-    model.SetServices(&world.services_);
-    if (!world.Load(model.GetGroup(), world.window_)) return "the program does not load";
-    model.SetCurrentVariant(0);
+    const std::u16string as_stored = SequenceWorld::Dump(world.window_);
+    DialogRun run(world);
+    if (!run.Open()) return "the program does not load";
+    CLayoutEditModel& model = run.Model();
     std::string log = "program:\n" + gUtf16ToUtf8(seq.outline) + "steps:\n";
     std::u16string loaded, last;
     std::string failure = world.Check(model, &loaded);
@@ -503,12 +782,15 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
     const size_t steps = seq.script.empty() ? size_t(seq.steps) : seq.script.size();
     for (size_t i = 0; i < steps; ++i) {
         if (seq.script.empty()) {
-            log += RandomStep(rng, model, world) + "\n";
+            log += RandomStep(rng, run, failure) + "\n";
         } else {
-            log += seq.script[i].first + "\n";
-            seq.script[i].second(model);
+            log += seq.script[i].name + "\n";
+            failure = seq.script[i].on_dialog(run);
         }
-        failure = world.Check(model, nullptr);
+        if (failure.empty() && !run.dialog.isVisible()) failure = "the dialog closed";
+        QWidget* modal = QApplication::activeModalWidget();
+        if (failure.empty() && modal && modal != &run.dialog) failure = "a window was left open";
+        if (failure.empty()) failure = world.Check(model, nullptr);
         if (!failure.empty()) return log + failure;
     }
     // The last state: the end of the undo log (steps undone at the end of
@@ -533,9 +815,19 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
         return log + "redoing every step does not give the last state:\n" + gUtf16ToUtf8(back) + "last:\n" +
                gUtf16ToUtf8(last);
 
+    // Cancel (answered yes) closes the dialog and writes nothing.
+    if (seq.cancel) {
+        run.ui.answers.push_back(MESSAGE_BOX_YES);
+        run.dialog.reject();
+        if (run.dialog.isVisible()) return log + "cancel answered yes left the dialog open";
+        if (SequenceWorld::Dump(world.window_) != as_stored) return log + "cancel changed the program";
+        return "";
+    }
     // The build (on a sample: generating a project writes many files): no
     // error the loaded program did not have; aapt takes the layouts.
     if (!seq.package) return "";
+    run.dialog.OnOk();
+
     SequenceWorld before(seq.outline);
     before.Generate();
     const std::set<std::u16string> had = before.Errors();
@@ -604,12 +896,70 @@ std::vector<Sequence> FaultSequences() {
                      }},
                     {"undo", [](CLayoutEditModel& m) { m.UndoStep(); }}},
                    0, true});
+    // 6: variants aapt reads as one folder made through the variant
+    // buttons (a region in either case, leading zeros, an implied version,
+    // the language in upper case): the second of each pair is refused, a
+    // variant renamed to another spelling of its own folder is taken; the
+    // layouts package.
+    auto copy_as = [](const char16_t* q) {
+        return ScriptStep("variant copy of the default as " + gUtf16ToUtf8(q), [q](DialogRun& run) {
+            run.VariantButton(true, 0, q);
+            return std::string();
+        });
+    };
+    Sequence alike{kFaultWindow, {}, 0, true};
+    for (const char16_t* q : {u"en-rus", u"en-rUS", u"sw600dp", u"sw0600dp", u"sw600dp-v13", u"v21", u"v021", u"en", u"EN"})
+        alike.script.push_back(copy_as(q));
+    alike.script.push_back({"rename en-rus to en-rUS", [](DialogRun& run) {
+                                run.VariantButton(false, 2, u"en-rUS");
+                                return run.Model().GetGroup().GetLayout(2)->qualifier.GetText() == std::u16string(u"en-rUS")
+                                           ? std::string()
+                                           : std::string("the rename was refused");
+                            }});
+    out.push_back(alike);
+    // 7: a variant with a one-digit network code builds.
+    out.push_back({kFaultWindow, {copy_as(u"mcc310-mnc0")}, 0, true});
+    // 8: a colour typed into jia's colour row and refused: the focus stays
+    // in the value cell, Ctrl+A selects its text, not every control.
+    out.push_back({kFaultWindow,
+                   {{"select jia", [](CLayoutEditModel& m) { m.SetSelection({m.GetCurrent()->GetChild(0)}); }},
+                    {"type red into the colour row, Enter, Ctrl+A", [](DialogRun& run) {
+                         run.dialog.activateWindow();
+                         CLayoutAttrGrid* grid = run.dialog.GetGrid();
+                         QTreeWidgetItem* row = grid->FindRow(u"textColor");
+                         if (!row) return std::string("no colour row");
+                         grid->setFocus();
+                         grid->setCurrentItem(row, 1);
+                         if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+                         auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->indexFromItem(row, 1)));
+                         if (!combo || !combo->lineEdit()) return std::string("no colour box");
+                         combo->lineEdit()->setFocus();
+                         combo->lineEdit()->setText(QStringLiteral("red"));
+                         SendKey(combo->lineEdit(), Qt::Key_Return);
+                         SettleEvents();
+                         QWidget* focus = QApplication::focusWidget();
+                         QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
+                         if (!focus || !editor || (focus != editor && !editor->isAncestorOf(focus)))
+                             return std::string("the focus left the value cell");
+                         SendKey(focus, Qt::Key_A, Qt::ControlModifier);
+                         if (run.Model().GetSelection().size() != 1) return std::string("Ctrl+A selected every control");
+                         return std::string();
+                     }}},
+                   0, false});
+    // 9: changes cancelled: nothing is written.
+    out.push_back({kFaultWindow,
+                   {{"select jia", [](CLayoutEditModel& m) { m.SetSelection({m.GetCurrent()->GetChild(0)}); }},
+                    {"grid text = 新", [](DialogRun& run) {
+                         run.dialog.GetGrid()->CommitRowText(run.dialog.GetGrid()->FindRow(u"text"), u"新");
+                         return std::string();
+                     }}},
+                   0, false, true});
     return out;
 }
 
 TEST(DesignerSequenceTest, EverySequenceKeepsTheLayoutsWholeAndUndoesExactly) {
     const int64_t first_seed = EnvNumber("DESIGNER_SEQ_SEED", 1);
-    const int64_t count = EnvNumber("DESIGNER_SEQ_COUNT", 300);
+    const int64_t count = EnvNumber("DESIGNER_SEQ_COUNT", kDefaultSequences);
     const int64_t seconds = EnvNumber("DESIGNER_SEQ_SECONDS", 0);
     const int64_t aapt_every = std::max<int64_t>(1, EnvNumber("DESIGNER_SEQ_AAPT_EVERY", 50));
     const bool replaying = std::getenv("DESIGNER_SEQ_SEED") != nullptr;
@@ -634,6 +984,7 @@ TEST(DesignerSequenceTest, EverySequenceKeepsTheLayoutsWholeAndUndoesExactly) {
         seq.outline = RandomWindow(rng);
         seq.steps = 10 + int(rng() % 30);
         seq.package = seed % aapt_every == 0;
+        seq.cancel = !seq.package && seed % 4 == 1;
         const std::string failure = RunSequence(seq, rng);
         ++run;
         if (!failure.empty()) {

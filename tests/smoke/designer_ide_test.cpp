@@ -62,6 +62,7 @@
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
 #include "buildcheck.h"
+#include "viewerkeyboard.h"
 #include "sampletest.h"
 
 namespace {
@@ -418,19 +419,40 @@ TEST_F(SampleTest, TheDesignerWritesANewButtonIntoTheWindowClassAndItBuilds) {
     EXPECT_NE(layout.find(u"text = 确定"), std::u16string::npos) << U8(layout);
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 
+    // The designer gone, the IDE's window is active again with the focus in
+    // the viewer: the keys go where the user left off.
+    EXPECT_TRUE(frame->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), viewer_window);
+
     // One undo step in the editor: Ctrl+Z removes it, Ctrl+Y brings it back.
-    session.FocusViewer();
     Key(viewer_window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(MemberNames(window_class), std::vector<std::u16string>{u"确定"});
     Key(viewer_window, Qt::Key_Y, Qt::ControlModifier);
     ASSERT_EQ(MemberNames(window_class), (std::vector<std::u16string>{u"确定", u"按钮1"}));
 
-    // Saved and built.
-    ASSERT_TRUE(frame->ExecuteCommand(ID_FILE_SAVE));
+    // Hot keys that reach the viewer run also while no window is active (as
+    // without a window manager after a window closed): Ctrl+S saves, F7
+    // builds the new layout into the APK.
+    {
+        QWidget other;
+        other.show();
+        Settle();
+        other.hide();
+        Settle();
+    }
+    if (frame->isActiveWindow()) ADD_FAILURE() << "no way found to leave the IDE's window inactive";
+    Key(viewer_window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(doc->GetDocument()->IsModified());
-    std::u16string apk;
-    ASSERT_NO_FATAL_FAILURE(BuildApk(app, apk));
+    CViewerKeyboard keyboard(viewer_window);
+    const std::u16string apk = gBuildWithF7(*frame, keyboard);
     ASSERT_TRUE(fs::is_regular_file(U8(apk)));
+    std::string built_layout;
+    ASSERT_EQ(RunTool({Tool("aapt"), u"dump", u"xmltree", apk, u"res/layout/rg_qidonglei.xml"}, built_layout), 0)
+        << built_layout;
+    size_t built_buttons = 0;
+    for (size_t at = built_layout.find("E: Button"); at != std::string::npos; at = built_layout.find("E: Button", at + 1))
+        ++built_buttons;
+    EXPECT_EQ(built_buttons, 2u) << built_layout;
     const fs::path project = fs::path(U8(apk)).parent_path().parent_path() / "project";
     std::string xml;
     for (const auto& entry : fs::directory_iterator(project / "res/layout")) xml += FileBytes(entry.path().string());

@@ -371,12 +371,35 @@ void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& 
                                   u"安卓界面布局设计器", refusal.c_str()};
             gGetUiServices()->ShowMessageBox(r);
             RefreshValues();
+            EditRefusedAgain(info.attr, info.item, typed);
             return;
         }
         const std::u16string value = gLayoutRowValue(info.kind, info.attr, info.item, typed);
         model_->SetControlAttribute(info.attr, info.item, value.c_str());
     }
     if (!refreshed_) RefreshValues();
+}
+
+void CLayoutAttrGrid::EditRefusedAgain(const CWinControlDesignAttr* attr, int64_t item, const std::u16string& typed) {
+    const std::u16string name = attr->GetName();
+    QMetaObject::invokeMethod(this, [this, name, item, typed] {
+        QTreeWidgetItem* row = FindRow(name.c_str(), item);
+        if (!row || row->isDisabled() || !isVisible()) return;
+        setCurrentItem(row, 1);
+        setFocus(Qt::OtherFocusReason);
+        // (a text refused without the editor, or twice, finds it open)
+        QWidget* editor = indexWidget(indexFromItem(row, 1));
+        if (!editor) editItem(row, 1);
+        editor = indexWidget(indexFromItem(row, 1));
+        if (!editor) return;
+        const QString text = gToQString(typed);
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->isEditable()) combo->setEditText(text);
+        else if (QLineEdit* line = EditorLine(editor)) line->setText(text);
+        if (QLineEdit* line = EditorLine(editor)) line->selectAll();
+        // Leaving the text as it is commits nothing: the value stays.
+        editor->setProperty(kOpenedText, EditorText(editor));
+        editor->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
 }
 
 void CLayoutAttrGrid::BrowseRowFile(QTreeWidgetItem* row) {

@@ -72,6 +72,10 @@ private:
     std::u16string CommonValue(const CWinControlDesignAttr* attr, int64_t item) const;
     bool AppliesToAll(const CWinControlDesignAttr* attr) const;
     void RefreshRow(QTreeWidgetItem* row, bool parent_enabled);
+    // After a refused text: the row's editor opens again (once the editor
+    // that committed it has closed) with that text selected, so that the
+    // focus and the next keys are the cell's.
+    void EditRefusedAgain(const CWinControlDesignAttr* attr, int64_t item, const std::u16string& typed);
 
     CLayoutEditModel* model_;
     int name_percent_;

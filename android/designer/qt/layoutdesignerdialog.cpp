@@ -1,5 +1,7 @@
 #include "android/designer/qt/layoutdesignerdialog.h"
 
+#include "android/designer/androidqualifier.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -442,12 +444,19 @@ void CLayoutDesignerDialog::FillVariantList() {
     UpdateVariantButtons();
 }
 
-bool CLayoutDesignerDialog::IsQualifierTaken(const std::u16string& qualifier) {
+bool CLayoutDesignerDialog::IsQualifierTaken(const std::u16string& qualifier, int64_t own_row) {
     for (int64_t i = 0; i < model_.GetVariantCount(); ++i) {
+        if (i == own_row) continue;
         const CAndroidWinLayout* l = model_.GetGroup().GetLayout(i);
-        if (qualifier != (l->qualifier.GetText() ? l->qualifier.GetText() : u"")) continue;
+        const char16_t* other = l->qualifier.GetText() ? l->qualifier.GetText() : u"";
+        const bool same_text = qualifier == other;
+        if (!same_text && !gIsSameQualifierFolder(qualifier.c_str(), other)) continue;
         CMemBuffer text;
-        text.Format(u"修饰符为\"%s\"的布局已经存在", qualifier.empty() ? gDefaultLayoutLabel() : qualifier.c_str());
+        if (same_text)
+            text.Format(u"修饰符为\"%s\"的布局已经存在", qualifier.empty() ? gDefaultLayoutLabel() : qualifier.c_str());
+        else
+            text.Format(u"修饰符\"%s\"与已有布局\"%s\"是同一个资源文件夹(aapt不区分字母大小写和数字前的0,并补上隐含的API级别)",
+                        qualifier.c_str(), *other ? other : gDefaultLayoutLabel());
         ShowError(text.GetText());
         variants_->setCurrentRow(int(i));
         return true;
@@ -461,7 +470,7 @@ void CLayoutDesignerDialog::RenameVariant() {
     const CAndroidWinLayout* l = model_.GetGroup().GetLayout(row);
     const std::u16string old = l->qualifier.GetText() ? l->qualifier.GetText() : u"";
     std::u16string qualifier = old;
-    if (!pick_qualifier_(this, qualifier) || qualifier == old || IsQualifierTaken(qualifier)) return;
+    if (!pick_qualifier_(this, qualifier) || qualifier == old || IsQualifierTaken(qualifier, row)) return;
     model_.SetVariantQualifier(row, qualifier.c_str());
     variants_->setCurrentRow(row);
 }
@@ -626,7 +635,10 @@ bool CLayoutDesignerDialog::HandleKey(QKeyEvent* event) {
     if (in_tree && tree_->IsEditingLabel()) return false;
     if (m == Qt::ControlModifier && key == Qt::Key_Z) return RunCommand(DESIGNER_CMD_UNDO), true;
     if (m == Qt::ControlModifier && key == Qt::Key_Y) return RunCommand(DESIGNER_CMD_REDO), true;
-    if (m == Qt::ControlModifier && key == Qt::Key_A && !qobject_cast<QLineEdit*>(focus)) {
+    // Ctrl+A in a text (a line edit, a box one types into) selects the text.
+    auto* box = qobject_cast<QComboBox*>(focus);
+    const bool in_text = qobject_cast<QLineEdit*>(focus) || (box && box->isEditable());
+    if (m == Qt::ControlModifier && key == Qt::Key_A && !in_text) {
         RunCommand(DESIGNER_CMD_SELECT_ALL);
         return true;
     }

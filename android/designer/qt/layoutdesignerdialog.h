@@ -194,8 +194,10 @@ private:
     std::function<std::u16string(const CPrgElement*)> place_;
     mutable std::map<const CWinControlSetting*, QIcon> icons_;
     PickQualifier pick_qualifier_;
-    // Refuses a qualifier another variant has (selecting that one).
-    bool IsQualifierTaken(const std::u16string& qualifier);
+    // Refuses a qualifier that names the folder of another variant than
+    // `own_row` for aapt (the same text, or one aapt reads as the same:
+    // letter case, leading zeros, an implied version), selecting that one.
+    bool IsQualifierTaken(const std::u16string& qualifier, int64_t own_row = -1);
     int64_t error_count_ = 0;
     int64_t warning_count_ = 0;
     int32_t palette_width_ = 200;

@@ -126,19 +126,21 @@ bool gBuildQualifierFields(const QUALIFIER_FIELDS& f, std::u16string& result, st
                     field = QUALIFIER_FIELD_REGION;
                     return false;
                 }
-                part += u"-r" + f.region;
+                // aapt files a region in upper case; so does the dialog.
+                part += u"-r";
+                for (char16_t c : f.region) part += gAsciiUpper(c);
             }
             add(part);
             break;
         }
         case QUALIFIER_SMALLEST_WIDTH:
-            if (!f.smallest_width.empty()) add(u"sw" + f.smallest_width);
+            if (!f.smallest_width.empty()) add(u"sw" + gTrimQualifierNumber(f.smallest_width));
             break;
         case QUALIFIER_AVAILABLE_WIDTH:
-            if (!f.width.empty()) add(u"w" + f.width);
+            if (!f.width.empty()) add(u"w" + gTrimQualifierNumber(f.width));
             break;
         case QUALIFIER_AVAILABLE_HEIGHT:
-            if (!f.height.empty()) add(u"h" + f.height);
+            if (!f.height.empty()) add(u"h" + gTrimQualifierNumber(f.height));
             break;
         case QUALIFIER_PLATFORM_VERSION: {
             if (f.api_level.empty()) break;
