@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "android/apk/paapksteps.h"
 #include "android/messages/pamessages.h"
 #include "android/names/panames.h"
 #include "android/messages/paoutput.h"
@@ -307,7 +308,18 @@ int CPACompiler::CompileProject() {
     if (error_count_ >= kTooManyErrors) gReportBuildMessage(&sink_, nullptr, PAMSG_TOO_MANY_ERRORS);
     // a build that stopped before its check leaves no probe behind; one
     // that passed its time limit is named
-    const std::u16string probe_timed_out = jdk_probe_.Drop();
+    struct DROP {
+        CJdkVersionProbe& probe;
+        std::u16string timed_out;
+    } drop{jdk_probe_, {}};
+    gRunWhileWindowsAnswer(
+        plugin_ && jdk_probe_.IsStarted() ? gQueryInterface<IComBusyWait>(plugin_->GetHost()) : nullptr,
+        [](void* data) {
+            auto* d = static_cast<DROP*>(data);
+            d->timed_out = d->probe.Drop();
+        },
+        &drop);
+    const std::u16string& probe_timed_out = drop.timed_out;
     if (!probe_timed_out.empty()) {
         CMemBuffer text;
         gAppendToolTimedOut(text, probe_timed_out.c_str(), std::min(kJdkProbeTimeLimitMs, gConsoleToolTimeLimitMs()));

@@ -124,26 +124,25 @@ TEST_F(BuildLinksIdeTest, F7NeverWritesThroughALinkOrASecondNameBelowInt) {
             EXPECT_FALSE(fs::is_symlink(fs::symlink_status(entry.path))) << name << ": " << entry.path;
     };
 
-    // every file a symbolic link to a file of the user's
-    ASSERT_NO_FATAL_FAILURE(round(
-        "file links", [](const WrittenEntry& e) { return !e.folder; },
-        [&](const WrittenEntry& e) {
-            const fs::path own = user_path("file");
-            CToolFarm::Write(own.string(), "the user's file " + own.filename().string());
-            fs::remove(e.path);
-            fs::create_symlink(own, e.path);
-            replaced_by[own.string()] = e.path.string();
-        }));
-    // every file a second name of a file of the user's
-    ASSERT_NO_FATAL_FAILURE(round(
-        "hard links", [](const WrittenEntry& e) { return !e.folder; },
-        [&](const WrittenEntry& e) {
-            const fs::path own = user_path("hard");
-            CToolFarm::Write(own.string(), "the user's file " + own.filename().string());
-            fs::remove(e.path);
-            fs::create_hard_link(own, e.path);
-            replaced_by[own.string()] = e.path.string();
-        }));
+    // every file a symbolic link to, then a second name of, a file of the user's
+    const struct {
+        const char* name;
+        void (*link)(const fs::path& own, const fs::path& at);
+    } file_rounds[] = {
+        {"file links", [](const fs::path& own, const fs::path& at) { fs::create_symlink(own, at); }},
+        {"hard links", [](const fs::path& own, const fs::path& at) { fs::create_hard_link(own, at); }},
+    };
+    for (const auto& file_round : file_rounds) {
+        ASSERT_NO_FATAL_FAILURE(round(
+            file_round.name, [](const WrittenEntry& e) { return !e.folder; },
+            [&](const WrittenEntry& e) {
+                const fs::path own = user_path("file");
+                CToolFarm::Write(own.string(), "the user's file " + own.filename().string());
+                fs::remove(e.path);
+                file_round.link(own, e.path);
+                replaced_by[own.string()] = e.path.string();
+            }));
+    }
     // every folder, a depth at a time, a link to a folder of the user's that
     // holds a copy of what the build had there
     int depth_max = 0;
