@@ -1,10 +1,10 @@
 #include "android/compiler/pacompiler.h"
 
 #include <sys/stat.h>
-#include <cerrno>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <system_error>
 #include <vector>
