@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -384,6 +385,16 @@ bool gDrainPipe(int fd, CUtf8StreamDecoder& decoder, CMemBuffer& text, int64_t* 
     return ok;
 }
 
+int32_t gConsoleToolTimeLimitMs() {
+    constexpr int32_t kDefaultToolTimeLimitMs = 10 * 60 * 1000;
+    const char* text = std::getenv("TESSOR_TOOL_TIME_LIMIT");
+    if (!text || !*text) return kDefaultToolTimeLimitMs;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    if (*end || seconds < 1 || seconds > 24L * 60 * 60) return kDefaultToolTimeLimitMs;
+    return int32_t(seconds * 1000);
+}
+
 int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_directory, int encoding,
                        CMemBuffer* out_text, CMemBuffer* err_text, bool remove_blank_lines, int32_t* exit_code,
                        const CONSOLE_PROGRESS* progress, const char* const* environment) {
@@ -428,6 +439,9 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
         info.user2 = progress->user2;
     }
     const int64_t start = NowMs();
+    const int32_t asked_limit = progress ? progress->time_limit_ms : 0;
+    const int64_t limit = asked_limit == 0 ? gConsoleToolTimeLimitMs() : asked_limit;
+    bool timed_out = false;
     int64_t last_call = start;
     bool running = true;
     int status = 0;
@@ -450,6 +464,11 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
         if (exit_fd.fd >= 0) {
             fds[nfds++] = pollfd{exit_fd.fd, POLLIN, 0};
             if (!has_callback) timeout = -1;
+        }
+        if (limit > 0) {
+            // woken at the limit at the latest
+            const int64_t left = std::max<int64_t>(0, start + limit - NowMs());
+            if (timeout < 0 || left < timeout) timeout = int(std::min<int64_t>(left, 1 << 30));
         }
         int ready;
         while ((ready = poll(fds, nfds, timeout)) < 0 && errno == EINTR) {
@@ -475,6 +494,10 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
             break;
         }
         int64_t now = NowMs();
+        if (limit > 0 && now - start >= limit) {
+            timed_out = true;
+            break;
+        }
         if (has_callback && now - last_call >= progress->interval_ms) {
             info.elapsed_ms = int32_t(now - start);
             answer = progress->callback(info);
@@ -510,6 +533,7 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
         if (err_text && err_text != out_text) err_text->RemoveBlankLines();
     }
     if (exit_code && status_read && WIFEXITED(status)) *exit_code = WEXITSTATUS(status);
+    if (timed_out) return kConsoleTimedOut;
     return answer == kConsoleAbandon ? -2 : 0;
 }
 

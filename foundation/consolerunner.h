@@ -42,7 +42,18 @@ struct CONSOLE_PROGRESS {
     int32_t interval_ms;  // at least this long between two calls
     intptr_t user1;
     intptr_t user2;
+    // How long the tool may run: 0 the tool time limit (gConsoleToolTimeLimitMs),
+    // above 0 that many milliseconds, below 0 no limit (for a tool that runs
+    // as long as its caller wants, which stops it through the callback).
+    int32_t time_limit_ms = 0;
 };
+
+// How long a tool may run before it is ended with its process group: the
+// environment variable TESSOR_TOOL_TIME_LIMIT in seconds (a whole number
+// above 0) when set, else ten minutes.
+int32_t gConsoleToolTimeLimitMs();
+// What gRunConsoleCommand answers for a tool that passed its time limit.
+constexpr int kConsoleTimedOut = -3;
 
 // Output encodings. The user's multibyte encoding is UTF-8 on Linux, so both
 // decode UTF-8: a character split between two reads is completed by the next
@@ -66,7 +77,9 @@ enum : int { kConsoleMultiByte = 0, kConsoleUtf8 = 1 };
 // group are ended; result 0) or kConsoleAbandon (the same with result -2).
 // Answers 0 when the tool ran to its end or was stopped, -1 when it could
 // not be started (empty command line, no pipe, no process), -2 when
-// abandoned.
+// abandoned, kConsoleTimedOut when it ran past its time limit (without a
+// progress record: gConsoleToolTimeLimitMs) and was ended with its process
+// group. No tool runs without a limit unless its caller asks so.
 //
 // environment: null, or "NAME=value" entries ended by a null pointer that
 // the tool gets in addition to this process's environment (an entry

@@ -68,11 +68,12 @@ bool CDiskFile::Open(const char16_t* path, int mode) {
         const std::string native = gNativePath(path);
         const int fd = native.empty() ? -1 : open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return false;
-        struct stat st;
+        struct stat st {};
         const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         const int flags = regular ? fcntl(fd, F_GETFL) : -1;
         if (!regular || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(file_ = fdopen(fd, "rb"))) {
-            const int reason = regular ? errno : EINVAL;
+            // a folder says so; anything else that is no regular file is no valid argument
+            const int reason = regular ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             close(fd);
             errno = reason;
             return false;

@@ -187,7 +187,12 @@ bool DeleteContents(int dirfd, int mode, const std::string& path, DELETE_FAILURE
 bool CopyFileAt(int sfd_dir, int dfd_dir, const char* name, mode_t mode) {
     int in = openat(sfd_dir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return false;
-    int out = openat(dfd_dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+    // a new file each time: one that another name shares keeps its bytes
+    if (unlinkat(dfd_dir, name, 0) != 0 && errno != ENOENT) {
+        close(in);
+        return false;
+    }
+    int out = openat(dfd_dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
     if (out < 0) {
         close(in);
         return false;
@@ -553,6 +558,7 @@ std::u16string CRealPathCache::Get(const char16_t* path) {
 bool gCreateDirectoryPath(const char16_t* path) {
     std::string p = StripTrailingSeparators(Native(path));
     if (p.empty()) return false;
+    if (!gClearLinksOnWritePath(p, true)) return false;
     struct stat st;
     if (stat(p.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     if (mkdir(p.c_str(), 0777) == 0) return true;
@@ -600,7 +606,7 @@ int gDeleteDirectoryTree(const char16_t* dir, int mode, DELETE_FAILURE* failure)
 int gEmptyDirectory(const char16_t* dir) {
     std::string p = Native(dir);
     if (p.size() > 1 && p.back() == '/') p.pop_back();
-    if (IsProtectedNative(p)) return 0;
+    if (IsProtectedNative(p) || !gClearLinksOnWritePath(p, true)) return 0;
     struct stat st;
     if (lstat(p.c_str(), &st) != 0) return errno == ENOENT ? 1 : 0;
     return gDeleteDirectoryTree(gUtf8ToUtf16(p).c_str(), 2);
@@ -690,7 +696,8 @@ bool IsSameOrBelow(int inner, int outer) {
 int gCopyDirectory(const char16_t* src, const char16_t* dst, const char16_t* pattern, bool recursive) {
     int s = OpenDirNoFollow(AT_FDCWD, StripTrailingSeparators(Native(src)).c_str());
     if (s < 0) return 0;
-    int d = OpenDirNoFollow(AT_FDCWD, StripTrailingSeparators(Native(dst)).c_str());
+    const std::string target = StripTrailingSeparators(Native(dst));
+    int d = gClearLinksOnWritePath(target, true) ? OpenDirNoFollow(AT_FDCWD, target.c_str()) : -1;
     // Copying a folder onto itself would empty its files, and a whole tree
     // into a folder below it would copy its own copies without end.
     if (d >= 0 && IsSameOrBelow(d, s)) {

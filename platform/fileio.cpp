@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,107 @@ bool WriteWholeFromStart(int fd, const void* data, size_t n, int& error) {
 
 }  // namespace
 
+namespace {
+
+std::mutex g_link_free_mutex;
+// The registered areas: (root, area with its trailing '/').
+std::vector<std::pair<std::string, std::string>>& LinkFreeAreas() {
+    static std::vector<std::pair<std::string, std::string>> areas;
+    return areas;
+}
+
+// The path with each run of '/' made one and without a trailing '/'.
+std::string WithoutTrailingSlashes(const std::string& text) {
+    std::string path;
+    for (const char c : text)
+        if (c != '/' || path.empty() || path.back() != '/') path += c;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+CLinkFreeWriteArea::CLinkFreeWriteArea(const std::string& root, const std::string& area)
+    : root_(WithoutTrailingSlashes(root)), area_(WithoutTrailingSlashes(area) + "/") {
+    std::lock_guard<std::mutex> lock(g_link_free_mutex);
+    LinkFreeAreas().emplace_back(root_, area_);
+}
+
+CLinkFreeWriteArea::~CLinkFreeWriteArea() {
+    std::lock_guard<std::mutex> lock(g_link_free_mutex);
+    auto& areas = LinkFreeAreas();
+    for (auto it = areas.begin(); it != areas.end(); ++it) {
+        if (it->first == root_ && it->second == area_) {
+            areas.erase(it);
+            break;
+        }
+    }
+}
+
+bool gClearLinksBelow(const std::string& root_path, const std::string& native_path, bool folder) {
+    const std::string root = WithoutTrailingSlashes(root_path);
+    const std::string path = WithoutTrailingSlashes(native_path);
+    if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
+        (root != "/" && path[root.size()] != '/'))
+        return true;
+    // the root itself may well be reached through a link of the user's
+    int fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    bool ok = true;
+    bool replaced = false;  // a folder link was replaced: the folders below it are made as they stood
+    int error = 0;
+    for (size_t begin = root == "/" ? 1 : root.size() + 1; fd >= 0 && begin <= path.size();) {
+        size_t end = path.find('/', begin);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(begin, end - begin);
+        const bool last = end == path.size();
+        begin = end + 1;
+        struct stat st;
+        if (part.empty() || part == "." || part == "..") break;  // refused by the writer
+        if (fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (!replaced || (last && !folder) || mkdirat(fd, part.c_str(), 0777) != 0 ||
+                fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                break;  // missing: made by the writer
+        }
+        if (last && !folder) {
+            // the file itself: a link, or a file another name shares, goes
+            if ((S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) &&
+                unlinkat(fd, part.c_str(), 0) != 0 && errno != ENOENT)
+                ok = false, error = errno;
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            // a folder belongs here: the link goes, a real folder takes its place
+            if ((unlinkat(fd, part.c_str(), 0) != 0 && errno != ENOENT) ||
+                (mkdirat(fd, part.c_str(), 0777) != 0 && errno != EEXIST)) {
+                ok = false, error = errno;
+                break;
+            }
+            replaced = true;
+        }
+        const int sub = last ? -1 : openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(fd);
+        fd = sub;
+    }
+    if (fd >= 0) close(fd);
+    errno = error;
+    return ok;
+}
+
+bool gClearLinksOnWritePath(const std::string& native_path, bool folder) {
+    const std::string path = WithoutTrailingSlashes(native_path) + "/";
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(g_link_free_mutex);
+        for (const auto& [area_root, area] : LinkFreeAreas()) {
+            if (path.compare(0, area.size(), area) == 0) {
+                root = area_root;
+                break;
+            }
+        }
+    }
+    return root.empty() || gClearLinksBelow(root, path, folder);
+}
+
 void gSetAtomicWriteFault(AtomicWriteFault step) { g_write_fault.store(step, std::memory_order_relaxed); }
 
 namespace {
@@ -274,6 +376,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t n, Atomic
         errno = ENOENT;
         return false;
     }
+    if (!gClearLinksOnWritePath(path)) return false;
     if (mode == AtomicWriteMode::kOutputNewOnly) return WriteNewFileInPlace(path, data, n);
     const bool replace = mode == AtomicWriteMode::kReplace;
     const std::string native_path = replace ? SaveTarget(path) : path;
@@ -300,6 +403,7 @@ std::u16string gSystemErrorText(int error) {
 }
 
 bool gMakeTempFileBeside(const std::string& native_path, std::string& tmp) {
+    if (!gClearLinksOnWritePath(native_path)) return false;
     const int fd = MakeTempBeside(native_path, 0666, tmp);
     if (fd < 0) return false;
     close(fd);
@@ -425,6 +529,7 @@ bool gWriteOutputOverSetAside(const std::string& set_aside_root, const std::stri
         errno = EIO;
         return false;
     }
+    if (!gClearLinksOnWritePath(native_path)) return false;
     // only a file of the set-aside tree is moved: anything else, and
     // anything reached through a link, stays where it was
     std::string name;
@@ -459,7 +564,9 @@ bool gWriteFileAtomic(const std::string& native_path, const void* data, size_t n
 bool CPreparedSave::Prepare(const std::string& native_path, const void* data, size_t n) {
     Drop();
     int error = ENOENT;
-    if (!native_path.empty()) {
+    if (!native_path.empty() && !gClearLinksOnWritePath(native_path)) {
+        error = errno;
+    } else if (!native_path.empty()) {
         target_ = SaveTarget(native_path);
         if (WriteSyncedTemp(target_, data, n, tmp_, error)) return true;
     }
@@ -511,6 +618,7 @@ bool CAtomicFileSeries::WriteUnrecorded(const std::string& native_path, const vo
         errno = EIO;
         return false;
     }
+    if (!gClearLinksOnWritePath(native_path)) return false;
     // Trading names with a folder would move the folder aside, where a
     // rename refuses: refuse as well.
     struct stat target {};

@@ -15,11 +15,45 @@ std::string gNativePath(const char16_t* path);
 std::string gNativePath(const std::u16string& path);
 // fopen on a UTF-16 path; the descriptor is close-on-exec.
 FILE* gOpenFile(const char16_t* path, const char* mode);
+// Folders whose files are written without ever following a link: while
+// an area is registered, every write that goes through this file (the
+// atomic saves in every mode, prepared saves, series, set-aside output,
+// temporary files beside a file) and every caller of
+// gClearLinksOnWritePath for a path below `area` first walks from `root`
+// (the solution's folder, which may itself be reached through a link of
+// the user's) down to the file without following any link: a symbolic link
+// standing where a folder belongs is removed as a link (what it leads to is
+// never touched) and a real folder made in its place (and the folders below
+// it on the way to the file, which stood behind the link); a link standing for
+// the file itself, or a file that another name links to (hard link), is
+// removed, so that a new file is written and the other name keeps its
+// bytes. Areas nest and may be registered by several threads; each lives as
+// long as its object.
+class CLinkFreeWriteArea {
+public:
+    CLinkFreeWriteArea(const std::string& root, const std::string& area);
+    ~CLinkFreeWriteArea();
+    CLinkFreeWriteArea(const CLinkFreeWriteArea&) = delete;
+    CLinkFreeWriteArea& operator=(const CLinkFreeWriteArea&) = delete;
+
+private:
+    std::string root_, area_;
+};
+// The walk described above for a path below a registered area (nothing
+// for any other path); `folder`: the path names a folder (it is made where
+// a link stood). False with errno when a link could not be removed or its
+// folder not made; a part that is missing stops the walk (made or refused
+// by the writer).
+bool gClearLinksOnWritePath(const std::string& native_path, bool folder = false);
+// The same walk from an explicit root for a path below it, registered or not.
+bool gClearLinksBelow(const std::string& root, const std::string& native_path, bool folder);
+
 // Writes a file atomically: a temporary file in the same folder is written,
 // flushed and synced, then renamed over the target. On failure the old file
 // is left whole, the temporary file removed and errno (and gLastSaveError)
 // tells why. A symbolic link at the path is followed: the file it names is
-// replaced and the link stays.
+// replaced and the link stays (below a CLinkFreeWriteArea the link is
+// removed instead and a file written in its place).
 // With kWriteNewOnly an existing file is never replaced: the write fails with
 // errno EEXIST, also for a file that appeared while the temporary was written.
 // kOutputNewOnly is for output that every run makes anew in a folder it

@@ -1,5 +1,7 @@
 #include "progdoc/chunkrecord.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "foundation/diskfile.h"
@@ -110,4 +112,37 @@ bool gLoadObjectFromFile(IObjectSerialize& object, const char16_t* path) {
     file.Close();
     CMemoryInputStream stream(block, got);
     return object.Load(stream, context);
+}
+
+std::u16string gDescribeLoadFailure(const char16_t* path, IObjectSerialize& scratch, const char16_t* what) {
+    CDiskFile file;
+    errno = 0;
+    if (!path || !file.Open(path, FILE_OPEN_READ)) return gSystemErrorText(errno ? errno : ENOENT);
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        errno = 0;
+        const int64_t n = file.Read(chunk, sizeof chunk);
+        if (n < 0 || (n == 0 && errno != 0)) return gSystemErrorText(errno ? errno : EIO);
+        if (n == 0) break;
+        bytes.append(chunk, size_t(n));
+    }
+    file.Close();
+    if (bytes.empty()) return u"文件为空";
+    std::u16string folder(path);
+    const size_t cut = folder.find_last_of(u"\\/");
+    folder.resize(cut == std::u16string::npos ? 0 : cut + 1);
+    CMemoryInputStream stream(bytes.data(), int64_t(bytes.size()));
+    if (scratch.Load(stream, const_cast<char16_t*>(folder.c_str()))) return std::u16string();
+    const auto at = [](const char16_t* head, int64_t offset, const char16_t* tail) {
+        return head + gUtf8ToUtf16(std::to_string(offset)) + tail;
+    };
+    // a read that came up short with every byte taken: the file ends early
+    if (stream.GetError() == STREAM_ERR_SHORT && stream.GetBytesLeft() == 0)
+        return at(u"文件在第", int64_t(bytes.size()), u"字节处被截断");
+    // refused within its first words: it does not begin as such a file does
+    const int64_t taken = stream.GetBytesTaken();
+    if (taken <= kLoadHeadBytes && stream.GetError() != STREAM_ERR_SHORT)
+        return std::u16string(u"不是") + (what ? what : u"");
+    return at(u"文件第", taken, u"字节处的数据已损坏");
 }

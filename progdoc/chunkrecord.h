@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/object.h"
 
@@ -78,6 +79,16 @@ bool gSaveObjectToFile(IObjectSerialize& object, const char16_t* path);
 // (the path up to and including its last separator, "" without one) as its
 // context.
 bool gLoadObjectFromFile(IObjectSerialize& object, const char16_t* path);
+// Why a file that gLoadObjectFromFile refused cannot be loaded into an
+// object of the kind of `scratch` (loaded again from the file's bytes), for
+// a message: the system's reason when it cannot be opened or read (a
+// folder, a FIFO, a missing file); "文件为空"; "不是<what>" when it is refused
+// within its first kLoadHeadBytes bytes; where it is cut off when the
+// reader ran out of bytes at its end; else the byte at which the reader
+// found data that cannot be right ("文件第N字节处的数据已损坏"). Empty when it
+// loads now.
+inline constexpr int64_t kLoadHeadBytes = 16;
+std::u16string gDescribeLoadFailure(const char16_t* path, IObjectSerialize& scratch, const char16_t* what);
 // The same with the path first, as some callers write it.
 inline bool gSaveObjectToFile(const char16_t* path, IObjectSerialize& object) {
     return gSaveObjectToFile(object, path);

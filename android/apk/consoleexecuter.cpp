@@ -116,7 +116,8 @@ int CConsoleAppAsyncExecuter::ExecuterPoll(const CONSOLE_PROGRESS_INFO& info) {
 
 void CConsoleAppAsyncExecuter::Run(intptr_t) {
     PollContext context{StopRequestedFlag(), time_out_ms_, progress_.callback ? &progress_ : nullptr, 0, 0};
-    CONSOLE_PROGRESS poll{ExecuterPoll, 0, reinterpret_cast<intptr_t>(&context), 0};
+    // without a time-out of its own the command runs until it is stopped
+    CONSOLE_PROGRESS poll{ExecuterPoll, 0, reinterpret_cast<intptr_t>(&context), 0, time_out_ms_ ? 0 : -1};
     std::vector<const char*> env;
     for (const std::string& e : environment_) env.push_back(e.c_str());
     env.push_back(nullptr);
@@ -140,9 +141,10 @@ void CConsoleAppAsyncExecuter::Run(intptr_t) {
             std::lock_guard<std::mutex> hold(lock_);
             output_.Swap(local);
             if (result != 0) {
-                state_ = result == -2 ? EXECUTER_TIMED_OUT : EXECUTER_FAILED_TO_RUN;
+                const bool timed_out = result == -2 || result == kConsoleTimedOut;
+                state_ = timed_out ? EXECUTER_TIMED_OUT : EXECUTER_FAILED_TO_RUN;
                 if (output_.GetTextLength() > 1) output_.AppendNewLine();
-                output_.AppendFormat(result == -2 ? u"命令行\"%s\"执行超时" : u"命令行\"%s\"执行失败",
+                output_.AppendFormat(timed_out ? u"命令行\"%s\"执行超时" : u"命令行\"%s\"执行失败",
                                      command_line_.GetText());
             } else {
                 state_ = EXECUTER_FINISHED;

@@ -197,11 +197,29 @@ bool gApkToolchainHolds(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input)
            ToolchainInputsEqual(c.toolchain_inputs->Get(), input);
 }
 
+void gRunWhileWindowsAnswer(IComBusyWait* wait, void (*work)(void* data), void* data) {
+    if (!wait || !wait->RunBusy(work, data)) work(data);
+}
+
 bool gEnsureApkToolchain(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input, CMemBuffer* log) {
     if (!c.toolchain || !c.toolchain_inputs) return false;
     if (gApkToolchainHolds(c, input)) return true;
     c.toolchain_inputs->Clear();
-    if (CheckToolchain(*c.toolchain, input, log, c.jdk_probe) != 1) return false;
+    // the check waits on the JDK's tools (for their time limit at the most)
+    struct CHECK {
+        const APK_STEP_CONTEXT& c;
+        const TOOLCHAIN_INPUT& input;
+        CMemBuffer* log;
+        int result;
+    } check{c, input, log, 0};
+    gRunWhileWindowsAnswer(
+        c.busy_wait,
+        [](void* data) {
+            auto* k = static_cast<CHECK*>(data);
+            k->result = CheckToolchain(*k->c.toolchain, k->input, k->log, k->c.jdk_probe);
+        },
+        &check);
+    if (check.result != 1) return false;
     c.toolchain_inputs->Assign(input);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "android/apk/apkbuilder.h"
 #include "android/apk/toolchain.h"
 #include "foundation/membuffer.h"
+#include "ide/core/busywait.h"
 #include "ide/core/plugincontract.h"
 
 class CDebugDocIndex;
@@ -81,7 +82,14 @@ struct APK_STEP_CONTEXT {
     // The JDK version probe this build started at its beginning; null when
     // none was started (the check probes the JDK itself).
     CJdkVersionProbe* jdk_probe;
+    // Where a wait on a tool runs while the windows keep answering (the
+    // toolchain check, which may wait on the probe); null: on this thread.
+    IComBusyWait* busy_wait = nullptr;
 };
+
+// Runs work(data) through `wait` (on a thread of its own while the windows
+// keep answering), or here when there is none or it has no thread.
+void gRunWhileWindowsAnswer(IComBusyWait* wait, void (*work)(void* data), void* data);
 
 // Both roots known: true. Else 124 (with the setting) or 122 for the JDK,
 // 125 or 123 for the SDK; both are checked.

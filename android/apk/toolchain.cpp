@@ -197,18 +197,29 @@ int GetJdkVersion(const TOOLCHAIN& toolchain, int* major, int* minor) {
     return GetJdkVersionOf(toolchain.tools[TOOL_JAVA].GetText(), toolchain.tools[TOOL_JAVAC].GetText(), major, minor);
 }
 
-int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int* minor) {
+void gAppendToolTimedOut(CMemBuffer& text, const char16_t* tool, int32_t limit_ms) {
+    if (!text.IsTextEmpty()) text.AppendNewLine();
+    text.AppendFormat(u"工具软件\"%s\"运行超过%d秒仍未结束,已将其终止", tool ? tool : u"",
+                      int32_t(std::max<int32_t>(1, limit_ms / 1000)));
+}
+
+int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int* minor, std::u16string* timed_out) {
     *major = 1;
     *minor = 6;
+    if (timed_out) timed_out->clear();
+    CONSOLE_PROGRESS limit{nullptr, 0, 0, 0, std::min(kJdkProbeTimeLimitMs, gConsoleToolTimeLimitMs())};
     for (const char16_t* tool : {java, javac}) {
         CMemBuffer args, cmd, out;
         gAppendQuotedArgument(args, u"-version");
         gBuildCommandLine(tool, args.GetText(), cmd);
         int32_t code = -1;
-        if (gRunConsoleCommand(cmd.GetText(), nullptr, kConsoleMultiByte, &out, &out, true, &code, nullptr,
-                               gJavaToolEnvironment()) != 0 ||
-            code != 0)
-            continue;
+        const int result = gRunConsoleCommand(cmd.GetText(), nullptr, kConsoleMultiByte, &out, &out, true, &code,
+                                              &limit, gJavaToolEnvironment());
+        if (result == kConsoleTimedOut) {
+            if (timed_out) *timed_out = tool ? tool : u"";
+            return 0;
+        }
+        if (result != 0 || code != 0) continue;
         return gParseJdkVersion(out.GetText(), major, minor) ? 1 : 0;
     }
     return 0;
@@ -267,11 +278,15 @@ int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffe
     JdkProbeTools(jdk, toolchain.tools[TOOL_JAVA], toolchain.tools[TOOL_JAVAC]);
     if (!CheckToolPath(toolchain, TOOL_JAVA, error) || !CheckToolPath(toolchain, TOOL_JAVAC, error)) return 0;
     int major = 1, minor = 6, probed = 0;
+    std::u16string timed_out;
     if (!early || !early->Take(toolchain.tools[TOOL_JAVA].GetText(), toolchain.tools[TOOL_JAVAC].GetText(), &probed,
-                               &major, &minor))
-        probed = GetJdkVersion(toolchain, &major, &minor);
+                               &major, &minor, &timed_out))
+        probed = GetJdkVersionOf(toolchain.tools[TOOL_JAVA].GetText(), toolchain.tools[TOOL_JAVAC].GetText(), &major,
+                                 &minor, &timed_out);
     if (!probed) {
         SetError(error, u"获取当前所使用JDK版本失败");
+        if (error && !timed_out.empty())
+            gAppendToolTimedOut(*error, timed_out.c_str(), std::min(kJdkProbeTimeLimitMs, gConsoleToolTimeLimitMs()));
         return 0;
     }
     const double k = JdkValue(major, minor);
@@ -395,7 +410,8 @@ bool CJdkVersionProbe::Start(const char16_t* jdk_dir) {
     javac_ = javac.GetText();
     taken_ = false;
     try {
-        thread_ = std::thread([this] { result_ = GetJdkVersionOf(java_.c_str(), javac_.c_str(), &major_, &minor_); });
+        thread_ = std::thread(
+            [this] { result_ = GetJdkVersionOf(java_.c_str(), javac_.c_str(), &major_, &minor_, &timed_out_); });
     } catch (const std::system_error&) {
         return false;  // the check probes the tools itself
     }
@@ -403,17 +419,22 @@ bool CJdkVersionProbe::Start(const char16_t* jdk_dir) {
     return true;
 }
 
-bool CJdkVersionProbe::Take(const char16_t* java, const char16_t* javac, int* result, int* major, int* minor) {
+bool CJdkVersionProbe::Take(const char16_t* java, const char16_t* javac, int* result, int* major, int* minor,
+                            std::u16string* timed_out) {
     if (!pending_ || java_ != (java ? java : u"") || javac_ != (javac ? javac : u"")) return false;
     Drop();
     *result = result_;
     *major = major_;
     *minor = minor_;
+    if (timed_out) *timed_out = timed_out_;
     taken_ = true;
     return true;
 }
 
-void CJdkVersionProbe::Drop() {
+std::u16string CJdkVersionProbe::Drop() {
+    // the probe's tools end by their time limit at the latest
     if (thread_.joinable()) thread_.join();
+    const bool untaken = pending_;
     pending_ = false;
+    return untaken ? timed_out_ : std::u16string();
 }

@@ -100,8 +100,16 @@ int FindBuildTool(const char16_t* build_tools_dir, const char16_t* tool_name, in
                   int jdk_major, int jdk_minor, CMemBuffer* error);
 // The JDK's version from "java -version" (or "javac -version"); 0 with 1.6.
 int GetJdkVersion(const TOOLCHAIN& toolchain, int* major, int* minor);
-// The same from the two tools' paths.
-int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int* minor);
+// The same from the two tools' paths. A tool that does not answer within
+// kJdkProbeTimeLimitMs (or the tool time limit, when shorter) is ended with
+// its process group and named in `timed_out` (when given); nothing more is
+// probed then.
+int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int* minor,
+                    std::u16string* timed_out = nullptr);
+constexpr int32_t kJdkProbeTimeLimitMs = 60 * 1000;
+// The line that says a tool ran past its time limit of `limit_ms` and was
+// ended, appended to `text` (on a line of its own when it holds text).
+void gAppendToolTimedOut(CMemBuffer& text, const char16_t* tool, int32_t limit_ms);
 // The version in a JDK's "-version" output; false when there is none.
 bool gParseJdkVersion(const char16_t* output, int* major, int* minor);
 int CheckToolJdk(const char16_t* tool_path, int64_t api_level, int jdk_major, int jdk_minor, CMemBuffer* error);
@@ -140,15 +148,18 @@ public:
     bool IsStarted() const { return pending_; }
     // GetJdkVersion's result for these two tools, waited for: true when the
     // probe was started for exactly them, which it then no longer holds.
-    bool Take(const char16_t* java, const char16_t* javac, int* result, int* major, int* minor);
+    bool Take(const char16_t* java, const char16_t* javac, int* result, int* major, int* minor,
+              std::u16string* timed_out = nullptr);
     // True once a check has taken the result.
     bool WasTaken() const { return taken_; }
-    // Waits for a probe still running and forgets its result.
-    void Drop();
+    // Waits for a probe still running (no longer than its time limit) and
+    // forgets its result; answers the tool that passed its limit, when one
+    // did and no check took the result.
+    std::u16string Drop();
 
 private:
     std::thread thread_;
-    std::u16string java_, javac_;
+    std::u16string java_, javac_, timed_out_;
     int result_ = 0, major_ = 1, minor_ = 6;
     bool pending_ = false;
     bool taken_ = false;

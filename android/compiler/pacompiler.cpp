@@ -4,16 +4,19 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <system_error>
 #include <vector>
 
+#include "android/apk/paapksteps.h"
 #include "android/messages/pamessages.h"
 #include "android/names/panames.h"
 #include "android/messages/paoutput.h"
 #include "android/plugin/paplugin.h"
 #include "android/precompile/compilecontext.h"
 #include "ide/core/targetlanguage.h"
+#include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
 #include "platform/cpus.h"
 #include "platform/fileio.h"
@@ -70,6 +73,10 @@ CPACompiler::CPACompiler(CPAComLibPlugin* plugin, CProjectCompileInfoObject* inf
                          CCompileResultInfoObject* result)
     : plugin_(plugin), owner_(plugin ? plugin->GetOwner() : nullptr), result_(result), sink_(this) {
     if (info) request_ = info->request;
+    if (request_.solution_folder && request_.solution_folder[0]) {
+        const std::string solution = gNativePath(request_.solution_folder);
+        link_free_area_ = std::make_unique<CLinkFreeWriteArea>(solution, solution + "/_int/");
+    }
     // What the last build loaded is freed before this one loads anew.
     if (plugin_) plugin_->GetDocumentReleaser().Wait();
     preview_class_.SetText(preview_class ? preview_class : u"");
@@ -171,7 +178,14 @@ bool CPACompiler::LoadDocuments() {
         LOADED_FILE& file = files[k];
         const char16_t* path = path_of(k);
         if (loaded && !file.doc) {
-            gReportBuildMessage(&sink_, nullptr, file.stamped ? PAMSG_FILE_LOAD_FAILED : PAMSG_FILE_NOT_FOUND, path);
+            // which way the file is no program document, and where
+            if (file.stamped) {
+                CPrgDocData* scratch = new CPrgDocData;
+                const std::u16string why = gDescribeLoadFailure(path, *scratch, u"程序文档");
+                scratch->Release();
+                gReportBuildMessageWhy(&sink_, nullptr, PAMSG_FILE_LOAD_FAILED, why.c_str(), path);
+            } else
+                gReportBuildMessage(&sink_, nullptr, PAMSG_FILE_NOT_FOUND, path);
             loaded = false;
         }
         if (!file.doc) continue;
@@ -292,7 +306,25 @@ int CPACompiler::CompileProject() {
 
     // 5. and 6.
     if (error_count_ >= kTooManyErrors) gReportBuildMessage(&sink_, nullptr, PAMSG_TOO_MANY_ERRORS);
-    jdk_probe_.Drop();  // a build that stopped before its check leaves no probe behind
+    // a build that stopped before its check leaves no probe behind; one
+    // that passed its time limit is named
+    struct DROP {
+        CJdkVersionProbe& probe;
+        std::u16string timed_out;
+    } drop{jdk_probe_, {}};
+    gRunWhileWindowsAnswer(
+        plugin_ && jdk_probe_.IsStarted() ? gQueryInterface<IComBusyWait>(plugin_->GetHost()) : nullptr,
+        [](void* data) {
+            auto* d = static_cast<DROP*>(data);
+            d->timed_out = d->probe.Drop();
+        },
+        &drop);
+    const std::u16string& probe_timed_out = drop.timed_out;
+    if (!probe_timed_out.empty()) {
+        CMemBuffer text;
+        gAppendToolTimedOut(text, probe_timed_out.c_str(), std::min(kJdkProbeTimeLimitMs, gConsoleToolTimeLimitMs()));
+        OutputMessage(nullptr, MESSAGE_KIND_WARNING, text.GetText());
+    }
     if (error_count_ > 0) {
         StoreApkRecord();  // drops what this build's step kept
         return 0;
@@ -330,8 +362,10 @@ void CPACompiler::StartDebugInfoSave() {
     try {
         debug_save_thread_ = std::thread([this, target = gNativePath(path.GetText())] {
             CMemBuffer bytes(1 << 16);
-            debug_save_prepared_ = gSaveObjectToMemory(*start_up_.debug_info, bytes) &&
-                                   debug_save_.Prepare(target, bytes.GetData(), size_t(bytes.GetLength()));
+            const bool serialized = gSaveObjectToMemory(*start_up_.debug_info, bytes);
+            debug_save_prepared_ =
+                serialized && debug_save_.Prepare(target, bytes.GetData(), size_t(bytes.GetLength()));
+            debug_save_error_ = debug_save_prepared_ ? 0 : serialized ? errno : ENOMEM;
         });
     } catch (const std::system_error&) {
         // no thread to be had: SaveDebugInfo saves it all at the end
@@ -341,15 +375,25 @@ void CPACompiler::StartDebugInfoSave() {
 bool CPACompiler::FinishDebugInfoSave(const char16_t* path) {
     if (debug_save_thread_.joinable()) {
         debug_save_thread_.join();
-        return debug_save_prepared_ && debug_save_.Commit();
+        if (debug_save_prepared_) return debug_save_.Commit();
+        errno = debug_save_error_;
+        return false;
     }
-    return start_up_.debug_info && start_up_.debug_info->SaveGroupDebugInfo(path);
+    gClearLastSaveError();
+    if (!start_up_.debug_info) {
+        errno = ENOMEM;
+        return false;
+    }
+    if (start_up_.debug_info->SaveGroupDebugInfo(path)) return true;
+    errno = gLastSaveError() ? gLastSaveError() : errno;
+    return false;
 }
 
 bool CPACompiler::SaveDebugInfo() {
     CMemBuffer path;
     gGetDebugInfoFilePath(request_, path);
+    errno = 0;
     if (FinishDebugInfoSave(path.GetText())) return true;
-    gReportBuildMessage(&sink_, nullptr, PAMSG_DEBUG_INFO_SAVE_FAILED, path.GetText());
+    gReportBuildMessageWithReason(&sink_, nullptr, PAMSG_DEBUG_INFO_SAVE_FAILED, errno, path.GetText());
     return false;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -130,7 +131,7 @@ private:
     // if the build succeeds.
     void StartDebugInfoSave();
     // The save at `path`: what StartDebugInfoSave prepared takes the name,
-    // else it is saved now; false when it failed.
+    // else it is saved now; false with errno telling why when it failed.
     bool FinishDebugInfoSave(const char16_t* path);
 
     // The generation record (pagenrecord.h). Only a build for an APK (no
@@ -189,6 +190,9 @@ private:
     CPAComLibPlugin* plugin_;
     IComPluginOwner* owner_;
     COMPILE_REQUEST request_{};
+    // While the build runs, nothing it writes below the solution's "_int/"
+    // is written through a link.
+    std::unique_ptr<CLinkFreeWriteArea> link_free_area_;
     CCompileResultInfoObject* result_;
     CMemBuffer preview_class_;
     IMessageOuter* sink_;
@@ -206,6 +210,7 @@ private:
     std::thread debug_save_thread_;
     CPreparedSave debug_save_;
     bool debug_save_prepared_ = false;
+    int debug_save_error_ = 0;  // why it was not prepared (an errno value)
     // The JDK probe this build started, taken by its toolchain check.
     CJdkVersionProbe jdk_probe_;
     // What generation found, for the APK steps.

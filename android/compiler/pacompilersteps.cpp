@@ -103,6 +103,7 @@ void CPACompiler::BuildApk() {
     c.load_documents_user = this;
     c.project_data = project_data_;
     c.jdk_probe = &jdk_probe_;
+    c.busy_wait = gQueryInterface<IComBusyWait>(plugin_->GetHost());
     // An APK built from this very generated project with the same inputs
     // comes back from the kept copy; otherwise the tools run, and whatever
     // was kept describes another build.

@@ -724,7 +724,7 @@ bool gCopyGeneratedTree(const std::u16string& from, const std::u16string& to, CG
     if (source.empty() || target.empty()) return false;
     // Both folders as they are, never through a link.
     const int in = open(source.c_str(), kGenFolderFlags);
-    const int out = in < 0 ? -1 : open(target.c_str(), kGenFolderFlags);
+    const int out = in < 0 || !gClearLinksOnWritePath(target, true) ? -1 : open(target.c_str(), kGenFolderFlags);
     from_stamp.U32(kGenEntryFolder);
     to_stamp.U32(kGenEntryFolder);
     GenCopyWalk walk{false, true, from_stamp, to_stamp};
@@ -740,7 +740,8 @@ bool gRefreshGeneratedCopy(const std::u16string& from, const std::u16string& to,
     if (source.empty() || target.empty()) return false;
     mode_t mode = 0;
     const int in = open(source.c_str(), kGenFolderFlags);
-    const int out = in < 0 ? -1 : OpenGenCopyFolder(AT_FDCWD, target.c_str(), target, mode);
+    const int out =
+        in < 0 || !gClearLinksOnWritePath(target, true) ? -1 : OpenGenCopyFolder(AT_FDCWD, target.c_str(), target, mode);
     from_stamp.U32(kGenEntryFolder);
     to_stamp.U32(kGenEntryFolder);
     GenCopyWalk walk{true, true, from_stamp, to_stamp};
@@ -763,7 +764,8 @@ bool gCopyKeptFile(const std::u16string& from, const std::u16string& to, CGenRec
     struct stat st, copy;
     const std::string source = gNativePath(from), target = gNativePath(to);
     bool clone = true;
-    if (!CopyGenFile(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), clone, st, copy)) return false;
+    if (!gClearLinksOnWritePath(target) || !CopyGenFile(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), clone, st, copy))
+        return false;
     if (g_kept_file_copy_hook) g_kept_file_copy_hook(to);
     WriteGenCopiedFile(st, copy, from_stamp, to_stamp);
     return true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "android/precompile/messageouter.h"
+#include "platform/fileio.h"
 #include "platform/wformat.h"
 
 namespace {
@@ -242,16 +243,43 @@ int32_t gGetBuildMessageKind(int32_t number) {
     return 0;
 }
 
-void gReportBuildMessage(IMessageOuter* const* holder, CPrgElement* element, int32_t number, ...) {
+namespace {
+
+void ReportBuildMessageV(IMessageOuter* const* holder, CPrgElement* element, int32_t number, const char16_t* why,
+                         va_list args) {
     IMessageOuter* sink = holder ? *holder : nullptr;
     if (!sink) return;
     std::u16string text;
     if (const BUILD_MESSAGE* message = gGetBuildMessage(number)) {
-        va_list args;
-        va_start(args, number);
         const int length = gFormatWideV(text, message->text, args);
-        va_end(args);
         if (length <= 0) text.clear();
+        else if (why && *why) text += std::u16string(u": ") + why;
     }
     sink->OutputMessage(element, gGetBuildMessageKind(number), text.c_str());
+}
+
+}  // namespace
+
+void gReportBuildMessage(IMessageOuter* const* holder, CPrgElement* element, int32_t number, ...) {
+    va_list args;
+    va_start(args, number);
+    ReportBuildMessageV(holder, element, number, nullptr, args);
+    va_end(args);
+}
+
+void gReportBuildMessageWithReason(IMessageOuter* const* holder, CPrgElement* element, int32_t number, int reason,
+                                   ...) {
+    va_list args;
+    va_start(args, reason);
+    const std::u16string why = reason ? gSystemErrorText(reason) : std::u16string();
+    ReportBuildMessageV(holder, element, number, why.c_str(), args);
+    va_end(args);
+}
+
+void gReportBuildMessageWhy(IMessageOuter* const* holder, CPrgElement* element, int32_t number, const char16_t* why,
+                            ...) {
+    va_list args;
+    va_start(args, why);
+    ReportBuildMessageV(holder, element, number, why, args);
+    va_end(args);
 }

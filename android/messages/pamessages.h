@@ -57,3 +57,10 @@ int32_t gGetBuildMessageKind(int32_t number);
 // the warning or error is still counted. A number outside the table gives ""
 // with kind 0.
 void gReportBuildMessage(IMessageOuter* const* holder, CPrgElement* element, int32_t number, ...);
+// The same with the system's reason (an errno value; none for 0) after the
+// message, as ": reason".
+void gReportBuildMessageWithReason(IMessageOuter* const* holder, CPrgElement* element, int32_t number, int reason,
+                                   ...);
+// The same with a reason given as text (none when empty).
+void gReportBuildMessageWhy(IMessageOuter* const* holder, CPrgElement* element, int32_t number, const char16_t* why,
+                            ...);

@@ -1,6 +1,7 @@
 // The Java files of one program document: one per top-level class, from the
 // class generator, and the user's own classes that the document carries as
 // inline Java text; each with its line tags in the debug information.
+#include <cerrno>
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -283,7 +284,7 @@ void CPAOutputGenerator::GenerateDocumentJavaFiles(int64_t document_index) {
     ReadImportList(package, imports);
     const std::u16string folder = PackageFolder(src_, package_name);
     if (!MakeOutputFolder(folder)) {
-        Report(package, 84, folder.c_str());
+        ReportWithReason(package, 84, errno, folder.c_str());
         return;
     }
 

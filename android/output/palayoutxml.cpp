@@ -2,6 +2,8 @@
 // the window (folder "layout" or "layout-<qualifier>"), and the binding code
 // of the window's Java class that loads the default layout and binds every
 // member control with findViewById.
+#include <cerrno>
+
 #include "android/output/paoutputgen.h"
 #include "android/javagen/javagen.h"
 #include "android/names/panames.h"
@@ -153,7 +155,7 @@ bool CPAOutputGenerator::WriteLayoutXml(CAndroidWinLayout* root, CPrgElement* cl
     const std::u16string qualifier = as_default ? u"" : root->qualifier.GetText();
     if (!qualifier.empty()) folder += u"-" + qualifier;
     if (!MakeOutputFolder(folder)) {
-        Report(cls, 84, folder.c_str());
+        ReportWithReason(cls, 84, errno, folder.c_str());
         return false;
     }
     const std::u16string path = folder + u"/" + Lower(OutputName(cls)) + u".xml";

@@ -64,15 +64,27 @@ CPAOutputGenerator::~CPAOutputGenerator() {
     for (auto& [cls, setting] : settings_) gDestroy(setting);
 }
 
-void CPAOutputGenerator::Report(CPrgElement* element, int32_t number, ...) {
+void CPAOutputGenerator::ReportV(CPrgElement* element, int32_t number, int reason, va_list args) {
     if (!input_.sink || !*input_.sink) return;
     std::u16string text;
+    const int result = gFormatWideV(text, gGetBuildMessageText(number), args);
+    if (result < 0) text.clear();
+    else if (reason) text += u": " + gSystemErrorText(reason);
+    (*input_.sink)->OutputMessage(element, gGetBuildMessageKind(number), text.c_str());
+}
+
+void CPAOutputGenerator::Report(CPrgElement* element, int32_t number, ...) {
     va_list args;
     va_start(args, number);
-    const int result = gFormatWideV(text, gGetBuildMessageText(number), args);
+    ReportV(element, number, 0, args);
     va_end(args);
-    if (result < 0) text.clear();
-    (*input_.sink)->OutputMessage(element, gGetBuildMessageKind(number), text.c_str());
+}
+
+void CPAOutputGenerator::ReportWithReason(CPrgElement* element, int32_t number, int reason, ...) {
+    va_list args;
+    va_start(args, reason);
+    ReportV(element, number, reason, args);
+    va_end(args);
 }
 
 const char16_t* CPAOutputGenerator::Setting(const char16_t* key) const {
@@ -159,8 +171,13 @@ void CPAOutputGenerator::RunSteps() {
     holds_sources = holds_sources || IsInside(RealFolder(project_, &real_paths), android_real);
     for (int64_t i = 0; input_.documents && i < input_.documents->GetCount() && !holds_sources; ++i)
         holds_sources = IsInside(RealFolder(input_.documents->GetAt(i)->GetPath(), &real_paths), android_real);
-    if (holds_sources || !gEmptyDirectory(android_.c_str())) {
+    if (holds_sources) {
         Report(nullptr, 84, android_.c_str());
+        return;
+    }
+    errno = 0;
+    if (!gEmptyDirectory(android_.c_str())) {
+        ReportWithReason(nullptr, 84, errno, android_.c_str());
         return;
     }
     MakeOutputFolders();
@@ -183,7 +200,7 @@ void CPAOutputGenerator::RunSteps() {
 void CPAOutputGenerator::MakeOutputFolders() {
     made_folders_.clear();
     for (const std::u16string* folder : {&src_, &res_, &assets_, &libs_})
-        if (!MakeOutputFolder(*folder)) Report(nullptr, 84, folder->c_str());
+        if (!MakeOutputFolder(*folder)) ReportWithReason(nullptr, 84, errno, folder->c_str());
 }
 
 bool CPAOutputGenerator::MakeOutputFolder(const std::u16string& folder) {
@@ -245,8 +262,9 @@ bool CPAOutputGenerator::CopyConfiguredFolder(const char16_t* key, const std::u1
         return false;
     }
     NoteRead(PA_READ_TREE, source);
+    errno = 0;
     if (!gCopyDirectoryContents(source.c_str(), target.c_str())) {
-        Report(nullptr, 85, source.c_str(), target.c_str());
+        ReportWithReason(nullptr, 85, errno, source.c_str(), target.c_str());
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 // driver decides from the error count whether the APK is built.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -299,6 +300,10 @@ public:
     CPrgElement* GetStartClass() const { return input_.start_class; }
     const PA_OUTPUT_INPUT& GetInput() const { return input_; }
     void Report(CPrgElement* element, int32_t number, ...);
+    // The same with the system's reason (an errno value, none for 0) after
+    // the message, as ": reason".
+    void ReportWithReason(CPrgElement* element, int32_t number, int reason, ...);
+    void ReportV(CPrgElement* element, int32_t number, int reason, va_list args);
     // Passes a read on to the input's note_read.
     void NoteRead(int32_t kind, const std::u16string& path) const {
         if (input_.note_read) input_.note_read(input_.note_read_user, kind, path);

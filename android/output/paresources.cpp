@@ -52,18 +52,27 @@ std::u16string LastFolderName(const std::u16string& folder) {
 }
 
 // Copies a file without ever replacing one: 0 copied, 1 source missing,
-// 2 target exists, 3 another failure.
-int CopyExclusive(const std::u16string& source, const std::u16string& target) {
+// 2 target exists, 3 another failure (its errno value in `error`), 4 the
+// target's folder is missing.
+int CopyExclusive(const std::u16string& source, const std::u16string& target, int& error) {
+    error = 0;
     const int in = open(gNativePath(source).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno == ENOENT ? 1 : 3;
+    if (in < 0) {
+        error = errno;
+        return error == ENOENT ? 1 : 3;
+    }
     struct stat st;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EINVAL;
         close(in);
         return 3;
     }
-    const int out = open(gNativePath(target).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const std::string native_target = gNativePath(target);
+    const int out = gClearLinksOnWritePath(native_target)
+                        ? open(native_target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644)
+                        : -1;
     if (out < 0) {
-        const int error = errno;
+        error = errno;
         close(in);
         return error == EEXIST ? 2 : (error == ENOENT ? 4 : 3);
     }
@@ -74,14 +83,14 @@ int CopyExclusive(const std::u16string& source, const std::u16string& target) {
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
+            ok = false, error = errno;
             break;
         }
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = write(out, buffer + done, size_t(n - done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
-                ok = false;
+                ok = false, error = w < 0 ? errno : ENOSPC;
                 break;
             }
             done += w;
@@ -89,8 +98,8 @@ int CopyExclusive(const std::u16string& source, const std::u16string& target) {
         if (!ok) break;
     }
     close(in);
-    if (close(out) != 0) ok = false;
-    if (!ok) unlink(gNativePath(target).c_str());
+    if (close(out) != 0 && ok) ok = false, error = errno;
+    if (!ok) unlink(native_target.c_str());
     return ok ? 0 : 3;
 }
 
@@ -127,19 +136,20 @@ bool CPAOutputGenerator::CopyFileChecked(CPrgElement* element, const char16_t* d
                                          const std::u16string& target_name) {
     const std::u16string target = target_folder + target_name;
     NoteRead(PA_READ_FILE, source);
-    int result = CopyExclusive(source, target);
+    int error = 0;
+    int result = CopyExclusive(source, target, error);
     if (result == 4) {
         if (!gCreateDirectoryPath(target_folder.c_str())) {
-            Report(element, 84, target_folder.c_str());
+            ReportWithReason(element, 84, errno, target_folder.c_str());
             return false;
         }
-        result = CopyExclusive(source, target);
+        result = CopyExclusive(source, target, error);
     }
     switch (result) {
         case 0: return true;
         case 1: Report(element, 78, display_name, source.c_str()); return false;
         case 2: Report(element, 94, source.c_str(), target.c_str()); return false;
-        default: Report(element, 95, source.c_str(), target.c_str()); return false;
+        default: ReportWithReason(element, 95, error, source.c_str(), target.c_str()); return false;
     }
 }
 

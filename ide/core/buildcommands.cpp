@@ -99,32 +99,7 @@ bool gRemoveLinkOnWorkFolderPath(const std::u16string& solution_folder, const st
     if (solution_folder.size() < 2 || solution_folder[0] != u'/' || solution_folder.back() != u'/' ||
         !gIsPathBelowFolder(folder, solution_folder))
         return true;  // not a working folder: refused where it is used
-    std::string base = gNativePath(solution_folder);
-    base.pop_back();
-    // the solution's own folder may well be reached through a link of the user's
-    int fd = open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    bool ok = true;
-    for (size_t begin = solution_folder.size(); fd >= 0 && begin < folder.size();) {
-        size_t end = folder.find(u'/', begin);
-        if (end == std::u16string::npos) end = folder.size();
-        const std::string part = gNativePath(folder.substr(begin, end - begin));
-        begin = end + 1;
-        struct stat st;
-        if (part.empty() || part == "." || part == ".." || fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            break;  // refused later, or missing: made later
-        if (S_ISLNK(st.st_mode)) {
-            ok = unlinkat(fd, part.c_str(), 0) == 0 || errno == ENOENT;
-            break;
-        }
-        const int sub =
-            S_ISDIR(st.st_mode) ? openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
-        close(fd);
-        fd = sub;
-    }
-    const int error = errno;
-    if (fd >= 0) close(fd);
-    errno = error;
-    return ok;
+    return gClearLinksBelow(gNativePath(solution_folder), gNativePath(folder), true);
 }
 
 void CBuildCompileInfo::Publish() {
@@ -259,6 +234,8 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     // (removed at once when it cannot be), and what was set aside goes once
     // the build is over, whichever way it ends.
     std::u16string solution_folder = solution->GetFolder();
+    // nothing the build writes below the solution's working folders goes through a link
+    const CLinkFreeWriteArea link_free(gNativePath(solution_folder), gNativePath(solution_folder) + "_int/");
     WaitForRemovals();
     // A link where a working folder or one of its parents belongs is
     // removed as a link (what it leads to is never touched); the build

@@ -67,10 +67,11 @@ bool gIsOwnWorkFolder(const std::u16string& solution_folder, const std::u16strin
 // the first entry stayed and why.
 bool gRemoveOwnWorkFolder(const std::u16string& solution_folder, const std::u16string& folder,
                           DELETE_FAILURE* failure = nullptr);
-// Removes, as a link, the first symbolic link standing where a part of a
+// Removes, as a link, every symbolic link standing where a part of a
 // working folder belongs (the folder itself or a parent below the solution's
-// folder); what it leads to is never touched. True when there was none or it
-// was removed; false with errno when it could not be removed.
+// folder) and makes a real folder in its place (gClearLinksBelow); what a
+// link leads to is never touched. True when there was none or it was
+// removed; false with errno when it could not be removed.
 bool gRemoveLinkOnWorkFolderPath(const std::u16string& solution_folder, const std::u16string& folder);
 
 // What the compiler is given about one project; owns the texts the request

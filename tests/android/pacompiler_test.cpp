@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -244,16 +245,50 @@ TEST_F(PaCompilerTest, AMissingFileEndsTheLoading) {
     EXPECT_FALSE(fs::exists(folder_ + "debug/项目.dbg"));
 }
 
-TEST_F(PaCompilerTest, ADamagedFileEndsTheLoading) {
+// A file that is no program document ends the loading with a message that
+// says which way and where: not a program document, empty, cut off (at its
+// end), a damaged record (at its start), or the system's reason for what is
+// no regular file.
+TEST_F(PaCompilerTest, ADamagedFileEndsTheLoadingAndSaysWhyAndWhere) {
     std::u16string a = WriteDocument("a.q", u"com.a");
-    std::u16string damaged = U16(folder_ + "坏.q");
-    std::ofstream(U8(damaged), std::ios::binary) << "not a program document";
     std::u16string b = WriteDocument("b.q", u"com.b");
-    SetFiles({a, damaged, b});
-    CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
-    EXPECT_EQ(compiler.CompileProject(), 0);
-    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"载入欲编译文件\"" + damaged + u"\"失败"});
-    EXPECT_EQ(compiler.GetDocuments().GetCount(), 1);
+    std::ifstream whole_in(U8(b), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(whole_in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 64u);
+    // two equal entries in the stored cipher state, which must be a permutation
+    std::string damaged_bytes = whole;
+    damaged_bytes[13] = damaged_bytes[12];
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        std::u16string why_head, why_tail;  // the reason: its start and end
+    } cases[] = {
+        {"坏.q", [](const std::string& p) { std::ofstream(p, std::ios::binary) << "not a program document"; },
+         u"不是程序文档", u""},
+        {"空.q", [](const std::string& p) { std::ofstream(p, std::ios::binary); }, u"文件为空", u""},
+        {"截断.q",
+         [&](const std::string& p) { std::ofstream(p, std::ios::binary) << whole.substr(0, whole.size() - 7); },
+         u"文件在第" + U16(std::to_string(whole.size() - 7)) + u"字节处被截断", u""},
+        {"损坏.q", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << damaged_bytes; }, u"文件第",
+         u"字节处的数据已损坏"},
+        {"目录.q", [](const std::string& p) { fs::create_directory(p); }, u"Is a directory", u""},
+        {"管道.q", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, u"Invalid argument", u""},
+    };
+    for (const auto& c : cases) {
+        const std::u16string path = U16(folder_ + c.name);
+        c.make(U8(path));
+        SetFiles({a, path, b});
+        owner_.lines.clear();
+        CPACompiler compiler(&plugin_, info_, nullptr, nullptr);
+        EXPECT_EQ(compiler.CompileProject(), 0) << c.name;
+        ASSERT_EQ(Texts().size(), 1u) << c.name;
+        const std::u16string head = u"载入欲编译文件\"" + path + u"\"失败: " + c.why_head;
+        const std::u16string text = Texts()[0];
+        EXPECT_EQ(text.substr(0, head.size()), head) << c.name << ": " << U8(text);
+        if (c.why_tail.empty()) EXPECT_EQ(text, head) << c.name;
+        else EXPECT_EQ(text.substr(text.size() - c.why_tail.size()), c.why_tail) << c.name << ": " << U8(text);
+        EXPECT_EQ(compiler.GetDocuments().GetCount(), 1) << c.name;
+    }
 }
 
 // Many program files are read side by side, and the load ends as one file
@@ -286,7 +321,8 @@ TEST_F(PaCompilerTest, ManyFilesLoadAsOneByOne) {
         if (first == c.missing && first >= 0) {
             EXPECT_EQ(Texts(), std::vector<std::u16string>{u"未找到欲编译文件\"" + files[size_t(first)] + u"\""});
         } else if (first >= 0) {
-            EXPECT_EQ(Texts(), std::vector<std::u16string>{u"载入欲编译文件\"" + files[size_t(first)] + u"\"失败"});
+            EXPECT_EQ(Texts(),
+                      std::vector<std::u16string>{u"载入欲编译文件\"" + files[size_t(first)] + u"\"失败: 不是程序文档"});
         }
         const int64_t loaded = first < 0 ? 20 : first;
         ASSERT_EQ(compiler.GetDocuments().GetCount(), loaded);
@@ -498,7 +534,7 @@ TEST_F(PaCompilerTest, ADebugInformationFileThatCannotBeWrittenIsAWarning) {
     EXPECT_EQ(compiler.CompileProject(), 1);
     ASSERT_EQ(owner_.lines.size(), 1u);
     EXPECT_EQ(owner_.lines[0].kind, 2);
-    EXPECT_EQ(owner_.lines[0].text, u"保存调试信息文件\"" + folder + u"项目.dbg\"失败");
+    EXPECT_EQ(owner_.lines[0].text, u"保存调试信息文件\"" + folder + u"项目.dbg\"失败: No such file or directory");
 }
 
 TEST_F(PaCompilerTest, TheResultRecordIsClearedAndStaysEmpty) {

@@ -176,3 +176,35 @@ TEST_F(OutputTest, MisplacedDocumentsAndPackageNames) {
 }
 
 }  // namespace
+
+// What the generation cannot make or copy is named with the system's
+// reason: a folder that cannot be made (84), a configured folder that
+// cannot be copied (85), a resource file that cannot be copied (95).
+TEST_F(OutputTest, FailuresToMakeOrCopyNameTheSystemsReason) {
+    AddLibrary();
+    WriteProjectFile("img/pic.png", "main");
+    AddDocument(u"package com.example.demo\n"
+                u"class 启动类 : AndroidActivity\n"
+                u"  const AndroidResDrawable pic = \"img/pic.png\"\n",
+                "main.q");
+    // the configured resources bring a plain file where the drawables' folder belongs
+    WriteProjectFile("myres/drawable", "a file");
+    settings_.SetValue(u"project.res_dir", u"myres");
+    Generate();
+    const std::u16string source = U16(project_ + "img/pic.png");
+    const std::u16string copied = U16(android_ + "res/drawable/pic.png");
+    EXPECT_TRUE(Has(Msg(95, source.c_str(), copied.c_str()) + u": Not a directory")) << AllMessages();
+
+    // a configured folder that is not there
+    settings_.SetValue(u"project.res_dir", u"没有的目录");
+    Generate();
+    const std::u16string missing = U16(project_ + "没有的目录/");
+    EXPECT_TRUE(Has(Msg(85, missing.c_str(), U16(android_ + "res/").c_str()) + u": No such file or directory"))
+        << AllMessages();
+
+    // the generated project's folder below a plain file
+    WriteProjectFile("plain", "a file");
+    android_ = project_ + "plain/android/";
+    Generate();
+    EXPECT_TRUE(Has(Msg(84, U16(android_).c_str()) + u": Not a directory")) << AllMessages();
+}

@@ -305,6 +305,32 @@ TEST_F(ConsoleRunnerTest, StoppedOrAbandonedToolsAreGoneWithTheirChildren) {
     }
 }
 
+// A tool that runs past its time limit, with or without a progress record
+// (without one the limit comes from TESSOR_TOOL_TIME_LIMIT), is ended with
+// its process group, and the run says so.
+TEST_F(ConsoleRunnerTest, AToolPastItsTimeLimitIsEndedWithItsChildren) {
+    EXPECT_EQ(gConsoleToolTimeLimitMs(), 10 * 60 * 1000);
+    for (const bool with_record : {true, false}) {
+        Watch w;
+        CONSOLE_PROGRESS progress{WatchProgress, 0, reinterpret_cast<intptr_t>(&w), 77, 300};
+        if (!with_record) setenv("TESSOR_TOOL_TIME_LIMIT", "1", 1);
+        CMemBuffer out;
+        int32_t code = 1234;
+        const u16string cmd = Tool({u"hang"});
+        EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, &code,
+                                     with_record ? &progress : nullptr),
+                  kConsoleTimedOut)
+            << with_record;
+        unsetenv("TESSOR_TOOL_TIME_LIMIT");
+        EXPECT_EQ(code, -1);
+        const std::string text = U8(out.GetText());
+        const size_t child = text.find("child "), grandchild = text.find("grandchild ");
+        ASSERT_NE(grandchild, std::string::npos) << text;
+        EXPECT_TRUE(Gone(std::atol(text.c_str() + child + 6))) << with_record;
+        EXPECT_TRUE(Gone(std::atol(text.c_str() + grandchild + 11))) << "orphan, " << with_record;
+    }
+}
+
 TEST_F(ConsoleRunnerTest, FinalCallbackAfterANaturalEnd) {
     Watch w;
     CONSOLE_PROGRESS progress{WatchProgress, 0, reinterpret_cast<intptr_t>(&w), 77};

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "buffertest.h"
 #include "tests/common/unremovable.h"
+#include "foundation/membuffer.h"
 #include "foundation/pathutil.h"
 #include "platform/fileio.h"
 #include "platform/wtext.h"
@@ -604,3 +606,90 @@ TEST_F(DirectoryTest, CopyingIntoItselfIsRefused) {
 }
 
 }  // namespace
+
+
+// Below a link-free area every writer of files and folders removes a link
+// where a folder or the file belongs, and a second name of the file, and
+// writes a real file: what the link or name led to keeps its bytes.
+// Outside the area a save through a link still replaces the file it names.
+TEST_F(DirectoryTest, NoWriterFollowsALinkOrASecondNameBelowALinkFreeArea) {
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& path)> write;  // writes "new"
+    } writers[] = {
+        {"atomic save", [](const std::string& p) { return gWriteFileAtomic(p, "new", 3); }},
+        {"new-only save",
+         [](const std::string& p) { return gWriteFileAtomic(p, "new", 3, AtomicWriteMode::kWriteNewOnly); }},
+        {"output", [](const std::string& p) { return gWriteFileAtomic(p, "new", 3, AtomicWriteMode::kOutputNewOnly); }},
+        {"prepared save",
+         [](const std::string& p) {
+             CPreparedSave save;
+             return save.Prepare(p, "new", 3) && save.Commit();
+         }},
+        {"series",
+         [](const std::string& p) {
+             CAtomicFileSeries series;
+             return series.Write(p, "new", 3);
+         }},
+        {"whole file", [](const std::string& p) { return gWriteWholeFile(U16(p).c_str(), "new", 3); }},
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string& outside)> plant;
+    } links[] = {
+        {"a folder link",
+         [&](const std::string& outside) {
+             std::filesystem::create_directories(outside + "/b");
+             std::ofstream(outside + "/b/f") << "kept";
+             ASSERT_EQ(symlink(outside.c_str(), P("sln/_int/a").c_str()), 0);
+         }},
+        {"a file link",
+         [&](const std::string& outside) {
+             std::filesystem::create_directories(P("sln/_int/a/b"));
+             std::ofstream(outside) << "kept";
+             ASSERT_EQ(symlink(outside.c_str(), P("sln/_int/a/b/f").c_str()), 0);
+         }},
+        {"a second name",
+         [&](const std::string& outside) {
+             std::filesystem::create_directories(P("sln/_int/a/b"));
+             std::ofstream(outside) << "kept";
+             ASSERT_EQ(link(outside.c_str(), P("sln/_int/a/b/f").c_str()), 0);
+         }},
+    };
+    const CLinkFreeWriteArea area(P("sln"), P("sln/_int/"));
+    int n = 0;
+    for (const auto& writer : writers) {
+        for (const auto& planted : links) {
+            const std::string name = std::string(writer.name) + ", " + planted.name;
+            std::filesystem::remove_all(P("sln"));
+            std::filesystem::create_directories(P("sln/_int"));
+            const std::string outside = P("user" + std::to_string(n++));
+            planted.plant(outside);
+            const std::string kept = std::filesystem::is_directory(outside) ? outside + "/b/f" : outside;
+            EXPECT_TRUE(writer.write(P("sln/_int/a/b/f"))) << name << ": " << strerror(errno);
+            EXPECT_EQ(ReadText(kept), "kept") << name;
+            EXPECT_EQ(ReadText(P("sln/_int/a/b/f")), "new") << name;
+            struct stat st;
+            for (const char* part : {"sln/_int/a", "sln/_int/a/b", "sln/_int/a/b/f"})
+                EXPECT_TRUE(lstat(P(part).c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) << name << ": " << part;
+            EXPECT_EQ(st.st_nlink, 1u) << name;
+        }
+    }
+    // folders made and emptied below the area
+    std::filesystem::remove_all(P("sln"));
+    std::filesystem::create_directories(P("sln/_int"));
+    std::filesystem::create_directories(P("folders/b/c"));
+    std::ofstream(P("folders/b/c/keep")) << "kept";
+    ASSERT_EQ(symlink(P("folders").c_str(), P("sln/_int/a").c_str()), 0);
+    EXPECT_TRUE(gCreateDirectoryPath(W("sln/_int/a/b/c/d").c_str()));
+    ASSERT_EQ(symlink(P("folders/b").c_str(), P("sln/_int/a/b2").c_str()), 0);
+    EXPECT_EQ(gEmptyDirectory(W("sln/_int/a/b2").c_str()), 1);
+    EXPECT_EQ(ReadText(P("folders/b/c/keep")), "kept");
+    EXPECT_FALSE(std::filesystem::exists(P("folders/b/c/d")));
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(P("sln/_int/a/b/c/d"))));
+    // outside the area a save through a link still writes the file it names
+    std::ofstream(P("elsewhere")) << "old";
+    ASSERT_EQ(symlink(P("elsewhere").c_str(), P("sln/doc").c_str()), 0);
+    EXPECT_TRUE(gWriteFileAtomic(P("sln/doc"), "new", 3));
+    EXPECT_EQ(ReadText(P("elsewhere")), "new");
+}

@@ -8,6 +8,8 @@
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fileio.h"
 #include "platform/wtext.h"
+#include "progdoc/chunkrecord.h"
+#include "progdoc/prgdocdata.h"
 
 namespace {
 
@@ -152,8 +154,14 @@ bool CQinComDoc::Refresh(const std::vector<IComQDocManager*>& managers, CMemBuff
             else if (!document->HasViewer()) failure = 118;
             else if (!document->LoadDocument(path_.c_str())) failure = 150;
             if (failure) {
+                // which way the file is not a document of its type, and where
+                std::u16string why;
+                CComObject* data = failure == 150 ? document->GetDocData(nullptr) : nullptr;
+                if (data && data->IsKindOf(CComDocData::ClassName()))
+                    why = gDescribeLoadFailure(path_.c_str(), *static_cast<CComDocData*>(data), type->display_name);
                 created->Release();
                 SetError(error, failure, failure == 150 ? path_.c_str() : ext.c_str());
+                if (!why.empty()) error.AppendText((u": " + why).c_str());
                 return false;
             }
             document_ = document;

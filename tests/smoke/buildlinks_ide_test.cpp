@@ -1,0 +1,169 @@
+// What F7 writes below the solution's "_int/", with links of someone else's
+// standing where its files and folders were, through the real IDE with its
+// real plug-ins on a copy of the bundled sample, built on the recording
+// stand-in tools: every regular file and every folder that a finished build
+// left there is replaced by a symbolic link to a file or folder of the
+// user's outside the solution (or, for files, by a second name of the
+// user's file), and F7 again must leave every byte of the user's files as it
+// was and still build.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fakeuiservices.h"
+#include "statementlineide.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using BuildLinksIdeTest = StatementLineIdeTest;
+
+// What a build left below `top`: its regular files and folders with their
+// depth below `top` (1 for its own entries), deepest last.
+struct WrittenEntry {
+    fs::path path;
+    bool folder = false;
+    int depth = 0;
+};
+void AddWrittenBelow(const fs::path& folder, int depth, std::vector<WrittenEntry>& entries) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec) break;  // what the last build set aside goes meanwhile
+        if (fs::is_regular_file(status)) entries.push_back({it->path(), false, depth});
+        if (!fs::is_directory(status)) continue;
+        entries.push_back({it->path(), true, depth});
+        AddWrittenBelow(it->path(), depth + 1, entries);
+    }
+}
+std::vector<WrittenEntry> WrittenBelow(const fs::path& top) {
+    std::vector<WrittenEntry> entries;
+    AddWrittenBelow(top, 1, entries);
+    std::sort(entries.begin(), entries.end(),
+              [](const WrittenEntry& a, const WrittenEntry& b) { return a.path < b.path; });
+    return entries;
+}
+
+// Every entry below the user's folder with its bytes (links as their
+// target, folders as such).
+std::map<std::string, std::string> UsersFiles(const fs::path& user) {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(user); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::file_status status = it->symlink_status();
+        if (fs::is_symlink(status)) files[it->path().string()] = "-> " + fs::read_symlink(it->path()).string();
+        else if (fs::is_regular_file(status)) files[it->path().string()] = CToolFarm::Read(it->path().string());
+        else files[it->path().string()] = "<folder>";
+    }
+    return files;
+}
+
+// The names of the entries that differ, each with what the build had
+// there (`from`).
+std::string Changed(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after,
+                    const std::map<std::string, std::string>& from) {
+    std::string text;
+    for (const auto& [name, bytes] : before) {
+        const auto it = after.find(name);
+        if (it == after.end() || it->second != bytes)
+            text += name + (from.count(name) ? " (for " + from.at(name) + ")" : "") +
+                    (it == after.end() ? " is gone\n" : " changed\n");
+    }
+    for (const auto& [name, bytes] : after)
+        if (!before.count(name)) text += name + " is new\n";
+    return text;
+}
+
+TEST_F(BuildLinksIdeTest, F7NeverWritesThroughALinkOrASecondNameBelowInt) {
+    CFakeUiServices ui;
+    CToolFarm tools;
+    ASSERT_NO_FATAL_FAILURE(OpenWithRecordingTools(tools));
+    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
+    ASSERT_FALSE(apk.empty());
+    const fs::path solution = fs::path(root_) / "示例";
+    const fs::path top = solution / "_int";
+    const fs::path user = fs::path(root_) / "user";  // outside the solution
+    fs::create_directories(user);
+    const fs::path release = fs::path(U8(apk)).parent_path().parent_path();
+    int made = 0;
+    const auto user_path = [&](const char* kind) { return user / (kind + std::to_string(made++)); };
+
+    // One round: the entries chosen from what the last build wrote are
+    // replaced, the program document dated anew, F7 pressed; the user's
+    // files keep their bytes and the build succeeds.
+    std::map<std::string, std::string> users;
+    std::map<std::string, std::string> replaced_by;  // the user's entry: the build's path it stood for
+    size_t replaced_total = 0;
+    const auto round = [&](const std::string& name, const std::function<bool(const WrittenEntry&)>& chosen,
+                           const std::function<void(const WrittenEntry&)>& replace) {
+        // what the last build set aside is gone before anything is enumerated
+        for (int wait = 0; wait < 500 && fs::exists(release / "removed"); ++wait) usleep(10000);
+        ASSERT_FALSE(fs::exists(release / "removed")) << name;
+        size_t replaced = 0;
+        for (const WrittenEntry& entry : WrittenBelow(top)) {
+            if (!chosen(entry)) continue;
+            replace(entry);
+            ++replaced;
+        }
+        replaced_total += replaced;
+        users = UsersFiles(user);
+        ASSERT_TRUE(utimensat(AT_FDCWD, document_.c_str(), nullptr, 0) == 0) << name;
+        const std::u16string built = gBuildWithF7(*frame_, *keyboard_);
+        EXPECT_EQ(built, apk) << name << " (" << replaced << " replaced)";
+        EXPECT_EQ(Changed(users, UsersFiles(user), replaced_by), "") << name;
+        for (const WrittenEntry& entry : WrittenBelow(top))
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status(entry.path))) << name << ": " << entry.path;
+    };
+
+    // every file a symbolic link to, then a second name of, a file of the user's
+    const struct {
+        const char* name;
+        void (*link)(const fs::path& own, const fs::path& at);
+    } file_rounds[] = {
+        {"file links", [](const fs::path& own, const fs::path& at) { fs::create_symlink(own, at); }},
+        {"hard links", [](const fs::path& own, const fs::path& at) { fs::create_hard_link(own, at); }},
+    };
+    for (const auto& file_round : file_rounds) {
+        ASSERT_NO_FATAL_FAILURE(round(
+            file_round.name, [](const WrittenEntry& e) { return !e.folder; },
+            [&](const WrittenEntry& e) {
+                const fs::path own = user_path("file");
+                CToolFarm::Write(own.string(), "the user's file " + own.filename().string());
+                fs::remove(e.path);
+                file_round.link(own, e.path);
+                replaced_by[own.string()] = e.path.string();
+            }));
+    }
+    // every folder, a depth at a time, a link to a folder of the user's that
+    // holds a copy of what the build had there
+    int depth_max = 0;
+    for (const WrittenEntry& e : WrittenBelow(top)) depth_max = std::max(depth_max, e.folder ? e.depth : 0);
+    ASSERT_GE(depth_max, 5);
+    for (int depth = 1; depth <= depth_max; ++depth) {
+        ASSERT_NO_FATAL_FAILURE(round(
+            "folder links at depth " + std::to_string(depth),
+            [depth](const WrittenEntry& e) { return e.folder && e.depth == depth; },
+            [&](const WrittenEntry& e) {
+                const fs::path own = user_path("folder");
+                fs::copy(e.path, own, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+                CToolFarm::Write((own / "the user's own").string(), "kept");
+                fs::remove_all(e.path);
+                fs::create_directory_symlink(own, e.path);
+                replaced_by[own.string()] = e.path.string();
+            }));
+    }
+    EXPECT_GT(replaced_total, 20u);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    unsetenv("TESSOR_RECORD_FILE");
+}
+
+}  // namespace
