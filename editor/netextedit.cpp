@@ -142,6 +142,11 @@ CPrgElement* gGetNEArgumentLine(CPrgElement* element) {
     return element;
 }
 
+const char16_t* gWhyNERowTakesNoLines(const RowInfo& info) {
+    return IsTextRow(info.row_kind) && info.element && info.element->IsStatementArgument() ? kArgumentRowNoLines
+                                                                                           : nullptr;
+}
+
 bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out) {
     return GetCellText(info, cell_kind, out);
 }
@@ -397,6 +402,11 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
 
     // Several lines into a text line: each break opens a new line.
     if (length > 1 && text_row && std::u16string_view(text, size_t(length)).find(u'\n') != std::u16string_view::npos) {
+        // They go in whole or not at all: refused before the first changes.
+        if (const char16_t* reason = gWhyNERowTakesNoLines(info)) {
+            RefuseEdit(reason);
+            return false;
+        }
         int64_t start = 0;
         bool any = false;
         for (int64_t i = 0; i <= length; ++i) {
@@ -630,15 +640,19 @@ bool CComNEDocViewer::IndentStatements(bool inward) {
             changed = data_->MoveElement(parent, from, before, before->GetChildCount(1)) || changed;
         }
     } else {
+        bool outermost = false;
         for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
             CPrgElement* e = data_->FindElementById(*it);
             CPrgElement* parent = e ? e->GetParentElement() : nullptr;
+            if (parent && parent->GetType() == PRG_METHOD) outermost = true;
             if (!parent || parent->GetType() != PRG_STATEMENT || !parent->GetParentGroup()) continue;
             CPrgElementGroup* outer = parent->GetParentGroup();
             changed = data_->MoveElement(parent, e->GetParentGroup()->IndexOfElement(e), parent->GetParentElement(),
                                          outer->IndexOfElement(parent) + 1) ||
                       changed;
         }
+        // Lines directly in the method's body have no outer line to go to.
+        if (!changed && outermost) RefuseEdit(u"方法体最外层的语句不能再向内缩进");
     }
     if (changed && caret_id) {
         caret_element_ = caret_id;

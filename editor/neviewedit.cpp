@@ -149,6 +149,7 @@ bool CComNEDocViewer::ResolveCaret() {
 bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t extra) {
     if (!BeginEditGroup(0)) return false;
     const NE_CARET before = caret_;
+    const bool had_selection = HasSelection();
     bool deleted = false;
     if (code < 1 || code > 8) deleted = DeleteSelection();
     const int64_t position = data_->GetUndoLog().GetPosition();
@@ -197,7 +198,11 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
         break;
     }
     case 10: {
-        if (deleted && (argument == 1 || argument == 8)) break;
+        if (had_selection && (argument == 1 || argument == 8)) {
+            // Delete and Backspace take the selection and nothing else.
+            if (!deleted) RefuseEdit(u"选择区域里没有可删除的内容:表格项要整个选中才能删除");
+            break;
+        }
         char16_t c = char16_t(argument);
         InsertText(&c, 1);
         break;

@@ -167,6 +167,27 @@ TEST_F(CodepadStatusTest, ARefusedKeySaysWhyUntilTheNextKeyOrTheDocumentCloses) 
     EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
 }
 
+// A refusal's reason leaves the status bar when the focus goes to a widget
+// that is no program viewer (here the output pane's page, clicked).
+TEST_F(CodepadStatusTest, ARefusalLeavesWhenTheFocusGoesToAnotherWidget) {
+    CFakeUiServices ui;
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    auto& [copy, doc, window, data] = sample;
+    Key(window, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(CaretRow(data).row_kind, NE_ROW_PACKAGE_HEADER);
+    CMStateBar* bar = frame_->GetStatusBar();
+    Key(window, Qt::Key_X, Qt::NoModifier, "x");
+    Settle();
+    ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    CTessorOuputEdit* page = frame_->GetOutputPane()->GetPage(OUTPUT_PAGE_GENERAL);
+    ASSERT_NE(page, nullptr);
+    page->setFocus(Qt::MouseFocusReason);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), page);
+    EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+}
+
 // A long method: the view paged down many times and then moved away from
 // the caret by the scroll bar; a typed character brings the caret's row
 // (and the character) into view, below or above.
