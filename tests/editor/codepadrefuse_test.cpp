@@ -340,7 +340,7 @@ TEST_F(CodepadRefuseTest, ASelectionReachingIntoAnEntryRowLeavesItsElement) {
     ASSERT_EQ(viewer_->GetCaret().character, 0);
     gSendKey(window_, Qt::Key_Delete);
     EXPECT_EQ(Data().FindElementById(comment_id), nullptr);
-    EXPECT_GE(class_->GetChildGroup(1)->IndexOfElement(method_), 0);
+    ASSERT_GE(class_->GetChildGroup(1)->IndexOfElement(method_), 0);
     EXPECT_EQ(method_->GetChildCount(0), 1);
     EXPECT_EQ(method_->GetChildCount(1), 2);
 

@@ -1056,7 +1056,7 @@ TEST_F(CodepadSequenceTest, LastRoundsFaultSequencesKeepTheRules) {
     run.Key(Qt::Key_Down, Qt::ShiftModifier, QString(), "shift+Down", STEP_MOVE);
     run.Key(Qt::Key_Right, Qt::ShiftModifier, QString(), "shift+Right", STEP_MOVE);
     run.Key(Qt::Key_Delete, Qt::NoModifier, QString(), "Delete", STEP_EDIT_KEY);
-    EXPECT_GE(cls->GetChildGroup(1)->IndexOfElement(method), 0);
+    ASSERT_GE(cls->GetChildGroup(1)->IndexOfElement(method), 0);
     EXPECT_EQ(method->GetChildCount(1), 2);
     // From the class header row to the class name's second character, x typed.
     run.Click(RowOfKind(run.Data(), cls, NE_ROW_CLASS_HEADER), 0, 0);
@@ -1065,7 +1065,7 @@ TEST_F(CodepadSequenceTest, LastRoundsFaultSequencesKeepTheRules) {
         run.Viewer()->SetCaret(NE_CARET{row, gRowCellOfKind(run.Data(), row, NE_CELL_NAME), 1}, true);
     });
     run.Type(u"x");
-    EXPECT_EQ(run.Data().GetRootGroup().IndexOfElement(cls), 1);
+    ASSERT_EQ(run.Data().GetRootGroup().IndexOfElement(cls), 1);
     EXPECT_GE(cls->GetChildGroup(1)->IndexOfElement(method), 0);
     run.UndoRedoAll();
     EXPECT_EQ(run.Steps(), 15);
