@@ -108,7 +108,8 @@ TEST_F(CodepadStatusTest, ADoubleClickedMessageInAFloatingPaneLeavesItsNumberInT
 // Keys refused on a header row through the IDE's own key handling (F10
 // and Ctrl+V are the frame's hot keys): one beep each, the reason in the
 // status bar, nothing changed; the reason leaves with the next key, a caret
-// move to another row, a save and the document's closing.
+// move to another row, a save, the focus going to a widget that is no
+// program viewer (the output pane's page) and the document's closing.
 TEST_F(CodepadStatusTest, ARefusedKeySaysWhyUntilTheNextKeyOrTheDocumentCloses) {
     CFakeUiServices ui;
     OpenedSample sample;
@@ -158,33 +159,22 @@ TEST_F(CodepadStatusTest, ARefusedKeySaysWhyUntilTheNextKeyOrTheDocumentCloses) 
     ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
     Key(window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
-    // The document closes: no document is open, no reason stays.
     Key(window, Qt::Key_X, Qt::NoModifier, "x");
-    ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
-    ASSERT_TRUE(doc->CloseWithSavePrompt(true));
-    Settle();
-    EXPECT_EQ(frame_->GetActiveView(), nullptr);
-    EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
-}
-
-// A refusal's reason leaves the status bar when the focus goes to a widget
-// that is no program viewer (here the output pane's page, clicked).
-TEST_F(CodepadStatusTest, ARefusalLeavesWhenTheFocusGoesToAnotherWidget) {
-    CFakeUiServices ui;
-    OpenedSample sample;
-    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
-    auto& [copy, doc, window, data] = sample;
-    Key(window, Qt::Key_Home, Qt::ControlModifier);
-    ASSERT_EQ(CaretRow(data).row_kind, NE_ROW_PACKAGE_HEADER);
-    CMStateBar* bar = frame_->GetStatusBar();
-    Key(window, Qt::Key_X, Qt::NoModifier, "x");
-    Settle();
     ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
     CTessorOuputEdit* page = frame_->GetOutputPane()->GetPage(OUTPUT_PAGE_GENERAL);
     ASSERT_NE(page, nullptr);
     page->setFocus(Qt::MouseFocusReason);
     Settle();
     ASSERT_EQ(QApplication::focusWidget(), page);
+    EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    window->setFocus(Qt::MouseFocusReason);
+    Settle();
+    // The document closes: no document is open, no reason stays.
+    Key(window, Qt::Key_X, Qt::NoModifier, "x");
+    ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    ASSERT_TRUE(doc->CloseWithSavePrompt(true));
+    Settle();
+    EXPECT_EQ(frame_->GetActiveView(), nullptr);
     EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
 }
 
