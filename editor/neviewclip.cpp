@@ -282,17 +282,12 @@ const char16_t* CComNEDocViewer::WhyPasteRefused() {
     if (!ui) return nullptr;
     std::string form;
     const bool own_form = ui->GetClipboardData(kNEClipFormatName, form) && !form.empty();
-    // Text of several lines goes in as lines, whole or not at all: never at
-    // a statement's argument row (where the selection starts, or the caret).
     std::u16string text;
-    if (!own_form && ui->GetClipboardText(text) && text.find(u'\n') != std::u16string::npos) {
-        RowInfo info;
-        const NE_CARET at = HasSelection() ? gOrderNECarets(anchor_, caret_).first : caret_;
-        if (data_->GetRowInfo(at.row, info))
-            if (const char16_t* reason = gWhyNERowTakesNoLines(info)) return reason;
-    }
-    // A selection is replaced; elements find their own places.
-    if (HasSelection()) return nullptr;
+    if (!own_form && ui->GetClipboardText(text))
+        if (const char16_t* reason = WhyLinesRefused(text)) return reason;
+    // A selection is replaced (one that takes nothing leaves the text at the
+    // caret); elements find their own places.
+    if (!CollectSelection().IsEmpty()) return nullptr;
     if (own_form) {
         CNEClipContent content;
         if (!gReadNEClipForm(form, content) || !content.GetElements().IsEmpty() || content.has_attributes)
@@ -300,6 +295,13 @@ const char16_t* CComNEDocViewer::WhyPasteRefused() {
     }
     // Only text: it goes in at the caret.
     return WhyCaretTakesNoText();
+}
+
+const char16_t* CComNEDocViewer::WhyLinesRefused(const std::u16string& text) {
+    if (text.find(u'\n') == std::u16string::npos) return nullptr;
+    RowInfo info;
+    const NE_CARET at = HasSelection() ? gOrderNECarets(anchor_, caret_).first : caret_;
+    return data_->GetRowInfo(at.row, info) ? gWhyNERowTakesNoLines(info) : nullptr;
 }
 
 bool CComNEDocViewer::CanPaste() {

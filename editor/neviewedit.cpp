@@ -147,6 +147,13 @@ bool CComNEDocViewer::ResolveCaret() {
 }
 
 bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t extra) {
+    // Text of several lines that cannot go in whole changes nothing, not
+    // even the selection it would replace.
+    if (code == 9 && (extra == -1 || extra == -2) && argument)
+        if (const char16_t* reason = WhyLinesRefused(reinterpret_cast<const char16_t*>(argument))) {
+            RefuseEdit(reason);
+            return false;
+        }
     if (!BeginEditGroup(0)) return false;
     const NE_CARET before = caret_;
     const bool had_selection = HasSelection();
@@ -281,7 +288,7 @@ const char16_t* CComNEDocViewer::WhyCaretTakesNoText() {
 // Typed text never vanishes without a sign: where the caret's cell takes
 // none (and no selection is replaced), the key is refused aloud.
 bool CComNEDocViewer::RefuseTextAtCaret() {
-    if (HasSelection()) return false;
+    if (!CollectSelection().IsEmpty()) return false;
     const char16_t* reason = WhyCaretTakesNoText();
     if (!reason) return false;
     HideAssist();

@@ -509,6 +509,10 @@ private:
     // Why the clipboard's text cannot go in at the caret (no selection, only
     // text to paste, a cell that takes none); null when it can.
     const char16_t* WhyPasteRefused();
+    // Why a text cannot go in where the caret (or the selection's start)
+    // stands: several lines into a statement's argument row; null when it
+    // can. Checked before anything changes, so it goes whole or not at all.
+    const char16_t* WhyLinesRefused(const std::u16string& text);
     bool PasteFromClipboard();
     // Inside an open edit: inserts a clipboard form at the caret.
     bool InsertClipForm(const char* bytes, int64_t length);

@@ -57,6 +57,15 @@ protected:
         viewer_->SetCaret(NE_CARET{row, cell, character}, false);
     }
     std::string Tree() { return gDumpNETree(Data().GetRootGroup(), true); }
+    // A refused step: the tree and the undo log as they were, one more beep
+    // than `beeps` and the reason in the status bar.
+    void ExpectRefused(const std::string& before, int64_t position, int beeps, const std::u16string& reason) {
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(Data().GetUndoLog().GetPosition(), position);
+        EXPECT_EQ(host_.bar.beeps, beeps + 1);
+        EXPECT_EQ(Status(), reason);
+        EXPECT_TRUE(ui_.beeps.empty());
+    }
     const std::u16string& Status() { return host_.bar.shown; }
 
     CStateBarHost host_;
@@ -309,16 +318,6 @@ TEST_F(CodepadRefuseTest, CopyingIntoAnArgumentRowTakesOnlyTheStatement) {
     EXPECT_EQ(method_->GetChildGroup(1)->GetElementAt(2), back);
 }
 
-// A refused step: the tree and the undo log as they were, one beep and the
-// reason in the status bar.
-#define EXPECT_REFUSED(before, position, beeps, reason)              \
-    do {                                                             \
-        EXPECT_EQ(Tree(), before);                                   \
-        EXPECT_EQ(Data().GetUndoLog().GetPosition(), position);      \
-        EXPECT_EQ(host_.bar.beeps, (beeps) + 1);                     \
-        EXPECT_EQ(Status(), std::u16string(reason));                 \
-        EXPECT_TRUE(ui_.beeps.empty());                              \
-    } while (0)
 
 // A selection that only reaches into a table entry's row leaves that entry:
 // Delete over a comment, the method's header row and the start of the
@@ -363,7 +362,7 @@ TEST_F(CodepadRefuseTest, ASelectionReachingIntoAnEntryRowLeavesItsElement) {
     const int64_t position = Data().GetUndoLog().GetPosition();
     const int beeps = host_.bar.beeps;
     gSendKey(window_, Qt::Key_Delete);
-    EXPECT_REFUSED(before, position, beeps, u"选择区域里没有可删除的内容:表格项要整个选中才能删除");
+    ExpectRefused(before, position, beeps, u"选择区域里没有可删除的内容:表格项要整个选中才能删除");
 }
 
 // What is drawn selected is what a deletion takes: for selections from the
@@ -452,7 +451,8 @@ TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
 
 // Several lines of text pasted into a statement's shown argument row, at
 // the caret or over a selection there: refused whole, with the reason,
-// before anything changed (no first line kept, no second dropped).
+// before anything changed (no first line kept, no second dropped, no
+// selection removed).
 TEST_F(CodepadRefuseTest, SeveralLinesPastedIntoAnArgumentRowAreRefusedWhole) {
     CPrgElement* call = Line(u"参.置文本(\"ab\", 12)");
     call->SetViewFlags(call->GetViewFlags() & ~PRG_VIEW_FOLDED);
@@ -479,7 +479,7 @@ TEST_F(CodepadRefuseTest, SeveralLinesPastedIntoAnArgumentRowAreRefusedWhole) {
         viewer_->RunCommand(kEditPaste, &state);
         EXPECT_EQ(state.flags, uint64_t(kFunctionStateDisabled));
         EXPECT_FALSE(viewer_->RunCommand(kEditPaste, nullptr));
-        EXPECT_REFUSED(before, position, beeps, u"语句的参数行不能分行或合并,请在语句行上修改");
+        ExpectRefused(before, position, beeps, u"语句的参数行不能分行或合并,请在语句行上修改");
         EXPECT_EQ(std::u16string(call->GetStatementLineText().GetText()), u"参.置文本(\"ab\", 12)");
     }
     // One line goes in.
@@ -502,7 +502,7 @@ TEST_F(CodepadRefuseTest, OutdentOnALineDirectlyInTheBodySaysWhy) {
     const int64_t position = Data().GetUndoLog().GetPosition();
     const int beeps = host_.bar.beeps;
     EXPECT_TRUE(viewer_->RunCommand(2, nullptr));
-    EXPECT_REFUSED(before, position, beeps, u"方法体最外层的语句不能再向内缩进");
+    ExpectRefused(before, position, beeps, u"方法体最外层的语句不能再向内缩进");
     CaretAt(RowOf(inner, NE_ROW_STATEMENT), 0, 1);
     EXPECT_TRUE(viewer_->RunCommand(2, nullptr));
     EXPECT_EQ(inner->GetParentElement(), method_);

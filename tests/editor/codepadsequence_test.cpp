@@ -1070,6 +1070,17 @@ TEST_F(CodepadSequenceTest, LastRoundsFaultSequencesKeepTheRules) {
     run.UndoRedoAll();
     EXPECT_EQ(run.Steps(), 15);
     EXPECT_FALSE(run.Failed()) << run.Failure();
+    // Random sequences that failed in the long runs: the event method adder
+    // on a member whose class is not found beeped without a reason; text
+    // pasted over a selection that takes nothing (a marked, empty one) onto
+    // a label went nowhere without a sign.
+    for (const uint32_t seed : {202536u, 201549u}) {
+        CSequenceRun again(plugin_, host_, ui_, parent_, seed, false);
+        again.RandomDocument();
+        again.RandomSteps(40);
+        again.UndoRedoAll();
+        EXPECT_FALSE(again.Failed()) << again.Failure();
+    }
 }
 
 // A few hundred seeded random sequences (more by the environment).
