@@ -606,7 +606,8 @@ private:
     // holds them under such a text after the step held them before (its own
     // text was edited: typing, a split, a cut; the build reports it), and
     // took no other line's text that the step removed (a join; text the
-    // step typed or pasted in is the user's own), or it is a copy of such a line that was there
+    // step typed or pasted in is the user's own; a text already seen
+    // holding such lines only moved), or it is a copy of such a line that was there
     // earlier in the sequence (copied, then cut or deleted).
     bool CheckBodies(const Shape& before, const std::u16string& typed) {
         std::set<std::u16string>& held_before = held_;
@@ -619,7 +620,7 @@ private:
             bool given = false;
             if (was == before.lines.end() || !was->second.has_body) {
                 given = !held_before.count(line.text);
-            } else {
+            } else if (!held_before.count(line.text)) {
                 for (const auto& [other, removed] : before.lines)
                     if (!after.lines.count(other) && !removed.text.empty() &&
                         line.text.find(removed.text) != std::u16string::npos &&
