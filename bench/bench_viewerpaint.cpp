@@ -1,5 +1,6 @@
 // One full repaint of a program viewer showing the middle of a document of
-// about 10,000 rows (tables and statement lines), offscreen; one typed
+// about 10,000 rows (tables and statement lines), offscreen, with nothing or
+// everything selected; one typed
 // character (edit, layout, repaint) in documents of 10,000 to 100,000
 // elements.
 #include <benchmark/benchmark.h>
@@ -92,6 +93,8 @@ void BM_PaintMiddleOfDocument(benchmark::State& state) {
     ShownViewer shown(doc);
     const int64_t rows = doc->GetData().GetRowCount();
     shown.viewer->OnOwnerScroll(SCROLL_BAR_VERT, SCROLL_THUMB_POSITION, int32_t(rows / 2));
+    // Argument 1: everything selected (what the selection takes is drawn).
+    if (state.range(0) == 1) shown.viewer->RunCommand(kEditSelectAll, nullptr);
     QImage image(shown.window->size(), QImage::Format_RGB32);
     for (auto _ : state) {
         shown.window->render(&image);
@@ -99,7 +102,7 @@ void BM_PaintMiddleOfDocument(benchmark::State& state) {
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_PaintMiddleOfDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintMiddleOfDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A viewer taking note of a document change (after every edit): the row
 // range and the widest row for the horizontal bar, over the same document.

@@ -66,7 +66,12 @@ bool CComNEDocViewer::RunMethodAdder(int64_t id, FUNCTION_STATE* state) {
                                        : gFormatWideText(u"添加\"%s\"的事件接收方法(&E)", object->GetText()));
         return true;
     }
-    if (!enabled) return true;
+    if (!enabled) {
+        // Run anyway (by its hot key): refused aloud.
+        RefuseEdit(id == 22 ? u"光标不在类中,不能添加虚拟方法"
+                            : u"光标不在类类型的成员变量上,不能添加事件接收方法");
+        return true;
+    }
 
     CPrgDocList list;
     CollectProjectDocuments(owner_, data_, list);
@@ -76,7 +81,9 @@ bool CComNEDocViewer::RunMethodAdder(int64_t id, FUNCTION_STATE* state) {
     if (object) {
         CPrgElement* source = lookup(object, object->GetDataTypeText());
         if (!source || source->GetType() != PRG_CLASS) {
-            if (IUiServices* ui = gGetUiServices()) ui->Beep(MessageBoxKind::Information);
+            RefuseEdit(gFormatWideText(u"找不到成员\"%s\"的类型\"%s\",不能列出它的事件", object->GetText(),
+                                       object->GetDataTypeText())
+                           .c_str());
             return true;
         }
         request.source_object = object;

@@ -8,6 +8,7 @@
 #include "editor/core/nebracket.h"
 #include "editor/core/rowmetrics.h"
 #include "editor/nefindmarks.h"
+#include "editor/neviewer.h"
 #include "progdoc/prgelement.h"
 #include "progdoc/prgelementgroup.h"
 #include "progdoc/vocabulary.h"
@@ -170,37 +171,42 @@ void CNERowPainter::Paint(int64_t top_row, int32_t width, int32_t height, int64_
     }
 }
 
-bool CNERowPainter::IsWholeRowSelected(int64_t row, int64_t text_length) const {
-    const NE_PAINT_SELECTION& s = selection_;
-    if (!s.active || (s.lo_row == s.hi_row && !s.marked)) return false;
-    const int64_t first = s.lo_cell == 0 && s.lo_character == 0 ? s.lo_row : s.lo_row + 1;
-    const int64_t last = s.hi_cell > 0 || s.hi_character > 0 || s.marked ? s.hi_row : s.hi_row - 1;
-    // A text line the selection ends inside is selected in part.
-    if (row == s.hi_row && !s.marked && text_length >= 0 && s.hi_character < text_length) return false;
-    return row >= first && row <= last;
+void CNERowPainter::SetSelection(const NE_PAINT_SELECTION& selection) {
+    selection_ = selection;
+    RowInfo info;
+    hi_whole_ = selection.active && data_.GetRowInfo(selection.hi_row, info) &&
+                gIsNELowerRowWhole(info, NE_CARET{selection.hi_row, selection.hi_cell, selection.hi_character},
+                                   selection.marked);
 }
 
-bool CNERowPainter::GetSelectedRange(int64_t row, int cell, int64_t length, int64_t* from, int64_t* to) const {
+bool CNERowPainter::IsWholeRowSelected(const RowInfo& info) const {
     const NE_PAINT_SELECTION& s = selection_;
-    if (!s.active || s.marked) return false;
-    if (s.lo_row != s.hi_row) {
-        // Over several rows: the tail of the upper row's cell, or the head
-        // of the lower text line when the upper row is taken whole.
-        if (row == s.lo_row && cell == s.lo_cell && (s.lo_cell > 0 || s.lo_character > 0)) {
-            *from = std::min(s.lo_character, length);
-            *to = length;
-        } else if (row == s.hi_row && cell == s.hi_cell && s.lo_cell == 0 && s.lo_character == 0) {
-            *from = 0;
-            *to = std::min(s.hi_character, length);
-        } else {
-            return false;
-        }
-        return *from < *to;
-    }
-    if (s.lo_row != row || s.lo_cell != cell || s.hi_cell != cell) return false;
-    *from = std::min(std::min(s.lo_character, s.hi_character), length);
-    *to = std::min(std::max(s.lo_character, s.hi_character), length);
+    if (!s.active || info.row < s.lo_row || info.row > s.hi_row) return false;
+    if (info.row_kind >= NE_ROW_PACKAGE) return s.pieces.Covers(info.element);
+    // Header and return rows carry nothing: they show whether the selection
+    // runs over them.
+    if (s.lo_row == s.hi_row && !s.marked) return false;
+    const int64_t first = s.marked || (s.lo_cell == 0 && s.lo_character == 0) ? s.lo_row : s.lo_row + 1;
+    const int64_t last = hi_whole_ ? s.hi_row : s.hi_row - 1;
+    return info.row >= first && info.row <= last;
+}
+
+bool CNERowPainter::GetSelectedRange(const RowInfo& info, int cell, int64_t length, int64_t* from,
+                                     int64_t* to) const {
+    const NE_SELECTION_PIECES& p = selection_.pieces;
+    if (!selection_.active || p.partial_kind != NE_CLIP_PARTIAL_TEXT || p.element != info.element ||
+        p.row_kind != info.row_kind || p.line != info.line || p.cell != cell)
+        return false;
+    *from = std::min(p.from, length);
+    *to = std::min(p.to, length);
     return *from < *to;
+}
+
+bool CNERowPainter::IsAttributeLineSelected(const RowInfo& info, int32_t cell_kind) const {
+    const NE_SELECTION_PIECES& p = selection_.pieces;
+    return selection_.active && p.partial_kind == NE_CLIP_PARTIAL_ATTRIBUTES && p.element == info.element &&
+           p.row_kind == info.row_kind && info.line >= p.from && info.line < p.to &&
+           (cell_kind == NE_CELL_ATTR_NAME || cell_kind == NE_CELL_ATTR_VALUE);
 }
 
 void CNERowPainter::DrawSelectedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top) {
@@ -301,11 +307,11 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
             const char16_t* text = cells[0].text.c_str();
             const int64_t length = int64_t(cells[0].text.size());
             int64_t from = 0, to = 0;
-            if (IsWholeRowSelected(info.row, length)) {
+            if (IsWholeRowSelected(info)) {
                 // An empty line shows one selected blank.
                 if (length == 0) DrawSelectedText(u" ", 0, 1, x, y + above);
                 else DrawSelectedText(text, 0, length, x, y + above);
-            } else if (GetSelectedRange(info.row, 0, length, &from, &to)) {
+            } else if (GetSelectedRange(info, 0, length, &from, &to)) {
                 DrawSelectedText(text, from, to, x, y + above);
             }
         }
@@ -564,7 +570,7 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
     const bool header = IsHeader(info.row_kind);
     const bool last_line = !header && info.line == info.entry_rows - 1;
     const bool in_method = InsideMethod(info.element);
-    const bool selected = IsWholeRowSelected(info.row);
+    const bool selected = IsWholeRowSelected(info);
     gComputeColumnWidths(measurer_, settings_, info, widths_);
 
     painter_.fillRect(QRect(left, top, x - left, bottom - top), Colour(current ? 15 : 0));
@@ -580,7 +586,8 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
                                kind == NE_CELL_RETURN_REMARK_LABEL;
         const int32_t right = cell_left + 2 * pad_x + column + (resizable ? 2 : 0);
         int32_t fill = header ? info.row_kind + 4 : current ? 15 : 3;
-        if (selected) fill = 14;
+        const bool cell_selected = selected || IsAttributeLineSelected(info, kind);
+        if (cell_selected) fill = 14;
         else if (!header && !current) {
             if (kind == NE_CELL_ATTR_NAME) fill = 16;
             else if (kind == NE_CELL_ATTR_VALUE) fill = 17;
@@ -629,11 +636,11 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
             // The caret's value cell shows its text from the offset on.
             const int64_t shown = ShownFrom(info, i, cell);
             const int64_t length = int64_t(cell.text.size());
-            painter_.setPen(Colour(selected ? 61 : cell.style));
+            painter_.setPen(Colour(cell_selected ? 61 : cell.style));
             painter_.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                               shown > 0 ? Shown(cell.text.c_str() + shown, length - shown) : CellString(cell));
             int64_t from = 0, to = 0;
-            if (!selected && cell.caption < 0 && GetSelectedRange(info.row, i, length, &from, &to) && to > shown) {
+            if (!cell_selected && cell.caption < 0 && GetSelectedRange(info, i, length, &from, &to) && to > shown) {
                 painter_.save();
                 painter_.setClipRect(text_rect, Qt::IntersectClip);
                 DrawSelectedText(cell.text.c_str() + shown, std::max(from, shown) - shown, to - shown,

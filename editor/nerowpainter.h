@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QPainter>
 
+#include "editor/core/neclip.h"
 #include "editor/core/nedocdata.h"
 #include "progdoc/vocabulary.h"
 #include "editor/core/nesettings.h"
@@ -23,6 +24,10 @@ struct NE_PAINT_SELECTION {
     int32_t lo_cell = 0, hi_cell = 0;
     int64_t lo_character = 0, hi_character = 0;
     bool marked = false;
+    // What the selection takes (the viewer's CollectSelection): the rows of
+    // taken elements between the two ends and the partial piece are drawn
+    // selected.
+    NE_SELECTION_PIECES pieces;
 };
 
 // The fold mark: where it is drawn (past the line-number band) and its size.
@@ -50,7 +55,8 @@ public:
     CNERowPainter(QPainter& painter, CNEPrgDocData& data, CNEDocSetting& settings, const QFont& font);
     // Wholly selected rows take the selection brush (14) with white text
     // (style 61); a selection inside one cell marks its characters so.
-    void SetSelection(const NE_PAINT_SELECTION& selection) { selection_ = selection; }
+    // What is drawn selected is what a copy or a deletion takes.
+    void SetSelection(const NE_PAINT_SELECTION& selection);
     // The caret's row: its statement shows its argument fold mark.
     void SetFoldCaretRow(int64_t row) { fold_caret_row_ = row; }
     // The caret: with bracket matching on, a bracket at it and its partner in
@@ -104,11 +110,15 @@ private:
     // The guide lines of the statements that enclose a row's element.
     void DrawEnclosingGuides(const RowInfo& info, int32_t y, int32_t mid, int32_t bottom, int32_t h_offset);
     void GuideLine(int32_t pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    // text_length: a text line's length (-1 for table rows).
-    bool IsWholeRowSelected(int64_t row, int64_t text_length = -1) const;
+    // Whether a row is wholly selected: a header row between the selection's
+    // whole rows, any other row between its ends whose element is taken.
+    bool IsWholeRowSelected(const RowInfo& info) const;
     // The selected character range of a cell of a partly selected row; false
     // when none.
-    bool GetSelectedRange(int64_t row, int cell, int64_t length, int64_t* from, int64_t* to) const;
+    bool GetSelectedRange(const RowInfo& info, int cell, int64_t length, int64_t* from, int64_t* to) const;
+    // Whether a table row's attribute name or value cell is one of the
+    // attribute records the selection takes.
+    bool IsAttributeLineSelected(const RowInfo& info, int32_t cell_kind) const;
     // Marks characters [from, to) of a text drawn from x (baseline y).
     void DrawSelectedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top);
     // Characters [from, to) of a text drawn from x in a style over a brush.
@@ -150,6 +160,8 @@ private:
     int64_t offset_ = 0;
     NE_COLUMN_WIDTHS widths_;
     NE_PAINT_SELECTION selection_;
+    // Whether the selection's lower row counts whole (gIsNELowerRowWhole).
+    bool hi_whole_ = false;
     const std::vector<BUILTIN_NAME>* names_ = nullptr;
     // The wrapped line ends of the text row being drawn (one for a line
     // that fits, none for table rows).

@@ -142,6 +142,11 @@ CPrgElement* gGetNEArgumentLine(CPrgElement* element) {
     return element;
 }
 
+const char16_t* gWhyNERowTakesNoLines(const RowInfo& info) {
+    return IsTextRow(info.row_kind) && info.element && info.element->IsStatementArgument() ? kArgumentRowNoLines
+                                                                                           : nullptr;
+}
+
 bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out) {
     return GetCellText(info, cell_kind, out);
 }
@@ -396,7 +401,12 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
     }
 
     // Several lines into a text line: each break opens a new line.
-    if (length > 1 && text_row && std::u16string_view(text, size_t(length)).find(u'\n') != std::u16string_view::npos) {
+    if (text_row && std::u16string_view(text, size_t(length)).find(u'\n') != std::u16string_view::npos) {
+        // They go in whole or not at all: refused before the first changes.
+        if (const char16_t* reason = gWhyNERowTakesNoLines(info)) {
+            RefuseEdit(reason);
+            return false;
+        }
         int64_t start = 0;
         bool any = false;
         for (int64_t i = 0; i <= length; ++i) {
@@ -419,7 +429,11 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
         if (text[i] == u'\n' && text_row) break;
         if (text[i] >= 32 || text[i] == 9) insert.push_back(text[i] == 9 ? u' ' : text[i]);
     }
-    if (insert.empty()) return false;
+    if (insert.empty()) {
+        // Only line breaks or control characters (text from outside).
+        if (length > 1 || text[0] == u'\n') RefuseEdit(u"粘贴的文字里没有可以放进这一栏的字符");
+        return false;
+    }
     // Never between the halves of a pair.
     if (at > 0 && at < int64_t(cell.size()) && IsLow(cell[size_t(at)]) && IsHigh(cell[size_t(at - 1)])) ++at;
     cell.insert(size_t(at), insert);
@@ -605,7 +619,10 @@ std::vector<uint64_t> CComNEDocViewer::SelectedStatements() {
 
 bool CComNEDocViewer::IndentStatements(bool inward) {
     std::vector<uint64_t> ids = SelectedStatements();
-    if (ids.empty()) return false;
+    if (ids.empty()) {
+        RefuseEdit(u"只有方法中的语句行才能缩进,请把光标移到语句行上");
+        return false;
+    }
     RowInfo info;
     data_->GetRowInfo(caret_.row, info);
     const uint64_t caret_id = info.element ? info.element->GetId() : 0;
@@ -630,15 +647,19 @@ bool CComNEDocViewer::IndentStatements(bool inward) {
             changed = data_->MoveElement(parent, from, before, before->GetChildCount(1)) || changed;
         }
     } else {
+        bool outermost = false;
         for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
             CPrgElement* e = data_->FindElementById(*it);
             CPrgElement* parent = e ? e->GetParentElement() : nullptr;
+            if (parent && parent->GetType() == PRG_METHOD) outermost = true;
             if (!parent || parent->GetType() != PRG_STATEMENT || !parent->GetParentGroup()) continue;
             CPrgElementGroup* outer = parent->GetParentGroup();
             changed = data_->MoveElement(parent, e->GetParentGroup()->IndexOfElement(e), parent->GetParentElement(),
                                          outer->IndexOfElement(parent) + 1) ||
                       changed;
         }
+        // Lines directly in the method's body have no outer line to go to.
+        if (!changed && outermost) RefuseEdit(u"方法体最外层的语句不能再向内缩进");
     }
     if (changed && caret_id) {
         caret_element_ = caret_id;

@@ -57,6 +57,13 @@ private:
     int64_t attribute_;
 };
 
+// Whether an element has an initial value: a constant or a variable, a
+// parameter not (its declaration holds none).
+bool HasInitialValue(const CPrgElement* e) {
+    const int32_t role = e->GetRole();
+    return role >= PRG_ROLE_MEMBER_CONSTANT && role <= PRG_ROLE_LOCAL_VARIABLE;
+}
+
 std::vector<std::u16string> SplitLines(const std::u16string& text) {
     std::vector<std::u16string> lines;
     size_t start = 0;
@@ -82,7 +89,7 @@ bool CComNEDocViewer::ApplyPickedValue(uint64_t element_id, int64_t attribute, c
     CPrgElement* e = data_->FindElementById(element_id);
     if (!e || data_->IsReadOnly()) return false;
     if (attribute >= e->GetAttributeCount()) return false;
-    if (attribute < 0 && e->GetType() != PRG_CONSTANT && e->GetType() != PRG_VARIABLE) return false;
+    if (attribute < 0 && !HasInitialValue(e)) return false;
     if (text == StoredValue(e, attribute)) return false;
     anchor_ = caret_;
     selection_marked_ = false;
@@ -97,7 +104,7 @@ bool CComNEDocViewer::ApplyPickedValue(uint64_t element_id, int64_t attribute, c
 
 bool CComNEDocViewer::OpenValueEditor(uint64_t element_id, int64_t attribute) {
     CPrgElement* e = data_->FindElementById(element_id);
-    if (!e || attribute >= e->GetAttributeCount()) return false;
+    if (!e || attribute >= e->GetAttributeCount() || (attribute < 0 && !HasInitialValue(e))) return false;
     CNEComLibPlugin* plugin = gNEPluginOf(data_);
     CValueEditorDialog dialog(e, attribute, plugin ? &plugin->GetHistorySetting() : nullptr, window_.data());
     if (dialog.Run() != QDialog::Accepted) return false;
@@ -121,6 +128,7 @@ bool CComNEDocViewer::OpenValuePicker(int32_t code, uint64_t element_id, int64_t
     if (kind < NE_BUTTON_EDITOR || kind > NE_BUTTON_DIALOG) return false;
     if (!for_attribute) attribute = -1;
     if (for_attribute && (attribute < 0 || attribute >= e->GetAttributeCount())) return false;
+    if (!for_attribute && !HasInitialValue(e)) return false;
     if (kind == NE_BUTTON_EDITOR) return OpenValueEditor(element_id, attribute);
 
     PickerProject project(owner_, data_);

@@ -63,6 +63,22 @@ bool IsTextRowKind(int32_t row_kind) { return row_kind == NE_ROW_COMMENT || row_
 
 }  // namespace
 
+bool gIsNELowerRowWhole(const RowInfo& info, const NE_CARET& hi, bool marked) {
+    if (marked) return true;
+    if (hi.cell <= 0 && hi.character <= 0) return false;
+    if (IsTextRowKind(info.row_kind)) {
+        std::u16string text;
+        return !gGetNECellText(info, NE_CELL_TEXT, text) || hi.character >= int64_t(text.size());
+    }
+    if (info.row_kind < NE_ROW_PACKAGE || info.row_kind > NE_ROW_LOCAL_VARIABLE) return true;
+    if (info.line != info.entry_rows - 1) return false;
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    if (n <= 0 || hi.cell < n - 1) return n <= 0;
+    std::u16string text;
+    return !gGetNECellText(info, cells[n - 1].cell_kind, text) || hi.character >= int64_t(text.size());
+}
+
 NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
     NE_SELECTION_PIECES pieces;
     if (!HasSelection()) return pieces;
@@ -108,19 +124,14 @@ NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
     }
 
     // Over several rows. The upper row counts whole when the selection
-    // starts at its beginning, the lower one when the selection reaches
-    // into it (a text line: to its end; else only its first part).
+    // starts at its beginning, the lower one when the selection covers it
+    // to its end (a text line taken in part gives its first part; a table
+    // entry the selection only reaches into gives nothing).
     const bool lo_whole = selection_marked_ || (lo.cell == 0 && lo.character == 0);
     const bool hi_into = hi.cell > 0 || hi.character > 0;
-    bool hi_whole = selection_marked_;
-    int64_t hi_head = 0;  // the selected start of a lower text line taken in part
-    if (!hi_whole && hi_into) {
-        std::u16string text;
-        if (IsTextRowKind(hi_info.row_kind) && gGetNECellText(hi_info, NE_CELL_TEXT, text) &&
-            hi.character < int64_t(text.size()))
-            hi_head = hi.character;
-        else hi_whole = true;
-    }
+    const bool hi_whole = gIsNELowerRowWhole(hi_info, hi, selection_marked_);
+    // The selected start of a lower text line taken in part.
+    const int64_t hi_head = !hi_whole && hi_into && IsTextRowKind(hi_info.row_kind) ? hi.character : 0;
     const int64_t first = lo_whole ? lo.row : lo.row + 1;
     const int64_t last = hi_whole ? hi.row : hi.row - 1;
 
@@ -143,16 +154,7 @@ NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
     }
 
     // Elements whose own rows lie wholly inside.
-    auto& whole = pieces.whole;
-    // A statement line below a taken statement line is a record of its
-    // own; a statement's argument always goes inside its line.
-    auto covered = [&](const CPrgElement* e) {
-        for (CPrgElement* taken : whole)
-            if (IsAncestor(taken, e) && !(e != taken && e->GetType() == PRG_STATEMENT &&
-                                          taken->GetType() == PRG_STATEMENT && !e->IsStatementArgument()))
-                return true;
-        return false;
-    };
+    auto covered = [&](const CPrgElement* e) { return pieces.Covers(e); };
     RowInfo info;
     for (int64_t row = first; row <= last && data_->GetRowInfo(row, info); ++row) {
         if (info.row_kind < NE_ROW_PACKAGE || info.line > 0) continue;
@@ -170,10 +172,10 @@ NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
             CPrgElement* owner = pieces.element;
             pieces.partial_kind = NE_CLIP_PARTIAL_NONE;
             pieces.element = nullptr;
-            if (!covered(owner)) whole.push_back(owner);
+            if (!covered(owner)) pieces.Take(owner);
             if (covered(e)) continue;
         }
-        whole.push_back(e);
+        pieces.Take(e);
     }
     if (pieces.partial_kind == NE_CLIP_PARTIAL_NONE) pieces.element = nullptr;
 
@@ -181,7 +183,7 @@ NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
     // argument row is part of its statement's line, as in the plain text.
     if (!pieces.element && hi_head > 0 && !covered(hi_info.element) && !hi_info.element->IsStatementArgument()) {
         set_partial(NE_CLIP_PARTIAL_TEXT, hi_info, hi, NE_CELL_TEXT, 0, hi_head);
-        pieces.partial_first = whole.empty();
+        pieces.partial_first = pieces.whole.empty();
     }
     if (pieces.IsEmpty()) pieces.partial_first = false;
     return pieces;
@@ -226,7 +228,7 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
         size_t from = 0, to = text.size();
         // A first line whose element the private form takes whole (a line
         // below it is taken too) is taken whole here as well.
-        const bool taken_whole = std::find(pieces.whole.begin(), pieces.whole.end(), info.element) != pieces.whole.end();
+        const bool taken_whole = pieces.Holds(info.element);
         if (row == lo.row && !lo_whole && !taken_whole) {
             from = std::min<size_t>(size_t(lo.character), text.size());
             // Nothing of the first line is selected: no line for it.
@@ -277,16 +279,29 @@ bool CComNEDocViewer::HasPasteData() {
 
 const char16_t* CComNEDocViewer::WhyPasteRefused() {
     IUiServices* ui = gGetUiServices();
-    // A selection is replaced; elements find their own places.
-    if (!ui || HasSelection()) return nullptr;
+    if (!ui) return nullptr;
     std::string form;
-    if (ui->GetClipboardData(kNEClipFormatName, form) && !form.empty()) {
+    const bool own_form = ui->GetClipboardData(kNEClipFormatName, form) && !form.empty();
+    std::u16string text;
+    if (!own_form && ui->GetClipboardText(text))
+        if (const char16_t* reason = WhyLinesRefused(text)) return reason;
+    // A selection is replaced (one that takes nothing leaves the text at the
+    // caret); elements find their own places.
+    if (!CollectSelection().IsEmpty()) return nullptr;
+    if (own_form) {
         CNEClipContent content;
         if (!gReadNEClipForm(form, content) || !content.GetElements().IsEmpty() || content.has_attributes)
             return nullptr;
     }
     // Only text: it goes in at the caret.
     return WhyCaretTakesNoText();
+}
+
+const char16_t* CComNEDocViewer::WhyLinesRefused(const std::u16string& text) {
+    if (text.find(u'\n') == std::u16string::npos) return nullptr;
+    RowInfo info;
+    const NE_CARET at = HasSelection() ? gOrderNECarets(anchor_, caret_).first : caret_;
+    return data_->GetRowInfo(at.row, info) ? gWhyNERowTakesNoLines(info) : nullptr;
 }
 
 bool CComNEDocViewer::CanPaste() {

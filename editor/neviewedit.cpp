@@ -147,8 +147,16 @@ bool CComNEDocViewer::ResolveCaret() {
 }
 
 bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t extra) {
+    // Text of several lines that cannot go in whole changes nothing, not
+    // even the selection it would replace.
+    if (code == 9 && (extra == -1 || extra == -2) && argument)
+        if (const char16_t* reason = WhyLinesRefused(reinterpret_cast<const char16_t*>(argument))) {
+            RefuseEdit(reason);
+            return false;
+        }
     if (!BeginEditGroup(0)) return false;
     const NE_CARET before = caret_;
+    const bool had_selection = HasSelection();
     bool deleted = false;
     if (code < 1 || code > 8) deleted = DeleteSelection();
     const int64_t position = data_->GetUndoLog().GetPosition();
@@ -197,7 +205,11 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
         break;
     }
     case 10: {
-        if (deleted && (argument == 1 || argument == 8)) break;
+        if (had_selection && (argument == 1 || argument == 8)) {
+            // Delete and Backspace take the selection and nothing else.
+            if (!deleted) RefuseEdit(u"选择区域里没有可删除的内容:表格项要整个选中才能删除");
+            break;
+        }
         char16_t c = char16_t(argument);
         InsertText(&c, 1);
         break;
@@ -276,7 +288,7 @@ const char16_t* CComNEDocViewer::WhyCaretTakesNoText() {
 // Typed text never vanishes without a sign: where the caret's cell takes
 // none (and no selection is replaced), the key is refused aloud.
 bool CComNEDocViewer::RefuseTextAtCaret() {
-    if (HasSelection()) return false;
+    if (!CollectSelection().IsEmpty()) return false;
     const char16_t* reason = WhyCaretTakesNoText();
     if (!reason) return false;
     HideAssist();

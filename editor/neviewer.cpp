@@ -82,6 +82,7 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
         selection.hi_cell = hi.cell;
         selection.hi_character = hi.character;
         selection.marked = viewer_->IsSelectionMarked();
+        selection.pieces = viewer_->CollectSelection();
         rows.SetSelection(selection);
     }
     // The current line shows while the caret does, that is while the window has the focus.

@@ -16,6 +16,7 @@
 
 class QPainter;
 
+#include "editor/core/neclip.h"
 #include "editor/core/nedocdata.h"
 #include "editor/core/nefind.h"
 #include "editor/core/rowmetrics.h"
@@ -53,26 +54,6 @@ inline std::pair<NE_CARET, NE_CARET> gOrderNECarets(const NE_CARET& a, const NE_
     return a_first ? std::pair{a, b} : std::pair{b, a};
 }
 
-// What a selection covers: whole elements in row order and at most one
-// partial piece, either a run of one element's attribute records or a
-// character range of one row's cell text.
-struct NE_SELECTION_PIECES {
-    std::vector<CPrgElement*> whole;
-    // The partial piece comes before the whole elements (it is the tail of
-    // the selection's first row), rather than after them.
-    bool partial_first = false;
-    uint32_t partial_kind = 0;  // NE_CLIP_PARTIAL_*
-    CPrgElement* element = nullptr;
-    int32_t row_kind = NE_ROW_NONE;
-    int64_t line = 0;
-    int32_t cell = 0;
-    int32_t cell_kind = 0;
-    // Attribute records [from, to), or characters [from, to) of the cell text.
-    int64_t from = 0;
-    int64_t to = 0;
-    bool IsEmpty() const { return whole.empty() && partial_kind == 0; }
-};
-
 // The editable text of a row's cell (a statement line's text, one line of a
 // remark, an attribute's name or value...); false for captions, check
 // cells and attribute cells without a shown record.
@@ -86,6 +67,15 @@ void gGetNEDeletedCharacter(const std::u16string& text, int64_t at, bool back, i
 CPrgElement* gGetNEArgumentLine(CPrgElement* element);
 // Writes the editable text of a row's cell into the element (no undo record).
 void gSetNECellText(CPrgElement* element, const RowInfo& info, int32_t cell_kind, const std::u16string& text);
+// Why several lines of text cannot go in at a row (a statement's shown
+// argument is no line of its own); null when they can.
+const char16_t* gWhyNERowTakesNoLines(const RowInfo& info);
+// Whether the row that a selection's lower end `hi` lies in counts wholly
+// selected (it is taken, and drawn, whole): with the selection flag; a text
+// line selected to its end; a table entry row only on the entry's last line
+// with the end after its last cell's text (the whole entry lies inside); a
+// header or return row once the end reaches into it.
+bool gIsNELowerRowWhole(const RowInfo& info, const NE_CARET& hi, bool marked);
 
 // The program viewer's window. The viewer owns it: the host's view may
 // re-parent it but never deletes it.
@@ -475,6 +465,10 @@ public:
     // opened a picker.
     bool PressValueButton(int32_t x, int32_t y);
 
+    // What the selection covers (empty without a selection): what a copy
+    // or a deletion takes, and what the window draws selected.
+    NE_SELECTION_PIECES CollectSelection();
+
 private:
     friend class CNEEditEngine;
     bool OwnsElement(const CPrgElement* element) const;
@@ -499,8 +493,6 @@ private:
     // Indent (inward) or outdent the selected statement lines.
     bool IndentStatements(bool inward);
     // --- clipboard (neviewclip.cpp) ---
-    // What the selection covers (empty without a selection).
-    NE_SELECTION_PIECES CollectSelection();
     // The selection as plain text for other programs: the selected part of
     // one cell, or the selected parts of the comment and statement lines of
     // a selection over several rows, one line each.
@@ -517,6 +509,10 @@ private:
     // Why the clipboard's text cannot go in at the caret (no selection, only
     // text to paste, a cell that takes none); null when it can.
     const char16_t* WhyPasteRefused();
+    // Why a text cannot go in where the caret (or the selection's start)
+    // stands: several lines into a statement's argument row; null when it
+    // can. Checked before anything changes, so it goes whole or not at all.
+    const char16_t* WhyLinesRefused(const std::u16string& text);
     bool PasteFromClipboard();
     // Inside an open edit: inserts a clipboard form at the caret.
     bool InsertClipForm(const char* bytes, int64_t length);

@@ -814,6 +814,13 @@ void CNEPrgViewerWnd::hideEvent(QHideEvent* event) {
 
 void CNEPrgViewerWnd::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    // The focus went to a widget that is no viewer (the output pane, a find
+    // box...): the refusal is not about it. A menu that pops up over this
+    // window or another window becoming active leaves it.
+    QWidget* next = QApplication::focusWidget();
+    if (event->reason() != Qt::PopupFocusReason && next && next != this && !isAncestorOf(next) &&
+        !dynamic_cast<CNEPrgViewerWnd*>(next))
+        viewer_->EndRefusal();
     qApp->removeEventFilter(this);
     update();
 }

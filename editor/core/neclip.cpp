@@ -8,6 +8,19 @@
 #include "progdoc/prgelement.h"
 #include "progdoc/prgelementgroup.h"
 
+void NE_SELECTION_PIECES::Take(CPrgElement* e) {
+    whole.push_back(e);
+    taken_.insert(e);
+}
+
+bool NE_SELECTION_PIECES::Covers(const CPrgElement* e) const {
+    if (taken_.empty()) return false;
+    const bool own_line = e->GetType() == PRG_STATEMENT && !e->IsStatementArgument();
+    for (const CPrgElement* up = e; up; up = up->GetParentElement())
+        if (taken_.count(up) && (up == e || !own_line || up->GetType() != PRG_STATEMENT)) return true;
+    return false;
+}
+
 namespace {
 
 // One element's stream form; a statement line without its child statements.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CPrgDocData;
@@ -29,6 +30,37 @@ struct NE_CLIP_PARTIAL {
     int64_t first = 0;
     int64_t count = 0;
     std::u16string text;
+};
+
+// What a selection covers: whole elements in row order and at most one
+// partial piece, either a run of one element's attribute records or a
+// character range of one row's cell text.
+struct NE_SELECTION_PIECES {
+    std::vector<CPrgElement*> whole;
+    // The partial piece comes before the whole elements (it is the tail of
+    // the selection's first row), rather than after them.
+    bool partial_first = false;
+    uint32_t partial_kind = 0;  // NE_CLIP_PARTIAL_*
+    CPrgElement* element = nullptr;
+    int32_t row_kind = -1;
+    int64_t line = 0;
+    int32_t cell = 0;
+    int32_t cell_kind = 0;
+    // Attribute records [from, to), or characters [from, to) of the cell text.
+    int64_t from = 0;
+    int64_t to = 0;
+    bool IsEmpty() const { return whole.empty() && partial_kind == 0; }
+    // Takes an element whole.
+    void Take(CPrgElement* e);
+    // Whether an element goes with a taken one: itself or one below it; a
+    // statement line below a taken statement line is a record of its own
+    // (a statement's argument always goes inside its line).
+    bool Covers(const CPrgElement* e) const;
+    // Whether the element itself is taken whole.
+    bool Holds(const CPrgElement* e) const { return taken_.count(e) != 0; }
+
+private:
+    std::unordered_set<const CPrgElement*> taken_;
 };
 
 // Writes the form: `whole` in row order (a statement line goes without its

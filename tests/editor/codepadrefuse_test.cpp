@@ -6,8 +6,10 @@
 // ends inside a statement's argument row takes what the plain text takes.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +57,15 @@ protected:
         viewer_->SetCaret(NE_CARET{row, cell, character}, false);
     }
     std::string Tree() { return gDumpNETree(Data().GetRootGroup(), true); }
+    // A refused step: the tree and the undo log as they were, one more beep
+    // than `beeps` and the reason in the status bar.
+    void ExpectRefused(const std::string& before, int64_t position, int beeps, const std::u16string& reason) {
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(Data().GetUndoLog().GetPosition(), position);
+        EXPECT_EQ(host_.bar.beeps, beeps + 1);
+        EXPECT_EQ(Status(), reason);
+        EXPECT_TRUE(ui_.beeps.empty());
+    }
     const std::u16string& Status() { return host_.bar.shown; }
 
     CStateBarHost host_;
@@ -305,6 +316,197 @@ TEST_F(CodepadRefuseTest, CopyingIntoAnArgumentRowTakesOnlyTheStatement) {
     EXPECT_EQ(std::u16string(method_->GetChildGroup(1)->GetElementAt(1)->GetStatementLineText().GetText()),
               u"参.置文本(\"好\")");
     EXPECT_EQ(method_->GetChildGroup(1)->GetElementAt(2), back);
+}
+
+
+// A selection that only reaches into a table entry's row leaves that entry:
+// Delete over a comment, the method's header row and the start of the
+// method's row takes the comment only; typing over the class header row
+// and the class name's first character keeps the class (and its members)
+// and puts the letter into the name.
+TEST_F(CodepadRefuseTest, ASelectionReachingIntoAnEntryRowLeavesItsElement) {
+    Line(u"参 = 1");
+    Line(u"参 = 2");
+    CPrgElement* comment = class_->GetChildGroup(1)->InsertNewElement(PRG_COMMENT, 1);
+    comment->SetCommentLineText(u"// 说明");
+    const uint64_t comment_id = comment->GetId();
+    Show();
+    CaretAt(RowOf(comment, NE_ROW_COMMENT), 0, 0);
+    gSendKey(window_, Qt::Key_Down, Qt::ShiftModifier);
+    gSendKey(window_, Qt::Key_Down, Qt::ShiftModifier);
+    gSendKey(window_, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(viewer_->GetCaret().row, RowOf(method_, NE_ROW_METHOD));
+    ASSERT_EQ(viewer_->GetCaret().character, 0);
+    gSendKey(window_, Qt::Key_Delete);
+    EXPECT_EQ(Data().FindElementById(comment_id), nullptr);
+    ASSERT_GE(class_->GetChildGroup(1)->IndexOfElement(method_), 0);
+    EXPECT_EQ(method_->GetChildCount(0), 1);
+    EXPECT_EQ(method_->GetChildCount(1), 2);
+
+    const int64_t members = class_->GetChildCount(1);
+    const std::u16string package = package_->GetText() ? package_->GetText() : u"";
+    CaretAt(RowOf(class_, NE_ROW_CLASS_HEADER), 0, 0);
+    const int name = gRowCellOfKind(Data(), RowOf(class_, NE_ROW_CLASS), NE_CELL_NAME);
+    ASSERT_GE(name, 0);
+    viewer_->SetCaret(NE_CARET{RowOf(class_, NE_ROW_CLASS), name, 1}, true);
+    gSendKey(window_, Qt::Key_X, Qt::NoModifier, "x");
+    ASSERT_EQ(Data().GetRootGroup().IndexOfElement(class_), 1);
+    EXPECT_EQ(class_->GetChildCount(1), members);
+    EXPECT_EQ(std::u16string(class_->GetText()), u"甲x");
+    EXPECT_EQ(std::u16string(package_->GetText() ? package_->GetText() : u""), package);
+
+    // Delete over rows that hold nothing to take says so and changes nothing.
+    CaretAt(RowOf(class_, NE_ROW_CLASS_HEADER), 0, 0);
+    viewer_->SetCaret(NE_CARET{RowOf(class_, NE_ROW_CLASS), name, 1}, true);
+    const std::string before = Tree();
+    const int64_t position = Data().GetUndoLog().GetPosition();
+    const int beeps = host_.bar.beeps;
+    gSendKey(window_, Qt::Key_Delete);
+    ExpectRefused(before, position, beeps, u"选择区域里没有可删除的内容:表格项要整个选中才能删除");
+}
+
+// What is drawn selected is what a deletion takes: for selections from the
+// start of every row (and from inside every shown argument row) to places
+// in the rows below, each row between the two ends shows the selection
+// brush exactly when Delete takes something of it (its element, or a part
+// of its text).
+TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
+    gAddTestAttribute(member_, u"@值", u"2");
+    package_->SetText(u"例子");  // a deleted package is emptied: it shows
+    CPrgElement* call = Line(u"参.置文本(\"ab\", 12)");
+    call->SetViewFlags(call->GetViewFlags() & ~PRG_VIEW_FOLDED);
+    Line(u"参 = 2", Line(u"如果(参 > 1)"));
+    Line(u"返回(0)");
+    class_->GetChildGroup(1)->InsertNewElement(PRG_COMMENT, 1)->SetCommentLineText(u"// 说明");
+    Show();
+    window_->resize(800, 900);
+    const uint32_t brush = const_cast<CNEDocSetting*>(Data().GetSettings())->GetColour(14);
+    const QRgb selected = qRgb(int(brush & 0xFF), int((brush >> 8) & 0xFF), int((brush >> 16) & 0xFF));
+    const int64_t rows = Data().GetRowCount();
+    // A row's element and the texts of its cells.
+    auto row_text = [&](const RowInfo& info) {
+        RowCell cells[kNEMaxRowCells];
+        const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+        std::u16string text;
+        for (int i = 0; i < n; ++i) text += cells[i].text + u"|";
+        return text;
+    };
+    auto counts = [](const RowInfo& info) { return info.row_kind >= NE_ROW_PACKAGE; };
+    std::vector<NE_CARET> anchors;
+    RowInfo info;
+    for (int64_t row = 0; Data().GetRowInfo(row, info); ++row) {
+        if (!counts(info)) continue;
+        anchors.push_back(NE_CARET{row, 0, 0});
+        if (info.element->IsStatementArgument()) anchors.push_back(NE_CARET{row, 0, 2});
+    }
+    int checked = 0;
+    for (const NE_CARET& anchor : anchors) {
+        for (int64_t row = anchor.row + 1; row < std::min(rows, anchor.row + 5); ++row) {
+            for (const NE_CARET& end : {NE_CARET{row, 1, 0}, NE_CARET{row, 0, 1}, NE_CARET{row, 2147483647, 2147483647}}) {
+                viewer_->SetCaret(anchor, false);
+                viewer_->SetCaret(end, true);
+                const NE_CARET hi = viewer_->GetCaret();
+                SCOPED_TRACE("from " + std::to_string(anchor.row) + "/" + std::to_string(anchor.character) + " to " +
+                             std::to_string(hi.row) + "/" + std::to_string(hi.cell) + "/" +
+                             std::to_string(hi.character));
+                const QImage image = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                struct Seen {
+                    int64_t row;
+                    uint64_t id;
+                    RowInfo info;
+                    std::u16string text;
+                    bool drawn;
+                };
+                std::vector<Seen> seen;
+                for (int64_t r = anchor.row; r <= hi.row && Data().GetRowInfo(r, info); ++r) {
+                    if (!counts(info)) continue;
+                    int32_t top = 0, bottom = window_->height();
+                    ASSERT_TRUE(viewer_->GetRowTop(r, &top));
+                    viewer_->GetRowTop(r + 1, &bottom);
+                    bool drawn = false;
+                    for (int y = top; y < bottom && !drawn; ++y)
+                        for (int x = 0; x < image.width() && !drawn; ++x) drawn = image.pixel(x, y) == selected;
+                    seen.push_back({r, info.element->GetId(), info, row_text(info), drawn});
+                }
+                const std::string before = Tree();
+                const int64_t position = Data().GetUndoLog().GetPosition();
+                gSendKey(window_, Qt::Key_Delete);
+                for (Seen& s : seen) {
+                    CPrgElement* e = Data().FindElementById(s.id);
+                    bool taken = e == nullptr;
+                    if (e) {
+                        s.info.element = e;
+                        taken = row_text(s.info) != s.text;
+                    }
+                    EXPECT_EQ(s.drawn, taken) << "row " << s.row << " of kind " << s.info.row_kind;
+                }
+                if (Data().GetUndoLog().GetPosition() != position) viewer_->RunCommand(kEditUndo, nullptr);
+                ASSERT_EQ(Tree(), before);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// Several lines of text pasted into a statement's shown argument row, at
+// the caret or over a selection there: refused whole, with the reason,
+// before anything changed (no first line kept, no second dropped, no
+// selection removed).
+TEST_F(CodepadRefuseTest, SeveralLinesPastedIntoAnArgumentRowAreRefusedWhole) {
+    CPrgElement* call = Line(u"参.置文本(\"ab\", 12)");
+    call->SetViewFlags(call->GetViewFlags() & ~PRG_VIEW_FOLDED);
+    Show();
+    int64_t argument_row = -1;
+    RowInfo info;
+    for (int64_t row = 0; Data().GetRowInfo(row, info); ++row) {
+        std::u16string text;
+        if (info.element->IsStatementArgument() && gGetNECellText(info, NE_CELL_TEXT, text) &&
+            text.rfind(u"置文本", 0) == 0)
+            argument_row = row;
+    }
+    ASSERT_GE(argument_row, 0);
+    for (const bool selection : {false, true}) {
+        SCOPED_TRACE(selection ? "over a selection" : "at the caret");
+        CaretAt(argument_row, 0, 3);
+        if (selection) viewer_->SetCaret(NE_CARET{argument_row, 0, 4}, true);
+        ui_.SetClipboardText(u"p\nq");
+        host_.bar.shown = u"就绪";
+        const std::string before = Tree();
+        const int64_t position = Data().GetUndoLog().GetPosition();
+        const int beeps = host_.bar.beeps;
+        FUNCTION_STATE state{};
+        viewer_->RunCommand(kEditPaste, &state);
+        EXPECT_EQ(state.flags, uint64_t(kFunctionStateDisabled));
+        EXPECT_FALSE(viewer_->RunCommand(kEditPaste, nullptr));
+        ExpectRefused(before, position, beeps, u"语句的参数行不能分行或合并,请在语句行上修改");
+        EXPECT_EQ(std::u16string(call->GetStatementLineText().GetText()), u"参.置文本(\"ab\", 12)");
+    }
+    // One line goes in.
+    CaretAt(argument_row, 0, 3);
+    ui_.SetClipboardText(u"p");
+    EXPECT_TRUE(viewer_->RunCommand(kEditPaste, nullptr));
+    EXPECT_EQ(std::u16string(call->GetStatementLineText().GetText()), u"参.置文本p(\"ab\", 12)");
+}
+
+// Outdent (the command, as its hot key Ctrl+, runs it) on a line directly
+// in the method's body has no outer line to go to: one beep and the reason;
+// a line inside a block goes out as before.
+TEST_F(CodepadRefuseTest, OutdentOnALineDirectlyInTheBodySaysWhy) {
+    CPrgElement* first = Line(u"参 = 1");
+    CPrgElement* inner = Line(u"参 = 2", Line(u"如果(参 > 1)"));
+    Show();
+    CaretAt(RowOf(first, NE_ROW_STATEMENT), 0, 1);
+    host_.bar.shown = u"就绪";
+    const std::string before = Tree();
+    const int64_t position = Data().GetUndoLog().GetPosition();
+    const int beeps = host_.bar.beeps;
+    EXPECT_TRUE(viewer_->RunCommand(2, nullptr));
+    ExpectRefused(before, position, beeps, u"方法体最外层的语句不能再向内缩进");
+    CaretAt(RowOf(inner, NE_ROW_STATEMENT), 0, 1);
+    EXPECT_TRUE(viewer_->RunCommand(2, nullptr));
+    EXPECT_EQ(inner->GetParentElement(), method_);
+    EXPECT_EQ(host_.bar.beeps, beeps + 1);
 }
 
 }  // namespace

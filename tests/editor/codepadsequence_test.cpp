@@ -1,6 +1,9 @@
 // Random edit sequences on random program documents, through the program
-// viewer's own entries (key events to its window, its commands, the
-// clipboard), with the document's rules checked after every step:
+// viewer's own entries (key events to its window, mouse presses on fold
+// marks and column borders, its commands, the clipboard with its own form
+// or text of several lines from outside, find and replace, the value
+// pickers and the value editor, the method adder, accepted completions),
+// with the document's rules checked after every step:
 // - the document saves and reads back as the same tree;
 // - no step gives child statements to a line that takes none, and every
 //   parsed statement line prints as a line that parses to the same tree;
@@ -15,6 +18,11 @@
 // step). A failure names its seed and step.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <chrono>
@@ -29,6 +37,12 @@
 
 #include "codepadfixture.h"
 #include "editor/core/neclip.h"
+#include "editor/core/nevaluepick.h"
+#include "editor/nemethodadderdlg.h"
+#include "editor/nerowpainter.h"
+#include "editor/nevalueeditor.h"
+#include "ide/core/documentcontract.h"
+#include "ide/ui/pickerservice.h"
 #include "foundation/stream.h"
 #include "netreedump.h"
 #include "platform/fakeuiservices.h"
@@ -52,6 +66,56 @@ int64_t EnvNumber(const char* name, int64_t fallback) {
     const char* value = std::getenv(name);
     return value && *value ? std::strtoll(value, nullptr, 10) : fallback;
 }
+
+// The host of the sequences: the status bar and pickers that answer with
+// values of the sequence's choosing.
+class CSequencePickers : public IComPickerService {
+public:
+    bool PickOpenFiles(QWidget*, const std::u16string&, const std::u16string&, const std::u16string&, bool,
+                       std::vector<std::u16string>& paths) override {
+        if (!ok) return false;
+        paths = {u"/w/p/图" + std::u16string(1, char16_t(u'0' + value % 10)) + u".png"};
+        return true;
+    }
+    bool PickFolder(QWidget*, const std::u16string&, std::u16string&) override { return false; }
+    bool PickColor(QWidget*, uint32_t, uint32_t& out) override {
+        out = value;
+        return ok;
+    }
+    bool PickFont(QWidget*, const std::u16string& text, bool, std::u16string& chosen) override {
+        chosen = value % 2 ? text : u"宋体, 12, 0, 1";
+        return ok;
+    }
+    bool ok = true;
+    uint32_t value = 0;
+};
+
+class CSequenceHost : public CStateBarHost {
+public:
+    void* QueryInterface(const HASHED_NAME& name) override {
+        if (void* p = gAnswerInterface<IComPickerService>(&pickers, name)) return p;
+        return CStateBarHost::QueryInterface(name);
+    }
+    CSequencePickers pickers;
+};
+
+// The method adder's answer during a sequence: an item picked by number
+// (none: cancelled).
+struct SequenceAdder {
+    static inline uint32_t pick = 0;
+    static bool Run(CMethodAdderDialog& dialog) {
+        QTreeWidget* tree = dialog.GetTree();
+        std::vector<QTreeWidgetItem*> items;
+        for (int c = 0; c < tree->topLevelItemCount(); ++c) {
+            items.push_back(tree->topLevelItem(c));
+            for (int m = 0; m < tree->topLevelItem(c)->childCount(); ++m) items.push_back(tree->topLevelItem(c)->child(m));
+        }
+        if (items.empty() || pick % 4 == 0) return false;
+        tree->setCurrentItem(items[pick % items.size()]);
+        dialog.OnOk();
+        return dialog.result() == QDialog::Accepted;
+    }
+};
 
 // --- the rules ---
 
@@ -187,6 +251,13 @@ private:
             m->SetText(i == 0 ? u"计算" : u"处理");
             if (Chance(50)) m->SetTypeText(u"整数");
             Attributes(m);
+            if (Chance(20)) {
+                // A virtual method, for the method adder of a class based on this one.
+                m->InsertAttribute(m->GetAttributeCount());
+                PRG_ELEMENT_ATTR* a = m->GetAttributeAt(m->GetAttributeCount() - 1);
+                m->SetAttributeName(a, u"@虚拟方法");
+                m->SetAttributeValue(a, u"真");
+            }
             const int parameters = Pick(3);
             for (int p = 0; p < parameters; ++p) {
                 CPrgElement* parameter = m->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
@@ -244,14 +315,28 @@ enum StepKind { STEP_MOVE, STEP_EDIT_KEY, STEP_COMMAND, STEP_UNDO_REDO, STEP_CLI
 
 class CSequenceRun {
 public:
-    CSequenceRun(CNEComLibPlugin& plugin, CStateBarHost& host, CFakeUiServices& ui, QWidget* parent, uint32_t seed,
+    CSequenceRun(CNEComLibPlugin& plugin, CSequenceHost& host, CFakeUiServices& ui, QWidget* parent, uint32_t seed,
                  bool verbose)
         : plugin_(plugin), host_(host), ui_(ui), parent_(parent), seed_(seed), verbose_(verbose), random_(seed) {
         CComObject* created = nullptr;
         plugin_.GetDocManager().CreateDocument(u"q", &created);
         doc_ = static_cast<CComNEDocument*>(created);
+        find_ = gQueryInterface<IComDocFindReplace>(doc_);
+        // The value editor dialog answers with a text of the sequence's
+        // choosing, or is cancelled.
+        CValueEditorDialog::Runner() = [this](CValueEditorDialog& dialog) {
+            static const char16_t* const kValues[] = {u"1", u"0xFF", u"abc\ndef", u"", u"\"引号\"", u"真", u"  2  "};
+            if (Pick(4) == 0) {
+                dialog.reject();
+                return int(QDialog::Rejected);
+            }
+            dialog.GetEdit()->setPlainText(QString::fromStdU16String(kValues[Pick(int(std::size(kValues)))]));
+            dialog.accept();
+            return dialog.result();
+        };
     }
     ~CSequenceRun() {
+        CValueEditorDialog::Runner() = nullptr;
         if (viewer_) viewer_->Close(0);
         doc_->Release();
     }
@@ -290,6 +375,7 @@ public:
         const int bar_beeps = host_.bar.beeps;
         const size_t ui_beeps = ui_.beeps.size();
         host_.bar.shown = u"就绪";
+        typed_.clear();
         action();
         const std::string after = gDumpNETree(Data().GetRootGroup(), false);
         const bool beeped = host_.bar.beeps > bar_beeps || ui_.beeps.size() > ui_beeps;
@@ -305,7 +391,7 @@ public:
             !moved_)
             return Fail("an edit key did nothing and said nothing");
         moved_ = false;
-        if (kind != STEP_UNDO_REDO && !CheckBodies(shape, what.rfind("type ", 0) == 0)) return false;
+        if (kind != STEP_UNDO_REDO && !CheckBodies(shape, typed_)) return false;
         // Diagnosis (TESSOR_EDIT_SEQUENCE_STEPWISE=1): each step undone and
         // redone at once.
         if (stepwise_ && kind != STEP_UNDO_REDO && Data().GetUndoLog().GetPosition() != position) {
@@ -365,12 +451,19 @@ public:
     void Key(int key, Qt::KeyboardModifiers mods, const QString& text, const std::string& what, StepKind kind) {
         Step(kind, what, [&] {
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
+            const bool listed = viewer_->IsCompletionShown();
             gSendKey(window_, key, mods, text);
-            if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
+            // A key that went to the shown list (Tab moves into it; a
+            // choice of the word already there closes it) did something
+            // the user sees.
+            if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor) ||
+                (listed && (key == Qt::Key_Tab || !viewer_->IsCompletionShown())))
+                NoteMoved();
         });
     }
     void Type(const std::u16string& text) {
         Step(STEP_EDIT_KEY, "type " + gUtf16ToUtf8(text), [&] {
+            typed_ = text;
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
             if (text.size() == 1 && text[0] < 0x80) gSendKey(window_, Qt::Key_A, Qt::NoModifier, QString(QChar(text[0])));
             else viewer_->OnCommitText(text);  // as the input method commits it
@@ -385,6 +478,107 @@ public:
             if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
         });
         if ((id == kEditCopy || id == kEditCut) && !ui_.clipboard_data_type.empty()) CheckClipboard();
+    }
+    // Text from another program on the clipboard, pasted (Ctrl+V).
+    void PasteText(const std::u16string& text) {
+        Step(STEP_EDIT_KEY, "paste text \"" + gUtf16ToUtf8(text) + "\"", [&] {
+            typed_ = text;
+            ui_.SetClipboardText(text);
+            const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
+            viewer_->RunCommand(kEditPaste, nullptr);
+            if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
+        });
+    }
+    // Find and replace: every match, or the selected match and then the next.
+    void Replace(const std::u16string& what, const std::u16string& with, bool all) {
+        Step(STEP_COMMAND, std::string(all ? "replace all \"" : "replace next \"") + gUtf16ToUtf8(what) + "\" by \"" +
+                               gUtf16ToUtf8(with) + "\"",
+             [&] {
+                 typed_ = with;
+                 if (find_) find_->FindNext(what.c_str(), with.c_str(), all ? kFindModeAll : kFindModeNext, 0, -1, viewer_,
+                                            nullptr);
+             });
+    }
+    // A value picker (6 to 9 an attribute value, 10 to 13 an initial value)
+    // of the element of a row.
+    void PickValue(int64_t row, int32_t code, int64_t attribute) {
+        RowInfo info;
+        if (!Data().GetRowInfo(row, info)) return;
+        const uint64_t id = info.element->GetId();
+        host_.pickers.value = uint32_t(random_());
+        host_.pickers.ok = Pick(4) != 0;
+        Step(STEP_COMMAND, "picker " + std::to_string(code) + " of row " + std::to_string(row) + ", attribute " +
+                               std::to_string(attribute),
+             [&] {
+                 typed_ = u"\"";
+                 viewer_->OpenValuePicker(code, id, attribute, QRect(0, 0, 10, 10));
+             });
+    }
+    // Accepting a completion at the caret.
+    void Complete(const std::u16string& text) {
+        Step(STEP_COMMAND, "completion " + gUtf16ToUtf8(text), [&] {
+            typed_ = text;
+            const NE_CARET caret = viewer_->GetCaret();
+            viewer_->OnCompletionChosen(text.c_str(), caret.row, (int64_t(caret.cell) << 24) + caret.character);
+        });
+    }
+    void Mouse(QEvent::Type type, int32_t x, int32_t y) {
+        const QPointF at(x, y);
+        QMouseEvent event(type, at, window_->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
+                          Qt::NoModifier);
+        QApplication::sendEvent(window_, &event);
+    }
+    // A point of a shown row where the hit test finds a kind (and the cell
+    // for a column border); false when there is none.
+    bool FindHit(int64_t row, int32_t kind, int32_t x, int32_t* y, int cell = -1) {
+        int32_t top = 0;
+        if (!viewer_->GetRowTop(row, &top)) return false;
+        for (int32_t at = top; at < top + 40 && at < window_->height(); at += 2) {
+            NE_HIT hit;
+            if (viewer_->HitTestKind(x, at, &hit) == kind && hit.caret.row == row && (cell < 0 || hit.caret.cell == cell)) {
+                *y = at;
+                return true;
+            }
+        }
+        return false;
+    }
+    // A click on the fold mark of a shown row that has one.
+    void ClickFoldMark() {
+        const int32_t x = Data().GetSettings()->GetLineNumberWidth(&Data()) + kNEFoldMarkOffset + kNEFoldMarkSize / 2;
+        std::vector<int64_t> marked;
+        RowInfo info;
+        int32_t top = 0;
+        for (int64_t row = 0; Data().GetRowInfo(row, info); ++row)
+            if (gHasNEFoldMark(info, viewer_->GetCaret().row, nullptr) && viewer_->GetRowTop(row, &top))
+                marked.push_back(row);
+        int32_t y = 0;
+        if (marked.empty()) return;
+        const int64_t row = marked[size_t(Pick(int(marked.size())))];
+        if (!FindHit(row, NE_HIT_FOLD_MARK, x, &y)) return;
+        Step(STEP_COMMAND, "fold mark of row " + std::to_string(row), [&] {
+            Mouse(QEvent::MouseButtonPress, x, y);
+            Mouse(QEvent::MouseButtonRelease, x, y);
+        });
+    }
+    // A drag of a column border of a table row (cancelled with Esc).
+    void DragColumn(int64_t row, int32_t dx, bool cancel) {
+        RowInfo info;
+        if (!Data().GetRowInfo(row, info) || info.row_kind < NE_ROW_RETURN || info.row_kind > NE_ROW_LOCAL_VARIABLE) return;
+        for (int cell = 0; cell < kNEMaxRowCells; ++cell) {
+            int32_t divider = 0, left = 0, y = 0;
+            if (!viewer_->GetColumnDivider(row, cell, &divider, &left) || !FindHit(row, NE_HIT_COLUMN_BORDER, divider, &y, cell))
+                continue;
+            Step(STEP_COMMAND, "column drag on row " + std::to_string(row) + ", cell " + std::to_string(cell) + " by " +
+                                   std::to_string(dx) + (cancel ? ", cancelled" : ""),
+                 [&] {
+                     Mouse(QEvent::MouseButtonPress, divider, y);
+                     Mouse(QEvent::MouseMove, divider + dx, y);
+                     if (cancel) gSendKey(window_, Qt::Key_Escape);
+                     Mouse(QEvent::MouseButtonRelease, divider + dx, y);
+                 });
+            return;
+        }
     }
 
 private:
@@ -411,10 +605,11 @@ private:
     // No step gives child statements to a line that takes none: a line that
     // holds them under such a text after the step held them before (its own
     // text was edited: typing, a split, a cut; the build reports it), and
-    // took no other line's text that the step removed (a join; typed text
-    // is the user's own), or it is a copy of such a line that was there
+    // took no other line's text that the step removed (a join; text the
+    // step typed or pasted in is the user's own; a text already seen
+    // holding such lines only moved), or it is a copy of such a line that was there
     // earlier in the sequence (copied, then cut or deleted).
-    bool CheckBodies(const Shape& before, bool typed) {
+    bool CheckBodies(const Shape& before, const std::u16string& typed) {
         std::set<std::u16string>& held_before = held_;
         for (const auto& [id, line] : before.lines)
             if (HasBodyItCannotTake(line)) held_before.insert(line.text);
@@ -425,11 +620,12 @@ private:
             bool given = false;
             if (was == before.lines.end() || !was->second.has_body) {
                 given = !held_before.count(line.text);
-            } else if (!typed) {
+            } else if (!held_before.count(line.text)) {
                 for (const auto& [other, removed] : before.lines)
                     if (!after.lines.count(other) && !removed.text.empty() &&
                         line.text.find(removed.text) != std::u16string::npos &&
-                        was->second.text.find(removed.text) == std::u16string::npos)
+                        was->second.text.find(removed.text) == std::u16string::npos &&
+                        typed.find(removed.text) == std::u16string::npos)
                         given = true;
             }
             if (given)
@@ -514,7 +710,12 @@ private:
                                                 u"循环", u"成员.置文本(\"好\")", u"// 注", u"@", u"甲"};
         static const int64_t kCommands[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
         static const int kMoves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
-        switch (Pick(20)) {
+        static const std::u16string kPasted[] = {u"p\nq", u"合计 = 1\n返回(合计)", u"如果(合计 > 1)\n合计 = 2\n", u"\n",
+                                                 u"// 注\r\n成员.置文本(\"好\")", u"x\n\ny", u"甲\n乙\n丙", u"另如\n"};
+        static const std::u16string kFound[][2] = {{u"合计", u"总数"}, {u"1", u"2"}, {u"说明", u"注释"}, {u"置文本", u"置标题"},
+                                                   {u"计算", u"算"}, {u"(", u"("}, {u"成员", u""}, {u"数", u"数 + 1"}};
+        static const std::u16string kCompleted[] = {u"合计", u"成员", u"置文本", u"返回", u"如果", u"真"};
+        switch (Pick(34)) {
         case 0:
         case 1:
         case 2:
@@ -564,15 +765,81 @@ private:
         case 18:
             if (Data().GetUndoLog().CanUndo()) Command(kEditUndo, STEP_UNDO_REDO);
             break;
-        default:
+        case 19:
             if (Data().GetUndoLog().CanRedo()) Command(kEditRedo, STEP_UNDO_REDO);
             else Command(kEditSelectAll, STEP_MOVE);
+            break;
+        case 20:
+            if (Pick(2)) {
+                // Blanks in a text line; the next cell in a table row.
+                RowInfo info;
+                const bool text_row = Data().GetRowInfo(viewer_->GetCaret().row, info) &&
+                                      (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT);
+                Key(Qt::Key_Tab, Qt::NoModifier, "\t", "Tab", text_row ? STEP_EDIT_KEY : STEP_MOVE);
+            }
+            else Key(Qt::Key_Backtab, Qt::ShiftModifier, QString(), "Shift+Tab", STEP_MOVE);
+            break;
+        case 21:
+            Key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), "Esc", STEP_MOVE);
+            break;
+        case 22: {
+            const bool up = Pick(2);
+            const bool shift = Pick(2);
+            Key(up ? Qt::Key_PageUp : Qt::Key_PageDown, shift ? Qt::ShiftModifier : Qt::NoModifier, QString(),
+                std::string(shift ? "shift+" : "") + (up ? "PgUp" : "PgDn"), STEP_MOVE);
+            break;
+        }
+        case 23: {
+            const bool home = Pick(2);
+            const bool shift = Pick(2);
+            Key(home ? Qt::Key_Home : Qt::Key_End, shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier,
+                QString(), std::string(shift ? "ctrl+shift+" : "ctrl+") + (home ? "Home" : "End"), STEP_MOVE);
+            break;
+        }
+        case 24:
+        case 25:
+            PasteText(kPasted[Pick(int(std::size(kPasted)))]);
+            break;
+        case 26: {
+            const auto& pair = kFound[Pick(int(std::size(kFound)))];
+            Replace(pair[0], pair[1], Pick(3) != 0);
+            break;
+        }
+        case 27: {
+            RowInfo info;
+            const int64_t row = Pick(int(std::max<int64_t>(rows, 1)));
+            if (!Data().GetRowInfo(row, info)) break;
+            const bool initial = Pick(2);
+            const int32_t code = (initial ? kNEPickerInitialValue : kNEPickerAttribute) + 1 + Pick(3);
+            PickValue(row, code, initial ? -1 : Pick(int(info.element->GetAttributeCount()) + 1));
+            break;
+        }
+        case 28:
+            Command(8, STEP_COMMAND);  // the value editor on the caret's value cell
+            break;
+        case 29:
+            SequenceAdder::pick = uint32_t(random_());
+            Command(Pick(2) ? 22 : 23, STEP_COMMAND);
+            break;
+        case 30:
+            Complete(kCompleted[Pick(int(std::size(kCompleted)))]);
+            break;
+        case 31:
+            ClickFoldMark();
+            break;
+        case 32: {
+            static const int32_t kDx[] = {-40, -10, 3, 25, 80};
+            DragColumn(Pick(int(std::max<int64_t>(rows, 1))), kDx[Pick(5)], Pick(5) == 0);
+            break;
+        }
+        default:
+            Command(Pick(2) ? 1 : 2, STEP_EDIT_KEY);  // indent and outdent, as Ctrl+. and Ctrl+, run them
             break;
         }
     }
 
     CNEComLibPlugin& plugin_;
-    CStateBarHost& host_;
+    CSequenceHost& host_;
     CFakeUiServices& ui_;
     QWidget* parent_;
     uint32_t seed_;
@@ -582,11 +849,14 @@ private:
     CComNEDocument* doc_ = nullptr;
     CComNEDocViewer* viewer_ = nullptr;
     QWidget* window_ = nullptr;
+    IComDocFindReplace* find_ = nullptr;
     std::string first_;
     std::string what_;
     std::string failure_;
     bool failed_ = false;
     bool moved_ = false;
+    // The text the step typed or pasted in.
+    std::u16string typed_;
     // The printed text each line was last read back from.
     std::map<uint64_t, std::u16string> read_back_;
     // The texts of lines seen holding child statements they cannot take.
@@ -603,13 +873,15 @@ protected:
         plugin_.LoadLib(&host_);
         parent_ = new QWidget;
         parent_->resize(800, 600);
+        gSetNEMethodAdderRunner(&SequenceAdder::Run);
     }
     ~CodepadSequenceTest() override {
+        gSetNEMethodAdderRunner(nullptr);
         plugin_.UnloadLib();
         delete parent_;
     }
 
-    CStateBarHost host_;
+    CSequenceHost host_;
     CFakeUiServices ui_;
     CNEComLibPlugin plugin_;
     QWidget* parent_ = nullptr;
@@ -736,6 +1008,79 @@ TEST_F(CodepadSequenceTest, KnownFaultSequencesKeepTheRules) {
         EXPECT_EQ(call->GetChildCount(1), 0);
         run.UndoRedoAll();
         EXPECT_FALSE(run.Failed()) << run.Failure();
+    }
+}
+
+// The faults of the last round, as a user met them: a selection that only
+// reaches into a method's (a class's) row took the whole method (class);
+// several lines pasted into an argument row kept the first and dropped the
+// rest without a sign; outdent on a line directly in the body said
+// nothing; a selection from inside an argument row drew what it did not take.
+TEST_F(CodepadSequenceTest, LastRoundsFaultSequencesKeepTheRules) {
+    CSequenceRun run(plugin_, host_, ui_, parent_, 5, false);
+    CPrgElement* cls = run.Data().GetRootGroup().GetElementAt(1);
+    CPrgElement* method = gAddTestMethod(run.Data(), {});
+    CPrgElement* member = cls->GetChildGroup(1)->InsertNewElement(PRG_VARIABLE, 0);
+    member->SetText(u"成员");
+    member->SetTypeText(u"整数");
+    CPrgElement* comment = cls->GetChildGroup(1)->InsertNewElement(PRG_COMMENT, 1);
+    comment->SetCommentLineText(u"// 说明");
+    method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1)->SetText(u"参");
+    CPrgElement* call = BodyLine(method, u"成员.置文本(\"ab\", 12)", run.Data());
+    CPrgElement* last = BodyLine(method, u"返回(0)", run.Data());
+    call->SetViewFlags(call->GetViewFlags() & ~PRG_VIEW_FOLDED);
+    run.Open();
+    // Several lines pasted into the argument row: refused whole.
+    int64_t argument_row = -1;
+    RowInfo info;
+    for (int64_t row = 0; run.Data().GetRowInfo(row, info); ++row) {
+        std::u16string text;
+        if (info.element->IsStatementArgument() && gGetNECellText(info, NE_CELL_TEXT, text) &&
+            text.rfind(u"置文本", 0) == 0)
+            argument_row = row;
+    }
+    ASSERT_GE(argument_row, 0);
+    run.Click(argument_row, 0, 3);
+    run.PasteText(u"p\nq");
+    EXPECT_EQ(std::u16string(call->GetStatementLineText().GetText()), u"成员.置文本(\"ab\", 12)");
+    // From inside the argument row to the last line: copied.
+    run.Click(argument_row, 0, 2);
+    run.Step(STEP_MOVE, "shift+click on the last line",
+             [&] { run.Viewer()->SetCaret(NE_CARET{RowOfKind(run.Data(), last, NE_ROW_STATEMENT), 0, 0}, true); });
+    run.Command(kEditCopy, STEP_CLIPBOARD);
+    // Outdent on a line directly in the body, as Ctrl+, runs it.
+    run.Click(RowOfKind(run.Data(), last, NE_ROW_STATEMENT), 0, 1);
+    run.Command(2, STEP_EDIT_KEY);
+    // From the comment into the method's row (Shift+Down twice, Shift+Right), Delete.
+    run.Click(RowOfKind(run.Data(), comment, NE_ROW_COMMENT), 0, 0);
+    run.Key(Qt::Key_Down, Qt::ShiftModifier, QString(), "shift+Down", STEP_MOVE);
+    run.Key(Qt::Key_Down, Qt::ShiftModifier, QString(), "shift+Down", STEP_MOVE);
+    run.Key(Qt::Key_Right, Qt::ShiftModifier, QString(), "shift+Right", STEP_MOVE);
+    run.Key(Qt::Key_Delete, Qt::NoModifier, QString(), "Delete", STEP_EDIT_KEY);
+    ASSERT_GE(cls->GetChildGroup(1)->IndexOfElement(method), 0);
+    EXPECT_EQ(method->GetChildCount(1), 2);
+    // From the class header row to the class name's second character, x typed.
+    run.Click(RowOfKind(run.Data(), cls, NE_ROW_CLASS_HEADER), 0, 0);
+    run.Step(STEP_MOVE, "shift+click in the class name", [&] {
+        const int64_t row = RowOfKind(run.Data(), cls, NE_ROW_CLASS);
+        run.Viewer()->SetCaret(NE_CARET{row, gRowCellOfKind(run.Data(), row, NE_CELL_NAME), 1}, true);
+    });
+    run.Type(u"x");
+    ASSERT_EQ(run.Data().GetRootGroup().IndexOfElement(cls), 1);
+    EXPECT_GE(cls->GetChildGroup(1)->IndexOfElement(method), 0);
+    run.UndoRedoAll();
+    EXPECT_EQ(run.Steps(), 15);
+    EXPECT_FALSE(run.Failed()) << run.Failure();
+    // Random sequences that failed in the long runs: the event method adder
+    // on a member whose class is not found beeped without a reason; text
+    // pasted over a selection that takes nothing (a marked, empty one) onto
+    // a label went nowhere without a sign.
+    for (const uint32_t seed : {202536u, 201549u}) {
+        CSequenceRun again(plugin_, host_, ui_, parent_, seed, false);
+        again.RandomDocument();
+        again.RandomSteps(40);
+        again.UndoRedoAll();
+        EXPECT_FALSE(again.Failed()) << again.Failure();
     }
 }
 

@@ -108,7 +108,8 @@ TEST_F(CodepadStatusTest, ADoubleClickedMessageInAFloatingPaneLeavesItsNumberInT
 // Keys refused on a header row through the IDE's own key handling (F10
 // and Ctrl+V are the frame's hot keys): one beep each, the reason in the
 // status bar, nothing changed; the reason leaves with the next key, a caret
-// move to another row, a save and the document's closing.
+// move to another row, a save, the focus going to a widget that is no
+// program viewer (the output pane's page) and the document's closing.
 TEST_F(CodepadStatusTest, ARefusedKeySaysWhyUntilTheNextKeyOrTheDocumentCloses) {
     CFakeUiServices ui;
     OpenedSample sample;
@@ -158,6 +159,16 @@ TEST_F(CodepadStatusTest, ARefusedKeySaysWhyUntilTheNextKeyOrTheDocumentCloses) 
     ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
     Key(window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    Key(window, Qt::Key_X, Qt::NoModifier, "x");
+    ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    CTessorOuputEdit* page = frame_->GetOutputPane()->GetPage(OUTPUT_PAGE_GENERAL);
+    ASSERT_NE(page, nullptr);
+    page->setFocus(Qt::MouseFocusReason);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), page);
+    EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+    window->setFocus(Qt::MouseFocusReason);
+    Settle();
     // The document closes: no document is open, no reason stays.
     Key(window, Qt::Key_X, Qt::NoModifier, "x");
     ASSERT_EQ(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
