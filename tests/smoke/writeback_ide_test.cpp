@@ -939,3 +939,36 @@ INSTANTIATE_TEST_SUITE_P(
                     SolutionNoCase{"DocumentBesideARenamedProject", SolutionNoCase::kDocument,
                                    SolutionNoCase::kRenamedProject}),
     [](const testing::TestParamInfo<SolutionNoCase>& info) { return info.param.name; });
+
+// 否 to the question about a solution file that another program left
+// unreadable: nothing is written over it, the rename of a project stays
+// in this IDE, which says why; the next save asks again and 是 writes it.
+TEST_F(WritebackIdeTest, NoOverAnUnreadableSolutionFileKeepsTheChangeAndSaysWhy) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(solution_file, std::ios::binary) << "not a solution file";
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    QTreeWidgetItem* item = pane->FindItemOfFilter(frame_->Solution().FindProjectByName(u"你好安卓"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(pane->RenameItem(item, u"改名项目"));
+    ui_.answers = {MESSAGE_BOX_NO};
+    frame_->ExecuteCommand(ID_SAVE_ALL);
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(U16(solution_file)));
+    EXPECT_NE(ui_.boxes[1].text.find(U16(solution_file)), std::u16string::npos) << U8(ui_.boxes[1].text);
+    ui_.boxes.clear();
+    EXPECT_EQ(FileBytes(solution_file), "not a solution file");
+    EXPECT_NE(frame_->Solution().FindProjectByName(u"改名项目"), nullptr);
+    EXPECT_TRUE(frame_->Solution().IsModified());
+
+    ui_.answers = {MESSAGE_BOX_YES};
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(U16(solution_file)));
+    ui_.boxes.clear();
+    EXPECT_EQ(ValuesEndingWith(solution_file, u"active_project_name"), std::vector<std::u16string>{u"改名项目"});
+}
