@@ -575,7 +575,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Another program (another IDE) lists one more document in a project file.
+// Another program (another IDE) lists one more document in a project file
+// (or in a solution file, outside its projects).
 void AddDocumentAsAnotherProgram(const std::string& project_file, const std::u16string& name) {
     CUniqueTextPropertyTable table;
     ASSERT_TRUE(table.LoadFromFile(U16(project_file).c_str()));
@@ -824,13 +825,7 @@ void AddProjectAsAnotherProgram(const std::string& solution_file, const std::str
 // projects), by its absolute path.
 void AddSolutionDocumentAsAnotherProgram(const std::string& solution_file, const std::u16string& path) {
     std::ofstream(U8(path), std::ios::binary) << "说明";
-    CUniqueTextPropertyTable table;
-    ASSERT_TRUE(table.LoadFromFile(U16(solution_file).c_str()));
-    const int32_t n = table.GetInt(u"root_filter.files.num_files", 0) + 1;
-    table.SetInt64(u"root_filter.files.num_files", n);
-    table.Add((u"root_filter.files.file" + U16(std::to_string(n)) + u".file_name").c_str(), path.c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(table.SaveToFile(U16(solution_file).c_str()));
+    AddDocumentAsAnotherProgram(solution_file, path);
 }
 
 // The values of a table file's rows whose key ends with `suffix`.

@@ -548,6 +548,36 @@ TEST(SolutionFile, NoToAChangedSolutionFileTakesBothSidesChanges) {
         EXPECT_NE(later.find(held), std::string::npos) << held;
 }
 
+// The same, where A's new project has the name of B's new project: after
+// No, A's entry stays in the file as an unavailable project of B, and B
+// says why; B's own project is whole.
+TEST(SolutionFile, NoKeepsAnotherIdesProjectWhoseNameIsTakenAsUnavailable) {
+    GoldenSolution g;
+    g.Build();
+    for (const char* folder : {"sln/A", "sln/B"}) std::filesystem::create_directories(g.dir.Path(folder));
+    CMemBuffer error;
+    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+    CQSolution a(&g.host), b(&g.host);
+    ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_NE(a.GetRoot().CreateProject(&a, FakeProjectType(), u"New", g.dir.UPath("sln/A/New.qprj"), error), nullptr);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    CQProject* own = b.GetRoot().CreateProject(&b, FakeProjectType(), u"New", g.dir.UPath("sln/B/New.qprj"), error);
+    ASSERT_NE(own, nullptr);
+    CFakeUiServices ui;
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_NE(N(ui.boxes[1].text).find("名称为\"New\"的项目已经存在"), std::string::npos) << N(ui.boxes[1].text);
+    EXPECT_EQ(b.FindProjectByName(u"New"), own);
+    EXPECT_FALSE(own->IsUnavailable());
+    CQProject* theirs = b.GetRoot().FindProjectByFile(g.dir.UPath("sln/A/New.qprj"));
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_TRUE(theirs->IsUnavailable());
+    const std::string text = StoredText(g.dir.Path("sln/Demo.qsln"));
+    for (const char* held : {"A\\\\New.qprj", "B\\\\New.qprj"}) EXPECT_NE(text.find(held), std::string::npos) << held;
+}
+
 TEST(SolutionFile, StoredPathsAcceptBothSeparators) {
     CTempDir dir;
     WriteTableFile(dir.Path("Demo.qsln"),

@@ -118,7 +118,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         CMemBuffer ignored;
         disk.SetSolution(this);
         base.SetSolution(this);
-        if (!disk.Load(u"root_filter", disk_table, this, folder, ignored) ||
+        if (!disk.Load(u"root_filter", disk_table, this, folder, error) ||
             !base.Load(u"root_filter", base_table, this, folder, ignored)) {
             gAppendErrorLine(error, unreadable);
             return false;
@@ -186,7 +186,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     disk_settings.LoadFromTable(u"property", disk_table);
     if (SolutionSettingBytes(*settings_) == SolutionSettingBytes(known_settings)) settings_->CopyFrom(disk_settings);
     ResolveActiveProject();
-    if (!notes.IsTextEmpty()) gShowErrorText(notes.GetText());
+    if (!notes.IsTextEmpty()) gShowWarningText(notes.GetText());
     return true;
 }
 
