@@ -12,10 +12,13 @@
 #include "ide/ui/newprojectdialog.h"
 
 // Fills the new project dialog as a user does (the blank Android project,
-// named Hello, at `location`, in a new solution Hello) and presses OK; the
+// named Hello unless named otherwise, at `location`, in a new solution Hello
+// or the solution chosen) and presses OK; the
 // dialog's result, rejected for any other dialog. `template_row` receives
 // the template's row in the list (-1 when the list lacks it).
-inline int FillNewProjectDialog(QDialog& shown, const std::string& location, int* template_row = nullptr) {
+inline int FillNewProjectDialog(QDialog& shown, const std::string& location, int* template_row = nullptr,
+                                const QString& name = QStringLiteral("Hello"),
+                                int solution_choice = CNewProjectDialog::kChoiceNewSolution) {
     auto* dialog = dynamic_cast<CNewProjectDialog*>(&shown);
     if (!dialog) return QDialog::Rejected;
     CImageListBox* list = dialog->GetTemplateList();
@@ -24,11 +27,11 @@ inline int FillNewProjectDialog(QDialog& shown, const std::string& location, int
         if (list->item(i)->text() == QStringLiteral("空白安卓项目")) row = i;
     if (template_row) *template_row = row;
     list->setCurrentRow(row);
-    dialog->GetNameEdit()->setText(QStringLiteral("Hello"));
+    dialog->GetNameEdit()->setText(name);
     dialog->GetLocationEdit()->setText(QString::fromStdString(location));
     QComboBox* choice = dialog->GetSolutionChoice();
     for (int i = 0; i < choice->count(); ++i)
-        if (choice->itemData(i).toInt() == CNewProjectDialog::kChoiceNewSolution) choice->setCurrentIndex(i);
+        if (choice->itemData(i).toInt() == solution_choice) choice->setCurrentIndex(i);
     dialog->GetSolutionNameEdit()->setText(QStringLiteral("Hello"));
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("确定(&O)")) button->click();

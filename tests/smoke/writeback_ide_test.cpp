@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,9 +45,11 @@
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
 #include "buildcheck.h"
+#include "newprojectdialog.h"
 #include "sampleide.h"
 #include "startwindow.h"
 #include "tests/common/fifoguard.h"
+#include "tests/common/modalanswer.h"
 #include "viewerkeyboard.h"
 
 namespace {
@@ -572,7 +575,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Another program (another IDE) lists one more document in a project file.
+// Another program (another IDE) lists one more document in a project file
+// (or in a solution file, outside its projects).
 void AddDocumentAsAnotherProgram(const std::string& project_file, const std::u16string& name) {
     CUniqueTextPropertyTable table;
     ASSERT_TRUE(table.LoadFromFile(U16(project_file).c_str()));
@@ -784,4 +788,182 @@ TEST_F(WritebackIdeTest, NoToARenameOverAnUnreadableProjectFileUndoesIt) {
     EXPECT_FALSE(std::filesystem::exists(Folder() + "你好安卓/改名.q"));
     EXPECT_NE(project->FindDocFileInTree(DocumentPath()), nullptr);
     EXPECT_EQ(FileBytes(ProjectFile()), "not a project file");
+}
+
+// --- the disk's version of a solution file, read again after 否 ---
+
+namespace {
+
+// Another program (another IDE) adds a project to the solution file: a copy
+// of the sample's project under another name, in a folder of its own.
+void AddProjectAsAnotherProgram(const std::string& solution_file, const std::string& folder,
+                                const std::u16string& name) {
+    const std::string project_folder = folder + U8(name);
+    std::filesystem::create_directories(project_folder);
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "你好安卓"))
+        if (entry.is_regular_file() && entry.path().extension() != ".qprj")
+            std::filesystem::copy_file(entry.path(), project_folder + "/" + entry.path().filename().string());
+    CUniqueTextPropertyTable project;
+    ASSERT_TRUE(project.LoadFromFile(U16(folder + "你好安卓/你好安卓.qprj").c_str()));
+    project.Add(u"root_filter.name", name.c_str());
+    ASSERT_TRUE(project.SaveToFile(U16(project_folder + "/" + U8(name) + ".qprj").c_str()));
+
+    CUniqueTextPropertyTable table;
+    ASSERT_TRUE(table.LoadFromFile(U16(solution_file).c_str()));
+    const int32_t n = table.GetInt(u"root_filter.child_filter.num_child_filters", 0) + 1;
+    const std::u16string prefix = u"root_filter.child_filter.filter" + U16(std::to_string(n));
+    table.SetInt64(u"root_filter.child_filter.num_child_filters", n);
+    table.Add((prefix + u".build_order").c_str(), u"1");
+    table.Add((prefix + u".project_file_name").c_str(), (name + u"\\" + name + u".qprj").c_str());
+    table.Add((prefix + u".projects_dependent").c_str(), u"");
+    table.Add((prefix + u".type").c_str(), u"project");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(table.SaveToFile(U16(solution_file).c_str()));
+}
+
+// Another program lists a document in the solution itself (outside its
+// projects), by its absolute path.
+void AddSolutionDocumentAsAnotherProgram(const std::string& solution_file, const std::u16string& path) {
+    std::ofstream(U8(path), std::ios::binary) << "说明";
+    AddDocumentAsAnotherProgram(solution_file, path);
+}
+
+// The values of a table file's rows whose key ends with `suffix`.
+std::vector<std::u16string> ValuesEndingWith(const std::string& file, std::u16string_view suffix) {
+    CUniqueTextPropertyTable table;
+    std::vector<std::u16string> values;
+    if (!table.LoadFromFile(U16(file).c_str())) return values;
+    for (int64_t i = 0; i < table.GetCount(); ++i)
+        if (std::u16string_view(table.GetKeyAt(i)).ends_with(suffix)) values.push_back(table.GetValueAt(i));
+    return values;
+}
+
+}  // namespace
+
+// Another program changed the solution file (a project or a document of the
+// solution added); this IDE makes a change of its own (文件 > 新建项目 into
+// the open solution, written at once; a project renamed in the solution
+// pane, then 全部保存) and answers 否 to the question about the changed
+// file: the solution file holds both changes, and this IDE has the other
+// program's entry too. A later save of another change of this IDE (是 if
+// asked) keeps the other program's entry.
+struct SolutionNoCase {
+    const char* name;
+    enum Other { kProject, kDocument } other;
+    enum Own { kNewProject, kRenamedProject } own;
+};
+
+class SolutionNoTest : public WritebackIdeTest, public testing::WithParamInterface<SolutionNoCase> {
+protected:
+    // Whether the solution file and the model hold the other program's entry.
+    void ExpectOthersEntry(const std::string& solution_file) {
+        if (GetParam().other == SolutionNoCase::kProject) {
+            EXPECT_TRUE(Lists(ValuesEndingWith(solution_file, u".project_file_name"), u"其它项目.qprj"));
+            CQProject* project = frame_->Solution().FindProjectByName(u"其它项目");
+            ASSERT_NE(project, nullptr);
+            EXPECT_FALSE(project->IsUnavailable());
+            EXPECT_NE(project->FindDocFileInTree(U16(Folder() + "其它项目/主窗口.q")), nullptr);
+        } else {
+            EXPECT_TRUE(Lists(ValuesEndingWith(solution_file, u".file_name"), u"说明.txt"));
+            EXPECT_NE(frame_->Solution().GetRoot().FindDocFileByPath(U16(Folder() + "说明.txt")), nullptr);
+        }
+    }
+    void ExpectOwnChange(const std::string& solution_file) {
+        if (GetParam().own == SolutionNoCase::kNewProject) {
+            EXPECT_TRUE(Lists(ValuesEndingWith(solution_file, u".project_file_name"), u"新项目.qprj"));
+            EXPECT_NE(frame_->Solution().FindProjectByName(u"新项目"), nullptr);
+        } else {
+            EXPECT_EQ(ValuesEndingWith(solution_file, u"active_project_name"), std::vector<std::u16string>{u"改名项目"});
+            EXPECT_NE(frame_->Solution().FindProjectByName(u"改名项目"), nullptr);
+        }
+        EXPECT_TRUE(Lists(ValuesEndingWith(solution_file, u".project_file_name"), u"你好安卓.qprj"));
+    }
+};
+
+TEST_P(SolutionNoTest, BothChangesAreInTheSolutionFile) {
+    const SolutionNoCase& c = GetParam();
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    if (c.other == SolutionNoCase::kProject)
+        ASSERT_NO_FATAL_FAILURE(AddProjectAsAnotherProgram(solution_file, Folder(), u"其它项目"));
+    else
+        ASSERT_NO_FATAL_FAILURE(AddSolutionDocumentAsAnotherProgram(solution_file, U16(Folder() + "说明.txt")));
+
+    ui_.answers = {MESSAGE_BOX_NO};
+    if (c.own == SolutionNoCase::kNewProject) {
+        const std::string location = Folder();
+        CModalAnswer answer([&](QDialog& dialog) {
+            return FillNewProjectDialog(dialog, location, nullptr, QStringLiteral("新项目"),
+                                        CNewProjectDialog::kChoiceCurrentSolution);
+        });
+        EXPECT_TRUE(frame_->ExecuteCommand(ID_NEW_PROJECT));
+        EXPECT_EQ(answer.runs, 1);
+    } else {
+        CSolutionView* pane = frame_->GetSolutionPane();
+        pane->RefreshTree();
+        QTreeWidgetItem* item = pane->FindItemOfFilter(frame_->Solution().FindProjectByName(u"你好安卓"));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(pane->RenameItem(item, u"改名项目"));
+        EXPECT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
+    }
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(U16(solution_file)));
+    ui_.boxes.clear();
+    ExpectOthersEntry(solution_file);
+    ExpectOwnChange(solution_file);
+    EXPECT_FALSE(frame_->Solution().IsModified());
+
+    // Another change of this IDE, saved: the other program's entry stays.
+    ASSERT_NE(frame_->Solution().GetRoot().AddChildFilter(u"新过滤器"), nullptr);
+    ui_.answers = {MESSAGE_BOX_YES};
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
+    Settle();
+    NoBoxes();
+    EXPECT_TRUE(Contains(FileBytes(solution_file), u"新过滤器"));
+    ExpectOthersEntry(solution_file);
+    ExpectOwnChange(solution_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SolutionNoTest,
+    testing::Values(SolutionNoCase{"ProjectBesideANewProject", SolutionNoCase::kProject, SolutionNoCase::kNewProject},
+                    SolutionNoCase{"DocumentBesideANewProject", SolutionNoCase::kDocument, SolutionNoCase::kNewProject},
+                    SolutionNoCase{"ProjectBesideARenamedProject", SolutionNoCase::kProject,
+                                   SolutionNoCase::kRenamedProject},
+                    SolutionNoCase{"DocumentBesideARenamedProject", SolutionNoCase::kDocument,
+                                   SolutionNoCase::kRenamedProject}),
+    [](const testing::TestParamInfo<SolutionNoCase>& info) { return info.param.name; });
+
+// 否 to the question about a solution file that another program left
+// unreadable: nothing is written over it, the rename of a project stays
+// in this IDE, which says why; the next save asks again and 是 writes it.
+TEST_F(WritebackIdeTest, NoOverAnUnreadableSolutionFileKeepsTheChangeAndSaysWhy) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(solution_file, std::ios::binary) << "not a solution file";
+    CSolutionView* pane = frame_->GetSolutionPane();
+    pane->RefreshTree();
+    QTreeWidgetItem* item = pane->FindItemOfFilter(frame_->Solution().FindProjectByName(u"你好安卓"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(pane->RenameItem(item, u"改名项目"));
+    ui_.answers = {MESSAGE_BOX_NO};
+    frame_->ExecuteCommand(ID_SAVE_ALL);
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(U16(solution_file)));
+    EXPECT_NE(ui_.boxes[1].text.find(U16(solution_file)), std::u16string::npos) << U8(ui_.boxes[1].text);
+    ui_.boxes.clear();
+    EXPECT_EQ(FileBytes(solution_file), "not a solution file");
+    EXPECT_NE(frame_->Solution().FindProjectByName(u"改名项目"), nullptr);
+    EXPECT_TRUE(frame_->Solution().IsModified());
+
+    ui_.answers = {MESSAGE_BOX_YES};
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(U16(solution_file)));
+    ui_.boxes.clear();
+    EXPECT_EQ(ValuesEndingWith(solution_file, u"active_project_name"), std::vector<std::u16string>{u"改名项目"});
 }

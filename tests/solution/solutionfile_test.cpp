@@ -15,6 +15,7 @@
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
+#include "platform/fakeuiservices.h"
 #include "solutiontest.h"
 #include "tests/common/childprocess.h"
 
@@ -481,6 +482,100 @@ TEST(SolutionFile, AnUnchangedModelLeavesFilesAnotherIdeWrote) {
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ReadBytes(project_file), written_by_a);
     EXPECT_NE(StoredText(g.dir.Path("sln/Demo.qsln")).find("name = Renamed"), std::string::npos);
+}
+
+// Two IDEs have the solution open, each changes it, B after A. B answers
+// No to the question about the solution file changed on disk: B takes A's
+// changes (a project and a document of the solution added, a document and
+// an empty filter of the solution removed, a build order changed) and keeps
+// its own (a project renamed, and the active project with it, a project
+// made), and the file holds both; B's next save asks nothing and keeps A's.
+TEST(SolutionFile, NoToAChangedSolutionFileTakesBothSidesChanges) {
+    GoldenSolution g;
+    g.Build();
+    CMemBuffer error;
+    CQFilter& root = g.solution.GetRoot();
+    Touch(g.dir.Path("sln/Notes.txt"));
+    Touch(g.dir.Path("sln/Readme.txt"));
+    for (const char* folder : {"sln/C", "sln/D"}) std::filesystem::create_directories(g.dir.Path(folder));
+    ASSERT_NE(root.AddDocFile(g.dir.UPath("sln/Notes.txt")), nullptr);
+    ASSERT_NE(root.AddChildFilter(u"Empty"), nullptr);
+    ASSERT_TRUE(g.solution.Save(nullptr, error)) << N(error.GetText());
+    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+    CQSolution a(&g.host), b(&g.host);
+    ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+
+    CQDocFile* notes = a.GetRoot().FindDocFileByPath(g.dir.UPath("sln/Notes.txt"));
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(a.GetRoot().DetachDocFile(notes));
+    notes->Destroy();
+    CQFilter* empty = a.GetRoot().FindFilterByName(u"Empty");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(a.GetRoot().DetachChildFilter(empty));
+    empty->Destroy();
+    ASSERT_NE(a.GetRoot().AddDocFile(g.dir.UPath("sln/Readme.txt")), nullptr);
+    a.FindProjectByName(u"Lib")->SetBuildOrder(5);
+    ASSERT_NE(a.GetRoot().CreateProject(&a, FakeProjectType(), u"C", g.dir.UPath("sln/C/C.qprj"), error), nullptr);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+
+    b.RenameProject(b.FindProjectByName(u"App"), u"App2");
+    ASSERT_NE(b.GetRoot().CreateProject(&b, FakeProjectType(), u"D", g.dir.UPath("sln/D/D.qprj"), error), nullptr);
+    CFakeUiServices ui;
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(b.GetRoot().FindDocFileByPath(g.dir.UPath("sln/Notes.txt")), nullptr);
+    EXPECT_NE(b.GetRoot().FindDocFileByPath(g.dir.UPath("sln/Readme.txt")), nullptr);
+    EXPECT_EQ(b.GetRoot().FindFilterByName(u"Empty"), nullptr);
+    ASSERT_NE(b.FindProjectByName(u"Lib"), nullptr);
+    EXPECT_EQ(b.FindProjectByName(u"Lib")->GetBuildOrder(), 5);
+    EXPECT_EQ(b.FindProjectByName(u"Lib")->GetParent(), b.GetRoot().FindFilterByName(u"Group"));
+    ASSERT_NE(b.FindProjectByName(u"C"), nullptr);
+    EXPECT_FALSE(b.FindProjectByName(u"C")->IsUnavailable());
+    EXPECT_NE(b.FindProjectByName(u"D"), nullptr);
+    EXPECT_EQ(b.GetActiveProject(), b.FindProjectByName(u"App2"));
+    const std::string text = StoredText(g.dir.Path("sln/Demo.qsln"));
+    for (const char* held : {"Readme.txt", "C.qprj", "D.qprj", "active_project_name = App2", "build_order = 5"})
+        EXPECT_NE(text.find(held), std::string::npos) << held;
+    for (const char* gone : {"Notes.txt", "Empty"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+
+    b.SetName(u"Renamed");
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    const std::string later = StoredText(g.dir.Path("sln/Demo.qsln"));
+    for (const char* held : {"Readme.txt", "C.qprj", "D.qprj", "name = Renamed"})
+        EXPECT_NE(later.find(held), std::string::npos) << held;
+}
+
+// The same, where A's new project has the name of B's new project: after
+// No, A's entry stays in the file as an unavailable project of B, and B
+// says why; B's own project is whole.
+TEST(SolutionFile, NoKeepsAnotherIdesProjectWhoseNameIsTakenAsUnavailable) {
+    GoldenSolution g;
+    g.Build();
+    for (const char* folder : {"sln/A", "sln/B"}) std::filesystem::create_directories(g.dir.Path(folder));
+    CMemBuffer error;
+    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+    CQSolution a(&g.host), b(&g.host);
+    ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_NE(a.GetRoot().CreateProject(&a, FakeProjectType(), u"New", g.dir.UPath("sln/A/New.qprj"), error), nullptr);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    CQProject* own = b.GetRoot().CreateProject(&b, FakeProjectType(), u"New", g.dir.UPath("sln/B/New.qprj"), error);
+    ASSERT_NE(own, nullptr);
+    CFakeUiServices ui;
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_NE(N(ui.boxes[1].text).find("名称为\"New\"的项目已经存在"), std::string::npos) << N(ui.boxes[1].text);
+    EXPECT_EQ(b.FindProjectByName(u"New"), own);
+    EXPECT_FALSE(own->IsUnavailable());
+    CQProject* theirs = b.GetRoot().FindProjectByFile(g.dir.UPath("sln/A/New.qprj"));
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_TRUE(theirs->IsUnavailable());
+    const std::string text = StoredText(g.dir.Path("sln/Demo.qsln"));
+    for (const char* held : {"A\\\\New.qprj", "B\\\\New.qprj"}) EXPECT_NE(text.find(held), std::string::npos) << held;
 }
 
 TEST(SolutionFile, StoredPathsAcceptBothSeparators) {

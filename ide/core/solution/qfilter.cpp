@@ -210,6 +210,43 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
     return true;
 }
 
+namespace {
+void CollectPlacesBelow(const CQFilter& filter, const std::u16string& chain, TREE_PLACES& places) {
+    for (int64_t i = 0; i < filter.GetDocFileCount(); ++i) places.docs[filter.GetDocFile(i)->GetPath()] = chain;
+    for (int64_t i = 0; i < filter.GetChildCount(); ++i) {
+        const CQFilter* child = filter.GetChild(i);
+        if (child->GetType() == CQFilter::TYPE_PROJECT) {
+            places.projects[static_cast<const CQProject*>(child)->GetProjectFile()] = chain;
+            continue;
+        }
+        const std::u16string below = chain.empty() ? child->GetName() : chain + u"/" + child->GetName();
+        places.filters.insert(below);
+        CollectPlacesBelow(*child, below, places);
+    }
+}
+
+// Answers whether `filter` holds anything once its empty filters are gone.
+bool PruneFiltersBelow(CQFilter& filter, const std::u16string& chain, const std::set<std::u16string>& kept) {
+    bool holds = filter.GetDocFileCount() > 0;
+    for (int64_t i = filter.GetChildCount() - 1; i >= 0; --i) {
+        CQFilter* child = filter.GetChild(i);
+        if (child->GetType() != CQFilter::TYPE_FILTER) {
+            holds = true;
+            continue;
+        }
+        const std::u16string below = chain.empty() ? child->GetName() : chain + u"/" + child->GetName();
+        const bool child_holds = PruneFiltersBelow(*child, below, kept);
+        if (!child_holds && !kept.count(below) && filter.DetachChildFilter(child)) child->Destroy();
+        holds = holds || child_holds;
+    }
+    return holds;
+}
+}  // namespace
+
+void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places) { CollectPlacesBelow(top, u"", places); }
+
+void gPruneEmptyFilters(CQFilter& top, const std::set<std::u16string>& kept) { PruneFiltersBelow(top, u"", kept); }
+
 std::u16string gJoinKey(const std::u16string& prefix, const char16_t* key) {
     return prefix.empty() ? std::u16string(key) : prefix + u"." + key;
 }

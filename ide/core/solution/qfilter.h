@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -242,6 +244,20 @@ protected:
     std::vector<CQDocFile*> docs_;
     std::vector<CQFilter*> children_;
 };
+
+// Where the nodes of a tree lie, for comparing two versions of one stored
+// file: each document's path and each project's project file with the names
+// of the filters down to it ("a/b"; empty directly in the top), and the
+// chain of every plain filter. A project is not entered.
+struct TREE_PLACES {
+    std::map<std::u16string, std::u16string> docs;
+    std::map<std::u16string, std::u16string> projects;
+    std::set<std::u16string> filters;
+};
+void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places);
+// Removes the plain filters below `top` whose chain is not among `kept` and
+// that hold nothing in their whole subtree (a project counts as something).
+void gPruneEmptyFilters(CQFilter& top, const std::set<std::u16string>& kept);
 
 // Prefix, '.', key; no '.' with an empty prefix.
 std::u16string gJoinKey(const std::u16string& prefix, const char16_t* key);

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/pathutil.h"
@@ -90,44 +91,6 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     return WriteProjectFile(error);
 }
 
-namespace {
-
-// Where each document of a project lies: its path and the names of the
-// filters down to it ("a/b"; empty in the project itself).
-using DocPlaces = std::map<std::u16string, std::u16string>;
-
-void CollectPlaces(const CQFilter& filter, const std::u16string& chain, DocPlaces& docs,
-                   std::set<std::u16string>& filters) {
-    for (int64_t i = 0; i < filter.GetDocFileCount(); ++i) docs[filter.GetDocFile(i)->GetPath()] = chain;
-    for (int64_t i = 0; i < filter.GetChildCount(); ++i) {
-        const CQFilter* child = filter.GetChild(i);
-        if (child->GetType() != CQFilter::TYPE_FILTER) continue;
-        const std::u16string below = chain.empty() ? child->GetName() : chain + u"/" + child->GetName();
-        filters.insert(below);
-        CollectPlaces(*child, below, docs, filters);
-    }
-}
-
-// Removes the filters below `filter` that are not among `kept` and hold no
-// document (in their whole subtree); answers whether `filter` holds one.
-bool PruneFilters(CQFilter& filter, const std::u16string& chain, const std::set<std::u16string>& kept) {
-    bool holds = filter.GetDocFileCount() > 0;
-    for (int64_t i = filter.GetChildCount() - 1; i >= 0; --i) {
-        CQFilter* child = filter.GetChild(i);
-        if (child->GetType() != CQFilter::TYPE_FILTER) {
-            holds = true;
-            continue;
-        }
-        const std::u16string below = chain.empty() ? child->GetName() : chain + u"/" + child->GetName();
-        const bool child_holds = PruneFilters(*child, below, kept);
-        if (!child_holds && !kept.count(below) && filter.DetachChildFilter(child)) child->Destroy();
-        holds = holds || child_holds;
-    }
-    return holds;
-}
-
-}  // namespace
-
 bool CQProject::TakeDiskVersion(CMemBuffer& error) {
     CQSolution* solution = GetSolution();
     CTableFileRecords::RECORD* record = solution ? solution->GetFileRecords().Find(project_file_) : nullptr;
@@ -144,11 +107,14 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
         return false;
     solution->GetFileRecords().NoteRead(project_file_);
 
-    DocPlaces disk_docs, base_docs, own_docs;
-    std::set<std::u16string> disk_filters, base_filters, own_filters;
-    CollectPlaces(disk, u"", disk_docs, disk_filters);
-    CollectPlaces(base, u"", base_docs, base_filters);
-    CollectPlaces(*this, u"", own_docs, own_filters);
+    TREE_PLACES disk_places, base_places, own_places;
+    gCollectTreePlaces(disk, disk_places);
+    gCollectTreePlaces(base, base_places);
+    gCollectTreePlaces(*this, own_places);
+    const auto& disk_docs = disk_places.docs;
+    const auto& disk_filters = disk_places.filters;
+    const auto& base_docs = base_places.docs;
+    const auto& own_docs = own_places.docs;
     // What the other program removed goes, what it added comes; the
     // documents this IDE added or renamed (not in the version it last knew)
     // stay where they are, and those it removed stay away.
@@ -166,7 +132,7 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
     // The rest is the disk's: its filters, its settings and the settings of
     // the documents it lists.
     for (const std::u16string& chain : disk_filters) FindOrAddFilterPath(chain);
-    PruneFilters(*this, u"", disk_filters);
+    gPruneEmptyFilters(*this, disk_filters);
     for (const auto& [path, chain] : disk_docs) {
         CQDocFile* own = FindDocFileInTree(path);
         CQDocFile* from = disk.FindDocFileInTree(path);
@@ -240,6 +206,11 @@ std::u16string CQProject::ReadProjectNameFromFile(const std::u16string& path) {
 // ---------------------------------------------------------------------------
 // Solution entry
 
+namespace {
+// Set while versions of a solution file are compared (CEntriesOnly).
+thread_local bool tEntriesOnly = false;
+}  // namespace
+
 void CQProject::SaveEntry(const std::u16string& prefix, CTextPropertyTable& table) const {
     CQSolution* solution = GetSolution();
     std::u16string folder = solution ? solution->GetFolder() : std::u16string();
@@ -268,7 +239,24 @@ bool CQProject::Load(const std::u16string& prefix, const CTextPropertyTable& tab
     std::u16string path = stored.empty() ? std::u16string() : gMakeAbsoluteStoredPath(stored.c_str(), folder.c_str());
     build_order_ = table.GetInt(gJoinKey(prefix, u"build_order").c_str(), 0);
     dependencies_ = SplitNames(table.GetText(gJoinKey(prefix, u"projects_dependent").c_str()));
-    if (!path.empty() && !gPathExists(path.c_str())) {
+    if (tEntriesOnly) {
+        SetProjectFile(path);
+        return !path.empty();
+    }
+    if (path.empty()) {
+        gAppendErrorLine(error, gFormatIdeMessage(132, stored.c_str()));
+        return false;
+    }
+    return ReadEntryProjectFile(path, base_folder, error);
+}
+
+CQProject::CEntriesOnly::CEntriesOnly() : was_(std::exchange(tEntriesOnly, true)) {}
+
+CQProject::CEntriesOnly::~CEntriesOnly() { tEntriesOnly = was_; }
+
+bool CQProject::ReadEntryProjectFile(const std::u16string& path, const std::u16string& base_folder,
+                                     CMemBuffer& error) {
+    if (!gPathExists(path.c_str())) {
         // The project file is gone: the rest of the solution opens, and this
         // entry stays as an unavailable project that the user can remove.
         MarkUnavailable(path);
@@ -276,8 +264,8 @@ bool CQProject::Load(const std::u16string& prefix, const CTextPropertyTable& tab
         gAppendErrorLine(error, UnavailableMessage());
         return true;
     }
-    if (path.empty() || !ReadProjectFile(path, base_folder, error)) {
-        gAppendErrorLine(error, gFormatIdeMessage(132, path.empty() ? stored.c_str() : path.c_str()));
+    if (!ReadProjectFile(path, base_folder, error)) {
+        gAppendErrorLine(error, gFormatIdeMessage(132, path.c_str()));
         return false;
     }
     return true;

@@ -71,6 +71,25 @@ public:
     // else "".
     static std::u16string ReadProjectNameFromFile(const std::u16string& path);
 
+    // The project file of a solution entry (read into build order and
+    // dependencies already): a missing file marks the project unavailable
+    // (true, with the reason in `error`); false when it cannot be read.
+    bool ReadEntryProjectFile(const std::u16string& path, const std::u16string& base_folder, CMemBuffer& error);
+
+    // While one lives on this thread, a project entry that is loaded takes
+    // only its solution entry and reads no project file: for comparing
+    // versions of a solution file without touching its projects' records.
+    class CEntriesOnly {
+    public:
+        CEntriesOnly();
+        ~CEntriesOnly();
+        CEntriesOnly(const CEntriesOnly&) = delete;
+        CEntriesOnly& operator=(const CEntriesOnly&) = delete;
+
+    private:
+        bool was_;
+    };
+
     // A project whose project file was missing when the solution was read:
     // it keeps its solution entry (saved as it was) and takes no documents
     // or filters, so that the user can remove it.

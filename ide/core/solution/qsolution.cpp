@@ -1,6 +1,7 @@
 #include "ide/core/solution/qsolution.h"
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/textproptable.h"
@@ -11,6 +12,7 @@
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fileio.h"
+#include "platform/wformat.h"
 
 CQSolution::CQSolution(ISolutionHost* host)
     : host_(host), settings_(new CQSolutionSetting(this)), root_(nullptr, u"root") {
@@ -67,10 +69,158 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
     if (history) table.GetStore()->AddAllWithPrefix(u"history", *history->GetStore());
     if (!root_.Save(u"root_filter", table, gFolderOfPath(full), error)) return false;
     // An unchanged solution file is left alone, so that a build's save of an
-    // unchanged solution writes nothing. After "No" the disk's file stays.
+    // unchanged solution writes nothing.
     const bool written = gWriteTableFileIfChanged(table, full, error, &file_records_);
-    file_records_.TakeDiskKept(full);
-    return written;
+    if (!file_records_.TakeDiskKept(full) || full != path_) return written;
+    // "No": the disk's file is what the solution goes on from, with this
+    // IDE's changes (a project it made or removed is made or removed on
+    // disk already).
+    if (!TakeDiskVersion(error)) return false;
+    file_records_.NoteTreeReloaded();
+    return WriteSolutionFile(full, history, error);
+}
+
+namespace {
+// The solution settings' rows as a table file holds them.
+std::string SolutionSettingBytes(CQSolutionSetting& settings) {
+    CUniqueTextPropertyTable table;
+    settings.SaveToTable(u"property", table, true);
+    CMemBuffer bytes;
+    table.GetFileBytes(bytes);
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
+}
+
+// A document of the path in the filters outside the projects.
+CQDocFile* FindSolutionLevelDoc(const CQFilter& filter, const std::u16string& path) {
+    if (CQDocFile* doc = filter.FindDocFileByPath(path)) return doc;
+    for (int64_t i = 0; i < filter.GetChildCount(); ++i)
+        if (filter.GetChild(i)->GetType() == CQFilter::TYPE_FILTER)
+            if (CQDocFile* doc = FindSolutionLevelDoc(*filter.GetChild(i), path)) return doc;
+    return nullptr;
+}
+}  // namespace
+
+bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
+    CTableFileRecords::RECORD* record = file_records_.Find(path_);
+    // The disk's version and the one this IDE last read or wrote, each as a
+    // tree of entries outside the model.
+    CSortedTextPropertyTable disk_table, base_table;
+    if (!gLoadVersionedTableFile(path_, kDocFormatVersion, disk_table, error)) return false;
+    const std::u16string unreadable = gFormatWideText(u"文件\"%s\"的内容无法读入,文件可能已损坏.", path_.c_str());
+    if (!record || !record->model_known || !gReadTableBytes(record->model, base_table)) {
+        gAppendErrorLine(error, unreadable);
+        return false;
+    }
+    const std::u16string folder = GetFolder();
+    CQFilter disk(nullptr, u"未知"), base(nullptr, u"未知");
+    {
+        CQProject::CEntriesOnly entries_only;
+        CMemBuffer ignored;
+        disk.SetSolution(this);
+        base.SetSolution(this);
+        if (!disk.Load(u"root_filter", disk_table, this, folder, error) ||
+            !base.Load(u"root_filter", base_table, this, folder, ignored)) {
+            gAppendErrorLine(error, unreadable);
+            return false;
+        }
+    }
+    file_records_.NoteRead(path_);
+
+    TREE_PLACES on_disk, known, own;
+    gCollectTreePlaces(disk, on_disk);
+    gCollectTreePlaces(base, known);
+    gCollectTreePlaces(root_, own);
+    // Solution-level documents: those the other program removed go, those
+    // it added come, with their settings.
+    for (const auto& [path, chain] : own.docs)
+        if (known.docs.count(path) && !on_disk.docs.count(path))
+            if (CQDocFile* doc = FindSolutionLevelDoc(root_, path); doc && doc->GetParent() && doc->GetParent()->DetachDocFile(doc))
+                doc->Destroy();
+    for (const std::u16string& chain : on_disk.filters)
+        if (!known.filters.count(chain)) root_.FindOrAddFilterPath(chain);
+    for (const auto& [path, chain] : on_disk.docs) {
+        CQDocFile* from = FindSolutionLevelDoc(disk, path);
+        if (known.docs.count(path)) {
+            CQDocFile* doc = FindSolutionLevelDoc(root_, path);
+            if (doc && from) doc->GetSettings().CopyFrom(from->GetSettings());
+            continue;
+        }
+        if (own.docs.count(path)) continue;
+        CQFilter* place = root_.FindOrAddFilterPath(chain);
+        CQDocFile* added = place ? place->AddDocFile(path) : nullptr;
+        if (added && from) added->GetSettings().CopyFrom(from->GetSettings());
+    }
+    // Projects: those the other program added are loaded; of those both
+    // know, the entry's build order, dependencies and place are the other
+    // program's where this IDE left them as they were.
+    CMemBuffer notes;
+    for (const auto& [path, chain] : on_disk.projects) {
+        const CQProject* from = disk.FindProjectByFile(path);
+        if (!from) continue;
+        if (!known.projects.count(path)) {
+            if (!own.projects.count(path)) AddProjectOfDisk(*from, chain, notes);
+            continue;
+        }
+        CQProject* project = root_.FindProjectByFile(path);
+        const CQProject* was = base.FindProjectByFile(path);
+        if (!project || !was) continue;
+        if (from->GetBuildOrder() != was->GetBuildOrder()) project->SetBuildOrder(from->GetBuildOrder());
+        if (from->GetDependencies() != was->GetDependencies()) project->SetDependencies(from->GetDependencies());
+        const auto at = own.projects.find(path);
+        if (chain != known.projects[path] && at != own.projects.end() && at->second == known.projects[path])
+            if (CQFilter* place = root_.FindOrAddFilterPath(chain)) place->AdoptChildFilter(project);
+    }
+    // Filters the other program removed go when nothing is left in them;
+    // those this IDE made stay.
+    std::set<std::u16string> kept = on_disk.filters;
+    for (const std::u16string& chain : own.filters)
+        if (!known.filters.count(chain)) kept.insert(chain);
+    gPruneEmptyFilters(root_, kept);
+    // The name and the settings (the active project): the other program's
+    // unless this IDE changed them.
+    const std::u16string known_name = base_table.GetText(u"name");
+    const std::u16string disk_name = disk_table.GetText(u"name");
+    if (name_ == known_name && gIsValidName(disk_name.c_str())) name_ = disk_name;
+    CQSolutionSetting known_settings(this), disk_settings(this);
+    known_settings.LoadFromTable(u"property", base_table);
+    disk_settings.LoadFromTable(u"property", disk_table);
+    if (SolutionSettingBytes(*settings_) == SolutionSettingBytes(known_settings)) settings_->CopyFrom(disk_settings);
+    ResolveActiveProject();
+    if (!notes.IsTextEmpty()) gShowWarningText(notes.GetText());
+    return true;
+}
+
+void CQSolution::AddProjectOfDisk(const CQProject& entry, const std::u16string& chain, CMemBuffer& notes) {
+    const std::u16string& path = entry.GetProjectFile();
+    CQFilter* place = root_.FindOrAddFilterPath(chain);
+    auto* project = new CQProject(nullptr, this);
+    if (!place || !place->AdoptChildFilter(project)) {
+        project->Destroy();
+        gAppendErrorLine(notes, gFormatIdeMessage(132, path.c_str()));
+        return;
+    }
+    project->SetBuildOrder(entry.GetBuildOrder());
+    project->SetDependencies(entry.GetDependencies());
+    CMemBuffer why;
+    bool read = project->ReadEntryProjectFile(path, GetFolder(), why);
+    if (read && !project->IsUnavailable() &&
+        root_.FindFilterByName(project->GetName(), CQFilter::TYPE_PROJECT, project)) {
+        gAppendErrorLine(why, gFormatIdeMessage(171, project->GetName().c_str()));
+        read = false;
+    }
+    if (!read) {
+        project->RemoveAll();
+        project->MarkUnavailable(path);
+        gAppendErrorLine(why, project->UnavailableMessage());
+    } else if (!project->IsUnavailable()) {
+        // What the model writes for the file as it was read: the save that
+        // follows leaves it alone.
+        CMemBuffer ignored;
+        file_records_.recording_model = true;
+        project->WriteProjectFile(ignored);
+        file_records_.recording_model = false;
+    }
+    gAppendErrorLine(notes, why.GetText());
 }
 
 bool CQSolution::Save(const CTextPropertyTable* history, CMemBuffer& error) {

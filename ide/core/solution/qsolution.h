@@ -75,6 +75,12 @@ public:
     bool CreateNew(const std::u16string& name, const std::u16string& path, CMemBuffer& error);
     // Writes the solution file (and every project file) to a path; a
     // read-only target is refused; the old file stays whole on failure.
+    // After "No" to the question about a solution file changed on disk, the
+    // disk's file is read again (its entries only, no project file) and
+    // this IDE's changes since it last read or wrote the file are applied
+    // to it (see TakeDiskVersion), then written without asking again. False,
+    // with the reason in `error`, when the disk's file cannot be read: the
+    // file stays as it is and the model keeps its changes.
     bool WriteSolutionFile(const std::u16string& path, const CTextPropertyTable* history, CMemBuffer& error);
     // Writes to the solution's own path and clears the modified flag.
     bool Save(const CTextPropertyTable* history, CMemBuffer& error);
@@ -108,6 +114,20 @@ public:
 
 private:
     void ResolveActiveProject();
+    // The disk's version of the solution file taken into the model with this
+    // IDE's changes kept: what the other program added (projects, loaded as
+    // opening the solution does; solution-level filters and documents)
+    // comes, the solution-level documents and empty filters it removed go,
+    // and its changes of the projects' entries, the name and the settings
+    // are taken where this IDE left them as it last read or wrote them. A
+    // project it removed stays (its windows may be open here) and is
+    // written back. False when the disk's file cannot be read.
+    bool TakeDiskVersion(CMemBuffer& error);
+    // Loads a project that another program added to the solution file, as
+    // opening the solution does; one that cannot be read or whose name is
+    // taken keeps its entry as an unavailable project, with the reason in
+    // `notes`.
+    void AddProjectOfDisk(const CQProject& entry, const std::u16string& chain, CMemBuffer& notes);
     // Removes what saves that a crash or kill cut short left beside the
     // solution's, its projects' and its documents' files and in the build's
     // working folders (their process has ended).
