@@ -181,7 +181,23 @@ void CNERowPainter::SetSelection(const NE_PAINT_SELECTION& selection) {
 
 bool CNERowPainter::IsWholeRowSelected(const RowInfo& info) const {
     const NE_PAINT_SELECTION& s = selection_;
-    if (!s.active || info.row < s.lo_row || info.row > s.hi_row) return false;
+    if (!s.active) return false;
+    if (info.row < s.lo_row || info.row > s.hi_row) {
+        // Past the two ends: the rows of an element taken whole (one whose
+        // entry row is selected takes its tables and body with it). A
+        // header or return row goes with its class or method, a table's
+        // header row with the last entry of its table; the package's rows
+        // stay (a deleted package is emptied).
+        if (info.row_kind >= NE_ROW_RETURN || info.row_kind == NE_ROW_CLASS_HEADER ||
+            info.row_kind == NE_ROW_METHOD_HEADER)
+            return s.pieces.Covers(info.element);
+        const CPrgElementGroup* group = info.element->GetParentGroup();
+        if (!group || info.row_kind == NE_ROW_PACKAGE_HEADER) return false;
+        const int32_t type = info.element->GetType();
+        for (int64_t i = info.index; i < group->GetCount() && group->GetElementAt(i)->GetType() == type; ++i)
+            if (!s.pieces.Covers(group->GetElementAt(i))) return false;
+        return true;
+    }
     if (info.row_kind >= NE_ROW_PACKAGE) return s.pieces.Covers(info.element);
     // Header and return rows carry nothing: they show whether the selection
     // runs over them.

@@ -25,8 +25,8 @@ struct NE_PAINT_SELECTION {
     int64_t lo_character = 0, hi_character = 0;
     bool marked = false;
     // What the selection takes (the viewer's CollectSelection): the rows of
-    // taken elements between the two ends and the partial piece are drawn
-    // selected.
+    // taken elements (those past the two ends too) and the partial piece
+    // are drawn selected.
     NE_SELECTION_PIECES pieces;
 };
 
@@ -111,7 +111,8 @@ private:
     void DrawEnclosingGuides(const RowInfo& info, int32_t y, int32_t mid, int32_t bottom, int32_t h_offset);
     void GuideLine(int32_t pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     // Whether a row is wholly selected: a header row between the selection's
-    // whole rows, any other row between its ends whose element is taken.
+    // whole rows, any other row between its ends whose element is taken, and
+    // past the ends every row that goes with an element taken whole.
     bool IsWholeRowSelected(const RowInfo& info) const;
     // The selected character range of a cell of a partly selected row; false
     // when none.

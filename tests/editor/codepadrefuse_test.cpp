@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -367,9 +368,12 @@ TEST_F(CodepadRefuseTest, ASelectionReachingIntoAnEntryRowLeavesItsElement) {
 
 // What is drawn selected is what a deletion takes: for selections from the
 // start of every row (and from inside every shown argument row) to places
-// in the rows below, each row between the two ends shows the selection
+// in the rows below, every shown row of the document shows the selection
 // brush exactly when Delete takes something of it (its element, or a part
-// of its text).
+// of its text) -- rows past the selection's ends too, those of an element
+// taken whole because its entry row is selected. Header and return rows
+// outside the two ends show it when Delete takes them away; between the
+// ends they show whether the selection runs over them.
 TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
     gAddTestAttribute(member_, u"@值", u"2");
     package_->SetText(u"例子");  // a deleted package is emptied: it shows
@@ -392,6 +396,20 @@ TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
         return text;
     };
     auto counts = [](const RowInfo& info) { return info.row_kind >= NE_ROW_PACKAGE; };
+    // A header or return row goes away with its class or method, a table's
+    // header row with the table's last entry: its kind and that owner.
+    // (The package's header row stays: a deleted package is emptied.)
+    auto caption = [](const RowInfo& info) {
+        const bool own = info.row_kind == NE_ROW_RETURN || info.row_kind == NE_ROW_CLASS_HEADER ||
+                         info.row_kind == NE_ROW_METHOD_HEADER;
+        const CPrgElement* owner = own ? info.element : info.element->GetParentElement();
+        return std::make_pair(info.row_kind, owner ? owner->GetId() : uint64_t(0));
+    };
+    // A statement line's text.
+    auto line_text = [](const CPrgElement* line) {
+        const CMemBuffer text = line->GetStatementLineText();
+        return std::u16string(text.GetText() ? text.GetText() : u"");
+    };
     std::vector<NE_CARET> anchors;
     RowInfo info;
     for (int64_t row = 0; Data().GetRowInfo(row, info); ++row) {
@@ -399,7 +417,10 @@ TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
         anchors.push_back(NE_CARET{row, 0, 0});
         if (info.element->IsStatementArgument()) anchors.push_back(NE_CARET{row, 0, 2});
     }
+    int32_t last_top = 0;
+    ASSERT_TRUE(viewer_->GetRowTop(rows - 1, &last_top));
     int checked = 0;
+    int64_t rows_checked = 0;
     for (const NE_CARET& anchor : anchors) {
         for (int64_t row = anchor.row + 1; row < std::min(rows, anchor.row + 5); ++row) {
             for (const NE_CARET& end : {NE_CARET{row, 1, 0}, NE_CARET{row, 0, 1}, NE_CARET{row, 2147483647, 2147483647}}) {
@@ -409,36 +430,57 @@ TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
                 SCOPED_TRACE("from " + std::to_string(anchor.row) + "/" + std::to_string(anchor.character) + " to " +
                              std::to_string(hi.row) + "/" + std::to_string(hi.cell) + "/" +
                              std::to_string(hi.character));
+                ASSERT_EQ(viewer_->GetTopRow(), 0);  // the whole document shows
                 const QImage image = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 struct Seen {
                     int64_t row;
                     uint64_t id;
                     RowInfo info;
                     std::u16string text;
+                    std::pair<int32_t, uint64_t> key;
                     bool drawn;
+                    // An argument row's statement line and its text.
+                    uint64_t line = 0;
+                    std::u16string line_text;
                 };
                 std::vector<Seen> seen;
-                for (int64_t r = anchor.row; r <= hi.row && Data().GetRowInfo(r, info); ++r) {
-                    if (!counts(info)) continue;
+                for (int64_t r = 0; Data().GetRowInfo(r, info); ++r) {
+                    if (!counts(info) && r >= anchor.row && r <= hi.row) continue;
                     int32_t top = 0, bottom = window_->height();
                     ASSERT_TRUE(viewer_->GetRowTop(r, &top));
                     viewer_->GetRowTop(r + 1, &bottom);
                     bool drawn = false;
                     for (int y = top; y < bottom && !drawn; ++y)
                         for (int x = 0; x < image.width() && !drawn; ++x) drawn = image.pixel(x, y) == selected;
-                    seen.push_back({r, info.element->GetId(), info, row_text(info), drawn});
+                    seen.push_back({r, info.element->GetId(), info, row_text(info), caption(info), drawn});
+                    if (const CPrgElement* line = gGetNEArgumentLine(info.element); line != info.element) {
+                        seen.back().line = line->GetId();
+                        seen.back().line_text = line_text(line);
+                    }
                 }
                 const std::string before = Tree();
                 const int64_t position = Data().GetUndoLog().GetPosition();
                 gSendKey(window_, Qt::Key_Delete);
+                std::set<std::pair<int32_t, uint64_t>> captions;
+                for (int64_t r = 0; Data().GetRowInfo(r, info); ++r)
+                    if (!counts(info)) captions.insert(caption(info));
                 for (Seen& s : seen) {
-                    CPrgElement* e = Data().FindElementById(s.id);
-                    bool taken = e == nullptr;
-                    if (e) {
+                    // Past the ends, the argument rows of a line Delete changes
+                    // in part are read anew from the changed line: not taken,
+                    // and whether they show again depends on the new text.
+                    const CPrgElement* line = s.line ? Data().FindElementById(s.line) : nullptr;
+                    if ((s.row < anchor.row || s.row > hi.row) && line && line_text(line) != s.line_text) continue;
+                    bool taken = false;
+                    if (!counts(s.info)) {
+                        taken = captions.count(s.key) == 0;
+                    } else if (CPrgElement* e = Data().FindElementById(s.id)) {
                         s.info.element = e;
                         taken = row_text(s.info) != s.text;
+                    } else {
+                        taken = true;
                     }
                     EXPECT_EQ(s.drawn, taken) << "row " << s.row << " of kind " << s.info.row_kind;
+                    ++rows_checked;
                 }
                 if (Data().GetUndoLog().GetPosition() != position) viewer_->RunCommand(kEditUndo, nullptr);
                 ASSERT_EQ(Tree(), before);
@@ -447,6 +489,7 @@ TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
         }
     }
     EXPECT_GT(checked, 100);
+    EXPECT_GT(rows_checked, checked * rows / 2);
 }
 
 // Several lines of text pasted into a statement's shown argument row, at
