@@ -91,7 +91,8 @@ TEST(ConsoleExecuterTest, TimeOutKillsTheToolWithItsChildren) {
     HangWatch w;
     EXECUTER_PROGRESS_HOOK hook{WatchHang, reinterpret_cast<intptr_t>(&w), 0};
     std::u16string hang = Tool({u"hang"});
-    e.Start(hang.c_str(), nullptr, false, 300, nullptr, &hook);
+    // long enough for the tool to start its child and say so on a loaded machine
+    e.Start(hang.c_str(), nullptr, false, 2000, nullptr, &hook);
     WaitForEnd(e);
     int32_t code = 0;
     EXPECT_EQ(e.GetResult(nullptr, &code), EXECUTER_TIMED_OUT);
