@@ -307,7 +307,12 @@ bool CheckBitCommand(CCompilePreprocessor& context, CPrgElement* node, const BUI
         if (shift_by && narrow(uint64_t(value) << shift_by) != a) gReportPreprocessMessage(&context, node, 12);
         break;
     }
-    gMakeNumericConstant(node, type, int32_t(value), value, 0.0);
+    char16_t text[24];
+    if (wide)
+        gFormatWideToArray(text, 24, value < 10 ? u"%lld" : u"0x%llX", static_cast<long long>(value));
+    else
+        gFormatWideToArray(text, 24, value < 10 ? u"%d" : u"0x%X", int32_t(value));
+    gMakeConstantLeaf(node, type, text);
     return true;
 }
 

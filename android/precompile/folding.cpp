@@ -19,15 +19,6 @@ namespace {
 int32_t Wrap32(uint32_t value) { return int32_t(value); }
 int64_t Wrap64(uint64_t value) { return int64_t(value); }
 
-// Whether a literal's text is exactly these decimal digits (blanks around
-// them allowed).
-bool IsDecimalDigits(const char16_t* text, std::u16string_view digits) {
-    std::u16string_view t = text ? text : u"";
-    while (!t.empty() && t.front() <= u' ') t.remove_prefix(1);
-    while (!t.empty() && t.back() <= u' ') t.remove_suffix(1);
-    return t == digits;
-}
-
 bool IsZero(CCompilePreprocessor& context, CPrgElement* node, bool& failed) {
     int32_t i32 = 0;
     int64_t i64 = 0;
@@ -237,7 +228,7 @@ bool CheckNegate(CCompilePreprocessor& context, CPrgElement* node) {
         return false;
     }
     // Java computes a negated byte, short or char as an int.
-    int32_t type = gPromotedNumericType(data.basic_type);
+    const int32_t type = gPromotedNumericType(data.basic_type);
     if (!IsConstant(operand)) {
         SetBasicType(Data(node), type);
         return true;
@@ -245,12 +236,6 @@ bool CheckNegate(CCompilePreprocessor& context, CPrgElement* node) {
     int32_t i32 = 0;
     int64_t i64 = 0;
     double d = 0;
-    // As in Java, the literal 2147483648 (9223372036854775808) negated is
-    // the smallest 整数 (长整数) itself.
-    if (operand->GetSubkind() == PRG_SUBKIND_RAW && IsDecimalDigits(operand->GetText(), u"2147483648")) {
-        gMakeNumericConstant(node, kBuiltinInt, INT32_MIN, 0, 0.0);
-        return true;
-    }
     if (!ReadNumber(context, operand, type, i32, i64, d)) return false;
     gMakeNumericConstant(node, type, Wrap32(0u - uint32_t(i32)), Wrap64(0u - uint64_t(i64)), -d);
     return true;

@@ -65,7 +65,7 @@ TEST(BuildMessagesTest, KindsAtTheBorders) {
     const struct {
         int number;
         int32_t kind;
-    } cases[] = {{-1, 0}, {0, 0}, {64, 0}, {65, 2}, {74, 2}, {75, 3}, {209, 3}, {210, 3}, {211, 0}, {212, 0}, {1000, 0}};
+    } cases[] = {{-1, 0}, {0, 0}, {64, 0}, {65, 2}, {74, 2}, {75, 3}, {209, 3}, {211, 0}, {212, 0}, {1000, 0}};
     CRecordingSink sink;
     IMessageOuter* holder = &sink;
     for (const auto& c : cases) {

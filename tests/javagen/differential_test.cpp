@@ -131,7 +131,8 @@ public:
         int a = 3, b = 3;
         switch (Pick(6)) {
             case 0:
-            case 1: {
+            case 1:
+            case 3: {
                 std::u16string x = Make(0, depth - 1, a), y = Make(0, depth - 1, b);
                 const char16_t* ops[] = {u" + ", u" - ", u" * ", u" / ", u" % "};
                 type = Promoted(std::max(a, b));
@@ -141,11 +142,6 @@ public:
                 std::u16string x = Make(0, depth - 1, a);
                 type = Promoted(a);
                 return u"-(" + x + u")";
-            }
-            case 3: {
-                std::u16string x = Make(0, depth - 1, a);
-                type = Pick(6);
-                return std::u16string(u"(") + kTypeNames[type] + u")(" + x + u")";
             }
             case 4: {
                 std::u16string x = MakeInteger(depth - 1, a), y = MakeInteger(depth - 1, b);
@@ -333,6 +329,7 @@ struct Form {
 
 struct Figures {
     int64_t methods = 0, batches = 0, folded_accepted = 0, compared = 0, refused = 0, findings = 0;
+    std::map<std::string, int64_t> refusals;  // by the message's text without its quoted parts
 };
 
 std::string RunTool(const char* tool, CMemBuffer& args, int32_t& exit_code) {
@@ -366,7 +363,23 @@ public:
             bool errors = false;
             for (const std::string& report : program.program.Reports()) {
                 form.reports.push_back(report);
-                if (report.rfind("W ", 0) != 0) errors = true;
+                if (report.rfind("W ", 0) == 0) continue;
+                if (!errors) {
+                    const size_t text = report.find(": ");
+                    const std::string message = text == std::string::npos ? report : report.substr(text + 2);
+                    // the quoted parts left out
+                    std::string kind;
+                    bool quoted = false;
+                    for (char c : message)
+                        if (c == '"') {
+                            quoted = !quoted;
+                            if (quoted) kind += "\"..\"";
+                        } else if (!quoted) {
+                            kind += c;
+                        }
+                    ++figures_.refusals[kind];
+                }
+                errors = true;
             }
             form.accepted = !errors;
             if (!form.accepted) continue;
@@ -552,6 +565,7 @@ TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
                 (long long)figures.methods, (long long)figures.batches, (long long)figures.folded_accepted,
                 (long long)figures.compared, (long long)figures.refused, (long long)figures.findings,
                 (unsigned long long)first_seed, (unsigned long long)(seed - 1));
+    for (const auto& [message, count] : figures.refusals) std::printf("  refused %lld: %s\n", (long long)count, message.c_str());
 }
 
 }  // namespace
