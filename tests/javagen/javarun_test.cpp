@@ -231,6 +231,34 @@ const std::vector<RunProgram>& Programs() {
          u"    Out.dbl(0.1 + 0.2)\n    如果(noted() && 假)\n      Out.say(\"never\")\n    Out.num(calls)\n"
          u"    如果(noted() || 真)\n      Out.num(calls)\n",
          {"3.5", "3.5", "4294967294", "0.0", "0.30000000000000004", "1", "2"}},
+        // A value meets a narrower Java type than its own (an int literal
+        // passed to a byte, short or char parameter, arithmetic on the
+        // narrow types that Java computes in int, a long expression
+        // returned as a byte): each is cast, and each prints what Java
+        // gives the cast value.
+        {"narrow",
+         u"package t.narrow\nclass public Main\n  const 字节 CB = 5\n"
+         u"  method static 字节 seven(长整数 v)\n    返回(7 * v)\n"
+         u"  method public static run\n    Show.b(5)\n    Show.b(-5)\n    Show.h(300)\n    Show.c(65)\n"
+         u"    Show.b(CB + 1)\n    var 短整数 r\n    var 字节 v = 5\n    r = 位或(v, -(v))\n    Show.h(r)\n"
+         u"    Show.b(seven(20))\n    Show.b(v * 30)\n",
+         {"5", "-5", "300", "A", "6", "-1", "-116", "-106"}},
+        // A folded value is what the same expression gives when Java
+        // computes it: byte, short and char operands in int, shifts masked
+        // to the promoted width, the negated smallest int itself.
+        {"folds",
+         u"package t.folds\nclass public Main\n  const 字节 B1 = 100\n  const 短整数 C = -20945\n  const 字节 B = 1\n"
+         u"  method public static run\n    Show.i(B1 + B1)\n    Show.i(-(-2147483648))\n    Show.i(位左移(C, 8) / 7)\n"
+         u"    Show.i(位左移(B, 31))\n    Show.l(位左移(B, 33))\n    Show.z(0.1 + 0.2 == 0.3)\n"
+         u"    var 字节 b1 = 100\n    Show.i(b1 + b1)\n    var 整数 m = -2147483648\n    Show.i(-(m))\n",
+         {"200", "-2147483648", "-765988", "-2147483648", "2", "false", "200", "-2147483648"}},
+        // A lone surrogate in a text literal stays in the text (a pair stays
+        // a pair).
+        {"surrogate",
+         u"package t.surrogate\nclass public Main\n  method public static run\n    var 文本型 s = \"x\\uD800y\"\n"
+         u"    @System.out.println(@<s>.length() + \" \" + (int) @<s>.charAt(1));\n"
+         u"    s = \"\\uDC00\" + \"z\"\n    @System.out.println((int) @<s>.charAt(0));\n",
+         {"3 55296", "56320"}},
         // "取类输出名" joined with texts still names its class: the names
         // Java itself gives the classes (the generated output names).
         {"classname",
