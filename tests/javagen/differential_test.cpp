@@ -69,7 +69,7 @@ const std::vector<std::u16string> kLiterals[] = {
 
 // A method: typed leaves, an expression over them ("$0", "$1", ... stand
 // for the leaves), the place its value meets the result type.
-enum Site { kReturn, kAssign, kArgument, kArrayElement, kCondition, kSiteCount };
+enum Site { kReturn, kAssign, kArgument, kArrayElement, kCondition, kProperty, kSiteCount };
 
 struct Leaf {
     int type;
@@ -129,7 +129,13 @@ public:
             }
         }
         int a = 3, b = 3;
-        switch (Pick(6)) {
+        switch (Pick(7)) {
+            case 6: {
+                // a cast, written as a call that the tree turns into one
+                std::u16string x = Make(0, depth - 1, a);
+                type = Pick(6);
+                return u"cast" + std::u16string(1, char16_t(u'0' + type)) + u"(" + x + u")";
+            }
             case 0:
             case 1:
             case 3: {
@@ -178,7 +184,7 @@ private:
         type = t;
         // mostly a literal of the type's own list, now and then one of another
         int from = t;
-        if (IsNumber(t) && Pick(8) == 0) from = Pick(6);
+        if (IsNumber(t) && Pick(16) == 0) from = Pick(6);
         const std::vector<std::u16string>& list = kLiterals[from];
         method_.leaves.push_back({t, list[size_t(Pick(int(list.size())))], Pick(2) == 0});
         return u"$" + std::u16string(1, char16_t(u'a' + method_.leaves.size() - 1));
@@ -198,6 +204,14 @@ DiffMethod RandomMethod(uint64_t seed) {
     const int kind = m.site == kCondition ? 1 : random() % 10 == 0 ? 2 : random() % 8 == 0 ? 1 : 0;
     m.expression = maker.Make(kind, 1 + int(random() % 3), type);
     m.result = m.site == kCondition ? 6 : kind == 2 ? 7 : kind == 1 ? 6 : int(random() % 6);
+    // a 小数 given to an integer type is refused: mostly keep it a 小数
+    if (type == 5 && m.result < 5 && random() % 4 != 0) m.result = 5;
+    if (m.site == kProperty) {
+        // a property takes a literal or a constant's name
+        m.leaves.resize(1);
+        m.expression = u"$a";
+        m.result = m.leaves[0].type <= 5 ? int(random() % 6) : m.leaves[0].type;
+    }
     m.index_type = int(random() % 5);
     return m;
 }
@@ -235,6 +249,10 @@ std::vector<DiffMethod> KnownMethods() {
     add({{5, u"-2.5"}}, u"$a", 0, kArrayElement);                             // double into a byte element
     add({{4, u"1"}, {3, u"9"}}, u"$b", 3, kArrayElement);                     // a long index
     known[known.size() - 1].index_type = 4;
+    add({{5, u"1e30"}}, u"cast4($a)", 4, kReturn);                             // a saturating cast
+    add({{3, u"-1"}}, u"cast2($a)", 3, kArgument);                             // (字符) -1 as 整数
+    add({{3, u"300"}}, u"$a", 0, kProperty);                                   // a property of type 字节
+    add({{4, u"5"}}, u"$a", 5, kProperty);                                     // a 长整数 to a 小数 property
     return known;
 }
 
@@ -271,6 +289,10 @@ std::u16string Outline(const DiffMethod& m, bool folded, const std::u16string& p
             o += std::u16string(u"  var static ") + kTypeNames[leaf.type] + u" " + LeafName(false, i) + u" = " +
                  leaf.literal + u"\n";
     }
+    if (m.site == kProperty) {
+        // a property set from the constant's name, or from the literal
+        o += u"  var static Holder h\n    attr p = " + (folded ? LeafName(true, 0) : m.leaves[0].literal) + u"\n";
+    }
     if (m.site == kArrayElement) {
         o += std::u16string(u"  const ") + kTypeNames[m.index_type] + u" KI = 1\n";
         o += std::u16string(u"  var static ") + kTypeNames[m.index_type] + u" VI = 1\n";
@@ -297,10 +319,14 @@ std::u16string Outline(const DiffMethod& m, bool folded, const std::u16string& p
             o += u"    var " + R + u"[2] a\n    a[" + index + u"] = " + e + u"\n    返回(a[" + index + u"])\n";
             break;
         }
+        case kProperty:
+            o += u"    返回(h.p)\n";
+            break;
         default:
             o += u"    如果(" + e + u")\n      返回(真)\n    返回(假)\n";
             break;
     }
+    if (m.site == kProperty) o += u"class public Holder\n  var public " + R + u" p\n    attr @属性变量 = 真\n";
     return o;
 }
 
@@ -317,6 +343,23 @@ std::string DiffText(const std::u16string& text) {
     for (char c : gUtf16ToUtf8(text))
         if (c != '\r') out += c;
     return out;
+}
+
+// Every call "castN(x)" in the element's trees becomes the cast of x to
+// basic type N (the statement parser reads no cast: the tree holds one).
+void MakeCasts(CPrgElement* element) {
+    if (!element) return;
+    for (int g = 0; g < 2; ++g)
+        if (CPrgElementGroup* group = element->GetChildGroup(g))
+            for (int64_t i = 0; i < group->GetCount(); ++i) MakeCasts(group->GetElementAt(i));
+    const std::u16string text = element->GetText();
+    if (element->GetType() != PRG_STATEMENT || element->GetSubkind() == PRG_SUBKIND_RAW || text.size() != 5 ||
+        text.compare(0, 4, u"cast") != 0)
+        return;
+    element->SetText(u"$类型转换");
+    CPrgElement* type = element->GetOrCreateChildGroup(0)->InsertNewElement(PRG_STATEMENT, 0);
+    type->SetSubkind(PRG_SUBKIND_RAW);
+    type->SetText(kTypeNames[text[4] - u'0']);
 }
 
 struct Form {
@@ -353,12 +396,17 @@ public:
         forms_.emplace_back();
         for (int folded = 1; folded >= 0; --folded) {
             Form& form = forms_.back()[folded];
-            const std::u16string package = (folded ? u"c" : u"v") + gUtf8ToUtf16(std::to_string(k));
-            // package names of letters and digits after a letter
+            // package names of letters: a digit is no part of a generated name
+            std::u16string package = folded ? u"c" : u"v";
+            for (size_t n = k;; n /= 26) {
+                package += char16_t(u'a' + n % 26);
+                if (n < 26) break;
+            }
             form.outline = Outline(m, folded != 0, package);
             GeneratedProgram program;
             program.Add(IdDocument());
             program.Add(form.outline);
+            MakeCasts(program.program.Find(u"M/f"));
             program.Generate();
             bool errors = false;
             for (const std::string& report : program.program.Reports()) {
