@@ -234,15 +234,16 @@ const std::vector<RunProgram>& Programs() {
         // A value meets a narrower Java type than its own (an int literal
         // passed to a byte, short or char parameter, arithmetic on the
         // narrow types that Java computes in int, a long expression
-        // returned as a byte): each is cast, and each prints what Java
-        // gives the cast value.
+        // returned as a byte, a long loop start or array index): each is
+        // cast, and each prints what Java gives the cast value.
         {"narrow",
          u"package t.narrow\nclass public Main\n  const 字节 CB = 5\n"
          u"  method static 字节 seven(长整数 v)\n    返回(7 * v)\n"
          u"  method public static run\n    Show.b(5)\n    Show.b(-5)\n    Show.h(300)\n    Show.c(65)\n"
          u"    Show.b(CB + 1)\n    var 短整数 r\n    var 字节 v = 5\n    r = 位或(v, -(v))\n    Show.h(r)\n"
-         u"    Show.b(seven(20))\n    Show.b(v * 30)\n",
-         {"5", "-5", "300", "A", "6", "-1", "-116", "-106"}},
+         u"    Show.b(seven(20))\n    Show.b(v * 30)\n    var 长整数 big = 3\n    var 整数 i\n"
+         u"    循环(big, 4, i, 1)\n      Show.i(i)\n    var 整数[3] arr\n    arr[big - 1] = 7\n    Show.i(arr[2])\n",
+         {"5", "-5", "300", "A", "6", "-1", "-116", "-106", "3", "4", "7"}},
         // A folded value is what the same expression gives when Java
         // computes it: byte, short and char operands in int, shifts masked
         // to the promoted width, the negated smallest int itself.
