@@ -131,13 +131,17 @@ std::u16string gJavaLiteral(int32_t basic_type, const char16_t* text, bool assig
             // beyond 32 bits or floating: Java's narrowing of the literal
             const std::u16string own = OwnNumber(t);
             if (own.empty()) return t;
-            return (basic_type == kBuiltinByte ? u"(byte) " : basic_type == kBuiltinShort ? u"(short) " : u"(int) ") + own;
+            const char16_t* cast = basic_type == kBuiltinByte    ? u"(byte) "
+                                   : basic_type == kBuiltinShort ? u"(short) "
+                                                                 : u"(int) ";
+            return cast + own;
         }
         std::u16string out = IsHexSpelling(t) ? t : Decimal(value);
         // Java narrows an int constant only where it is assigned and only
         // when it fits; anywhere else (an argument, an operand) a byte or
         // short value needs its cast
-        const bool fits = basic_type == kBuiltinByte ? value >= -128 && value <= 127 : value >= -32768 && value <= 32767;
+        const bool fits =
+            basic_type == kBuiltinByte ? value >= -128 && value <= 127 : value >= -32768 && value <= 32767;
         if (basic_type == kBuiltinInt || (assignment && fits)) return out;
         return (basic_type == kBuiltinByte ? u"(byte) " : u"(short) ") + out;
     }

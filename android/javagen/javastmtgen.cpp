@@ -338,7 +338,8 @@ int32_t SiteType(const CPrgElement* element) {
             if (const CPrgElement* method = element->FindEnclosingMethod()) target = method->GetCompilingData();
             break;
         case kBuiltinAssign:
-            if (index == OperandCount(parent) - 1 && index > 0) target = &gCompilingDataOrEmpty(Operand(parent, index - 1));
+            if (index == OperandCount(parent) - 1 && index > 0)
+                target = &gCompilingDataOrEmpty(Operand(parent, index - 1));
             break;
         case kBuiltinArrayMember:
             return index > 0 ? int32_t(kBuiltinInt) : -1;

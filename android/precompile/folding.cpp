@@ -182,7 +182,8 @@ bool CheckArithmetic(CCompilePreprocessor& context, CPrgElement* node, const BUI
     // another operand calls or assigns; the node keeps its type. (A
     // floating zero does not: 0.0 * -1.0 is -0.0 and 0.0 * x NaN for an
     // infinite x.)
-    if (!side_effects && result != kBuiltinDouble && (id == kBuiltinMultiply || id == kBuiltinDivide || id == kBuiltinModulo)) {
+    if (!side_effects && result != kBuiltinDouble &&
+        (id == kBuiltinMultiply || id == kBuiltinDivide || id == kBuiltinModulo)) {
         const int64_t candidates = id == kBuiltinMultiply ? count : 1;
         for (int64_t i = 0; i < candidates; ++i) {
             CPrgElement* operand = Operand(node, i);
@@ -199,7 +200,7 @@ bool CheckArithmetic(CCompilePreprocessor& context, CPrgElement* node, const BUI
     }
 
     Folded folded;
-    const int32_t kind = result;
+    const int32_t kind = result;  // 整数, 长整数 or 小数
     if (!ReadNumber(context, Operand(node, 0), kind, folded.i32, folded.i64, folded.d)) return false;
     for (int64_t i = 1; i < count; ++i) {
         int32_t b32 = 0;
@@ -310,7 +311,9 @@ bool CheckCast(CCompilePreprocessor& context, CPrgElement* node) {
             outd = double(out64);
         }
         if (read_as == kBuiltinDouble) changed = std::fabs(outd - d) > 0.000001;
-        else changed = target.basic_type == kBuiltinDouble ? double(i64) != outd || gJavaDoubleToLong(outd) != i64 : out64 != i64;
+        else
+            changed = target.basic_type == kBuiltinDouble ? double(i64) != outd || gJavaDoubleToLong(outd) != i64
+                                                          : out64 != i64;
         if (changed) gReportPreprocessMessage(&context, node, 11, value->GetText());
         gMakeNumericConstant(node, target.basic_type, out32, out64, outd);
         return true;

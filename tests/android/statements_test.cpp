@@ -130,7 +130,8 @@ TEST(StatementChecksTest, ALiteralBeyondTheDoubleRangeIsRefused) {
         {u"y = 1e-400", "[]", {"1e: 无效的数值文本格式\"1e\""}},
     });
     TestProgram program;
-    program.Add(u"package a.b\nclass public A\n  const 小数 BIG = 1e400\n  method g\n    var 小数 y = 1\n    y = -BIG");
+    program.Add(u"package a.b\nclass public A\n  const 小数 BIG = 1e400\n  method g\n    var 小数 y = 1\n"
+                u"    y = -BIG");
     program.Run();
     EXPECT_EQ(program.Reports(), std::vector<std::string>{"BIG: 成员\"BIG\"的初始值数据格式无效或者不匹配成员数据类型"});
 }

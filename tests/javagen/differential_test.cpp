@@ -26,8 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/consolerunner.h"
-#include "foundation/pathutil.h"
 #include "javagen_support.h"
 
 namespace {
@@ -40,8 +38,6 @@ constexpr int64_t kDefaultBatches = 1;
 constexpr int64_t kDefaultBatches = 3;
 #endif
 constexpr int kMethodsPerBatch = 150;
-
-const char* kDiffJdk = "/usr/lib/jvm/default-java/bin/";
 
 int64_t DiffEnvNumber(const char* name, int64_t fallback) {
     const char* value = std::getenv(name);
@@ -338,13 +334,6 @@ std::u16string IdDocument() {
     return o;
 }
 
-std::string DiffText(const std::u16string& text) {
-    std::string out;
-    for (char c : gUtf16ToUtf8(text))
-        if (c != '\r') out += c;
-    return out;
-}
-
 // Every call "castN(x)" in the element's trees becomes the cast of x to
 // basic type N (the statement parser reads no cast: the tree holds one).
 void MakeCasts(CPrgElement* element) {
@@ -374,14 +363,6 @@ struct Figures {
     int64_t methods = 0, batches = 0, folded_accepted = 0, compared = 0, refused = 0, findings = 0;
     std::map<std::string, int64_t> refusals;  // by the message's text without its quoted parts
 };
-
-std::string RunTool(const char* tool, CMemBuffer& args, int32_t& exit_code) {
-    CMemBuffer line, out;
-    exit_code = -1;
-    gRunConsoleCommand(gBuildCommandLine(gUtf8ToUtf16(std::string(kDiffJdk) + tool).c_str(), args.GetText(), line),
-                       nullptr, kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
-    return DiffText(out.GetText());
-}
 
 class DiffBatch {
 public:
@@ -466,52 +447,35 @@ public:
             std::vector<std::string> sources = Sources(failed_files);
             WriteDriver(failed_files);
             sources.push_back((folder_ / "Driver.java").string());
-            CMemBuffer args;
-            for (const char16_t* a : {u"-encoding", u"UTF-8", u"-nowarn", u"-Xmaxerrs", u"100000", u"-d"})
-                gAppendQuotedArgument(args, a);
-            gAppendQuotedArgument(args, gUtf8ToUtf16((folder_ / "classes").string()).c_str());
-            for (const std::string& s : sources) gAppendQuotedArgument(args, gUtf8ToUtf16(s).c_str());
             int32_t exit_code = -1;
-            log = RunTool("javac", args, exit_code);
+            log = gCompileJava(sources, (folder_ / "classes").string(), &exit_code);
             compiled = exit_code == 0;
             if (compiled) break;
             // The files javac names go, with their methods.
             size_t before = failed_files.size();
-            for (size_t start = 0; start < log.size();) {
-                size_t end = log.find('\n', start);
-                if (end == std::string::npos) end = log.size();
-                const std::string line = log.substr(start, end - start);
-                start = end + 1;
+            gForEachTextLine(log, [&](const std::string& line) {
                 const size_t at = line.find(".java:");
                 if (at != std::string::npos && line.find("error:") != std::string::npos)
                     failed_files.insert(line.substr(0, at + 5));
-            }
+            });
             if (failed_files.size() == before) break;
         }
         for (size_t k = 0; k < methods_.size(); ++k)
             for (int folded = 0; folded < 2; ++folded)
                 for (const std::string& file : forms_[k][folded].files)
-                    if (failed_files.count(file)) Finding(k, std::string("javac refuses an accepted program:\n") + Excerpt(log, file));
+                    if (failed_files.count(file))
+                        Finding(k, "javac refuses an accepted program:\n" + Excerpt(log, file));
         if (!compiled) {
             if (failed_files.empty()) ADD_FAILURE() << "the batch does not compile:\n" << log.substr(0, 4000);
             return;
         }
-        CMemBuffer run_args;
-        for (const char16_t* a : {u"-Dfile.encoding=UTF-8", u"-Dstdout.encoding=UTF-8", u"-cp"})
-            gAppendQuotedArgument(run_args, a);
-        gAppendQuotedArgument(run_args, gUtf8ToUtf16((folder_ / "classes").string()).c_str());
-        gAppendQuotedArgument(run_args, u"Driver");
         int32_t exit_code = -1;
-        const std::string output = RunTool("java", run_args, exit_code);
+        const std::string output = gRunJavaMain((folder_ / "classes").string(), u"Driver", &exit_code);
         std::map<std::string, std::string> values;
-        for (size_t start = 0; start < output.size();) {
-            size_t end = output.find('\n', start);
-            if (end == std::string::npos) end = output.size();
-            const std::string line = output.substr(start, end - start);
-            start = end + 1;
+        gForEachTextLine(output, [&](const std::string& line) {
             const size_t bar = line.find('|');
             if (bar != std::string::npos) values[line.substr(0, bar)] = line.substr(bar + 1);
-        }
+        });
         for (size_t k = 0; k < methods_.size(); ++k) {
             if (!Runs(k, failed_files)) continue;
             ++figures_.compared;
@@ -572,8 +536,9 @@ private:
         ++figures_.findings;
         const DiffMethod& m = methods_[k];
         std::string text = "method of seed " + std::to_string(m.seed) + (m.seed ? "" : " (a known case)") + ": " + what +
-                           "\n--- folded form:\n" + DiffText(forms_[k][1].outline) + "--- run-time form:\n" +
-                           DiffText(forms_[k][0].outline);
+                           "\n--- folded form:\n" + gTextWithoutCarriageReturns(forms_[k][1].outline) +
+                           "--- run-time form:\n" +
+                           gTextWithoutCarriageReturns(forms_[k][0].outline);
         for (int folded = 1; folded >= 0; --folded)
             for (const std::string& report : forms_[k][folded].reports) text += "  " + report + "\n";
         ADD_FAILURE() << text;
@@ -613,7 +578,8 @@ TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
                 (long long)figures.methods, (long long)figures.batches, (long long)figures.folded_accepted,
                 (long long)figures.compared, (long long)figures.refused, (long long)figures.findings,
                 (unsigned long long)first_seed, (unsigned long long)(seed - 1));
-    for (const auto& [message, count] : figures.refusals) std::printf("  refused %lld: %s\n", (long long)count, message.c_str());
+    for (const auto& [message, count] : figures.refusals)
+        std::printf("  refused %lld: %s\n", (long long)count, message.c_str());
 }
 
 }  // namespace

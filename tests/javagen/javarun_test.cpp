@@ -8,15 +8,11 @@
 #include <fstream>
 #include <map>
 
-#include "foundation/consolerunner.h"
-#include "foundation/pathutil.h"
 #include "javagen_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* kJdk = "/usr/lib/jvm/default-java/bin/";
 
 // The printing class the programs share: its methods print with Java's
 // own println (inline Java naming the parameter by its output name).
@@ -274,13 +270,6 @@ const std::vector<RunProgram>& Programs() {
     return programs;
 }
 
-std::string WithoutCarriageReturns(const std::u16string& text) {
-    std::string out;
-    for (char c : gUtf16ToUtf8(text))
-        if (c != '\r') out += c;
-    return out;
-}
-
 // Generates, compiles and runs every program once for the whole binary.
 class JavaRun {
 public:
@@ -343,41 +332,18 @@ private:
         std::ofstream(folder / "RunAll.java", std::ios::binary) << driver;
         sources.push_back((folder / "RunAll.java").string());
         // one javac for everything
-        CMemBuffer args, line, out;
-        gAppendQuotedArgument(args, u"-encoding");
-        gAppendQuotedArgument(args, u"UTF-8");
-        gAppendQuotedArgument(args, u"-nowarn");
-        gAppendQuotedArgument(args, u"-d");
-        gAppendQuotedArgument(args, gUtf8ToUtf16((folder / "classes").string()).c_str());
-        for (const std::string& source : sources) gAppendQuotedArgument(args, gUtf8ToUtf16(source).c_str());
         int32_t exit_code = -1;
-        gRunConsoleCommand(gBuildCommandLine(gUtf8ToUtf16(std::string(kJdk) + "javac").c_str(), args.GetText(), line),
-                           nullptr, kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
-        compile_log = WithoutCarriageReturns(out.GetText());
+        compile_log = gCompileJava(sources, (folder / "classes").string(), &exit_code);
         compiled = exit_code == 0;
         if (!compiled) return;
-        CMemBuffer run_args, run_line, run_out;
-        gAppendQuotedArgument(run_args, u"-Dfile.encoding=UTF-8");
-        gAppendQuotedArgument(run_args, u"-Dstdout.encoding=UTF-8");
-        gAppendQuotedArgument(run_args, u"-cp");
-        gAppendQuotedArgument(run_args, gUtf8ToUtf16((folder / "classes").string()).c_str());
-        gAppendQuotedArgument(run_args, u"RunAll");
-        gRunConsoleCommand(
-            gBuildCommandLine(gUtf8ToUtf16(std::string(kJdk) + "java").c_str(), run_args.GetText(), run_line), nullptr,
-            kConsoleUtf8, &run_out, nullptr, false, &exit_code, nullptr);
-        run_log = WithoutCarriageReturns(run_out.GetText());
+        run_log = gRunJavaMain((folder / "classes").string(), u"RunAll", &exit_code);
         std::string current;
-        size_t start = 0;
-        while (start < run_log.size()) {
-            size_t end = run_log.find('\n', start);
-            if (end == std::string::npos) end = run_log.size();
-            std::string one = run_log.substr(start, end - start);
-            start = end + 1;
+        gForEachTextLine(run_log, [&](const std::string& one) {
             if (one.rfind("==", 0) == 0)
                 current = one.substr(2);
             else
                 outputs[current].push_back(one);
-        }
+        });
     }
 };
 
