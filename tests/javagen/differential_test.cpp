@@ -361,6 +361,7 @@ struct Form {
 
 struct Figures {
     int64_t methods = 0, batches = 0, folded_accepted = 0, compared = 0, refused = 0, findings = 0;
+    int64_t only_folded_accepted = 0;  // the checks take the constants' form and refuse the variables' one
     std::map<std::string, int64_t> refusals;  // by the message's text without its quoted parts
 };
 
@@ -435,6 +436,7 @@ public:
         ++figures_.methods;
         if (forms_.back()[1].accepted) ++figures_.folded_accepted;
         if (!forms_.back()[1].accepted || !forms_.back()[0].accepted) ++figures_.refused;
+        if (forms_.back()[1].accepted && !forms_.back()[0].accepted) ++figures_.only_folded_accepted;
     }
 
     // Compiles and runs the batch; a failure per method that breaks a rule.
@@ -574,9 +576,10 @@ TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
         if (figures.findings > 50) break;
     }
     std::printf("compiler differential: %lld methods in %lld batches, %lld folded forms accepted, %lld compared, "
-                "%lld with a form refused, %lld findings (seeds %llu..%llu)\n",
+                "%lld with a form refused (%lld only the run-time one), %lld findings (seeds %llu..%llu)\n",
                 (long long)figures.methods, (long long)figures.batches, (long long)figures.folded_accepted,
-                (long long)figures.compared, (long long)figures.refused, (long long)figures.findings,
+                (long long)figures.compared, (long long)figures.refused, (long long)figures.only_folded_accepted,
+                (long long)figures.findings,
                 (unsigned long long)first_seed, (unsigned long long)(seed - 1));
     for (const auto& [message, count] : figures.refusals)
         std::printf("  refused %lld: %s\n", (long long)count, message.c_str());
