@@ -128,6 +128,33 @@ bool OperandCountFits(int32_t kind, int64_t count) {
     return keyword && count == keyword->operand_count;
 }
 
+// "a = b = v" from target `first` on: Java assigns the value of "b = v",
+// of b's type, to a, so it is cast where a is narrower (the value itself
+// is cast to b's type as any assigned value is).
+void GenerateAssignmentChain(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int64_t first, CMemBuffer& out) {
+    const int64_t count = OperandCount(element);
+    gGenerateStatement(context, Operand(element, first), out);
+    AppendToken(out, gGetJavaText(kBuiltinAssign));
+    if (first + 2 >= count) {
+        gGenerateStatement(context, Operand(element, first + 1), out);
+        return;
+    }
+    const CPrgElementCompilingData& target = gCompilingDataOrEmpty(Operand(element, first));
+    const CPrgElementCompilingData& inner = gCompilingDataOrEmpty(Operand(element, first + 1));
+    const bool cast = !target.class_type && !inner.class_type && !target.dimension_count && !inner.dimension_count &&
+                      gNeedsJavaNumericCast(inner.basic_type, target.basic_type);
+    if (cast) {
+        out.AppendCodeChar(u'(');
+        AppendToken(out, gGetJavaText(target.basic_type));
+        out.AppendCodeChar(u')');
+    }
+    CMemBuffer rest;
+    GenerateAssignmentChain(context, element, first + 1, rest);
+    if (cast) out.AppendRawChar(u'(');
+    AppendRawCode(out, rest);
+    if (cast) out.AppendRawChar(u')');
+}
+
 void GenerateOperator(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int32_t kind, CMemBuffer& out) {
     const int64_t count = OperandCount(element);
     if (!OperandCountFits(kind, count)) return;
@@ -147,6 +174,8 @@ void GenerateOperator(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int
         CMemBuffer value;
         gGenerateStatement(context, Operand(element, 1), value);
         AppendRawCode(out, value);
+    } else if (kind == kBuiltinAssign && count > 2) {
+        GenerateAssignmentChain(context, element, 0, out);
     } else if (count >= 2) {
         gGenerateStatement(context, Operand(element, 0), out);
         for (int64_t i = 1; i < count; ++i) {

@@ -116,6 +116,7 @@ TEST(StatementChecksTest, FoldsAsJavaComputes) {
             {u"b = 0.1 + 0.2 == 0.3", "=[b 假]", {}},
             {u"b = TINY == 0", "=[b 假]", {}},
             {u"v = 位或(v, -(v))", "=[v 位或[v $取负数[v]]]", {}},
+
         },
         WithConstants);
 }

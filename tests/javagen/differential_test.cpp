@@ -51,11 +51,11 @@ const char16_t* const kTypeNames[] = {u"字节", u"短整数", u"字符", u"整�
 const std::vector<std::u16string> kLiterals[] = {
     /* 字节 */ {u"5", u"-5", u"0", u"127", u"-128", u"100", u"0x7F", u"'a'", u"300", u"-1", u"0x10"},
     /* 短整数 */ {u"300", u"-300", u"32767", u"-32768", u"0x7FFF", u"'a'", u"-20945", u"70000", u"1", u"-1"},
-    /* 字符 */ {u"'a'", u"'汉'", u"65", u"0x42", u"'\\''", u"'\\\\'", u"'\\n'", u"65535", u"0", u"'0'"},
-    /* 整数 */ {u"100000", u"-7", u"0xFF", u"0x7FFFFFFF", u"2147483647", u"-2147483648", u"0xFFFFFFFF", u"'a'", u"0",
-               u"1", u"3", u"-1", u"31", u"65536"},
-    /* 长整数 */ {u"3000000000", u"-3000000000", u"5", u"-5", u"0x100000000", u"9223372036854775807", u"'a'", u"1",
-                u"-1", u"63", u"2147483648"},
+    /* 字符 */ {u"'a'", u"'汉'", u"65", u"0x42", u"'\\''", u"'\\\\'", u"'\\n'", u"'\\t'", u"65535", u"0", u"'0'"},
+    /* 整数 */ {u"100000", u"-7", u"0xFF", u"0x7FFFFFFF", u"2147483647", u"-2147483648", u"0xFFFFFFFF",
+                u"0x80000000", u"'a'", u"0", u"1", u"3", u"-1", u"31", u"65536"},
+    /* 长整数 */ {u"3000000000", u"-3000000000", u"5", u"-5", u"0x100000000", u"9223372036854775807",
+                u"-9223372036854775808", u"0xFFFFFFFFFFFFFFFF", u"'a'", u"1", u"-1", u"63", u"2147483648"},
     /* 小数 */ {u"2", u"-2.5", u"0x10", u"'@'", u"1e3", u"2.5E1", u"0.1", u"1e-300", u"1.7976931348623157E308",
               u"4.9E-324", u"1e400", u"-0.5", u"3.0"},
     /* 逻辑型 */ {u"真", u"假"},
@@ -79,7 +79,8 @@ struct DiffMethod {
     std::u16string expression;
     int result = 3;
     Site site = kReturn;
-    int index_type = 3;  // the array site's index type
+    int index_type = 3;  // the array site's index type, the type between in a chained assignment
+    bool chain = false;  // the assignment assigns a variable of index_type first
 };
 
 bool IsNumber(int t) { return t <= 5; }
@@ -209,6 +210,7 @@ DiffMethod RandomMethod(uint64_t seed) {
         m.result = m.leaves[0].type <= 5 ? int(random() % 6) : m.leaves[0].type;
     }
     m.index_type = int(random() % 5);
+    m.chain = m.site == kAssign && random() % 2 == 0;
     return m;
 }
 
@@ -305,7 +307,11 @@ std::u16string Outline(const DiffMethod& m, bool folded, const std::u16string& p
             o += u"    返回(" + e + u")\n";
             break;
         case kAssign:
-            o += u"    var " + R + u" r\n    r = " + e + u"\n    返回(r)\n";
+            if (m.chain)
+                o += u"    var " + R + u" r\n    var " + kTypeNames[m.index_type] + u" w\n    r = w = " + e +
+                     u"\n    返回(r)\n";
+            else
+                o += u"    var " + R + u" r\n    r = " + e + u"\n    返回(r)\n";
             break;
         case kArgument:
             o += u"    返回(Id.p" + std::u16string(1, char16_t(u'0' + m.result)) + u"(" + e + u"))\n";

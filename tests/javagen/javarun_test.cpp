@@ -238,8 +238,9 @@ const std::vector<RunProgram>& Programs() {
          u"  method public static run\n    Show.b(5)\n    Show.b(-5)\n    Show.h(300)\n    Show.c(65)\n"
          u"    Show.b(CB + 1)\n    var 短整数 r\n    var 字节 v = 5\n    r = 位或(v, -(v))\n    Show.h(r)\n"
          u"    Show.b(seven(20))\n    Show.b(v * 30)\n    var 长整数 big = 3\n    var 整数 i\n"
-         u"    循环(big, 4, i, 1)\n      Show.i(i)\n    var 整数[3] arr\n    arr[big - 1] = 7\n    Show.i(arr[2])\n",
-         {"5", "-5", "300", "A", "6", "-1", "-116", "-106", "3", "4", "7"}},
+         u"    循环(big, 4, i, 1)\n      Show.i(i)\n    var 整数[3] arr\n    arr[big - 1] = 7\n    Show.i(arr[2])\n"
+         u"    var 整数 wide\n    v = wide = 300\n    Show.b(v)\n    Show.i(wide)\n",
+         {"5", "-5", "300", "A", "6", "-1", "-116", "-106", "3", "4", "7", "44", "300"}},
         // A folded value is what the same expression gives when Java
         // computes it: byte, short and char operands in int, shifts masked
         // to the promoted width, the negated smallest int itself.
