@@ -199,10 +199,20 @@ bool CheckArithmetic(CCompilePreprocessor& context, CPrgElement* node, const BUI
         return true;
     }
 
+    // Java computes a chain "a / b / c" from the left, each step in the
+    // promoted type of its two operands: the value so far is widened only
+    // where a later operand is wider (-5L / 39 / 2.0 is 0.0, not -0.064).
     Folded folded;
-    const int32_t kind = result;  // 整数, 长整数 or 小数
+    int32_t kind = gPromotedNumericType(Data(Operand(node, 0)).basic_type);  // 整数, 长整数 or 小数
     if (!ReadNumber(context, Operand(node, 0), kind, folded.i32, folded.i64, folded.d)) return false;
     for (int64_t i = 1; i < count; ++i) {
+        const int32_t step = std::max(kind, gPromotedNumericType(Data(Operand(node, i)).basic_type));
+        if (step != kind) {
+            // widened as Java widens: int to long or double, long to double
+            if (kind == kBuiltinInt) folded.i64 = folded.i32;
+            folded.d = double(folded.i64);
+            kind = step;
+        }
         int32_t b32 = 0;
         int64_t b64 = 0;
         double bd = 0;

@@ -116,6 +116,10 @@ TEST(StatementChecksTest, FoldsAsJavaComputes) {
             {u"b = 0.1 + 0.2 == 0.3", "=[b 假]", {}},
             {u"b = TINY == 0", "=[b 假]", {}},
             {u"v = 位或(v, -(v))", "=[v 位或[v $取负数[v]]]", {}},
+            // a chain from the left, each step in its own operands' type
+            {u"y = -5 / 2 / 2.0", "=[y -1.0]", {Report(u"/", 12)}},
+            {u"y = 2147483647 + 1 + 1.5", "=[y -2147483646.5]", {}},
+            {u"l = 2147483647 + 1 + l", "=[l +[2147483647 1 l]]", {}},
 
         },
         WithConstants);

@@ -244,6 +244,7 @@ std::vector<DiffMethod> KnownMethods() {
     add({{4, u"1"}, {3, u"63"}}, u"位左移($a, $b)", 4, kAssign);                 // long shift masked by 63
     add({{3, u"1"}, {4, u"33"}}, u"位左移($a, $b)", 3, kReturn);                 // int shift masked by 31
     add({{2, u"'a'"}, {2, u"'b'"}}, u"$a + $b", 2, kAssign);                   // char arithmetic is int
+    add({{4, u"-5"}, {2, u"'\\''"}, {5, u"'汉'"}}, u"(($a / $b) / $c)", 5, kReturn);  // a chain, step by step
     add({{5, u"-2.5"}}, u"$a", 0, kArrayElement);                             // double into a byte element
     add({{4, u"1"}, {3, u"9"}}, u"$b", 3, kArrayElement);                     // a long index
     known[known.size() - 1].index_type = 4;
