@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "javagen_support.h"
 
 namespace {
@@ -571,7 +573,8 @@ TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
     for (int64_t batch = 0;; ++batch) {
         if (seconds > 0 ? std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds) : batch >= batches)
             break;
-        DiffBatch run(fs::path(testing::TempDir()) / "tessor-compiler-diff", figures);
+        // a folder of the process's own: another run may be going on
+        DiffBatch run(fs::path(testing::TempDir()) / ("tessor-compiler-diff-" + std::to_string(getpid())), figures);
         int count = 0;
         if (batch == 0)
             for (const DiffMethod& m : KnownMethods()) {
