@@ -70,6 +70,39 @@ std::u16string JavaDouble(double value) {
     return text;
 }
 
+// A literal that is no 32-bit integer in Java's own form: a long with its
+// suffix, a floating one as a double; empty when the text is no number.
+std::u16string OwnNumber(const std::u16string& t) {
+    int64_t wide = 0;
+    if (gClassifyLiteral(t.c_str(), false) == kLiteralInteger && gParseLongLiteral(t.c_str(), &wide))
+        return (IsHexSpelling(t) ? t : Decimal(wide)) + u'L';
+    double value = 0;
+    if (gClassifyLiteral(t.c_str(), false) == kLiteralFloat && gParseDoubleLiteral(t.c_str(), &value))
+        return JavaDouble(value);
+    return u"";
+}
+
+// A quoted Java text with every lone surrogate half as a Unicode escape:
+// it has no UTF-8 form, and the file is UTF-8. A pair stays as it is.
+std::u16string WithSurrogatesEscaped(const char16_t* quoted) {
+    std::u16string out;
+    for (const char16_t* p = quoted; *p; ++p) {
+        const char16_t c = *p;
+        const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            out += c;
+            out += *++p;
+        } else if (high || low) {
+            char16_t text[8];
+            gFormatWideToArray(text, 8, u"\\u%04X", unsigned(c));
+            out += text;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::u16string gJavaLiteral(int32_t basic_type, const char16_t* text, bool assignment) {
@@ -82,33 +115,42 @@ std::u16string gJavaLiteral(int32_t basic_type, const char16_t* text, bool assig
     case kBuiltinText: {
         // a text value may be written without its quotes
         CMemBuffer unquoted, quoted;
-        return gQuoteTextLiteral(gUnquoteTextLiteral(t.c_str(), unquoted), quoted, true);
+        return WithSurrogatesEscaped(gQuoteTextLiteral(gUnquoteTextLiteral(t.c_str(), unquoted), quoted, true));
     }
     case kBuiltinChar: {
         int32_t value = 0;
-        if (!gParseIntLiteral(t.c_str(), &value)) return t;
-        return JavaCharLiteral(char16_t(uint32_t(value)));
+        if (gParseIntLiteral(t.c_str(), &value)) return JavaCharLiteral(char16_t(uint32_t(value)));
+        const std::u16string own = OwnNumber(t);
+        return own.empty() ? t : u"(char) " + own;
     }
     case kBuiltinByte:
     case kBuiltinShort:
     case kBuiltinInt: {
         int32_t value = 0;
         if (!gParseIntLiteral(t.c_str(), &value)) {
-            // beyond 32 bits (a literal the checks typed by its size): long
-            int64_t wide = 0;
-            if (gClassifyLiteral(t.c_str(), false) == kLiteralInteger && gParseLongLiteral(t.c_str(), &wide))
-                return (IsHexSpelling(t) ? t : Decimal(wide)) + u'L';
-            return t;
+            // beyond 32 bits or floating: Java's narrowing of the literal
+            const std::u16string own = OwnNumber(t);
+            if (own.empty()) return t;
+            const char16_t* cast = basic_type == kBuiltinByte    ? u"(byte) "
+                                   : basic_type == kBuiltinShort ? u"(short) "
+                                                                 : u"(int) ";
+            return cast + own;
         }
         std::u16string out = IsHexSpelling(t) ? t : Decimal(value);
-        // Java narrows an int constant only where it is assigned; anywhere
-        // else (an argument, an operand) a byte or short value needs its cast
-        if (basic_type == kBuiltinInt || assignment) return out;
+        // Java narrows an int constant only where it is assigned and only
+        // when it fits; anywhere else (an argument, an operand) a byte or
+        // short value needs its cast
+        const bool fits =
+            basic_type == kBuiltinByte ? value >= -128 && value <= 127 : value >= -32768 && value <= 32767;
+        if (basic_type == kBuiltinInt || (assignment && fits)) return out;
         return (basic_type == kBuiltinByte ? u"(byte) " : u"(short) ") + out;
     }
     case kBuiltinLong: {
         int64_t value = 0;
-        if (!gParseLongLiteral(t.c_str(), &value)) return t;
+        if (!gParseLongLiteral(t.c_str(), &value)) {
+            const std::u16string own = OwnNumber(t);
+            return own.empty() ? t : u"(long) " + own;
+        }
         return (IsHexSpelling(t) ? t : Decimal(value)) + u'L';
     }
     case kBuiltinDouble: {

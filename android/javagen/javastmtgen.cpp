@@ -128,6 +128,33 @@ bool OperandCountFits(int32_t kind, int64_t count) {
     return keyword && count == keyword->operand_count;
 }
 
+// "a = b = v" from target `first` on: Java assigns the value of "b = v",
+// of b's type, to a, so it is cast where a is narrower (the value itself
+// is cast to b's type as any assigned value is).
+void GenerateAssignmentChain(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int64_t first, CMemBuffer& out) {
+    const int64_t count = OperandCount(element);
+    gGenerateStatement(context, Operand(element, first), out);
+    AppendToken(out, gGetJavaText(kBuiltinAssign));
+    if (first + 2 >= count) {
+        gGenerateStatement(context, Operand(element, first + 1), out);
+        return;
+    }
+    const CPrgElementCompilingData& target = gCompilingDataOrEmpty(Operand(element, first));
+    const CPrgElementCompilingData& inner = gCompilingDataOrEmpty(Operand(element, first + 1));
+    const bool cast = !target.class_type && !inner.class_type && !target.dimension_count && !inner.dimension_count &&
+                      gNeedsJavaNumericCast(inner.basic_type, target.basic_type);
+    if (cast) {
+        out.AppendCodeChar(u'(');
+        AppendToken(out, gGetJavaText(target.basic_type));
+        out.AppendCodeChar(u')');
+    }
+    CMemBuffer rest;
+    GenerateAssignmentChain(context, element, first + 1, rest);
+    if (cast) out.AppendRawChar(u'(');
+    AppendRawCode(out, rest);
+    if (cast) out.AppendRawChar(u')');
+}
+
 void GenerateOperator(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int32_t kind, CMemBuffer& out) {
     const int64_t count = OperandCount(element);
     if (!OperandCountFits(kind, count)) return;
@@ -147,6 +174,8 @@ void GenerateOperator(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int
         CMemBuffer value;
         gGenerateStatement(context, Operand(element, 1), value);
         AppendRawCode(out, value);
+    } else if (kind == kBuiltinAssign && count > 2) {
+        GenerateAssignmentChain(context, element, 0, out);
     } else if (count >= 2) {
         gGenerateStatement(context, Operand(element, 0), out);
         for (int64_t i = 1; i < count; ++i) {
@@ -324,10 +353,77 @@ void GenerateCommand(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int3
     }
 }
 
+// The numeric type the Java takes an operand in where a value meets a
+// declared type: a call's parameter, the method's result for a returned
+// value, the assigned variable for an assigned value, 整数 for an array
+// index, the loop variable for a counted loop's start. -1 elsewhere.
+int32_t SiteType(const CPrgElement* element) {
+    const CPrgElement* parent = element->GetParentElement();
+    if (!parent || element->GetParentGroupIndex() != 0 || IsLeaf(parent) || !parent->GetText()[0]) return -1;
+    const int64_t index = parent->GetChildGroup(0)->IndexOfElement(element);
+    const CPrgElementCompilingData* target = nullptr;
+    switch (const int32_t kind = KindOf(parent)) {
+        case kBuiltinReturn:
+            if (const CPrgElement* method = element->FindEnclosingMethod()) target = method->GetCompilingData();
+            break;
+        case kBuiltinAssign:
+            if (index == OperandCount(parent) - 1 && index > 0)
+                target = &gCompilingDataOrEmpty(Operand(parent, index - 1));
+            break;
+        case kBuiltinArrayMember:
+            return index > 0 ? int32_t(kBuiltinInt) : -1;
+        case kBuiltinFor:
+            if (index == 0 && OperandCount(parent) == 4) target = &gCompilingDataOrEmpty(Operand(parent, 2));
+            break;
+        default:
+            if (kind < 0) {
+                const CPrgElement* method = CalledMethod(parent);
+                const CPrgElementGroup* parameters = method ? method->GetChildGroup(0) : nullptr;
+                if (parameters && index < parameters->GetCount())
+                    target = &gCompilingDataOrEmpty(parameters->GetElementAt(index));
+            }
+            break;
+    }
+    if (!target || target->class_type || target->dimension_count) return -1;
+    return target->basic_type;
+}
+
+// The value as the Java at its place takes it: cast where it meets a
+// narrower type than its own (or one Java does not widen it to), whatever
+// made the value: a literal, a folded constant, a variable, a call, or an
+// operation Java computes in int or long.
+bool NeedsSiteCast(const CPrgElement* element, int32_t* target) {
+    const CPrgElementCompilingData& data = gCompilingDataOrEmpty(element);
+    if (data.class_type || data.dimension_count || (data.flags & PRG_CDATA_NAMES_TYPE)) return false;
+    *target = SiteType(element);
+    return gNeedsJavaNumericCast(data.basic_type, *target);
+}
+
+void GenerateValue(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out);
+
 }  // namespace
 
 void gGenerateStatement(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
     if (!element || !element->GetText()[0]) return;
+    int32_t target = -1;
+    if (!NeedsSiteCast(element, &target)) {
+        GenerateValue(context, element, out);
+        return;
+    }
+    out.AppendCodeChar(u'(');
+    AppendToken(out, gGetJavaText(target));
+    out.AppendCodeChar(u')');
+    CMemBuffer value;
+    GenerateValue(context, element, value);
+    const bool wrap = OperatorPrecedence(element) > 2;
+    if (wrap) out.AppendRawChar(u'(');
+    AppendRawCode(out, value);
+    if (wrap) out.AppendRawChar(u')');
+}
+
+namespace {
+
+void GenerateValue(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
     if (IsLeaf(element)) {
         GenerateLeaf(context, element, out);
         return;
@@ -345,6 +441,8 @@ void gGenerateStatement(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, C
     else
         GenerateCommand(context, element, kind, out);
 }
+
+}  // namespace
 
 void gPrintJavaArguments(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
     const int64_t count = OperandCount(element);

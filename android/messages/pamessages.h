@@ -16,7 +16,7 @@
 class CPrgElement;
 class IMessageOuter;
 
-inline constexpr int32_t kBuildMessageCount = 210;
+inline constexpr int32_t kBuildMessageCount = 211;
 inline constexpr int32_t kBuildFirstWarning = 65;
 inline constexpr int32_t kBuildFirstError = 75;
 
@@ -30,6 +30,7 @@ enum : int32_t {
     PAMSG_FILE_NOT_FOUND = 79,
     PAMSG_FILE_LOAD_FAILED = 80,
     PAMSG_TOOL_START_FAILED = 206,
+    PAMSG_LAYOUT_ID_CLASH = 210,
 };
 
 // A warning beside the numbered table (reported with the warning kind): the

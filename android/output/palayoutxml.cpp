@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "android/output/paoutputgen.h"
+#include "android/messages/pamessages.h"
 #include "android/javagen/javagen.h"
 #include "android/names/panames.h"
 #include "android/designer/androidwincontrol.h"
@@ -176,6 +177,17 @@ bool CPAOutputGenerator::LoadWindowLayouts(CPrgElement* cls, CAndroidWinLayoutGr
             if (CWinControlSetting* setting = GetSettingOf(mdata->class_type)) members.push_back({member, setting});
         }
     }
+    // Layout ids are the members' output names in lower case: two members
+    // whose names differ only in case would share one id (and one view).
+    bool distinct = true;
+    for (size_t i = 0; i < members.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (Lower(OutputName(members[i].element)) == Lower(OutputName(members[j].element))) {
+                Report(members[i].element, PAMSG_LAYOUT_ID_CLASH, cls->GetText(), members[j].element->GetText(),
+                       members[i].element->GetText());
+                distinct = false;
+            }
+    if (!distinct) return false;
     IMessageOuter* sink = input_.sink ? *input_.sink : nullptr;
     if (!group.LoadFromWindowClass(cls, list_setting_, frame_setting_, members.data(), int64_t(members.size()), sink))
         return false;

@@ -1,6 +1,7 @@
 // Statements and built-in commands (keyword ids 32..50): argument counts
 // and kinds, loop defaults, conditions folded away, unreachable lines,
 // the bit commands and the compile-time commands.
+#include <algorithm>
 #include <string>
 
 #include "android/precompile/stmtinternal.h"
@@ -260,7 +261,9 @@ bool CheckReturn(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN
     return true;
 }
 
-// "位与" .. "位右移".
+// "位与" .. "位右移", computed as Java computes "&", "|", "^", "<<" and ">>":
+// the operands promoted (a shift by its left operand alone), the shift
+// count masked to the promoted width (31 or 63).
 bool CheckBitCommand(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN_KEYWORD& keyword) {
     CPrgElement* left = Operand(node, 0);
     CPrgElement* right = Operand(node, 1);
@@ -272,40 +275,43 @@ bool CheckBitCommand(CCompilePreprocessor& context, CPrgElement* node, const BUI
         }
     }
     const bool shift = keyword.id == 44 || keyword.id == 45;
-    const int32_t type = shift ? Data(left).basic_type : std::max(Data(left).basic_type, Data(right).basic_type);
-    if (!IsConstant(left) || !IsConstant(right) || Data(left).basic_type > kBuiltinInt ||
-        Data(right).basic_type > kBuiltinInt) {
+    const int32_t type = gPromotedNumericType(shift ? Data(left).basic_type
+                                                    : std::max(Data(left).basic_type, Data(right).basic_type));
+    if (!IsConstant(left) || !IsConstant(right)) {
         SetBasicType(Data(node), type);
         return true;
     }
-    int32_t a = 0, b = 0;
-    for (auto [operand, out] : {std::pair{left, &a}, std::pair{right, &b}}) {
-        if (!gParseIntLiteral(operand->GetText(), out)) {
-            gReportPreprocessMessage(&context, operand, 113, operand->GetText());
-            return false;
-        }
-    }
-    uint32_t value = 0;
-    const int shift_by = b & 31;
+    int32_t unused32 = 0;
+    int64_t a = 0, b = 0;
+    double unused = 0;
+    if (!ReadNumber(context, left, kBuiltinLong, unused32, a, unused) ||
+        !ReadNumber(context, right, kBuiltinLong, unused32, b, unused))
+        return false;
+    const bool wide = type == kBuiltinLong;
+    const int shift_by = int(b & (wide ? 63 : 31));
+    // Within the promoted width: a 32-bit operand is its low half, sign
+    // extended.
+    auto narrow = [wide](uint64_t v) { return wide ? int64_t(v) : int64_t(int32_t(uint32_t(v))); };
+    a = narrow(uint64_t(a));
+    int64_t value = 0;
     switch (keyword.id) {
-    case 41: value = uint32_t(a) & uint32_t(b); break;
-    case 42: value = uint32_t(a) | uint32_t(b); break;
-    case 43: value = uint32_t(a) ^ uint32_t(b); break;
+    case 41: value = narrow(uint64_t(a) & uint64_t(b)); break;
+    case 42: value = narrow(uint64_t(a) | uint64_t(b)); break;
+    case 43: value = narrow(uint64_t(a) ^ uint64_t(b)); break;
     case 44:
-        value = uint32_t(a) << shift_by;
-        if ((int32_t(value) >> shift_by) != a) gReportPreprocessMessage(&context, node, 12);
+        value = narrow(uint64_t(a) << shift_by);
+        if ((value >> shift_by) != a) gReportPreprocessMessage(&context, node, 12);
         break;
     default:
-        value = uint32_t(a >> shift_by);
-        if (int32_t(value << shift_by) != a) gReportPreprocessMessage(&context, node, 12);
+        value = a >> shift_by;
+        if (shift_by && narrow(uint64_t(value) << shift_by) != a) gReportPreprocessMessage(&context, node, 12);
         break;
     }
-    int32_t result = int32_t(value);
-    if (type == kBuiltinByte) result = int8_t(uint8_t(value));
-    else if (type == kBuiltinShort) result = int16_t(uint16_t(value));
-    else if (type == kBuiltinChar) result = uint16_t(value);
     char16_t text[24];
-    gFormatWideToArray(text, 24, result < 10 ? u"%d" : u"0x%X", result);
+    if (wide)
+        gFormatWideToArray(text, 24, value < 10 ? u"%lld" : u"0x%llX", static_cast<long long>(value));
+    else
+        gFormatWideToArray(text, 24, value < 10 ? u"%d" : u"0x%X", int32_t(value));
     gMakeConstantLeaf(node, type, text);
     return true;
 }
@@ -359,7 +365,8 @@ bool CheckCommand(CCompilePreprocessor& context, CPrgElement* node, const BUILTI
             gReportPreprocessMessage(&context, node, 124, keyword.name, TypeText(operand, type));
             return false;
         }
-        CopyType(data, Data(operand));
+        // Java computes "~" on the promoted value
+        SetBasicType(data, gPromotedNumericType(Data(operand).basic_type));
         return true;
     }
     case 41:

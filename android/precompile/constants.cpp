@@ -59,6 +59,15 @@ void gMakeNumericConstant(CPrgElement* element, int32_t basic_type, int32_t valu
     gMakeConstantLeaf(element, basic_type, text);
 }
 
+int64_t gJavaDoubleToLong(double d) {
+    if (std::isnan(d)) return 0;
+    return d >= 9.2233720368547758e18 ? INT64_MAX : d <= -9.2233720368547758e18 ? INT64_MIN : int64_t(d);
+}
+int32_t gJavaDoubleToInt(double d) {
+    if (std::isnan(d)) return 0;
+    return d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : int32_t(d);
+}
+
 bool gParseNumericLiteral(CCompilePreprocessor& context, int32_t source_kind, const char16_t* text,
                           int32_t target_kind, int32_t* value32, int64_t* value64, double* value,
                           CPrgElement* element) {
@@ -67,19 +76,37 @@ bool gParseNumericLiteral(CCompilePreprocessor& context, int32_t source_kind, co
     double d = 0;
     bool ok;
     if (source_kind <= kBuiltinInt) {
+        // The value a variable of the type holds once given the literal:
+        // Java's narrowing of a wider literal (a constant declared 字节 =
+        // 200 holds -56).
         ok = gParseIntLiteral(text, &i32);
+        if (!ok && gParseLongLiteral(text, &i64)) {
+            ok = true;
+            i32 = int32_t(uint32_t(uint64_t(i64)));
+        } else if (!ok && gParseDoubleLiteral(text, &d) && std::isfinite(d)) {
+            ok = true;
+            i32 = gJavaDoubleToInt(d);
+        }
+        if (source_kind == kBuiltinByte) i32 = int8_t(uint8_t(uint32_t(i32)));
+        else if (source_kind == kBuiltinShort) i32 = int16_t(uint16_t(uint32_t(i32)));
+        else if (source_kind == kBuiltinChar) i32 = uint16_t(uint32_t(i32));
         i64 = i32;
         d = i32;
     } else if (source_kind == kBuiltinLong) {
         ok = gParseLongLiteral(text, &i64);
+        if (!ok && gParseDoubleLiteral(text, &d) && std::isfinite(d)) {
+            ok = true;
+            i64 = gJavaDoubleToLong(d);
+        }
         i32 = int32_t(uint32_t(uint64_t(i64)));
         d = double(i64);
     } else {
-        ok = gParseDoubleLiteral(text, &d) && !std::isnan(d);
+        // A literal beyond the range of a double is refused as one below it.
+        ok = gParseDoubleLiteral(text, &d) && std::isfinite(d);
         // Floating to integer truncates, saturating like Java.
         if (ok) {
-            i64 = d >= 9.2233720368547758e18 ? INT64_MAX : d <= -9.2233720368547758e18 ? INT64_MIN : int64_t(d);
-            i32 = d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : int32_t(d);
+            i64 = gJavaDoubleToLong(d);
+            i32 = gJavaDoubleToInt(d);
         }
     }
     if (!ok) {

@@ -53,8 +53,8 @@ bool gCheckScalarConversion(CCompilePreprocessor& context, const CPrgElementComp
         accepted = target.basic_type == kBuiltinText && stmt::IsNullWord(source);
     } else {
         accepted = true;
-        if (strict && target.basic_type < source.basic_type) loss = true;
-        if (strict && source.basic_type == kBuiltinShort && target.basic_type == kBuiltinChar) loss = true;
+        // strict: every change that Java does not widen (字节 to 字符 too)
+        if (strict && gNeedsJavaNumericCast(source.basic_type, target.basic_type)) loss = true;
         if (source.basic_type == kBuiltinDouble && target.basic_type <= kBuiltinLong) loss = true;
     }
     if (!accepted) ReportPair(context, element, 92, source, target);

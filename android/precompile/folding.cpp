@@ -1,6 +1,9 @@
-// Arithmetic, negation and casts, folded like Java computes them: 32- and
-// 64-bit integers wrap, the smallest value divided by -1 stays itself and
-// leaves no remainder, a floating result stays floating.
+// Arithmetic, negation and casts, folded like Java computes them: a 字节,
+// 短整数 or 字符 operand is promoted to 整数 (the result is an 整数, as
+// Java's is), 32- and 64-bit integers wrap, the smallest value divided by
+// -1 stays itself and leaves no remainder, a floating result stays
+// floating. A folded value is always the value the same expression has
+// when it runs.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,20 +19,6 @@ namespace {
 int32_t Wrap32(uint32_t value) { return int32_t(value); }
 int64_t Wrap64(uint64_t value) { return int64_t(value); }
 
-// Java's double to long and int conversions (NaN gives 0, out of range saturates).
-int64_t DoubleToLong(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 9.2233720368547758e18) return INT64_MAX;
-    if (d <= -9.2233720368547758e18) return INT64_MIN;
-    return int64_t(d);
-}
-int32_t DoubleToInt(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483647.0) return INT32_MAX;
-    if (d <= -2147483648.0) return INT32_MIN;
-    return int32_t(d);
-}
-
 bool IsZero(CCompilePreprocessor& context, CPrgElement* node, bool& failed) {
     int32_t i32 = 0;
     int64_t i64 = 0;
@@ -41,7 +30,7 @@ bool IsZero(CCompilePreprocessor& context, CPrgElement* node, bool& failed) {
     }
     if (kind <= kBuiltinInt) return i32 == 0;
     if (kind == kBuiltinLong) return i64 == 0;
-    return d > -0.000001 && d < 0.000001;
+    return d == 0;
 }
 
 struct Folded {
@@ -175,6 +164,7 @@ bool CheckArithmetic(CCompilePreprocessor& context, CPrgElement* node, const BUI
         else SetBasicType(Data(node), kBuiltinText);
         return true;
     }
+    result = gPromotedNumericType(result);
 
     // A constant zero divisor never folds, whatever the dividend.
     bool failed = false;
@@ -188,9 +178,12 @@ bool CheckArithmetic(CCompilePreprocessor& context, CPrgElement* node, const BUI
             if (failed) return false;
         }
     }
-    // A constant zero factor or dividend decides the value, unless another
-    // operand calls or assigns; the node keeps its type.
-    if (!side_effects && (id == kBuiltinMultiply || id == kBuiltinDivide || id == kBuiltinModulo)) {
+    // A constant zero factor or dividend decides an integer value, unless
+    // another operand calls or assigns; the node keeps its type. (A
+    // floating zero does not: 0.0 * -1.0 is -0.0 and 0.0 * x NaN for an
+    // infinite x.)
+    if (!side_effects && result != kBuiltinDouble &&
+        (id == kBuiltinMultiply || id == kBuiltinDivide || id == kBuiltinModulo)) {
         const int64_t candidates = id == kBuiltinMultiply ? count : 1;
         for (int64_t i = 0; i < candidates; ++i) {
             CPrgElement* operand = Operand(node, i);
@@ -206,10 +199,20 @@ bool CheckArithmetic(CCompilePreprocessor& context, CPrgElement* node, const BUI
         return true;
     }
 
+    // Java computes a chain "a / b / c" from the left, each step in the
+    // promoted type of its two operands: the value so far is widened only
+    // where a later operand is wider (-5L / 39 / 2.0 is 0.0, not -0.064).
     Folded folded;
-    const int32_t kind = result <= kBuiltinInt ? kBuiltinInt : result;
+    int32_t kind = gPromotedNumericType(Data(Operand(node, 0)).basic_type);  // 整数, 长整数 or 小数
     if (!ReadNumber(context, Operand(node, 0), kind, folded.i32, folded.i64, folded.d)) return false;
     for (int64_t i = 1; i < count; ++i) {
+        const int32_t step = std::max(kind, gPromotedNumericType(Data(Operand(node, i)).basic_type));
+        if (step != kind) {
+            // widened as Java widens: int to long or double, long to double
+            if (kind == kBuiltinInt) folded.i64 = folded.i32;
+            folded.d = double(folded.i64);
+            kind = step;
+        }
         int32_t b32 = 0;
         int64_t b64 = 0;
         double bd = 0;
@@ -236,7 +239,7 @@ bool CheckNegate(CCompilePreprocessor& context, CPrgElement* node) {
         return false;
     }
     // Java computes a negated byte, short or char as an int.
-    const int32_t type = std::max(data.basic_type, int32_t(kBuiltinInt));
+    const int32_t type = gPromotedNumericType(data.basic_type);
     if (!IsConstant(operand)) {
         SetBasicType(Data(node), type);
         return true;
@@ -296,9 +299,9 @@ bool CheckCast(CCompilePreprocessor& context, CPrgElement* node) {
         } else if (read_as == kBuiltinLong) {
             d = double(i64);
         } else {
-            i64 = DoubleToLong(d);
+            i64 = gJavaDoubleToLong(d);
         }
-        const int32_t as_int = read_as == kBuiltinDouble ? DoubleToInt(d) : int32_t(uint32_t(uint64_t(i64)));
+        const int32_t as_int = read_as == kBuiltinDouble ? gJavaDoubleToInt(d) : int32_t(uint32_t(uint64_t(i64)));
         int32_t out32 = 0;
         int64_t out64 = 0;
         double outd = 0;
@@ -318,7 +321,9 @@ bool CheckCast(CCompilePreprocessor& context, CPrgElement* node) {
             outd = double(out64);
         }
         if (read_as == kBuiltinDouble) changed = std::fabs(outd - d) > 0.000001;
-        else changed = target.basic_type == kBuiltinDouble ? double(i64) != outd || DoubleToLong(outd) != i64 : out64 != i64;
+        else
+            changed = target.basic_type == kBuiltinDouble ? double(i64) != outd || gJavaDoubleToLong(outd) != i64
+                                                          : out64 != i64;
         if (changed) gReportPreprocessMessage(&context, node, 11, value->GetText());
         gMakeNumericConstant(node, target.basic_type, out32, out64, outd);
         return true;

@@ -2,6 +2,8 @@
 // resolved into its compiling data; initial values must fit that type and
 // are normalised; array members get their dimensions; event methods keep
 // their rules. Later checks read only the recorded type.
+#include <cmath>
+
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/declchecks.h"
 #include "android/precompile/diagnostics.h"
@@ -64,7 +66,11 @@ void ReadDeclaredType(CCompilePreprocessor& context, CPrgElement* element, Decla
 // A scalar value of a basic type; false when it was emptied.
 bool CheckScalarValue(CCompilePreprocessor& context, CPrgElement* element, int32_t basic_type) {
     bool loss = false;
-    if (!gLiteralFitsBasicType(basic_type, element->GetRemarkText(), &loss)) {
+    double number = 0;
+    // a 小数 beyond the range of a double (1e400) is no value of the type
+    if (!gLiteralFitsBasicType(basic_type, element->GetRemarkText(), &loss) ||
+        (basic_type == kBuiltinDouble && gParseDoubleLiteral(element->GetRemarkText(), &number) &&
+         !std::isfinite(number))) {
         gReportPreprocessMessage(&context, element, 57, element->GetText());
         return false;
     }

@@ -98,7 +98,8 @@ bool CheckArrayMember(CCompilePreprocessor& context, CPrgElement* node) {
     return true;
 }
 
-// Numbers compared at the wider of their types: -1, 0, 1.
+// Numbers compared at the wider of their types, exactly as Java compares
+// them: -1, 0, 1.
 bool CompareNumbers(CCompilePreprocessor& context, CPrgElement* a, CPrgElement* b, int& order, bool& equal) {
     const int32_t kind = std::max(Data(a).basic_type, Data(b).basic_type);
     int32_t x32 = 0, y32 = 0;
@@ -113,7 +114,7 @@ bool CompareNumbers(CCompilePreprocessor& context, CPrgElement* a, CPrgElement* 
         equal = order == 0;
     } else {
         order = x < y ? -1 : x > y ? 1 : 0;
-        equal = std::fabs(x - y) <= 0.000001;
+        equal = x == y;  // as Java compares doubles
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // Statement trees: the statement-line pass, and the check of one node that
 // hands operators and commands on and itself types leaves (keywords,
 // literals, names) and method calls.
+#include <cmath>
+
 #include "android/precompile/stmtinternal.h"
 #include "foundation/namecheck.h"
 #include "platform/wtext.h"
@@ -52,7 +54,8 @@ bool CheckLiteral(CCompilePreprocessor& context, CPrgElement* node, int32_t lite
             return false;
         }
         type = kBuiltinLong;
-    } else if (literal_class == kLiteralFloat && !gParseDoubleLiteral(text, &d)) {
+    } else if (literal_class == kLiteralFloat && (!gParseDoubleLiteral(text, &d) || !std::isfinite(d))) {
+        // beyond the range of a double (1e400) as below it
         gReportPreprocessMessage(&context, node, 122, text);
         return false;
     }

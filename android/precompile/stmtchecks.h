@@ -83,6 +83,11 @@ void gFormatDoubleLiteral(double value, char16_t (&out)[40]);
 bool gParseNumericLiteral(CCompilePreprocessor& context, int32_t source_kind, const char16_t* text,
                           int32_t target_kind, int32_t* value32, int64_t* value64, double* value, CPrgElement* element);
 
+// Java's double to long and int conversions: NaN gives 0, a value out of
+// range the nearest limit.
+int64_t gJavaDoubleToLong(double d);
+int32_t gJavaDoubleToInt(double d);
+
 // --- conversions ---
 
 // Whether a value of the source type may be stored in the target type (see
@@ -91,6 +96,16 @@ bool gCheckScalarConversion(CCompilePreprocessor& context, const CPrgElementComp
                             const CPrgElementCompilingData& source, bool strict, CPrgElement* element);
 bool gCheckTypeConversion(CCompilePreprocessor& context, const CPrgElementCompilingData& target,
                           const CPrgElementCompilingData& source, bool strict, CPrgElement* element);
+// The type Java computes a numeric operation on a value of the type in:
+// 字节, 短整数 and 字符 are promoted to 整数; any other type stays.
+inline int32_t gPromotedNumericType(int32_t type) { return type >= 0 && type < 3 ? 3 : type; }
+// Whether Java needs a cast to store a value of the numeric source type in
+// the numeric target type: any change that is no widening (字符 widens to
+// neither 字节 nor 短整数, nothing widens to 字符).
+inline bool gNeedsJavaNumericCast(int32_t source, int32_t target) {
+    if (source < 0 || source > 5 || target < 0 || target > 5 || source == target) return false;
+    return target < source || target == 2 || (source == 2 && target < 2);
+}
 // The compiling data of an element, made when it has none.
 CPrgElementCompilingData& gEnsureCompilingData(CPrgElement* element);
 // A line of a block that only holds a comment (or was emptied).

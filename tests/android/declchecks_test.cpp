@@ -108,6 +108,13 @@ TEST(DeclarationChecksTest, MemberDeclarations) {
          // p becomes a reference, and a reference takes no attribute.
          {Report(u"p", 85, u"p", u"整数[]"), Report(u"q", 168), Report(u"p", 10), Report(u"p", 87, u"p")},
          [](TestProgram& p) { EXPECT_FALSE(p.Find(u"A/q")->GetDeclFlags() & PRG_DECL_REFERENCE); }},
+        // Java does not widen a byte to a char: a 字节 constant given to a
+        // 字符 property is a loss, as the literal -1 is.
+        {"a 字节 constant for a 字符 property",
+         {u"package a.b\nclass A\n  var public 字符 p\n    attr @属性变量 = 真\nclass B\n  const 字节 K = -1\n"
+          u"  var A h\n    attr p = K"},
+         {Report(u"h", 178, u"字节", u"字符")},
+         [](TestProgram&) {}},
         {"property setters",
          {u"package a.b\nclass A\n  method public setter 设(整数 v)\n  method public setter 整数 坏(整数 v)\n"
           u"  method setter 二(整数 a, 整数 b)"},

@@ -76,12 +76,69 @@ TEST(StatementChecksTest, Folding) {
         // A zero decides only when no other operand calls or assigns.
         {u"x = f() * 0", "=[x *[f[] 0]]", {}},
         {u"x = x * 0", "=[x 0]", {}},
-        {u"y = y * 0", "=[y 0.0]", {}},
+        // A floating zero decides nothing: y * 0 is -0.0 for a negative y,
+        // NaN for an infinite one.
+        {u"y = y * 0", "=[y *[y 0]]", {}},
         {u"b = h() && 假", "=[b &&[h[] 假]]", {}},
         {u"b = b && 假", "=[b 假]", {}},
         {u"b = 真 || b", "=[b 真]", {}},
         {u"b = b || 假", "=[b ||[b 假]]", {}},
     });
+}
+
+// Constants of the narrow types, and 小数 ones at the ends of the range.
+std::u16string WithConstants(const std::u16string& line) {
+    return u"package a.b\nclass public A\n  var 整数 x\n  var 长整数 l\n  var 小数 y\n  var 逻辑型 b\n"
+           u"  var 字节 v\n  const 字节 B1 = 100\n  const 短整数 C = -20945\n  const 字节 B = 1\n"
+           u"  const 小数 TINY = 1e-300\n  method g\n    " +
+           line;
+}
+
+// A folded value is the value the expression has when Java computes it:
+// 字节, 短整数 and 字符 operands promoted to 整数, shifts masked to the
+// promoted width, the negated smallest 整数 itself, doubles compared
+// exactly, a constant holding the value its type gives it.
+TEST(StatementChecksTest, FoldsAsJavaComputes) {
+    RunLineCases(
+        {
+            {u"x = B1 + B1", "=[x 200]", {}},
+            // the parser reads "-(-2147483648)" as the 长整数 2147483648; an
+            // 整数 variable holding -2147483648 negated stays itself
+            {u"x = -(-2147483648)", "=[x 2147483648]", {}},
+            {u"x = -(x)", "=[x $取负数[x]]", {}},
+            {u"x = 位左移(C, 8) / 7", "=[x -765988]", {Report(u"/", 12)}},
+            {u"x = 位左移(B, 31)", "=[x -2147483648]", {Report(u"位左移", 12)}},
+            {u"x = 位左移(1, 33)", "=[x 2]", {}},
+            {u"l = 位左移(1, 33)", "=[l 2]", {}},
+            {u"l = 位左移(l, 1)", "=[l 位左移[l 1]]", {}},
+            {u"l = 位左移(B, 63)", "=[l -2147483648]", {Report(u"位左移", 12)}},
+            {u"x = 位右移(-8, 33)", "=[x -4]", {}},
+            {u"b = 0.1 + 0.2 == 0.3", "=[b 假]", {}},
+            {u"b = TINY == 0", "=[b 假]", {}},
+            {u"v = 位或(v, -(v))", "=[v 位或[v $取负数[v]]]", {}},
+            // a chain from the left, each step in its own operands' type
+            {u"y = -5 / 2 / 2.0", "=[y -1.0]", {Report(u"/", 12)}},
+            {u"y = 2147483647 + 1 + 1.5", "=[y -2147483646.5]", {}},
+            {u"l = 2147483647 + 1 + l", "=[l +[2147483647 1 l]]", {}},
+
+        },
+        WithConstants);
+}
+
+// A 小数 literal beyond the range of a double is refused as one below it
+// is, as a literal, as a constant's value and through a constant.
+TEST(StatementChecksTest, ALiteralBeyondTheDoubleRangeIsRefused) {
+    RunLineCases({
+        {u"y = 1e400", "[]", {"1e400: 无效的数值文本格式\"1e400\""}},
+        {u"y = -1e400", "[]", {"-1e400: 无效的数值文本格式\"-1e400\""}},
+        // read as "1e - 400"
+        {u"y = 1e-400", "[]", {"1e: 无效的数值文本格式\"1e\""}},
+    });
+    TestProgram program;
+    program.Add(u"package a.b\nclass public A\n  const 小数 BIG = 1e400\n  method g\n    var 小数 y = 1\n"
+                u"    y = -BIG");
+    program.Run();
+    EXPECT_EQ(program.Reports(), std::vector<std::string>{"BIG: 成员\"BIG\"的初始值数据格式无效或者不匹配成员数据类型"});
 }
 
 TEST(StatementChecksTest, StatementsAndCommands) {

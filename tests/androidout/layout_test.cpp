@@ -85,6 +85,25 @@ TEST_F(OutputTest, WindowLayoutsPerVariantAndTheirBinding) {
     EXPECT_EQ(java.find("new Button (this)"), std::string::npos) << java;
 }
 
+// Layout ids are the members' output names in lower case: two members
+// whose names differ only in case would bind one view. The pair is an
+// error naming both, and no layout binds either.
+TEST_F(OutputTest, MembersWhoseIdsDifferOnlyInCaseAreRefused) {
+    AddLibrary();
+    AddDocument(u"package com.example.demo\n"
+                u"class 启动类 : AndroidActivity\n"
+                u"  attr @安卓.窗口.布局 = ctrl_id = 1\n"
+                u"  var 按钮 Ok\n"
+                u"    attr @安卓.窗口.布局 = ctrl_id = 2 text = a\n"
+                u"  var 按钮 ok\n"
+                u"    attr @安卓.窗口.布局 = ctrl_id = 3 text = b\n",
+                "main.q");
+    Generate();
+    EXPECT_EQ(Count(Msg(210, u"启动类", u"Ok", u"ok")), 1) << AllMessages();
+    EXPECT_GT(sink_.errors, 0);
+    EXPECT_FALSE(Exists("res/layout/mainactivity.xml"));
+}
+
 // A control-class definition written as a text literal, as the base class
 // library writes it, is read as its content.
 TEST_F(OutputTest, QuotedControlDefinitionsAreReadAsTheirText) {

@@ -4,9 +4,68 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "android/javagen/javagen.h"
+#include "foundation/consolerunner.h"
+#include "foundation/pathutil.h"
 #include "progbuilder.h"
+
+// --- the JDK's tools ---
+
+inline std::string gTextWithoutCarriageReturns(const std::u16string& text) {
+    std::string out;
+    for (char c : gUtf16ToUtf8(text))
+        if (c != '\r') out += c;
+    return out;
+}
+
+// Each line of a text (without its line end).
+template <typename Each>
+void gForEachTextLine(const std::string& text, Each&& each) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        each(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// Runs a tool of the JDK; answers its output (with its errors when asked).
+inline std::string gRunJdkTool(const char* tool, const CMemBuffer& args, bool with_errors, int32_t* exit_code) {
+    CMemBuffer line, out;
+    *exit_code = -1;
+    gRunConsoleCommand(
+        gBuildCommandLine(gUtf8ToUtf16(std::string("/usr/lib/jvm/default-java/bin/") + tool).c_str(), args.GetText(),
+                          line),
+        nullptr, kConsoleUtf8, &out, with_errors ? &out : nullptr, false, exit_code, nullptr);
+    return gTextWithoutCarriageReturns(out.GetText());
+}
+
+// One javac call for all the sources, into a class folder; answers its
+// messages.
+inline std::string gCompileJava(const std::vector<std::string>& sources, const std::string& classes,
+                                int32_t* exit_code) {
+    CMemBuffer args;
+    for (const char16_t* a : {u"-encoding", u"UTF-8", u"-nowarn", u"-Xmaxerrs", u"100000", u"-d"})
+        gAppendQuotedArgument(args, a);
+    gAppendQuotedArgument(args, gUtf8ToUtf16(classes).c_str());
+    for (const std::string& source : sources) gAppendQuotedArgument(args, gUtf8ToUtf16(source).c_str());
+    return gRunJdkTool("javac", args, true, exit_code);
+}
+
+// The main method of a class in a class folder, on the JVM; answers what
+// it printed.
+inline std::string gRunJavaMain(const std::string& classes, const char16_t* main_class, int32_t* exit_code) {
+    CMemBuffer args;
+    for (const char16_t* a : {u"-Dfile.encoding=UTF-8", u"-Dstdout.encoding=UTF-8", u"-cp"})
+        gAppendQuotedArgument(args, a);
+    gAppendQuotedArgument(args, gUtf8ToUtf16(classes).c_str());
+    gAppendQuotedArgument(args, main_class);
+    return gRunJdkTool("java", args, false, exit_code);
+}
+
+// --- generated programs ---
 
 // Generates the Java of every class of the listed documents as they are
 // now, in list order: `each` gets the class and its generated text.

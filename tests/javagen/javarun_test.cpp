@@ -8,15 +8,11 @@
 #include <fstream>
 #include <map>
 
-#include "foundation/consolerunner.h"
-#include "foundation/pathutil.h"
 #include "javagen_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* kJdk = "/usr/lib/jvm/default-java/bin/";
 
 // The printing class the programs share: its methods print with Java's
 // own println (inline Java naming the parameter by its output name).
@@ -231,6 +227,36 @@ const std::vector<RunProgram>& Programs() {
          u"    Out.dbl(0.1 + 0.2)\n    如果(noted() && 假)\n      Out.say(\"never\")\n    Out.num(calls)\n"
          u"    如果(noted() || 真)\n      Out.num(calls)\n",
          {"3.5", "3.5", "4294967294", "0.0", "0.30000000000000004", "1", "2"}},
+        // A value meets a narrower Java type than its own (an int literal
+        // passed to a byte, short or char parameter, arithmetic on the
+        // narrow types that Java computes in int, a long expression
+        // returned as a byte, a long loop start or array index): each is
+        // cast, and each prints what Java gives the cast value.
+        {"narrow",
+         u"package t.narrow\nclass public Main\n  const 字节 CB = 5\n"
+         u"  method static 字节 seven(长整数 v)\n    返回(7 * v)\n"
+         u"  method public static run\n    Show.b(5)\n    Show.b(-5)\n    Show.h(300)\n    Show.c(65)\n"
+         u"    Show.b(CB + 1)\n    var 短整数 r\n    var 字节 v = 5\n    r = 位或(v, -(v))\n    Show.h(r)\n"
+         u"    Show.b(seven(20))\n    Show.b(v * 30)\n    var 长整数 big = 3\n    var 整数 i\n"
+         u"    循环(big, 4, i, 1)\n      Show.i(i)\n    var 整数[3] arr\n    arr[big - 1] = 7\n    Show.i(arr[2])\n"
+         u"    var 整数 wide\n    v = wide = 300\n    Show.b(v)\n    Show.i(wide)\n",
+         {"5", "-5", "300", "A", "6", "-1", "-116", "-106", "3", "4", "7", "44", "300"}},
+        // A folded value is what the same expression gives when Java
+        // computes it: byte, short and char operands in int, shifts masked
+        // to the promoted width, the negated smallest int itself.
+        {"folds",
+         u"package t.folds\nclass public Main\n  const 字节 B1 = 100\n  const 短整数 C = -20945\n  const 字节 B = 1\n"
+         u"  method public static run\n    Show.i(B1 + B1)\n    Show.i(-(-2147483648))\n    Show.i(位左移(C, 8) / 7)\n"
+         u"    Show.i(位左移(B, 31))\n    Show.l(位左移(B, 33))\n    Show.z(0.1 + 0.2 == 0.3)\n"
+         u"    var 字节 b1 = 100\n    Show.i(b1 + b1)\n    var 整数 m = -2147483648\n    Show.i(-(m))\n",
+         {"200", "-2147483648", "-765988", "-2147483648", "2", "false", "200", "-2147483648"}},
+        // A lone surrogate in a text literal stays in the text (a pair stays
+        // a pair).
+        {"surrogate",
+         u"package t.surrogate\nclass public Main\n  method public static run\n    var 文本型 s = \"x\\uD800y\"\n"
+         u"    @System.out.println(@<s>.length() + \" \" + (int) @<s>.charAt(1));\n"
+         u"    s = \"\\uDC00\" + \"z\"\n    @System.out.println((int) @<s>.charAt(0));\n",
+         {"3 55296", "56320"}},
         // "取类输出名" joined with texts still names its class: the names
         // Java itself gives the classes (the generated output names).
         {"classname",
@@ -243,13 +269,6 @@ const std::vector<RunProgram>& Programs() {
           "<rg_At.cname.rg_AMain>!"}},
     };
     return programs;
-}
-
-std::string WithoutCarriageReturns(const std::u16string& text) {
-    std::string out;
-    for (char c : gUtf16ToUtf8(text))
-        if (c != '\r') out += c;
-    return out;
 }
 
 // Generates, compiles and runs every program once for the whole binary.
@@ -314,41 +333,18 @@ private:
         std::ofstream(folder / "RunAll.java", std::ios::binary) << driver;
         sources.push_back((folder / "RunAll.java").string());
         // one javac for everything
-        CMemBuffer args, line, out;
-        gAppendQuotedArgument(args, u"-encoding");
-        gAppendQuotedArgument(args, u"UTF-8");
-        gAppendQuotedArgument(args, u"-nowarn");
-        gAppendQuotedArgument(args, u"-d");
-        gAppendQuotedArgument(args, gUtf8ToUtf16((folder / "classes").string()).c_str());
-        for (const std::string& source : sources) gAppendQuotedArgument(args, gUtf8ToUtf16(source).c_str());
         int32_t exit_code = -1;
-        gRunConsoleCommand(gBuildCommandLine(gUtf8ToUtf16(std::string(kJdk) + "javac").c_str(), args.GetText(), line),
-                           nullptr, kConsoleUtf8, &out, &out, false, &exit_code, nullptr);
-        compile_log = WithoutCarriageReturns(out.GetText());
+        compile_log = gCompileJava(sources, (folder / "classes").string(), &exit_code);
         compiled = exit_code == 0;
         if (!compiled) return;
-        CMemBuffer run_args, run_line, run_out;
-        gAppendQuotedArgument(run_args, u"-Dfile.encoding=UTF-8");
-        gAppendQuotedArgument(run_args, u"-Dstdout.encoding=UTF-8");
-        gAppendQuotedArgument(run_args, u"-cp");
-        gAppendQuotedArgument(run_args, gUtf8ToUtf16((folder / "classes").string()).c_str());
-        gAppendQuotedArgument(run_args, u"RunAll");
-        gRunConsoleCommand(
-            gBuildCommandLine(gUtf8ToUtf16(std::string(kJdk) + "java").c_str(), run_args.GetText(), run_line), nullptr,
-            kConsoleUtf8, &run_out, nullptr, false, &exit_code, nullptr);
-        run_log = WithoutCarriageReturns(run_out.GetText());
+        run_log = gRunJavaMain((folder / "classes").string(), u"RunAll", &exit_code);
         std::string current;
-        size_t start = 0;
-        while (start < run_log.size()) {
-            size_t end = run_log.find('\n', start);
-            if (end == std::string::npos) end = run_log.size();
-            std::string one = run_log.substr(start, end - start);
-            start = end + 1;
+        gForEachTextLine(run_log, [&](const std::string& one) {
             if (one.rfind("==", 0) == 0)
                 current = one.substr(2);
             else
                 outputs[current].push_back(one);
-        }
+        });
     }
 };
 
