@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+
+#include <unistd.h>
 
 #include "javagen_support.h"
 
@@ -286,7 +289,8 @@ public:
 
 private:
     JavaRun() {
-        const fs::path folder = fs::path(testing::TempDir()) / "tessor-javagen-run";
+        // a folder of this process's own: the normal and the sanitizer tree may run at once
+        const fs::path folder = fs::path(testing::TempDir()) / ("tessor-javagen-run-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         std::vector<std::string> sources;
@@ -345,6 +349,7 @@ private:
             else
                 outputs[current].push_back(one);
         });
+        fs::remove_all(folder);  // kept only where javac refused, to look at
     }
 };
 
