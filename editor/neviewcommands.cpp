@@ -235,31 +235,34 @@ bool CComNEDocViewer::CanShowDefinition(const NE_DEFINITION& definition) const {
            NumberedElement(definition.element) != nullptr;
 }
 
+std::u16string CComNEDocViewer::WhyNoDefinition(const NE_DEFINITION& definition) {
+    const std::u16string& name = definition.name;
+    if (name.empty() || (name[0] >= u'0' && name[0] <= u'9')) return u"光标处没有名称,不能转到定义";
+    const std::u16string quoted = u"\"" + name + u"\"";
+    if (definition.keyword) return quoted + u"是关键字,没有可转到的定义";
+    if (definition.element) return u"不能打开" + quoted + u"的定义所在的文档";
+    // A table entry's own name is where it is defined.
+    RowInfo info;
+    int32_t kind = -1;
+    if (data_->GetCellAt(caret_.row, caret_.cell, &info, &kind) && kind == NE_CELL_NAME && info.line == 0 &&
+        name == info.element->GetText())
+        return u"这里就是" + quoted + u"的定义位置";
+    return u"找不到" + quoted + u"的定义";
+}
+
 bool CComNEDocViewer::GoToDefinition() {
     NE_DEFINITION definition;
     if (!FindDefinitionAtCaret(definition) || !CanShowDefinition(definition)) {
-        const std::u16string quoted = u"\"" + definition.name + u"\"";
-        const std::u16string reason = definition.name.empty() ? u"光标处没有名称,不能转到定义"
-                                      : definition.keyword ? quoted + u"是关键字,没有可转到的定义"
-                                      : !definition.element ? u"找不到" + quoted + u"的定义"
-                                                            : u"不能打开" + quoted + u"的定义所在的文档";
-        RefuseEdit(reason.c_str());
+        RefuseEdit(WhyNoDefinition(definition).c_str());
         return false;
     }
     CPrgElement* target = definition.element;
     if (OwnsElement(target)) {
-        const bool revealed = RevealElement(target);
-        if (revealed) {
+        if (RevealElement(target)) {
             data_->LayoutRows(true);
             data_->UpdateAllViewers(this, true);
         }
-        const NE_CARET before = caret_;
-        const bool had_selection = HasSelection();
-        if (!GoToElement(target->GetId())) return false;
-        // Nothing moved: the caret stands where the definition is shown.
-        if (!revealed && !had_selection && caret_ == before)
-            RefuseEdit((u"光标已在\"" + definition.name + u"\"的定义处").c_str());
-        return true;
+        return GoToElement(target->GetId());
     }
     // The other document shows the definition unfolded once its window
     // opens (folding leaves serial numbers as they are).

@@ -400,9 +400,10 @@ public:
     bool CanShowDefinition(const NE_DEFINITION& definition) const;
     // Shows the definition of the name under the caret, in this viewer or
     // in the window of the project document that holds it; false when
-    // there is none to show. Where it cannot go, or the caret stands on
-    // the definition already, the key is refused aloud.
+    // there is none to show, refused aloud.
     bool GoToDefinition();
+    // Why the name at the caret has no definition to show.
+    std::u16string WhyNoDefinition(const NE_DEFINITION& definition);
     // Why commands 6 (the caret's or the selection's statements) and 7
     // (all statements, `all`) have nothing to compile; null when there is
     // a draft statement to compile.

@@ -112,7 +112,8 @@ protected:
     // Adds to the sample what it lacks: a member constant, a member variable
     // whose attributes are folded, local constants and variables (a remark
     // of two lines), a block statement, an empty statement line, a comment
-    // and an empty comment line; the first statement's arguments shown.
+    // (with a bracket that has no partner) and an empty comment line; the
+    // first statement's arguments shown.
     void CompleteSample(CNEPrgDocData* data) {
         CPrgElementGroup& root = data->GetRootGroup();
         CPrgElement* cls = nullptr;
@@ -154,7 +155,7 @@ protected:
         inner->SetText(u"结果 = 0");
         for (CPrgElement* line : {block, inner}) ASSERT_EQ(data->ReparseStatement(line), 0);
         body->InsertNewElement(PRG_STATEMENT, -1);
-        root.InsertNewElement(PRG_COMMENT, -1)->SetCommentLineText(u"// 结束");
+        root.InsertNewElement(PRG_COMMENT, -1)->SetCommentLineText(u"// 结束 (见上");
         root.InsertNewElement(PRG_COMMENT, -1);
         data->LayoutRows(true);
         data->UpdateAllViewers(nullptr, false);
@@ -189,6 +190,25 @@ protected:
         return places;
     }
 
+    // The first place in a cell of `cell_kind` on a row of `row_kind`, on
+    // line `line` of its entry, whose text or whose element's name is
+    // `text` (any when empty).
+    static KeyPlace FindPlace(CNEPrgDocData* data, int32_t row_kind, int32_t cell_kind, int64_t line,
+                              const std::u16string& text, int64_t character) {
+        for (int64_t row = 0; row < data->GetRowCount(); ++row) {
+            RowInfo info;
+            if (!data->GetRowInfo(row, info) || info.row_kind != row_kind || info.line != line) continue;
+            RowCell cells[kNEMaxRowCells];
+            const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+            for (int cell = 0; cell < n; ++cell)
+                if (cells[cell].cell_kind == cell_kind &&
+                    (text.empty() || cells[cell].text == text || info.element->GetText() == text))
+                    return {row, cell, character, gUtf16ToUtf8(cells[cell].text)};
+        }
+        ADD_FAILURE() << "no place of row kind " << row_kind << ", cell kind " << cell_kind;
+        return {-1, 0, 0, ""};
+    }
+
     // Moves the caret to a place with the keys a user would press (Up and
     // Down, Tab and Shift+Tab, Left and Right).
     void MoveTo(QWidget* window, const KeyPlace& place) {
@@ -207,6 +227,23 @@ protected:
         ASSERT_EQ(viewer->GetCaretColumn(), place.cell);
         ASSERT_EQ(shown->GetCurrentColumn() - 1, place.character);
         ASSERT_FALSE(shown->HasSelection());
+    }
+
+    // Presses the key of a hot-key code (virtual key + 0x2000 Ctrl, 0x4000
+    // Alt, 0x8000 Shift) with the text the window system gives: a control
+    // character for Ctrl and a letter, a carriage return for Enter.
+    static void PressHotKey(QWidget* window, uint32_t code) {
+        const int qt_key = gQtKeyFromVirtualKey(code & 0xFF);
+        Qt::KeyboardModifiers mods;
+        if (code & 0x2000) mods |= Qt::ControlModifier;
+        if (code & 0x4000) mods |= Qt::AltModifier;
+        if (code & 0x8000) mods |= Qt::ShiftModifier;
+        QString text;
+        if ((code & 0xFF) == 0x0D) text = QStringLiteral("\r");
+        else if ((mods & Qt::ControlModifier) && qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)
+            text = QString(QChar(char16_t(qt_key - Qt::Key_A + 1)));
+        Key(window, qt_key, mods, text);
+        Settle();
     }
 
     SeenState Seen(CNEPrgDocData* data) {
@@ -258,19 +295,7 @@ protected:
                         modal->reject();
                     }
                 });
-                const int qt_key = gQtKeyFromVirtualKey(key.code & 0xFF);
-                Qt::KeyboardModifiers mods;
-                if (key.code & 0x2000) mods |= Qt::ControlModifier;
-                if (key.code & 0x4000) mods |= Qt::AltModifier;
-                if (key.code & 0x8000) mods |= Qt::ShiftModifier;
-                // The text the window system gives: a control character
-                // for Ctrl and a letter, a carriage return for Enter.
-                QString text;
-                if ((key.code & 0xFF) == 0x0D) text = QStringLiteral("\r");
-                else if ((mods & Qt::ControlModifier) && qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)
-                    text = QString(QChar(char16_t(qt_key - Qt::Key_A + 1)));
-                Key(window, qt_key, mods, text);
-                Settle();
+                PressHotKey(window, key.code);
                 if (QWidget* popup = QApplication::activePopupWidget()) {
                     dialog = true;
                     popup->close();
@@ -331,6 +356,105 @@ TEST_F(CodepadHotKeyTest, EveryHotKeyActsOrSaysWhyOnEveryKindOfRowAndCell) {
     // A read-only document: only the keys that change nothing act.
     sample.doc->GetDocument()->SetReadOnly(true);
     EXPECT_EQ(Lines(WalkHotKeys(sample, keys, idle)), "");
+}
+
+// The reasons given where a key finds nothing to act on, and the compile
+// keys acting on a draft.
+TEST_F(CodepadHotKeyTest, AKeyWithNothingToActOnSaysWhatIsMissing) {
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    ASSERT_NO_FATAL_FAILURE(CompleteSample(sample.data));
+    auto& [copy, doc, window, data] = sample;
+    CMStateBar* bar = frame_->GetStatusBar();
+    constexpr uint32_t kValueEditor = 0x20BF, kGoTo = 0x2047, kBracket = 0x20DD, kSelectBracket = 0xA0DD,
+                       kCompileAll = 0x800D, kCompileHere = 0xA00D, kBreakInward = 0x200D;
+    struct Case {
+        const char* name;
+        bool read_only;
+        int32_t row_kind;
+        int32_t cell_kind;
+        int64_t line;
+        std::u16string text;
+        int64_t character;
+        uint32_t key;
+        std::u16string reason;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+/ on a statement line", false, NE_ROW_STATEMENT, NE_CELL_TEXT, 0, u"返回(0)", 0, kValueEditor,
+         u"光标不在初始值栏或属性值栏中,不能打开值编辑器"},
+        {"Ctrl+/ on a name", false, NE_ROW_MEMBER_CONSTANT, NE_CELL_NAME, 0, u"上限", 0, kValueEditor,
+         u"光标不在初始值栏或属性值栏中,不能打开值编辑器"},
+        {"Ctrl+/ on folded attributes", false, NE_ROW_MEMBER_VARIABLE, NE_CELL_ATTR_VALUE, 0, u"计数", 0,
+         kValueEditor, u"属性已折叠,请先展开再打开值编辑器"},
+        {"Ctrl+/ on a line without an attribute", false, NE_ROW_PARAMETER, NE_CELL_ATTR_VALUE, 0, u"来源", 0,
+         kValueEditor, u"这一行还没有属性,请先输入属性名"},
+        {"Ctrl+/ on an initial value's later line", false, NE_ROW_LOCAL_VARIABLE, NE_CELL_INITIAL_VALUE, 1, u"", 0,
+         kValueEditor, u"初始值在表格项的第一行,请把光标移到那一行的初始值栏"},
+        {"Ctrl+/ on an initial value, read-only", true, NE_ROW_MEMBER_CONSTANT, NE_CELL_INITIAL_VALUE, 0, u"10",
+         0, kValueEditor, u"文档是只读的,不能修改"},
+        {"Ctrl+G on a keyword", false, NE_ROW_STATEMENT, NE_CELL_TEXT, 0, u"返回(0)", 1, kGoTo,
+         u"\"返回\"是关键字,没有可转到的定义"},
+        {"Ctrl+G on a parameter's name", false, NE_ROW_PARAMETER, NE_CELL_NAME, 0, u"来源", 1, kGoTo,
+         u"这里就是\"来源\"的定义位置"},
+        {"Ctrl+G on a class outside the project", false, NE_ROW_PARAMETER, NE_CELL_TYPE, 0, u"按钮", 1, kGoTo,
+         u"找不到\"按钮\"的定义"},
+        {"Ctrl+G on a number", false, NE_ROW_MEMBER_CONSTANT, NE_CELL_INITIAL_VALUE, 0, u"10", 1, kGoTo,
+         u"光标处没有名称,不能转到定义"},
+        {"Ctrl+G on a label", true, NE_ROW_METHOD_HEADER, NE_CELL_NAME, 0, u"", 0, kGoTo,
+         u"光标处没有名称,不能转到定义"},
+        {"Ctrl+] off a bracket", false, NE_ROW_STATEMENT, NE_CELL_TEXT, 0, u"返回(0)", 1, kBracket,
+         u"光标处没有括号,请把光标移到括号的前面或后面"},
+        {"Ctrl+Shift+] at a bracket without a partner", true, NE_ROW_COMMENT, NE_CELL_TEXT, 0, u"// 结束 (见上", 6,
+         kSelectBracket, u"光标处的括号没有与之配对的括号"},
+        {"Shift+Enter without drafts", false, NE_ROW_STATEMENT, NE_CELL_TEXT, 0, u"返回(0)", 0, kCompileAll,
+         u"文档中没有需要编译的草稿语句"},
+        {"Ctrl+Shift+Enter on a compiled statement", false, NE_ROW_STATEMENT, NE_CELL_TEXT, 0, u"返回(0)", 0,
+         kCompileHere, u"光标所在行或选择区域里没有需要编译的草稿语句"},
+        {"Ctrl+Enter in a folded attribute value", false, NE_ROW_MEMBER_VARIABLE, NE_CELL_ATTR_VALUE, 0, u"计数", 0,
+         kBreakInward, u"属性已折叠,请先展开再输入"},
+        {"Ctrl+Enter on an initial value's later line", false, NE_ROW_LOCAL_VARIABLE, NE_CELL_INITIAL_VALUE, 1,
+         u"", 0, kBreakInward, u"表格项的后续行只能输入属性和备注"},
+        {"Ctrl+Enter in a value, read-only", true, NE_ROW_MEMBER_CONSTANT, NE_CELL_INITIAL_VALUE, 0, u"10", 1,
+         kBreakInward, u"文档是只读的,不能修改"},
+        {"Shift+Enter in a remark, read-only", true, NE_ROW_MEMBER_CONSTANT, NE_CELL_REMARK, 0, u"最多几次", 1,
+         kCompileAll, u"文档是只读的,不能修改"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->GetDocument()->SetReadOnly(c.read_only);
+        const KeyPlace place = FindPlace(data, c.row_kind, c.cell_kind, c.line, c.text, c.character);
+        ASSERT_GE(place.row, 0);
+        ASSERT_NO_FATAL_FAILURE(MoveTo(window, place));
+        const int64_t position = data->GetUndoLog().GetPosition();
+        const size_t beeps = Beeps();
+        PressHotKey(window, c.key);
+        EXPECT_EQ(bar->GetText(), c.reason);
+        EXPECT_EQ(Beeps(), beeps + 1);
+        EXPECT_EQ(data->GetUndoLog().GetPosition(), position);
+        EXPECT_EQ(ActiveProgramViewer()->GetCaretRow(), place.row);
+    }
+
+    // A changed statement is a draft: both compile keys compile it, and say so
+    // in the output pane.
+    doc->GetDocument()->SetReadOnly(false);
+    CTessorOuputEdit* page = frame_->GetOutputPane()->GetPage(OUTPUT_PAGE_GENERAL);
+    ASSERT_NE(page, nullptr);
+    for (const uint32_t key : {kCompileAll, kCompileHere}) {
+        ASSERT_NO_FATAL_FAILURE(
+            MoveTo(window, FindPlace(data, NE_ROW_STATEMENT, NE_CELL_TEXT, 0, u"返回(0)", 4)));
+        Key(window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        ASSERT_EQ(CaretRow(data).element->GetStatementLineText().GetText(), std::u16string(u"返回(01)"));
+        ASSERT_TRUE(CaretRow(data).element->NeedsReparse());
+        page->clear();
+        const size_t beeps = Beeps();
+        PressHotKey(window, key);
+        EXPECT_EQ(Beeps(), beeps);
+        EXPECT_FALSE(CaretRow(data).element->NeedsReparse());
+        EXPECT_TRUE(page->toPlainText().contains(QString::fromUtf16(u"语句编译成功")))
+            << page->toPlainText().toStdString();
+        Key(window, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+        Key(window, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+    }
 }
 
 }  // namespace
