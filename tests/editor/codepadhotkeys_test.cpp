@@ -7,13 +7,13 @@
 // document, the caret or the selection, what the view shows, a dialog, the
 // output pane, the clipboard) or beeps and says why in the status bar.
 #include <QApplication>
-#include <QClipboard>
 #include <QDialog>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,7 +36,6 @@ namespace {
 
 // One hot key of the editor's table.
 struct EditorHotKey {
-    int64_t id;
     uint32_t code;
     std::string caption;
 };
@@ -98,7 +97,7 @@ protected:
             auto* processor = gQueryInterface<IComFunctionProcessor>(plugin);
             if (!processor || !processor->GetFunctionSet()) continue;
             for (const FUNCTION_ENTRY* e = processor->GetFunctionSet()->entries; e->caption && *e->caption; ++e)
-                if (e->hot_key != 0) keys.push_back({e->id, uint32_t(e->hot_key), gUtf16ToUtf8(e->caption)});
+                if (e->hot_key != 0) keys.push_back({uint32_t(e->hot_key), gUtf16ToUtf8(e->caption)});
         }
         return keys;
     }
@@ -246,6 +245,7 @@ protected:
         Settle();
     }
 
+    // What the user sees of the document, the active viewer and the IDE.
     SeenState Seen(CNEPrgDocData* data) {
         SeenState s;
         s.undo_position = data->GetUndoLog().GetPosition();
@@ -269,9 +269,9 @@ protected:
     }
     size_t Beeps() const { return ui_.beeps.size() + boxes_.beeps.size(); }
 
-    // Presses every hot key at every place; the keys that neither acted nor
-    // said why, one line each.
-    // `idle`: the status bar's text while no key is refused.
+    // Presses every hot key at every place, each time on the document as it
+    // was; the keys that neither acted nor said why (`idle`: the status
+    // bar's text while no key is refused), one line each.
     std::vector<std::string> WalkHotKeys(const OpenedSample& sample, const std::vector<EditorHotKey>& keys,
                                          const std::u16string& idle) {
         std::vector<std::string> silent;
@@ -288,23 +288,23 @@ protected:
                 const SeenState before = Seen(data);
                 const size_t beeps = Beeps();
                 // A dialog the key opens is seen and closed at once.
-                bool dialog = false;
-                QTimer::singleShot(0, [&dialog] {
+                auto dialog = std::make_shared<bool>(false);
+                QTimer::singleShot(0, [dialog] {
                     if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                        dialog = true;
+                        *dialog = true;
                         modal->reject();
                     }
                 });
                 PressHotKey(window, key.code);
                 if (QWidget* popup = QApplication::activePopupWidget()) {
-                    dialog = true;
+                    *dialog = true;
                     popup->close();
                     Settle();
                 }
                 const SeenState after = Seen(data);
                 const std::u16string status = bar->GetText();
                 const bool said_why = Beeps() == beeps + 1 && !status.empty() && status != idle;
-                if (!(after == before) || dialog || said_why) {
+                if (!(after == before) || *dialog || said_why) {
                     if (frame_->GetActiveViewer() != before.viewer) {
                         ADD_FAILURE() << what << ": another document's view became active";
                         return silent;
@@ -339,7 +339,7 @@ protected:
     CFakeUiServices ui_;
 };
 
-std::string Lines(const std::vector<std::string>& lines) {
+std::string OneKeyPerLine(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += line + "\n";
     return out;
@@ -351,11 +351,25 @@ TEST_F(CodepadHotKeyTest, EveryHotKeyActsOrSaysWhyOnEveryKindOfRowAndCell) {
     ASSERT_NO_FATAL_FAILURE(CompleteSample(sample.data));
     const std::vector<EditorHotKey> keys = EditorHotKeys();
     ASSERT_GE(keys.size(), 10u);
+    // Every row kind is walked, an argument row and blank lines too.
+    std::set<std::string> kinds;
+    for (const KeyPlace& place : PlacesOfEveryKind(sample.data)) kinds.insert(place.kind);
+    auto walked = [&kinds](const std::string& kind) {
+        return std::any_of(kinds.begin(), kinds.end(),
+                           [&kind](const std::string& k) { return k.find(kind) != std::string::npos; });
+    };
+    for (int32_t row_kind = 0; row_kind < NE_ROW_KIND_COUNT; ++row_kind)
+        EXPECT_TRUE(walked("row " + std::to_string(row_kind) + " cell")) << row_kind;
+    const std::string blank_line = " cell " + std::to_string(NE_CELL_TEXT) + " empty";
+    for (const std::string& kind : {std::string("argument"), std::string("later line"),
+                                    "row " + std::to_string(NE_ROW_COMMENT) + blank_line,
+                                    "row " + std::to_string(NE_ROW_STATEMENT) + blank_line})
+        EXPECT_TRUE(walked(kind)) << kind;
     const std::u16string idle = frame_->GetStatusBar()->GetText();
-    EXPECT_EQ(Lines(WalkHotKeys(sample, keys, idle)), "");
+    EXPECT_EQ(OneKeyPerLine(WalkHotKeys(sample, keys, idle)), "");
     // A read-only document: only the keys that change nothing act.
     sample.doc->GetDocument()->SetReadOnly(true);
-    EXPECT_EQ(Lines(WalkHotKeys(sample, keys, idle)), "");
+    EXPECT_EQ(OneKeyPerLine(WalkHotKeys(sample, keys, idle)), "");
 }
 
 // The reasons given where a key finds nothing to act on, and the compile
