@@ -274,7 +274,9 @@ bool CComNEDocViewer::GoToDefinition() {
     }
     const CPrgElement* numbered = NumberedElement(target);
     IComDocumentNavigator* navigator = gNEPluginOf(data_)->GetDocumentNavigator();
-    return numbered && navigator->ShowDocumentPosition(definition.path.c_str(), numbered->GetSerialNumber());
+    if (numbered && navigator->ShowDocumentPosition(definition.path.c_str(), numbered->GetSerialNumber())) return true;
+    RefuseEdit(WhyNoDefinition(definition).c_str());
+    return false;
 }
 
 namespace {

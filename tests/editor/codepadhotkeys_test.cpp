@@ -181,9 +181,9 @@ protected:
                 if (!label && c.text.empty()) kind += " empty";
                 if (info.element->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED) kind += " attributes folded";
                 if (!seen.insert(kind).second) continue;
-                places.push_back({row, cell, 0, kind + " [" + gUtf16ToUtf8(c.text) + "] at 0"});
-                if (!label && !c.text.empty())
-                    places.push_back({row, cell, int64_t(c.text.size()), kind + " [" + gUtf16ToUtf8(c.text) + "] at end"});
+                const std::string shown = kind + " [" + gUtf16ToUtf8(c.text) + "]";
+                places.push_back({row, cell, 0, shown + " at 0"});
+                if (!label && !c.text.empty()) places.push_back({row, cell, int64_t(c.text.size()), shown + " at end"});
             }
         }
         return places;
