@@ -358,7 +358,7 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
                                                   info.row_kind <= NE_ROW_STATEMENT));
         break;
     case 21: {
-        // Run: there, or why not.
+        // Run (by its hot key too): the definition shown, or why not.
         if (!state) {
             if (shown) GoToDefinition();
             return true;
