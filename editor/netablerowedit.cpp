@@ -93,6 +93,15 @@ bool CComNEDocViewer::InsertTableRowText(const RowInfo& info, int32_t cell_kind,
         }
         // A value breaks into lines only by character 4.
         if (!header && (cell_kind == NE_CELL_INITIAL_VALUE || cell_kind == NE_CELL_ATTR_VALUE) && first == 4) {
+            // Not in a value that does not show.
+            if (line > 0 && !attribute) {
+                RefuseEdit(kLaterLineCells);
+                return false;
+            }
+            if (attribute && attrs_hidden) {
+                RefuseEdit(kAttributesFolded);
+                return false;
+            }
             const char16_t feed = u'\n';
             return InsertTableCellText(info, cell_kind, &feed, 1);
         }

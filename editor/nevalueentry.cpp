@@ -11,6 +11,21 @@ NEValueEditorRunner g_value_editor_runner = nullptr;
 void gSetNEValueEditorRunner(NEValueEditorRunner runner) { g_value_editor_runner = runner; }
 NEValueEditorRunner gGetNEValueEditorRunner() { return g_value_editor_runner; }
 
+const char16_t* CComNEDocViewer::WhyNoValueEditor() {
+    if (data_->IsReadOnly()) return u"文档是只读的,不能修改";
+    RowInfo info;
+    int32_t kind = -1;
+    const bool entry = data_->GetCellAt(caret_.row, caret_.cell, &info, &kind) && info.element &&
+                       info.row_kind >= NE_ROW_PACKAGE && info.row_kind <= NE_ROW_LOCAL_VARIABLE;
+    if (entry && kind == NE_CELL_INITIAL_VALUE && info.line > 0)
+        return u"初始值在表格项的第一行,请把光标移到那一行的初始值栏";
+    if (entry && kind == NE_CELL_ATTR_VALUE) {
+        if (info.element->GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED) return u"属性已折叠,请先展开再打开值编辑器";
+        return u"这一行还没有属性,请先输入属性名";
+    }
+    return u"光标不在初始值栏或属性值栏中,不能打开值编辑器";
+}
+
 bool CComNEDocViewer::RunValueEditor(FUNCTION_STATE* state) {
     RowInfo info;
     int32_t kind = -1;
@@ -32,7 +47,11 @@ bool CComNEDocViewer::RunValueEditor(FUNCTION_STATE* state) {
         state->flags = enabled ? uint64_t(0) : uint64_t(kFunctionStateDisabled);
         return true;
     }
-    if (!enabled) return true;
+    if (!enabled) {
+        // Run anyway (by its hot key): refused aloud.
+        RefuseEdit(WhyNoValueEditor());
+        return true;
+    }
     const std::u16string current = attribute < 0 ? e->GetRemarkText() : e->GetAttributeAt(attribute)->GetValue();
     std::u16string text = current;
     const uint64_t id = e->GetId();

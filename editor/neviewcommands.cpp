@@ -1,5 +1,6 @@
 // The viewer's commands that change what is shown rather than the program:
-// folding, the bracket jump and going to a name's definition.
+// folding, the bracket jump and going to a name's definition. Run by a hot
+// key where they find nothing to do, they say why.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -144,10 +145,16 @@ bool CComNEDocViewer::CaretCellText(RowInfo& info, std::u16string& text) {
 bool CComNEDocViewer::JumpToMatchingBracket(bool extend) {
     RowInfo info;
     std::u16string text;
-    if (!CaretCellText(info, text)) return false;
-    const int64_t at = gFindBracketAtCaret(text, caret_.character);
+    const int64_t at = CaretCellText(info, text) ? gFindBracketAtCaret(text, caret_.character) : -1;
+    if (at < 0) {
+        RefuseEdit(u"光标处没有括号,请把光标移到括号的前面或后面");
+        return false;
+    }
     const int64_t partner = gFindMatchingBracket(text, at);
-    if (partner < 0) return false;
+    if (partner < 0) {
+        RefuseEdit(u"光标处的括号没有与之配对的括号");
+        return false;
+    }
     if (!extend) {
         SetCaret(NE_CARET{caret_.row, caret_.cell, partner}, false);
         return true;
@@ -191,8 +198,9 @@ bool CComNEDocViewer::FindDefinitionAtCaret(NE_DEFINITION& out) {
         if (entry->doc != data_) out.documents.Append(entry->doc, entry->index, entry->path);
     }
     NE_RESOLVED_NAME resolved;
-    if (!gResolveNameAt(info.element, text, int64_t(text.size()), at, &out.documents, resolved) || !resolved.element)
-        return false;
+    const bool found = gResolveNameAt(info.element, text, int64_t(text.size()), at, &out.documents, resolved);
+    out.keyword = found && resolved.keyword && !resolved.element;
+    if (!found || !resolved.element) return false;
     out.element = resolved.element;
     // The path under which the project lists the element's document.
     for (int64_t i = 0; i < out.documents.GetCount(); ++i) {
@@ -227,9 +235,27 @@ bool CComNEDocViewer::CanShowDefinition(const NE_DEFINITION& definition) const {
            NumberedElement(definition.element) != nullptr;
 }
 
+std::u16string CComNEDocViewer::WhyNoDefinition(const NE_DEFINITION& definition) {
+    const std::u16string& name = definition.name;
+    if (name.empty() || (name[0] >= u'0' && name[0] <= u'9')) return u"光标处没有名称,不能转到定义";
+    const std::u16string quoted = u"\"" + name + u"\"";
+    if (definition.keyword) return quoted + u"是关键字,没有可转到的定义";
+    if (definition.element) return u"不能打开" + quoted + u"的定义所在的文档";
+    // A table entry's own name is where it is defined.
+    RowInfo info;
+    int32_t kind = -1;
+    if (data_->GetCellAt(caret_.row, caret_.cell, &info, &kind) && kind == NE_CELL_NAME && info.line == 0 &&
+        name == info.element->GetText())
+        return u"这里就是" + quoted + u"的定义位置";
+    return u"找不到" + quoted + u"的定义";
+}
+
 bool CComNEDocViewer::GoToDefinition() {
     NE_DEFINITION definition;
-    if (!FindDefinitionAtCaret(definition) || !CanShowDefinition(definition)) return false;
+    if (!FindDefinitionAtCaret(definition) || !CanShowDefinition(definition)) {
+        RefuseEdit(WhyNoDefinition(definition).c_str());
+        return false;
+    }
     CPrgElement* target = definition.element;
     if (OwnsElement(target)) {
         if (RevealElement(target)) {
@@ -248,5 +274,28 @@ bool CComNEDocViewer::GoToDefinition() {
     }
     const CPrgElement* numbered = NumberedElement(target);
     IComDocumentNavigator* navigator = gNEPluginOf(data_)->GetDocumentNavigator();
-    return numbered && navigator->ShowDocumentPosition(definition.path.c_str(), numbered->GetSerialNumber());
+    if (numbered && navigator->ShowDocumentPosition(definition.path.c_str(), numbered->GetSerialNumber())) return true;
+    RefuseEdit(WhyNoDefinition(definition).c_str());
+    return false;
+}
+
+namespace {
+
+// Whether a group holds a draft statement, in it or in a body below it.
+bool HoldsDraftStatement(const CPrgElementGroup* group) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        const CPrgElement* e = group->GetElementAt(i);
+        if ((e->GetType() == PRG_STATEMENT && e->NeedsReparse()) || HoldsDraftStatement(e->GetChildGroup(1)))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char16_t* CComNEDocViewer::WhyNothingToCompile(bool all) {
+    if (all) return HoldsDraftStatement(&data_->GetRootGroup()) ? nullptr : u"文档中没有需要编译的草稿语句";
+    for (uint64_t id : SelectedStatements())
+        if (const CPrgElement* e = data_->FindElementById(id); e && e->NeedsReparse()) return nullptr;
+    return u"光标所在行或选择区域里没有需要编译的草稿语句";
 }

@@ -358,17 +358,20 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
                                                   info.row_kind <= NE_ROW_STATEMENT));
         break;
     case 21: {
+        // Run (by its hot key too): the definition shown, or why not.
+        if (!state) {
+            if (shown) GoToDefinition();
+            return true;
+        }
         NE_DEFINITION definition;
         // Defined in this document or in another one of the project.
         enabled = FindDefinitionAtCaret(definition) && CanShowDefinition(definition);
-        if (state) {
-            // The name shows only when there is a definition to go to.
-            const std::u16string caption = !enabled ? std::u16string(u"跳到定义位置(&G)")
-                                                    : u"跳到\"" + definition.name + u"\"定义位置(&G)";
-            const size_t length = std::min<size_t>(caption.size(), 255);
-            caption.copy(state->text, length);
-            state->text[length] = 0;
-        }
+        // The name shows only when there is a definition to go to.
+        const std::u16string caption = !enabled ? std::u16string(u"跳到定义位置(&G)")
+                                                : u"跳到\"" + definition.name + u"\"定义位置(&G)";
+        const size_t length = std::min<size_t>(caption.size(), 255);
+        caption.copy(state->text, length);
+        state->text[length] = 0;
         break;
     }
     case 22: case 23:
@@ -394,8 +397,11 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
     case 3: RunEditCommand(10, 4); break;
     case 4: FoldSelectionOrCaret(2); break;
     case 5: FoldSelectionOrCaret(1); break;
-    case 6: RunEditCommand(3); break;
-    case 7: RunEditCommand(4); break;
+    case 6:
+    case 7:
+        if (const char16_t* reason = WhyNothingToCompile(id == 7)) RefuseEdit(reason);
+        else RunEditCommand(id == 6 ? 3 : 4);
+        break;
     case 9: JumpToMatchingBracket(false); break;
     case 10: JumpToMatchingBracket(true); break;
     case 11: RunEditCommand(10, 2); break;
@@ -411,7 +417,6 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
         if (HasSelection()) RunEditCommand(10, 1);
         else RunEditCommand(12);
         break;
-    case 21: GoToDefinition(); break;
     default: break;
     }
     return true;
@@ -497,7 +502,8 @@ bool CComNEDocViewer::TrimCaretCell(bool check_only) {
 }
 
 bool CComNEDocViewer::BreakLineInValueCell(uint32_t code) {
-    if ((code != 0x200D && code != 0x800D) || HasSelection()) return false;
+    // A read-only document leaves the key to its command, which says why.
+    if ((code != 0x200D && code != 0x800D) || HasSelection() || data_->IsReadOnly()) return false;
     RowInfo info;
     int32_t cell_kind = 0;
     if (!data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind) || info.row_kind < NE_ROW_RETURN ||

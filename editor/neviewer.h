@@ -34,6 +34,7 @@ class CComNEDocViewer;
 struct NE_DEFINITION {
     std::u16string name;              // the identifier at the caret, empty for none
     CPrgElement* element = nullptr;   // its definition, null when none was found
+    bool keyword = false;             // the name is a keyword of the language, defined nowhere
     std::u16string path;              // the path of the element's document in the project's list
     CPrgDocList documents;            // the searched documents, the viewer's own first
 };
@@ -383,8 +384,8 @@ public:
     // caret row's element by its row kind; true when a flag changed.
     bool FoldSelectionOrCaret(int32_t mode);
     // Moves the caret from the bracket at it to the partner, or with
-    // extend selects from the bracket through its partner; false when
-    // there is no pair.
+    // extend selects from the bracket through its partner; false, refused
+    // aloud, when there is no pair.
     bool JumpToMatchingBracket(bool extend);
     // The caret's row and the text of the caret's cell; false when the
     // caret stands on no text (a caption).
@@ -399,8 +400,14 @@ public:
     bool CanShowDefinition(const NE_DEFINITION& definition) const;
     // Shows the definition of the name under the caret, in this viewer or
     // in the window of the project document that holds it; false when
-    // there is none to show.
+    // there is none to show, refused aloud.
     bool GoToDefinition();
+    // Why the name at the caret has no definition to show.
+    std::u16string WhyNoDefinition(const NE_DEFINITION& definition);
+    // Why commands 6 (the caret's or the selection's statements) and 7
+    // (all statements, `all`) have nothing to compile; null when there is
+    // a draft statement to compile.
+    const char16_t* WhyNothingToCompile(bool all);
     // Clears the fold flags that hide an element; true when one changed
     // (rows are not laid out).
     static bool RevealElement(const CPrgElement* element);
@@ -408,6 +415,8 @@ public:
     bool RunMethodAdder(int64_t id, FUNCTION_STATE* state);
     // Command 8: the value editor (nevalueentry.cpp).
     bool RunValueEditor(FUNCTION_STATE* state);
+    // Why the value editor cannot open at the caret.
+    const char16_t* WhyNoValueEditor();
     // --- column-width drag (necolumndrag.cpp) ---
     // Starts a drag when (x, y) hits a resizable column's divider.
     bool BeginColumnDrag(int32_t x, int32_t y);

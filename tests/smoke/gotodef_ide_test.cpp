@@ -2,8 +2,9 @@
 // plug-ins, in a project of two program documents: a name defined in the
 // project's other document opens that document with the caret on the
 // definition; a name defined only in a document outside the project, or
-// nowhere, leaves the command disabled; a name defined in the viewer's own
-// document is shown there as before.
+// nowhere, leaves the command disabled, and its key says that there is no
+// definition; a name defined in the viewer's own document is shown there as
+// before.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "ide/core/viewercontract.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/statebar.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
 #include "platform/fakeuiservices.h"
@@ -227,6 +229,7 @@ TEST_F(GoToDefinitionIdeTest, ANameOutsideTheProjectOrNowhereStaysDisabled) {
         EXPECT_EQ(frame_->GetActiveDocument(), main_);
         EXPECT_EQ(CaretPosition(), position);
         EXPECT_EQ(CaretRow(), row);
+        EXPECT_EQ(frame_->GetStatusBar()->GetText(), u"找不到\"" + std::u16string(word) + u"\"的定义");
     }
     // The document outside the project was never read.
     EXPECT_EQ(frame_->OpenDocs().Find(U16(outside_)), nullptr);
