@@ -178,7 +178,7 @@ int RunBuildStep(const TOOLCHAIN& toolchain, const BUILD_STEP& step, CMemBuffer*
                                     env.size() > 1 ? env.data() : nullptr);
     if (result != 0) {
         if (log && result == kConsoleTimedOut)
-            gAppendToolTimedOut(*log, step.program, gConsoleToolTimeLimitMs());
+            gAppendToolTimedOut(*log, step.program, gConsoleToolTimeLimitMs(), step.name);
         else if (log)
             log->AppendFormat(result == -2 ? u"执行工具软件\"%s\"时超出了所指定的等待时间" : u"执行工具软件\"%s\"失败",
                               step.program);

@@ -1,6 +1,8 @@
 // The APK pipeline on stand-in tools that record their argument vectors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -255,6 +257,36 @@ TEST_F(ApkPipelineTest, AFullDiskNamesTheFileAndTheReason) {
         TakeRecord();
     }
     unsetenv("TESSOR_RECORD_FAIL");
+}
+
+// java runs three steps (DEX, the APK builder and, through apksigner, the
+// signing): a java that hangs in one of them is ended at the time limit,
+// and the message names the step beside the tool.
+TEST_F(ApkPipelineTest, AToolPastItsTimeLimitIsNamedWithItsStep) {
+    const std::string java = farm_.jdk + "/bin/java", real = farm_.root + "/real/java";
+    CToolFarm::Link(real);
+    const struct {
+        const char* step;
+        const char* hangs_at;  // an argument of the hanging run
+    } cases[] = {
+        {"生成DEX文件", "--dex"},
+        {"生成APK文件", "com.android.sdklib.build.ApkBuilderMain"},
+    };
+    setenv("TESSOR_TOOL_TIME_LIMIT", "1", 1);
+    for (const auto& c : cases) {
+        unlink(java.c_str());
+        CToolFarm::Write(java, std::string("#!/bin/sh\ncase \" $* \" in *\" ") + c.hangs_at +
+                                   " \"*) exec sleep 100000 ;; esac\nexec '" + real + "' \"$@\"\n");
+        ASSERT_EQ(chmod(java.c_str(), 0755), 0);
+        CMemBuffer log;
+        EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 0);
+        const std::string text = U8(log.GetText());
+        EXPECT_NE(text.find(std::string("步骤\"") + c.step + "\"中工具软件\"" + java + "\"运行超过1秒仍未结束,已将其终止"),
+                  std::string::npos)
+            << text;
+        TakeRecord();
+    }
+    unsetenv("TESSOR_TOOL_TIME_LIMIT");
 }
 
 TEST_F(ApkPipelineTest, DetailModeShowsEachStepWithoutPasswords) {
