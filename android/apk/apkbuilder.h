@@ -36,6 +36,11 @@ struct APK_BUILD_PARAMS {
     // target the minimum, as Android reads a manifest without them).
     int32_t min_sdk_level;
     int32_t target_sdk_level;
+    // Where the folder that the tools write into is made (".tessor-build-
+    // <process id>-XXXXXX", fresh for each build): a folder no link planted
+    // in the work or output folders leads elsewhere. Null or "": the folder
+    // that holds the work folder.
+    const char16_t* tools_parent = nullptr;
 };
 
 // apksigner refuses MD5withRSA signatures, so SHA1withRSA is the default.
