@@ -7,7 +7,10 @@
 // aligned (zipalign), signed (apksigner) and its signature checked (apksigner
 // verify) in three last steps. The first failing step ends the pipeline.
 // Every tool starts from an argument vector; the keystore passwords reach the
-// signer through its environment only.
+// signer through its environment only. The tools write only into a folder
+// made fresh for the build (see APK_BUILD_PARAMS::tools_parent); the APK and
+// the work folders' files are moved into place from there, through the
+// link-free writer (platform/fileio.h), when the build is over.
 #pragma once
 
 #include <cstdint>
