@@ -1,6 +1,9 @@
 // The APK pipeline on stand-in tools that record their argument vectors.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -148,6 +151,31 @@ TEST_F(ApkPipelineTest, DebugAndReleaseVectors) {
         for (const auto& e : std::filesystem::directory_iterator(farm_.root))
             EXPECT_EQ(e.path().filename().string().rfind(".tessor-build-", 0), std::string::npos) << e.path();
     }
+}
+
+// The tools' folder of a build whose process has ended (an IDE killed
+// while building) goes with the next build; one of a process that runs
+// stays, and so does a link of that form and what it leads to.
+TEST_F(ApkPipelineTest, AToolsFolderThatAnEndedProcessLeftIsRemoved) {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(ended, &status, 0), ended);
+    const std::string stale = farm_.root + "/.tessor-build-" + std::to_string(ended) + "-abcdef";
+    const std::string running = farm_.root + "/.tessor-build-1-abcdef";
+    const std::string link = farm_.root + "/.tessor-build-" + std::to_string(ended) + "-linked";
+    CToolFarm::Write(stale + "/_temp_gen_/classes.dex", "old");
+    CToolFarm::Write(running + "/_temp_gen_/classes.dex", "in use");
+    CToolFarm::Write(farm_.root + "/user/keep", "kept");
+    ASSERT_EQ(symlink((farm_.root + "/user").c_str(), link.c_str()), 0);
+    CMemBuffer log;
+    ASSERT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 1) << U8(log.GetText());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(stale)));
+    EXPECT_EQ(CToolFarm::Read(running + "/_temp_gen_/classes.dex"), "in use");
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+    EXPECT_EQ(CToolFarm::Read(farm_.root + "/user/keep"), "kept");
+    TakeRecord();
 }
 
 TEST_F(ApkPipelineTest, LibrariesAddClassPathDexInputAndApkOptions) {
