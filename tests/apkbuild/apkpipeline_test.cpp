@@ -1,7 +1,6 @@
 // The APK pipeline on stand-in tools that record their argument vectors.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "android/apk/apkbuilder.h"
 #include "platform/fileio.h"
+#include "tests/common/childprocess.h"
 #include "tests/common/testtext.h"
 #include "toolfarm.h"
 
@@ -157,11 +157,8 @@ TEST_F(ApkPipelineTest, DebugAndReleaseVectors) {
 // while building) goes with the next build; one of a process that runs
 // stays, and so does a link of that form and what it leads to.
 TEST_F(ApkPipelineTest, AToolsFolderThatAnEndedProcessLeftIsRemoved) {
-    const pid_t ended = fork();
-    if (ended == 0) _exit(0);
+    const pid_t ended = EndedProcessId();
     ASSERT_GT(ended, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(ended, &status, 0), ended);
     const std::string stale = farm_.root + "/.tessor-build-" + std::to_string(ended) + "-abcdef";
     const std::string running = farm_.root + "/.tessor-build-1-abcdef";
     const std::string link = farm_.root + "/.tessor-build-" + std::to_string(ended) + "-linked";

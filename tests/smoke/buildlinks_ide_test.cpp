@@ -55,14 +55,15 @@ std::vector<WrittenEntry> WrittenBelow(const fs::path& top) {
 }
 
 // Every entry below the user's folder with its bytes (links as their
-// target, folders as such).
-std::map<std::string, std::string> UsersFiles(const fs::path& user) {
+// target, folders as such), by its path (below the folder, when asked).
+std::map<std::string, std::string> UsersFiles(const fs::path& user, bool relative = false) {
     std::map<std::string, std::string> files;
     for (auto it = fs::recursive_directory_iterator(user); it != fs::recursive_directory_iterator(); ++it) {
         const fs::file_status status = it->symlink_status();
-        if (fs::is_symlink(status)) files[it->path().string()] = "-> " + fs::read_symlink(it->path()).string();
-        else if (fs::is_regular_file(status)) files[it->path().string()] = CToolFarm::Read(it->path().string());
-        else files[it->path().string()] = "<folder>";
+        const std::string name = relative ? fs::relative(it->path(), user).string() : it->path().string();
+        if (fs::is_symlink(status)) files[name] = "-> " + fs::read_symlink(it->path()).string();
+        else if (fs::is_regular_file(status)) files[name] = CToolFarm::Read(it->path().string());
+        else files[name] = "<folder>";
     }
     return files;
 }
@@ -166,19 +167,6 @@ TEST_F(BuildLinksIdeTest, F7NeverWritesThroughALinkOrASecondNameBelowInt) {
     unsetenv("TESSOR_RECORD_FILE");
 }
 
-// Every regular file below a folder with its bytes, by its path below it
-// (links as their target).
-std::map<std::string, std::string> TreeBelow(const fs::path& top) {
-    std::map<std::string, std::string> files;
-    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::file_status status = it->symlink_status();
-        const std::string name = fs::relative(it->path(), top).string();
-        if (fs::is_symlink(status)) files[name] = "-> " + fs::read_symlink(it->path()).string();
-        else if (fs::is_regular_file(status)) files[name] = CToolFarm::Read(it->path().string());
-    }
-    return files;
-}
-
 // Links planted while the tools run, by a stand-in javac that plants them
 // before it runs (the recording javac): in place of the files the next
 // tools write in the work folder (the DEX file, the signed APK), each a
@@ -222,7 +210,7 @@ TEST_F(BuildLinksIdeTest, LinksPlantedWhileTheToolsRunLeadNoWriteOutOfTheBuild) 
         const std::u16string built = gBuildWithF7(*frame_, *keyboard_);
         EXPECT_EQ(built, apk) << c.name;
         ASSERT_TRUE(fs::exists(snapshot)) << c.name << ": the stand-in javac never ran";
-        EXPECT_EQ(TreeBelow(user), TreeBelow(snapshot)) << c.name;
+        EXPECT_EQ(UsersFiles(user, true), UsersFiles(snapshot, true)) << c.name;
         // the build's own output in real folders, the tools' results in the work folder
         EXPECT_FALSE(fs::is_symlink(fs::symlink_status(linker))) << c.name;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(U8(apk)))) << c.name;

@@ -11,11 +11,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/fakeuiservices.h"
+#include "tests/common/childprocess.h"
 #include "samplewriter.h"
 #include "statementlineide.h"
 
@@ -24,15 +24,6 @@ namespace {
 using ToolLimitIdeTest = StatementLineIdeTest;
 using ToolChildrenIdeTest = StatementLineIdeTest;
 using DocumentLoadIdeTest = StatementLineIdeTest;
-
-// Gone: no such process, or only its exit status is left.
-bool ProcessGone(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) return true;
-    const size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
-}
 
 // A stand-in aapt that starts a child of its own in the background and
 // then runs the recording aapt: F7 builds, and neither child outlives the
