@@ -316,8 +316,9 @@ int OpenFolderBelowRoot(const std::string& root, const std::string& folder) {
         const std::string part = folder.substr(begin, end - begin);
         begin = end + 1;
         if (part.empty()) continue;
-        const int sub = part == "." || part == ".." ? -1 : openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = part == "." || part == ".." ? EINVAL : errno;
+        const bool climbs = part == "." || part == "..";
+        const int sub = climbs ? -1 : openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = climbs ? EINVAL : errno;
         close(fd);
         errno = error;
         fd = sub;

@@ -75,15 +75,7 @@ int32_t TargetLevelOf(int32_t min_sdk_level, int32_t target_sdk_level) {
 
 std::u16string Decimal(int32_t value) { return gUtf8ToUtf16(std::to_string(value)); }
 
-// The folder that holds a path, without a trailing separator ("" for none).
-std::u16string FolderOf16(const std::u16string& path) {
-    std::u16string text = path;
-    while (text.size() > 1 && text.back() == u'/') text.pop_back();
-    const size_t slash = text.rfind(u'/');
-    return slash == std::u16string::npos ? u"" : slash == 0 ? u"/" : text.substr(0, slash);
-}
-
-// The folder of a tool path, without its trailing separator.
+// The folder of a path (a tool's, the work folder), without its trailing separator.
 std::string FolderOf(const char16_t* path) {
     std::string text = gUtf16ToUtf8(path ? path : u"");
     size_t slash = text.rfind('/');
@@ -160,7 +152,7 @@ public:
             if (lstat(gUtf16ToUtf8(from).c_str(), &st) != 0) continue;
             const bool folder = S_ISDIR(st.st_mode);
             // the last build's results go first; what cannot be moved goes with the folder
-            if (folder ? gEmptyDirectory(to.c_str()) : true) gMoveIntoPlace(gUtf16ToUtf8(from), gUtf16ToUtf8(to), folder);
+            if (!folder || gEmptyDirectory(to.c_str())) gMoveIntoPlace(gUtf16ToUtf8(from), gUtf16ToUtf8(to), folder);
         }
         gDeleteDirectoryTree(path_.c_str(), 0);
         path_.clear();
@@ -201,7 +193,8 @@ class CApkInProgress {
 public:
     CApkInProgress(const char16_t* output_apk, const CToolOutputFolder& tools) : output_(gUtf16ToUtf8(output_apk)) {
         const size_t slash = output_.rfind('/');
-        temp_ = gUtf16ToUtf8(tools.Path(gUtf8ToUtf16(slash == std::string::npos ? output_ : output_.substr(slash + 1)).c_str()));
+        const std::string name = slash == std::string::npos ? output_ : output_.substr(slash + 1);
+        temp_ = gUtf16ToUtf8(tools.Path(gUtf8ToUtf16(name).c_str()));
     }
     ~CApkInProgress() {
         if (!temp_.empty()) unlink(temp_.c_str());
@@ -213,8 +206,8 @@ public:
     // Moves the finished APK into place; false (with the reason) when it cannot.
     bool Finish(CMemBuffer* log) {
         const size_t slash = output_.rfind('/');
-        bool moved = (slash == std::string::npos || gCreateDirectoryPath(gUtf8ToUtf16(output_.substr(0, slash)).c_str())) &&
-                     gMoveIntoPlace(temp_, output_, false);
+        const std::u16string folder = slash == std::string::npos ? u"" : gUtf8ToUtf16(output_.substr(0, slash));
+        bool moved = (folder.empty() || gCreateDirectoryPath(folder.c_str())) && gMoveIntoPlace(temp_, output_, false);
         if (!moved && errno == EXDEV) moved = CopyIntoPlace();
         if (moved) {
             temp_.clear();
@@ -458,7 +451,7 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     const std::u16string work = toolchain.work_dir.GetText();
     CToolOutputFolder tools(work);
     const char16_t* tools_parent = p.tools_parent && p.tools_parent[0] ? p.tools_parent : nullptr;
-    const std::u16string parent = tools_parent ? std::u16string(tools_parent) : FolderOf16(work);
+    const std::u16string parent = tools_parent ? std::u16string(tools_parent) : gUtf8ToUtf16(FolderOf(work.c_str()));
     if (!tools.Make(parent, log)) return 0;
     const std::u16string gen = tools.Path(u"_temp_gen_");
     const std::u16string bin = tools.Path(u"_temp_bin_");

@@ -190,8 +190,9 @@ TEST_F(BuildLinksIdeTest, LinksPlantedWhileTheToolsRunLeadNoWriteOutOfTheBuild) 
         std::string plant;  // shell text the stand-in javac runs first
     } cases[] = {
         {"file links",
-         "mkdir -p '" + gen.string() + "' && ln -sf '" + (user / "dex").string() + "' '" + (gen / "classes.dex").string() +
-             "' && ln -sf '" + (user / "signed").string() + "' '" + (gen / "_unaligned.apk").string() + "'"},
+         "mkdir -p '" + gen.string() + "' && ln -sf '" + (user / "dex").string() + "' '" +
+             (gen / "classes.dex").string() + "' && ln -sf '" + (user / "signed").string() + "' '" +
+             (gen / "_unaligned.apk").string() + "'"},
         {"a folder link",
          "mv '" + linker.string() + "' '" + (user / "linker").string() + "' && ln -s '" + (user / "linker").string() +
              "' '" + linker.string() + "'"},
