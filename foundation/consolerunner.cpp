@@ -294,17 +294,32 @@ bool GroupHasLiveMembers(pid_t pgid) {
     return alive;
 }
 
-// Ends the tool and everything in its process group, and waits (bounded)
-// until they are gone.
-void EndProcessGroup(pid_t pid) {
+// Ends the tool (running or ended and not yet collected) and everything
+// in its process group, collects the tool's exit status, and waits
+// (bounded) until the rest of the group is gone. While the tool's status
+// is not collected its process id names the group and no other; so the
+// group is signalled first.
+bool EndProcessGroup(pid_t pid, int& status) {
     kill(-pid, SIGKILL);
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t r;
+    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
-    for (int i = 0; i < 400 && GroupHasLiveMembers(pid); ++i) {
+    for (int i = 0; i < 400 && kill(-pid, 0) == 0 && GroupHasLiveMembers(pid); ++i) {
         kill(-pid, SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return r == pid;
+}
+
+// Whether the tool has ended, its status left to be collected; false also
+// when it cannot be told (*lost: it was collected elsewhere).
+bool ToolHasEnded(pid_t pid, bool* lost) {
+    siginfo_t info{};
+    int r;
+    while ((r = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+    }
+    *lost = r < 0;
+    return r == 0 && info.si_pid == pid;
 }
 
 struct Capture {
@@ -477,13 +492,12 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
         out.Drain();
         err.Drain();
         if (running) {
-            pid_t r;
-            while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
-            }
-            if (r == pid) {
+            bool lost = false;
+            if (ToolHasEnded(pid, &lost)) {
+                // what the tool started and left behind ends with it, however it ended
                 running = false;
-                status_read = true;
-            } else if (r < 0) {
+                status_read = EndProcessGroup(pid, status);
+            } else if (lost) {
                 running = false;  // reaped elsewhere: the status is lost
             }
         }
@@ -507,7 +521,7 @@ int gRunConsoleCommand(const char16_t* command_line, const char16_t* current_dir
     }
 
     if (running) {
-        EndProcessGroup(pid);
+        EndProcessGroup(pid, status);
         status_read = false;  // a stopped tool reports failure
     }
     out.Finish();

@@ -6,8 +6,11 @@
 // and the like in the command text are plain argument text. The tool gets
 // /dev/null as standard input and the two capture pipes (or /dev/null) as
 // standard output and error; no other descriptor of this process reaches it.
-// It runs in a process group of its own, and stopping the tool stops the
-// whole group.
+// It runs in a process group of its own: stopping the tool stops the whole
+// group, and when the tool ends by itself (exit, crash or signal) whatever
+// it started and left behind in its group is ended too. A program that is
+// meant to outlive the tool (a server that adb starts) leaves the group
+// with a session of its own.
 #pragma once
 
 #include <cstdint>

@@ -294,19 +294,63 @@ bool gClearLinksBelow(const std::string& root_path, const std::string& native_pa
     return ok;
 }
 
-bool gClearLinksOnWritePath(const std::string& native_path, bool folder) {
+
+namespace {
+
+// The registered area's root for a path below it, or "".
+std::string LinkFreeRootOf(const std::string& native_path) {
     const std::string path = WithoutTrailingSlashes(native_path) + "/";
-    std::string root;
-    {
-        std::lock_guard<std::mutex> lock(g_link_free_mutex);
-        for (const auto& [area_root, area] : LinkFreeAreas()) {
-            if (path.compare(0, area.size(), area) == 0) {
-                root = area_root;
-                break;
-            }
-        }
+    std::lock_guard<std::mutex> lock(g_link_free_mutex);
+    for (const auto& [area_root, area] : LinkFreeAreas())
+        if (path.compare(0, area.size(), area) == 0) return area_root;
+    return "";
+}
+
+// A folder opened (O_PATH) from `root` down without following a link below
+// it; -1 with errno when a part is missing, a link or no folder.
+int OpenFolderBelowRoot(const std::string& root, const std::string& folder) {
+    int fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (size_t begin = root == "/" ? 1 : root.size() + 1; fd >= 0 && begin < folder.size();) {
+        size_t end = folder.find('/', begin);
+        if (end == std::string::npos) end = folder.size();
+        const std::string part = folder.substr(begin, end - begin);
+        begin = end + 1;
+        if (part.empty()) continue;
+        const bool climbs = part == "." || part == "..";
+        const int sub = climbs ? -1 : openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = climbs ? EINVAL : errno;
+        close(fd);
+        errno = error;
+        fd = sub;
     }
-    return root.empty() || gClearLinksBelow(root, path, folder);
+    return fd;
+}
+
+}  // namespace
+
+bool gMoveIntoPlace(const std::string& from, const std::string& native_path, bool folder) {
+    const std::string path = WithoutTrailingSlashes(native_path);
+    const size_t slash = path.rfind('/');
+    if (from.empty() || slash == std::string::npos || slash + 1 >= path.size()) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!gClearLinksOnWritePath(path, folder)) return false;
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    const std::string root = LinkFreeRootOf(path);
+    const int dirfd = root.empty() ? open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                   : OpenFolderBelowRoot(root, parent);
+    if (dirfd < 0) return false;
+    const bool ok = renameat(AT_FDCWD, from.c_str(), dirfd, path.c_str() + slash + 1) == 0;
+    const int error = errno;
+    close(dirfd);
+    errno = ok ? 0 : error;
+    return ok;
+}
+
+bool gClearLinksOnWritePath(const std::string& native_path, bool folder) {
+    const std::string root = LinkFreeRootOf(native_path);
+    return root.empty() || gClearLinksBelow(root, WithoutTrailingSlashes(native_path) + "/", folder);
 }
 
 void gSetAtomicWriteFault(AtomicWriteFault step) { g_write_fault.store(step, std::memory_order_relaxed); }

@@ -47,6 +47,15 @@ private:
 bool gClearLinksOnWritePath(const std::string& native_path, bool folder = false);
 // The same walk from an explicit root for a path below it, registered or not.
 bool gClearLinksBelow(const std::string& root, const std::string& native_path, bool folder);
+// Moves a file or folder of this process's own (`from`, which a tool wrote
+// in a folder no one else enters) to `native_path` the way the writers
+// above write: below a registered area the way down is walked and cleared
+// first, and the folder that receives it is then reached from the area's
+// root without following any link, so that it lands where the path names.
+// A file there is replaced (a link or a second name there is removed
+// first, its target keeps its bytes); a folder there must be empty.
+// False with errno (EXDEV: the two lie on different file systems).
+bool gMoveIntoPlace(const std::string& from, const std::string& native_path, bool folder);
 
 // Writes a file atomically: a temporary file in the same folder is written,
 // flushed and synced, then renamed over the target. On failure the old file

@@ -1,5 +1,8 @@
 #include "android/apk/apkbuilder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +12,10 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
@@ -70,55 +75,141 @@ int32_t TargetLevelOf(int32_t min_sdk_level, int32_t target_sdk_level) {
 
 std::u16string Decimal(int32_t value) { return gUtf8ToUtf16(std::to_string(value)); }
 
-// The folder of a tool path, without its trailing separator.
+// The folder of a path (a tool's, the work folder), without its trailing separator.
 std::string FolderOf(const char16_t* path) {
     std::string text = gUtf16ToUtf8(path ? path : u"");
     size_t slash = text.rfind('/');
     return slash == std::string::npos ? std::string() : text.substr(0, slash);
 }
 
-// After a tool that was to write `output` of about its inputs' size
+// After a tool that was to write `written` of about its inputs' size
 // failed: when the file system there has no room for that (a full disk
 // says so only in the tool's own words, when at all), a line naming the
-// file and the system's reason follows what the tool said.
-void NoteNoRoomFor(CMemBuffer* log, const std::u16string& output, std::initializer_list<std::u16string> inputs) {
+// file as the user knows it (`known`, where it is moved once written), the
+// file the tool wrote after it, and the system's reason follows what the
+// tool said.
+void NoteNoRoomFor(CMemBuffer* log, const std::u16string& known, const std::u16string& written,
+                   std::initializer_list<std::u16string> inputs) {
     if (!log) return;
     int64_t bytes = 1;
     for (const std::u16string& input : inputs) {
         struct stat st;
         if (stat(gUtf16ToUtf8(input).c_str(), &st) == 0 && S_ISREG(st.st_mode)) bytes += int64_t(st.st_size);
     }
-    if (gHasRoomBeside(gUtf16ToUtf8(output), bytes)) return;
+    if (gHasRoomBeside(gUtf16ToUtf8(written), bytes)) return;
     const int reason = errno;
     if (!log->IsTextEmpty()) log->AppendNewLine();
-    log->AppendFormat(u"写出文件\"%s\"失败: %s", output.c_str(), gSystemErrorText(reason).c_str());
+    log->AppendFormat(u"写出文件\"%s\"", known.c_str());
+    if (written != known) log->AppendFormat(u"(临时文件\"%s\")", written.c_str());
+    log->AppendFormat(u"失败: %s", gSystemErrorText(reason).c_str());
 }
 
-// The APK under construction: the last steps write a temporary file beside
-// the APK, which takes the APK's name only when the last step has passed, so
-// that a failed build leaves the previous APK or none, never a part of one.
+// The folder that the tools of one build write into, and nothing else:
+// made fresh for each build (".tessor-build-<process id>-XXXXXX", mode
+// 0700) in a folder of the caller's that no link planted in the build's
+// folders can lead elsewhere, so that no other process has named or
+// entered it before the build is over. Once the build is over, what the
+// tools left there (the work subfolders and the source list) is moved into
+// the work folder by the link-free writer, and the folder is removed. A
+// folder of that form whose process has ended (a build that never came to
+// its end) is removed when the next one is made.
+constexpr char kToolFolderPrefix[] = ".tessor-build-";
+constexpr const char16_t* kToolFolderResults[] = {u"_temp_gen_", u"_temp_bin_", u"_src_files_lst_.txt"};
+
+class CToolOutputFolder {
+public:
+    explicit CToolOutputFolder(const std::u16string& work) : work_(work) {}
+    ~CToolOutputFolder() { Finish(); }
+    CToolOutputFolder(const CToolOutputFolder&) = delete;
+    CToolOutputFolder& operator=(const CToolOutputFolder&) = delete;
+
+    // False (with the reason in the log) when it cannot be made.
+    bool Make(const std::u16string& parent, CMemBuffer* log) {
+        RemoveStale(gUtf16ToUtf8(parent));
+        std::string folder = gUtf16ToUtf8(parent);
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        folder += kToolFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
+        if (!gCreateDirectoryPath(parent.c_str()) || !mkdtemp(folder.data())) {
+            const int reason = errno;
+            Fail(log, u"创建工作子目录\"%s\"失败: %s", parent.c_str(), gSystemErrorText(reason).c_str());
+            return false;
+        }
+        path_ = gUtf8ToUtf16(folder);
+        return true;
+    }
+    // A name in the folder.
+    std::u16string Path(const char16_t* name) const { return Join(path_, name); }
+    // The name a path in the folder has once it is moved into the work folder.
+    std::u16string Known(const std::u16string& path) const {
+        return path.compare(0, path_.size(), path_) == 0 ? work_ + path.substr(path_.size()) : path;
+    }
+    void Finish() {
+        if (path_.empty()) return;
+        gCreateDirectoryPath(work_.c_str());
+        for (const char16_t* name : kToolFolderResults) {
+            const std::u16string from = Path(name), to = Join(work_, name);
+            struct stat st;
+            if (lstat(gUtf16ToUtf8(from).c_str(), &st) != 0) continue;
+            const bool folder = S_ISDIR(st.st_mode);
+            // the last build's results go first; what cannot be moved goes with the folder
+            if (!folder || gEmptyDirectory(to.c_str())) gMoveIntoPlace(gUtf16ToUtf8(from), gUtf16ToUtf8(to), folder);
+        }
+        gDeleteDirectoryTree(path_.c_str(), 0);
+        path_.clear();
+    }
+
+private:
+    static void RemoveStale(const std::string& parent) {
+        DIR* dir = opendir(parent.c_str());
+        if (!dir) return;
+        std::vector<std::string> stale;
+        while (const dirent* entry = readdir(dir)) {
+            const char* name = entry->d_name;
+            if (std::strncmp(name, kToolFolderPrefix, sizeof kToolFolderPrefix - 1) != 0) continue;
+            char* end = nullptr;
+            const long pid = std::strtol(name + sizeof kToolFolderPrefix - 1, &end, 10);
+            if (pid <= 0 || !end || *end != '-' || pid == long(getpid())) continue;
+            // a build of a process that still runs may be using it
+            if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+            stale.push_back(parent + "/" + name);
+        }
+        closedir(dir);
+        for (const std::string& folder : stale) {
+            struct stat st;
+            if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                gDeleteDirectoryTree(gUtf8ToUtf16(folder).c_str(), 0);
+        }
+    }
+
+    std::u16string work_;
+    std::u16string path_;
+};
+
+// The APK under construction: the last steps write it in the tools'
+// folder, and it takes the APK's name (moved there by the link-free writer)
+// only when the last step has passed, so that a failed build leaves the
+// previous APK or none, never a part of one.
 class CApkInProgress {
 public:
-    explicit CApkInProgress(const char16_t* output_apk) : output_(gUtf16ToUtf8(output_apk)) {}
+    CApkInProgress(const char16_t* output_apk, const CToolOutputFolder& tools) : output_(gUtf16ToUtf8(output_apk)) {
+        const size_t slash = output_.rfind('/');
+        const std::string name = slash == std::string::npos ? output_ : output_.substr(slash + 1);
+        temp_ = gUtf16ToUtf8(tools.Path(gUtf8ToUtf16(name).c_str()));
+    }
     ~CApkInProgress() {
         if (!temp_.empty()) unlink(temp_.c_str());
     }
     CApkInProgress(const CApkInProgress&) = delete;
     CApkInProgress& operator=(const CApkInProgress&) = delete;
-    // Makes the temporary file; false (with the reason in the log) when it cannot.
-    bool Make(CMemBuffer* log) {
-        if (gMakeTempFileBeside(output_, temp_)) return true;
-        temp_.clear();
-        const int reason = errno;
-        if (log)
-            log->AppendFormat(u"创建APK文件\"%s\"的临时文件失败: %s", gUtf8ToUtf16(output_).c_str(),
-                              gSystemErrorText(reason).c_str());
-        return false;
-    }
     std::u16string Path() const { return gUtf8ToUtf16(temp_); }
+    std::u16string Output() const { return gUtf8ToUtf16(output_); }
     // Moves the finished APK into place; false (with the reason) when it cannot.
     bool Finish(CMemBuffer* log) {
-        if (rename(temp_.c_str(), output_.c_str()) == 0) {
+        const size_t slash = output_.rfind('/');
+        const std::u16string folder = slash == std::string::npos ? u"" : gUtf8ToUtf16(output_.substr(0, slash));
+        bool moved = (folder.empty() || gCreateDirectoryPath(folder.c_str())) && gMoveIntoPlace(temp_, output_, false);
+        if (!moved && errno == EXDEV) moved = CopyIntoPlace();
+        if (moved) {
             temp_.clear();
             return true;
         }
@@ -130,6 +221,27 @@ public:
     }
 
 private:
+    // The tools' folder on another file system: the APK is written as a
+    // stored file is saved.
+    bool CopyIntoPlace() {
+        std::string bytes;
+        const int fd = open(temp_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return false;
+        char chunk[65536];
+        ssize_t n;
+        while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) bytes.append(chunk, size_t(n));
+        const int error = errno;
+        close(fd);
+        if (n < 0) {
+            errno = error;
+            return false;
+        }
+        if (!gWriteFileAtomic(output_, bytes.data(), bytes.size())) return false;
+        unlink(temp_.c_str());
+        return true;
+    }
+
     std::string output_;
     std::string temp_;
 };
@@ -178,7 +290,7 @@ int RunBuildStep(const TOOLCHAIN& toolchain, const BUILD_STEP& step, CMemBuffer*
                                     env.size() > 1 ? env.data() : nullptr);
     if (result != 0) {
         if (log && result == kConsoleTimedOut)
-            gAppendToolTimedOut(*log, step.program, gConsoleToolTimeLimitMs());
+            gAppendToolTimedOut(*log, step.program, gConsoleToolTimeLimitMs(), step.name);
         else if (log)
             log->AppendFormat(result == -2 ? u"执行工具软件\"%s\"时超出了所指定的等待时间" : u"执行工具软件\"%s\"失败",
                               step.program);
@@ -219,7 +331,7 @@ namespace {
 // kHighestVerifiedApiLevel. The signed APK is written under a temporary name
 // and takes the APK's name only once its signature verifies.
 int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, const char16_t* root_dir,
-                      const std::u16string& unsigned_apk, const std::u16string& gen,
+                      const std::u16string& unsigned_apk, const std::u16string& gen, const CToolOutputFolder& tools,
                       const std::vector<std::string>& passwords, CMemBuffer* log, bool detail,
                       const APK_BUILD_PROGRESS* progress) {
     const char16_t* apksigner = toolchain.tools[TOOL_APKSIGNER].GetText();
@@ -237,15 +349,14 @@ int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, con
     BUILD_STEP step{u"对齐APK文件", toolchain.tools[TOOL_ZIPALIGN].GetText(),
                     {u"-f", u"4", unsigned_apk, aligned_apk}, root_dir, kConsoleMultiByte, nullptr, {}};
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
-        NoteNoRoomFor(log, aligned_apk, {unsigned_apk});
+        NoteNoRoomFor(log, tools.Known(aligned_apk), aligned_apk, {unsigned_apk});
         return 0;
     }
 
     // 7. signing: v1 with the digests the minimum level understands, v2 and
     // v3 as apksigner chooses for the levels; no v4 file beside the APK. The
     // passwords go through the environment only.
-    CApkInProgress apk(p.output_apk);
-    if (!apk.Make(log)) return 0;
+    CApkInProgress apk(p.output_apk, tools);
     const std::u16string signed_apk = apk.Path();
     const int32_t low = MinLevelOf(p.min_sdk_level);
     const int32_t high = std::max(low, kHighestVerifiedApiLevel);
@@ -259,7 +370,7 @@ int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, con
     int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
     for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
     if (!signed_ok) {
-        NoteNoRoomFor(log, signed_apk, {aligned_apk});
+        NoteNoRoomFor(log, apk.Output(), signed_apk, {aligned_apk});
         return 0;
     }
 
@@ -335,16 +446,19 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         return 0;
     }
 
+    // The tools write into a folder of this build's own only; their results
+    // reach the work folder (and the APK its place) when the build is over.
     const std::u16string work = toolchain.work_dir.GetText();
-    const std::u16string gen = Join(work, u"_temp_gen_");
-    const std::u16string bin = Join(work, u"_temp_bin_");
+    CToolOutputFolder tools(work);
+    const char16_t* tools_parent = p.tools_parent && p.tools_parent[0] ? p.tools_parent : nullptr;
+    const std::u16string parent = tools_parent ? std::u16string(tools_parent) : gUtf8ToUtf16(FolderOf(work.c_str()));
+    if (!tools.Make(parent, log)) return 0;
+    const std::u16string gen = tools.Path(u"_temp_gen_");
+    const std::u16string bin = tools.Path(u"_temp_bin_");
     for (const std::u16string& dir : {gen, bin}) {
-        if (!gEmptyDirectory(dir.c_str())) {
-            Fail(log, u"清理工作子目录\"%s\"中的原有内容失败", dir.c_str());
-            return 0;
-        }
         if (!gCreateDirectoryPath(dir.c_str())) {
-            Fail(log, u"创建工作子目录\"%s\"失败", dir.c_str());
+            const int reason = errno;
+            Fail(log, u"创建工作子目录\"%s\"失败: %s", dir.c_str(), gSystemErrorText(reason).c_str());
             return 0;
         }
     }
@@ -387,11 +501,12 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     sources.FreeTextArray();
     CMemBuffer rel;
     AppendListLine(list, gMakeRelativeFilePath(r_java.c_str(), root_dir, rel));
-    const std::u16string list_file = Join(work, u"_src_files_lst_.txt");
+    const std::u16string list_file = tools.Path(u"_src_files_lst_.txt");
     std::string list_bytes = gUtf16ToUtf8(list);
     if (!gWriteWholeFile(list_file.c_str(), list_bytes.data(), int64_t(list_bytes.size()))) {
         const int reason = errno;
-        Fail(log, u"写出待编译源文件列表失败: \"%s\": %s", list_file.c_str(), gSystemErrorText(reason).c_str());
+        Fail(log, u"写出待编译源文件列表失败: \"%s\"(临时文件\"%s\"): %s", tools.Known(list_file).c_str(),
+             list_file.c_str(), gSystemErrorText(reason).c_str());
         return 0;
     }
     std::u16string version = toolchain.target_version.GetText();
@@ -436,7 +551,7 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         step.args.insert(step.args.end(), {u"-nf", p.libraries_dir});
     }
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
-        NoteNoRoomFor(log, unsigned_apk, {package, dex});
+        NoteNoRoomFor(log, tools.Known(unsigned_apk), unsigned_apk, {package, dex});
         return 0;
     }
 
@@ -449,7 +564,7 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         }
     } wipe{passwords};
     if (signer == APK_SIGNER_APKSIGNER)
-        return SignWithApkSigner(toolchain, p, root_dir, unsigned_apk, gen, passwords, log, detail, progress);
+        return SignWithApkSigner(toolchain, p, root_dir, unsigned_apk, gen, tools, passwords, log, detail, progress);
 
     // 6. signing; the passwords go through the environment only
     const std::u16string unaligned_apk = Join(gen, u"_unaligned.apk");
@@ -465,17 +580,16 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
     for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
     if (!signed_ok) {
-        NoteNoRoomFor(log, unaligned_apk, {unsigned_apk});
+        NoteNoRoomFor(log, tools.Known(unaligned_apk), unaligned_apk, {unsigned_apk});
         return 0;
     }
 
-    // 7. alignment, into a temporary file that takes the APK's name once it is whole
-    CApkInProgress apk(p.output_apk);
-    if (!apk.Make(log)) return 0;
+    // 7. alignment, into a file of the tools' folder that takes the APK's name once it is whole
+    CApkInProgress apk(p.output_apk, tools);
     step = BUILD_STEP{u"对齐APK文件", toolchain.tools[TOOL_ZIPALIGN].GetText(),
                       {u"-f", u"4", unaligned_apk, apk.Path()}, root_dir, kConsoleMultiByte, nullptr, {}};
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
-        NoteNoRoomFor(log, apk.Path(), {unaligned_apk});
+        NoteNoRoomFor(log, apk.Output(), apk.Path(), {unaligned_apk});
         return 0;
     }
     return apk.Finish(log) ? 1 : 0;

@@ -7,7 +7,10 @@
 // aligned (zipalign), signed (apksigner) and its signature checked (apksigner
 // verify) in three last steps. The first failing step ends the pipeline.
 // Every tool starts from an argument vector; the keystore passwords reach the
-// signer through its environment only.
+// signer through its environment only. The tools write only into a folder
+// made fresh for the build (see APK_BUILD_PARAMS::tools_parent); the APK and
+// the work folders' files are moved into place from there, through the
+// link-free writer (platform/fileio.h), when the build is over.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +39,11 @@ struct APK_BUILD_PARAMS {
     // target the minimum, as Android reads a manifest without them).
     int32_t min_sdk_level;
     int32_t target_sdk_level;
+    // Where the folder that the tools write into is made (".tessor-build-
+    // <process id>-XXXXXX", fresh for each build): a folder no link planted
+    // in the work or output folders leads elsewhere. Null or "": the folder
+    // that holds the work folder.
+    const char16_t* tools_parent = nullptr;
 };
 
 // apksigner refuses MD5withRSA signatures, so SHA1withRSA is the default.

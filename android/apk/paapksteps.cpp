@@ -267,6 +267,10 @@ bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
         const bool debug = c.request->release == 0;
         const std::u16string keystore = gApkKeystorePath(c);
         const std::u16string root = c.request->target_project_folder ? c.request->target_project_folder : u"";
+        // the tools' own folder lies beside the configurations, where no link
+        // planted below them leads
+        const std::u16string tools_parent =
+            IsEmpty(c.request->solution_folder) ? u"" : gWithPathSeparator(c.request->solution_folder) + u"_int";
         APK_BUILD_PARAMS params{root.c_str(),
                                 u"src",
                                 u"res",
@@ -281,7 +285,8 @@ bool gBuildApkStep(const APK_STEP_CONTEXT& c) {
                                 c.signing.digest_algorithm,
                                 c.signing.signature_algorithm,
                                 ClampLevel(c.min_api_level),
-                                ClampLevel(c.target_api_level)};
+                                ClampLevel(c.target_api_level),
+                                tools_parent.empty() ? nullptr : tools_parent.c_str()};
         APK_BUILD_PROGRESS report{ReportBuildProgress, kBuildProgressInterval, reinterpret_cast<intptr_t>(&c), 0};
         built = BuildApk(*c.toolchain, params, &log, &javac_offset, c.detail, c.progress ? c.progress : &report) == 1 &&
                 gPathExists(apk.c_str());

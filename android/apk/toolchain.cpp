@@ -197,8 +197,9 @@ int GetJdkVersion(const TOOLCHAIN& toolchain, int* major, int* minor) {
     return GetJdkVersionOf(toolchain.tools[TOOL_JAVA].GetText(), toolchain.tools[TOOL_JAVAC].GetText(), major, minor);
 }
 
-void gAppendToolTimedOut(CMemBuffer& text, const char16_t* tool, int32_t limit_ms) {
+void gAppendToolTimedOut(CMemBuffer& text, const char16_t* tool, int32_t limit_ms, const char16_t* step) {
     if (!text.IsTextEmpty()) text.AppendNewLine();
+    if (step && step[0]) text.AppendFormat(u"步骤\"%s\"中", step);
     text.AppendFormat(u"工具软件\"%s\"运行超过%d秒仍未结束,已将其终止", tool ? tool : u"",
                       int32_t(std::max<int32_t>(1, limit_ms / 1000)));
 }

@@ -108,8 +108,10 @@ int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int
                     std::u16string* timed_out = nullptr);
 constexpr int32_t kJdkProbeTimeLimitMs = 60 * 1000;
 // The line that says a tool ran past its time limit of `limit_ms` and was
-// ended, appended to `text` (on a line of its own when it holds text).
-void gAppendToolTimedOut(CMemBuffer& text, const char16_t* tool, int32_t limit_ms);
+// ended, appended to `text` (on a line of its own when it holds text); with
+// `step`, the build step it ran for is named first (one program, java,
+// runs several steps).
+void gAppendToolTimedOut(CMemBuffer& text, const char16_t* tool, int32_t limit_ms, const char16_t* step = nullptr);
 // The version in a JDK's "-version" output; false when there is none.
 bool gParseJdkVersion(const char16_t* output, int* major, int* minor);
 int CheckToolJdk(const char16_t* tool_path, int64_t api_level, int jdk_major, int jdk_minor, CMemBuffer* error);

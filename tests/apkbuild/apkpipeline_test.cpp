@@ -1,12 +1,15 @@
 // The APK pipeline on stand-in tools that record their argument vectors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 
 #include "android/apk/apkbuilder.h"
 #include "platform/fileio.h"
+#include "tests/common/childprocess.h"
 #include "tests/common/testtext.h"
 #include "toolfarm.h"
 
@@ -36,12 +39,15 @@ protected:
                                 u"qandroiddebugkey", u"s3cret-store", u"",    debug,     apk_.c_str(), u"", u"",
                                 min_level,         target_level};
     }
-    // The recorded vectors, then the record is emptied. The temporary name
-    // the last steps write the APK under is given as kTempApk.
+    // The recorded vectors, then the record is emptied. The build's own
+    // folder that the tools write into is given as kTools.
     std::string TakeRecord() {
         std::string r = CToolFarm::Read(farm_.record);
         unlink(farm_.record.c_str());
-        return std::regex_replace(r, std::regex("/\\.tessor-save-[0-9]+-[A-Za-z0-9]{6}\n"), "/" + kTempApk + "\n");
+        return WithToolsFolder(r);
+    }
+    static std::string WithToolsFolder(const std::string& text) {
+        return std::regex_replace(text, std::regex("/\\.tessor-build-[0-9]+-[A-Za-z0-9]{6}/"), "/" + kTools + "/");
     }
     // The names in the APK's folder.
     std::vector<std::string> OutputFolder() const {
@@ -51,7 +57,7 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    static inline const std::string kTempApk = "<temporary APK>";
+    static inline const std::string kTools = "<tools>";
 
     CToolFarm farm_;
     std::u16string jdk_, jar_, work_, root_, keystore_, apk_;
@@ -60,13 +66,15 @@ protected:
 
 std::string Expected(const CToolFarm& f, bool debug, const std::string& libs_javac = "",
                      const std::string& libs_dx = "", const std::string& libs_apk = "") {
-    const std::string gen = f.work + "/_temp_gen_", bin = f.work + "/_temp_bin_";
+    // the tools write below the folder that holds the work folder
+    const std::string tools = f.root + "/<tools>";
+    const std::string gen = tools + "/_temp_gen_", bin = tools + "/_temp_bin_";
     std::string r;
     r += "aapt\n  p\n  -f\n  -m\n  -J\n  " + gen + "\n  -S\n  res\n  -M\n  AndroidManifest.xml\n  -I\n  " +
          f.AndroidJar() + "\n";
     r += "javac\n  " + std::string(debug ? "-g" : "-g:none") +
          "\n  -proc:none\n  -encoding\n  utf-8\n  -source\n  1.7\n  -target\n  1.7\n  -bootclasspath\n  " +
-         f.AndroidJar() + "\n  -sourcepath\n  src\n  -d\n  " + bin + "\n" + libs_javac + "  @" + f.work +
+         f.AndroidJar() + "\n  -sourcepath\n  src\n  -d\n  " + bin + "\n" + libs_javac + "  @" + tools +
          "/_src_files_lst_.txt\n";
     r += "java\n  -jar\n  " + f.sdk + "/build-tools/23.0.0/lib/dx.jar\n" + std::string(debug ? "  --debug\n" : "") +
          "  --dex\n  --output=" + gen + "/classes.dex\n  " + bin + "\n" + libs_dx;
@@ -79,7 +87,7 @@ std::string Expected(const CToolFarm& f, bool debug, const std::string& libs_jav
          "/keys/qdebug.keystore\n  -signedjar\n  " + gen + "/_unaligned.apk\n  " + gen +
          "/_unsigned.apk\n  -storepass:env\n  TESSOR_STORE_PASSWORD\n  -keypass:env\n  TESSOR_KEY_PASSWORD\n"
          "  qandroiddebugkey\n  env TESSOR_STORE_PASSWORD=s3cret-store\n  env TESSOR_KEY_PASSWORD=s3cret-store\n";
-    r += "zipalign\n  -f\n  4\n  " + gen + "/_unaligned.apk\n  " + f.root + "/out/<temporary APK>\n";
+    r += "zipalign\n  -f\n  4\n  " + gen + "/_unaligned.apk\n  " + tools + "/示例.apk\n";
     return r;
 }
 
@@ -87,8 +95,8 @@ std::string Expected(const CToolFarm& f, bool debug, const std::string& libs_jav
 // then signing for the minimum level (passwords in its environment only),
 // then the check up to level 35 (or the minimum, when that is higher).
 std::string ApkSignerTail(const CToolFarm& f, const std::string& min, const std::string& max) {
-    const std::string gen = f.work + "/_temp_gen_", bt = f.sdk + "/build-tools/23.0.0/";
-    const std::string apk = f.root + "/out/<temporary APK>";
+    const std::string gen = f.root + "/<tools>/_temp_gen_", bt = f.sdk + "/build-tools/23.0.0/";
+    const std::string apk = f.root + "/<tools>/示例.apk";
     return "zipalign\n  -f\n  4\n  " + gen + "/_unsigned.apk\n  " + gen + "/_aligned.apk\n" +
            "apksigner\n  sign\n  --ks\n  " + f.root + "/keys/qdebug.keystore\n  --ks-key-alias\n  qandroiddebugkey\n"
            "  --ks-pass\n  env:TESSOR_STORE_PASSWORD\n  --key-pass\n  env:TESSOR_KEY_PASSWORD\n  --min-sdk-version\n  " +
@@ -135,9 +143,36 @@ TEST_F(ApkPipelineTest, DebugAndReleaseVectors) {
         EXPECT_EQ(TakeRecord(), Expected(farm_, debug));
         EXPECT_EQ(U8(log.GetText()).find("s3cret"), std::string::npos);
         // the source list: one quoted path per line, R.java last
-        EXPECT_EQ(CToolFarm::Read(farm_.work + "/_src_files_lst_.txt"),
-                  "\"src/com/example/Main.java\"\r\n\"../work/_temp_gen_/com/example/R.java\"\r\n");
+        // what the tools left is in the work folder once the build is over,
+        // and their own folder is gone
+        EXPECT_EQ(WithToolsFolder(CToolFarm::Read(farm_.work + "/_src_files_lst_.txt")),
+                  "\"src/com/example/Main.java\"\r\n\"../<tools>/_temp_gen_/com/example/R.java\"\r\n");
+        EXPECT_EQ(CToolFarm::Read(farm_.work + "/_temp_gen_/classes.dex"), "x");
+        for (const auto& e : std::filesystem::directory_iterator(farm_.root))
+            EXPECT_EQ(e.path().filename().string().rfind(".tessor-build-", 0), std::string::npos) << e.path();
     }
+}
+
+// The tools' folder of a build whose process has ended (an IDE killed
+// while building) goes with the next build; one of a process that runs
+// stays, and so does a link of that form and what it leads to.
+TEST_F(ApkPipelineTest, AToolsFolderThatAnEndedProcessLeftIsRemoved) {
+    const pid_t ended = EndedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string stale = farm_.root + "/.tessor-build-" + std::to_string(ended) + "-abcdef";
+    const std::string running = farm_.root + "/.tessor-build-1-abcdef";
+    const std::string link = farm_.root + "/.tessor-build-" + std::to_string(ended) + "-linked";
+    CToolFarm::Write(stale + "/_temp_gen_/classes.dex", "old");
+    CToolFarm::Write(running + "/_temp_gen_/classes.dex", "in use");
+    CToolFarm::Write(farm_.root + "/user/keep", "kept");
+    ASSERT_EQ(symlink((farm_.root + "/user").c_str(), link.c_str()), 0);
+    CMemBuffer log;
+    ASSERT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 1) << U8(log.GetText());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(stale)));
+    EXPECT_EQ(CToolFarm::Read(running + "/_temp_gen_/classes.dex"), "in use");
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+    EXPECT_EQ(CToolFarm::Read(farm_.root + "/user/keep"), "kept");
+    TakeRecord();
 }
 
 TEST_F(ApkPipelineTest, LibrariesAddClassPathDexInputAndApkOptions) {
@@ -220,19 +255,25 @@ private:
 // On a full disk the pipeline's failures name the file and the system's
 // reason: the source list it writes itself, and the unsigned APK, the
 // signed and the aligned one, whose tools say only "Failed to seal APK" or
-// nothing of the kind. A tool that fails with room left gets no such line.
+// nothing of the kind. Each is named as the user knows it (the APK, or the
+// work folder's file), and the file the tool wrote in the build's own
+// folder after it. A tool that fails with room left gets no such line.
 TEST_F(ApkPipelineTest, AFullDiskNamesTheFileAndTheReason) {
-    const std::string gen = farm_.work + "/_temp_gen_/";
+    const std::string gen = "/_temp_gen_/", apk = farm_.root + "/out/示例.apk";
+    const std::string tools = farm_.root + "/" + kTools;
     const struct {
         const char16_t* full_at;  // the step at whose start the disk is full
         const char* fail;         // TESSOR_RECORD_FAIL
         int32_t target_level;
         std::string file;         // what the last line names
+        std::string written;      // and the file written, after it
     } cases[] = {
-        {u"生成资源ID", "", 23, farm_.work + "/_src_files_lst_.txt"},
-        {u"生成APK文件", "java -cp", 23, gen + "_unsigned.apk"},
-        {u"签名APK文件", "jarsigner", 23, gen + "_unaligned.apk"},
-        {u"对齐APK文件", "zipalign", 30, gen + "_aligned.apk"},  // apksigner signs after it
+        {u"生成资源ID", "", 23, farm_.work + "/_src_files_lst_.txt", tools + "/_src_files_lst_.txt"},
+        {u"生成APK文件", "java -cp", 23, farm_.work + gen + "_unsigned.apk", tools + gen + "_unsigned.apk"},
+        {u"签名APK文件", "jarsigner", 23, farm_.work + gen + "_unaligned.apk", tools + gen + "_unaligned.apk"},
+        {u"对齐APK文件", "zipalign", 23, apk, tools + "/示例.apk"},
+        {u"对齐APK文件", "zipalign", 30, farm_.work + gen + "_aligned.apk", tools + gen + "_aligned.apk"},
+        {u"签名APK文件", "apksigner sign", 30, apk, tools + "/示例.apk"},
     };
     for (const auto& c : cases) {
         CDiskFullsAt full(c.full_at);
@@ -241,10 +282,11 @@ TEST_F(ApkPipelineTest, AFullDiskNamesTheFileAndTheReason) {
         CMemBuffer log;
         EXPECT_EQ(BuildApk(toolchain_, Params(1, 19, c.target_level), &log, nullptr, false, nullptr), 0);
         gSetAtomicWriteFault(AtomicWriteFault::kNone);
-        const std::string text = U8(log.GetText());
+        const std::string text = WithToolsFolder(U8(log.GetText()));
         const std::string last = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-        const std::string what = c.fail[0] ? "写出文件\"" + c.file + "\"失败" : "写出待编译源文件列表失败: \"" + c.file + "\"";
-        EXPECT_EQ(last, what + ": No space left on device") << text;
+        const std::string what = c.fail[0] ? "写出文件\"" + c.file + "\"(临时文件\"" + c.written + "\")失败"
+                                           : "写出待编译源文件列表失败: \"" + c.file + "\"(临时文件\"" + c.written + "\")";
+        EXPECT_EQ(last, what + ": No space left on device") << U8(c.full_at) << " " << c.target_level << "\n" << text;
         toolchain_.observer = nullptr;
 
         // with room left, the tool's own words only
@@ -255,6 +297,32 @@ TEST_F(ApkPipelineTest, AFullDiskNamesTheFileAndTheReason) {
         TakeRecord();
     }
     unsetenv("TESSOR_RECORD_FAIL");
+}
+
+// java runs three steps (DEX, the APK builder and, through apksigner, the
+// signing): a java that hangs in one of them is ended at the time limit,
+// and the message names the step beside the tool.
+TEST_F(ApkPipelineTest, AToolPastItsTimeLimitIsNamedWithItsStep) {
+    const std::string java = farm_.jdk + "/bin/java";
+    const struct {
+        const char* step;
+        const char* hangs_at;  // an argument of the hanging run
+    } cases[] = {
+        {"生成DEX文件", "--dex"},
+        {"生成APK文件", "com.android.sdklib.build.ApkBuilderMain"},
+    };
+    setenv("TESSOR_TOOL_TIME_LIMIT", "1", 1);
+    for (const auto& c : cases) {
+        farm_.WrapTool(java, std::string("case \" $* \" in *\" ") + c.hangs_at + " \"*) exec sleep 100000 ;; esac");
+        CMemBuffer log;
+        EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 0);
+        const std::string text = U8(log.GetText());
+        EXPECT_NE(text.find(std::string("步骤\"") + c.step + "\"中工具软件\"" + java + "\"运行超过1秒仍未结束,已将其终止"),
+                  std::string::npos)
+            << text;
+        TakeRecord();
+    }
+    unsetenv("TESSOR_TOOL_TIME_LIMIT");
 }
 
 TEST_F(ApkPipelineTest, DetailModeShowsEachStepWithoutPasswords) {

@@ -57,6 +57,15 @@ public:
         if (symlink(RECORD_TOOL, path.c_str()) != 0) {
         }
     }
+    // Makes the stand-in tool at `path` a script that runs the shell text
+    // `before` and then the recording tool under the same name.
+    void WrapTool(const std::string& path, const std::string& before) const {
+        const std::string real = root + "/real/" + path.substr(path.rfind('/') + 1);
+        Link(real);
+        unlink(path.c_str());
+        Write(path, "#!/bin/sh\n" + before + "\nexec '" + real + "' \"$@\"\n");
+        chmod(path.c_str(), 0755);
+    }
     static std::string Read(const std::string& path) {
         std::ifstream in(path);
         std::stringstream s;

@@ -331,6 +331,36 @@ TEST_F(ConsoleRunnerTest, AToolPastItsTimeLimitIsEndedWithItsChildren) {
     }
 }
 
+// A tool that starts a child and ends (by exiting, with or without
+// success, or killed) leaves nothing running: its process group is ended
+// with it, and its exit status is still read.
+TEST_F(ConsoleRunnerTest, WhatAToolLeavesBehindEndsWithIt) {
+    const struct {
+        const char16_t* how;
+        int32_t code;
+    } cases[] = {{u"0", 0}, {u"3", 3}, {u"kill", -1}};
+    for (const auto& c : cases) {
+        for (const bool with_progress : {false, true}) {
+            Watch w;
+            CONSOLE_PROGRESS progress{WatchProgress, 0, reinterpret_cast<intptr_t>(&w), 77};
+            CMemBuffer out;
+            int32_t code = 1234;
+            const u16string cmd = Tool({u"leave", c.how});
+            EXPECT_EQ(gRunConsoleCommand(cmd.c_str(), nullptr, kConsoleUtf8, &out, nullptr, false, &code,
+                                         with_progress ? &progress : nullptr),
+                      0);
+            EXPECT_EQ(code, c.code) << U8(c.how);
+            const std::string text = U8(out.GetText());
+            const size_t at = text.find("grandchild ");
+            ASSERT_NE(at, std::string::npos) << text;
+            const long grandchild = std::atol(text.c_str() + at + 11);
+            ASSERT_GT(grandchild, 0);
+            EXPECT_TRUE(Gone(grandchild)) << "left running after \"" << U8(c.how) << "\", progress " << with_progress;
+            if (!Gone(grandchild)) kill(pid_t(grandchild), SIGKILL);
+        }
+    }
+}
+
 TEST_F(ConsoleRunnerTest, FinalCallbackAfterANaturalEnd) {
     Watch w;
     CONSOLE_PROGRESS progress{WatchProgress, 0, reinterpret_cast<intptr_t>(&w), 77};

@@ -632,6 +632,11 @@ TEST_F(DirectoryTest, NoWriterFollowsALinkOrASecondNameBelowALinkFreeArea) {
              return series.Write(p, "new", 3);
          }},
         {"whole file", [](const std::string& p) { return gWriteWholeFile(U16(p).c_str(), "new", 3); }},
+        {"moved into place",
+         [this](const std::string& p) {
+             std::ofstream(P("made")) << "new";
+             return gMoveIntoPlace(P("made"), p, false);
+         }},
     };
     const struct {
         const char* name;
@@ -687,6 +692,13 @@ TEST_F(DirectoryTest, NoWriterFollowsALinkOrASecondNameBelowALinkFreeArea) {
     EXPECT_EQ(ReadText(P("folders/b/c/keep")), "kept");
     EXPECT_FALSE(std::filesystem::exists(P("folders/b/c/d")));
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(P("sln/_int/a/b/c/d"))));
+    // a folder moved into place where a link stands
+    std::filesystem::create_directories(P("made-folder/x"));
+    std::ofstream(P("made-folder/x/y")) << "new";
+    ASSERT_EQ(symlink(P("folders").c_str(), P("sln/_int/moved").c_str()), 0);
+    EXPECT_TRUE(gMoveIntoPlace(P("made-folder"), P("sln/_int/moved"), true)) << strerror(errno);
+    EXPECT_EQ(ReadText(P("sln/_int/moved/x/y")), "new");
+    EXPECT_FALSE(std::filesystem::exists(P("folders/x")));
     // outside the area a save through a link still writes the file it names
     std::ofstream(P("elsewhere")) << "old";
     ASSERT_EQ(symlink(P("elsewhere").c_str(), P("sln/doc").c_str()), 0);

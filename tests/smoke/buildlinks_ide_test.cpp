@@ -55,14 +55,15 @@ std::vector<WrittenEntry> WrittenBelow(const fs::path& top) {
 }
 
 // Every entry below the user's folder with its bytes (links as their
-// target, folders as such).
-std::map<std::string, std::string> UsersFiles(const fs::path& user) {
+// target, folders as such), by its path (below the folder, when asked).
+std::map<std::string, std::string> UsersFiles(const fs::path& user, bool relative = false) {
     std::map<std::string, std::string> files;
     for (auto it = fs::recursive_directory_iterator(user); it != fs::recursive_directory_iterator(); ++it) {
         const fs::file_status status = it->symlink_status();
-        if (fs::is_symlink(status)) files[it->path().string()] = "-> " + fs::read_symlink(it->path()).string();
-        else if (fs::is_regular_file(status)) files[it->path().string()] = CToolFarm::Read(it->path().string());
-        else files[it->path().string()] = "<folder>";
+        const std::string name = relative ? fs::relative(it->path(), user).string() : it->path().string();
+        if (fs::is_symlink(status)) files[name] = "-> " + fs::read_symlink(it->path()).string();
+        else if (fs::is_regular_file(status)) files[name] = CToolFarm::Read(it->path().string());
+        else files[name] = "<folder>";
     }
     return files;
 }
@@ -162,6 +163,63 @@ TEST_F(BuildLinksIdeTest, F7NeverWritesThroughALinkOrASecondNameBelowInt) {
             }));
     }
     EXPECT_GT(replaced_total, 20u);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    unsetenv("TESSOR_RECORD_FILE");
+}
+
+// Links planted while the tools run, by a stand-in javac that plants them
+// before it runs (the recording javac): in place of the files the next
+// tools write in the work folder (the DEX file, the signed APK), each a
+// link to a file of the user's; or in place of the linker output folder
+// itself, a link to the user's folder that now holds it. F7 still builds
+// the APK in its place, the tools' results reach the work folder, and no
+// byte of the user's changes.
+TEST_F(BuildLinksIdeTest, LinksPlantedWhileTheToolsRunLeadNoWriteOutOfTheBuild) {
+    CFakeUiServices ui;
+    CToolFarm tools;
+    ASSERT_NO_FATAL_FAILURE(OpenWithRecordingTools(tools));
+    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
+    ASSERT_FALSE(apk.empty());
+    const fs::path linker = fs::path(U8(apk)).parent_path();
+    const fs::path gen = linker / "temp" / "_temp_gen_";
+    ASSERT_TRUE(fs::is_regular_file(gen / "classes.dex"));
+    const fs::path user = fs::path(root_) / "user";  // outside the solution
+    fs::create_directories(user);
+    const struct {
+        const char* name;
+        std::string plant;  // shell text the stand-in javac runs first
+    } cases[] = {
+        {"file links",
+         "mkdir -p '" + gen.string() + "' && ln -sf '" + (user / "dex").string() + "' '" +
+             (gen / "classes.dex").string() + "' && ln -sf '" + (user / "signed").string() + "' '" +
+             (gen / "_unaligned.apk").string() + "'"},
+        {"a folder link",
+         "mv '" + linker.string() + "' '" + (user / "linker").string() + "' && ln -s '" + (user / "linker").string() +
+             "' '" + linker.string() + "'"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(user);
+        fs::create_directories(user);
+        CToolFarm::Write((user / "dex").string(), "the user's dex");
+        CToolFarm::Write((user / "signed").string(), "the user's APK");
+        // the user's files as they were when the links were planted
+        const std::string snapshot = (fs::path(root_) / "snapshot").string();
+        fs::remove_all(snapshot);
+        tools.WrapTool(tools.jdk + "/bin/javac", "[ \"$1\" = -version ] || { " + c.plant + " && cp -a '" +
+                                                     user.string() + "' '" + snapshot + "'; } || exit 9");
+        ASSERT_TRUE(utimensat(AT_FDCWD, document_.c_str(), nullptr, 0) == 0) << c.name;
+        const std::u16string built = gBuildWithF7(*frame_, *keyboard_);
+        EXPECT_EQ(built, apk) << c.name;
+        ASSERT_TRUE(fs::exists(snapshot)) << c.name << ": the stand-in javac never ran";
+        EXPECT_EQ(UsersFiles(user, true), UsersFiles(snapshot, true)) << c.name;
+        // the build's own output in real folders, the tools' results in the work folder
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(linker))) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(U8(apk)))) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(gen / "classes.dex"))) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(gen / "_unaligned.apk"))) << c.name;
+        for (const auto& e : fs::directory_iterator(fs::path(root_) / "示例" / "_int"))
+            EXPECT_EQ(e.path().filename().string().rfind(".tessor-build-", 0), std::string::npos) << e.path();
+    }
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
     unsetenv("TESSOR_RECORD_FILE");
 }

@@ -1,24 +1,50 @@
 // Through the real IDE with its real plug-ins: a JDK whose tools never
 // answer ends F7 by the tools' time limit (shortened here through
 // TESSOR_TOOL_TIME_LIMIT), with and without an error in the program, and
-// the tool that was ended is named; a program document that cannot be
-// loaded is named with which way and where it is damaged.
+// the tool that was ended is named; what a tool starts and leaves behind
+// ends with it; a program document that cannot be loaded is named with
+// which way and where it is damaged.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "platform/fakeuiservices.h"
+#include "tests/common/childprocess.h"
 #include "samplewriter.h"
 #include "statementlineide.h"
 
 namespace {
 
 using ToolLimitIdeTest = StatementLineIdeTest;
+using ToolChildrenIdeTest = StatementLineIdeTest;
 using DocumentLoadIdeTest = StatementLineIdeTest;
+
+// A stand-in aapt that starts a child of its own in the background and
+// then runs the recording aapt: F7 builds, and neither child outlives the
+// aapt that started it.
+TEST_F(ToolChildrenIdeTest, WhatAToolStartsAndLeavesBehindEndsWithIt) {
+    CFakeUiServices ui;
+    CToolFarm tools;
+    const std::string pids = tools.root + "/children.txt";
+    tools.WrapTool(tools.sdk + "/build-tools/23.0.0/aapt", "( exec sleep 100000 ) &\necho $! >> '" + pids + "'");
+    ASSERT_NO_FATAL_FAILURE(OpenWithRecordingTools(tools));
+    EXPECT_FALSE(gBuildWithF7(*frame_, *keyboard_).empty());
+    std::istringstream in(CToolFarm::Read(pids));
+    int children = 0;
+    for (long pid = 0; in >> pid; ++children) {
+        EXPECT_TRUE(ProcessGone(pid)) << "aapt's child " << pid << " still runs";
+        if (!ProcessGone(pid)) kill(pid_t(pid), SIGKILL);
+    }
+    EXPECT_EQ(children, 2);  // the resource identifiers and the resource package
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    unsetenv("TESSOR_RECORD_FILE");
+}
 
 TEST_F(ToolLimitIdeTest, AJdkThatNeverAnswersEndsF7WithAMessageNamingJava) {
     CFakeUiServices ui;

@@ -11,6 +11,9 @@
 //   hang            starts a grandchild, writes both process ids, then waits
 //                   forever (so does the grandchild)
 //   kill            ends itself with SIGKILL
+//   leave HOW       starts a grandchild that waits forever (its standard
+//                   output and error /dev/null), writes its process id, then
+//                   ends: HOW is an exit code, or "kill" (SIGKILL)
 //   touch FILE      creates FILE
 //   wait FILE       writes its process id to FILE, then waits forever
 //   env NAME...     writes NAME=value, or NAME unset, for each name
@@ -131,6 +134,17 @@ int main(int argc, char** argv) {
             usleep(useconds_t(ms) * 1000);
         }
         return 0;
+    }
+    if (mode == "leave" && argc > 2) {
+        pid_t child = fork();
+        if (child == 0) {
+            FILE* null = std::freopen("/dev/null", "w", stdout);
+            if (null) dup2(1, 2);
+            for (;;) pause();
+        }
+        WriteAll(1, "grandchild " + std::to_string(child) + "\n");
+        if (std::strcmp(argv[2], "kill") == 0) kill(getpid(), SIGKILL);
+        return std::atoi(argv[2]);
     }
     if (mode == "kill") {
         kill(getpid(), SIGKILL);
