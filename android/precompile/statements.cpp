@@ -54,8 +54,8 @@ bool CheckLiteral(CCompilePreprocessor& context, CPrgElement* node, int32_t lite
             return false;
         }
         type = kBuiltinLong;
-    } else if (literal_class == kLiteralFloat && (!gParseDoubleLiteral(text, &d) || !std::isfinite(d))) {
-        // beyond the range of a double (1e400) as below it
+    } else if (literal_class == kLiteralFloat && (!gParseDoubleLiteral(text, &d) || !gIsDoubleInRange(text))) {
+        // beyond the range of a double (1e400) or rounding to zero (1e-400)
         gReportPreprocessMessage(&context, node, 122, text);
         return false;
     }
