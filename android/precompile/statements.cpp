@@ -277,6 +277,10 @@ const char16_t* TypeText(CPrgElement* node, CMemBuffer& out) { return gFormatRes
 bool HasSideEffects(const CPrgElement* node) {
     const CPrgElementCompilingData* data = node->GetCompilingData();
     if (data && data->statement_kind == kBuiltinAssign) return true;
+    if (data && (data->statement_kind == kBuiltinArrayMember || data->statement_kind == kBuiltinMember)) return true;
+    if (data && (data->statement_kind == kBuiltinDivide || data->statement_kind == kBuiltinModulo) &&
+        data->basic_type != kBuiltinDouble)
+        return true;
     if (node->GetSubkind() != PRG_SUBKIND_RAW && node->GetText()[0] &&
         !gLookupBuiltinKeyword(node->GetText(), -1, 0, kBuiltinKeywordCount - 1))
         return true;  // a method call

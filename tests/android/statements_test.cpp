@@ -83,6 +83,13 @@ TEST(StatementChecksTest, Folding) {
         {u"b = b && 假", "=[b 假]", {}},
         {u"b = 真 || b", "=[b 真]", {}},
         {u"b = b || 假", "=[b ||[b 假]]", {}},
+        // Nor when another operand may throw: a zero dividend leaves the
+        // division by a divisor that may be zero, a zero factor or a
+        // deciding 假 an operand that divides.
+        {u"x = 0 / x", "=[x /[0 x]]", {}},
+        {u"l = 0 % l", "=[l %[0 l]]", {}},
+        {u"x = (x / x) * 0", "=[x *[/[x x] 0]]", {}},
+        {u"b = (x % x > 0) && 假", "=[b &&[>[%[x x] 0] 假]]", {}},
     });
 }
 
