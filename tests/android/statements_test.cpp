@@ -245,6 +245,28 @@ TEST(StatementChecksTest, ObjectsAndArrays) {
     EXPECT_EQ(p.Data(u"A/g/#0/%1")->basic_type, kBuiltinText);
 }
 
+// The lines after a statement that never ends normally are emptied, as Java
+// finds them unreachable: after a branch chain whose every branch (a final
+// "另如" among them) returns, jumps or ends so, after a "判断循环(真)" that
+// nothing leaves, and after a plain block that so ends. A chain without a
+// final "另如", and a loop that a "跳出循环" of its own leaves, end normally.
+TEST(StatementChecksTest, LinesAfterAStatementThatNeverEndsNormallyAreEmptied) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  var 整数 x\n"
+          u"  method 整数 a\n    如果(x > 1)\n      返回(1)\n    另如(x > 0)\n      如果(x == 1)\n        返回(2)\n"
+          u"      另如\n        返回(3)\n    另如\n      判断循环(真)\n        x = x + 1\n    x = 4\n    返回(x)\n"
+          u"  method 整数 b\n    如果(x > 1)\n      返回(1)\n    x = 5\n    返回(x)\n"
+          u"  method 整数 c\n    判断循环(真)\n      如果(x > 1)\n        跳出循环\n      判断循环(真)\n"
+          u"        跳出循环\n    返回(x)\n"
+          u"  method 整数 d\n    如果(真)\n      返回(1)\n    x = 6\n");
+    EXPECT_EQ(p.Run(), 1);
+    EXPECT_EQ(p.Tree(u"A/a/#3"), "[]");
+    EXPECT_EQ(p.Tree(u"A/a/#4"), "[]");
+    EXPECT_EQ(p.Tree(u"A/b/#1"), "=[x 5]");
+    EXPECT_EQ(p.Tree(u"A/c/#1"), "返回[x]");
+    EXPECT_EQ(p.Tree(u"A/d/#1"), "[]");
+}
+
 TEST(StatementChecksTest, ReturnsAndUnreachableLines) {
     TestProgram p;
     p.Add(u"package a.b\nclass A\n  var 整数 x\n  method 整数 f\n    返回\n"
@@ -255,8 +277,10 @@ TEST(StatementChecksTest, ReturnsAndUnreachableLines) {
               (std::vector<std::string>{"返回: 方法\"f\"的返回值数据类型被定义为\"整数\",但是\"返回\"语句没有提供对应的数据.",
                                         Report(u"f", 142, u"f")}));
     EXPECT_EQ(p.Tree(u"A/r/#0/#1"), "[]");
-    EXPECT_EQ(p.Tree(u"A/r/#2"), "返回[3]");
-    for (const char16_t* path : {u"A/r/#3", u"A/r/#4"}) {
+    // the chain with a final "另如" returns on every branch: Java finds the
+    // lines after it unreachable
+    EXPECT_EQ(p.Tree(u"A/r/#1"), "另如[]");
+    for (const char16_t* path : {u"A/r/#2", u"A/r/#3", u"A/r/#4"}) {
         EXPECT_EQ(p.Tree(path), "[]") << U8(path);
         EXPECT_EQ(p.Find(path)->GetChildGroup(1), nullptr) << U8(path);  // bodies go too
     }

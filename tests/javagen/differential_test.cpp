@@ -134,7 +134,9 @@ public:
             const int t = Pick(8);
             int type = t;
             const std::u16string leaf = MakeLeafOfType(t, type);
-            m_.attrs += (Pick(2) ? u"    attr p" : u"    attr s") + Digit(Pick(8)) + u" = " + leaf + u"\n";
+            // mostly of the leaf's kind: a number, a logic value or a text
+            const int to = Pick(8) == 0 ? Pick(8) : IsNumber(t) ? Pick(6) : t;
+            m_.attrs += (Pick(2) ? u"    attr p" : u"    attr s") + Digit(to) + u" = " + leaf + u"\n";
         }
     }
 
@@ -228,7 +230,7 @@ public:
             case 8: {
                 // a value passed on as an argument of a narrower or wider type
                 const int t = Pick(6);
-                std::u16string x = Make(0, depth - 1, a);
+                std::u16string x = Value(t, depth - 1, a);
                 type = t;
                 return u"Id.p" + Digit(t) + u"(" + x + u")";
             }
@@ -249,7 +251,7 @@ private:
     // A value for a place of type t (a number of any type where t is one).
     std::u16string Value(int t, int depth, int& type) {
         // mostly an integer value for an integer type (a 小数 is refused there)
-        if (IsInteger(t) && Pick(4)) return MakeInteger(depth, type);
+        if (IsInteger(t) && Pick(8)) return MakeInteger(depth, type);
         return Make(t == 7 ? 2 : t == 6 ? 1 : 0, depth, type);
     }
 
@@ -271,10 +273,10 @@ private:
         // mostly a literal of the type's own list that fits it, now and then
         // any of the list or one of another type's
         int from = t;
-        if (IsNumber(t) && Pick(16) == 0) from = Pick(6);
+        if (IsNumber(t) && Pick(32) == 0) from = Pick(6);
         const std::vector<std::u16string>& list = kLiterals[from];
         std::u16string literal = list[size_t(Pick(int(list.size())))];
-        for (int tries = 0; tries < 4 && Pick(8); ++tries) {
+        for (int tries = 0; tries < 4 && Pick(32); ++tries) {
             bool loss = false;
             if (gLiteralFitsBasicType(t, literal.c_str(), &loss) && !loss && gIsDoubleInRange(literal.c_str())) break;
             literal = list[size_t(Pick(int(list.size())))];
