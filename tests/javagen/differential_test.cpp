@@ -1,17 +1,25 @@
 // The compiler against the JVM: random methods over every basic type, each
 // written twice, once over constants (so that the pre-processor folds the
-// expression) and once over variables of the same types (so that Java
-// computes it), run through the real pre-processor and Java generator,
-// compiled by one javac call per batch and run by one JVM per batch.
+// expressions) and once over variables of the same types (so that Java
+// computes them), run through the real pre-processor and Java generator,
+// compiled by one javac call per batch and run by one JVM per batch. A
+// method's lines walk the statement grammar from the keyword table: every
+// statement row with each of its operands, assignments to every kind of
+// place, calls of several parameters, property setters, over every
+// expression form; each value stored is noted in a trace, and each counted
+// loop's rounds are counted and checked against its start, end and step.
 // After every batch:
 // - every method the checks accept compiles (a program the checks refuse
 //   is refused with a message, never by javac);
-// - the folded method returns what the run-time method returns.
-// The first batch starts with hand-written methods of known faults. Each
-// run makes 3 batches of 150 methods (1 under the sanitizers);
-// TESSOR_COMPILER_DIFF_BATCHES=n makes n, TESSOR_COMPILER_DIFF_SECONDS=s runs
-// for s seconds, TESSOR_COMPILER_DIFF_SEED=s starts at seed s. A failure
-// names its method's seed and prints both programs.
+// - the folded method returns and notes what the run-time method does;
+// - every counted loop goes round as often as its values say.
+// At the end, every operand of every row of the table was taken by a
+// compared method. The first batch starts with hand-written methods of
+// known faults. Each run makes 3 batches of 150 methods (1 under the
+// sanitizers); TESSOR_COMPILER_DIFF_BATCHES=n makes n,
+// TESSOR_COMPILER_DIFF_SECONDS=s runs for s seconds,
+// TESSOR_COMPILER_DIFF_SEED=s starts at seed s. A failure names its
+// method's seed and prints both programs.
 #include <gtest/gtest.h>
 
 #include <array>
