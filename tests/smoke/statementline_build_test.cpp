@@ -133,6 +133,26 @@ std::string ClickHandlerBody(const std::string& java) {
     return body_end == std::string::npos ? "" : java.substr(body_start, body_end - body_start);
 }
 
+// The sample with these lines in its click handler, after its first call;
+// answers its solution file.
+std::string WriteSampleWithHandler(const std::string& root, const char16_t* code) {
+    const std::string folder = root + "/示例/";
+    CMemBuffer error;
+    EXPECT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, code)) << U8(error.GetText());
+    return folder + U8(kSampleSolutionFile);
+}
+
+// F7 on the open solution; answers the click handler's generated body.
+std::string BuildTheClickHandler(CMainFrame& frame, CViewerKeyboard& keyboard, const CFakeUiServices& ui) {
+    const std::u16string apk = gBuildWithF7(frame, keyboard);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    if (apk.empty()) return "";
+    const std::string java = gStartWindowJava(apk);
+    const std::string body = ClickHandlerBody(java);
+    EXPECT_FALSE(body.empty()) << java;
+    return body;
+}
+
 // A click handler's body in a class of its own, compiled by the JDK's javac
 // and run on the JVM: the body is the static method handler (Button
 // rg_LaiYuan<more parameters>) of a class that gives it a button that keeps
@@ -182,16 +202,12 @@ std::string RunHandlerOnTheJvm(const std::filesystem::path& folder, const std::s
 // branch runs only when the condition is false.
 TEST_F(StatementLineIdeTest, BackspaceOnAnEmptiedElseLineKeepsBothBranches) {
     CFakeUiServices ui;
-    const std::string folder = root_ + "/示例/";
-    CMemBuffer error;
-    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage,
-                                     u"var 整数 合计\n"
-                                     u"    如果(合计 > 1)\n"
-                                     u"      来源.置文本(\"大\")\n"
-                                     u"    另如(真)\n"
-                                     u"      来源.置文本(\"小\")"))
-        << U8(error.GetText());
-    const std::string solution_file = folder + U8(kSampleSolutionFile);
+    const std::string solution_file = WriteSampleWithHandler(root_,
+                                                             u"var 整数 合计\n"
+                                                             u"    如果(合计 > 1)\n"
+                                                             u"      来源.置文本(\"大\")\n"
+                                                             u"    另如(真)\n"
+                                                             u"      来源.置文本(\"小\")");
     ASSERT_NO_FATAL_FAILURE(OpenSolution(solution_file, ""));
     auto in_handler = [](const RowInfo& row) {
         const CPrgElement* parent = row.element ? row.element->GetParentElement() : nullptr;
@@ -237,12 +253,8 @@ TEST_F(StatementLineIdeTest, BackspaceOnAnEmptiedElseLineKeepsBothBranches) {
     ASSERT_EQ(line(info_.element), u"另如(真)");
     ASSERT_EQ(info_.element->GetChildCount(1), 1);
 
-    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
-    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
-    ASSERT_FALSE(apk.empty());
-    const std::string java = gStartWindowJava(apk);
-    const std::string body = ClickHandlerBody(java);
-    ASSERT_FALSE(body.empty()) << java;
+    const std::string body = BuildTheClickHandler(*frame_, *keyboard_, ui);
+    ASSERT_FALSE(body.empty());
     const size_t big = body.find("SetText (\"大\")"), small = body.find("SetText (\"小\")");
     const size_t otherwise = body.find("else");
     ASSERT_NE(big, std::string::npos) << body;
@@ -275,25 +287,18 @@ TEST_F(StatementLineIdeTest, BackspaceOnAnEmptiedElseLineKeepsBothBranches) {
 // and on (a guard in the loop stops it after 10 rounds).
 TEST_F(StatementLineIdeTest, ALoopBeyondTheIntegerRangeRunsAsItsIntegerValuesSay) {
     CFakeUiServices ui;
-    const std::string folder = root_ + "/示例/";
-    CMemBuffer error;
-    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage,
-                                     u"var 长整数 big = 3000000001\n"
-                                     u"    var 整数 i\n"
-                                     u"    var 整数 n = 0\n"
-                                     u"    循环(big, big + 2, i, 1)\n"
-                                     u"      n = n + 1\n"
-                                     u"      如果(n > 10)\n"
-                                     u"        跳出循环\n"
-                                     u"    返回(n)"))
-        << U8(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(OpenSolution(folder + U8(kSampleSolutionFile), ""));
-    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
-    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
-    ASSERT_FALSE(apk.empty());
-    const std::string java = gStartWindowJava(apk);
-    const std::string body = ClickHandlerBody(java);
-    ASSERT_FALSE(body.empty()) << java;
+    ASSERT_NO_FATAL_FAILURE(OpenSolution(WriteSampleWithHandler(root_,
+                                                                u"var 长整数 big = 3000000001\n"
+                                                                u"    var 整数 i\n"
+                                                                u"    var 整数 n = 0\n"
+                                                                u"    循环(big, big + 2, i, 1)\n"
+                                                                u"      n = n + 1\n"
+                                                                u"      如果(n > 10)\n"
+                                                                u"        跳出循环\n"
+                                                                u"    返回(n)"),
+                                         ""));
+    const std::string body = BuildTheClickHandler(*frame_, *keyboard_, ui);
+    ASSERT_FALSE(body.empty());
     EXPECT_NE(body.find("for (rg_i = (int)rg_big; rg_i <= (int)(rg_big + 2); rg_i++)"), std::string::npos) << body;
     const std::string ran = RunHandlerOnTheJvm(std::filesystem::path(root_) / "looprun", body, "",
                                                "System.out.println (handler (new Button ()));\n");
