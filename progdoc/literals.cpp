@@ -1,5 +1,7 @@
 #include "progdoc/literals.h"
 
+#include <cmath>
+
 #include "foundation/numutil.h"
 #include "foundation/textutil.h"
 #include "platform/wtext.h"
@@ -358,6 +360,21 @@ bool gParseDoubleLiteral(const char16_t* text, double* out) {
         return true;
     }
     return false;
+}
+
+bool gIsDoubleInRange(const char16_t* text) {
+    double value = 0;
+    if (!gParseDoubleLiteral(text, &value)) return false;
+    if (std::isinf(value) || std::isnan(value)) return false;
+    if (value != 0) return true;
+    // Zero: a floating spelling with a digit other than 0 before its
+    // exponent underflowed (an integer or character spelling never does).
+    Range r = Trimmed(text);
+    if (!HasFloatMark(r) || (r.Length() > 2 && r.begin[0] == u'0' && (r.begin[1] == u'x' || r.begin[1] == u'X')))
+        return true;
+    for (const char16_t* p = r.begin; p < r.end && *p != u'e' && *p != u'E'; ++p)
+        if (*p >= u'1' && *p <= u'9') return false;
+    return true;
 }
 
 // --- array initialisers ---

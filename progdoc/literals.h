@@ -99,6 +99,10 @@ bool gParseIntLiteral(const char16_t* text, int32_t* out);
 bool gParseLongLiteral(const char16_t* text, int64_t* out);
 // A trimmed floating or integer literal.
 bool gParseDoubleLiteral(const char16_t* text, double* out);
+// Whether a literal that gParseDoubleLiteral reads has a double of its own:
+// false for one beyond the range of a double (1e400) and for one other than
+// zero that rounds to zero (1e-400, 2e-324), which Java refuses to read.
+bool gIsDoubleInRange(const char16_t* text);
 
 // The shape of a checked array initialiser.
 struct ARRAY_INIT_INFO {

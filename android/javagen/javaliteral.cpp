@@ -156,7 +156,8 @@ std::u16string gJavaLiteral(int32_t basic_type, const char16_t* text, bool assig
     case kBuiltinDouble: {
         double value = 0;
         if (!gParseDoubleLiteral(t.c_str(), &value)) return t;
-        if (IsJavaFloatSpelling(t) && std::isfinite(value)) return t;
+        // a spelling Java refuses (1e-400 rounds to zero) as the value read
+        if (IsJavaFloatSpelling(t) && gIsDoubleInRange(t.c_str())) return t;
         return JavaDouble(value);
     }
     default:

@@ -3,7 +3,6 @@
 // the statement forms without a single Java word (counted loop, "else if",
 // assertion, event reception). Every token goes through the code spacing
 // rule of CMemBuffer::AppendCodeToken.
-#include <cmath>
 #include <string>
 
 #include "android/javagen/javagen.h"
@@ -209,8 +208,9 @@ void OperandText(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* operand, int32_t 
     if (wrap) out.AppendRawChar(u')');
 }
 
-// The step of a counted loop: a numeric constant literal, truncated toward
-// zero into 32 bits; false when it is none.
+// The step of a counted loop: a numeric constant literal read as its type
+// reads it (an 整数 0xFFFFFFFF is -1), a 小数 truncated toward zero; false
+// when it is none or no 整数 (the checks refuse such a step).
 bool ReadLoopStep(const CPrgElement* step, int32_t* value) {
     const CPrgElementCompilingData& data = gCompilingDataOrEmpty(step);
     if (!(data.flags & PRG_CDATA_CONSTANT) || data.basic_type < kBuiltinByte || data.basic_type > kBuiltinDouble ||
@@ -218,10 +218,12 @@ bool ReadLoopStep(const CPrgElement* step, int32_t* value) {
         return false;
     int32_t literal = gClassifyLiteral(step->GetText(), false);
     if (literal != kLiteralInteger && literal != kLiteralFloat) return false;
-    double number;
-    if (!gParseDoubleLiteral(step->GetText(), &number) || std::isnan(number)) return false;
-    number = std::trunc(number);
-    *value = number < -2147483648.0 || number > 2147483647.0 ? INT32_MIN : int32_t(number);
+    int32_t i32 = 0;
+    int64_t i64 = 0;
+    double number = 0;
+    if (!gReadNumericLiteral(data.basic_type, step->GetText(), i32, i64, number)) return false;
+    if (i64 < INT32_MIN || i64 > INT32_MAX) return false;
+    *value = int32_t(i64);
     return true;
 }
 
@@ -249,6 +251,9 @@ void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, 
         AppendRaw(text, u"++)");
     } else if (step == -1) {
         AppendRaw(text, u"--)");
+    } else if (step == INT32_MIN) {
+        // the magnitude is no int literal of Java's
+        AppendRaw(text, u" += -2147483648)");
     } else {
         AppendRaw(text, step < 0 ? u" -= " : u" += ");
         int64_t magnitude = step < 0 ? -int64_t(step) : int64_t(step);
@@ -356,7 +361,9 @@ void GenerateCommand(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int3
 // The numeric type the Java takes an operand in where a value meets a
 // declared type: a call's parameter, the method's result for a returned
 // value, the assigned variable for an assigned value, 整数 for an array
-// index, the loop variable for a counted loop's start. -1 elsewhere.
+// index, the loop variable for a counted loop's start and its end (the
+// variable is compared with the end as it was given the start). -1
+// elsewhere.
 int32_t SiteType(const CPrgElement* element) {
     const CPrgElement* parent = element->GetParentElement();
     if (!parent || element->GetParentGroupIndex() != 0 || IsLeaf(parent) || !parent->GetText()[0]) return -1;
@@ -373,7 +380,7 @@ int32_t SiteType(const CPrgElement* element) {
         case kBuiltinArrayMember:
             return index > 0 ? int32_t(kBuiltinInt) : -1;
         case kBuiltinFor:
-            if (index == 0 && OperandCount(parent) == 4) target = &gCompilingDataOrEmpty(Operand(parent, 2));
+            if (index <= 1 && OperandCount(parent) == 4) target = &gCompilingDataOrEmpty(Operand(parent, 2));
             break;
         default:
             if (kind < 0) {

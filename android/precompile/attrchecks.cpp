@@ -208,7 +208,11 @@ private:
         const int32_t literal_type = value.value_class ? value.value_class->GetCompilingData()->const_class_value
                                                        : value.value_type;
         bool loss = false;
-        if (!gLiteralFitsBasicType(literal_type, text.c_str(), &loss)) {
+        // a floating literal without a double of its own (1e400, 1e-400)
+        // fits no number type
+        if (!gLiteralFitsBasicType(literal_type, text.c_str(), &loss) ||
+            (literal_type >= kBuiltinByte && literal_type <= kBuiltinDouble &&
+             gClassifyLiteral(text.c_str(), false) == kLiteralFloat && !gIsDoubleInRange(text.c_str()))) {
             gReportPreprocessMessage(&context_, element_, 97, element_->GetText(), name.c_str(),
                                      gBasicTypeName(literal_type));
             return false;

@@ -96,7 +96,9 @@ CPrgElement* FillLoopDefaults(CCompilePreprocessor& context, CPrgElement* node) 
     return made;
 }
 
-// The step of "循环": a numeric constant that is not 0 once truncated.
+// The step of "循环": a numeric constant that is not 0 once truncated, and
+// an 整数 as its parameter says (a wider step has no Java text that steps
+// an 整数 loop variable by it).
 bool CheckLoopStep(CCompilePreprocessor& context, CPrgElement* step, const BUILTIN_KEYWORD& keyword) {
     const CPrgElementCompilingData& data = Data(step);
     const char16_t* name = keyword.operands[3].name;
@@ -109,6 +111,10 @@ bool CheckLoopStep(CCompilePreprocessor& context, CPrgElement* step, const BUILT
         return false;
     if (value == 0) {
         gReportPreprocessMessage(&context, step, 141, keyword.name, name);
+        return false;
+    }
+    if (value < INT32_MIN || value > INT32_MAX) {
+        gReportPreprocessMessage(&context, step, 188, keyword.name, name, step->GetText());
         return false;
     }
     return true;

@@ -68,12 +68,10 @@ int32_t gJavaDoubleToInt(double d) {
     return d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : int32_t(d);
 }
 
-bool gParseNumericLiteral(CCompilePreprocessor& context, int32_t source_kind, const char16_t* text,
-                          int32_t target_kind, int32_t* value32, int64_t* value64, double* value,
-                          CPrgElement* element) {
-    int32_t i32 = 0;
-    int64_t i64 = 0;
-    double d = 0;
+bool gReadNumericLiteral(int32_t source_kind, const char16_t* text, int32_t& i32, int64_t& i64, double& d) {
+    i32 = 0;
+    i64 = 0;
+    d = 0;
     bool ok;
     if (source_kind <= kBuiltinInt) {
         // The value a variable of the type holds once given the literal:
@@ -83,7 +81,7 @@ bool gParseNumericLiteral(CCompilePreprocessor& context, int32_t source_kind, co
         if (!ok && gParseLongLiteral(text, &i64)) {
             ok = true;
             i32 = int32_t(uint32_t(uint64_t(i64)));
-        } else if (!ok && gParseDoubleLiteral(text, &d) && std::isfinite(d)) {
+        } else if (!ok && gParseDoubleLiteral(text, &d) && gIsDoubleInRange(text)) {
             ok = true;
             i32 = gJavaDoubleToInt(d);
         }
@@ -94,22 +92,32 @@ bool gParseNumericLiteral(CCompilePreprocessor& context, int32_t source_kind, co
         d = i32;
     } else if (source_kind == kBuiltinLong) {
         ok = gParseLongLiteral(text, &i64);
-        if (!ok && gParseDoubleLiteral(text, &d) && std::isfinite(d)) {
+        if (!ok && gParseDoubleLiteral(text, &d) && gIsDoubleInRange(text)) {
             ok = true;
             i64 = gJavaDoubleToLong(d);
         }
         i32 = int32_t(uint32_t(uint64_t(i64)));
         d = double(i64);
     } else {
-        // A literal beyond the range of a double is refused as one below it.
-        ok = gParseDoubleLiteral(text, &d) && std::isfinite(d);
+        // A literal beyond the range of a double, or one that rounds to
+        // zero, is refused as one below it.
+        ok = gParseDoubleLiteral(text, &d) && gIsDoubleInRange(text);
         // Floating to integer truncates, saturating like Java.
         if (ok) {
             i64 = gJavaDoubleToLong(d);
             i32 = gJavaDoubleToInt(d);
         }
     }
-    if (!ok) {
+    return ok;
+}
+
+bool gParseNumericLiteral(CCompilePreprocessor& context, int32_t source_kind, const char16_t* text,
+                          int32_t target_kind, int32_t* value32, int64_t* value64, double* value,
+                          CPrgElement* element) {
+    int32_t i32 = 0;
+    int64_t i64 = 0;
+    double d = 0;
+    if (!gReadNumericLiteral(source_kind, text, i32, i64, d)) {
         gReportPreprocessMessage(&context, element, 122, text);
         return false;
     }

@@ -3,7 +3,7 @@
 //
 // Every finding is reported by its number: the number selects a printf
 // format of the table below and decides the kind (0-4 plain words that no
-// check reports, 5-12 warnings, 13-187 errors). Texts that begin with
+// check reports, 5-12 warnings, 13-188 errors). Texts that begin with
 // "  --> " are follow-up lines that a check reports right after its main
 // message, on the related element.
 #pragma once
@@ -13,7 +13,7 @@
 class CCompilePreprocessor;
 class CPrgElement;
 
-inline constexpr int32_t kPreprocessMessageCount = 188;
+inline constexpr int32_t kPreprocessMessageCount = 189;
 inline constexpr int32_t kPreprocessFirstWarning = 5;
 inline constexpr int32_t kPreprocessFirstError = 13;
 
@@ -26,7 +26,7 @@ struct PREPROCESS_MESSAGE {
     int64_t length;  // characters
 };
 
-// The entry of a number; null outside 0..187.
+// The entry of a number; null outside 0..188.
 const PREPROCESS_MESSAGE* gGetPreprocessMessage(int32_t number);
 // The sink kind of a number: 2 warning, 3 error, 0 otherwise.
 int32_t gGetPreprocessMessageKind(int32_t number);

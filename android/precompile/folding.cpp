@@ -178,14 +178,13 @@ bool CheckArithmetic(CCompilePreprocessor& context, CPrgElement* node, const BUI
             if (failed) return false;
         }
     }
-    // A constant zero factor or dividend decides an integer value, unless
-    // another operand calls or assigns; the node keeps its type. (A
+    // A constant zero factor decides an integer value, unless another
+    // operand calls, assigns or may throw; the node keeps its type. A zero
+    // dividend does not: the divisor may be zero when it runs. (A
     // floating zero does not: 0.0 * -1.0 is -0.0 and 0.0 * x NaN for an
     // infinite x.)
-    if (!side_effects && result != kBuiltinDouble &&
-        (id == kBuiltinMultiply || id == kBuiltinDivide || id == kBuiltinModulo)) {
-        const int64_t candidates = id == kBuiltinMultiply ? count : 1;
-        for (int64_t i = 0; i < candidates; ++i) {
+    if (!side_effects && result != kBuiltinDouble && id == kBuiltinMultiply) {
+        for (int64_t i = 0; i < count; ++i) {
             CPrgElement* operand = Operand(node, i);
             if (IsConstant(operand) && IsZero(context, operand, failed)) {
                 gMakeNumericConstant(node, result, 0, 0, 0.0);

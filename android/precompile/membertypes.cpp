@@ -3,10 +3,12 @@
 // are normalised; array members get their dimensions; event methods keep
 // their rules. Later checks read only the recorded type.
 #include <cmath>
+#include <string>
 
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/declchecks.h"
 #include "android/precompile/diagnostics.h"
+#include "foundation/textutil.h"
 #include "platform/wtext.h"
 #include "progdoc/literals.h"
 #include "progdoc/prgelement.h"
@@ -66,11 +68,11 @@ void ReadDeclaredType(CCompilePreprocessor& context, CPrgElement* element, Decla
 // A scalar value of a basic type; false when it was emptied.
 bool CheckScalarValue(CCompilePreprocessor& context, CPrgElement* element, int32_t basic_type) {
     bool loss = false;
-    double number = 0;
-    // a 小数 beyond the range of a double (1e400) is no value of the type
+    // a floating literal beyond the range of a double (1e400) or rounding
+    // to zero (1e-400) is no value of any number type
     if (!gLiteralFitsBasicType(basic_type, element->GetRemarkText(), &loss) ||
-        (basic_type == kBuiltinDouble && gParseDoubleLiteral(element->GetRemarkText(), &number) &&
-         !std::isfinite(number))) {
+        (IsNumericType(basic_type) && gClassifyLiteral(element->GetRemarkText(), false) == kLiteralFloat &&
+         !gIsDoubleInRange(element->GetRemarkText()))) {
         gReportPreprocessMessage(&context, element, 57, element->GetText());
         return false;
     }
@@ -79,6 +81,29 @@ bool CheckScalarValue(CCompilePreprocessor& context, CPrgElement* element, int32
         CMemBuffer quoted;
         gQuoteTextLiteral(element->GetRemarkText(), quoted, true);
         element->SetValueText(quoted.GetText());
+    }
+    return true;
+}
+
+// Whether every floating member of a checked array initialiser has a double
+// of its own (none is 1e400 or 1e-400).
+bool EveryFloatInRange(const char16_t* text) {
+    for (const char16_t* p = text ? text : u""; *p;) {
+        if (*p == u'{' || *p == u'}' || *p == u',' || *p <= u' ') {
+            ++p;
+            continue;
+        }
+        const char16_t* end = p;
+        if (*p == u'"' || *p == u'\'') {
+            end = gSkipQuotedText(p);
+            if (!end) return true;
+            p = end;
+            continue;
+        }
+        while (*end && *end != u',' && *end != u'}' && *end != u'{' && *end > u' ') ++end;
+        const std::u16string member(p, end);
+        if (gClassifyLiteral(member.c_str(), false) == kLiteralFloat && !gIsDoubleInRange(member.c_str())) return false;
+        p = end;
     }
     return true;
 }
@@ -107,6 +132,10 @@ bool CheckArrayValue(CCompilePreprocessor& context, CPrgElement* element, DATA_T
     const int32_t value_type = gBasicTypeOfLiteralClass(info.element_class);
     if (value_type != type.basic_type && !(IsNumericType(value_type) && IsNumericType(type.basic_type))) {
         gReportPreprocessMessage(&context, element, 59, gBasicTypeName(value_type), gBasicTypeName(type.basic_type));
+        return false;
+    }
+    if (IsNumericType(type.basic_type) && !EveryFloatInRange(normalised.GetText())) {
+        gReportPreprocessMessage(&context, element, 57, element->GetText());
         return false;
     }
     if (value_type == kBuiltinDouble && type.basic_type >= kBuiltinByte && type.basic_type <= kBuiltinLong)

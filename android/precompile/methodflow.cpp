@@ -8,6 +8,7 @@
 #include "android/precompile/diagnostics.h"
 #include "android/precompile/methodchecks.h"
 #include "android/precompile/stmtchecks.h"
+#include "android/precompile/stmtinternal.h"
 #include "platform/wtext.h"
 #include "progdoc/prgelement.h"
 #include "progdoc/vocabulary.h"
@@ -31,6 +32,63 @@ bool HasCondition(const CPrgElement* statement) {
     if (statement->GetChildCount(0) < 1) return false;
     const CPrgElement* condition = statement->GetChildGroup(0)->GetElementAt(0);
     return condition->GetText()[0] || condition->GetChildCount(0) > 0;
+}
+
+// --- lines after a statement that never ends normally ---
+
+// Whether a "跳出循环" in the body leaves this loop (not one inside it).
+bool BreaksOut(const CPrgElementGroup* body) {
+    for (int64_t i = 0; body && i < body->GetCount(); ++i) {
+        const CPrgElement* e = body->GetElementAt(i);
+        if (e->GetType() != PRG_STATEMENT) continue;
+        const int32_t id = gBuiltinKeywordOf(e);
+        if (id == kBuiltinBreak) return true;
+        if (id != kBuiltinWhile && id != kBuiltinFor && BreaksOut(e->GetChildGroup(1))) return true;
+    }
+    return false;
+}
+
+// Empties the lines of a block that follow a statement Java finds never
+// ending normally (a "返回", a jump, a branch chain with a final "另如"
+// whose every branch so ends, a "判断循环(真)" that nothing leaves, a plain
+// block that so ends): Java refuses such lines as unreachable, as the
+// checks empty the lines after a "返回". Bodies first. Answers whether the
+// block can end normally.
+bool EmptyLinesAfterAbruptEnds(CPrgElementGroup* group) {
+    bool chain_abrupt = false;  // every branch of the chain so far never ends normally
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        CPrgElement* e = group->GetElementAt(i);
+        if (e->GetType() != PRG_STATEMENT) continue;
+        const bool body_ends = EmptyLinesAfterAbruptEnds(e->GetChildGroup(1));
+        const int32_t id = e->IsTextEmptyOrComment() ? -1 : gBuiltinKeywordOf(e);
+        if (e->IsTextEmptyOrComment() && e->GetChildCount(1) == 0) continue;  // a comment or an emptied line
+        bool abrupt = false;
+        if (id == kBuiltinIf || id == kBuiltinElseIf) {
+            chain_abrupt = (id == kBuiltinIf || chain_abrupt) && !body_ends;
+            CPrgElement* next = nullptr;
+            for (int64_t j = i + 1; group && j < group->GetCount() && !next; ++j) {
+                CPrgElement* candidate = group->GetElementAt(j);
+                if (candidate->GetType() == PRG_STATEMENT &&
+                    !(candidate->IsTextEmptyOrComment() && candidate->GetChildCount(1) == 0))
+                    next = candidate;
+            }
+            if (next && gBuiltinKeywordOf(next) == kBuiltinElseIf) continue;  // the chain goes on
+            abrupt = id == kBuiltinElseIf && e->GetChildCount(0) == 0 && chain_abrupt;
+        } else if (id == kBuiltinReturn || id == kBuiltinBreak || id == kBuiltinContinue) {
+            abrupt = true;
+        } else if (id == kBuiltinWhile) {
+            abrupt = ConstantCondition(e) == 1 && !BreaksOut(e->GetChildGroup(1));
+        } else if (id < 0) {
+            abrupt = !body_ends;  // a plain block
+        }
+        if (!abrupt) continue;
+        for (int64_t j = i + 1; j < group->GetCount(); ++j) {
+            CPrgElement* later = group->GetElementAt(j);
+            if (later->GetType() == PRG_STATEMENT) stmt::EmptyStatement(later);
+        }
+        return false;
+    }
+    return true;
 }
 
 // --- the control-flow walk ---
@@ -298,6 +356,7 @@ int gCheckEventReceiver(void* context_pointer, CPrgElement* method, CPrgElementC
                         intptr_t) {
     CCompilePreprocessor& context = *static_cast<CCompilePreprocessor*>(context_pointer);
     CPrgElementCompilingData& method_data = data ? *data : gEnsureCompilingData(method);
+    EmptyLinesAfterAbruptEnds(method->GetChildGroup(1));
     gRemoveUnusedLocals(context, method);
 
     if (method->GetSubkind() == 1 && method->GetChildGroup(1)) {

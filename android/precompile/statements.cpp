@@ -54,8 +54,8 @@ bool CheckLiteral(CCompilePreprocessor& context, CPrgElement* node, int32_t lite
             return false;
         }
         type = kBuiltinLong;
-    } else if (literal_class == kLiteralFloat && (!gParseDoubleLiteral(text, &d) || !std::isfinite(d))) {
-        // beyond the range of a double (1e400) as below it
+    } else if (literal_class == kLiteralFloat && (!gParseDoubleLiteral(text, &d) || !gIsDoubleInRange(text))) {
+        // beyond the range of a double (1e400) or rounding to zero (1e-400)
         gReportPreprocessMessage(&context, node, 122, text);
         return false;
     }
@@ -277,6 +277,10 @@ const char16_t* TypeText(CPrgElement* node, CMemBuffer& out) { return gFormatRes
 bool HasSideEffects(const CPrgElement* node) {
     const CPrgElementCompilingData* data = node->GetCompilingData();
     if (data && data->statement_kind == kBuiltinAssign) return true;
+    if (data && (data->statement_kind == kBuiltinArrayMember || data->statement_kind == kBuiltinMember)) return true;
+    if (data && (data->statement_kind == kBuiltinDivide || data->statement_kind == kBuiltinModulo) &&
+        data->basic_type != kBuiltinDouble)
+        return true;
     if (node->GetSubkind() != PRG_SUBKIND_RAW && node->GetText()[0] &&
         !gLookupBuiltinKeyword(node->GetText(), -1, 0, kBuiltinKeywordCount - 1))
         return true;  // a method call

@@ -78,8 +78,12 @@ void gMakeConstantLeaf(CPrgElement* element, int32_t basic_type, const char16_t*
 void gMakeNumericConstant(CPrgElement* element, int32_t basic_type, int32_t value32, int64_t value64, double value);
 // The text of a double as a floating literal of the target language.
 void gFormatDoubleLiteral(double value, char16_t (&out)[40]);
-// Parses a literal of a source kind (0..3 32-bit, 4 64-bit, 5.. floating)
-// into the output the target kind asks for. 122 on failure (on `element`).
+// A literal of a source kind (0..3 32-bit, 4 64-bit, 5.. floating) as the
+// value a variable of that type holds: as 32-bit and 64-bit integers and as
+// a double; false when the text is no value of the kind.
+bool gReadNumericLiteral(int32_t source_kind, const char16_t* text, int32_t& i32, int64_t& i64, double& d);
+// Parses a literal of a source kind into the output the target kind asks
+// for. 122 on failure (on `element`).
 bool gParseNumericLiteral(CCompilePreprocessor& context, int32_t source_kind, const char16_t* text,
                           int32_t target_kind, int32_t* value32, int64_t* value64, double* value, CPrgElement* element);
 

@@ -33,7 +33,10 @@ void CopyType(CPrgElementCompilingData& to, const CPrgElementCompilingData& from
 void SetBasicType(CPrgElementCompilingData& data, int32_t type);
 // The type text of a node for messages.
 const char16_t* TypeText(CPrgElement* node, CMemBuffer& out);
-// Whether evaluating the node calls a method or assigns.
+// Whether evaluating the node does more than give a value: it calls a
+// method, assigns, or may throw (an array element, a member of an object
+// that may be null, an integer division or remainder): a constant that
+// decides an operation leaves such an operand in.
 bool HasSideEffects(const CPrgElement* node);
 // A statement line that cannot run: text, operands, body and compiling
 // data gone.

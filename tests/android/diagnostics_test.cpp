@@ -69,9 +69,9 @@ TEST_F(DiagnosticsTest, EveryNumberHasItsKindAndAFormattableText) {
     }
     EXPECT_EQ(gGetPreprocessMessage(-1), nullptr);
     EXPECT_EQ(gGetPreprocessMessage(kPreprocessMessageCount), nullptr);
-    // 8 warnings (5..12) and 175 errors (13..187) were counted.
+    // 8 warnings (5..12) and 176 errors (13..188) were counted.
     EXPECT_EQ(sink.warnings, 8);
-    EXPECT_EQ(sink.errors, 175);
+    EXPECT_EQ(sink.errors, 176);
 }
 
 TEST_F(DiagnosticsTest, TextsAndArguments) {

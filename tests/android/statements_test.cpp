@@ -83,6 +83,13 @@ TEST(StatementChecksTest, Folding) {
         {u"b = b && 假", "=[b 假]", {}},
         {u"b = 真 || b", "=[b 真]", {}},
         {u"b = b || 假", "=[b ||[b 假]]", {}},
+        // Nor when another operand may throw: a zero dividend leaves the
+        // division by a divisor that may be zero, a zero factor or a
+        // deciding 假 an operand that divides.
+        {u"x = 0 / x", "=[x /[0 x]]", {}},
+        {u"l = 0 % l", "=[l %[0 l]]", {}},
+        {u"x = (x / x) * 0", "=[x *[/[x x] 0]]", {}},
+        {u"b = (x % x > 0) && 假", "=[b &&[>[%[x x] 0] 假]]", {}},
     });
 }
 
@@ -141,6 +148,51 @@ TEST(StatementChecksTest, ALiteralBeyondTheDoubleRangeIsRefused) {
     EXPECT_EQ(program.Reports(), std::vector<std::string>{"BIG: 成员\"BIG\"的初始值数据格式无效或者不匹配成员数据类型"});
 }
 
+// A floating literal other than zero that rounds to zero has no double
+// of its own (Java refuses to read it) and is refused as 1e400 is: as a
+// constant, a member, a local, a member of an array initialiser and a
+// property value (a line that names such a constant reports nothing more). A
+// zero written with an exponent, and the smallest double, are values.
+TEST(StatementChecksTest, ALiteralThatRoundsToZeroIsRefused) {
+    TestProgram program;
+    program.Add(u"package a.b\nclass public H\n  var public 小数 p\n    attr @属性变量 = 真\n"
+                u"class public A\n  const 小数 TINY = 1e-400\n  var 小数 m = 2e-324\n  var 小数[] arr = {1.5, -1e-400}\n"
+                u"  var 整数[] ints = {1, 2e-324}\n  var H h\n    attr p = 1E-999\n  const 小数 ZERO = 0e-400\n"
+                u"  const 小数 SMALL = 3e-324\n  var 小数[] ok = {0.0e-999, 4.9E-324}\n  method g\n    var 小数 y = 2.0e-330\n"
+                u"    y = TINY\n    y = ZERO + SMALL\n");
+    EXPECT_EQ(program.Run(), 0);
+    EXPECT_EQ(program.Reports(), (std::vector<std::string>{
+                                     "TINY: 成员\"TINY\"的初始值数据格式无效或者不匹配成员数据类型",
+                                     "m: 成员\"m\"的初始值数据格式无效或者不匹配成员数据类型",
+                                     "arr: 成员\"arr\"的初始值数据格式无效或者不匹配成员数据类型",
+                                     "W arr: 未提供维定义的数组成员的\"参考\"属性将被自动设置为真",
+                                     "ints: 成员\"ints\"的初始值数据格式无效或者不匹配成员数据类型",
+                                     "W ints: 未提供维定义的数组成员的\"参考\"属性将被自动设置为真",
+                                     "y: 成员\"y\"的初始值数据格式无效或者不匹配成员数据类型",
+                                     "h: 成员\"h\"的属性\"p\"的值数据格式无效或者不匹配属性数据类型\"小数\"",
+                                 }));
+    EXPECT_EQ(program.Tree(u"A/g/#2"), "=[y 4.940656458412E-324]");
+}
+
+// The step of a counted loop is an 整数: one beyond its range, whatever
+// its type, is refused with a message that says so; -2147483648 is a step.
+TEST(StatementChecksTest, ALoopStepBeyondTheIntegerRangeIsRefused) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  const 长整数 WIDE = 3000000000\n  const 长整数 FIVE = 5\n  var 整数 x\n  method g\n"
+          u"    循环(1, 10, x, 2147483648)\n    循环(1, 10, x, WIDE)\n    循环(1, 10, x, -1e10)\n"
+          u"    循环(10, 1, x, -2147483648)\n    循环(1, 10, x, FIVE)\n    循环(1, 10, x, 2147483647.9)");
+    EXPECT_EQ(p.Run(), 0);
+    EXPECT_EQ(p.Reports(), (std::vector<std::string>{
+                               "2147483648: \"循环\"命令的\"变量递增值\"参数值\"2147483648\"超出了整数的取值范围(-2147483648到2147483647)",
+                               "3000000000: \"循环\"命令的\"变量递增值\"参数值\"3000000000\"超出了整数的取值范围(-2147483648到2147483647)",
+                               "-1e10: \"循环\"命令的\"变量递增值\"参数值\"-1e10\"超出了整数的取值范围(-2147483648到2147483647)",
+                           }));
+    for (const char16_t* line : {u"A/g/#0", u"A/g/#1", u"A/g/#2"}) EXPECT_EQ(p.Tree(line), "[]") << U8(line);
+    EXPECT_EQ(p.Tree(u"A/g/#3"), "循环[10 1 x -2147483648]");
+    EXPECT_EQ(p.Tree(u"A/g/#4"), "循环[1 10 x 5]");
+    EXPECT_EQ(p.Tree(u"A/g/#5"), "循环[1 10 x 2147483647.9]");
+}
+
 TEST(StatementChecksTest, StatementsAndCommands) {
     RunLineCases({
         {u"x = 12abc", "[]", {"12abc: 无效的数值文本格式\"12abc\""}},
@@ -193,6 +245,28 @@ TEST(StatementChecksTest, ObjectsAndArrays) {
     EXPECT_EQ(p.Data(u"A/g/#0/%1")->basic_type, kBuiltinText);
 }
 
+// The lines after a statement that never ends normally are emptied, as Java
+// finds them unreachable: after a branch chain whose every branch (a final
+// "另如" among them) returns, jumps or ends so, after a "判断循环(真)" that
+// nothing leaves, and after a plain block that so ends. A chain without a
+// final "另如", and a loop that a "跳出循环" of its own leaves, end normally.
+TEST(StatementChecksTest, LinesAfterAStatementThatNeverEndsNormallyAreEmptied) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  var 整数 x\n"
+          u"  method 整数 a\n    如果(x > 1)\n      返回(1)\n    另如(x > 0)\n      如果(x == 1)\n        返回(2)\n"
+          u"      另如\n        返回(3)\n    另如\n      判断循环(真)\n        x = x + 1\n    x = 4\n    返回(x)\n"
+          u"  method 整数 b\n    如果(x > 1)\n      返回(1)\n    x = 5\n    返回(x)\n"
+          u"  method 整数 c\n    判断循环(真)\n      如果(x > 1)\n        跳出循环\n      判断循环(真)\n"
+          u"        跳出循环\n    返回(x)\n"
+          u"  method 整数 d\n    如果(真)\n      返回(1)\n    x = 6\n");
+    EXPECT_EQ(p.Run(), 1);
+    EXPECT_EQ(p.Tree(u"A/a/#3"), "[]");
+    EXPECT_EQ(p.Tree(u"A/a/#4"), "[]");
+    EXPECT_EQ(p.Tree(u"A/b/#1"), "=[x 5]");
+    EXPECT_EQ(p.Tree(u"A/c/#1"), "返回[x]");
+    EXPECT_EQ(p.Tree(u"A/d/#1"), "[]");
+}
+
 TEST(StatementChecksTest, ReturnsAndUnreachableLines) {
     TestProgram p;
     p.Add(u"package a.b\nclass A\n  var 整数 x\n  method 整数 f\n    返回\n"
@@ -203,8 +277,10 @@ TEST(StatementChecksTest, ReturnsAndUnreachableLines) {
               (std::vector<std::string>{"返回: 方法\"f\"的返回值数据类型被定义为\"整数\",但是\"返回\"语句没有提供对应的数据.",
                                         Report(u"f", 142, u"f")}));
     EXPECT_EQ(p.Tree(u"A/r/#0/#1"), "[]");
-    EXPECT_EQ(p.Tree(u"A/r/#2"), "返回[3]");
-    for (const char16_t* path : {u"A/r/#3", u"A/r/#4"}) {
+    // the chain with a final "另如" returns on every branch: Java finds the
+    // lines after it unreachable
+    EXPECT_EQ(p.Tree(u"A/r/#1"), "另如[]");
+    for (const char16_t* path : {u"A/r/#2", u"A/r/#3", u"A/r/#4"}) {
         EXPECT_EQ(p.Tree(path), "[]") << U8(path);
         EXPECT_EQ(p.Find(path)->GetChildGroup(1), nullptr) << U8(path);  // bodies go too
     }

@@ -1,17 +1,25 @@
 // The compiler against the JVM: random methods over every basic type, each
 // written twice, once over constants (so that the pre-processor folds the
-// expression) and once over variables of the same types (so that Java
-// computes it), run through the real pre-processor and Java generator,
-// compiled by one javac call per batch and run by one JVM per batch.
+// expressions) and once over variables of the same types (so that Java
+// computes them), run through the real pre-processor and Java generator,
+// compiled by one javac call per batch and run by one JVM per batch. A
+// method's lines walk the statement grammar from the keyword table: every
+// statement row with each of its operands, assignments to every kind of
+// place, calls of several parameters, property setters, over every
+// expression form; each value stored is noted in a trace, and each counted
+// loop's rounds are counted and checked against its start, end and step.
 // After every batch:
 // - every method the checks accept compiles (a program the checks refuse
 //   is refused with a message, never by javac);
-// - the folded method returns what the run-time method returns.
-// The first batch starts with hand-written methods of known faults. Each
-// run makes 3 batches of 150 methods (1 under the sanitizers);
-// TESSOR_COMPILER_DIFF_BATCHES=n makes n, TESSOR_COMPILER_DIFF_SECONDS=s runs
-// for s seconds, TESSOR_COMPILER_DIFF_SEED=s starts at seed s. A failure
-// names its method's seed and prints both programs.
+// - the folded method returns and notes what the run-time method does;
+// - every counted loop goes round as often as its values say.
+// At the end, every operand of every row of the table was taken by a
+// compared method. The first batch starts with hand-written methods of
+// known faults. Each run makes 3 batches of 150 methods (1 under the
+// sanitizers); TESSOR_COMPILER_DIFF_BATCHES=n makes n,
+// TESSOR_COMPILER_DIFF_SECONDS=s runs for s seconds,
+// TESSOR_COMPILER_DIFF_SEED=s starts at seed s. A failure names its
+// method's seed and prints both programs.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,6 +37,8 @@
 #include <unistd.h>
 
 #include "javagen_support.h"
+#include "progdoc/literals.h"
+#include "progdoc/vocabulary.h"
 
 namespace {
 
@@ -59,15 +69,18 @@ const std::vector<std::u16string> kLiterals[] = {
     /* 长整数 */ {u"3000000000", u"-3000000000", u"5", u"-5", u"0x100000000", u"9223372036854775807",
                 u"-9223372036854775808", u"0xFFFFFFFFFFFFFFFF", u"'a'", u"1", u"-1", u"63", u"2147483648"},
     /* 小数 */ {u"2", u"-2.5", u"0x10", u"'@'", u"1e3", u"2.5E1", u"0.1", u"1e-300", u"1.7976931348623157E308",
-              u"4.9E-324", u"1e400", u"-0.5", u"3.0"},
+              u"4.9E-324", u"1e400", u"-0.5", u"3.0", u"1e-400", u"2e-324", u"3e-324", u"0e-400"},
     /* 逻辑型 */ {u"真", u"假"},
     /* 文本型 */ {u"\"ab\"", u"\"引号\\\"\"", u"\"a\\\\b\"", u"\"\\x41\"", u"\"\"", u"\"x\\uD800y\"", u"\"汉字\"",
                 u"\"\\n\""},
 };
 
-// A method: typed leaves, an expression over them ("$0", "$1", ... stand
-// for the leaves), the place its value meets the result type.
-enum Site { kReturn, kAssign, kArgument, kArrayElement, kCondition, kProperty, kSiteCount };
+// A method: typed leaves (a constant each in the folded form, a variable in
+// the run-time one), the lines of its body and the members it needs, with
+// kLeafMark + i standing for leaf i; it returns a value of type `result`.
+// Every value a line stores, and every counted loop, is noted in a trace
+// that the run prints after the returned value.
+constexpr char16_t kLeafMark = 0xE000;
 
 struct Leaf {
     int type;
@@ -78,70 +91,135 @@ struct Leaf {
 struct DiffMethod {
     uint64_t seed = 0;
     std::vector<Leaf> leaves;
-    std::u16string expression;
+    std::u16string members;  // of class M, after the leaves
+    std::u16string attrs;    // attributes of M's holder h (a leaf in the folded form by its constant's name)
+    std::u16string locals;   // the method's own declarations
+    std::u16string body;
     int result = 3;
-    Site site = kReturn;
-    int index_type = 3;  // the array site's index type, the type between in a chained assignment
-    bool chain = false;  // the assignment assigns a variable of index_type first
 };
 
 bool IsNumber(int t) { return t <= 5; }
 bool IsInteger(int t) { return t <= 4; }
 int Promoted(int t) { return t < 3 ? 3 : t; }
+std::u16string Digit(int t) { return std::u16string(1, char16_t(u'0' + t)); }
+std::u16string Number(int64_t n) { return gUtf8ToUtf16(std::to_string(n)); }
 
-class ExpressionMaker {
+// The commands that give a value of their operands' type: the expression
+// maker writes them.
+bool IsValueCommand(int32_t id) { return id >= 40 && id <= 45; }
+
+// The keyword rows of statements (no operator, no value): the statement
+// kinds the maker walks. "=" and a call are statements too.
+std::vector<const BUILTIN_KEYWORD*> StatementRows() {
+    std::vector<const BUILTIN_KEYWORD*> rows;
+    for (int32_t id = kBuiltinLastOperator + 1; id < kBuiltinKeywordCount; ++id) {
+        const BUILTIN_KEYWORD* k = gGetBuiltinKeyword(id);
+        if (k && !k->result_type[0] && !IsValueCommand(id)) rows.push_back(k);
+    }
+    return rows;
+}
+
+// Rows a static method of a class without events cannot take: each is
+// tested where it can (the event reception with the events of a class).
+bool IsOutsideTheWalk(int32_t id) { return id == kBuiltinReceiveEvents; }
+// Rows whose every use the checks refuse: taken, never compared.
+bool AlwaysRefuses(int32_t id) { return id == kBuiltinCompileError; }
+
+class ProgramMaker {
 public:
-    ExpressionMaker(std::mt19937_64& random, DiffMethod& method) : random_(random), method_(method) {}
+    ProgramMaker(std::mt19937_64& random, DiffMethod& method) : random_(random), m_(method) {}
 
-    // An expression of about the wanted kind: 0 number, 1 logic, 2 text;
-    // answers the language type it has.
+    void Make() {
+        m_.result = Pick(8);
+        const int lines = 2 + Pick(4);
+        std::u16string body;
+        for (int i = 0; i < lines; ++i) body += Statement(2, 4, Loop::kNone);
+        int type = m_.result;
+        body += Indent(4) + u"返回(" + Value(m_.result, 2, type) + u")\n";
+        m_.body = body;
+        // a property of the holder set from a leaf, now and then
+        if (Pick(3) == 0) {
+            const int t = Pick(8);
+            int type = t;
+            const std::u16string leaf = MakeLeafOfType(t, type);
+            // mostly of the leaf's kind: a number, a logic value or a text
+            const int to = Pick(8) == 0 ? Pick(8) : IsNumber(t) ? Pick(6) : t;
+            m_.attrs += (Pick(2) ? u"    attr p" : u"    attr s") + Digit(to) + u" = " + leaf + u"\n";
+        }
+    }
+
+    // An expression of the kind: 0 number, 1 logic, 2 text; answers the
+    // language type it has.
     std::u16string Make(int kind, int depth, int& type) {
         if (depth <= 0 || Pick(3) == 0) return MakeLeaf(kind, type);
         if (kind == 2) {
             int a, b;
-            std::u16string x = Make(2, depth - 1, a), y = Make(2, depth - 1, b);
-            type = 7;
-            return x + u" + " + y;
+            switch (Pick(4)) {
+                case 0:
+                    type = 7;
+                    return u"取类输出名(H0)";
+                case 1:
+                    return Read(7, depth, type);
+                default: {
+                    std::u16string x = Make(2, depth - 1, a), y = Make(2, depth - 1, b);
+                    type = 7;
+                    // a chain of three now and then
+                    if (Pick(3) == 0) return x + u" + " + y + u" + " + Make(2, depth - 1, b);
+                    return x + u" + " + y;
+                }
+            }
         }
         if (kind == 1) {
             int a, b;
-            switch (Pick(5)) {
+            type = 6;
+            switch (Pick(9)) {
                 case 0: {
                     std::u16string x = Make(0, depth - 1, a), y = Make(0, depth - 1, b);
                     const char16_t* ops[] = {u" < ", u" <= ", u" > ", u" >= ", u" == ", u" != "};
-                    type = 6;
                     return u"(" + x + ops[Pick(6)] + y + u")";
                 }
                 case 1:
                 case 2: {
                     std::u16string x = Make(1, depth - 1, a), y = Make(1, depth - 1, b);
-                    type = 6;
-                    return u"(" + x + (Pick(2) ? u" && " : u" || ") + y + u")";
+                    const std::u16string op = Pick(2) ? u" && " : u" || ";
+                    if (Pick(3) == 0) return u"(" + x + op + y + op + Make(1, depth - 1, b) + u")";
+                    return u"(" + x + op + y + u")";
                 }
-                case 3: {
-                    std::u16string x = Make(1, depth - 1, a);
-                    type = 6;
-                    return u"取反(" + x + u")";
-                }
+                case 3:
+                    return u"取反(" + Make(1, depth - 1, a) + u")";
+                case 4:
+                    return u"为调试版()";
+                case 5:
+                    return Pick(2) ? u"(h 属于 H0)" : Pick(2) ? u"(h.n != 空对象)" : u"(h == 空对象)";
+                case 6:
+                    return Read(6, depth, type);
                 default:
                     return MakeLeaf(1, type);
             }
         }
         int a = 3, b = 3;
-        switch (Pick(7)) {
+        switch (Pick(10)) {
             case 6: {
                 // a cast, written as a call that the tree turns into one
                 std::u16string x = Make(0, depth - 1, a);
                 type = Pick(6);
-                return u"cast" + std::u16string(1, char16_t(u'0' + type)) + u"(" + x + u")";
+                return u"cast" + Digit(type) + u"(" + x + u")";
             }
             case 0:
             case 1:
             case 3: {
                 std::u16string x = Make(0, depth - 1, a), y = Make(0, depth - 1, b);
                 const char16_t* ops[] = {u" + ", u" - ", u" * ", u" / ", u" % "};
+                const std::u16string op = ops[Pick(5)];
                 type = Promoted(std::max(a, b));
-                return u"(" + x + ops[Pick(5)] + y + u")";
+                if (Pick(3) == 0) {
+                    // a chain longer than two, of one operator or two
+                    int c = 3;
+                    std::u16string z = Make(0, depth - 1, c);
+                    type = Promoted(std::max(type, c));
+                    return u"(" + x + op + y + (Pick(2) ? op : std::u16string(ops[Pick(5)])) + z + u")";
+                }
+                return u"(" + x + op + y + u")";
             }
             case 2: {
                 std::u16string x = Make(0, depth - 1, a);
@@ -155,6 +233,15 @@ public:
                 type = Promoted(c >= 3 ? a : std::max(a, b));
                 return std::u16string(commands[c]) + u"(" + x + u", " + y + u")";
             }
+            case 7:
+                return Read(Pick(6), depth, type);
+            case 8: {
+                // a value passed on as an argument of a narrower or wider type
+                const int t = Pick(6);
+                std::u16string x = Value(t, depth - 1, a);
+                type = t;
+                return u"Id.p" + Digit(t) + u"(" + x + u")";
+            }
             default: {
                 std::u16string x = MakeInteger(depth - 1, a);
                 type = Promoted(a);
@@ -164,7 +251,17 @@ public:
     }
 
 private:
+    enum class Loop { kNone, kWhile, kCounted };
+
     int Pick(int n) { return int(random_() % uint64_t(n)); }
+    static std::u16string Indent(int n) { return std::u16string(size_t(n), u' '); }
+
+    // A value for a place of type t (a number of any type where t is one).
+    std::u16string Value(int t, int depth, int& type) {
+        // mostly an integer value for an integer type (a 小数 is refused there)
+        if (IsInteger(t) && Pick(8)) return MakeInteger(depth, type);
+        return Make(t == 7 ? 2 : t == 6 ? 1 : 0, depth, type);
+    }
 
     std::u16string MakeInteger(int depth, int& type) {
         for (int tries = 0; tries < 8; ++tries) {
@@ -181,94 +278,332 @@ private:
 
     std::u16string MakeLeafOfType(int t, int& type) {
         type = t;
-        // mostly a literal of the type's own list, now and then one of another
+        // mostly a literal of the type's own list that fits it, now and then
+        // any of the list or one of another type's
         int from = t;
-        if (IsNumber(t) && Pick(16) == 0) from = Pick(6);
+        if (IsNumber(t) && Pick(32) == 0) from = Pick(6);
         const std::vector<std::u16string>& list = kLiterals[from];
-        method_.leaves.push_back({t, list[size_t(Pick(int(list.size())))], Pick(2) == 0});
-        return u"$" + std::u16string(1, char16_t(u'a' + method_.leaves.size() - 1));
+        std::u16string literal = list[size_t(Pick(int(list.size())))];
+        for (int tries = 0; tries < 4 && Pick(32); ++tries) {
+            bool loss = false;
+            if (gLiteralFitsBasicType(t, literal.c_str(), &loss) && !loss && gIsDoubleInRange(literal.c_str())) break;
+            literal = list[size_t(Pick(int(list.size())))];
+        }
+        m_.leaves.push_back({t, literal, Pick(2) == 0});
+        return std::u16string(1, char16_t(kLeafMark + m_.leaves.size() - 1));
+    }
+
+    // An index of an array of two members: mostly 0 or 1 computed from an
+    // integer expression, now and then the expression itself.
+    std::u16string Index(int depth) {
+        int type = 3;
+        std::u16string e = MakeInteger(depth - 1, type);
+        return Pick(5) ? u"位与(" + e + u", 1)" : e;
+    }
+
+    // A place that holds a value of type t: a local, a static member, a
+    // field of the holder or of one at the end of a chain, a property, an
+    // element of an array of one or two dimensions.
+    std::u16string Place(int t, int depth, bool read = false) {
+        switch (read ? 1 + Pick(6) : Pick(7)) {
+            case 0: {
+                const std::u16string name = u"x" + Number(int64_t(locals_++));
+                m_.locals += Indent(4) + u"var " + kTypeNames[t] + u" " + name + u"\n";
+                return name;
+            }
+            case 1:
+                return u"s" + Digit(t);
+            case 2:
+                return u"h.f" + Digit(t);
+            case 3:
+                return Pick(2) ? u"h.n.n.f" + Digit(t) : u"h.n.f" + Digit(t);
+            case 4:
+                return u"h.p" + Digit(t);
+            case 5:
+                Declare(u"var " + std::u16string(kTypeNames[t]) + u"[2] a" + Digit(t));
+                return u"a" + Digit(t) + u"[" + Index(depth) + u"]";
+            default:
+                Declare(u"var " + std::u16string(kTypeNames[t]) + u"[2][2] g" + Digit(t));
+                return u"g" + Digit(t) + u"[" + Index(depth) + u"][" + Index(depth) + u"]";
+        }
+    }
+
+    std::u16string Read(int t, int depth, int& type) {
+        type = t;
+        return Place(t, depth, true);
+    }
+
+    void Declare(const std::u16string& line) {
+        if (declared_.insert(line).second) m_.locals += Indent(4) + line + u"\n";
+    }
+
+    // The trace of a place's value, as its type prints it.
+    static std::u16string Note(int indent, int t, const std::u16string& place) {
+        return Indent(indent) + u"Id.t" + Digit(t) + u"(" + place + u")\n";
+    }
+
+    std::u16string Block(int depth, int indent, Loop loop) {
+        std::u16string out;
+        const int lines = 1 + Pick(2);
+        for (int i = 0; i < lines; ++i) out += Statement(depth, indent, loop);
+        return out;
+    }
+
+    // One statement of a kind the keyword table has, or "=", or a call.
+    std::u16string Statement(int depth, int indent, Loop loop) {
+        static const std::vector<const BUILTIN_KEYWORD*> rows = StatementRows();
+        const int choice = Pick(int(rows.size()) + 3);
+        if (depth <= 0 || choice >= int(rows.size()) + 1) return choice % 2 ? Assignment(depth, indent) : Call(depth, indent);
+        if (choice == int(rows.size())) return Assignment(depth, indent);
+        const BUILTIN_KEYWORD& row = *rows[size_t(choice)];
+        const std::u16string I = Indent(indent);
+        int type = 3;
+        switch (row.id) {
+            case kBuiltinWhile:
+                return While(depth, indent, u"");
+            case kBuiltinFor:
+                return CountedLoop(depth, indent);
+            case kBuiltinIf:
+            case kBuiltinElseIf: {
+                std::u16string out = I + u"如果(" + Make(1, depth, type) + u")\n" + Block(depth - 1, indent + 2, loop);
+                if (row.id == kBuiltinElseIf || Pick(2)) {
+                    out += I + u"另如(" + Make(1, depth, type) + u")\n" + Block(depth - 1, indent + 2, loop);
+                    if (Pick(2)) out += I + u"另如\n" + Block(depth - 1, indent + 2, loop);
+                }
+                return out;
+            }
+            case kBuiltinContinue:
+            case kBuiltinBreak: {
+                // in a loop of its own where a counted loop would count it
+                const std::u16string jump = I + u"  如果(" + Make(1, depth, type) + u")\n" + I + u"    " + row.name + u"\n";
+                if (loop == Loop::kWhile || (loop == Loop::kCounted && row.id == kBuiltinContinue))
+                    return I + u"如果(" + Make(1, depth, type) + u")\n" + I + u"  " + row.name + u"\n";
+                return While(depth, indent, jump);
+            }
+            case kBuiltinReturn: {
+                std::u16string value = Value(m_.result, depth, type);
+                return I + u"如果(" + Make(1, depth, type) + u")\n" + I + u"  返回(" + value + u")\n";
+            }
+            case kBuiltinCompileError:
+                // refuses the method: now and then only
+                if (Pick(40) == 0) return I + u"编译出错(\"停\")\n";
+                return Assignment(depth, indent);
+            case kBuiltinAssert: {
+                std::u16string out = I + u"调试检查(" + Make(1, depth, type);
+                if (Pick(2)) out += u", " + Make(2, depth - 1, type);
+                return out + u")\n";
+            }
+            default:
+                if (IsOutsideTheWalk(row.id)) return Call(depth, indent);
+                return Generic(row, depth, indent);
+        }
+    }
+
+    // A row the maker knows nothing more of: each operand as its record
+    // says (a variable, a type or class name, or a value of its type).
+    std::u16string Generic(const BUILTIN_KEYWORD& row, int depth, int indent) {
+        std::u16string out = Indent(indent) + row.name + u"(";
+        for (int32_t i = 0; i < row.operand_count; ++i) {
+            const BUILTIN_OPERAND& operand = row.operands[i];
+            if ((operand.flags & kOperandOptional) && Pick(3) == 0) break;
+            if (i) out += u", ";
+            int type = 3;
+            const int32_t named = gLookupBuiltinKeyword(operand.type_name, -1, 0, kBuiltinLastBasicType)
+                                      ? gLookupBuiltinKeyword(operand.type_name, -1, 0, kBuiltinLastBasicType)->id
+                                      : Pick(8);
+            if ((operand.flags & kOperandTypeName) == kOperandTypeName) out += kTypeNames[Pick(8)];
+            else if (operand.flags & kOperandClassName) out += u"H0";
+            else if (operand.flags & kOperandVariable) out += Place(named, depth);
+            else out += Value(named, depth, type);
+        }
+        return out + u")\n";
+    }
+
+    // "=": one target, or a chain of two or three of different types; each
+    // target's value is noted.
+    std::u16string Assignment(int depth, int indent) {
+        const int targets = Pick(4) == 0 ? 2 + Pick(2) : 1;
+        std::vector<std::pair<int, std::u16string>> places;
+        for (int i = 0; i < targets; ++i) {
+            const int t = Pick(8);
+            places.push_back({t, Place(t, depth)});
+        }
+        // a value of the first target's kind (the checks refuse a mixed chain)
+        int type = 3;
+        const int kind = places[0].first == 7 ? 2 : places[0].first == 6 ? 1 : 0;
+        for (auto& [t, place] : places)
+            if ((t == 7 ? 2 : t == 6 ? 1 : 0) != kind) {
+                t = places[0].first;
+                place = Place(t, depth);
+            }
+        std::u16string out = Indent(indent);
+        for (const auto& [t, place] : places) out += place + u" = ";
+        out += Value(places[0].first, depth, type) + u"\n";
+        for (const auto& [t, place] : places)
+            if (place.find(u'[') == std::u16string::npos) out += Note(indent, t, place);
+        return out;
+    }
+
+    // A call of a method of M with up to three parameters, or a property's
+    // setter, each given an expression.
+    std::u16string Call(int depth, int indent) {
+        int type = 3;
+        if (Pick(3) == 0) {
+            const int t = Pick(8);
+            return Indent(indent) + u"h.s" + Digit(t) + u"(" + Value(t, depth, type) + u")\n";
+        }
+        const int count = 1 + Pick(3);
+        const std::u16string name = u"c" + Number(int64_t(calls_++));
+        std::u16string method = u"  method static " + name + u"(", body, call = Indent(indent) + name + u"(";
+        for (int i = 0; i < count; ++i) {
+            const int t = Pick(8);
+            const std::u16string parameter = u"q" + Digit(i);
+            method += (i ? u", " : u"") + std::u16string(kTypeNames[t]) + u" " + parameter;
+            body += Note(4, t, parameter);
+            call += (i ? u", " : u"") + Value(t, depth, type);
+        }
+        m_.members += method + u")\n" + body;
+        return call + u")\n";
+    }
+
+    // "判断循环" with a counter that ends it (counted first, so that a
+    // "到循环尾" in its body does not keep it going), around `inner`.
+    std::u16string While(int depth, int indent, const std::u16string& inner) {
+        const std::u16string w = u"w" + Number(int64_t(loops_++));
+        m_.locals += Indent(4) + u"var 整数 " + w + u"\n";
+        int type = 6;
+        std::u16string condition = u"(" + w + u" < " + Number(1 + Pick(3)) + u")";
+        if (Pick(2)) condition = u"(" + condition + u" && " + Make(1, depth - 1, type) + u")";
+        const std::u16string I = Indent(indent);
+        return I + w + u" = 0\n" + I + u"判断循环(" + condition + u")\n" + I + u"  " + w + u" = " + w + u" + 1\n" +
+               inner + Block(depth - 1, indent + 2, Loop::kWhile) + Note(indent, 3, w);
+    }
+
+    // "循环" over a loop variable of an integer type, its start and end
+    // any expressions, its step a constant; its rounds counted (a guard
+    // stops it after 20) and noted with its values, which the trace checks
+    // the count against.
+    std::u16string CountedLoop(int depth, int indent) {
+        static const char16_t* const kSteps[] = {
+            u"1", u"-1", u"2", u"-3", u"7", u"2147483647", u"-2147483648", u"-2147483647", u"0xFFFFFFFF",
+            u"0x7FFFFFFF", u"2.5", u"-1.5", u"'a'", u"-(2147483648)", u"位左移(1, 31)", u"3 - 5", u"2147483648",
+            u"3000000000", u"1e10", u"0.5", u"1000000000", u"-1000000000"};
+        const int v = Pick(4) ? 3 : Pick(5);
+        const std::u16string id = Number(int64_t(loops_++));
+        const std::u16string i = u"i" + id, n = u"n" + id, I = Indent(indent);
+        m_.locals += Indent(4) + u"var " + kTypeNames[v] + u" " + i + u"\n" + Indent(4) + u"var 整数 " + n + u"\n";
+        int type = 3;
+        const std::u16string start = Pick(6) ? MakeInteger(depth, type) : Make(0, depth, type);
+        const std::u16string end = Pick(6) ? MakeInteger(depth, type) : Make(0, depth, type);
+        const std::u16string step = kSteps[Pick(int(std::size(kSteps)))];
+        return I + n + u" = 0\n" + I + u"循环(" + start + u", " + end + u", " + i + u", " + step + u")\n" + I + u"  " +
+               n + u" = " + n + u" + 1\n" + I + u"  如果(" + n + u" > 20)\n" + I + u"    跳出循环\n" +
+               (Pick(2) ? Block(depth - 1, indent + 2, Loop::kCounted) : u"") + I + u"Id.loop" + Digit(v) + u"(" +
+               start + u", " + end + u", " + step + u", " + n + u")\n" + Note(indent, v, i);
     }
 
     std::mt19937_64& random_;
-    DiffMethod& method_;
+    DiffMethod& m_;
+    int locals_ = 0, calls_ = 0, loops_ = 0;
+    std::set<std::u16string> declared_;
 };
 
 DiffMethod RandomMethod(uint64_t seed) {
     std::mt19937_64 random(seed);
     DiffMethod m;
     m.seed = seed;
-    m.site = Site(random() % kSiteCount);
-    ExpressionMaker maker(random, m);
-    int type = 3;
-    const int kind = m.site == kCondition ? 1 : random() % 10 == 0 ? 2 : random() % 8 == 0 ? 1 : 0;
-    m.expression = maker.Make(kind, 1 + int(random() % 3), type);
-    m.result = m.site == kCondition ? 6 : kind == 2 ? 7 : kind == 1 ? 6 : int(random() % 6);
-    // a 小数 given to an integer type is refused: mostly keep it a 小数
-    if (type == 5 && m.result < 5 && random() % 4 != 0) m.result = 5;
-    if (m.site == kProperty) {
-        // a property takes a literal or a constant's name
-        m.leaves.resize(1);
-        m.expression = u"$a";
-        m.result = m.leaves[0].type <= 5 ? int(random() % 6) : m.leaves[0].type;
-    }
-    m.index_type = int(random() % 5);
-    m.chain = m.site == kAssign && random() % 2 == 0;
+    ProgramMaker(random, m).Make();
     return m;
 }
 
-// The methods of known faults, first in the first batch.
+// The methods of known faults, first in the first batch: each a body over
+// leaves written "$a", "$b", ... and the result type.
 std::vector<DiffMethod> KnownMethods() {
     std::vector<DiffMethod> known;
-    auto add = [&](std::vector<Leaf> leaves, std::u16string expression, int result, Site site) {
+    auto add = [&](std::vector<Leaf> leaves, std::u16string body, int result, std::u16string locals = u"",
+                   std::u16string members = u"", std::u16string attrs = u"") {
         DiffMethod m;
-        m.seed = 0;
         m.leaves = std::move(leaves);
-        m.expression = std::move(expression);
+        for (std::u16string* text : {&body, &attrs})
+            for (size_t at = text->find(u'$'); at != std::u16string::npos; at = text->find(u'$', at))
+                text->replace(at, 2, 1, char16_t(kLeafMark + ((*text)[at + 1] - u'a')));
+        m.body = std::move(body);
         m.result = result;
-        m.site = site;
-        known.push_back(m);
+        m.locals = std::move(locals);
+        m.members = std::move(members);
+        m.attrs = std::move(attrs);
+        known.push_back(std::move(m));
     };
-    add({{0, u"100"}, {0, u"100"}}, u"$a + $b", 3, kArgument);               // folded into (byte) 200
-    add({{3, u"-2147483648"}}, u"-($a)", 3, kArgument);                      // folded into 2147483648L
-    add({{1, u"-20945"}, {3, u"8"}, {3, u"7"}}, u"位左移($a, $b) / $c", 3, kReturn);  // cut to 16 bits
-    add({{0, u"1"}, {3, u"31"}}, u"位左移($a, $b)", 3, kReturn);               // cut to 8 bits
-    add({{0, u"5"}}, u"位或($a, -($a))", 1, kAssign);                         // javac: lossy conversion
-    add({{4, u"7"}, {0, u"3"}}, u"7 * $a * $b", 0, kReturn);                  // return (7 * rg_v)
-    add({{3, u"5"}}, u"$a", 0, kArgument);                                    // Show.b(5)
-    add({{3, u"300"}}, u"$a", 1, kArgument);                                  // Show.h(300)
-    add({{3, u"65"}}, u"$a", 2, kArgument);                                   // Show.c(65)
-    add({{0, u"5"}, {3, u"1"}}, u"$a + $b", 0, kArgument);                    // Show.b(CB + 1)
-    add({{5, u"1e400"}}, u"-($a)", 5, kReturn);                               // -INF in the Java
-    add({{7, u"\"x\\uD800y\""}}, u"$a", 7, kReturn);                          // a lone surrogate
-    add({{5, u"0.1"}, {5, u"0.2"}, {5, u"0.3"}}, u"($a + $b == $c)", 6, kReturn);  // doubles compared exactly
-    add({{0, u"200"}, {3, u"1"}}, u"$a + $b", 3, kReturn);                    // a 字节 constant of 200
-    add({{3, u"2147483647"}, {3, u"1"}}, u"$a + $b", 4, kArgument);            // int overflow wraps
-    add({{4, u"1"}, {3, u"63"}}, u"位左移($a, $b)", 4, kAssign);                 // long shift masked by 63
-    add({{3, u"1"}, {4, u"33"}}, u"位左移($a, $b)", 3, kReturn);                 // int shift masked by 31
-    add({{2, u"'a'"}, {2, u"'b'"}}, u"$a + $b", 2, kAssign);                   // char arithmetic is int
-    add({{4, u"-5"}, {2, u"'\\''"}, {5, u"'汉'"}}, u"(($a / $b) / $c)", 5, kReturn);  // a chain, step by step
-    add({{5, u"-2.5"}}, u"$a", 0, kArrayElement);                             // double into a byte element
-    add({{4, u"1"}, {3, u"9"}}, u"$b", 3, kArrayElement);                     // a long index
-    known[known.size() - 1].index_type = 4;
-    add({{5, u"1e30"}}, u"cast4($a)", 4, kReturn);                             // a saturating cast
-    add({{3, u"-1"}}, u"cast2($a)", 3, kArgument);                             // (字符) -1 as 整数
-    add({{3, u"300"}}, u"$a", 0, kProperty);                                   // a property of type 字节
-    add({{4, u"5"}}, u"$a", 5, kProperty);                                     // a 长整数 to a 小数 property
+    auto ret = [](const std::u16string& e) { return u"    返回(" + e + u")\n"; };
+    auto arg = [](int t, const std::u16string& e) { return u"    返回(Id.p" + Digit(t) + u"(" + e + u"))\n"; };
+    add({{0, u"100"}, {0, u"100"}}, arg(3, u"$a + $b"), 3);                // folded into (byte) 200
+    add({{3, u"-2147483648"}}, arg(3, u"-($a)"), 3);                       // folded into 2147483648L
+    add({{1, u"-20945"}, {3, u"8"}, {3, u"7"}}, ret(u"位左移($a, $b) / $c"), 3);  // cut to 16 bits
+    add({{0, u"1"}, {3, u"31"}}, ret(u"位左移($a, $b)"), 3);                 // cut to 8 bits
+    add({{0, u"5"}}, u"    var 短整数 r\n    r = 位或($a, -($a))\n" + ret(u"r"), 1);  // javac: lossy conversion
+    add({{4, u"7"}, {0, u"3"}}, ret(u"7 * $a * $b"), 0);                    // return (7 * rg_v)
+    add({{3, u"5"}}, arg(0, u"$a"), 0);                                    // Show.b(5)
+    add({{3, u"300"}}, arg(1, u"$a"), 1);                                  // Show.h(300)
+    add({{3, u"65"}}, arg(2, u"$a"), 2);                                   // Show.c(65)
+    add({{0, u"5"}, {3, u"1"}}, arg(0, u"$a + $b"), 0);                     // Show.b(CB + 1)
+    add({{5, u"1e400"}}, ret(u"-($a)"), 5);                                // refused
+    add({{7, u"\"x\\uD800y\""}}, ret(u"$a"), 7);                           // a lone surrogate
+    add({{5, u"0.1"}, {5, u"0.2"}, {5, u"0.3"}}, ret(u"($a + $b == $c)"), 6);  // doubles compared exactly
+    add({{0, u"200"}, {3, u"1"}}, ret(u"$a + $b"), 3);                      // a 字节 constant of 200
+    add({{3, u"2147483647"}, {3, u"1"}}, arg(4, u"$a + $b"), 4);            // int overflow wraps
+    add({{4, u"1"}, {3, u"63"}}, u"    var 长整数 r\n    r = 位左移($a, $b)\n" + ret(u"r"), 4);  // long shift masked by 63
+    add({{3, u"1"}, {4, u"33"}}, ret(u"位左移($a, $b)"), 3);                 // int shift masked by 31
+    add({{2, u"'a'"}, {2, u"'b'"}}, u"    var 字符 r\n    r = $a + $b\n" + ret(u"r"), 2);  // char arithmetic is int
+    add({{4, u"-5"}, {2, u"'\\''"}, {5, u"'汉'"}}, ret(u"(($a / $b) / $c)"), 5);  // a chain, step by step
+    add({{5, u"-2.5"}}, u"    var 字节[2] a\n    a[1] = $a\n" + ret(u"a[1]"), 0);  // double into a byte element
+    add({{4, u"1"}, {3, u"9"}}, u"    var 整数[2] a\n    a[$a] = $b\n" + ret(u"a[$a]"), 3);  // a long index
+    add({{5, u"1e30"}}, ret(u"cast4($a)"), 4);                              // a saturating cast
+    add({{3, u"-1"}}, arg(3, u"cast2($a)"), 3);                             // (字符) -1 as 整数
+    add({{3, u"300"}}, ret(u"h.p0"), 0, u"", u"", u"    attr p0 = $a\n");  // a property of type 字节
+    add({{4, u"5"}}, ret(u"h.p5"), 5, u"", u"", u"    attr p5 = $a\n");    // a 长整数 to a 小数 property
+    // this issue's: a loop end beyond the 整数 range; steps of -2147483648
+    // and beyond the range; literals that round to zero; 位取反 at a narrow
+    // site; mixed 字节 and 长整数 bit operations; an index expression into
+    // two dimensions; a chain of three targets; a call of three parameters
+    const std::u16string loop_locals = u"    var 整数 i\n    var 整数 n\n";
+    auto loop = [](const std::u16string& start, const std::u16string& end, const std::u16string& step) {
+        return u"    循环(" + start + u", " + end + u", i, " + step + u")\n      n = n + 1\n      如果(n > 20)\n"
+               u"        跳出循环\n    Id.loop3(" + start + u", " + end + u", " + step + u", n)\n    返回(i)\n";
+    };
+    add({{4, u"3000000001"}}, loop(u"$a", u"$a + 2", u"1"), 3, loop_locals);
+    add({{3, u"2147483647"}}, loop(u"$a", u"0", u"-2147483648"), 3, loop_locals);
+    add({{3, u"1"}}, loop(u"$a", u"10", u"2147483648"), 3, loop_locals);  // refused
+    add({{3, u"3"}}, loop(u"$a", u"1", u"0xFFFFFFFF"), 3, loop_locals);
+    add({{5, u"1e-400"}}, ret(u"$a"), 5);                                  // refused
+    add({{5, u"2e-324"}}, ret(u"-($a)"), 5);                               // refused
+    add({{0, u"5"}}, ret(u"cast0(位取反($a))"), 0);
+    add({{0, u"5"}}, u"    var 字节 r\n    r = 位取反($a)\n" + ret(u"r"), 0);
+    add({{0, u"-1"}, {4, u"0x100000000"}}, ret(u"位或($a, $b)"), 4);
+    add({{0, u"-128"}, {4, u"4"}}, ret(u"位右移($b, $a)"), 4);
+    add({{3, u"5"}, {4, u"1"}}, u"    var 整数[2][2] g\n    g[位与($a, 1)][$b] = $a\n" + ret(u"g[1][1]"), 3);
+    add({{3, u"300"}}, u"    var 字节 x\n    var 短整数 y\n    var 长整数 z\n    x = y = z = $a\n    Id.t0(x)\n"
+                       u"    Id.t1(y)\n" + ret(u"z"), 4);
+    add({{3, u"70000"}, {5, u"2.5"}}, u"    c(\"a\", $a, $b)\n" + ret(u"0"), 3, u"",
+        u"  method static c(文本型 q0, 短整数 q1, 字节 q2)\n    Id.t7(q0)\n    Id.t1(q1)\n    Id.t0(q2)\n");
+    add({{3, u"70000"}}, u"    h.s1($a + 1)\n    h.n.n.f2 = $a\n    Id.t2(h.n.n.f2)\n" + ret(u"h.p1"), 1);
     return known;
 }
 
 // The text of a leaf in one form: constants by name (folded), or
 // variables by name (computed).
 std::u16string LeafName(bool folded, size_t i) {
-    return (folded ? u"K" : u"V") + std::u16string(1, char16_t(u'a' + i));
+    std::u16string name = folded ? u"K" : u"V";
+    name += char16_t(u'a' + i / 26);
+    name += char16_t(u'a' + i % 26);
+    return name;
 }
 
-std::u16string Expand(const DiffMethod& m, bool folded) {
+std::u16string Expand(const DiffMethod& m, const std::u16string& text, bool folded, bool literals = false) {
     std::u16string out;
-    for (size_t i = 0; i < m.expression.size(); ++i) {
-        const char16_t c = m.expression[i];
-        if (c == u'$' && i + 1 < m.expression.size()) {
-            out += LeafName(folded, size_t(m.expression[++i] - u'a'));
+    for (char16_t c : text) {
+        if (c >= kLeafMark && c < kLeafMark + 0x1000) {
+            const size_t i = size_t(c - kLeafMark);
+            out += literals ? m.leaves[i].literal : LeafName(folded, i);
             continue;
         }
         out += c;
@@ -276,8 +611,26 @@ std::u16string Expand(const DiffMethod& m, bool folded) {
     return out;
 }
 
+// The holder classes: H0 holds H1 as n, H1 holds H2; each has a field and a
+// property (with its setter) of every type.
+std::u16string HolderClasses() {
+    std::u16string o;
+    for (int level = 0; level < 3; ++level) {
+        o += u"class public H" + Digit(level) + u"\n";
+        if (level < 2) o += u"  var public H" + Digit(level + 1) + u" n\n";
+        for (int t = 0; t < 8; ++t) {
+            o += std::u16string(u"  var public ") + kTypeNames[t] + u" f" + Digit(t) + u"\n";
+            o += std::u16string(u"  var public ") + kTypeNames[t] + u" p" + Digit(t) + u"\n    attr @属性变量 = 真\n";
+            o += std::u16string(u"  var public ") + kTypeNames[t] + u" r" + Digit(t) + u"\n";
+            o += std::u16string(u"  method public setter s") + Digit(t) + u"(" + kTypeNames[t] + u" v)\n    r" +
+                 Digit(t) + u" = v\n    Id.t" + Digit(t) + u"(r" + Digit(t) + u")\n";
+        }
+    }
+    return o;
+}
+
 // The outline of one form of a method: package NAME, class M, static
-// method f. The shared class t.did.Id passes each type on.
+// method f. The shared class t.did.Id passes each type on and notes values.
 std::u16string Outline(const DiffMethod& m, bool folded, const std::u16string& package) {
     const std::u16string R = kTypeNames[m.result];
     std::u16string o = u"package t." + package + u"\nclass public M\n";
@@ -290,58 +643,58 @@ std::u16string Outline(const DiffMethod& m, bool folded, const std::u16string& p
             o += std::u16string(u"  var static ") + kTypeNames[leaf.type] + u" " + LeafName(false, i) + u" = " +
                  leaf.literal + u"\n";
     }
-    if (m.site == kProperty) {
-        // a property set from the constant's name, or from the literal
-        o += u"  var static Holder h\n    attr p = " + (folded ? LeafName(true, 0) : m.leaves[0].literal) + u"\n";
-    }
-    if (m.site == kArrayElement) {
-        o += std::u16string(u"  const ") + kTypeNames[m.index_type] + u" KI = 1\n";
-        o += std::u16string(u"  var static ") + kTypeNames[m.index_type] + u" VI = 1\n";
-    }
+    for (int t = 0; t < 8; ++t) o += std::u16string(u"  var static ") + kTypeNames[t] + u" s" + Digit(t) + u"\n";
+    // a property set from the constant's name, or from the literal
+    o += u"  var static H0 h\n" + Expand(m, m.attrs, folded, !folded);
+    o += Expand(m, m.members, folded);
     o += u"  method public static " + R + u" f()\n";
     if (!folded)
         for (size_t i = 0; i < m.leaves.size(); ++i)
             if (m.leaves[i].local)
                 o += std::u16string(u"    var ") + kTypeNames[m.leaves[i].type] + u" " + LeafName(false, i) + u" = " +
                      m.leaves[i].literal + u"\n";
-    const std::u16string e = Expand(m, folded);
-    switch (m.site) {
-        case kReturn:
-            o += u"    返回(" + e + u")\n";
-            break;
-        case kAssign:
-            if (m.chain)
-                o += u"    var " + R + u" r\n    var " + kTypeNames[m.index_type] + u" w\n    r = w = " + e +
-                     u"\n    返回(r)\n";
-            else
-                o += u"    var " + R + u" r\n    r = " + e + u"\n    返回(r)\n";
-            break;
-        case kArgument:
-            o += u"    返回(Id.p" + std::u16string(1, char16_t(u'0' + m.result)) + u"(" + e + u"))\n";
-            break;
-        case kArrayElement: {
-            const std::u16string index = folded ? u"KI" : u"VI";
-            o += u"    var " + R + u"[2] a\n    a[" + index + u"] = " + e + u"\n    返回(a[" + index + u"])\n";
-            break;
-        }
-        case kProperty:
-            o += u"    返回(h.p)\n";
-            break;
-        default:
-            o += u"    如果(" + e + u")\n      返回(真)\n    返回(假)\n";
-            break;
-    }
-    if (m.site == kProperty) o += u"class public Holder\n  var public " + R + u" p\n    attr @属性变量 = 真\n";
-    return o;
+    o += m.locals + Expand(m, m.body, folded);
+    return o + HolderClasses();
 }
 
 std::u16string IdDocument() {
     std::u16string o = u"package t.did\nclass public Id\n";
-    for (int t = 0; t < 8; ++t)
-        o += std::u16string(u"  method public static ") + kTypeNames[t] + u" p" + char16_t(u'0' + t) + u"(" +
-             kTypeNames[t] + u" v)\n    返回(v)\n";
+    static const char16_t* const kBits[] = {u"8", u"16", u"-16", u"32", u"64"};
+    for (int t = 0; t < 8; ++t) {
+        o += std::u16string(u"  method public static ") + kTypeNames[t] + u" p" + Digit(t) + u"(" + kTypeNames[t] +
+             u" v)\n    返回(v)\n";
+        o += u"  method public static t" + Digit(t) + u"(" + kTypeNames[t] +
+             u" v)\n    @trace.Trace.add(String.valueOf(@<v>));\n";
+        if (IsInteger(t))
+            o += u"  method public static loop" + Digit(t) + u"(" + kTypeNames[t] + u" s, " + kTypeNames[t] +
+                 u" e, 小数 k, 整数 n)\n    @trace.Trace.loop(" + kBits[t] + u", @<s>, @<e>, @<k>, @<n>);\n";
+    }
     return o;
 }
+
+// The trace the run-time notes go to, and the model of a counted loop: the
+// loop variable given the start and compared with the end at its own type,
+// stepped by the step truncated to an 整数, at most 21 rounds.
+const char* const kTraceJava =
+    "package trace;\n"
+    "public class Trace {\n"
+    "    static final StringBuilder b = new StringBuilder ();\n"
+    "    public static void start () { b.setLength (0); }\n"
+    "    public static String take () { String s = b.toString (); b.setLength (0); return s; }\n"
+    "    public static void add (String s) { if (b.length () < 3000) b.append (s.replace ('\\n', '/')).append (' '); }\n"
+    "    static long narrow (int bits, long v) {\n"
+    "        switch (bits) { case 8: return (byte) v; case 16: return (short) v; case -16: return (char) v;\n"
+    "        case 32: return (int) v; default: return v; }\n"
+    "    }\n"
+    "    public static void loop (int bits, long s, long e, double k, int n) {\n"
+    "        long step = (long) k, i = narrow (bits, s), end = narrow (bits, e);\n"
+    "        int count = 0;\n"
+    "        while (count < 21 && (step > 0 ? i <= end : i >= end)) { ++count; i = narrow (bits, i + step); }\n"
+    "        if (count != n) b.append (\"LOOP! ran \" + n + \" rounds from \" + s + \" to \" + e + \" by \" + k\n"
+    "            + \", its values say \" + count + \" \");\n"
+    "        else add (\"LOOP=\" + n);\n"
+    "    }\n"
+    "}\n";
 
 // Every call "castN(x)" in the element's trees becomes the cast of x to
 // basic type N (the statement parser reads no cast: the tree holds one).
@@ -371,14 +724,38 @@ struct Form {
 struct Figures {
     int64_t methods = 0, batches = 0, folded_accepted = 0, compared = 0, refused = 0, findings = 0;
     int64_t only_folded_accepted = 0;  // the checks take the constants' form and refuse the variables' one
+    int64_t loops = 0;                 // counted loops whose rounds were checked
     std::map<std::string, int64_t> refusals;  // by the message's text without its quoted parts
+    std::map<std::string, int64_t> sites;     // operand sites of compared methods ("循环 #1", "call of 3 #2")
 };
+
+// Every operand site of the statement trees below an element, by the
+// keyword row of its node and the operand's place ("循环 #1", a call's
+// "call of 3 #2"; a node without operands by its row alone).
+void CountSites(const CPrgElement* e, std::map<std::string, int64_t>& sites) {
+    if (!e) return;
+    for (int g = 0; g < 2; ++g)
+        if (const CPrgElementGroup* group = e->GetChildGroup(g))
+            for (int64_t i = 0; i < group->GetCount(); ++i) CountSites(group->GetElementAt(i), sites);
+    if (e->GetType() != PRG_STATEMENT || e->GetSubkind() == PRG_SUBKIND_RAW || !e->GetText()[0] ||
+        e->GetText()[0] == u'@')
+        return;
+    const int64_t count = e->GetChildCount(0);
+    const BUILTIN_KEYWORD* row = gLookupBuiltinKeyword(e->GetText(), -1, kBuiltinFirstOperator, kBuiltinKeywordCount - 1);
+    const std::string name = row ? gUtf16ToUtf8(row->name) : "call of " + std::to_string(count);
+    if (count == 0) ++sites[name];
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t place = row && row->operand_count > 0 ? std::min<int64_t>(i, row->operand_count - 1) : i;
+        ++sites[name + " #" + std::to_string(place)];
+    }
+}
 
 class DiffBatch {
 public:
     DiffBatch(const fs::path& folder, Figures& figures) : folder_(folder), figures_(figures) {
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "src");
+        std::ofstream(folder_ / "Trace.java", std::ios::binary) << kTraceJava;
     }
 
     void Add(const DiffMethod& m) {
@@ -398,6 +775,10 @@ public:
             program.Add(IdDocument());
             program.Add(form.outline);
             MakeCasts(program.program.Find(u"M/f"));
+            if (!folded) {
+                sites_.emplace_back();
+                CountSites(program.program.Find(u"M"), sites_.back());
+            }
             program.Generate();
             bool errors = false;
             for (const std::string& report : program.program.Reports()) {
@@ -458,6 +839,7 @@ public:
             std::vector<std::string> sources = Sources(failed_files);
             WriteDriver(failed_files);
             sources.push_back((folder_ / "Driver.java").string());
+            sources.push_back((folder_ / "Trace.java").string());
             int32_t exit_code = -1;
             log = gCompileJava(sources, (folder_ / "classes").string(), &exit_code);
             compiled = exit_code == 0;
@@ -490,9 +872,24 @@ public:
         for (size_t k = 0; k < methods_.size(); ++k) {
             if (!Runs(k, failed_files)) continue;
             ++figures_.compared;
-            const std::string c = values["c" + std::to_string(k)], v = values["v" + std::to_string(k)];
+            std::string c = values["c" + std::to_string(k)];
+            const std::string v = values["v" + std::to_string(k)];
+            // the names of classes (取类输出名) in the run-time form's package
+            const std::string folded_package = forms_[k][1].entry.substr(0, forms_[k][1].entry.find(".rg_AM."));
+            const std::string package = forms_[k][0].entry.substr(0, forms_[k][0].entry.find(".rg_AM."));
+            for (size_t at = c.find(folded_package + "."); at != std::string::npos; at = c.find(folded_package + ".", at + 1))
+                c.replace(at, folded_package.size(), package);
+            for (const auto& [site, count] : sites_[k]) figures_.sites[site] += count;
             if (c != v || !values.count("c" + std::to_string(k)))
                 Finding(k, "the folded method returns " + c + ", the run-time one " + v);
+            // each counted loop noted as often as it went round, or why not
+            for (const std::string* value : {static_cast<const std::string*>(&c), &v}) {
+                if (value->find("LOOP!") != std::string::npos) {
+                    Finding(k, "a counted loop goes round other than its values say: " + *value);
+                    break;
+                }
+            }
+            for (size_t at = v.find("LOOP="); at != std::string::npos; at = v.find("LOOP=", at + 1)) ++figures_.loops;
         }
     }
 
@@ -519,8 +916,14 @@ private:
     void WriteDriver(const std::set<std::string>& failed) const {
         std::string driver =
             "public class Driver {\n    static void show (String key, java.util.concurrent.Callable<Object> f) {\n"
-            "        String value;\n        try { value = String.valueOf (f.call ()); }\n"
+            "        String value;\n        trace.Trace.start ();\n        try { value = String.valueOf (f.call ()); }\n"
             "        catch (Throwable e) { value = \"EXCEPTION \" + e.getClass ().getName (); }\n"
+            "        value += \" | \" + trace.Trace.take ();\n"
+            "        StringBuilder b = new StringBuilder ();\n"
+            "        for (char c : value.toCharArray ())\n"
+            "            if (c < 32 || c == 127 || (c >= 0xD800 && c <= 0xDFFF)) b.append (String.format (\"\\\\u%04X\", (int) c));\n"
+            "            else b.append (c);\n"
+            "        value = b.toString ();\n"
             "        System.out.println (key + \"|\" + value.replace (\"\\n\", \"\\\\n\"));\n    }\n"
             "    public static void main (String[] args) {\n";
         for (size_t k = 0; k < forms_.size(); ++k) {
@@ -559,6 +962,7 @@ private:
     Figures& figures_;
     std::vector<DiffMethod> methods_;
     std::vector<std::array<Form, 2>> forms_;
+    std::vector<std::map<std::string, int64_t>> sites_;  // of each method's run-time form
     bool id_written_ = false;
     std::string id_file_;
 };
@@ -593,6 +997,26 @@ TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
                 (unsigned long long)first_seed, (unsigned long long)(seed - 1));
     for (const auto& [message, count] : figures.refusals)
         std::printf("  refused %lld: %s\n", (long long)count, message.c_str());
+    std::printf("  %lld counted loops checked against their values; operand sites of the compared methods:\n",
+                (long long)figures.loops);
+    std::string sites;
+    for (const auto& [site, count] : figures.sites) sites += "  " + site + " " + std::to_string(count);
+    std::printf("%s\n", sites.c_str());
+    // Every operand of every row of the keyword table was taken by a method
+    // that both forms ran (a row added later is walked without a new list).
+    for (int32_t id = kBuiltinFirstOperator; id < kBuiltinKeywordCount; ++id) {
+        const BUILTIN_KEYWORD* row = gGetBuiltinKeyword(id);
+        if (IsOutsideTheWalk(id) || AlwaysRefuses(id)) continue;
+        const std::string name = gUtf16ToUtf8(row->name);
+        if (row->operand_count == 0) {
+            EXPECT_GT(figures.sites[name], 0) << name << " was not taken";
+        }
+        for (int32_t i = 0; i < row->operand_count; ++i)
+            EXPECT_GT(figures.sites[name + " #" + std::to_string(i)], 0) << name << " #" << i << " was not taken";
+    }
+    for (int parameters = 1; parameters <= 3; ++parameters)
+        EXPECT_GT(figures.sites["call of " + std::to_string(parameters) + " #" + std::to_string(parameters - 1)], 0);
+    EXPECT_GT(figures.loops, 0);
 }
 
 }  // namespace

@@ -253,6 +253,18 @@ const std::vector<RunProgram>& Programs() {
          u"    Show.i(位左移(B, 31))\n    Show.l(位左移(B, 33))\n    Show.z(0.1 + 0.2 == 0.3)\n"
          u"    var 字节 b1 = 100\n    Show.i(b1 + b1)\n    var 整数 m = -2147483648\n    Show.i(-(m))\n",
          {"200", "-2147483648", "-765988", "-2147483648", "2", "false", "200", "-2147483648"}},
+        // A counted loop's start and end are both given to the loop
+        // variable's type, so a 长整数 start and end beyond the 整数 range
+        // run as many times as their 整数 values say (a guard stops a loop
+        // that would not end). A step of -2147483648, and an 整数 step
+        // written 0xFFFFFFFF (-1), step by their values.
+        {"loopsites",
+         u"package t.loopsites\nclass public Main\n  method public static run\n    var 长整数 big = 3000000001\n"
+         u"    var 整数 i\n    var 整数 n = 0\n    循环(big, big + 2, i, 1)\n      n = n + 1\n      如果(n > 10)\n"
+         u"        跳出循环\n    Show.i(n)\n    Show.i(i)\n    n = 0\n    循环(2147483647, 0, i, -2147483648)\n"
+         u"      n = n + 1\n      如果(n > 10)\n        跳出循环\n    Show.i(n)\n    Show.i(i)\n    n = 0\n"
+         u"    循环(3, 1, i, 0xFFFFFFFF)\n      n = n + 1\n    Show.i(n)\n",
+         {"3", "-1294967292", "1", "-1", "3"}},
         // A lone surrogate in a text literal stays in the text (a pair stays
         // a pair).
         {"surrogate",

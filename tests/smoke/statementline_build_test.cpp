@@ -123,6 +123,74 @@ TEST_F(StatementLineIdeTest, TheSampleCallEditsAsItsLineAndBuildsWhole) {
     EXPECT_NE(java.find("import java.util.Date;\n"), std::string::npos) << java;
 }
 
+// The body of the start window's click handler in its generated Java; ""
+// when it has none.
+std::string ClickHandlerBody(const std::string& java) {
+    const size_t handler = java.find("protected int rg_AnNiu_BeiDanJi (tessor.android.AndroidButton rg_LaiYuan)  {\n");
+    if (handler == std::string::npos) return "";
+    const size_t body_start = java.find('\n', handler) + 1;
+    const size_t body_end = java.find("\n    }\n", body_start);
+    return body_end == std::string::npos ? "" : java.substr(body_start, body_end - body_start);
+}
+
+// The sample with these lines in its click handler, after its first call;
+// answers its solution file.
+std::string WriteSampleWithHandler(const std::string& root, const char16_t* code) {
+    const std::string folder = root + "/示例/";
+    CMemBuffer error;
+    EXPECT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, code)) << U8(error.GetText());
+    return folder + U8(kSampleSolutionFile);
+}
+
+// F7 on the open solution; answers the click handler's generated body.
+std::string BuildTheClickHandler(CMainFrame& frame, CViewerKeyboard& keyboard, const CFakeUiServices& ui) {
+    const std::u16string apk = gBuildWithF7(frame, keyboard);
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    if (apk.empty()) return "";
+    const std::string java = gStartWindowJava(apk);
+    const std::string body = ClickHandlerBody(java);
+    EXPECT_FALSE(body.empty()) << java;
+    return body;
+}
+
+// A click handler's body in a class of its own, compiled by the JDK's javac
+// and run on the JVM: the body is the static method handler (Button
+// rg_LaiYuan<more parameters>) of a class that gives it a button that keeps
+// its text; `main` is the body of its main method. Answers what it printed
+// (a failed compile fails the test).
+std::string RunHandlerOnTheJvm(const std::filesystem::path& folder, const std::string& body, const std::string& more,
+                               const std::string& main) {
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(folder / "HandlerRun.java", std::ios::binary);
+        out << "public class HandlerRun {\n"
+               "    static class Button {\n"
+               "        String text;\n"
+               "        void SetText (String t) { text = t; }\n"
+               "        String GetText () { return text; }\n"
+               "    }\n"
+               "    static int handler (Button rg_LaiYuan"
+            << more << ") {\n"
+            << body << "\n    }\n    public static void main (String[] args) {\n        " << main << "    }\n}\n";
+    }
+    auto tool = [&](const char16_t* name, std::vector<std::u16string> args) {
+        CMemBuffer arguments, command, output;
+        for (const auto& a : args) gAppendQuotedArgument(arguments, a.c_str());
+        int32_t exit_code = -1;
+        gRunConsoleCommand(gBuildCommandLine((u"/usr/lib/jvm/default-java/bin/" + std::u16string(name)).c_str(),
+                                             arguments.GetText(), command),
+                           nullptr, kConsoleUtf8, &output, &output, false, &exit_code, nullptr);
+        std::string text = U8(output.GetText() ? output.GetText() : u"");
+        std::erase(text, '\r');
+        return std::make_pair(exit_code, text);
+    };
+    const std::u16string dir = U16(folder.string());
+    const auto compiled = tool(u"javac", {u"-encoding", u"UTF-8", u"-d", dir, U16((folder / "HandlerRun.java").string())});
+    EXPECT_EQ(compiled.first, 0) << compiled.second << body;
+    if (compiled.first != 0) return "";
+    return tool(u"java", {u"-Dfile.encoding=UTF-8", u"-Dstdout.encoding=UTF-8", u"-cp", dir, u"HandlerRun"}).second;
+}
+
 // The click handler holds an "如果" whose body ends with a call and an
 // "另如" with a body of its own. The "另如" line is emptied key by key and
 // Backspace pressed at its start: the join would hand its body to the call
@@ -134,16 +202,12 @@ TEST_F(StatementLineIdeTest, TheSampleCallEditsAsItsLineAndBuildsWhole) {
 // branch runs only when the condition is false.
 TEST_F(StatementLineIdeTest, BackspaceOnAnEmptiedElseLineKeepsBothBranches) {
     CFakeUiServices ui;
-    const std::string folder = root_ + "/示例/";
-    CMemBuffer error;
-    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage,
-                                     u"var 整数 合计\n"
-                                     u"    如果(合计 > 1)\n"
-                                     u"      来源.置文本(\"大\")\n"
-                                     u"    另如(真)\n"
-                                     u"      来源.置文本(\"小\")"))
-        << U8(error.GetText());
-    const std::string solution_file = folder + U8(kSampleSolutionFile);
+    const std::string solution_file = WriteSampleWithHandler(root_,
+                                                             u"var 整数 合计\n"
+                                                             u"    如果(合计 > 1)\n"
+                                                             u"      来源.置文本(\"大\")\n"
+                                                             u"    另如(真)\n"
+                                                             u"      来源.置文本(\"小\")");
     ASSERT_NO_FATAL_FAILURE(OpenSolution(solution_file, ""));
     auto in_handler = [](const RowInfo& row) {
         const CPrgElement* parent = row.element ? row.element->GetParentElement() : nullptr;
@@ -189,16 +253,8 @@ TEST_F(StatementLineIdeTest, BackspaceOnAnEmptiedElseLineKeepsBothBranches) {
     ASSERT_EQ(line(info_.element), u"另如(真)");
     ASSERT_EQ(info_.element->GetChildCount(1), 1);
 
-    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
-    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
-    ASSERT_FALSE(apk.empty());
-    const std::string java = gStartWindowJava(apk);
-    const size_t handler = java.find("protected int rg_AnNiu_BeiDanJi (tessor.android.AndroidButton rg_LaiYuan)  {\n");
-    ASSERT_NE(handler, std::string::npos) << java;
-    const size_t body_start = java.find('\n', handler) + 1;
-    const size_t body_end = java.find("\n    }\n", body_start);
-    ASSERT_NE(body_end, std::string::npos) << java;
-    const std::string body = java.substr(body_start, body_end - body_start);
+    const std::string body = BuildTheClickHandler(*frame_, *keyboard_, ui);
+    ASSERT_FALSE(body.empty());
     const size_t big = body.find("SetText (\"大\")"), small = body.find("SetText (\"小\")");
     const size_t otherwise = body.find("else");
     ASSERT_NE(big, std::string::npos) << body;
@@ -215,43 +271,38 @@ TEST_F(StatementLineIdeTest, BackspaceOnAnEmptiedElseLineKeepsBothBranches) {
     const size_t declared = runnable.find(local);
     ASSERT_NE(declared, std::string::npos) << body;
     runnable.replace(declared, local.size(), "int rg_HeJi = total;");
-    const std::filesystem::path run = std::filesystem::path(root_) / "branchrun";
-    std::filesystem::create_directories(run);
-    {
-        std::ofstream out(run / "BranchRun.java", std::ios::binary);
-        out << "public class BranchRun {\n"
-               "    static class Button {\n"
-               "        String text;\n"
-               "        void SetText (String t) { text = t; }\n"
-               "        String GetText () { return text; }\n"
-               "    }\n"
-               "    static int handler (Button rg_LaiYuan, int total) {\n"
-            << runnable
-            << "\n    }\n"
-               "    public static void main (String[] args) {\n"
-               "        for (int total : new int[] {2, 1, 0}) {\n"
-               "            Button b = new Button ();\n"
-               "            handler (b, total);\n"
-               "            System.out.println (total + \" -> \" + b.text);\n"
-               "        }\n"
-               "    }\n"
-               "}\n";
-    }
-    auto tool = [&](const char16_t* name, std::vector<std::u16string> args) {
-        CMemBuffer arguments, command, output;
-        for (const auto& a : args) gAppendQuotedArgument(arguments, a.c_str());
-        int32_t exit_code = -1;
-        gRunConsoleCommand(gBuildCommandLine((u"/usr/lib/jvm/default-java/bin/" + std::u16string(name)).c_str(),
-                                             arguments.GetText(), command),
-                           nullptr, kConsoleUtf8, &output, &output, false, &exit_code, nullptr);
-        std::string text = U8(output.GetText() ? output.GetText() : u"");
-        std::erase(text, '\r');
-        return std::make_pair(exit_code, text);
-    };
-    const auto compiled = tool(u"javac", {u"-encoding", u"UTF-8", u"-d", U16(run.string()), U16((run / "BranchRun.java").string())});
-    ASSERT_EQ(compiled.first, 0) << compiled.second << body;
-    const auto ran = tool(u"java", {u"-Dfile.encoding=UTF-8", u"-Dstdout.encoding=UTF-8", u"-cp", U16(run.string()), u"BranchRun"});
-    EXPECT_EQ(ran.second, "2 -> 大\n1 -> 小\n0 -> 小\n") << body;
+    const std::string ran = RunHandlerOnTheJvm(std::filesystem::path(root_) / "branchrun", runnable, ", int total",
+                                               "for (int total : new int[] {2, 1, 0}) {\n"
+                                               "            Button b = new Button ();\n"
+                                               "            handler (b, total);\n"
+                                               "            System.out.println (total + \" -> \" + b.text);\n"
+                                               "        }\n");
+    EXPECT_EQ(ran, "2 -> 大\n1 -> 小\n0 -> 小\n") << body;
+}
+
+// A counted loop whose start and end are 长整数 values beyond the 整数
+// range, with an 整数 loop variable, typed into the click handler of the
+// sample and built with F7: the generated loop, run on the JVM, goes round
+// as often as the 整数 values of its start and end say (3 times), not on
+// and on (a guard in the loop stops it after 10 rounds).
+TEST_F(StatementLineIdeTest, ALoopBeyondTheIntegerRangeRunsAsItsIntegerValuesSay) {
+    CFakeUiServices ui;
+    ASSERT_NO_FATAL_FAILURE(OpenSolution(WriteSampleWithHandler(root_,
+                                                                u"var 长整数 big = 3000000001\n"
+                                                                u"    var 整数 i\n"
+                                                                u"    var 整数 n = 0\n"
+                                                                u"    循环(big, big + 2, i, 1)\n"
+                                                                u"      n = n + 1\n"
+                                                                u"      如果(n > 10)\n"
+                                                                u"        跳出循环\n"
+                                                                u"    返回(n)"),
+                                         ""));
+    const std::string body = BuildTheClickHandler(*frame_, *keyboard_, ui);
+    ASSERT_FALSE(body.empty());
+    EXPECT_NE(body.find("for (rg_i = (int)rg_big; rg_i <= (int)(rg_big + 2); rg_i++)"), std::string::npos) << body;
+    const std::string ran = RunHandlerOnTheJvm(std::filesystem::path(root_) / "looprun", body, "",
+                                               "System.out.println (handler (new Button ()));\n");
+    EXPECT_EQ(ran, "3\n") << body;
 }
 
 // The base class library's inline Java lines show as the editor's comment
