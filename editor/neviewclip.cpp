@@ -494,8 +494,9 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
     }
 
     if (!first_inserted) return changed;
+    // The caret on its entry row (below its table's header row).
     caret_element_ = first_inserted->GetId();
-    caret_row_kind_ = NE_ROW_NONE;
+    caret_row_kind_ = gGetEntryRowKind(first_inserted);
     caret_line_ = 0;
     caret_cell_ = 0;
     caret_character_ = 0;
