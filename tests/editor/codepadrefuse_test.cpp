@@ -371,9 +371,10 @@ TEST_F(CodepadRefuseTest, ASelectionReachingIntoAnEntryRowLeavesItsElement) {
 // in the rows below, every shown row of the document shows the selection
 // brush exactly when Delete takes something of it (its element, or a part
 // of its text) -- rows past the selection's ends too, those of an element
-// taken whole because its entry row is selected. Header and return rows
-// outside the two ends show it when Delete takes them away; between the
-// ends they show whether the selection runs over them.
+// taken whole because its entry row is selected. Header rows outside the
+// two ends show it when Delete takes them away; between the ends they show
+// whether the selection runs over them. A method's return rows show it
+// when Delete takes the method (or a part of their text).
 TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
     gAddTestAttribute(member_, u"@值", u"2");
     package_->SetText(u"例子");  // a deleted package is emptied: it shows
@@ -395,13 +396,14 @@ TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
         for (int i = 0; i < n; ++i) text += cells[i].text + u"|";
         return text;
     };
-    auto counts = [](const RowInfo& info) { return info.row_kind >= NE_ROW_PACKAGE; };
-    // A header or return row goes away with its class or method, a table's
-    // header row with the table's last entry: its kind and that owner.
-    // (The package's header row stays: a deleted package is emptied.)
+    // Rows with content: a method's return rows too (its type and return
+    // remark), which show whether the method is taken.
+    auto counts = [](const RowInfo& info) { return info.row_kind >= NE_ROW_RETURN; };
+    // A header row goes away with its class or method, a table's header row
+    // with the table's last entry: its kind and that owner. (The package's
+    // header row stays: a deleted package is emptied.)
     auto caption = [](const RowInfo& info) {
-        const bool own = info.row_kind == NE_ROW_RETURN || info.row_kind == NE_ROW_CLASS_HEADER ||
-                         info.row_kind == NE_ROW_METHOD_HEADER;
+        const bool own = info.row_kind == NE_ROW_CLASS_HEADER || info.row_kind == NE_ROW_METHOD_HEADER;
         const CPrgElement* owner = own ? info.element : info.element->GetParentElement();
         return std::make_pair(info.row_kind, owner ? owner->GetId() : uint64_t(0));
     };
