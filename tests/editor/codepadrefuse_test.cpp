@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "codepadfixture.h"
+#include "codepadstatusfixture.h"
 #include "editor/core/neclip.h"
 #include "netreedump.h"
 #include "platform/fakeuiservices.h"
@@ -24,40 +24,9 @@
 
 namespace {
 
-// Class 甲 with member 成员 and method 计算 (parameter 参); the test gives
-// the method's body. The plug-in has the recording status bar.
-class CodepadRefuseTest : public CCodepadClassTest {
+// The class document; the test gives the method's body.
+class CodepadRefuseTest : public CCodepadStatusClassTest {
 protected:
-    CodepadRefuseTest() : CCodepadClassTest(800, 600) { plugin_.LoadLib(&host_); }
-    ~CodepadRefuseTest() override {
-        if (viewer_) viewer_->Close(0);
-        plugin_.UnloadLib();
-    }
-
-public:
-    // A statement line of the body (or of `parent`), parsed when it has text.
-    CPrgElement* Line(const std::u16string& text, CPrgElement* parent = nullptr) {
-        CPrgElement* owner = parent ? parent : method_;
-        CPrgElement* line = owner->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
-        line->SetText(text.c_str());
-        if (!text.empty()) {
-            EXPECT_EQ(Data().ReparseStatement(line), 0) << gUtf16ToUtf8(text);
-        }
-        return line;
-    }
-
-protected:
-    void Show() {
-        Data().LayoutRows(true);
-        viewer_ = CreateViewer();
-        window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
-        window_->resize(800, 600);
-    }
-    void CaretAt(int64_t row, int32_t cell, int64_t character) {
-        ASSERT_GE(row, 0);
-        viewer_->SetCaret(NE_CARET{row, cell, character}, false);
-    }
-    std::string Tree() { return gDumpNETree(Data().GetRootGroup(), true); }
     // A refused step: the tree and the undo log as they were, one more beep
     // than `beeps` and the reason in the status bar.
     void ExpectRefused(const std::string& before, int64_t position, int beeps, const std::u16string& reason) {
@@ -68,10 +37,6 @@ protected:
         EXPECT_TRUE(ui_.beeps.empty());
     }
     const std::u16string& Status() { return host_.bar.shown; }
-
-    CStateBarHost host_;
-    CFakeUiServices ui_;
-    QWidget* window_ = nullptr;
 };
 
 // Backspace on the empty line that was an "另如" (its body below it) after

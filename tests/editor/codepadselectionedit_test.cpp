@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "codepadfixture.h"
+#include "codepadstatusfixture.h"
 #include "editor/nerowpainter.h"
 #include "netreedump.h"
 #include "platform/fakeuiservices.h"
@@ -24,26 +24,9 @@ namespace {
 
 constexpr int64_t kSelEditEnd = 2147483647;
 
-// Class 甲 with member 成员 and method 计算 (parameter 参); the test adds to
-// the method's body. The plug-in has the recording status bar.
-class CodepadSelectionEditTest : public CCodepadClassTest {
-protected:
-    CodepadSelectionEditTest() : CCodepadClassTest(800, 600) { plugin_.LoadLib(&host_); }
-    ~CodepadSelectionEditTest() override {
-        if (viewer_) viewer_->Close(0);
-        plugin_.UnloadLib();
-    }
-
+// The class document; the test adds to the method's body.
+class CodepadSelectionEditTest : public CCodepadStatusClassTest {
 public:
-    CPrgElement* Line(const std::u16string& text, CPrgElement* parent = nullptr) {
-        CPrgElement* owner = parent ? parent : method_;
-        CPrgElement* line = owner->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
-        line->SetText(text.c_str());
-        if (!text.empty()) {
-            EXPECT_EQ(Data().ReparseStatement(line), 0) << gUtf16ToUtf8(text);
-        }
-        return line;
-    }
     CPrgElement* Local(const std::u16string& name, const std::u16string& value) {
         CPrgElement* local = method_->GetOrCreateChildGroup(1)->InsertNewElement(PRG_VARIABLE, -1);
         local->SetText(name.c_str());
@@ -53,16 +36,6 @@ public:
     }
 
 protected:
-    void Show() {
-        Data().LayoutRows(true);
-        viewer_ = CreateViewer();
-        window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
-        window_->resize(800, 600);
-    }
-    void CaretAt(int64_t row, int32_t cell, int64_t character, bool extend = false) {
-        ASSERT_GE(row, 0);
-        viewer_->SetCaret(NE_CARET{row, cell, character}, extend);
-    }
     // A point of the window whose hit is a caret place; false when no point is.
     bool PointOf(const NE_CARET& place, QPoint& out) {
         int32_t top = 0;
@@ -88,7 +61,6 @@ protected:
                        Qt::NoButton, mods);
         QApplication::sendEvent(window_, &up);
     }
-    std::string Tree() { return gDumpNETree(Data().GetRootGroup(), true); }
     std::u16string LineText(const CPrgElement* line) {
         const CMemBuffer text = line->GetStatementLineText();
         return text.GetText() ? text.GetText() : u"";
@@ -124,10 +96,6 @@ protected:
         }
         return -1;
     }
-
-    CStateBarHost host_;
-    CFakeUiServices ui_;
-    QWidget* window_ = nullptr;
 };
 
 // A method's return row (type 整数) between a selection's ends is drawn
