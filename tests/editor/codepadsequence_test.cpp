@@ -572,7 +572,11 @@ public:
         Step(kind, "command " + std::to_string(id), [&] {
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
             if (id == kEditCopy || id == kEditCut) ui_.clipboard_data_type.clear();
-            if (id == kEditPaste) PrepareTrials(nullptr);
+            if (id == kEditPaste) {
+                // What goes in is the user's own text: the clipboard's.
+                typed_ = ui_.clipboard;
+                PrepareTrials(nullptr);
+            }
             viewer_->RunCommand(id, nullptr);
             if (id == kEditPaste) CheckTrials();
             if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
