@@ -133,10 +133,6 @@ int64_t CPrgRowCounter::RowsOf(const CPrgElement& e, int32_t previous_type) {
 }
 
 void CPrgRowCounter::Number(CPrgElement& e, bool hidden, bool no_serial, int32_t previous_type) {
-    // An element hides its attributes only while it holds two or more, as
-    // a saved document reads back: what is shown is what shows again.
-    if (e.GetAttributeCount() < 2 && (e.GetViewFlags() & PRG_VIEW_ATTRS_COLLAPSED))
-        e.SetViewFlags(e.GetViewFlags() & ~PRG_VIEW_ATTRS_COLLAPSED);
     e.SetSerialNumber(no_serial ? 0 : serial++);
     if (hidden) {
         e.SetFirstRow(-1);

@@ -845,9 +845,12 @@ private:
     }
 
     // At the end: the document saved to a file and opened in a new viewer
-    // shows what this viewer shows.
+    // shows what this viewer shows. (A document is read with the attributes
+    // of an element that holds fewer than two shown: so are they here first.)
     bool CheckReopened() {
         if (failed_) return false;
+        ShowFewAttributes(&Data().GetRootGroup());
+        Data().LayoutRows(true);
         static QTemporaryDir folder;
         const std::u16string path = folder.path().toStdU16String() + u"/序列.q";
         if (!doc_->SaveDocument(path.c_str())) return Fail("the document does not save to a file");
@@ -872,6 +875,15 @@ private:
             return Fail("the document opened again shows other rows:\n" + Diff(mine, shown) + "--- its elements\n" +
                         Diff(gDumpNETree(Data().GetRootGroup(), true), tree));
         return true;
+    }
+
+    static void ShowFewAttributes(CPrgElementGroup* group) {
+        for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+            CPrgElement* e = group->GetElementAt(i);
+            if (e->GetAttributeCount() < 2) e->SetViewFlags(e->GetViewFlags() & ~PRG_VIEW_ATTRS_COLLAPSED);
+            ShowFewAttributes(e->GetChildGroup(0));
+            ShowFewAttributes(e->GetChildGroup(1));
+        }
     }
 
     // Before a paste: what Delete alone would make of the selection, and

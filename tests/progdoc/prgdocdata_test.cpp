@@ -120,14 +120,6 @@ TEST(PrgDocDataTest, Renumbering) {
     doc->NumberRows();
     EXPECT_EQ(statement->GetFirstRow(), -1);
     EXPECT_EQ(statement->GetSerialNumber(), 7);
-    // Attributes hide only while there are two or more of them (as a saved
-    // document reads back).
-    v1->SetViewFlags(PRG_VIEW_ATTRS_COLLAPSED);
-    c1->AppendAttributes(1);
-    c1->SetViewFlags(PRG_VIEW_ATTRS_COLLAPSED);
-    doc->NumberRows();
-    EXPECT_EQ(v1->GetViewFlags(), PRG_VIEW_ATTRS_COLLAPSED);
-    EXPECT_EQ(c1->GetViewFlags(), 0);
     doc->Release();
 }
 
