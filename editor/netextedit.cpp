@@ -474,7 +474,7 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
     }
     if (insert.empty()) {
         // Only line breaks or control characters (text from outside).
-        if (length > 1 || text[0] == u'\n') RefuseEdit(u"粘贴的文字里没有可以放进这一栏的字符");
+        if (length > 1 || text[0] == u'\n') RefuseEdit(kNEPasteNoCharacters);
         return false;
     }
     // Never between the halves of a pair.
