@@ -172,14 +172,18 @@ void CNERowPainter::Paint(int64_t top_row, int32_t width, int32_t height, int64_
 }
 
 void CNERowPainter::SetSelection(const NE_PAINT_SELECTION& selection) {
-    selection_ = selection;
+    shown_ = CNESelectionShown(data_, selection);
+}
+
+CNESelectionShown::CNESelectionShown(CNEPrgDocData& data, const NE_PAINT_SELECTION& selection)
+    : selection_(selection) {
     RowInfo info;
-    hi_whole_ = selection.active && data_.GetRowInfo(selection.hi_row, info) &&
+    hi_whole_ = selection.active && data.GetRowInfo(selection.hi_row, info) &&
                 gIsNELowerRowWhole(info, NE_CARET{selection.hi_row, selection.hi_cell, selection.hi_character},
                                    selection.marked);
 }
 
-bool CNERowPainter::IsWholeRowSelected(const RowInfo& info) const {
+bool CNESelectionShown::IsWholeRowSelected(const RowInfo& info) const {
     const NE_PAINT_SELECTION& s = selection_;
     if (!s.active) return false;
     if (info.row < s.lo_row || info.row > s.hi_row) {
@@ -198,17 +202,19 @@ bool CNERowPainter::IsWholeRowSelected(const RowInfo& info) const {
             if (!s.pieces.Covers(group->GetElementAt(i))) return false;
         return true;
     }
-    if (info.row_kind >= NE_ROW_PACKAGE) return s.pieces.Covers(info.element);
-    // Header and return rows carry nothing: they show whether the selection
-    // runs over them.
+    // A row with content (a method's return rows too: its type and return
+    // remark) shows whether its element is taken.
+    if (info.row_kind >= NE_ROW_RETURN) return s.pieces.Covers(info.element);
+    // Header rows carry nothing: they show whether the selection runs over
+    // them.
     if (s.lo_row == s.hi_row && !s.marked) return false;
     const int64_t first = s.marked || (s.lo_cell == 0 && s.lo_character == 0) ? s.lo_row : s.lo_row + 1;
     const int64_t last = hi_whole_ ? s.hi_row : s.hi_row - 1;
     return info.row >= first && info.row <= last;
 }
 
-bool CNERowPainter::GetSelectedRange(const RowInfo& info, int cell, int64_t length, int64_t* from,
-                                     int64_t* to) const {
+bool CNESelectionShown::GetSelectedRange(const RowInfo& info, int cell, int64_t length, int64_t* from,
+                                         int64_t* to) const {
     const NE_SELECTION_PIECES& p = selection_.pieces;
     if (!selection_.active || p.partial_kind != NE_CLIP_PARTIAL_TEXT || p.element != info.element ||
         p.row_kind != info.row_kind || p.line != info.line || p.cell != cell)
@@ -218,11 +224,24 @@ bool CNERowPainter::GetSelectedRange(const RowInfo& info, int cell, int64_t leng
     return *from < *to;
 }
 
-bool CNERowPainter::IsAttributeLineSelected(const RowInfo& info, int32_t cell_kind) const {
+bool CNESelectionShown::IsAttributeLineSelected(const RowInfo& info, int32_t cell_kind) const {
     const NE_SELECTION_PIECES& p = selection_.pieces;
     return selection_.active && p.partial_kind == NE_CLIP_PARTIAL_ATTRIBUTES && p.element == info.element &&
            p.row_kind == info.row_kind && info.line >= p.from && info.line < p.to &&
            (cell_kind == NE_CELL_ATTR_NAME || cell_kind == NE_CELL_ATTR_VALUE);
+}
+
+int32_t CNESelectionShown::GetRowShown(const RowInfo& info) const {
+    if (IsWholeRowSelected(info)) return NE_SHOWN_WHOLE;
+    RowCell cells[kNEMaxRowCells];
+    const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+    for (int i = 0; i < n; ++i) {
+        int64_t from = 0, to = 0;
+        if (IsAttributeLineSelected(info, cells[i].cell_kind) ||
+            (cells[i].caption < 0 && GetSelectedRange(info, i, int64_t(cells[i].text.size()), &from, &to)))
+            return NE_SHOWN_PART;
+    }
+    return NE_SHOWN_NONE;
 }
 
 void CNERowPainter::DrawSelectedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top) {
@@ -323,11 +342,11 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
             const char16_t* text = cells[0].text.c_str();
             const int64_t length = int64_t(cells[0].text.size());
             int64_t from = 0, to = 0;
-            if (IsWholeRowSelected(info)) {
+            if (shown_.IsWholeRowSelected(info)) {
                 // An empty line shows one selected blank.
                 if (length == 0) DrawSelectedText(u" ", 0, 1, x, y + above);
                 else DrawSelectedText(text, 0, length, x, y + above);
-            } else if (GetSelectedRange(info, 0, length, &from, &to)) {
+            } else if (shown_.GetSelectedRange(info, 0, length, &from, &to)) {
                 DrawSelectedText(text, from, to, x, y + above);
             }
         }
@@ -586,7 +605,7 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
     const bool header = IsHeader(info.row_kind);
     const bool last_line = !header && info.line == info.entry_rows - 1;
     const bool in_method = InsideMethod(info.element);
-    const bool selected = IsWholeRowSelected(info);
+    const bool selected = shown_.IsWholeRowSelected(info);
     gComputeColumnWidths(measurer_, settings_, info, widths_);
 
     painter_.fillRect(QRect(left, top, x - left, bottom - top), Colour(current ? 15 : 0));
@@ -602,7 +621,7 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
                                kind == NE_CELL_RETURN_REMARK_LABEL;
         const int32_t right = cell_left + 2 * pad_x + column + (resizable ? 2 : 0);
         int32_t fill = header ? info.row_kind + 4 : current ? 15 : 3;
-        const bool cell_selected = selected || IsAttributeLineSelected(info, kind);
+        const bool cell_selected = selected || shown_.IsAttributeLineSelected(info, kind);
         if (cell_selected) fill = 14;
         else if (!header && !current) {
             if (kind == NE_CELL_ATTR_NAME) fill = 16;
@@ -656,7 +675,7 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
             painter_.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                               shown > 0 ? Shown(cell.text.c_str() + shown, length - shown) : CellString(cell));
             int64_t from = 0, to = 0;
-            if (!cell_selected && cell.caption < 0 && GetSelectedRange(info, i, length, &from, &to) && to > shown) {
+            if (!cell_selected && cell.caption < 0 && shown_.GetSelectedRange(info, i, length, &from, &to) && to > shown) {
                 painter_.save();
                 painter_.setClipRect(text_rect, Qt::IntersectClip);
                 DrawSelectedText(cell.text.c_str() + shown, std::max(from, shown) - shown, to - shown,

@@ -30,6 +30,36 @@ struct NE_PAINT_SELECTION {
     NE_SELECTION_PIECES pieces;
 };
 
+// How much of a row a selection is drawn over.
+enum : int32_t { NE_SHOWN_NONE = 0, NE_SHOWN_PART = 1, NE_SHOWN_WHOLE = 2 };
+
+// What the painter draws selected for a selection: whole rows, characters
+// of a cell, attribute records. The viewer asks it too (for a row's answer
+// without painting).
+class CNESelectionShown {
+public:
+    CNESelectionShown() = default;
+    CNESelectionShown(CNEPrgDocData& data, const NE_PAINT_SELECTION& selection);
+    // Whether a row is wholly selected: a header row between the selection's
+    // whole rows, any other row between its ends whose element is taken, and
+    // past the ends every row that goes with an element taken whole.
+    bool IsWholeRowSelected(const RowInfo& info) const;
+    // The selected character range of a cell of a partly selected row; false
+    // when none.
+    bool GetSelectedRange(const RowInfo& info, int cell, int64_t length, int64_t* from, int64_t* to) const;
+    // Whether a table row's attribute name or value cell is one of the
+    // attribute records the selection takes.
+    bool IsAttributeLineSelected(const RowInfo& info, int32_t cell_kind) const;
+    // One of NE_SHOWN_*: the whole row, some of its cells or characters, or
+    // none of it.
+    int32_t GetRowShown(const RowInfo& info) const;
+
+private:
+    NE_PAINT_SELECTION selection_;
+    // Whether the selection's lower row counts whole (gIsNELowerRowWhole).
+    bool hi_whole_ = false;
+};
+
 // The fold mark: where it is drawn (past the line-number band) and its size.
 inline constexpr int32_t kNEFoldMarkOffset = 26;
 inline constexpr int32_t kNEFoldMarkSize = 16;
@@ -110,16 +140,6 @@ private:
     // The guide lines of the statements that enclose a row's element.
     void DrawEnclosingGuides(const RowInfo& info, int32_t y, int32_t mid, int32_t bottom, int32_t h_offset);
     void GuideLine(int32_t pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    // Whether a row is wholly selected: a header row between the selection's
-    // whole rows, any other row between its ends whose element is taken, and
-    // past the ends every row that goes with an element taken whole.
-    bool IsWholeRowSelected(const RowInfo& info) const;
-    // The selected character range of a cell of a partly selected row; false
-    // when none.
-    bool GetSelectedRange(const RowInfo& info, int cell, int64_t length, int64_t* from, int64_t* to) const;
-    // Whether a table row's attribute name or value cell is one of the
-    // attribute records the selection takes.
-    bool IsAttributeLineSelected(const RowInfo& info, int32_t cell_kind) const;
     // Marks characters [from, to) of a text drawn from x (baseline y).
     void DrawSelectedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top);
     // Characters [from, to) of a text drawn from x in a style over a brush.
@@ -160,9 +180,7 @@ private:
     int32_t offset_cell_ = -1;
     int64_t offset_ = 0;
     NE_COLUMN_WIDTHS widths_;
-    NE_PAINT_SELECTION selection_;
-    // Whether the selection's lower row counts whole (gIsNELowerRowWhole).
-    bool hi_whole_ = false;
+    CNESelectionShown shown_;
     const std::vector<BUILTIN_NAME>* names_ = nullptr;
     // The wrapped line ends of the text row being drawn (one for a line
     // that fits, none for table rows).

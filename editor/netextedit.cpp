@@ -2,6 +2,7 @@
 // statement line or a table cell, new lines, joined lines, removed
 // characters, toggled flags and the deletion of a selection in one cell.
 // Each step writes its undo records into the edit the caller opened.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,24 @@ bool CComNEDocViewer::DeleteElement(CPrgElement* e) {
     return true;
 }
 
+std::u16string gCleanNEPastedText(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        if (c >= 32 || c == u'\n' || c == u'\t') out.push_back(c);
+    return out;
+}
+
+const CPrgElement* gFindElementAfterDeletion(const CPrgElement* e) {
+    // An emptied package stays.
+    if (e->GetType() == PRG_PACKAGE) return e;
+    // A statement's first child statement takes its place.
+    if (e->GetType() == PRG_STATEMENT && e->GetChildCount(1) > 0 && e->GetParentGroupIndex() == 1)
+        return e->GetChildGroup(1)->GetElementAt(0);
+    const CPrgElementGroup* group = e->GetParentGroup();
+    return group ? gFindNextShownElement(e, group->IndexOfElement(e)) : nullptr;
+}
+
 CPrgElement* gGetNEArgumentLine(CPrgElement* element) {
     while (element && element->IsStatementArgument() && element->GetParentElement() &&
            element->GetParentElement()->GetType() == PRG_STATEMENT)
@@ -170,16 +189,36 @@ void gSetNECellText(CPrgElement* element, const RowInfo& info, int32_t cell_kind
 bool CComNEDocViewer::DeleteSelection() {
     if (!HasSelection()) return false;
     const NE_SELECTION_PIECES pieces = CollectSelection();
-    const int64_t lo_row = std::min(anchor_.row, caret_.row);
+    const NE_CARET lo = gOrderNECarets(anchor_, caret_).first;
+    // The caret goes back to where the selection starts; when that place
+    // goes with a deleted element, to what follows the element.
+    ElementPosition noted;
+    data_->RowToElementPosition(lo.row, lo.cell, lo.character, noted);
     bool changed = false;
     std::vector<uint64_t> whole;
     for (CPrgElement* e : pieces.whole) whole.push_back(e->GetId());
     const uint64_t partial_id = pieces.element ? pieces.element->GetId() : 0;
-    for (uint64_t id : whole)
-        if (CPrgElement* e = data_->FindElementById(id)) changed = DeleteElement(e) || changed;
+    for (uint64_t id : whole) {
+        CPrgElement* e = data_->FindElementById(id);
+        if (!e) continue;
+        const CPrgElement* next = gFindElementAfterDeletion(e);
+        const uint64_t next_id = next ? next->GetId() : 0;
+        const int32_t next_row_kind = next ? gGetEntryRowKind(next) : NE_ROW_NONE;
+        if (!DeleteElement(e)) continue;
+        changed = true;
+        if (noted.element_id > 0 && !data_->FindElementById(uint64_t(noted.element_id))) {
+            // The last row when nothing follows.
+            noted = ElementPosition{};
+            noted.element_id = next_id ? int64_t(next_id) : -1;
+            noted.row_kind = next_row_kind;
+        }
+    }
     if (changed) {
         data_->LayoutRows(true);
-        caret_ = NE_CARET{lo_row, 0, 0};
+        int64_t row = 0, character = 0;
+        int cell = 0;
+        if (data_->ElementPositionToRow(noted, &row, &cell, &character)) caret_ = NE_CARET{row, cell, character};
+        else caret_ = NE_CARET{lo.row, 0, 0};
         ClampCaret(caret_);
     }
     CPrgElement* e = partial_id ? data_->FindElementById(partial_id) : nullptr;
@@ -407,17 +446,21 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
             RefuseEdit(reason);
             return false;
         }
+        // TAB becomes a blank; every other control character goes before
+        // any line is inserted, so that no line of one acts as a key.
+        std::u16string clean = gCleanNEPastedText(std::u16string_view(text, size_t(length)));
+        std::replace(clean.begin(), clean.end(), u'\t', u' ');
+        const int64_t n = int64_t(clean.size());
         int64_t start = 0;
         bool any = false;
-        for (int64_t i = 0; i <= length; ++i) {
-            if (i < length && text[i] != u'\n') continue;
-            int64_t end = i;
-            if (end > start && text[end - 1] == u'\r') --end;
+        for (int64_t i = 0; i <= n; ++i) {
+            if (i < n && clean[size_t(i)] != u'\n') continue;
             if (start > 0) {
                 const char16_t enter = 13;
                 if (!InsertText(&enter, 1) || !ResolveCaret()) return any;
+                any = true;
             }
-            if (end > start && InsertText(text + start, end - start)) any = true;
+            if (i > start && InsertText(clean.c_str() + start, i - start)) any = true;
             if (!ResolveCaret()) return any;
             start = i + 1;
         }
@@ -431,7 +474,7 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
     }
     if (insert.empty()) {
         // Only line breaks or control characters (text from outside).
-        if (length > 1 || text[0] == u'\n') RefuseEdit(u"粘贴的文字里没有可以放进这一栏的字符");
+        if (length > 1 || text[0] == u'\n') RefuseEdit(kNEPasteNoCharacters);
         return false;
     }
     // Never between the halves of a pair.
@@ -560,10 +603,7 @@ bool CComNEDocViewer::DeleteCurrentRow() {
     // The caret goes to what follows the element once it is gone: its
     // first child statement (which takes its place), else the next shown
     // element; an emptied package keeps it.
-    const CPrgElement* next = e;
-    if (e->GetType() != PRG_PACKAGE)
-        next = e->GetType() == PRG_STATEMENT && e->GetChildCount(1) > 0 ? e->GetChildGroup(1)->GetElementAt(0)
-                                                                         : gFindNextShownElement(e, index);
+    const CPrgElement* next = gFindElementAfterDeletion(e);
     const uint64_t next_id = next ? next->GetId() : 0;
     // Its entry row, below a table's header row.
     const int32_t next_row_kind = next ? gGetEntryRowKind(next) : NE_ROW_NONE;

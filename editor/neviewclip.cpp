@@ -280,19 +280,26 @@ bool CComNEDocViewer::HasPasteData() {
 const char16_t* CComNEDocViewer::WhyPasteRefused() {
     IUiServices* ui = gGetUiServices();
     if (!ui) return nullptr;
+    // The text that goes in at the caret, whatever the clipboard's form:
+    // the own form's text piece, or the plain text.
     std::string form;
     const bool own_form = ui->GetClipboardData(kNEClipFormatName, form) && !form.empty();
     std::u16string text;
-    if (!own_form && ui->GetClipboardText(text))
-        if (const char16_t* reason = WhyLinesRefused(text)) return reason;
-    // A selection is replaced (one that takes nothing leaves the text at the
-    // caret); elements find their own places.
-    if (!CollectSelection().IsEmpty()) return nullptr;
+    bool elements = false;
     if (own_form) {
         CNEClipContent content;
-        if (!gReadNEClipForm(form, content) || !content.GetElements().IsEmpty() || content.has_attributes)
-            return nullptr;
+        if (!gReadNEClipForm(form, content)) return nullptr;
+        if (content.has_text) text = gCleanNEPastedText(content.text);
+        elements = !content.GetElements().IsEmpty() || content.has_attributes;
+    } else {
+        ui->GetClipboardText(text);
+        text = gCleanNEPastedText(text);
+        if (text.empty()) return kNEPasteNoCharacters;
     }
+    if (const char16_t* reason = WhyLinesRefused(text)) return reason;
+    // A selection is replaced (one that takes nothing leaves the text at the
+    // caret); elements find their own places.
+    if (!CollectSelection().IsEmpty() || elements) return nullptr;
     // Only text: it goes in at the caret.
     return WhyCaretTakesNoText();
 }
@@ -324,9 +331,13 @@ bool CComNEDocViewer::PasteFromClipboard() {
         return RunEditCommand(9, reinterpret_cast<intptr_t>(form.data()), intptr_t(form.size()));
     }
     std::u16string text;
-    if (ui->GetClipboardText(text) && !text.empty())
-        return RunEditCommand(9, reinterpret_cast<intptr_t>(text.c_str()), -1);
-    return false;
+    if (!ui->GetClipboardText(text) || text.empty()) return false;
+    // Only control characters: nothing to put in.
+    if (gCleanNEPastedText(text).empty()) {
+        RefuseEdit(kNEPasteNoCharacters);
+        return false;
+    }
+    return RunEditCommand(9, reinterpret_cast<intptr_t>(text.c_str()), -1);
 }
 
 // Inside an open edit: reads the form and puts what it holds at the caret.
@@ -341,7 +352,9 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
     if (content.has_attributes) {
         changed = InsertAttributeRecords(content.GetAttributes());
     } else if (content.has_text && !content.text.empty()) {
-        changed = InsertText(content.text.c_str(), int64_t(content.text.size()));
+        // A cell's text is text: its control characters never act as keys.
+        const std::u16string text = gCleanNEPastedText(content.text);
+        if (!text.empty()) changed = InsertText(text.c_str(), int64_t(text.size()));
     }
     if (pasted_group.IsEmpty()) return changed;
     if (changed) ResolveCaret();
@@ -406,6 +419,11 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
                                            : NewLine(PRG_STATEMENT, LineText(e).c_str(), *data_);
                 drop(e);
                 e = line;
+            } else if (group0 && e->GetType() == PRG_VARIABLE) {
+                // A variable becomes a parameter: parameters have no
+                // initial value and are never static.
+                e->SetRemarkText(u"");
+                e->SetDeclFlags(e->GetDeclFlags() & ~PRG_DECL_STATIC);
             }
             if (insert(e, group, index)) ++index;
         }
@@ -476,8 +494,9 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
     }
 
     if (!first_inserted) return changed;
+    // The caret on its entry row (below its table's header row).
     caret_element_ = first_inserted->GetId();
-    caret_row_kind_ = NE_ROW_NONE;
+    caret_row_kind_ = gGetEntryRowKind(first_inserted);
     caret_line_ = 0;
     caret_cell_ = 0;
     caret_character_ = 0;

@@ -126,6 +126,20 @@ bool CComNEDocViewer::EndEditGroup(bool join, uint64_t element_id, bool drop_sel
     return changed;
 }
 
+void CComNEDocViewer::CancelEditGroup(const NE_CARET& anchor, const NE_CARET& caret, bool marked) {
+    data_->GetUndoLog().CancelEdit(nullptr);
+    caret_element_ = 0;
+    caret_line_ = 0;
+    refusal_pending_ = false;
+    data_->LayoutRows(true);
+    caret_ = caret;
+    anchor_ = anchor;
+    ClampCaret(caret_);
+    ClampCaret(anchor_);
+    selection_marked_ = marked;
+    SetCaret(caret_, true);
+}
+
 bool CComNEDocViewer::ResolveCaret() {
     data_->LayoutRows(true);
     bool ok = true;
@@ -155,7 +169,8 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
             return false;
         }
     if (!BeginEditGroup(0)) return false;
-    const NE_CARET before = caret_;
+    const NE_CARET before = caret_, before_anchor = anchor_;
+    const bool before_marked = selection_marked_;
     const bool had_selection = HasSelection();
     bool deleted = false;
     if (code < 1 || code > 8) deleted = DeleteSelection();
@@ -163,7 +178,9 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
     // Text committed by an input method is typing too (extra -2).
     const bool typing = (code == 10 && argument >= 32) || code == 15 || (code == 9 && extra == -2);
     const bool join = (typing && !deleted && merge_position_ == position && merge_caret_ == caret_) || code == 5;
-    (void)before;
+    // A paste goes in whole or not at all.
+    const bool paste = code == 9 && argument && (extra > 0 || extra == -1);
+    bool pasted = false;
     switch (code) {
     case 1:
     case 2:
@@ -178,8 +195,12 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
         break;
     case 9:
         if (extra > 0 && argument) {
-            InsertClipForm(reinterpret_cast<const char*>(argument), int64_t(extra));
-        } else if ((extra == -1 || extra == -2) && argument) {
+            pasted = InsertClipForm(reinterpret_cast<const char*>(argument), int64_t(extra));
+        } else if (extra == -1 && argument) {
+            // Pasted text is text: its control characters never act as keys.
+            const std::u16string text = gCleanNEPastedText(reinterpret_cast<const char16_t*>(argument));
+            pasted = InsertText(text.c_str(), int64_t(text.size()));
+        } else if (extra == -2 && argument) {
             const char16_t* text = reinterpret_cast<const char16_t*>(argument);
             InsertText(text, int64_t(std::char_traits<char16_t>::length(text)));
         }
@@ -216,6 +237,15 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
     }
     default:
         break;
+    }
+    if (paste && (!pasted || refusal_pending_)) {
+        // Nothing of it went in, or a part was refused: the selection it
+        // replaced comes back and the refusal is shown.
+        const char16_t* reason = refusal_pending_ ? pending_reason_ : kNEPasteFitsNowhere;
+        CancelEditGroup(before_anchor, before, before_marked);
+        RefuseEdit(reason);
+        merge_position_ = -1;
+        return false;
     }
     // A trim keeps every selection where it is.
     const NE_CARET anchor = anchor_;

@@ -72,17 +72,8 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
     }
     CNERowPainter rows(painter, *viewer_->GetData(), *settings, gMakeNEFont(settings->GetFont()));
     if (viewer_->HasSelection()) {
-        const auto [lo, hi] = gOrderNECarets(viewer_->GetAnchor(), viewer_->GetCaret());
         NE_PAINT_SELECTION selection;
-        selection.active = true;
-        selection.lo_row = lo.row;
-        selection.lo_cell = lo.cell;
-        selection.lo_character = lo.character;
-        selection.hi_row = hi.row;
-        selection.hi_cell = hi.cell;
-        selection.hi_character = hi.character;
-        selection.marked = viewer_->IsSelectionMarked();
-        selection.pieces = viewer_->CollectSelection();
+        viewer_->GetPaintSelection(selection);
         rows.SetSelection(selection);
     }
     // The current line shows while the caret does, that is while the window has the focus.
@@ -126,6 +117,31 @@ void CNEPrgViewerWnd::resizeEvent(QResizeEvent* event) {
 }
 
 // --- viewer ---
+
+void CComNEDocViewer::GetPaintSelection(NE_PAINT_SELECTION& out) {
+    out = NE_PAINT_SELECTION{};
+    if (!HasSelection()) return;
+    const auto [lo, hi] = gOrderNECarets(anchor_, caret_);
+    out.active = true;
+    out.lo_row = lo.row;
+    out.lo_cell = lo.cell;
+    out.lo_character = lo.character;
+    out.hi_row = hi.row;
+    out.hi_cell = hi.cell;
+    out.hi_character = hi.character;
+    out.marked = selection_marked_;
+    out.pieces = CollectSelection();
+}
+
+std::vector<int32_t> CComNEDocViewer::GetRowsSelectionShown() {
+    NE_PAINT_SELECTION selection;
+    GetPaintSelection(selection);
+    const CNESelectionShown shown(*data_, selection);
+    std::vector<int32_t> out;
+    RowInfo info;
+    for (int64_t row = 0; data_->GetRowInfo(row, info); ++row) out.push_back(shown.GetRowShown(info));
+    return out;
+}
 
 CComNEDocViewer::CComNEDocViewer(CNEPrgDocData* data, CComNEDocument* document, IComViewerOwner* owner)
     : data_(data), document_(document), owner_(owner) {

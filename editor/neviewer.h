@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@ class QPainter;
 
 class CComNEDocument;
 class CComNEDocViewer;
+struct NE_PAINT_SELECTION;
 
 // A definition found for the name at a viewer's caret. The searched
 // documents are held with it, so the element stays valid while it is kept.
@@ -63,6 +65,19 @@ bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out)
 // a text: where it starts and how many units it has (a surrogate pair goes
 // whole). The caller checks that there is one.
 void gGetNEDeletedCharacter(const std::u16string& text, int64_t at, bool back, int64_t* from, int64_t* count);
+// Pasted text as it goes in: line feeds and TABs stay, every other control
+// character goes (a carriage return too).
+std::u16string gCleanNEPastedText(std::u16string_view text);
+// Why a paste goes in nowhere (no text and no element of it fits at the
+// caret's place).
+inline constexpr const char16_t* kNEPasteFitsNowhere = u"剪贴板中的内容在这里没有可放的位置,请把光标移到能放下它的地方";
+// Why pasted text goes in nowhere: it holds only control characters.
+inline constexpr const char16_t* kNEPasteNoCharacters = u"粘贴的文字里没有可以放进这一栏的字符";
+// What takes the caret when an element is deleted: the element itself for a
+// package (it is emptied, not removed), a statement's first child statement
+// (it moves up into the statement's place), else the next shown element;
+// null when nothing follows.
+const CPrgElement* gFindElementAfterDeletion(const CPrgElement* element);
 // The statement line that holds an argument of a statement (at any depth);
 // any other element itself.
 CPrgElement* gGetNEArgumentLine(CPrgElement* element);
@@ -477,6 +492,11 @@ public:
     // What the selection covers (empty without a selection): what a copy
     // or a deletion takes, and what the window draws selected.
     NE_SELECTION_PIECES CollectSelection();
+    // The selection as the window paints it (inactive without one).
+    void GetPaintSelection(NE_PAINT_SELECTION& out);
+    // How much of each row the window draws selected (NE_SHOWN_* of the row
+    // painter, one per row): the painter's own answer, without painting.
+    std::vector<int32_t> GetRowsSelectionShown();
 
 private:
     friend class CNEEditEngine;
@@ -525,6 +545,9 @@ private:
     bool PasteFromClipboard();
     // Inside an open edit: inserts a clipboard form at the caret.
     bool InsertClipForm(const char* bytes, int64_t length);
+    // Drops the open edit, everything it changed undone, and puts the
+    // selection back as it was before it.
+    void CancelEditGroup(const NE_CARET& anchor, const NE_CARET& caret, bool marked);
     // Lays the rows out and puts the caret where the edit so far asked;
     // false when that place is gone.
     bool ResolveCaret();

@@ -146,6 +146,27 @@ bool CUndoRecordLog::CommitEdit(const void* data, int64_t length, bool join) {
     return true;
 }
 
+bool CUndoRecordLog::CancelEdit(void* context) {
+    if (pending_length_ == 0) return false;
+    std::vector<UNDO_RECORD> records;
+    const uint8_t* base = pending_.GetData();
+    const int64_t n = pending_.GetLength();
+    for (int64_t at = pending_length_; at + kUndoRecordHeaderSize <= n;) {
+        UNDO_RECORD r;
+        std::memcpy(&r.serial, base + at, 4);
+        std::memcpy(&r.kind, base + at + 4, 4);
+        std::memcpy(&r.length, base + at + 8, 4);
+        if (r.length < 0 || r.length > n - at - kUndoRecordHeaderSize) break;
+        r.data = base + at + kUndoRecordHeaderSize;
+        records.push_back(r);
+        at += RecordSize(r);
+    }
+    for (auto it = records.rbegin(); it != records.rend() && owner_; ++it)
+        owner_->ApplyUndoRecord(1, it->kind, it->data, it->length, context);
+    DropPending();
+    return true;
+}
+
 bool CUndoRecordLog::Undo(void* context, CMemBuffer& out) {
     if (pending_length_ != 0 || position_ <= 0) return false;
     int64_t snapshot = -1;

@@ -55,6 +55,10 @@ public:
     // pending or the edit changed nothing (it is dropped); with join the edit
     // becomes part of the undo step before it.
     bool CommitEdit(const void* data, int64_t length, bool join);
+    // Drops the pending edit as if it had never run: its change records are
+    // applied backwards through the owner first. false when nothing was
+    // pending.
+    bool CancelEdit(void* context);
     // Undoes (redoes) one step: applies its change records through the
     // owner and hands out the step's snapshot (end) data. false while an
     // edit is pending or when there is nothing to undo (redo).

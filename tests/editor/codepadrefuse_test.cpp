@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "codepadfixture.h"
+#include "codepadstatusfixture.h"
 #include "editor/core/neclip.h"
 #include "netreedump.h"
 #include "platform/fakeuiservices.h"
@@ -24,40 +24,9 @@
 
 namespace {
 
-// Class 甲 with member 成员 and method 计算 (parameter 参); the test gives
-// the method's body. The plug-in has the recording status bar.
-class CodepadRefuseTest : public CCodepadClassTest {
+// The class document; the test gives the method's body.
+class CodepadRefuseTest : public CCodepadStatusClassTest {
 protected:
-    CodepadRefuseTest() : CCodepadClassTest(800, 600) { plugin_.LoadLib(&host_); }
-    ~CodepadRefuseTest() override {
-        if (viewer_) viewer_->Close(0);
-        plugin_.UnloadLib();
-    }
-
-public:
-    // A statement line of the body (or of `parent`), parsed when it has text.
-    CPrgElement* Line(const std::u16string& text, CPrgElement* parent = nullptr) {
-        CPrgElement* owner = parent ? parent : method_;
-        CPrgElement* line = owner->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1);
-        line->SetText(text.c_str());
-        if (!text.empty()) {
-            EXPECT_EQ(Data().ReparseStatement(line), 0) << gUtf16ToUtf8(text);
-        }
-        return line;
-    }
-
-protected:
-    void Show() {
-        Data().LayoutRows(true);
-        viewer_ = CreateViewer();
-        window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
-        window_->resize(800, 600);
-    }
-    void CaretAt(int64_t row, int32_t cell, int64_t character) {
-        ASSERT_GE(row, 0);
-        viewer_->SetCaret(NE_CARET{row, cell, character}, false);
-    }
-    std::string Tree() { return gDumpNETree(Data().GetRootGroup(), true); }
     // A refused step: the tree and the undo log as they were, one more beep
     // than `beeps` and the reason in the status bar.
     void ExpectRefused(const std::string& before, int64_t position, int beeps, const std::u16string& reason) {
@@ -68,10 +37,6 @@ protected:
         EXPECT_TRUE(ui_.beeps.empty());
     }
     const std::u16string& Status() { return host_.bar.shown; }
-
-    CStateBarHost host_;
-    CFakeUiServices ui_;
-    QWidget* window_ = nullptr;
 };
 
 // Backspace on the empty line that was an "另如" (its body below it) after
@@ -371,9 +336,10 @@ TEST_F(CodepadRefuseTest, ASelectionReachingIntoAnEntryRowLeavesItsElement) {
 // in the rows below, every shown row of the document shows the selection
 // brush exactly when Delete takes something of it (its element, or a part
 // of its text) -- rows past the selection's ends too, those of an element
-// taken whole because its entry row is selected. Header and return rows
-// outside the two ends show it when Delete takes them away; between the
-// ends they show whether the selection runs over them.
+// taken whole because its entry row is selected. Header rows outside the
+// two ends show it when Delete takes them away; between the ends they show
+// whether the selection runs over them. A method's return rows show it
+// when Delete takes the method (or a part of their text).
 TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
     gAddTestAttribute(member_, u"@值", u"2");
     package_->SetText(u"例子");  // a deleted package is emptied: it shows
@@ -395,13 +361,14 @@ TEST_F(CodepadRefuseTest, WhatIsDrawnSelectedIsWhatIsTaken) {
         for (int i = 0; i < n; ++i) text += cells[i].text + u"|";
         return text;
     };
-    auto counts = [](const RowInfo& info) { return info.row_kind >= NE_ROW_PACKAGE; };
-    // A header or return row goes away with its class or method, a table's
-    // header row with the table's last entry: its kind and that owner.
-    // (The package's header row stays: a deleted package is emptied.)
+    // Rows with content: a method's return rows too (its type and return
+    // remark), which show whether the method is taken.
+    auto counts = [](const RowInfo& info) { return info.row_kind >= NE_ROW_RETURN; };
+    // A header row goes away with its class or method, a table's header row
+    // with the table's last entry: its kind and that owner. (The package's
+    // header row stays: a deleted package is emptied.)
     auto caption = [](const RowInfo& info) {
-        const bool own = info.row_kind == NE_ROW_RETURN || info.row_kind == NE_ROW_CLASS_HEADER ||
-                         info.row_kind == NE_ROW_METHOD_HEADER;
+        const bool own = info.row_kind == NE_ROW_CLASS_HEADER || info.row_kind == NE_ROW_METHOD_HEADER;
         const CPrgElement* owner = own ? info.element : info.element->GetParentElement();
         return std::make_pair(info.row_kind, owner ? owner->GetId() : uint64_t(0));
     };

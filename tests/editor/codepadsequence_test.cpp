@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <QTemporaryDir>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,7 @@
 #include "editor/core/nevaluepick.h"
 #include "editor/nemethodadderdlg.h"
 #include "editor/nerowpainter.h"
+#include "progdoc/chunkrecord.h"
 #include "editor/nevalueeditor.h"
 #include "ide/core/documentcontract.h"
 #include "ide/ui/pickerservice.h"
@@ -311,6 +314,88 @@ private:
 
 // --- one sequence ---
 
+// What the checks saw over all runs: deletions whose caret was checked,
+// pastes over a selection and of control characters tried on a copy,
+// documents opened again.
+struct SequenceTally {
+    int64_t deletions = 0, pastes_over_selections = 0, control_pastes = 0, reopened = 0;
+};
+SequenceTally g_sequence_tally;
+
+// A document's text without its element ids (a copy numbers new elements
+// its own way).
+std::string WithoutIds(const std::string& dump) {
+    std::string out;
+    out.reserve(dump.size());
+    for (size_t i = 0; i < dump.size(); ++i) {
+        if (dump[i] == '#' && i > 0 && dump[i - 1] == ' ') {
+            while (i + 1 < dump.size() && dump[i + 1] >= '0' && dump[i + 1] <= '9') ++i;
+            continue;
+        }
+        out.push_back(dump[i]);
+    }
+    return out;
+}
+
+// What a viewer shows, row by row: each row's kind, element, line and the
+// texts of its cells.
+std::string ShownRows(CNEPrgDocData& data) {
+    std::string out;
+    RowInfo info;
+    for (int64_t row = 0; data.GetRowInfo(row, info); ++row) {
+        out += std::to_string(info.row_kind) + " #" + std::to_string(info.element->GetId()) + " " +
+               std::to_string(info.line) + ":";
+        RowCell cells[kNEMaxRowCells];
+        const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+        for (int i = 0; i < n; ++i) out += " |" + std::to_string(cells[i].caption) + " " + gUtf16ToUtf8(cells[i].text);
+        out += "\n";
+    }
+    return out;
+}
+
+// A document's saved form read into a document and a viewer of their own,
+// for trying a step there first.
+class CSequenceCopy {
+public:
+    CSequenceCopy(CNEComLibPlugin& plugin, QWidget* parent, CNEPrgDocData& from) {
+        CMemBuffer bytes;
+        {
+            CMemoryOutputStream out(bytes);
+            from.Save(out);
+        }
+        CComObject* created = nullptr;
+        plugin.GetDocManager().CreateDocument(u"q", &created);
+        doc_ = static_cast<CComNEDocument*>(created);
+        CMemoryInputStream in(bytes.GetData(), bytes.GetLength());
+        loaded_ = doc_->GetData().Load(in, nullptr);
+        viewer_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent, &owner_));
+        if (viewer_) static_cast<QWidget*>(viewer_->GetWindowHandle())->resize(760, 560);
+    }
+    ~CSequenceCopy() {
+        if (viewer_) viewer_->Close(0);
+        doc_->Release();
+    }
+    CSequenceCopy(const CSequenceCopy&) = delete;
+    CSequenceCopy& operator=(const CSequenceCopy&) = delete;
+    CNEPrgDocData& Data() { return doc_->GetData(); }
+    CComNEDocViewer* Viewer() { return viewer_; }
+    // The selection of the original's viewer, when the copy shows the same
+    // rows; false when it cannot be placed the same.
+    bool Place(CNEPrgDocData& original, const NE_CARET& anchor, const NE_CARET& caret) {
+        if (!loaded_ || !viewer_ || ShownRows(original) != ShownRows(Data())) return false;
+        viewer_->SetCaret(anchor, false);
+        viewer_->SetCaret(caret, true);
+        return viewer_->GetAnchor() == anchor && viewer_->GetCaret() == caret;
+    }
+    std::string Tree() { return WithoutIds(gDumpNETree(Data().GetRootGroup(), false)); }
+
+private:
+    CFakeViewerOwner owner_;
+    CComNEDocument* doc_ = nullptr;
+    CComNEDocViewer* viewer_ = nullptr;
+    bool loaded_ = false;
+};
+
 enum StepKind { STEP_MOVE, STEP_EDIT_KEY, STEP_COMMAND, STEP_UNDO_REDO, STEP_CLIPBOARD };
 
 class CSequenceRun {
@@ -338,6 +423,7 @@ public:
     ~CSequenceRun() {
         CValueEditorDialog::Runner() = nullptr;
         if (viewer_) viewer_->Close(0);
+        if (other_) other_->Close(0);
         doc_->Release();
     }
     CNEPrgDocData& Data() { return doc_->GetData(); }
@@ -350,6 +436,11 @@ public:
         viewer_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &owner_));
         window_ = static_cast<QWidget*>(viewer_->GetWindowHandle());
         window_->resize(760, 560);
+        // A second viewer of the same document, which the steps switch to
+        // now and then.
+        other_ = static_cast<CComNEDocViewer*>(doc_->CreateViewer(parent_, &other_owner_));
+        other_window_ = static_cast<QWidget*>(other_->GetWindowHandle());
+        other_window_->resize(700, 420);
         first_ = gDumpNETree(Data().GetRootGroup(), false);
         ui_.clipboard.clear();
         ui_.clipboard_data.clear();
@@ -376,6 +467,9 @@ public:
         const size_t ui_beeps = ui_.beeps.size();
         host_.bar.shown = u"就绪";
         typed_.clear();
+        const bool deleting = deleting_ && viewer_->HasSelection();
+        deleting_ = false;
+        if (deleting) NoteDeletion();
         action();
         const std::string after = gDumpNETree(Data().GetRootGroup(), false);
         const bool beeped = host_.bar.beeps > bar_beeps || ui_.beeps.size() > ui_beeps;
@@ -391,6 +485,8 @@ public:
             !moved_)
             return Fail("an edit key did nothing and said nothing");
         moved_ = false;
+        if (deleting && !beeped && Data().GetUndoLog().GetPosition() != position && !CheckDeletionCaret()) return false;
+        if (!CheckShown(viewer_) || !CheckShown(other_)) return false;
         if (kind != STEP_UNDO_REDO && !CheckBodies(shape, typed_)) return false;
         // Diagnosis (TESSOR_EDIT_SEQUENCE_STEPWISE=1): each step undone and
         // redone at once.
@@ -431,7 +527,7 @@ public:
         const std::string redone_tree = gDumpNETree(Data().GetRootGroup(), false);
         if (redone_tree != last) return Fail("redoing every step does not give the last document:\n" + Diff(last, redone_tree));
         if (redone != undone) return Fail("redo ran another number of steps than undo");
-        return CheckDocument("after redoing all");
+        return CheckDocument("after redoing all") && CheckReopened();
     }
 
     // Random steps.
@@ -449,6 +545,7 @@ public:
              [&] { viewer_->SetCaret(NE_CARET{row, cell, character}, false); });
     }
     void Key(int key, Qt::KeyboardModifiers mods, const QString& text, const std::string& what, StepKind kind) {
+        deleting_ = mods == Qt::NoModifier && (key == Qt::Key_Delete || key == Qt::Key_Backspace);
         Step(kind, what, [&] {
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
             const bool listed = viewer_->IsCompletionShown();
@@ -471,10 +568,17 @@ public:
         });
     }
     void Command(int64_t id, StepKind kind) {
+        deleting_ = id == kEditCut || id == kEditDelete || id == 20;
         Step(kind, "command " + std::to_string(id), [&] {
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
             if (id == kEditCopy || id == kEditCut) ui_.clipboard_data_type.clear();
+            if (id == kEditPaste) {
+                // What goes in is the user's own text: the clipboard's.
+                typed_ = ui_.clipboard;
+                PrepareTrials(nullptr);
+            }
             viewer_->RunCommand(id, nullptr);
+            if (id == kEditPaste) CheckTrials();
             if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
         });
         if ((id == kEditCopy || id == kEditCut) && !ui_.clipboard_data_type.empty()) CheckClipboard();
@@ -485,7 +589,9 @@ public:
             typed_ = text;
             ui_.SetClipboardText(text);
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
+            PrepareTrials(&text);
             viewer_->RunCommand(kEditPaste, nullptr);
+            CheckTrials();
             if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
         });
     }
@@ -522,12 +628,52 @@ public:
             viewer_->OnCompletionChosen(text.c_str(), caret.row, (int64_t(caret.cell) << 24) + caret.character);
         });
     }
-    void Mouse(QEvent::Type type, int32_t x, int32_t y) {
+    void Mouse(QEvent::Type type, int32_t x, int32_t y, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         const QPointF at(x, y);
-        QMouseEvent event(type, at, window_->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
-                          Qt::NoModifier);
+        QMouseEvent event(type, at, window_->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton), mods);
         QApplication::sendEvent(window_, &event);
+    }
+    // A random point on a shown row of the window; false when none shows.
+    bool RandomPoint(int32_t* x, int32_t* y) {
+        const int64_t first = viewer_->GetTopRow();
+        int32_t top = 0;
+        for (int tries = 0; tries < 4; ++tries) {
+            const int64_t row = first + Pick(24);
+            if (!viewer_->GetRowTop(row, &top)) continue;
+            *x = Pick(window_->width());
+            *y = top + 2 + Pick(12);
+            return true;
+        }
+        return false;
+    }
+    // A selection by the mouse: a press, a move with the button held and a
+    // release (a drag), or a Shift+click.
+    void MouseSelect(bool drag) {
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!RandomPoint(&x1, &y1) || !RandomPoint(&x2, &y2)) return;
+        Step(STEP_MOVE,
+             std::string(drag ? "drag from " : "shift+click at ") + (drag ? std::to_string(x1) + "," + std::to_string(y1) + " to " : "") +
+                 std::to_string(x2) + "," + std::to_string(y2),
+             [&] {
+                 if (drag) {
+                     Mouse(QEvent::MouseButtonPress, x1, y1);
+                     Mouse(QEvent::MouseMove, (x1 + x2) / 2, (y1 + y2) / 2);
+                     Mouse(QEvent::MouseMove, x2, y2);
+                     Mouse(QEvent::MouseButtonRelease, x2, y2);
+                 } else {
+                     Mouse(QEvent::MouseButtonPress, x2, y2, Qt::ShiftModifier);
+                     Mouse(QEvent::MouseButtonRelease, x2, y2, Qt::ShiftModifier);
+                 }
+             });
+    }
+    // The steps go on in the document's other viewer (its own caret and
+    // selection).
+    void SwitchViewer() {
+        Step(STEP_MOVE, "switch to the other viewer", [&] {
+            std::swap(viewer_, other_);
+            std::swap(window_, other_window_);
+        });
     }
     // A point of a shown row where the hit test finds a kind (and the cell
     // for a column border); false when there is none.
@@ -582,7 +728,221 @@ public:
     }
 
 private:
+    // --- the checks of what a step shows and where it leaves the caret ---
+
+    // The rows the painter draws selected are the rows the selection takes:
+    // a row with content whole when its element is taken, in part when the
+    // partial piece lies in it; a header row past the selection's ends only
+    // when its element is taken.
+    bool CheckShown(CComNEDocViewer* viewer) {
+        if (!viewer || failed_) return !failed_;
+        const std::vector<int32_t> shown = viewer->GetRowsSelectionShown();
+        const NE_SELECTION_PIECES pieces = viewer->CollectSelection();
+        const auto [lo, hi] = gOrderNECarets(viewer->GetAnchor(), viewer->GetCaret());
+        const bool active = viewer->HasSelection();
+        RowInfo info;
+        for (int64_t row = 0; Data().GetRowInfo(row, info); ++row) {
+            if (size_t(row) >= shown.size()) return Fail("the painter answers for fewer rows than there are");
+            const int32_t drawn = shown[size_t(row)];
+            const std::string which = std::string(viewer == viewer_ ? "" : "the other viewer's ") + "row " +
+                                      std::to_string(row) + " of kind " + std::to_string(info.row_kind);
+            if (info.row_kind < NE_ROW_RETURN) {
+                if (drawn != NE_SHOWN_NONE && active && (row < lo.row || row > hi.row) && !pieces.Covers(info.element))
+                    return Fail(which + " is drawn selected past the selection's ends, its element not taken");
+                continue;
+            }
+            int32_t taken = NE_SHOWN_NONE;
+            if (active && pieces.Covers(info.element)) {
+                taken = NE_SHOWN_WHOLE;
+            } else if (active && pieces.element == info.element && pieces.row_kind == info.row_kind) {
+                if (pieces.partial_kind == NE_CLIP_PARTIAL_ATTRIBUTES && info.line >= pieces.from && info.line < pieces.to)
+                    taken = NE_SHOWN_PART;
+                std::u16string text;
+                if (pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.line == info.line &&
+                    gGetNECellText(info, pieces.cell_kind, text) &&
+                    std::min<int64_t>(pieces.from, int64_t(text.size())) < std::min<int64_t>(pieces.to, int64_t(text.size())))
+                    taken = NE_SHOWN_PART;
+            }
+            if (drawn != taken)
+                return Fail(which + " is drawn " + std::to_string(drawn) + " (0 none, 1 part, 2 whole), the selection takes " +
+                            std::to_string(taken));
+        }
+        return true;
+    }
+
+    // Before a deletion of the selection: where it starts, what it takes in
+    // part, and the rows from its start on.
+    void NoteDeletion() {
+        deletion_ = Deletion{};
+        const NE_SELECTION_PIECES pieces = viewer_->CollectSelection();
+        deletion_.lo = gOrderNECarets(viewer_->GetAnchor(), viewer_->GetCaret()).first;
+        Data().RowToElementPosition(deletion_.lo.row, deletion_.lo.cell, deletion_.lo.character, deletion_.noted);
+        deletion_.partial_kind = pieces.partial_kind;
+        if (pieces.element && pieces.partial_kind != NE_CLIP_PARTIAL_NONE) {
+            deletion_.partial.element_id = int64_t(pieces.element->GetId());
+            deletion_.partial.row_kind = pieces.row_kind;
+            deletion_.partial.line = pieces.partial_kind == NE_CLIP_PARTIAL_ATTRIBUTES ? pieces.from : pieces.line;
+            deletion_.partial.cell = pieces.cell;
+            deletion_.partial.character = pieces.partial_kind == NE_CLIP_PARTIAL_ATTRIBUTES ? 0 : pieces.from;
+        }
+        RowInfo info;
+        for (int64_t row = std::max<int64_t>(deletion_.lo.row, 0); Data().GetRowInfo(row, info); ++row)
+            if (info.row_kind >= NE_ROW_RETURN)
+                deletion_.later.push_back(ElementPosition{int64_t(info.element->GetId()), info.row_kind, info.line, 0, 0});
+    }
+    // A place clamped to the rows, cells and texts, as the viewer clamps its caret.
+    NE_CARET Clamped(NE_CARET c) {
+        const int64_t rows = Data().GetRowCount();
+        if (rows <= 0) return NE_CARET{};
+        c.row = std::clamp<int64_t>(c.row, 0, rows - 1);
+        RowInfo info;
+        if (!Data().GetRowInfo(c.row, info)) return c;
+        RowCell cells[kNEMaxRowCells];
+        const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+        c.cell = std::clamp(c.cell, 0, std::max(n - 1, 0));
+        const int64_t length = n > 0 && cells[c.cell].caption < 0 ? int64_t(cells[c.cell].text.size()) : 0;
+        c.character = std::clamp<int64_t>(c.character, 0, length);
+        if (c.character > 0 && c.character < length) {
+            const std::u16string& text = cells[c.cell].text;
+            if (text[size_t(c.character)] >= 0xDC00 && text[size_t(c.character)] <= 0xDFFF &&
+                text[size_t(c.character - 1)] >= 0xD800 && text[size_t(c.character - 1)] <= 0xDBFF)
+                --c.character;
+        }
+        return c;
+    }
+    bool Converted(const ElementPosition& position, NE_CARET& out) {
+        int cell = 0;
+        if (!Data().ElementPositionToRow(position, &out.row, &cell, &out.character)) return false;
+        out.cell = cell;
+        out = Clamped(out);
+        return true;
+    }
+    // After a deletion: the caret at the cut of the part it took of a cell
+    // (the first removed attribute line), else where the selection started
+    // when that is still there, else at the start of what follows what was
+    // deleted there (the last row when nothing does).
+    bool CheckDeletionCaret() {
+        ++g_sequence_tally.deletions;
+        NE_CARET expected{Data().GetRowCount() - 1, 0, 0};
+        const ElementPosition& partial = deletion_.partial;
+        if (partial.element_id > 0 && Data().FindElementById(uint64_t(partial.element_id))) {
+            if (!Converted(partial, expected)) return Fail("the partial piece's place does not convert");
+        } else if (deletion_.noted.element_id > 0 && Data().FindElementById(uint64_t(deletion_.noted.element_id))) {
+            if (!Converted(deletion_.noted, expected)) return Fail("the selection's start does not convert");
+        } else {
+            for (const ElementPosition& later : deletion_.later)
+                if (Data().FindElementById(uint64_t(later.element_id))) {
+                    Converted(later, expected);
+                    break;
+                }
+            expected = Clamped(expected);
+        }
+        const NE_CARET caret = viewer_->GetCaret();
+        if (!(caret == expected))
+            return Fail("after the deletion the caret is at " + Place(caret) + ", not at " + Place(expected) +
+                        " (the selection started at " + Place(deletion_.lo) + ")");
+        return true;
+    }
+
+    // At the end: the document saved to a file and opened in a new viewer
+    // shows what this viewer shows. (A document is read with the attributes
+    // of an element that holds fewer than two shown: so are they here first.)
+    bool CheckReopened() {
+        if (failed_) return false;
+        ShowFewAttributes(&Data().GetRootGroup());
+        Data().LayoutRows(true);
+        static QTemporaryDir folder;
+        const std::u16string path = folder.path().toStdU16String() + u"/序列.q";
+        if (!doc_->SaveDocument(path.c_str())) return Fail("the document does not save to a file");
+        ++g_sequence_tally.reopened;
+        CComObject* created = nullptr;
+        plugin_.GetDocManager().CreateDocument(u"q", &created);
+        auto* reopened = static_cast<CComNEDocument*>(created);
+        bool ok = reopened->LoadDocument(path.c_str());
+        CFakeViewerOwner owner;
+        auto* viewer = ok ? static_cast<CComNEDocViewer*>(reopened->CreateViewer(parent_, &owner)) : nullptr;
+        std::string shown, tree;
+        if (viewer) {
+            static_cast<QWidget*>(viewer->GetWindowHandle())->resize(760, 560);
+            shown = ShownRows(reopened->GetData());
+            tree = gDumpNETree(reopened->GetData().GetRootGroup(), true);
+            viewer->Close(0);
+        }
+        reopened->Release();
+        if (!ok || !viewer) return Fail("the saved document does not open again");
+        const std::string mine = ShownRows(Data());
+        if (shown != mine)
+            return Fail("the document opened again shows other rows:\n" + Diff(mine, shown) + "--- its elements\n" +
+                        Diff(gDumpNETree(Data().GetRootGroup(), true), tree));
+        return true;
+    }
+
+    static void ShowFewAttributes(CPrgElementGroup* group) {
+        for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+            CPrgElement* e = group->GetElementAt(i);
+            if (e->GetAttributeCount() < 2) e->SetViewFlags(e->GetViewFlags() & ~PRG_VIEW_ATTRS_COLLAPSED);
+            ShowFewAttributes(e->GetChildGroup(0));
+            ShowFewAttributes(e->GetChildGroup(1));
+        }
+    }
+
+    // Before a paste: what Delete alone would make of the selection, and
+    // what the text without its control characters gives, each tried on a
+    // copy of the document.
+    void PrepareTrials(const std::u16string* plain) {
+        trial_delete_.clear();
+        trial_clean_.clear();
+        const int bar_beeps = host_.bar.beeps;
+        const size_t ui_beeps = ui_.beeps.size();
+        const std::u16string shown = host_.bar.shown;
+        trial_before_ = WithoutIds(gDumpNETree(Data().GetRootGroup(), false));
+        const NE_CARET anchor = viewer_->GetAnchor(), caret = viewer_->GetCaret();
+        if (!viewer_->IsSelectionMarked() && !viewer_->CollectSelection().IsEmpty()) {
+            CSequenceCopy copy(plugin_, parent_, Data());
+            if (copy.Place(Data(), anchor, caret)) {
+                copy.Viewer()->RunEditCommand(10, 1);
+                trial_delete_ = copy.Tree();
+            }
+        }
+        bool control = false;
+        for (char16_t c : plain ? *plain : std::u16string()) control = control || (c < 32 && c != u'\n' && c != u'\t');
+        if (control && !viewer_->IsSelectionMarked()) {
+            std::u16string clean;
+            for (char16_t c : *plain)
+                if (c >= 32 || c == u'\n' || c == u'\t') clean.push_back(c);
+            CSequenceCopy copy(plugin_, parent_, Data());
+            if (copy.Place(Data(), anchor, caret)) {
+                if (!clean.empty()) {
+                    ui_.SetClipboardText(clean);
+                    copy.Viewer()->RunCommand(kEditPaste, nullptr);
+                    ui_.SetClipboardText(*plain);
+                }
+                trial_clean_ = copy.Tree();
+            }
+        }
+        // The trials' refusals are no part of the step.
+        host_.bar.beeps = bar_beeps;
+        ui_.beeps.resize(ui_beeps);
+        host_.bar.shown = shown;
+        trial_bar_beeps_ = bar_beeps;
+        trial_ui_beeps_ = ui_beeps;
+    }
+    // After the paste: it put something in (or was refused aloud), and text
+    // with control characters did what the text without them does.
+    void CheckTrials() {
+        const std::string after = WithoutIds(gDumpNETree(Data().GetRootGroup(), false));
+        const bool refused = host_.bar.beeps > trial_bar_beeps_ || ui_.beeps.size() > trial_ui_beeps_;
+        g_sequence_tally.pastes_over_selections += !trial_delete_.empty();
+        g_sequence_tally.control_pastes += !trial_clean_.empty();
+        if (!trial_delete_.empty() && !refused && after != trial_before_ && after == trial_delete_)
+            Fail("a paste deleted the selection and put nothing in, without a sign");
+        else if (!trial_clean_.empty() && after != trial_clean_)
+            Fail("pasted control characters acted: the text without them gives another document:\n" +
+                 Diff(trial_clean_, after));
+    }
+
     bool Fail(const std::string& why) {
+        if (failed_) return false;  // the first failure is the one reported
         failed_ = true;
         RowInfo info;
         int32_t cell_kind = -1;
@@ -711,11 +1071,14 @@ private:
         static const int64_t kCommands[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
         static const int kMoves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
         static const std::u16string kPasted[] = {u"p\nq", u"合计 = 1\n返回(合计)", u"如果(合计 > 1)\n合计 = 2\n", u"\n",
-                                                 u"// 注\r\n成员.置文本(\"好\")", u"x\n\ny", u"甲\n乙\n丙", u"另如\n"};
+                                                 u"// 注\r\n成员.置文本(\"好\")", u"x\n\ny", u"甲\n乙\n丙", u"另如\n",
+                                                 // control characters: text, never keys
+                                                 u"\b\nc", u"\x01\nc", u"a\n\x02\nc", u"\x03", u"\r\n\x04x",
+                                                 u"x\ty\x1b\n\x0d"};
         static const std::u16string kFound[][2] = {{u"合计", u"总数"}, {u"1", u"2"}, {u"说明", u"注释"}, {u"置文本", u"置标题"},
                                                    {u"计算", u"算"}, {u"(", u"("}, {u"成员", u""}, {u"数", u"数 + 1"}};
         static const std::u16string kCompleted[] = {u"合计", u"成员", u"置文本", u"返回", u"如果", u"真"};
-        switch (Pick(34)) {
+        switch (Pick(38)) {
         case 0:
         case 1:
         case 2:
@@ -832,6 +1195,18 @@ private:
             DragColumn(Pick(int(std::max<int64_t>(rows, 1))), kDx[Pick(5)], Pick(5) == 0);
             break;
         }
+        case 34:
+            MouseSelect(true);
+            break;
+        case 35:
+            if (Pick(3) == 0) SwitchViewer();
+            else MouseSelect(false);
+            break;
+        case 36:
+            // The clipboard (the own form after a copy) over a selection.
+            if (!viewer_->HasSelection()) MouseSelect(Pick(2) == 0);
+            Command(kEditPaste, STEP_CLIPBOARD);
+            break;
         default:
             Command(Pick(2) ? 1 : 2, STEP_EDIT_KEY);  // indent and outdent, as Ctrl+. and Ctrl+, run them
             break;
@@ -863,6 +1238,24 @@ private:
     std::set<std::u16string> held_;
     bool stepwise_ = EnvNumber("TESSOR_EDIT_SEQUENCE_STEPWISE", 0) != 0;
     int steps_ = 0;
+    // The second viewer of the document (the steps switch between the two).
+    CFakeViewerOwner other_owner_;
+    CComNEDocViewer* other_ = nullptr;
+    QWidget* other_window_ = nullptr;
+    // The next step deletes the selection (Delete, Backspace, Cut, F10),
+    // and what was noted before it.
+    bool deleting_ = false;
+    struct Deletion {
+        NE_CARET lo;
+        ElementPosition noted;
+        uint32_t partial_kind = 0;
+        ElementPosition partial;
+        std::vector<ElementPosition> later;
+    } deletion_;
+    // A paste's trials on copies of the document (empty: none made).
+    std::string trial_before_, trial_delete_, trial_clean_;
+    int trial_bar_beeps_ = 0;
+    size_t trial_ui_beeps_ = 0;
 };
 
 class CodepadSequenceTest : public ::testing::Test {
@@ -1113,8 +1506,11 @@ TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
             if (failures > 50) break;
         }
     }
-    std::printf("edit sequences: %lld run, %lld steps, %lld failed (seeds from %u)\n", (long long)runs,
-                (long long)steps, (long long)failures, first_seed);
+    std::printf("edit sequences: %lld run, %lld steps, %lld failed (seeds from %u); checked: %lld deletions' "
+                "carets, %lld pastes over selections, %lld pastes of control characters, %lld documents opened again\n",
+                (long long)runs, (long long)steps, (long long)failures, first_seed,
+                (long long)g_sequence_tally.deletions, (long long)g_sequence_tally.pastes_over_selections,
+                (long long)g_sequence_tally.control_pastes, (long long)g_sequence_tally.reopened);
 }
 
 }  // namespace

@@ -154,6 +154,40 @@ TEST(UndoLogTest, UndoAndRedoRefusedWhileAnEditIsPending) {
     EXPECT_TRUE(doc.Undo(nullptr, out));
 }
 
+// A pending edit cancelled: its changes applied backwards and dropped; the
+// log, the undo position and the step before it as they were.
+TEST(UndoLogTest, ACancelledEditLeavesNothingBehind) {
+    TestDoc doc;
+    ASSERT_TRUE(doc.Edit(1, {{0, 0, 4}}, u"a", 2));
+    const std::vector<int32_t> kinds = doc.Kinds();
+    const int64_t position = doc.GetUndoLog().GetPosition();
+    EXPECT_FALSE(doc.GetUndoLog().CancelEdit(nullptr));  // nothing pending
+    int32_t caret = 3;
+    doc.SetPendingSnapshot(&caret, 4);
+    TestDoc::SetCell set{0, 4, 9}, other{1, 0, 6};
+    doc.cells[0] = 9;
+    doc.AppendRecord(1, &set, sizeof set);
+    doc.cells[1] = 6;
+    doc.AppendRecord(1, &other, sizeof other);
+    doc.text += u'b';
+    const char16_t b = u'b';
+    doc.AppendRecord(2, &b, 2);
+    doc.applied.clear();
+    EXPECT_TRUE(doc.GetUndoLog().CancelEdit(nullptr));
+    EXPECT_EQ(doc.applied, (std::vector<int32_t>{-2, -1, -1}));  // backwards
+    EXPECT_EQ(doc.cells[0], 4);
+    EXPECT_EQ(doc.cells[1], 0);
+    EXPECT_EQ(doc.text, u"a");
+    EXPECT_FALSE(doc.GetUndoLog().IsEditPending());
+    EXPECT_EQ(doc.Kinds(), kinds);
+    EXPECT_EQ(doc.GetUndoLog().GetPosition(), position);
+    EXPECT_FALSE(doc.GetUndoLog().CanRedo());
+    CMemBuffer out;
+    ASSERT_TRUE(doc.Undo(nullptr, out));
+    EXPECT_EQ(doc.cells[0], 0);
+    EXPECT_EQ(doc.text, u"");
+}
+
 TEST(UndoLogTest, RecordsOfOneEditMergeIntoOneWithAFreshSerial) {
     TestDoc doc;
     ASSERT_TRUE(doc.Edit(1, {{3, 0, 1}, {3, 0, 2}, {3, 0, 4}}, u"", 2));
