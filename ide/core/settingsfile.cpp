@@ -145,7 +145,7 @@ int64_t ReadRowByRow(const std::u16string& text, CUniqueTextPropertyTable& table
                     last = j;
                     break;
                 }
-        CUniqueTextPropertyTable row;
+        CNotSortedTextPropertyTable row;  // its entries in the order read
         row.SetParent(&table);
         bool read = false;
         for (size_t through : {last, i}) {
@@ -173,11 +173,9 @@ int64_t ReadRowByRow(const std::u16string& text, CUniqueTextPropertyTable& table
             }
             table.Add(row.GetKeyAt(r), row.GetValueAt(r));
         }
-        // the row's key, for a "{" on the next line
-        size_t key_end = 0;
-        while (key_end < line.size() && !IsBlankUnit(line[key_end]) && line[key_end] != u'=' && line[key_end] != u'{')
-            ++key_end;
-        last_row = prefix + std::u16string(line.substr(0, key_end));
+        // the key of the line's last entry, as read: a "{" on the next line
+        // opens its block
+        if (row.GetCount() > 0) last_row = std::u16string(row.GetKeyAt(row.GetCount() - 1));
     }
     if (!blocks.empty()) damaged(lines.size() - 1);  // a block left open
     return first_damaged;

@@ -312,7 +312,8 @@ void WriteBytesTo(const std::string& path, const std::string& bytes) {
 
 // Damaged forms a settings file meets: cut to an odd length (with and
 // without its byte-order mark), rows that end with CR alone (as an old
-// editor saves them), and nothing readable at all. Every row that reads
+// editor saves them), a block whose row has a comment behind it, and
+// nothing readable at all. Every row that reads
 // whole is read, the line says what is wrong and whether anything was
 // read, and the save that follows keeps the bytes beside the file and
 // writes what was read.
@@ -336,6 +337,9 @@ TEST(SettingsFile, DamagedFormsKeepEveryRowThatReadsWhole) {
          true, {u"第2行格式错误"}},
         {"BlockWithCR", Utf16Bytes(u"\uFEFFhistory\r{\r    app_look = 207\r    x = \"cut\r"
                                    u"    find.case_match = false\r}\r"),
+         true, {u"第4行格式错误"}},
+        {"CommentAfterABlocksRow", Utf16Bytes(u"\uFEFFhistory;历史\r\n{\r\n    app_look = 207\r\n    x = \"cut\r\n"
+                                              u"    find.case_match = false\r\n}\r\n"),
          true, {u"第4行格式错误"}},
         {"NothingReadable", Utf16Bytes(u"\uFEFF= = =\r\n"), false, {u"第1行格式错误"}},
     };
