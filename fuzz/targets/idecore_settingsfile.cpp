@@ -187,6 +187,7 @@ void ExpectedRows(const std::u16string& text, std::map<std::u16string, std::u16s
     std::vector<std::optional<std::u16string>> blocks;  // key prefixes; none: a block not followed
     std::optional<std::u16string> last_row;
     std::map<std::u16string, std::u16string> rows;
+    std::vector<bool> asserted(lines.size(), false);
     for (size_t i = 0; i < stop; ++i) {
         const LINE& line = lines[i];
         switch (line.kind) {
@@ -203,7 +204,10 @@ void ExpectedRows(const std::u16string& text, std::map<std::u16string, std::u16s
                 last_row.reset();
                 if (!blocks.empty() && !blocks.back()) break;
                 last_row = (blocks.empty() ? std::u16string() : *blocks.back()) + line.key;
-                if (checked[i]) rows[*last_row] = line.value;
+                if (checked[i]) {
+                    rows[*last_row] = line.value;
+                    asserted[i] = true;
+                }
                 break;
             case LINE::kOther: last_row.reset(); break;
         }
@@ -212,7 +216,7 @@ void ExpectedRows(const std::u16string& text, std::map<std::u16string, std::u16s
     // give the key another value.
     std::set<std::u16string_view> names;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (i < stop && checked[i] && lines[i].kind == LINE::kRow) continue;
+        if (asserted[i]) continue;
         const std::u16string_view r = raw[i];
         for (size_t at = 0; at < r.size();) {
             size_t end = at;
