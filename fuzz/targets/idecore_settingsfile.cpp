@@ -137,17 +137,16 @@ bool Decode(const uint8_t* data, size_t size, std::u16string& text) {
     return gUtf16ToUtf8(text) == body;
 }
 
+// The lines of a text, split where a CR, an LF or a CR and an LF stand.
 std::vector<std::u16string_view> Lines(std::u16string_view text) {
     std::vector<std::u16string_view> lines;
-    size_t at = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n') continue;
-        lines.push_back(text.substr(at, i - at));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        at = i + 1;
+    for (;;) {
+        const size_t end = text.find_first_of(u"\r\n");
+        lines.push_back(text.substr(0, end));
+        if (end == std::u16string_view::npos) return lines;
+        const bool crlf = text[end] == u'\r' && text.substr(end + 1).starts_with(u'\n');
+        text.remove_prefix(end + (crlf ? 2 : 1));
     }
-    lines.push_back(text.substr(at));
-    return lines;
 }
 
 [[noreturn]] void Fail(const char* what, const std::u16string& key, const std::u16string& value) {

@@ -12,8 +12,8 @@
 #include "ide/core/idesettings.h"
 #include "ide/core/settingsfile.h"
 #include "ide/core/workspacestate.h"
-#include "platform/fileio.h"
 #include "testhome.h"
+#include "tests/common/writefault.h"
 
 namespace {
 
@@ -391,10 +391,10 @@ TEST(SettingsFile, AFailedWriteNamesTheFileAndLeavesItWhole) {
 
     history.app_look = 217;
     std::u16string failure = u"stale";
-    gSetAtomicWriteFault(AtomicWriteFault::kShortWrite);
-    const bool saved = gSaveSettingsFile(path.c_str(), groups, &failure);
-    gSetAtomicWriteFault(AtomicWriteFault::kNone);
-    EXPECT_FALSE(saved);
+    {
+        CWriteFaultGuard full_disk(AtomicWriteFault::kShortWrite);
+        EXPECT_FALSE(gSaveSettingsFile(path.c_str(), groups, &failure));
+    }
     EXPECT_TRUE(failure.starts_with(u"保存设置文件\"" + path + u"\"失败: ")) << gUtf16ToUtf8(failure);
     EXPECT_GT(failure.size(), (u"保存设置文件\"" + path + u"\"失败: ").size());  // and why
     EXPECT_EQ(FileBytesOf(native), old_bytes);

@@ -18,9 +18,9 @@
 #include "platform/fakeuiservices.h"
 #include "outputsink_recorder.h"
 #include "testhome.h"
-#include "platform/fileio.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/testtext.h"
+#include "tests/common/writefault.h"
 
 namespace {
 
@@ -30,15 +30,6 @@ std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// Saves fail at a step while it lives.
-class CWriteFault {
-public:
-    explicit CWriteFault(AtomicWriteFault step) { gSetAtomicWriteFault(step); }
-    ~CWriteFault() { gSetAtomicWriteFault(AtomicWriteFault::kNone); }
-    CWriteFault(const CWriteFault&) = delete;
-    CWriteFault& operator=(const CWriteFault&) = delete;
-};
 
 // The desktop as the tests see it: the documents folder below $HOME.
 class CFakeShell : public IAppShell {
@@ -290,7 +281,7 @@ TEST_F(TessorAppTest, SettingsThatCannotBeWrittenAtExitAreNamedInABox) {
     app->GetHistorySetting().app_look = 217;
     Probe(*app, 0)->SetSettingValue(4);
     {
-        CWriteFault full_disk(AtomicWriteFault::kShortWrite);
+        CWriteFaultGuard full_disk(AtomicWriteFault::kShortWrite);
         EXPECT_EQ(app->ExitInstance(), 0);
     }
     app.reset();

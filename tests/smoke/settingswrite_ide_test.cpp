@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,38 +21,12 @@
 #include "ide/ui/qtext.h"
 #include "ide/ui/settingdialog.h"
 #include "platform/fakeuiservices.h"
-#include "platform/fileio.h"
+#include "menuactions.h"
 #include "sampleide.h"
 #include "tests/common/modalanswer.h"
+#include "tests/common/writefault.h"
 
 namespace {
-
-// Every save fails at a step while it lives.
-class CSettingsWriteFault {
-public:
-    explicit CSettingsWriteFault(AtomicWriteFault step) { gSetAtomicWriteFault(step); }
-    ~CSettingsWriteFault() { gSetAtomicWriteFault(AtomicWriteFault::kNone); }
-    CSettingsWriteFault(const CSettingsWriteFault&) = delete;
-    CSettingsWriteFault& operator=(const CSettingsWriteFault&) = delete;
-};
-
-// The menu bar's item whose text begins with `text`, its pop-ups brought up
-// to date as when they open; null when there is none.
-QAction* SettingsMenuItem(CMainFrame& frame, const std::u16string& text) {
-    std::vector<QMenu*> menus;
-    for (QAction* top : frame.menuBar()->actions())
-        if (top->menu()) menus.push_back(top->menu());
-    while (!menus.empty()) {
-        QMenu* menu = menus.back();
-        menus.pop_back();
-        emit menu->aboutToShow();
-        for (QAction* a : menu->actions()) {
-            if (a->menu()) menus.push_back(a->menu());
-            else if (gFromQString(a->text()).rfind(text, 0) == 0) return a;
-        }
-    }
-    return nullptr;
-}
 
 // In the options dialog: shows the page that has the property, sets it to
 // true and presses 确定; false when no page has it.
@@ -107,7 +80,7 @@ TEST_F(SettingsWriteIdeTest, FailedWritesAtOkAndAtExitAreNamedAndTheExitEnds) {
     for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
     ui_.boxes.clear();
 
-    CSettingsWriteFault full_disk(AtomicWriteFault::kShortWrite);
+    CWriteFaultGuard full_disk(AtomicWriteFault::kShortWrite);
     // 工具 > 选项, 安卓项目管理器 > 剪切预览子组件 set to 真, 确定
     bool confirmed = false;
     {
@@ -115,7 +88,7 @@ TEST_F(SettingsWriteIdeTest, FailedWritesAtOkAndAtExitAreNamedAndTheExitEnds) {
             confirmed = SetOptionAndConfirm(static_cast<CSettingDialog&>(dialog), u"clip_child_control");
             return dialog.result();
         });
-        QAction* options = SettingsMenuItem(*frame_, u"选项");
+        QAction* options = MenuAction(*frame_, u"选项");
         ASSERT_NE(options, nullptr);
         options->trigger();
         ASSERT_EQ(answer.runs, 1);
@@ -130,11 +103,11 @@ TEST_F(SettingsWriteIdeTest, FailedWritesAtOkAndAtExitAreNamedAndTheExitEnds) {
     ui_.boxes.clear();
 
     // 视图 > 界面风格 > 银色, then 文件 > 退出
-    QAction* silver = SettingsMenuItem(*frame_, u"银色");
+    QAction* silver = MenuAction(*frame_, u"银色");
     ASSERT_NE(silver, nullptr);
     silver->trigger();
     EXPECT_EQ(app_->Core().GetHistorySetting().app_look, 217);
-    QAction* exit = SettingsMenuItem(*frame_, u"退出");
+    QAction* exit = MenuAction(*frame_, u"退出");
     ASSERT_NE(exit, nullptr);
     exit->trigger();
     Settle();
