@@ -212,7 +212,14 @@ void ExpectedRows(const std::u16string& text, std::map<std::u16string, std::u16s
         }
     }
     // A key's last segment as a name on a line not checked: that line may
-    // give the key another value.
+    // give the key another value. A name begins where a run of name units
+    // begins, or where a number ends inside one ("12ab" is 12, then ab).
+    const auto segment = [](const std::u16string& key) {
+        const size_t dot = key.rfind(u'.');
+        return std::u16string_view(key).substr(dot == std::u16string::npos ? 0 : dot + 1);
+    };
+    size_t longest = 0;
+    for (const auto& [key, value] : rows) longest = std::max(longest, segment(key).size());
     std::set<std::u16string_view> names;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (asserted[i]) continue;
@@ -220,14 +227,15 @@ void ExpectedRows(const std::u16string& text, std::map<std::u16string, std::u16s
         for (size_t at = 0; at < r.size();) {
             size_t end = at;
             while (end < r.size() && gIsNameCharW(r[end])) ++end;
-            if (end > at) names.insert(r.substr(at, end - at));
+            for (size_t k = at; k < end; ++k)
+                if ((k == at || (IsAsciiDigit(r[k - 1]) && !IsAsciiDigit(r[k]))) && end - k <= longest)
+                    names.insert(r.substr(k, end - k));
             at = end + 1;
         }
     }
     for (const auto& [key, value] : rows) {
-        const size_t dot = key.rfind(u'.');
         expected[key] = value;
-        open_values[key] = names.count(std::u16string_view(key).substr(dot == std::u16string::npos ? 0 : dot + 1)) != 0;
+        open_values[key] = names.count(segment(key)) != 0;
     }
 }
 
