@@ -22,13 +22,16 @@ constexpr int64_t kMaxReadUnits = int64_t(1) << 25;
 constexpr int64_t kMaxTableFileBytes = int64_t(64) << 20;
 
 
-// Blanks (every unit <= 32) and ';' comments up to the next LF.
+// A comment runs to its line's end: a CR, an LF or both.
+bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// Blanks (every unit <= 32) and ';' comments up to their line's end.
 const char16_t* SkipGap(const char16_t* p, const char16_t* end) {
     while (p < end) {
         if (*p <= 32) {
             ++p;
         } else if (*p == u';') {
-            while (p < end && *p != u'\n') ++p;
+            while (p < end && !IsLineBreak(*p)) ++p;
         } else {
             break;
         }
@@ -319,7 +322,7 @@ int gFindBlockEnd(const char16_t*& p, const char16_t* end) {
             continue;
         }
         if (c == u';') {
-            while (q < end && *q != u'\n') ++q;
+            while (q < end && !IsLineBreak(*q)) ++q;
             continue;
         }
         if (c == u'{') {
@@ -385,9 +388,10 @@ int CTextPropertyTable::ParseText(CTextPropertyTable* table, const char16_t* beg
         return 1;
     }
     const char16_t* at = reader.GetFailedEntry() ? reader.GetFailedEntry() : begin;
+    // lines end at CR, LF or CRLF
     int64_t line = 1;
     for (const char16_t* q = begin; q < at; ++q)
-        if (*q == u'\n') ++line;
+        if (*q == u'\n' || (*q == u'\r' && (q + 1 == end || q[1] != u'\n'))) ++line;
     table->SetLoadError(reader.IsTooLarge() ? LOAD_TOO_LARGE : LOAD_SYNTAX, line);
     return 0;
 }

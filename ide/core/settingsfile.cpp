@@ -33,47 +33,35 @@ constexpr int64_t kMaxRowUnits = int64_t(1) << 25;
 // A settings file's text. The file form is FF FE and UTF-16 text (or no
 // byte at all); a file in another form gives what it holds as text where
 // that can be told (UTF-8, as another editor saves it, or UTF-16 without
-// its two first bytes), else no text.
+// its two first bytes), else no text. A UTF-16 file of odd length gives
+// the text of its whole units: the byte after them belongs to no unit.
 struct SETTINGS_TEXT {
-    bool read = false;     // the file is there and could be read
-    bool in_form = false;  // in the file form
+    bool in_form = false;  // in the file form (its length aside)
+    bool odd = false;      // UTF-16 of odd length: the last byte left out
     std::u16string text;
 };
 
-SETTINGS_TEXT ReadSettingsText(const char16_t* path) {
+SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
     SETTINGS_TEXT out;
-    CMemBuffer bytes;
-    if (bytes.LoadFile(path, kMaxSettingsFileBytes) < 0) return out;
-    out.read = true;
-    const auto* data = static_cast<const unsigned char*>(bytes.GetData());
-    const size_t n = size_t(bytes.GetLength());
     const auto utf16 = [&](size_t from) {
+        out.odd = (n - from) % 2 != 0;
         out.text.resize((n - from) / 2);
         if (!out.text.empty()) std::memcpy(out.text.data(), data + from, out.text.size() * 2);
     };
+    const std::string_view raw(reinterpret_cast<const char*>(data), n);
     if (n == 0) {
         out.in_form = true;
-    } else if (n % 2 == 0 && data[0] == 0xFF && data[1] == 0xFE) {
+    } else if (n >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
         out.in_form = true;
         utf16(2);
+    } else if (raw.find('\0') != std::string_view::npos) {
+        utf16(0);  // UTF-8 text holds no 0 byte; UTF-16 text of ASCII letters does
     } else {
-        const std::string_view raw(reinterpret_cast<const char*>(data), n);
-        if (n % 2 == 0 && raw.find('\0') != std::string_view::npos) {
-            utf16(0);
-        } else {
-            const std::string_view body = raw.substr(raw.starts_with("\xEF\xBB\xBF") ? 3 : 0);
-            std::u16string text = gUtf8ToUtf16(body);
-            if (gUtf16ToUtf8(text) == body) out.text = std::move(text);
-        }
+        const std::string_view body = raw.substr(raw.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+        std::u16string text = gUtf8ToUtf16(body);
+        if (gUtf16ToUtf8(text) == body) out.text = std::move(text);
     }
     return out;
-}
-
-// Whether the file's text reads whole into the table.
-bool ReadWhole(const SETTINGS_TEXT& file, CUniqueTextPropertyTable& table) {
-    table.RemoveAll();
-    return file.read && file.in_form &&
-           CTextPropertyTable::ParseText(&table, file.text.data(), file.text.data() + file.text.size());
 }
 
 bool IsBlankUnit(char16_t c) { return c <= 32; }
@@ -96,6 +84,21 @@ int CountQuotes(std::u16string_view line) {
     return quotes;
 }
 
+// The lines of a text: each ends at a CR, an LF or both (as an editor of
+// any system saves it), or at the text's end.
+std::vector<std::u16string_view> SplitSettingsLines(std::u16string_view text) {
+    std::vector<std::u16string_view> lines;
+    size_t at = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        lines.push_back(text.substr(at, i - at));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        at = i + 1;
+    }
+    lines.push_back(text.substr(at));
+    return lines;
+}
+
 // Reads the rows of a text that does not read whole, row by row: a row
 // ends at its line's end (a quoted value with line breaks runs on while the
 // lines up to its closing quote read as that one row), "{" on a line of its
@@ -104,13 +107,7 @@ int CountQuotes(std::u16string_view line) {
 // Answers the first damaged line (from 1; 0 when every line was read).
 int64_t ReadRowByRow(const std::u16string& text, CUniqueTextPropertyTable& table) {
     table.RemoveAll();
-    std::vector<std::u16string_view> lines;
-    for (size_t at = 0; at <= text.size();) {
-        size_t end = text.find(u'\n', at);
-        if (end == std::u16string::npos) end = text.size();
-        lines.push_back(std::u16string_view(text).substr(at, end - at));
-        at = end + 1;
-    }
+    const std::vector<std::u16string_view> lines = SplitSettingsLines(text);
     int64_t first_damaged = 0;
     const auto damaged = [&first_damaged](size_t i) {
         if (first_damaged == 0) first_damaged = int64_t(i) + 1;
@@ -148,7 +145,7 @@ int64_t ReadRowByRow(const std::u16string& text, CUniqueTextPropertyTable& table
                     last = j;
                     break;
                 }
-        CUniqueTextPropertyTable row;
+        CNotSortedTextPropertyTable row;  // its entries in the order read
         row.SetParent(&table);
         bool read = false;
         for (size_t through : {last, i}) {
@@ -176,11 +173,9 @@ int64_t ReadRowByRow(const std::u16string& text, CUniqueTextPropertyTable& table
             }
             table.Add(row.GetKeyAt(r), row.GetValueAt(r));
         }
-        // the row's key, for a "{" on the next line
-        size_t key_end = 0;
-        while (key_end < line.size() && !IsBlankUnit(line[key_end]) && line[key_end] != u'=' && line[key_end] != u'{')
-            ++key_end;
-        last_row = prefix + std::u16string(line.substr(0, key_end));
+        // the key of the line's last entry, as read: a "{" on the next line
+        // opens its block
+        if (row.GetCount() > 0) last_row = std::u16string(row.GetKeyAt(row.GetCount() - 1));
     }
     if (!blocks.empty()) damaged(lines.size() - 1);  // a block left open
     return first_damaged;
@@ -191,30 +186,39 @@ std::string DamagedCopyName(const std::string& native, int n) {
     return native + ".damaged" + (n == 0 ? std::string() : std::to_string(n + 1));
 }
 
-// A file at the path that is there but cannot be read whole (damaged rows,
-// another form than the file's) gets a second name beside itself
-// ("<name>.damaged", or with a number when that is taken), so that writing
-// the settings loses none of its bytes; `copy` gets that name ("" when none
-// was needed). A file reached through a symbolic link is copied beside the
-// link. False when it could not be kept so.
+// The bytes of a settings file; false when it is not there or cannot be read.
+bool LoadSettingsBytes(const char16_t* path, CMemBuffer& bytes) {
+    return bytes.LoadFile(path, kMaxSettingsFileBytes) >= 0;
+}
+
+SETTINGS_READING ReadSettingsBuffer(const CMemBuffer& bytes, CUniqueTextPropertyTable& table) {
+    return gReadSettingsBytes(bytes.GetData(), size_t(bytes.GetLength()), table);
+}
+
+// A file at the path that is there but is not as the writer writes it
+// (damaged rows, an odd length, another form than the file's) gets a
+// second name beside itself ("<name>.damaged", or with a number when that
+// is taken), so that writing the settings loses none of its bytes; `copy`
+// gets that name ("" when none was needed). A file reached through a
+// symbolic link is copied beside the link. False with errno when it could
+// not be kept so.
 bool KeepDamagedFile(const char16_t* path, std::string& copy) {
     copy.clear();
     const std::string native = gNativePath(path);
     struct stat st;
     if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
-    const SETTINGS_TEXT file = ReadSettingsText(path);
+    CMemBuffer bytes;
+    if (!LoadSettingsBytes(path, bytes)) return false;
     CUniqueTextPropertyTable table;
-    if (ReadWhole(file, table)) return true;
+    if (ReadSettingsBuffer(bytes, table).IsIntact()) return true;
     struct stat link_st;
     const bool through_link = lstat(native.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode);
-    CMemBuffer bytes;  // for a link, or a file system without second names
     for (int n = 0; n < kDamagedCopyNames; ++n) {
         const std::string name = DamagedCopyName(native, n);
         bool kept = !through_link && link(native.c_str(), name.c_str()) == 0;
-        if (!kept && (through_link || errno != EEXIST)) {
-            if (bytes.GetLength() == 0 && bytes.LoadFile(path, kMaxSettingsFileBytes) < 0) return false;
+        // a link, or a file system without second names: the bytes are copied
+        if (!kept && (through_link || errno != EEXIST))
             kept = gWriteFileAtomic(name, bytes.GetData(), size_t(bytes.GetLength()), AtomicWriteMode::kWriteNewOnly);
-        }
         if (kept) {
             copy = name;
             return true;
@@ -225,57 +229,100 @@ bool KeepDamagedFile(const char16_t* path, std::string& copy) {
     return false;
 }
 
+// The line that says why the settings file at the path was not written:
+// the copy of a damaged file could not be made, or the write failed.
+std::u16string SaveFailureLine(const std::u16string& path, int error, const std::string& copy_wanted) {
+    std::u16string line = u"保存设置文件\"" + path + u"\"失败";
+    if (!copy_wanted.empty())
+        line += u"(无法将原文件另存为\"" + gUtf8ToUtf16(copy_wanted) + u"\",原文件未被改写)";
+    return line + u": " + gSystemErrorText(error != 0 ? error : EIO);
+}
+
 }  // namespace
+
+SETTINGS_READING gReadSettingsBytes(const void* data, size_t n, CUniqueTextPropertyTable& table) {
+    SETTINGS_READING reading;
+    table.RemoveAll();
+    const SETTINGS_TEXT file = DecodeSettingsBytes(static_cast<const unsigned char*>(data), data ? n : 0);
+    reading.in_form = file.in_form;
+    reading.odd_length = file.odd;
+    const char16_t* begin = file.text.data();
+    reading.whole = CTextPropertyTable::ParseText(&table, begin, begin + file.text.size()) != 0;
+    if (!reading.whole) reading.first_damaged_line = ReadRowByRow(file.text, table);
+    return reading;
+}
 
 bool gLoadSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups, std::u16string* damage) {
     if (damage) damage->clear();
     if (!path || !path[0]) return false;
-    const SETTINGS_TEXT file = ReadSettingsText(path);
+    CMemBuffer bytes;
     // a missing or unreadable file leaves every group as it is
-    if (!file.read) return false;
+    if (!LoadSettingsBytes(path, bytes)) return false;
     CUniqueTextPropertyTable table;
-    if (!ReadWhole(file, table)) {
-        const int64_t line = ReadRowByRow(file.text, table);
-        if (damage) {
-            // the name its copy will take, as things stand
-            const std::string native = gNativePath(path);
-            std::string copy = DamagedCopyName(native, 0);
-            struct stat st;
-            for (int n = 1; n < kDamagedCopyNames && lstat(copy.c_str(), &st) == 0; ++n)
-                copy = DamagedCopyName(native, n);
-            std::u16string what;
-            if (line > 0 || file.in_form) {
-                table.SetLoadError(CTextPropertyTable::LOAD_SYNTAX, std::max<int64_t>(line, 1));
-                what = gTableFileErrorMessage(table, path);
-            }
-            if (!file.in_form)
-                what = u"文件\"" + std::u16string(path) + u"\"不是UTF-16格式的设置文件,文件可能已损坏." +
-                       (line > 0 ? u" " + what : std::u16string());
-            *damage = what + u" 能读出的设置已经读入; 保存设置之前原文件将另存为\"" + gUtf8ToUtf16(copy) + u"\".";
+    const SETTINGS_READING reading = ReadSettingsBuffer(bytes, table);
+    if (!reading.IsIntact() && damage) {
+        // the name its copy will take, as things stand
+        const std::string native = gNativePath(path);
+        std::string copy = DamagedCopyName(native, 0);
+        struct stat st;
+        for (int n = 1; n < kDamagedCopyNames && lstat(copy.c_str(), &st) == 0; ++n)
+            copy = DamagedCopyName(native, n);
+        const std::u16string quoted = u"\"" + std::u16string(path) + u"\"";
+        std::u16string what;
+        const int64_t line = reading.first_damaged_line;
+        if (line > 0 || (reading.in_form && !reading.odd_length)) {
+            CUniqueTextPropertyTable lines;
+            lines.SetLoadError(CTextPropertyTable::LOAD_SYNTAX, std::max<int64_t>(line, 1));
+            what = gTableFileErrorMessage(lines, path);
         }
+        const auto before = [&what](const std::u16string& first) {
+            what = first + (what.empty() ? std::u16string() : u" " + what);
+        };
+        if (reading.odd_length) before(u"文件" + quoted + u"的长度不是偶数(末尾多出一个字节),文件可能已损坏.");
+        if (!reading.in_form) before(u"文件" + quoted + u"不是UTF-16格式的设置文件,文件可能已损坏.");
+        *damage = what + (table.GetCount() > 0 ? u" 能读出的设置已经读入" : u" 文件中没有能读出的设置") +
+                  u"; 保存设置之前原文件将另存为\"" + gUtf8ToUtf16(copy) + u"\".";
     }
     for (const SETTING_GROUP_ENTRY* g = groups; g && g->group; ++g) g->group->LoadFromTable(u"", table);
     return true;
 }
 
-bool gSaveSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups) {
+bool gSaveSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups, std::u16string* failure) {
+    if (failure) failure->clear();
     if (!path || !path[0]) return false;
     CUniqueTextPropertyTable table;
     for (const SETTING_GROUP_ENTRY* g = groups; g && g->group; ++g) g->group->SaveToTable(u"", table, true);
     std::string copy;
-    if (!KeepDamagedFile(path, copy)) return false;
-    std::string native = gNativePath(path);
+    const std::string native = gNativePath(path);
+    if (!KeepDamagedFile(path, copy)) {
+        const int error = errno;
+        if (failure) *failure = SaveFailureLine(path, error, DamagedCopyName(native, 0));
+        errno = error;
+        return false;
+    }
+    gClearLastSaveError();
     const bool ok =
         table.GetCount() > 0 ? table.SaveToFile(path) : (std::remove(native.c_str()) == 0 || errno == ENOENT);
-    if (!ok && !copy.empty()) {
-        const int error = errno;
-        unlink(copy.c_str());  // the file stays whole under its own name
+    if (!ok) {
+        const int error = table.GetCount() > 0 && gLastSaveError() != 0 ? gLastSaveError() : errno;
+        if (!copy.empty()) unlink(copy.c_str());  // the file stays whole under its own name
+        if (failure) *failure = SaveFailureLine(path, error, std::string());
         errno = error;
     }
     return ok;
 }
 
 bool gLoadOrSaveSettingsFile(bool load, const char16_t* path, const SETTING_GROUP_ENTRY* groups,
-                             std::u16string* damage) {
-    return load ? gLoadSettingsFile(path, groups, damage) : gSaveSettingsFile(path, groups);
+                             std::u16string* note) {
+    return load ? gLoadSettingsFile(path, groups, note) : gSaveSettingsFile(path, groups, note);
+}
+
+std::u16string gSettingsSaveFailureLine(const std::u16string& path, int error) {
+    return SaveFailureLine(path, error, std::string());
+}
+
+std::u16string gSettingsSaveFailureReport(const std::vector<std::u16string>& lines) {
+    std::u16string text = u"以下设置文件保存失败,其中的设置修改没有保存:";
+    for (const std::u16string& line : lines) text += u"\r\n" + line;
+    return text;
 }

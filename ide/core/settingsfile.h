@@ -6,26 +6,57 @@
 // no row is removed, so a user who never changed a setting has none.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ide/core/plugincontract.h"
 
-// Reads the file into the groups of the list (in list order). A missing or
-// unreadable file leaves every group as it is and answers false. A file
-// that cannot be read whole gives what its readable rows hold, read row by
-// row (a damaged row ends at its line's end; the rows after it, in its
-// block too, are read; a file in UTF-8 is read as such), and `damage`
-// (when given) then gets a line that names the file and its first damaged
-// line (or that it is not in the file's form); else it is emptied.
+class CUniqueTextPropertyTable;
+
+// What reading a settings file's bytes found.
+struct SETTINGS_READING {
+    bool in_form = false;     // FF FE and UTF-16 text, or no byte at all
+    bool odd_length = false;  // UTF-16 with a byte after its last whole unit
+    bool whole = false;       // the text read whole
+    // Read row by row: the first line that did not read (from 1), else 0.
+    int64_t first_damaged_line = 0;
+    // The bytes are as the writer writes them.
+    bool IsIntact() const { return in_form && !odd_length && whole; }
+};
+
+// Reads a settings file's bytes into the table (emptied first). A text that
+// reads whole gives its rows; else its readable rows, read row by row: a
+// row ends at its line's end (CR, LF or CRLF; a quoted value with line
+// breaks runs on to its closing quote), a damaged row loses only its own
+// line, and the rows after it, in its block too, are read. UTF-16 of odd
+// length is read as the units before its last byte; a file in UTF-8 is
+// read as such.
+SETTINGS_READING gReadSettingsBytes(const void* data, size_t n, CUniqueTextPropertyTable& table);
+
+// Reads the file into the groups (in list order), as gReadSettingsBytes
+// reads it. A missing or unreadable file leaves every group as it is and
+// answers false. For a file not as the writer writes it, `damage` (when
+// given) gets a line that names the file, what is wrong with it (its first
+// damaged line, an odd length, another form), whether any setting could be
+// read, and the name its bytes will be kept under; else it is emptied.
 bool gLoadSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups, std::u16string* damage = nullptr);
 // Writes the groups' changed items to the file (atomically), or removes the
 // file when there is nothing to write. False when the write or the removal
-// failed; the old file then stays whole. A file there that cannot be read
-// whole (whatever its form, also through a symbolic link) keeps its bytes
-// under a second name beside it ("<name>.damaged", numbered when taken)
-// before it is replaced or removed; when that cannot be done, nothing is
-// written.
-bool gSaveSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups);
-// Both in one, as the plug-in host calls it.
+// failed; the old file then stays whole, and `failure` (when given) gets a
+// line that names the file and says why (else it is emptied). A file there
+// that is not as the writer writes it (whatever its form, also through a
+// symbolic link) keeps its bytes under a second name beside it
+// ("<name>.damaged", numbered when taken) before it is replaced or
+// removed; when that cannot be done, nothing is written.
+bool gSaveSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups, std::u16string* failure = nullptr);
+// Both in one, as the plug-in host calls it: `note` gets the load's damage
+// line or the save's failure line.
 bool gLoadOrSaveSettingsFile(bool load, const char16_t* path, const SETTING_GROUP_ENTRY* groups,
-                             std::u16string* damage = nullptr);
+                             std::u16string* note = nullptr);
+// The line that names a settings file whose write failed with an errno value.
+std::u16string gSettingsSaveFailureLine(const std::u16string& path, int error);
+// The text that tells the user which settings files were not written, and
+// why: a line each (as gSaveSettingsFile gives them).
+std::u16string gSettingsSaveFailureReport(const std::vector<std::u16string>& lines);

@@ -11,6 +11,7 @@
 #include "ide/core/messagetable.h"
 #include "ide/core/projectinstanceinfo.h"
 #include "ide/core/settingsfile.h"
+#include "platform/fileio.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -32,9 +33,10 @@ CTessorApp::CTessorApp(IAppShell* shell) : shell_(shell) {
     plugins_.SetHostObjects(static_cast<IInterfaceQuerier*>(this), static_cast<IComPluginOwner*>(this),
                             static_cast<IDebugListener*>(this));
     plugins_.SetSettingsFileHandler([this](bool load, const std::u16string& path, const SETTING_GROUP_ENTRY* groups) {
-        std::u16string damage;
-        const bool ok = gLoadOrSaveSettingsFile(load, path.c_str(), groups, &damage);
-        NoteSettingsDamage(damage);
+        std::u16string note;
+        const bool ok = gLoadOrSaveSettingsFile(load, path.c_str(), groups, &note);
+        if (load) NoteSettingsDamage(note);
+        else if (!ok) NoteSettingsWriteFailure(note);
         return ok;
     });
     open_docs_.SetDocManagers(&plugins_.GetDocManagers());
@@ -105,7 +107,22 @@ bool CTessorApp::SaveIdeConfig() {
     std::u16string path = GetIdeConfigPath();
     if (path.empty()) return false;
     OnBeforeSaveSettings();
-    return gSaveSettingsFile(path.c_str(), GetSettingGroups());
+    std::u16string failure;
+    if (gSaveSettingsFile(path.c_str(), GetSettingGroups(), &failure)) return true;
+    NoteSettingsWriteFailure(failure);
+    return false;
+}
+
+void CTessorApp::NoteSettingsWriteFailure(const std::u16string& line) {
+    if (!line.empty()) settings_write_failures_.push_back(line);
+}
+
+bool CTessorApp::ReportSettingsWriteFailures() {
+    if (settings_write_failures_.empty()) return false;
+    const std::u16string text = gSettingsSaveFailureReport(settings_write_failures_);
+    settings_write_failures_.clear();
+    gShowErrorText(text.c_str());
+    return true;
 }
 
 // --- life cycle ---
@@ -137,6 +154,9 @@ bool CTessorApp::InitInstance(const std::vector<std::u16string>& args) {
     plugin_settings_folder_ = user_data_folder_ + u"Plugins";
     gCreateDirectoryPath(plugin_settings_folder_.c_str());
     plugin_settings_folder_ += u"/";
+    // what the saves of an IDE that was killed while it wrote its settings left
+    gRemoveStaleTempFiles(gNativePath(user_data_folder_));
+    gRemoveStaleTempFiles(gNativePath(plugin_settings_folder_));
 
     if (!shift_held_) LoadIdeConfig();
 
@@ -194,6 +214,8 @@ int CTessorApp::ExitInstance() {
     if (!plugin_settings_folder_.empty()) plugins_.LoadOrSavePluginSettings(false);
     SaveIdeConfig();
     if (!user_data_folder_.empty()) shell_->SaveWindowState();
+    // the exit goes on: the user learns which changes were not kept
+    ReportSettingsWriteFailures();
     solution_.Clear();
     open_docs_.ReleaseAll();
     commands_.SetProcessors({});  // the processors go with their plug-ins

@@ -112,14 +112,16 @@ public:
 
     // --- life cycle ---
     // The start-up; `args` are the command-line arguments after the program
-    // name. False ends the process.
+    // name. False ends the process. Temporary save files that an ended
+    // process left in the settings folders are removed.
     bool InitInstance(const std::vector<std::u16string>& args);
     // One idle pass; only the first pass of an idle period (count 0) works.
     // Answers whether more idle passes are wanted.
     bool OnIdle(int64_t count);
     // Whether debugger texts wait for an idle pass to show them.
     bool HasQueuedDebugOutput() { return output_.GetDebugQueue().GetCount() > 0; }
-    // Saves the settings and unloads the plug-ins; answers the exit code.
+    // Saves the settings (a box names those that could not be written,
+    // and the exit goes on) and unloads the plug-ins; answers the exit code.
     int ExitInstance();
     // Opens a solution, project or document file.
     virtual bool OpenDocumentFile(const char16_t* path);
@@ -162,9 +164,16 @@ public:
     static std::u16string PluginsFolderOf(std::u16string program_folder);
     const std::u16string& GetPluginSettingsFolder() const { return plugin_settings_folder_; }
     std::u16string GetIdeConfigPath() const;
-    // Reads or writes "tessor.cfg_w" (writing first tells the groups).
+    // Reads or writes "tessor.cfg_w" (writing first tells the groups). A
+    // write that fails is noted (NoteSettingsWriteFailure).
     bool LoadIdeConfig();
     bool SaveIdeConfig();
+    // A settings file (the IDE's, a plug-in's, the window layout) that was
+    // not written: a line that names it and says why. Noted lines are shown
+    // in one box by ReportSettingsWriteFailures (at the options dialog's OK,
+    // and at exit), which answers whether there were any.
+    void NoteSettingsWriteFailure(const std::u16string& line);
+    bool ReportSettingsWriteFailures();
 
     // --- IComPluginOwner ---
     intptr_t NotifyReserved0() override { return 0; }
@@ -252,6 +261,7 @@ private:
     std::u16string program_folder_;
     std::u16string user_data_folder_;
     std::u16string settings_damage_;  // damaged settings files read at start-up, one line each
+    std::vector<std::u16string> settings_write_failures_;  // not yet shown
     std::u16string plugins_folder_;
     std::u16string plugin_settings_folder_;
     CPluginHost plugins_;

@@ -336,6 +336,7 @@ void gRunOptionsDialog(CTessorApp& core, QWidget* parent) {
     if (!gIsSettingTreeModified(*root)) return;
     core.SaveIdeConfig();
     core.GetPluginHost().LoadOrSavePluginSettings(false);
+    core.ReportSettingsWriteFailures();
 }
 
 bool gRunProjectSettingsDialog(CTessorApp& core, CQProject* project, QWidget* parent) {

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "ide/core/idecommandids.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
+#include "ide/core/settingsfile.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/core/viewercontract.h"
 #include "ide/ui/busywait.h"
@@ -41,6 +43,7 @@
 #include "ide/ui/shownstamp.h"
 #include "ide/ui/statebar.h"
 #include "ide/ui/tessordoc.h"
+#include "platform/fileio.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -441,7 +444,10 @@ void CTessorQtApp::SaveWindowState() {
     }
     recent_.Save(table);
     if (table.GetCount() == 0) return;
-    table.SaveToFile(path.c_str());  // best effort, as the settings files
+    gClearLastSaveError();
+    if (table.SaveToFile(path.c_str())) return;
+    const int error = gLastSaveError() != 0 ? gLastSaveError() : errno;
+    core_.NoteSettingsWriteFailure(gSettingsSaveFailureLine(path, error));
 }
 
 void CTessorQtApp::ShowOutputPane() {

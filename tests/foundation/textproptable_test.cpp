@@ -48,6 +48,9 @@ const ReadCase kReadCases[] = {
     {"", ""},
     {"k = 1 ; comment\n; another { \nj = 2", "k=1\nj=2"},
     {"a { ; a brace in a comment }\n b = 1 }", "a=\na.b=1"},
+    // a comment ends at its line's end, also a CR alone
+    {"; comment\rk = 1\r; another\r\nj = 2", "k=1\nj=2"},
+    {"a { ; brace }\r b = 1 }", "a=\na.b=1"},
     {"a { b = \"}\" }", "a=\na.b=}"},
     // quoting and escapes
     {R"(k = "say \"hi\" \\ \x")", R"(k=say "hi" \ \x)"},
@@ -188,6 +191,7 @@ TEST(TextPropertyReader, FindBlockEndSkipsQuotesAndComments) {
         {R"("\"}" })", 6},
         {R"("\\" })", 5},
         {"; } in a comment\n}", 17},
+        {"; } in a comment\r}", 17},
         {"\"; not a comment\" }", 18},
         {"{ }", -1},
         {"\"}", -1},
@@ -277,6 +281,10 @@ TEST(TextPropertyReader, ASyntaxErrorNamesItsLine) {
     std::u16string w = U16("a = 1\nb = 2\ng {\n  c = 3\n  d = (\n}\n");
     EXPECT_EQ(t.LoadFromText(w.data(), w.data() + w.size()), 0);
     EXPECT_EQ(t.GetLoadError(), CTextPropertyTable::LOAD_SYNTAX);
+    EXPECT_EQ(t.GetLoadErrorLine(), 5);
+    // lines end at CR, LF or CRLF
+    w = U16("a = 1\rb = 2\r\ng {\n  c = 3\r  d = (\r}\r");
+    EXPECT_EQ(t.LoadFromText(w.data(), w.data() + w.size()), 0);
     EXPECT_EQ(t.GetLoadErrorLine(), 5);
     w = U16("a = 1");
     EXPECT_EQ(t.LoadFromText(w.data(), w.data() + w.size()), 1);

@@ -6,12 +6,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "foundation/textproptable.h"
 #include "ide/core/idesettings.h"
 #include "ide/core/settingsfile.h"
 #include "ide/core/workspacestate.h"
 #include "testhome.h"
+#include "tests/common/writefault.h"
 
 namespace {
 
@@ -289,6 +291,128 @@ TEST(SettingsFile, ARowByRowReadingKeepsValuesOverSeveralLines) {
     EXPECT_EQ(Text(history.find_history_finding.GetText()), u"一\r\n二");
     EXPECT_EQ(Text(history.last_new_doc_file_dir.GetText()), u"");
     EXPECT_TRUE(history.find_case_match);  // in a block whose row is damaged
+}
+
+namespace {
+
+std::string Utf16Bytes(const std::u16string& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+std::string FileBytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytesTo(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+// Damaged forms a settings file meets: cut to an odd length (with and
+// without its byte-order mark), rows that end with CR alone (as an old
+// editor saves them), a block whose row has a comment behind it, and
+// nothing readable at all. Every row that reads
+// whole is read, the line says what is wrong and whether anything was
+// read, and the save that follows keeps the bytes beside the file and
+// writes what was read.
+TEST(SettingsFile, DamagedFormsKeepEveryRowThatReadsWhole) {
+    const std::u16string blocks = u"history\r\n{\r\n    app_look = 207\r\n    find.case_match = false\r\n}\r\n";
+    const std::u16string rows = u"history.app_look = 207\r\nhistory.x = #nothing\r\nhistory.find.case_match = false\r\n";
+    const std::string marked = Utf16Bytes(u"\uFEFF" + blocks);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool rows_read;  // app_look 207 and find.case_match false
+        std::vector<std::u16string> named;  // what the line says after the file's name
+    };
+    const Case cases[] = {
+        {"LastByteCutOff", marked.substr(0, marked.size() - 1), true, {u"的长度不是偶数(末尾多出一个字节)"}},
+        {"OddWithADamagedRow", Utf16Bytes(u"\uFEFF" + rows) + "\x01", true,
+         {u"的长度不是偶数(末尾多出一个字节)", u"第2行格式错误"}},
+        {"OddWithoutItsMark", Utf16Bytes(rows) + "\x01", true, {u"不是UTF-16格式的设置文件", u"第2行格式错误"}},
+        {"RowsEndingWithCR", Utf16Bytes(u"\uFEFFhistory.app_look = 207\rhistory.x = #nothing\r"
+                                        u"history.find.case_match = false\r"),
+         true, {u"第2行格式错误"}},
+        {"BlockWithCR", Utf16Bytes(u"\uFEFFhistory\r{\r    app_look = 207\r    x = \"cut\r"
+                                   u"    find.case_match = false\r}\r"),
+         true, {u"第4行格式错误"}},
+        {"CommentAfterABlocksRow", Utf16Bytes(u"\uFEFFhistory;历史\r\n{\r\n    app_look = 207\r\n    x = \"cut\r\n"
+                                              u"    find.case_match = false\r\n}\r\n"),
+         true, {u"第4行格式错误"}},
+        {"NothingReadable", Utf16Bytes(u"\uFEFF= = =\r\n"), false, {u"第1行格式错误"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestHome home;
+        const std::string native = home.Home() + "/tessor.cfg_w";
+        const std::u16string path = gUtf8ToUtf16(native);
+        WriteBytesTo(native, c.bytes);
+        CQDHistorySetting history;
+        SETTING_GROUP_ENTRY groups[] = {{1, &history}, {0, nullptr}};
+        std::u16string damage;
+        ASSERT_TRUE(gLoadSettingsFile(path.c_str(), groups, &damage));
+        EXPECT_EQ(history.app_look, c.rows_read ? 207 : 215);
+        EXPECT_EQ(history.find_case_match, !c.rows_read);
+        for (const std::u16string& named : c.named)
+            EXPECT_NE(damage.find(u"文件\"" + path + u"\"" + named), std::u16string::npos) << gUtf16ToUtf8(damage);
+        const std::u16string kept = u"; 保存设置之前原文件将另存为\"" + path + u".damaged\".";
+        EXPECT_TRUE(damage.ends_with((c.rows_read ? u" 能读出的设置已经读入" : u" 文件中没有能读出的设置") + kept))
+            << gUtf16ToUtf8(damage);
+
+        ASSERT_TRUE(gSaveSettingsFile(path.c_str(), groups));
+        EXPECT_EQ(FileBytesOf(native + ".damaged"), c.bytes);
+        if (!c.rows_read) {
+            EXPECT_FALSE(std::filesystem::exists(native));  // nothing to write
+            continue;
+        }
+        CQDHistorySetting again;
+        SETTING_GROUP_ENTRY again_groups[] = {{1, &again}, {0, nullptr}};
+        ASSERT_TRUE(gLoadSettingsFile(path.c_str(), again_groups, &damage));
+        EXPECT_TRUE(damage.empty()) << gUtf16ToUtf8(damage);
+        EXPECT_EQ(again.app_look, 207);
+        EXPECT_FALSE(again.find_case_match);
+    }
+}
+
+// A write that fails (a full disk; a damaged file whose bytes cannot be
+// kept beside it) answers false with a line that names the file and says
+// why, and the old file stays whole.
+TEST(SettingsFile, AFailedWriteNamesTheFileAndLeavesItWhole) {
+    CTestHome home;
+    const std::string native = home.Home() + "/tessor.cfg_w";
+    const std::u16string path = gUtf8ToUtf16(native);
+    CQDHistorySetting history;
+    SETTING_GROUP_ENTRY groups[] = {{1, &history}, {0, nullptr}};
+    history.app_look = 207;
+    ASSERT_TRUE(gSaveSettingsFile(path.c_str(), groups));
+    const std::string old_bytes = FileBytesOf(native);
+
+    history.app_look = 217;
+    std::u16string failure = u"stale";
+    {
+        CWriteFaultGuard full_disk(AtomicWriteFault::kShortWrite);
+        EXPECT_FALSE(gSaveSettingsFile(path.c_str(), groups, &failure));
+    }
+    EXPECT_TRUE(failure.starts_with(u"保存设置文件\"" + path + u"\"失败: ")) << gUtf16ToUtf8(failure);
+    EXPECT_GT(failure.size(), (u"保存设置文件\"" + path + u"\"失败: ").size());  // and why
+    EXPECT_EQ(FileBytesOf(native), old_bytes);
+
+    // every name its copy could take is taken
+    const std::string damaged = Utf16Bytes(u"\uFEFFhistory.app_look = 207\r\nhistory.x = \"cut");
+    WriteBytesTo(native, damaged);
+    WriteBytesTo(native + ".damaged", "kept before");
+    for (int n = 2; n <= 100; ++n) WriteBytesTo(native + ".damaged" + std::to_string(n), "kept before");
+    EXPECT_FALSE(gSaveSettingsFile(path.c_str(), groups, &failure));
+    EXPECT_TRUE(failure.starts_with(u"保存设置文件\"" + path + u"\"失败(无法将原文件另存为\"" + path + u".damaged\""))
+        << gUtf16ToUtf8(failure);
+    EXPECT_EQ(FileBytesOf(native), damaged);
+
+    std::filesystem::remove(native + ".damaged");
+    EXPECT_TRUE(gSaveSettingsFile(path.c_str(), groups, &failure));
+    EXPECT_TRUE(failure.empty());
+    EXPECT_EQ(FileBytesOf(native + ".damaged"), damaged);
 }
 
 // A file that cannot be read at all changes nothing and names nothing.

@@ -18,11 +18,18 @@
 #include "platform/fakeuiservices.h"
 #include "outputsink_recorder.h"
 #include "testhome.h"
+#include "tests/common/childprocess.h"
 #include "tests/common/testtext.h"
+#include "tests/common/writefault.h"
 
 namespace {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 // The desktop as the tests see it: the documents folder below $HOME.
 class CFakeShell : public IAppShell {
@@ -247,6 +254,71 @@ TEST_F(TessorAppTest, ADamagedSettingsFileIsNamedOnceAndKept) {
     EXPECT_EQ(Probe(*app, 0)->GetSettingValue(), 9);
     for (const std::u16string& line : sink.Texts(OUTPUT_PAGE_GENERAL))
         EXPECT_EQ(line.find(u"文件可能已损坏"), std::u16string::npos) << U8(line);
+    app->ExitInstance();
+}
+
+// Settings that cannot be written at exit (a full disk): one box names the
+// IDE's file and the plug-in's, each with why, the old files stay whole,
+// and the exit still ends.
+TEST_F(TessorAppTest, SettingsThatCannotBeWrittenAtExitAreNamedInABox) {
+    std::filesystem::create_directories(home.UserData() + "Plugins");
+    const std::string plugin_file = home.UserData() + "Plugins/a_first.cfg_w";
+    {
+        CUniqueTextPropertyTable table;
+        table.Add(u"history.app_look", u"210");
+        ASSERT_TRUE(table.SaveToFile(U16(home.ConfigPath()).c_str()));
+    }
+    auto app = Start();
+    ASSERT_TRUE(started);
+    Probe(*app, 0)->SetSettingValue(9);
+    app->ExitInstance();  // the plug-in's file, as it is before the disk is full
+    app.reset();
+    const std::string config_bytes = FileBytes(home.ConfigPath());
+    const std::string plugin_bytes = FileBytes(plugin_file);
+    ASSERT_FALSE(plugin_bytes.empty());
+
+    app = Start();
+    app->GetHistorySetting().app_look = 217;
+    Probe(*app, 0)->SetSettingValue(4);
+    {
+        CWriteFaultGuard full_disk(AtomicWriteFault::kShortWrite);
+        EXPECT_EQ(app->ExitInstance(), 0);
+    }
+    app.reset();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    for (const std::string& file : {home.ConfigPath(), plugin_file})
+        EXPECT_NE(boxes.texts[0].find(u"保存设置文件\"" + U16(file) + u"\"失败: "), std::u16string::npos)
+            << U8(boxes.texts[0]);
+    EXPECT_EQ(FileBytes(home.ConfigPath()), config_bytes);
+    EXPECT_EQ(FileBytes(plugin_file), plugin_bytes);
+
+    // With room again, nothing is said.
+    boxes.texts.clear();
+    app = Start();
+    EXPECT_EQ(app->GetHistorySetting().app_look, 210);
+    app->GetHistorySetting().app_look = 217;
+    app->ExitInstance();
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(ConfigRows(), (Rows{{u"history.app_look", u"217"}}));
+}
+
+// Temporary save files that an IDE killed while it wrote its settings left
+// in the settings folder and in its "Plugins" folder go at the next start;
+// one of a process that still runs stays.
+TEST_F(TessorAppTest, AStartRemovesTheTemporaryFilesOfAKilledSettingsSave) {
+    std::filesystem::create_directories(home.UserData() + "Plugins");
+    const pid_t ended = EndedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string stale = ".tessor-save-" + std::to_string(ended) + "-Ab3xYz";
+    const std::string running = ".tessor-save-" + std::to_string(getppid()) + "-Ab3xYz";
+    for (const std::string& name : {home.UserData() + stale, home.UserData() + "Plugins/" + stale,
+                                    home.UserData() + running})
+        std::ofstream(name) << "a settings file, half written";
+    auto app = Start();
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(Exists(home.UserData() + stale));
+    EXPECT_FALSE(Exists(home.UserData() + "Plugins/" + stale));
+    EXPECT_TRUE(Exists(home.UserData() + running));
     app->ExitInstance();
 }
 

@@ -51,6 +51,7 @@
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
+#include "menuactions.h"
 #include "sampleide.h"
 #include "viewerkeyboard.h"
 
@@ -427,36 +428,6 @@ TEST_F(DocumentWalkIdeTest, FindInFilesThatAreNotOpenNamesThemAndGoesThere) {
 }
 
 // --- the editor's commands in the menu ---
-
-// Every action of the menu bar, each pop-up's states brought up to date as
-// when it opens.
-std::vector<QAction*> MenuBarActions(CMainFrame& frame) {
-    frame.OnIdleUpdate();  // the bar of the document windows, as the idle pass shows it
-    std::vector<QAction*> out;
-    std::vector<QMenu*> menus;
-    for (QAction* top : frame.menuBar()->actions())
-        if (top->menu()) menus.push_back(top->menu());
-    while (!menus.empty()) {
-        QMenu* menu = menus.back();
-        menus.pop_back();
-        emit menu->aboutToShow();
-        for (QAction* a : menu->actions()) {
-            if (a->menu()) menus.push_back(a->menu());
-            else out.push_back(a);
-        }
-    }
-    return out;
-}
-
-QAction* MenuAction(CMainFrame& frame, const std::u16string& text_start) {
-    std::string seen;
-    for (QAction* a : MenuBarActions(frame)) {
-        if (gFromQString(a->text()).rfind(text_start, 0) == 0) return a;
-        seen += a->text().toStdString() + (a->isEnabled() ? "" : "(off)") + "|";
-    }
-    ADD_FAILURE() << "no menu item " << U8(text_start) << " in " << seen;
-    return nullptr;
-}
 
 // The labels of the editor's member commands for the caret on the button's
 // row, as the menu shows them: enabled, and naming the class and the member.

@@ -502,10 +502,11 @@ TEST_F(WritebackIdeTest, ASolutionOpenElsewhereIsAskedAboutOnce) {
 // 退出: the good rows (also those beside the damaged one in its block) are
 // read and are in the settings file afterwards, the start-up names the
 // damaged row's line, and the file's bytes stay beside it as
-// "tessor.cfg_w.damaged", whatever its form and also through a link.
+// "tessor.cfg_w.damaged", whatever its form (also cut to an odd length, or
+// with rows that end with CR alone) and also through a link.
 struct DamagedSettingsCase {
     const char* name;
-    enum Form { kUtf16, kUtf8, kRandom } form;
+    enum Form { kUtf16, kUtf16CutOdd, kUtf16CrOnly, kUtf8, kRandom } form;
     bool through_link;
     int damaged_rows;  // rows without their closing quote in the block
     const char16_t* named;  // what the start-up report says of the file
@@ -523,8 +524,14 @@ TEST_P(DamagedSettingsTest, TheGoodRowsSurviveAStartAndAnExit) {
     std::string bytes;
     switch (c.form) {
         case DamagedSettingsCase::kUtf16:
+        case DamagedSettingsCase::kUtf16CutOdd:
+        case DamagedSettingsCase::kUtf16CrOnly:
+            if (c.form == DamagedSettingsCase::kUtf16CrOnly)
+                for (size_t at = text.find(u"\r\n"); at != std::u16string::npos; at = text.find(u"\r\n", at))
+                    text.erase(at + 1, 1);
             text.insert(text.begin(), u'\uFEFF');
             bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+            if (c.form == DamagedSettingsCase::kUtf16CutOdd) bytes.pop_back();  // a byte cut off the end
             break;
         case DamagedSettingsCase::kUtf8: bytes = U8(text); break;
         case DamagedSettingsCase::kRandom:
@@ -566,6 +573,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DamagedSettingsCase{"RowInABlock", DamagedSettingsCase::kUtf16, false, 1, u"第4行格式错误"},
                     DamagedSettingsCase{"ThroughALink", DamagedSettingsCase::kUtf16, true, 1, u"第4行格式错误"},
                     DamagedSettingsCase{"ManyDamagedRows", DamagedSettingsCase::kUtf16, false, 40, u"第4行格式错误"},
+                    DamagedSettingsCase{"CutToAnOddLength", DamagedSettingsCase::kUtf16CutOdd, false, 0,
+                                        u"的长度不是偶数(末尾多出一个字节)"},
+                    DamagedSettingsCase{"OddWithADamagedRow", DamagedSettingsCase::kUtf16CutOdd, false, 1,
+                                        u"的长度不是偶数(末尾多出一个字节),文件可能已损坏. 文件\""},
+                    DamagedSettingsCase{"RowsEndingWithCR", DamagedSettingsCase::kUtf16CrOnly, false, 1,
+                                        u"第4行格式错误"},
                     DamagedSettingsCase{"Utf8Copy", DamagedSettingsCase::kUtf8, false, 0, u"不是UTF-16格式的设置文件"},
                     DamagedSettingsCase{"RandomBytes", DamagedSettingsCase::kRandom, false, 0,
                                         u"不是UTF-16格式的设置文件"}),
