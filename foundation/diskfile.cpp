@@ -65,10 +65,18 @@ bool CDiskFile::Open(const char16_t* path, int mode) {
     if (reading_) {
         // Only a regular file is read, and opening never waits: a FIFO
         // would wait for a writer, a device for whatever it waits for.
+        // What is no regular file is refused before it is opened, so that
+        // a writer waiting on a FIFO is never let go by this reader; the
+        // open itself does not wait either, for a file replaced meanwhile.
         const std::string native = gNativePath(path);
-        const int fd = native.empty() ? -1 : open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return false;
         struct stat st {};
+        if (native.empty() || stat(native.c_str(), &st) != 0) return false;
+        if (!S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return false;
+        }
+        const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
         const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         const int flags = regular ? fcntl(fd, F_GETFL) : -1;
         if (!regular || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(file_ = fdopen(fd, "rb"))) {

@@ -184,11 +184,19 @@ void CMemBuffer::Remove(int64_t offset, int64_t n) {
 int64_t CMemBuffer::LoadFile(const char16_t* path, int64_t max_bytes) {
     Free();
     if (!path || max_bytes < 0) return -1;
-    // O_NONBLOCK so that opening a FIFO does not wait for a writer; fstat
-    // then refuses everything that is not a regular file.
-    int fd = ::open(gNativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    // What is no regular file is refused before it is opened, so that a
+    // writer waiting on a FIFO is never let go by this reader; O_NONBLOCK
+    // keeps the open from waiting on a file replaced meanwhile, and fstat
+    // then refuses it.
+    const std::string native = gNativePath(path);
     struct stat st {};
+    if (::stat(native.c_str(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > max_bytes) {
         ::close(fd);
         return -1;
