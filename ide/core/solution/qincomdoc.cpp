@@ -94,6 +94,13 @@ bool CQinComDoc::FileChangedSinceRead() const {
     return size != file_size_ || time != write_time_;
 }
 
+bool CQinComDoc::FileGoneSinceRead() const {
+    if (!document_ || (file_size_ == 0 && write_time_ == 0)) return false;
+    uint32_t size;
+    int64_t time;
+    return !StatFile(path_, size, time);
+}
+
 void CQinComDoc::TakeDocument(CComQDocument* document, const CQinComDoc* stamped_from) {
     const uint32_t size = stamped_from ? stamped_from->file_size_ : 0;
     const int64_t time = stamped_from ? stamped_from->write_time_ : 0;
