@@ -1,7 +1,12 @@
 #include "android/apk/paapksteps.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "android/apk/keypasswords.h"
@@ -9,7 +14,9 @@
 #include "android/plugin/pasettings.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/messageouter.h"
+#include "ide/core/hostinterfaces.h"
 #include "ide/core/targetlanguage.h"
+#include "foundation/consolerunner.h"
 #include "foundation/namecheck.h"
 #include "foundation/numutil.h"
 #include "foundation/pathutil.h"
@@ -40,6 +47,7 @@ constexpr int64_t kMaxApkNameLength = 64;
 constexpr int64_t kMaxApkPathLength = kCompileResultPathSize - 1;
 constexpr int64_t kMaxLaunchLength = kCompileResultNameSize - 2;
 constexpr int32_t kBuildProgressInterval = 4000;
+constexpr int32_t kToolchainWaitReportMs = 3000;
 
 bool IsEmpty(const char16_t* t) { return !t || !t[0]; }
 
@@ -201,24 +209,77 @@ void gRunWhileWindowsAnswer(IComBusyWait* wait, void (*work)(void* data), void* 
     if (!wait || !wait->RunBusy(work, data)) work(data);
 }
 
+namespace {
+
+// The toolchain check, which waits on the JDK's tools (for their time limit
+// at the most): meanwhile the status bar says so, and every few seconds a
+// line in the output pane tells how long it has waited, as adb's waits do.
+struct TOOLCHAIN_CHECK {
+    const APK_STEP_CONTEXT& c;
+    const TOOLCHAIN_INPUT& input;
+    CMemBuffer* log;
+    int result = 0;
+    int32_t seconds = 0;  // of the progress line being written
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+void WriteToolchainWait(void* data) {
+    auto* k = static_cast<TOOLCHAIN_CHECK*>(data);
+    std::u16string jdk = k->input.jdk_dir ? k->input.jdk_dir : u"";
+    while (jdk.size() > 1 && (jdk.back() == u'/' || jdk.back() == u'\\')) jdk.pop_back();
+    CMemBuffer line;
+    line.Format(u"正在检查JDK(\"%s\")的版本,已等待%d秒(最多允许等待%d秒),请稍候...", jdk.c_str(),
+                k->seconds, int32_t(std::max<int32_t>(1, std::min(kJdkProbeTimeLimitMs, gConsoleToolTimeLimitMs()) / 1000)));
+    ReportBuildProgress(line.GetText(), reinterpret_cast<intptr_t>(&k->c), 0);
+}
+
+void RunToolchainCheck(void* data) {
+    auto* k = static_cast<TOOLCHAIN_CHECK*>(data);
+    std::thread checker;
+    try {
+        checker = std::thread([k] {
+            const int result = CheckToolchain(*k->c.toolchain, k->input, k->log, k->c.jdk_probe);
+            std::lock_guard<std::mutex> held(k->lock);
+            k->result = result;
+            k->done = true;
+            k->ended.notify_all();
+        });
+    } catch (const std::system_error&) {
+        k->result = CheckToolchain(*k->c.toolchain, k->input, k->log, k->c.jdk_probe);  // no thread: no progress
+        return;
+    }
+    std::unique_lock<std::mutex> held(k->lock);
+    for (int32_t waited = 0;;) {
+        if (k->ended.wait_for(held, std::chrono::milliseconds(kToolchainWaitReportMs), [k] { return k->done; })) break;
+        waited += kToolchainWaitReportMs / 1000;
+        k->seconds = waited;
+        held.unlock();
+        if (k->c.busy_wait) k->c.busy_wait->CallOnUiThread(&WriteToolchainWait, k);
+        held.lock();
+    }
+    held.unlock();
+    checker.join();
+}
+
+}  // namespace
+
 bool gEnsureApkToolchain(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input, CMemBuffer* log) {
     if (!c.toolchain || !c.toolchain_inputs) return false;
     if (gApkToolchainHolds(c, input)) return true;
     c.toolchain_inputs->Clear();
-    // the check waits on the JDK's tools (for their time limit at the most)
-    struct CHECK {
-        const APK_STEP_CONTEXT& c;
-        const TOOLCHAIN_INPUT& input;
-        CMemBuffer* log;
-        int result;
-    } check{c, input, log, 0};
-    gRunWhileWindowsAnswer(
-        c.busy_wait,
-        [](void* data) {
-            auto* k = static_cast<CHECK*>(data);
-            k->result = CheckToolchain(*k->c.toolchain, k->input, k->log, k->c.jdk_probe);
-        },
-        &check);
+    TOOLCHAIN_CHECK check{c, input, log};
+    CMemBuffer shown;
+    if (c.state_bar) {
+        c.state_bar->GetStatusText(&shown);
+        c.state_bar->SetStatusText(u"正在检查JDK的版本,请稍候...");
+    }
+    // Without the busy wait the check runs here, and nothing can show its
+    // progress meanwhile.
+    if (!c.busy_wait || !c.busy_wait->RunBusy(&RunToolchainCheck, &check))
+        check.result = CheckToolchain(*c.toolchain, input, log, c.jdk_probe);
+    if (c.state_bar) c.state_bar->SetStatusText(shown.IsTextEmpty() ? u"" : shown.GetText());
     if (check.result != 1) return false;
     c.toolchain_inputs->Assign(input);
     return true;

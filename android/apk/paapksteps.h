@@ -21,6 +21,7 @@ class CPrgElement;
 class CPrgGroupDebugInfoObject;
 class ICompileHelper;
 class IMessageOuter;
+class IStateBar;
 struct PROJECT_DATA_TABLES;
 
 // What signing uses; the plug-in's settings, whose defaults are below.
@@ -85,6 +86,8 @@ struct APK_STEP_CONTEXT {
     // Where a wait on a tool runs while the windows keep answering (the
     // toolchain check, which may wait on the probe); null: on this thread.
     IComBusyWait* busy_wait = nullptr;
+    // The status bar that says what the build waits for; null: none.
+    IStateBar* state_bar = nullptr;
 };
 
 // Runs work(data) through `wait` (on a thread of its own while the windows

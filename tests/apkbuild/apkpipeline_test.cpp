@@ -244,7 +244,7 @@ TEST_F(ApkPipelineTest, AFullDiskNamesTheFileAndTheReason) {
         const std::string text = U8(log.GetText());
         const std::string last = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
         const std::string what = c.fail[0] ? "写出文件\"" + c.file + "\"失败" : "写出待编译源文件列表失败: \"" + c.file + "\"";
-        EXPECT_EQ(last, what + ": No space left on device") << text;
+        EXPECT_EQ(last, what + ": 磁盘空间不足") << text;
         toolchain_.observer = nullptr;
 
         // with room left, the tool's own words only

@@ -48,8 +48,8 @@ public:
     // document, or a file that did not exist) and for a missing file.
     bool FileChangedSinceRead() const;
     // Whether the file the document was read from or saved to is no longer
-    // there as a regular file (another program removed or renamed it);
-    // false while that is not known, as above.
+    // there (another program removed or renamed it); false while that is
+    // not known, as above, and for a path that names something else now.
     bool FileGoneSinceRead() const;
     // The document was just saved to the file: its size and time are taken.
     void NoteSaved() { StampFile(); }
