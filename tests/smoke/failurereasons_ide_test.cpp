@@ -24,15 +24,20 @@ namespace {
 using ToolLimitIdeTest = StatementLineIdeTest;
 using DocumentLoadIdeTest = StatementLineIdeTest;
 
-TEST_F(ToolLimitIdeTest, AJdkThatNeverAnswersEndsF7WithAMessageNamingJava) {
-    CFakeUiServices ui;
-    CToolFarm tools;
-    const std::string jdk = root_ + "/沉睡的jdk";
+// A JDK folder whose tools never answer.
+void MakeSleepingJdk(const std::string& jdk) {
     for (const char* tool : {"java", "javac", "jarsigner"}) {
         const std::string path = jdk + "/bin/" + tool;
         CToolFarm::Write(path, "#!/bin/sh\nexec sleep 100000\n");
         ASSERT_EQ(chmod(path.c_str(), 0755), 0);
     }
+}
+
+TEST_F(ToolLimitIdeTest, AJdkThatNeverAnswersEndsF7WithAMessageNamingJava) {
+    CFakeUiServices ui;
+    CToolFarm tools;
+    const std::string jdk = root_ + "/沉睡的jdk";
+    ASSERT_NO_FATAL_FAILURE(MakeSleepingJdk(jdk));
     setenv("TESSOR_TOOL_TIME_LIMIT", "1", 1);
     setenv("TESSOR_RECORD_FILE", tools.record.c_str(), 1);
     const struct {
@@ -78,11 +83,7 @@ TEST_F(ToolLimitIdeTest, TheWaitOnTheJdkIsShown) {
     CFakeUiServices ui;
     CToolFarm tools;
     const std::string jdk = root_ + "/沉睡的jdk";
-    for (const char* tool : {"java", "javac", "jarsigner"}) {
-        const std::string path = jdk + "/bin/" + tool;
-        CToolFarm::Write(path, "#!/bin/sh\nexec sleep 100000\n");
-        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeSleepingJdk(jdk));
     setenv("TESSOR_TOOL_TIME_LIMIT", "4", 1);
     const std::string folder = root_ + "/wait/";
     CMemBuffer error;
