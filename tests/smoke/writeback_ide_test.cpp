@@ -721,7 +721,10 @@ TEST_F(WritebackIdeTest, AnotherIdesOpenDocumentsAreMergedWithoutAsking) {
     EXPECT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
     Settle();
     NoBoxes();
-    EXPECT_TRUE(Contains(FileBytes(solution_file), DocumentPath()));
+    // this IDE's session, its document named relative to the solution's folder
+    CUniqueTextPropertyTable table;
+    ASSERT_TRUE(table.LoadFromFile(U16(solution_file).c_str()));
+    EXPECT_EQ(std::u16string(table.GetText(u"history.opened_files.file1.name", u"")), u"你好安卓\\主窗口.q");
     EXPECT_FALSE(Contains(FileBytes(solution_file), u"其它.q"));
     EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_EXIT));
     Settle();
