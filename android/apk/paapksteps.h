@@ -94,6 +94,19 @@ struct APK_STEP_CONTEXT {
 // keep answering), or here when there is none or it has no thread.
 void gRunWhileWindowsAnswer(IComBusyWait* wait, void (*work)(void* data), void* data);
 
+// A wait on the JDK's version probe (a minute at the most) that shows
+// itself: gRunWhileWindowsAnswer, while the status bar (when given) says
+// that the JDK is being checked and every 3 seconds a line tells how long
+// it has waited (written on the user-interface thread), as adb's waits do.
+struct JDK_WAIT_SHOW {
+    IComBusyWait* busy_wait;
+    IStateBar* state_bar;
+    const char16_t* jdk_dir;
+    void (*write)(const char16_t* line, void* user);
+    void* user;
+};
+void gRunShowingJdkWait(const JDK_WAIT_SHOW& show, void (*work)(void* data), void* data);
+
 // Both roots known: true. Else 124 (with the setting) or 122 for the JDK,
 // 125 or 123 for the SDK; both are checked.
 bool gCheckSdkPaths(const APK_STEP_CONTEXT& c);

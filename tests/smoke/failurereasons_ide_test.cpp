@@ -78,41 +78,47 @@ TEST_F(ToolLimitIdeTest, AJdkThatNeverAnswersEndsF7WithAMessageNamingJava) {
 // While F7 waits on a JDK that does not answer (here up to 4 seconds), the
 // status bar says that it checks the JDK, and every 3 seconds the output
 // pane tells how long it has waited, as adb's waits do; afterwards the
-// status bar says what it said before.
+// status bar says what it said before. The same when the build stops at an
+// error in the program and waits for the version probe it started.
 TEST_F(ToolLimitIdeTest, TheWaitOnTheJdkIsShown) {
     CFakeUiServices ui;
     CToolFarm tools;
     const std::string jdk = root_ + "/沉睡的jdk";
     ASSERT_NO_FATAL_FAILURE(MakeSleepingJdk(jdk));
     setenv("TESSOR_TOOL_TIME_LIMIT", "4", 1);
-    const std::string folder = root_ + "/wait/";
-    CMemBuffer error;
-    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error)) << U8(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(OpenSolution(folder + U8(kSampleSolutionFile), folder + U8(kSampleDocumentFile)));
-    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(jdk)));
-    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(tools.sdk)));
-    app_->Core().SetStatusText(u"就绪");
+    int n = 0;
+    for (const char16_t* package : {kSamplePackage, u"abc"}) {
+        SCOPED_TRACE(U8(package));
+        const std::string folder = root_ + "/wait" + std::to_string(n++) + "/";
+        CMemBuffer error;
+        ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, package)) << U8(error.GetText());
+        StopIde();
+        ASSERT_NO_FATAL_FAILURE(OpenSolution(folder + U8(kSampleSolutionFile), folder + U8(kSampleDocumentFile)));
+        ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(jdk)));
+        ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(tools.sdk)));
+        app_->Core().SetStatusText(u"就绪");
 
-    std::vector<std::u16string> shown;  // the status texts seen while F7 ran
-    QTimer probe;
-    probe.setInterval(100);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
+        std::vector<std::u16string> shown;  // the status texts seen while F7 ran
+        QTimer probe;
+        probe.setInterval(100);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            CMemBuffer text;
+            const std::u16string now = app_->Core().GetStatusText(&text);
+            if (shown.empty() || shown.back() != now) shown.push_back(now);
+        });
+        probe.start();
+        keyboard_->Key(Qt::Key_F7);
+        probe.stop();
+
+        EXPECT_NE(std::find(shown.begin(), shown.end(), u"正在检查JDK的版本,请稍候..."), shown.end()) << shown.size();
+        const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
+        const std::u16string waited =
+            u"正在检查JDK(\"" + U16(jdk) + u"\")的版本,已等待3秒(最多允许等待4秒),请稍候...";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), waited), lines.end()) << Joined(lines);
         CMemBuffer text;
-        const std::u16string now = app_->Core().GetStatusText(&text);
-        if (shown.empty() || shown.back() != now) shown.push_back(now);
-    });
-    probe.start();
-    keyboard_->Key(Qt::Key_F7);
-    probe.stop();
+        EXPECT_EQ(std::u16string(app_->Core().GetStatusText(&text)), u"就绪");
+    }
     unsetenv("TESSOR_TOOL_TIME_LIMIT");
-
-    EXPECT_NE(std::find(shown.begin(), shown.end(), u"正在检查JDK的版本,请稍候..."), shown.end()) << shown.size();
-    const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
-    const std::u16string waited =
-        u"正在检查JDK(\"" + U16(jdk) + u"\")的版本,已等待3秒(最多允许等待4秒),请稍候...";
-    EXPECT_NE(std::find(lines.begin(), lines.end(), waited), lines.end()) << Joined(lines);
-    CMemBuffer text;
-    EXPECT_EQ(std::u16string(app_->Core().GetStatusText(&text)), u"就绪");
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
