@@ -171,9 +171,13 @@ int64_t CBaseInputStream::ReadBytes(void* dst, int64_t n) {
 bool CBaseInputStream::ReadExactFromWindow(void* dst, int64_t n) {
     if (error_ != STREAM_OK) return false;
     if (n <= 0) return true;
+    const int64_t at = taken_ - (limit_ - cursor_);
     int64_t got = ReadBytes(dst, n);
     if (got > 0) Decipher(static_cast<uint8_t*>(dst), got);
-    if (got < n) SetError(STREAM_ERR_SHORT);
+    if (got < n) {
+        short_read_at_ = at;
+        SetError(STREAM_ERR_SHORT);
+    }
     return IsOk();
 }
 

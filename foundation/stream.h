@@ -105,6 +105,17 @@ private:
     alignas(8) uint8_t keys_[kKeyBlock];
 };
 
+// The unique keys a reader meets, for CBaseInputStream::NoteItemKey.
+class IStreamItemKeys {
+public:
+    // Enters a key at an offset; answers the offset it was entered at
+    // before, or -1 when it is new.
+    virtual int64_t Enter(uint64_t key, int64_t offset) = 0;
+
+protected:
+    ~IStreamItemKeys() = default;
+};
+
 class CBaseInputStream : public CBaseStream {
 public:
     // block_size 0: unbuffered.
@@ -175,6 +186,33 @@ public:
         return CheckCountSlow(count, item_size);
     }
     int64_t GetBytesTaken() const { return taken_; }
+    // Where the last read that came up short began, as a count of the bytes
+    // read before it; -1 when none did. A read that began at the end got
+    // nothing; one that began before it got part of what it asked for.
+    int64_t GetShortReadStart() const { return short_read_at_; }
+
+    // Where a reader found the first fault of what it reads, for a message
+    // that names the place: the offset (GetBytesTaken) at which the item it
+    // could not take begins, or at which a count or flag stands that
+    // promised more than there is; -1 when none was noted. `earlier`: the
+    // offset of an earlier item that has the same unique key (-1: none).
+    // Only the first note counts (readers note the innermost item first).
+    void NoteFault(int64_t offset, int64_t earlier = -1) {
+        if (fault_at_ >= 0) return;
+        fault_at_ = offset;
+        fault_earlier_ = earlier;
+    }
+    int64_t GetFaultOffset() const { return fault_at_; }
+    int64_t GetFaultEarlierOffset() const { return fault_earlier_; }
+    // While a table is set, readers enter the unique keys of the items they
+    // read (element ids) with their offsets, and a key seen before is noted
+    // as a fault with both offsets.
+    void SetItemKeyTable(IStreamItemKeys* keys) { item_keys_ = keys; }
+    void NoteItemKey(uint64_t key, int64_t offset) {
+        if (!item_keys_) return;
+        const int64_t earlier = item_keys_->Enter(key, offset);
+        if (earlier >= 0) NoteFault(offset, earlier);
+    }
 
     // Set by readers that dropped a record they could skip.
     void SetSkippedMark() { skipped_ = true; }
@@ -201,6 +239,10 @@ private:
     uint8_t* limit_ = nullptr;
     int64_t block_size_;
     int64_t taken_ = 0;  // bytes taken from the source
+    int64_t short_read_at_ = -1;
+    int64_t fault_at_ = -1;
+    int64_t fault_earlier_ = -1;
+    IStreamItemKeys* item_keys_ = nullptr;
     bool skipped_ = false;
 };
 

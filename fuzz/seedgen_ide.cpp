@@ -104,7 +104,7 @@ int gWriteIdeSeeds(const std::filesystem::path& root, const std::string& folder)
     }
     CUniqueTextPropertyTable history;
     std::vector<WORKSPACE_DOCUMENT> docs{{U(path("sln/App/a.qpg")), 12, true, u"App"}, {u"/x/b.qpg", 0, false, u""}};
-    gWriteWorkspaceState(history, docs);
+    gWriteWorkspaceState(history, docs, U(path("sln/S.qsln")));
     solution.Save(&history, error);
     Seed("solution", 0, ReadBytes(path("sln/S.qsln")));
     Seed("project", 1, ReadBytes(path("sln/App/App.qprj")));

@@ -440,10 +440,25 @@ int gLastSaveError() { return t_last_save_error; }
 void gClearLastSaveError() { t_last_save_error = 0; }
 
 std::u16string gSystemErrorText(int error) {
-    char buffer[256];
-    // the GNU strerror_r answers its text, which need not be in the buffer
-    const char* text = strerror_r(error, buffer, sizeof buffer);
-    return gUtf8ToUtf16(text ? text : "");
+    // The reasons users meet, in the IDE's language; the rest by number.
+    switch (error) {
+        case ENOSPC: return u"磁盘空间不足";
+        case EDQUOT: return u"超出了磁盘配额";
+        case EACCES:
+        case EPERM: return u"没有访问权限";
+        case ENOENT: return u"文件或目录不存在";
+        case EEXIST: return u"文件已经存在";
+        case EISDIR: return u"是一个目录";
+        case ENOTDIR: return u"路径中有一部分不是目录";
+        case ENOTEMPTY: return u"目录不为空";
+        case EROFS: return u"文件系统为只读";
+        case ENAMETOOLONG: return u"文件名太长";
+        case EIO: return u"输入/输出错误";
+        case EBUSY:
+        case ETXTBSY: return u"文件正被使用";
+        case ENOMEM: return u"内存不足";
+        default: return u"系统错误(错误号" + gUtf8ToUtf16(std::to_string(error)) + u")";
+    }
 }
 
 bool gMakeTempFileBeside(const std::string& native_path, std::string& tmp) {

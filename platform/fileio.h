@@ -157,7 +157,10 @@ private:
 // failed, by gWriteFileAtomic or a series; 0 after gClearLastSaveError.
 int gLastSaveError();
 void gClearLastSaveError();
-// The system's text of an errno value.
+// The reason an errno value gives, in the IDE's language: a text of its own
+// for the reasons users meet (no space, no permission, not found, exists,
+// a folder, read-only file system, too long a name, I/O error...), the
+// number for the rest.
 std::u16string gSystemErrorText(int error);
 
 // Temporary files of saves are named ".tessor-save-<process id>-XXXXXX" in

@@ -1,8 +1,11 @@
 #include "progdoc/chunkrecord.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/diskfile.h"
 #include "foundation/stream.h"
@@ -114,7 +117,27 @@ bool gLoadObjectFromFile(IObjectSerialize& object, const char16_t* path) {
     return object.Load(stream, context);
 }
 
+namespace {
+
+// The element ids a damaged file's reader meets.
+class CItemKeyTable final : public IStreamItemKeys {
+public:
+    int64_t Enter(uint64_t key, int64_t offset) override {
+        const auto [entry, added] = keys_.emplace(key, offset);
+        return added ? -1 : entry->second;
+    }
+
+private:
+    std::unordered_map<uint64_t, int64_t> keys_;
+};
+
+}  // namespace
+
 std::u16string gDescribeLoadFailure(const char16_t* path, IObjectSerialize& scratch, const char16_t* what) {
+    // A folder, a FIFO, a device or a socket is said to be one, as opening
+    // such a path as a document says.
+    struct stat st;
+    if (path && stat(gNativePath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kNotRegularFileReason;
     CDiskFile file;
     errno = 0;
     if (!path || !file.Open(path, FILE_OPEN_READ)) return gSystemErrorText(errno ? errno : ENOENT);
@@ -133,16 +156,28 @@ std::u16string gDescribeLoadFailure(const char16_t* path, IObjectSerialize& scra
     const size_t cut = folder.find_last_of(u"\\/");
     folder.resize(cut == std::u16string::npos ? 0 : cut + 1);
     CMemoryInputStream stream(bytes.data(), int64_t(bytes.size()));
+    CItemKeyTable keys;
+    stream.SetItemKeyTable(&keys);
     if (scratch.Load(stream, const_cast<char16_t*>(folder.c_str()))) return std::u16string();
     const auto at = [](const char16_t* head, int64_t offset, const char16_t* tail) {
         return head + gUtf8ToUtf16(std::to_string(offset)) + tail;
     };
-    // a read that came up short with every byte taken: the file ends early
-    if (stream.GetError() == STREAM_ERR_SHORT && stream.GetBytesLeft() == 0)
-        return at(u"文件在第", int64_t(bytes.size()), u"字节处被截断");
+    const int64_t size = int64_t(bytes.size());
+    const bool ran_out = stream.GetError() == STREAM_ERR_SHORT && stream.GetBytesLeft() == 0;
     // refused within its first words: it does not begin as such a file does
     const int64_t taken = stream.GetBytesTaken();
-    if (taken <= kLoadHeadBytes && stream.GetError() != STREAM_ERR_SHORT)
-        return std::u16string(u"不是") + (what ? what : u"");
+    if (taken <= kLoadHeadBytes && !ran_out) return std::u16string(u"不是") + (what ? what : u"");
+    const int64_t fault = stream.GetFaultOffset();
+    if (fault >= 0 && stream.GetFaultEarlierOffset() >= 0)
+        return at(u"文件第", stream.GetFaultEarlierOffset(), u"字节与第") +
+               at(u"", fault, u"字节处的两个元素编号相同,其中之一已损坏");
+    // The reader ran out of bytes in the middle of a field at the file's
+    // end, or outside every item: the file ends early. A field that was to
+    // begin where the file ends was promised by damaged data in a file of
+    // full length (a count, a flag, a type), named by the item it is in.
+    const int64_t short_read = stream.GetShortReadStart();
+    const bool mid_field = short_read >= 0 && short_read < size;
+    if (ran_out && (mid_field || fault < 0)) return at(u"文件在第", size, u"字节处被截断");
+    if (fault >= 0) return at(u"文件第", fault, u"字节附近的数据已损坏");
     return at(u"文件第", taken, u"字节处的数据已损坏");
 }

@@ -81,14 +81,21 @@ bool gSaveObjectToFile(IObjectSerialize& object, const char16_t* path);
 bool gLoadObjectFromFile(IObjectSerialize& object, const char16_t* path);
 // Why a file that gLoadObjectFromFile refused cannot be loaded into an
 // object of the kind of `scratch` (loaded again from the file's bytes), for
-// a message: the system's reason when it cannot be opened or read (a
-// folder, a FIFO, a missing file); "文件为空"; "不是<what>" when it is refused
-// within its first kLoadHeadBytes bytes; where it is cut off when the
-// reader ran out of bytes at its end; else the byte at which the reader
-// found data that cannot be right ("文件第N字节处的数据已损坏"). Empty when it
-// loads now.
+// a message: kNotRegularFileReason for a folder, a FIFO, a device or a
+// socket; the system's reason when it cannot be opened or read; "文件为空";
+// "不是<what>" when it is refused within its first kLoadHeadBytes bytes;
+// the two items of one key when the reader noted such (one of them is
+// damaged); where it is cut off when the reader ran out of bytes in the
+// middle of a field at the file's end (a file of full length ends between
+// fields), or outside every item; "文件第N字节附近的数据已损坏" with the
+// start of the item (or count) the reader noted (NoteFault of the stream);
+// else the byte at which the reader stopped. Empty when it loads now.
 inline constexpr int64_t kLoadHeadBytes = 16;
 std::u16string gDescribeLoadFailure(const char16_t* path, IObjectSerialize& scratch, const char16_t* what);
+// Why a path that is no regular file (a folder, a FIFO, a device, a
+// socket) is not read as a document.
+inline constexpr char16_t kNotRegularFileReason[] = u"不是普通文件(目录、管道、设备或套接字等不能作为文档打开)";
+
 // The same with the path first, as some callers write it.
 inline bool gSaveObjectToFile(const char16_t* path, IObjectSerialize& object) {
     return gSaveObjectToFile(object, path);

@@ -89,7 +89,13 @@ bool ReadChildList(CBaseInputStream& stream, CPrgElement& element, int index, vo
                    uint32_t flags, const ListNumbering& numbering) {
     auto* group = new CPrgElementGroup(element.GetDocument(), &element);
     element.SetChildGroup(index, group);
-    return ReadList(stream, *group, 0, context, depth + 1, flags, numbering);
+    const int64_t list_at = stream.GetBytesTaken();
+    if (ReadList(stream, *group, 0, context, depth + 1, flags, numbering)) return true;
+    // The flag just read promised a list where the stream ends: the flag is
+    // damaged (what came before it was whole).
+    if (stream.GetError() == STREAM_ERR_SHORT && stream.GetBytesTaken() == list_at && stream.GetBytesLeft() == 0)
+        stream.NoteFault(list_at - 4);
+    return false;
 }
 
 bool WriteChildList(CBaseOutputStream& stream, CPrgElement& element, int index, int depth) {
@@ -177,37 +183,64 @@ bool ReadList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t index, 
         stream.SetError(STREAM_ERR_BAD_DATA);
         return false;
     }
+    // Where the count and each element begin, for the message of a
+    // damaged file (NoteFault).
+    const int64_t count_at = stream.GetBytesTaken();
     int32_t count = 0;
-    if (!stream.ReadInt32(count) || count < 0) return false;
-    if (!stream.CheckCount(count, kMinElementBytes)) return false;
+    if (!stream.ReadInt32(count) || count < 0) {
+        // (a list that begins where the stream ends is the caller's to name)
+        if (stream.GetBytesTaken() != count_at || stream.GetError() != STREAM_ERR_SHORT) stream.NoteFault(count_at);
+        return false;
+    }
+    if (!stream.CheckCount(count, kMinElementBytes)) {
+        stream.NoteFault(count_at);
+        return false;
+    }
     CPrgDocData* doc = group.GetOwnerDocument();
     // Most lists are short (a statement's parse tree, a method's
     // parameters): collect them on the stack.
     constexpr int32_t kOnStack = 64;
     CPrgElement* on_stack[kOnStack];
-    CMemBuffer on_heap;
+    int64_t starts_on_stack[kOnStack];
+    CMemBuffer on_heap, starts_on_heap;
     CPrgElement** elements = on_stack;
-    if (count > kOnStack) elements = reinterpret_cast<CPrgElement**>(on_heap.Alloc(count * int64_t(sizeof(void*))));
+    int64_t* starts = starts_on_stack;
+    if (count > kOnStack) {
+        elements = reinterpret_cast<CPrgElement**>(on_heap.Alloc(count * int64_t(sizeof(void*))));
+        starts = reinterpret_cast<int64_t*>(starts_on_heap.Alloc(count * int64_t(sizeof(int64_t))));
+    }
     int32_t n = 0;
     bool ok = true;
     int32_t previous_type = -1;
     for (int32_t i = 0; i < count; ++i) {
+        const int64_t start = stream.GetBytesTaken();
         int32_t type = 0;
         uint64_t id = 0;
         stream.ReadInt32(type);
         stream.ReadUInt64(id);
         if (!stream.IsOk() || uint32_t(type) >= uint32_t(PRG_TYPE_COUNT)) {
+            // An element the count promised begins where the stream ends:
+            // the count is damaged (the elements before it were whole).
+            const bool at_end = stream.GetError() == STREAM_ERR_SHORT && stream.GetBytesTaken() == start &&
+                                stream.GetBytesLeft() == 0;
+            stream.NoteFault(at_end ? count_at : start);
             ok = false;
             break;
         }
         if (doc && (id == 0 || (flags & PRG_READ_FRESH_IDS))) id = doc->TakeNextId();
+        else if (doc) stream.NoteItemKey(id, start);  // two elements of one id: one of them is damaged
+        // A document's first element is its package (ReadDocument refuses
+        // it otherwise, once the whole tree is read).
+        if (numbering.tally && depth == 0 && n == 0 && type != PRG_PACKAGE) stream.NoteFault(start);
         auto* element = new CPrgElement(type, id, &group);
+        starts[n] = start;
         elements[n++] = element;
         if (numbering.tally) {
             ++numbering.tally->count;
             if (id > numbering.tally->largest) numbering.tally->largest = id;
         }
         if (!ReadRecord(stream, *element, context, depth, flags, numbering, previous_type)) {
+            stream.NoteFault(start);
             ok = false;
             break;
         }
@@ -227,6 +260,7 @@ bool ReadList(CBaseInputStream& stream, CPrgElementGroup& group, int64_t index, 
         // on its children, all known now (and still in the cache).
         for (int32_t i = 0; i < n; ++i) {
             if (!elements[i]->IsPlacementValid()) {
+                stream.NoteFault(starts[i]);
                 group.RemoveElements(at, n);
                 return false;
             }

@@ -1,7 +1,12 @@
 #include "android/apk/paapksteps.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "android/apk/keypasswords.h"
@@ -9,7 +14,9 @@
 #include "android/plugin/pasettings.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/messageouter.h"
+#include "ide/core/hostinterfaces.h"
 #include "ide/core/targetlanguage.h"
+#include "foundation/consolerunner.h"
 #include "foundation/namecheck.h"
 #include "foundation/numutil.h"
 #include "foundation/pathutil.h"
@@ -40,6 +47,7 @@ constexpr int64_t kMaxApkNameLength = 64;
 constexpr int64_t kMaxApkPathLength = kCompileResultPathSize - 1;
 constexpr int64_t kMaxLaunchLength = kCompileResultNameSize - 2;
 constexpr int32_t kBuildProgressInterval = 4000;
+constexpr int32_t kJdkWaitReportMs = 3000;
 
 bool IsEmpty(const char16_t* t) { return !t || !t[0]; }
 
@@ -201,6 +209,74 @@ void gRunWhileWindowsAnswer(IComBusyWait* wait, void (*work)(void* data), void* 
     if (!wait || !wait->RunBusy(work, data)) work(data);
 }
 
+namespace {
+
+// A wait on the JDK's tools that shows itself (gRunShowingJdkWait).
+struct JDK_WAIT {
+    const JDK_WAIT_SHOW& show;
+    void (*work)(void* data);
+    void* data;
+    int32_t seconds = 0;  // of the progress line being written
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+void WriteJdkWait(void* data) {
+    auto* w = static_cast<JDK_WAIT*>(data);
+    std::u16string jdk = w->show.jdk_dir ? w->show.jdk_dir : u"";
+    while (jdk.size() > 1 && (jdk.back() == u'/' || jdk.back() == u'\\')) jdk.pop_back();
+    CMemBuffer line;
+    line.Format(u"正在检查JDK(\"%s\")的版本,已等待%d秒(最多允许等待%d秒),请稍候...", jdk.c_str(), w->seconds,
+                int32_t(std::max<int32_t>(1, std::min(kJdkProbeTimeLimitMs, gConsoleToolTimeLimitMs()) / 1000)));
+    w->show.write(line.GetText(), w->show.user);
+}
+
+// On the busy wait's thread: the work runs on one more thread, and this
+// one writes the progress lines (on the user-interface thread) until the
+// work has ended.
+void RunJdkWait(void* data) {
+    auto* w = static_cast<JDK_WAIT*>(data);
+    std::thread worker;
+    try {
+        worker = std::thread([w] {
+            w->work(w->data);
+            std::lock_guard<std::mutex> held(w->lock);
+            w->done = true;
+            w->ended.notify_all();
+        });
+    } catch (const std::system_error&) {
+        w->work(w->data);  // no thread to be had: no progress lines
+        return;
+    }
+    std::unique_lock<std::mutex> held(w->lock);
+    for (int32_t waited = 0;;) {
+        if (w->ended.wait_for(held, std::chrono::milliseconds(kJdkWaitReportMs), [w] { return w->done; })) break;
+        waited += kJdkWaitReportMs / 1000;
+        w->seconds = waited;
+        held.unlock();
+        w->show.busy_wait->CallOnUiThread(&WriteJdkWait, w);
+        held.lock();
+    }
+    held.unlock();
+    worker.join();
+}
+
+}  // namespace
+
+void gRunShowingJdkWait(const JDK_WAIT_SHOW& show, void (*work)(void* data), void* data) {
+    CMemBuffer shown;
+    if (show.state_bar) {
+        show.state_bar->GetStatusText(&shown);
+        show.state_bar->SetStatusText(u"正在检查JDK的版本,请稍候...");
+    }
+    JDK_WAIT wait{show, work, data};
+    // Without the busy wait the work runs here, and nothing can show its
+    // progress meanwhile.
+    if (!show.busy_wait || !show.write || !show.busy_wait->RunBusy(&RunJdkWait, &wait)) work(data);
+    if (show.state_bar) show.state_bar->SetStatusText(shown.IsTextEmpty() ? u"" : shown.GetText());
+}
+
 bool gEnsureApkToolchain(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input, CMemBuffer* log) {
     if (!c.toolchain || !c.toolchain_inputs) return false;
     if (gApkToolchainHolds(c, input)) return true;
@@ -212,8 +288,13 @@ bool gEnsureApkToolchain(const APK_STEP_CONTEXT& c, const TOOLCHAIN_INPUT& input
         CMemBuffer* log;
         int result;
     } check{c, input, log, 0};
-    gRunWhileWindowsAnswer(
-        c.busy_wait,
+    const JDK_WAIT_SHOW show{c.busy_wait, c.state_bar, input.jdk_dir,
+                             [](const char16_t* line, void* user) {
+                                 ReportBuildProgress(line, reinterpret_cast<intptr_t>(user), 0);
+                             },
+                             const_cast<APK_STEP_CONTEXT*>(&c)};
+    gRunShowingJdkWait(
+        show,
         [](void* data) {
             auto* k = static_cast<CHECK*>(data);
             k->result = CheckToolchain(*k->c.toolchain, k->input, k->log, k->c.jdk_probe);

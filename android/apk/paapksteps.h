@@ -21,6 +21,7 @@ class CPrgElement;
 class CPrgGroupDebugInfoObject;
 class ICompileHelper;
 class IMessageOuter;
+class IStateBar;
 struct PROJECT_DATA_TABLES;
 
 // What signing uses; the plug-in's settings, whose defaults are below.
@@ -85,11 +86,26 @@ struct APK_STEP_CONTEXT {
     // Where a wait on a tool runs while the windows keep answering (the
     // toolchain check, which may wait on the probe); null: on this thread.
     IComBusyWait* busy_wait = nullptr;
+    // The status bar that says what the build waits for; null: none.
+    IStateBar* state_bar = nullptr;
 };
 
 // Runs work(data) through `wait` (on a thread of its own while the windows
 // keep answering), or here when there is none or it has no thread.
 void gRunWhileWindowsAnswer(IComBusyWait* wait, void (*work)(void* data), void* data);
+
+// A wait on the JDK's version probe (a minute at the most) that shows
+// itself: gRunWhileWindowsAnswer, while the status bar (when given) says
+// that the JDK is being checked and every 3 seconds a line tells how long
+// it has waited (written on the user-interface thread), as adb's waits do.
+struct JDK_WAIT_SHOW {
+    IComBusyWait* busy_wait;
+    IStateBar* state_bar;
+    const char16_t* jdk_dir;
+    void (*write)(const char16_t* line, void* user);
+    void* user;
+};
+void gRunShowingJdkWait(const JDK_WAIT_SHOW& show, void (*work)(void* data), void* data);
 
 // Both roots known: true. Else 124 (with the setting) or 122 for the JDK,
 // 125 or 123 for the SDK; both are checked.

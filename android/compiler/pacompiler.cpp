@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "android/apk/paapksteps.h"
+#include "ide/core/hostinterfaces.h"
 #include "android/messages/pamessages.h"
 #include "android/names/panames.h"
 #include "android/messages/paoutput.h"
@@ -312,8 +313,19 @@ int CPACompiler::CompileProject() {
         CJdkVersionProbe& probe;
         std::u16string timed_out;
     } drop{jdk_probe_, {}};
-    gRunWhileWindowsAnswer(
-        plugin_ && jdk_probe_.IsStarted() ? gQueryInterface<IComBusyWait>(plugin_->GetHost()) : nullptr,
+    // (a probe that is still running shows its wait as the toolchain check does)
+    const bool waits = plugin_ && jdk_probe_.IsStarted();
+    const JDK_WAIT_SHOW show{waits ? gQueryInterface<IComBusyWait>(plugin_->GetHost()) : nullptr,
+                             waits ? gQueryInterface<IStateBar>(plugin_->GetHost()) : nullptr,
+                             waits ? plugin_->GetJdkRoot() : nullptr,
+                             [](const char16_t* line, void* user) {
+                                 auto* compiler = static_cast<CPACompiler*>(user);
+                                 compiler->OutputMessage(nullptr, MESSAGE_KIND_INFORMATION, line);
+                                 compiler->FlushMessages();
+                             },
+                             this};
+    gRunShowingJdkWait(
+        show,
         [](void* data) {
             auto* d = static_cast<DROP*>(data);
             d->timed_out = d->probe.Drop();

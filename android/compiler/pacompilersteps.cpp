@@ -11,6 +11,7 @@
 #include "android/names/panames.h"
 #include "android/plugin/paplugin.h"
 #include "android/plugin/pasettings.h"
+#include "ide/core/hostinterfaces.h"
 #include "progdoc/prgdocdata.h"
 #include "platform/wtext.h"
 #include "progdoc/prgelement.h"
@@ -104,6 +105,7 @@ void CPACompiler::BuildApk() {
     c.project_data = project_data_;
     c.jdk_probe = &jdk_probe_;
     c.busy_wait = gQueryInterface<IComBusyWait>(plugin_->GetHost());
+    c.state_bar = gQueryInterface<IStateBar>(plugin_->GetHost());
     // An APK built from this very generated project with the same inputs
     // comes back from the kept copy; otherwise the tools run, and whatever
     // was kept describes another build.

@@ -35,6 +35,11 @@ public:
     }
     void MoveWorkspaceDocument(void* document, int64_t position) override {}
     void ActivateWorkspaceDocument(void* document) override {}
+    bool GetProjectDocumentPaths(const char16_t* project_name, std::vector<std::u16string>& paths) override {
+        paths.push_back(u"/x/App/a.qpg");
+        return project_name && project_name[0] == u'A';
+    }
+    void ReportWorkspaceDocumentLeftOut(const char16_t* path, const char16_t* project_name) override {}
     int opened = 0;
 };
 
@@ -87,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CSortedTextPropertyTable table;
             if (table.LoadFromFile(world->dir.UPath("state.tbl").c_str())) {
                 CNoOpener opener;
-                gRestoreWorkspaceState(table, opener);
+                gRestoreWorkspaceState(table, world->dir.UPath("sln/S.qsln"), opener);
             }
             break;
         }

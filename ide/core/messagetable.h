@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kIdeMessageCount = 213;  // numbers 0..212
+inline constexpr int kIdeMessageCount = 216;  // numbers 0..215
 
 // Numbers named by the code of the IDE core.
 enum IdeMessage : int {
@@ -35,6 +35,9 @@ enum IdeMessage : int {
     kMsgRefusedWhileBusy = 210,      // a command refused while work is waited for
     kMsgHeldWhileBusy = 211,         // a close held until the waited-for work ends
     kMsgDiskVersionUnreadable = 212, // "No" to 209, but the disk's version cannot be read
+    kMsgSessionDocumentLeftOut = 213, // a session's document of another solution's folder not opened
+    kMsgFileGoneSinceRead = 214,     // the file was removed or renamed since it was read: save where?
+    kMsgSavedOutsideItsProject = 215, // saved, but the project file no longer lists the file
 };
 
 // The text of a number, or null for an unused number or one out of range.

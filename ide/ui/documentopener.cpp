@@ -140,7 +140,7 @@ bool CDocumentOpener::OpenSolution(const char16_t* path, bool add_to_recent) {
     frame_->MarkSolutionChanged();
     // Opened with projects whose files are missing: say which, after the tree shows them.
     if (!error.IsTextEmpty()) gShowWarningText(error.GetText());
-    int64_t opened = gRestoreWorkspaceState(history, *this);
+    int64_t opened = gRestoreWorkspaceState(history, full, *this);
     if (add_to_recent && add_recent) add_recent(full);
     if (opened > 0) frame_->PostRecalcLayout();
     return true;
@@ -400,7 +400,7 @@ void CDocumentOpener::BuildWorkspaceState(CUniqueTextPropertyTable& table) const
         if (doc->GetProject()) entry.project = doc->GetProject()->GetName();
         list.push_back(std::move(entry));
     }
-    gWriteWorkspaceState(table, list);
+    gWriteWorkspaceState(table, list, frame_->Solution().GetPath());
 }
 
 bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
@@ -546,6 +546,21 @@ void* CDocumentOpener::OpenWorkspaceDocument(const char16_t* path, const char16_
             frame_->Core().OutputMessage(nullptr, u"", OUTPUT_PAGE_GENERAL, OUTPUT_KIND_ERROR, message.c_str(), -1, 0);
     }
     return doc;
+}
+
+bool CDocumentOpener::GetProjectDocumentPaths(const char16_t* project_name, std::vector<std::u16string>& paths) {
+    CQProject* project = project_name ? frame_->Solution().FindProjectByName(project_name) : nullptr;
+    if (!project) return false;
+    std::vector<CQDocFile*> docs;
+    project->CollectDocFiles(docs);
+    for (const CQDocFile* doc : docs) paths.push_back(doc->GetPath());
+    return true;
+}
+
+void CDocumentOpener::ReportWorkspaceDocumentLeftOut(const char16_t* path, const char16_t* project_name) {
+    (void)project_name;
+    const std::u16string message = gFormatIdeMessage(kMsgSessionDocumentLeftOut, path);
+    frame_->Core().OutputMessage(nullptr, u"", OUTPUT_PAGE_GENERAL, OUTPUT_KIND_ERROR, message.c_str(), -1, 0);
 }
 
 void CDocumentOpener::MoveWorkspaceDocument(void* document, int64_t position) {

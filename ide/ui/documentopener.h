@@ -118,6 +118,8 @@ public:
     void* OpenWorkspaceDocument(const char16_t* path, const char16_t* project_name) override;
     void MoveWorkspaceDocument(void* document, int64_t position) override;
     void ActivateWorkspaceDocument(void* document) override;
+    bool GetProjectDocumentPaths(const char16_t* project_name, std::vector<std::u16string>& paths) override;
+    void ReportWorkspaceDocumentLeftOut(const char16_t* path, const char16_t* project_name) override;
 
 private:
     bool OpenProjectAlone(const std::u16string& path, bool add_to_recent);

@@ -100,6 +100,7 @@ public:
     std::u16string GetDocumentFileFilter() override { return frame_->Opener().BuildDocumentFilter(); }
     void OpenContainingFolder(const std::u16string& path) override;
     CQDHistorySetting* GetHistorySetting() override { return &frame_->Core().GetHistorySetting(); }
+    void ShowStatusText(const char16_t* text) override { frame_->Core().SetStatusText(text); }
     void RemoveProjectFromBuildQueue(CQProject* project) override {
         if (frame_->project_removed) frame_->project_removed(project);
     }

@@ -275,6 +275,8 @@ bool CSolutionTreeCtrl::CanDropOn(QTreeWidgetItem* item, bool copy) {
 }
 
 void CSolutionTreeCtrl::DropOn(QTreeWidgetItem* item, bool copy) {
+    // During a busy wait the drop is refused, and the status bar says why.
+    if (!view_->MayRunNow(ID_SLN_PASTE)) return;
     if (!copy && view_->paste_mode_ == CSolutionView::PASTE_COPY) view_->paste_mode_ = CSolutionView::PASTE_CUT;
     view_->PasteOnto(item);
 }
@@ -954,6 +956,7 @@ void CSolutionView::ForgetSubtree(CQFilter* filter, CQDocFile* doc) {
 }
 
 void CSolutionView::PasteOnto(QTreeWidgetItem* target_item) {
+    if (!MayRunNow(ID_SLN_PASTE)) return;
     PruneBuffer();
     if (paste_nodes_.empty() || !solution_ || !solution_->IsOpen()) return;
     CQFilter* target = TargetFilterOf(target_item);
@@ -1031,8 +1034,14 @@ void CSolutionView::PasteOnto(QTreeWidgetItem* target_item) {
 // ---------------------------------------------------------------------------
 // Rename
 
+bool CSolutionView::MayRunNow(uint32_t command) {
+    if (gIsCommandAllowedNow(command)) return true;
+    host_->ShowStatusText(gGetIdeMessage(kMsgRefusedWhileBusy));
+    return false;
+}
+
 bool CSolutionView::BeginLabelEdit(QTreeWidgetItem* item) {
-    if (!item || !solution_ || !solution_->IsOpen()) return false;
+    if (!item || !solution_ || !solution_->IsOpen() || !MayRunNow(ID_SLN_RENAME)) return false;
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     tree_->editItem(item, 0);
     return true;
@@ -1042,6 +1051,9 @@ void CSolutionView::DoRename() { BeginLabelEdit(CollectCommandItems()[0]); }
 
 bool CSolutionView::RenameItem(QTreeWidgetItem* item, const std::u16string& new_name) {
     if (!item || !solution_ || !solution_->IsOpen()) return false;
+    // A name typed into an edit that began before a wait is refused as the
+    // command would be; the label keeps the old name.
+    if (!MayRunNow(ID_SLN_RENAME)) return false;
     int kind = GetItemKind(item);
     bool changed = false;
     if (kind == SOLUTION_NODE_ROOT) {

@@ -102,6 +102,8 @@ public:
     virtual void OpenContainingFolder(const std::u16string& path) {}
     // The remembered folders; null: nothing is remembered.
     virtual CQDHistorySetting* GetHistorySetting() { return nullptr; }
+    // Shows a text in the status bar.
+    virtual void ShowStatusText(const char16_t* text) {}
 };
 
 // The tree of the pane.
@@ -198,6 +200,10 @@ public:
     bool RenameItem(QTreeWidgetItem* item, const std::u16string& new_name);
     // Starts the label edit of an item (only while a solution is open).
     bool BeginLabelEdit(QTreeWidgetItem* item);
+    // Whether a change of the solution by the pane's command may run now:
+    // not during a busy wait, as for every command (the status bar then
+    // says so). Drops, pastes and label edits ask it as its commands do.
+    bool MayRunNow(uint32_t command);
 
     // --- paste buffer ---
     int GetPasteMode() const { return paste_mode_; }

@@ -117,6 +117,7 @@ bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
 
 DocSaveResult CTessorDoc::SaveOwnFile(bool show_kept) {
     const std::u16string path = GetPath();
+    if (doc_ && !path.empty() && doc_->FileGoneSinceRead()) return SaveWhereTheFileWasGone();
     if (doc_ && !path.empty() && doc_->FileChangedSinceRead()) {
         const int answer = gAskYesNoCancelDefaultCancel(kMsgFileChangedOnDisk, path.c_str());
         if (answer == MESSAGE_BOX_CANCEL) return DocSaveResult::kCancelled;
@@ -127,6 +128,25 @@ DocSaveResult CTessorDoc::SaveOwnFile(bool show_kept) {
         }
     }
     return SaveToFile(path, false) ? DocSaveResult::kSaved : DocSaveResult::kFailed;
+}
+
+DocSaveResult CTessorDoc::SaveWhereTheFileWasGone() {
+    const std::u16string path = GetPath();
+    CQProject* project = project_;
+    const int answer = gAskYesNoCancelDefaultCancel(kMsgFileGoneSinceRead, path.c_str());
+    if (answer == MESSAGE_BOX_CANCEL) return DocSaveResult::kCancelled;
+    if (answer == MESSAGE_BOX_YES) {
+        if (!SaveToFile(path, false)) return DocSaveResult::kFailed;
+    } else if (!SaveAs()) {
+        return DocSaveResult::kCancelled;  // no file picked, or the write failed (reported)
+    }
+    // The file the edit went into may be one that the project no longer
+    // lists (the other program renamed or moved it out): a build would
+    // leave the edit out, so the user is told.
+    if (project && !CQDocFile::ProjectFileLists(project->GetProjectFile(), frame_->Solution().GetProgramFolder(),
+                                                GetPath()))
+        gShowWarningMessage(kMsgSavedOutsideItsProject, GetPath().c_str(), project->GetName().c_str());
+    return DocSaveResult::kSaved;
 }
 
 bool CTessorDoc::ShowFileContent() {

@@ -70,6 +70,10 @@ public:
     // given up; with `show_kept` the window shows the file's content again,
     // in a new window at the same place, else the caller closes the
     // document), or cancel.
+    // A file that another program removed or renamed since it was read
+    // asks too: save it there again, save it elsewhere (Save As), or
+    // cancel; when the project the document was opened in does not list
+    // the file the edit went to, the user is told.
     DocSaveResult SaveOwnFile(bool show_kept);
     // Asks about unsaved changes (unless forced), then closes the document
     // and its window. False when the user cancelled.
@@ -102,6 +106,8 @@ public:
 
 private:
     bool SaveAs();
+    // SaveOwnFile for a file that is gone since it was read.
+    DocSaveResult SaveWhereTheFileWasGone();
     void Detach();
     // Gives the edits up and shows the file's content, read again into this
     // document in its window. When the file cannot be read, says so and

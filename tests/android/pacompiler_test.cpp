@@ -247,8 +247,8 @@ TEST_F(PaCompilerTest, AMissingFileEndsTheLoading) {
 
 // A file that is no program document ends the loading with a message that
 // says which way and where: not a program document, empty, cut off (at its
-// end), a damaged record (at its start), or the system's reason for what is
-// no regular file.
+// end), a damaged record (at its start), or that what is there is no
+// regular file (a folder, a FIFO), as opening it says.
 TEST_F(PaCompilerTest, ADamagedFileEndsTheLoadingAndSaysWhyAndWhere) {
     std::u16string a = WriteDocument("a.q", u"com.a");
     std::u16string b = WriteDocument("b.q", u"com.b");
@@ -271,8 +271,8 @@ TEST_F(PaCompilerTest, ADamagedFileEndsTheLoadingAndSaysWhyAndWhere) {
          u"文件在第" + U16(std::to_string(whole.size() - 7)) + u"字节处被截断", u""},
         {"损坏.q", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << damaged_bytes; }, u"文件第",
          u"字节处的数据已损坏"},
-        {"目录.q", [](const std::string& p) { fs::create_directory(p); }, u"Is a directory", u""},
-        {"管道.q", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, u"Invalid argument", u""},
+        {"目录.q", [](const std::string& p) { fs::create_directory(p); }, kNotRegularFileReason, u""},
+        {"管道.q", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, kNotRegularFileReason, u""},
     };
     for (const auto& c : cases) {
         const std::u16string path = U16(folder_ + c.name);
@@ -534,7 +534,7 @@ TEST_F(PaCompilerTest, ADebugInformationFileThatCannotBeWrittenIsAWarning) {
     EXPECT_EQ(compiler.CompileProject(), 1);
     ASSERT_EQ(owner_.lines.size(), 1u);
     EXPECT_EQ(owner_.lines[0].kind, 2);
-    EXPECT_EQ(owner_.lines[0].text, u"保存调试信息文件\"" + folder + u"项目.dbg\"失败: No such file or directory");
+    EXPECT_EQ(owner_.lines[0].text, u"保存调试信息文件\"" + folder + u"项目.dbg\"失败: 文件或目录不存在");
 }
 
 TEST_F(PaCompilerTest, TheResultRecordIsClearedAndStaysEmpty) {

@@ -28,14 +28,14 @@ TEST_F(OutputTest, AFullDiskNamesEachFileAndTheReason) {
     gSetAtomicWriteFault(AtomicWriteFault::kNone);
     for (const char* file : {"AndroidManifest.xml", "res/layout/mainactivity.xml", "res/layout-land/mainactivity.xml"}) {
         const std::u16string path = U16(android_ + file);
-        EXPECT_EQ(Count(Msg(104, path.c_str()) + u": No space left on device"), 1) << file << "\n" << AllMessages();
+        EXPECT_EQ(Count(Msg(104, path.c_str()) + u": 磁盘空间不足"), 1) << file << "\n" << AllMessages();
         EXPECT_FALSE(Exists(file)) << file;
     }
     int failed_writes = 0;
     for (const auto& m : sink_.messages) {
         if (m.text.rfind(u"写出文件", 0) != 0) continue;
         ++failed_writes;
-        EXPECT_EQ(m.text.substr(m.text.size() - 27), u"失败: No space left on device") << U8(m.text);
+        EXPECT_TRUE(m.text.ends_with(u"失败: 磁盘空间不足")) << U8(m.text);
     }
     EXPECT_GT(failed_writes, 3) << AllMessages();  // the Java files too
 }

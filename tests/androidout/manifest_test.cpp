@@ -265,7 +265,7 @@ TEST_F(OutputTest, TheFileWriterReportsEachWriteInItsPlace) {
     std::vector<std::u16string> texts;
     for (const auto& m : sink_.messages) texts.push_back(m.text);
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"first", Msg(103, there.c_str()), u"second", Msg(66, fresh.c_str()),
-                                                  Msg(104, missing.c_str()) + u": No such file or directory", u"third",
+                                                  Msg(104, missing.c_str()) + u": 文件或目录不存在", u"third",
                                                   Msg(103, fresh.c_str())}));
     EXPECT_EQ(Read("there.java"), "before");
     EXPECT_EQ(Read("a.java"), "ab");

@@ -193,18 +193,18 @@ TEST_F(OutputTest, FailuresToMakeOrCopyNameTheSystemsReason) {
     Generate();
     const std::u16string source = U16(project_ + "img/pic.png");
     const std::u16string copied = U16(android_ + "res/drawable/pic.png");
-    EXPECT_TRUE(Has(Msg(95, source.c_str(), copied.c_str()) + u": Not a directory")) << AllMessages();
+    EXPECT_TRUE(Has(Msg(95, source.c_str(), copied.c_str()) + u": 路径中有一部分不是目录")) << AllMessages();
 
     // a configured folder that is not there
     settings_.SetValue(u"project.res_dir", u"没有的目录");
     Generate();
     const std::u16string missing = U16(project_ + "没有的目录/");
-    EXPECT_TRUE(Has(Msg(85, missing.c_str(), U16(android_ + "res/").c_str()) + u": No such file or directory"))
+    EXPECT_TRUE(Has(Msg(85, missing.c_str(), U16(android_ + "res/").c_str()) + u": 文件或目录不存在"))
         << AllMessages();
 
     // the generated project's folder below a plain file
     WriteProjectFile("plain", "a file");
     android_ = project_ + "plain/android/";
     Generate();
-    EXPECT_TRUE(Has(Msg(84, U16(android_).c_str()) + u": Not a directory")) << AllMessages();
+    EXPECT_TRUE(Has(Msg(84, U16(android_).c_str()) + u": 路径中有一部分不是目录")) << AllMessages();
 }

@@ -286,7 +286,7 @@ TEST_F(ApkPipelineTest, AFullDiskNamesTheFileAndTheReason) {
         const std::string last = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
         const std::string what = c.fail[0] ? "写出文件\"" + c.file + "\"(临时文件\"" + c.written + "\")失败"
                                            : "写出待编译源文件列表失败: \"" + c.file + "\"(临时文件\"" + c.written + "\")";
-        EXPECT_EQ(last, what + ": No space left on device") << U8(c.full_at) << " " << c.target_level << "\n" << text;
+        EXPECT_EQ(last, what + ": 磁盘空间不足") << U8(c.full_at) << " " << c.target_level << "\n" << text;
         toolchain_.observer = nullptr;
 
         // with room left, the tool's own words only

@@ -441,7 +441,18 @@ public:
         moves.push_back(*static_cast<std::u16string*>(document) + u"@" + gUtf8ToUtf16(std::to_string(position)));
     }
     void ActivateWorkspaceDocument(void* document) override { active = *static_cast<std::u16string*>(document); }
+    bool GetProjectDocumentPaths(const char16_t* project, std::vector<std::u16string>& paths) override {
+        if (!project || project_name != project) return false;
+        paths = project_documents;
+        return true;
+    }
+    void ReportWorkspaceDocumentLeftOut(const char16_t* path, const char16_t* project) override {
+        left_out.push_back(std::u16string(path) + u"|" + (project ? project : u"-"));
+    }
 
+    std::u16string project_name;  // the solution's one project
+    std::vector<std::u16string> project_documents;
+    std::vector<std::u16string> left_out;
     std::vector<std::u16string> opened;
     std::vector<std::u16string> moves;
     std::deque<std::u16string> handles;
@@ -450,7 +461,7 @@ public:
 
 TEST(WorkspaceState, WrittenRowsAndRestore) {
     CUniqueTextPropertyTable table;
-    gWriteWorkspaceState(table, {{u"/p/a.q", 12, false, u"项目一"}, {u"/p/b.q", 0, true, u""}});
+    gWriteWorkspaceState(table, {{u"/p/a.q", 12, false, u"项目一"}, {u"/p/b.q", 0, true, u""}}, u"/s/S.qsln");
     struct Row {
         const char16_t* key;
         const char16_t* value;
@@ -467,11 +478,11 @@ TEST(WorkspaceState, WrittenRowsAndRestore) {
     EXPECT_LT(table.FindKey(u"opened_files.file2.inside_project"), 0);
 
     CUniqueTextPropertyTable empty;
-    gWriteWorkspaceState(empty, {});
+    gWriteWorkspaceState(empty, {}, u"/s/S.qsln");
     EXPECT_EQ(empty.GetCount(), 0);
 
     CRecordingOpener opener;
-    EXPECT_EQ(gRestoreWorkspaceState(table, opener), 2);
+    EXPECT_EQ(gRestoreWorkspaceState(table, u"/s/S.qsln", opener), 2);
     EXPECT_EQ(opener.opened, (std::vector<std::u16string>{u"/p/a.q|项目一", u"/p/b.q|-"}));
     EXPECT_EQ(opener.moves, (std::vector<std::u16string>{u"/p/a.q@12", u"/p/b.q@0"}));
     EXPECT_EQ(opener.active, u"/p/b.q");
@@ -486,7 +497,7 @@ TEST(WorkspaceState, RestoreSkipsEmptyAndFailedEntriesAndActivatesTheLastMarked)
                           " file4 { name = \"/x/missing.q\" active = true } }";
     ASSERT_EQ(table.LoadFromText(text.data(), text.data() + text.size()), 1);
     CRecordingOpener opener;
-    EXPECT_EQ(gRestoreWorkspaceState(table, opener), 2);
+    EXPECT_EQ(gRestoreWorkspaceState(table, u"/s/S.qsln", opener), 2);
     EXPECT_EQ(opener.opened, (std::vector<std::u16string>{u"/x/1.q|-", u"/x/3.q|-", u"/x/missing.q|-"}));
     EXPECT_EQ(opener.moves, (std::vector<std::u16string>{u"/x/3.q@5"}));
     EXPECT_EQ(opener.active, u"/x/3.q");
@@ -496,7 +507,77 @@ TEST(WorkspaceState, RestoreSkipsEmptyAndFailedEntriesAndActivatesTheLastMarked)
     huge.Add(u"opened_files.num_files", u"2000000000");
     huge.Add(u"opened_files.file1.name", u"/x/1.q");
     CRecordingOpener opener2;
-    EXPECT_EQ(gRestoreWorkspaceState(huge, opener2), 1);
+    EXPECT_EQ(gRestoreWorkspaceState(huge, u"/s/S.qsln", opener2), 1);
+}
+
+// A session's documents below the solution's folder are written relative to
+// it; those outside keep their full paths.
+TEST(WorkspaceState, NamesBelowTheSolutionsFolderAreWrittenRelative) {
+    CUniqueTextPropertyTable table;
+    gWriteWorkspaceState(table,
+                         {{u"/s/甲/项目/a.q", 0, false, u"项目"},
+                          {u"/s/甲/b.q", 0, false, u""},
+                          {u"/s/甲乙/c.q", 0, false, u""},
+                          {u"/elsewhere/d.q", 0, false, u""}},
+                         u"/s/甲/示例.qsln");
+    EXPECT_EQ(Text(table.GetText(u"opened_files.file1.name", u"?")), u"项目\\a.q");
+    EXPECT_EQ(Text(table.GetText(u"opened_files.file2.name", u"?")), u"b.q");
+    EXPECT_EQ(Text(table.GetText(u"opened_files.file3.name", u"?")), u"/s/甲乙/c.q");
+    EXPECT_EQ(Text(table.GetText(u"opened_files.file4.name", u"?")), u"/elsewhere/d.q");
+}
+
+// A copied solution (副本, beside its original 原) restores its own files
+// from rows the original wrote with full paths, and never opens one of the
+// original's: a row of one of its projects opens that project's document at
+// the same place, and one the project lacks is left out and reported; a row
+// without a project below the original's folder is taken at the same place
+// in the copy. Relative rows stay below the solution's folder.
+TEST(WorkspaceState, ACopiedSolutionNeverOpensTheOriginalsDocuments) {
+    CTestHome home;
+    const std::string root = home.Home() + "/";
+    for (const char* file : {"原/示例.qsln", "原/P/a.q", "原/P/gone.q", "原/b.q", "原/c.q", "副本/示例.qsln",
+                             "副本/P/a.q", "副本/b.q", "外/x.q", "外/y.q"}) {
+        std::filesystem::create_directories(std::filesystem::path(root + file).parent_path());
+        std::ofstream(root + file) << "x";
+    }
+    const std::u16string r = gUtf8ToUtf16(root);
+    struct Case {
+        std::u16string name;
+        const char16_t* project;
+        std::u16string opened;  // "" for none
+        bool left_out;
+    };
+    const Case cases[] = {
+        {u"P\\a.q", u"P", r + u"副本/P/a.q", false},
+        {u"P/a.q", nullptr, r + u"副本/P/a.q", false},
+        {u"..\\外\\x.q", nullptr, u"", true},
+        {r + u"副本/b.q", nullptr, r + u"副本/b.q", false},
+        {r + u"原/P/a.q", u"P", r + u"副本/P/a.q", false},
+        {r + u"原/P/gone.q", u"P", u"", true},
+        {r + u"外/y.q", u"P", r + u"外/y.q", false},
+        {r + u"原/b.q", nullptr, r + u"副本/b.q", false},
+        {r + u"原/c.q", nullptr, u"", true},
+        {r + u"原/P/a.q", u"其它项目", r + u"副本/P/a.q", false},
+        {r + u"外/x.q", nullptr, r + u"外/x.q", false},
+    };
+    for (const Case& c : cases) {
+        CUniqueTextPropertyTable table;
+        table.Add(u"opened_files.num_files", u"1");
+        table.Add(u"opened_files.file1.name", c.name.c_str());
+        if (c.project) table.Add(u"opened_files.file1.inside_project", c.project);
+        CRecordingOpener opener;
+        opener.project_name = u"P";
+        opener.project_documents = {r + u"副本/P/a.q", r + u"外/y.q"};
+        gRestoreWorkspaceState(table, r + u"副本/示例.qsln", opener);
+        const std::string label = gUtf16ToUtf8(c.name);
+        const std::u16string project = c.project ? c.project : u"-";
+        EXPECT_EQ(opener.opened, c.opened.empty() ? std::vector<std::u16string>{}
+                                                  : std::vector<std::u16string>{c.opened + u"|" + project})
+            << label;
+        EXPECT_EQ(opener.left_out, c.left_out ? std::vector<std::u16string>{c.name + u"|" + project}
+                                              : std::vector<std::u16string>{})
+            << label;
+    }
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ TEST_F(DocumentTest, AFailedSaveGivesTheSystemsReason) {
     boxes_.boxes.clear();
     ASSERT_TRUE(frame_->ExecuteCommand(57603));
     ASSERT_EQ(boxes_.boxes.size(), 1u);
-    EXPECT_EQ(boxes_.boxes[0].text, u"保存文档文件\"" + path + u"\"失败: Is a directory");
+    EXPECT_EQ(boxes_.boxes[0].text, u"保存文档文件\"" + path + u"\"失败: 是一个目录");
     EXPECT_TRUE(doc->IsModified());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "foundation/rc4.h"
 #include "foundation/stream.h"
 #include "platform/wtext.h"
+#include "progdoc/chunkrecord.h"
 #include "progdoc/elementgroupform.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdocfile.h"
@@ -912,3 +914,84 @@ TEST(ObjectFileTest, LoadContextIsTheFolder) {
 }
 
 }  // namespace
+
+// A program document damaged in one byte anywhere after its header keeps
+// its full length: the message never calls it cut off, and names a place
+// in the file. A damaged unit of the package's name names where the
+// package element begins (at the damage or before it), not where the
+// reader stopped after the name; one element given another's id names
+// both. A file cut in the middle of a field is still said to be cut off.
+TEST_F(DocFileTest, ADamagedDocumentIsNamedNearTheDamageNeverCutOff) {
+    const Bytes good = SaveToBytes(*source);
+    char pattern[] = "/tmp/tessor-damage-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/坏.q";
+    const std::u16string path = gUtf8ToUtf16(file);
+    CPrgDocData* scratch = new CPrgDocData;
+    auto describe = [&](const Bytes& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return gDescribeLoadFailure(path.c_str(), *scratch, u"程序文档");
+    };
+    // the first number a message names
+    auto named = [](const std::u16string& why) -> long {
+        const std::string text = gUtf16ToUtf8(why);
+        const size_t digits = text.find_first_of("0123456789");
+        return digits == std::string::npos ? -1 : std::stol(text.substr(digits));
+    };
+    for (size_t pos = PRG_DOC_HEADER_BYTES; pos < good.size(); ++pos) {
+        for (uint8_t mask : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+            Bytes b = good;
+            b[pos] ^= mask;
+            const std::u16string why = describe(b);
+            if (why.empty()) continue;
+            ASSERT_EQ(why.find(u"截断"), std::u16string::npos) << "flip " << int(mask) << " at " << pos << ": " << gUtf16ToUtf8(why);
+            const long at = named(why);
+            ASSERT_GE(at, 0) << gUtf16ToUtf8(why);
+            ASSERT_LE(at, long(good.size())) << gUtf16ToUtf8(why);
+        }
+    }
+    const size_t name_at = PRG_DOC_HEADER_BYTES + kFirstContent + 20 + 4 + 4 + 4;
+    long package_at = -1;
+    for (size_t k = 0; k < 2 * std::u16string(u"com.例子.程序").size(); ++k) {
+        Bytes b = good;
+        b[name_at + k] ^= 0x40;
+        const std::u16string why = describe(b);
+        const long at = named(why);
+        if (package_at < 0) package_at = at;
+        EXPECT_EQ(at, package_at) << k;
+        EXPECT_LE(at, long(name_at)) << k;
+        EXPECT_EQ(why, u"文件第" + gUtf8ToUtf16(std::to_string(at)) + u"字节附近的数据已损坏");
+    }
+    // The second element of the root given the package's id.
+    Bytes twin = good;
+    const size_t first_id = PRG_DOC_HEADER_BYTES + kBodyFirstType + 4;
+    const size_t first_start = PRG_DOC_HEADER_BYTES + kBodyFirstType;
+    EXPECT_EQ(long(first_start), package_at);
+    ASSERT_GE(source->GetRootGroup().GetCount(), 2);
+    std::u16string why_twin;
+    {
+        // find the second root element: its id follows its type
+        const uint64_t id_a = source->GetRootGroup().GetElementAt(0)->GetId();
+        const uint64_t id_b = source->GetRootGroup().GetElementAt(1)->GetId();
+        // the stored bytes of the ids differ by id_a ^ id_b wherever the second one stands
+        size_t second_id = 0;
+        for (size_t p = first_id + 8; p + 8 <= good.size() && !second_id; ++p) {
+            Bytes b = good;
+            for (int k = 0; k < 8; ++k) b[p + k] ^= uint8_t((id_a ^ id_b) >> (8 * k));
+            const std::u16string why = describe(b);
+            if (why.find(u"编号相同") != std::u16string::npos) {
+                second_id = p;
+                why_twin = why;
+            }
+        }
+        ASSERT_NE(second_id, 0u);
+        EXPECT_EQ(why_twin, u"文件第" + gUtf8ToUtf16(std::to_string(first_start)) + u"字节与第" +
+                                gUtf8ToUtf16(std::to_string(second_id - 4)) + u"字节处的两个元素编号相同,其中之一已损坏");
+    }
+    // Cut in the middle of its last field, it is cut off.
+    const Bytes cut(good.begin(), good.end() - 3);
+    EXPECT_EQ(describe(cut), u"文件在第" + gUtf8ToUtf16(std::to_string(cut.size())) + u"字节处被截断");
+    scratch->Release();
+    std::filesystem::remove_all(pattern);
+}

@@ -625,7 +625,7 @@ TEST(SaveFaults, AFailedSaveTellsTheSystemsReason) {
     // no such folder
     EXPECT_FALSE(gWriteFileAtomic(dir.Path("missing/doc.qpg"), "x", 1));
     EXPECT_EQ(gLastSaveError(), ENOENT);
-    EXPECT_EQ(gSystemErrorText(ENOENT), u"No such file or directory");
+    EXPECT_EQ(gSystemErrorText(ENOENT), u"文件或目录不存在");
     {
         FaultGuard fault(AtomicWriteFault::kShortWrite);  // as on a full disk
         EXPECT_FALSE(gWriteFileAtomic(dir.Path("doc.qpg"), "xy", 2));
@@ -644,8 +644,30 @@ TEST(SaveFaults, AFailedSaveTellsTheSystemsReason) {
         FaultGuard fault(AtomicWriteFault::kShortWrite);
         EXPECT_FALSE(solution.Save(nullptr, error));
     }
-    EXPECT_NE(std::u16string(error.GetText() ? error.GetText() : u"").find(dir.UPath("S.qsln") + u": No space left on device"),
+    EXPECT_NE(std::u16string(error.GetText() ? error.GetText() : u"").find(dir.UPath("S.qsln") + u": 磁盘空间不足"),
               std::u16string::npos);
+}
+
+// The reasons a user meets are given in the IDE's language; any other
+// reason by its number, never in the system's English.
+TEST(SaveFaults, SystemReasonsAreGivenInTheIdesLanguage) {
+    const struct {
+        int error;
+        const char16_t* text;
+    } cases[] = {
+        {ENOSPC, u"磁盘空间不足"},   {EDQUOT, u"超出了磁盘配额"},     {EACCES, u"没有访问权限"},
+        {EPERM, u"没有访问权限"},    {ENOENT, u"文件或目录不存在"},   {EEXIST, u"文件已经存在"},
+        {EISDIR, u"是一个目录"},     {ENOTDIR, u"路径中有一部分不是目录"}, {ENOTEMPTY, u"目录不为空"},
+        {EROFS, u"文件系统为只读"},  {ENAMETOOLONG, u"文件名太长"},     {EIO, u"输入/输出错误"},
+        {EBUSY, u"文件正被使用"},    {ETXTBSY, u"文件正被使用"},      {ENOMEM, u"内存不足"},
+        {EINVAL, u"系统错误(错误号22)"}, {EXDEV, u"系统错误(错误号18)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gSystemErrorText(c.error), c.text) << c.error;
+    for (int error = 0; error < 140; ++error) {
+        const std::u16string text = gSystemErrorText(error);
+        EXPECT_FALSE(text.empty()) << error;
+        for (char16_t unit : text) EXPECT_FALSE((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z')) << error;
+    }
 }
 
 }  // namespace

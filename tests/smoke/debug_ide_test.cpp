@@ -8,6 +8,7 @@
 // that an app ran.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include "ide/core/hotkeys.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/plugincontract.h"
+#include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/ui/basedialog.h"
@@ -497,6 +499,98 @@ TEST_F(DebugSessionIdeTest, NothingButWhatTheWaitAllowsRunsWhileTheDeviceListHan
     EXPECT_FALSE(frame->Solution().IsOpen());
     EXPECT_FALSE(frame->isVisible());
     EXPECT_TRUE(FileBytes(project_file) == project_bytes);
+}
+
+// The solution pane while the device list waits: dragging 主窗口.q onto
+// 系统, a slow second click on it and a name typed into its label are
+// refused as its commands are (the status bar says so); after the wait the
+// document is where it was, its file has its name and the project file is
+// as it was.
+TEST_F(DebugSessionIdeTest, TheSolutionPaneChangesNothingWhileTheDeviceListHangs) {
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    CMainFrame* frame = frame_;
+    adb_.Answer("devices.hang", "");
+    frame->resize(1000, 700);
+    frame->show();
+    frame->activateWindow();
+    CSolutionView* pane = frame->GetSolutionPane();
+    ASSERT_NE(pane, nullptr);
+    pane->show();
+    pane->RefreshTree();
+    CSolutionTreeCtrl* tree = pane->GetTree();
+    tree->expandAll();
+    QApplication::processEvents();
+    const std::u16string document = U16(root_ + "/示例/") + kSampleDocumentFile;
+    CQDocFile* doc = project_->FindDocFileInTree(document);
+    ASSERT_NE(doc, nullptr);
+    CQFilter* home = doc->GetParent();
+    CQFilter* system = project_->FindFilterByName(u"系统");
+    ASSERT_NE(system, nullptr);
+    const std::string project_file = root_ + "/示例/" + U8(kSampleProjectFile);
+    const std::string project_bytes = FileBytes(project_file);
+    const std::u16string refused = u"正在等待的工作尚未结束,该命令暂时不能执行";
+    CFakeUiServices ui;
+
+    auto at = [&](QTreeWidgetItem* item) { return tree->visualItemRect(item).center(); };
+    auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(pos), tree->viewport()->mapToGlobal(QPointF(pos)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &e);
+    };
+    auto status = [&] {
+        CMemBuffer text;
+        return std::u16string(app_->Core().GetStatusText(&text));
+    };
+    bool listing = false, dragged = false, drop_refused = false, edit_refused = false, typed_refused = false;
+    int step = 0;
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        long adb = 0, adb_child = 0;
+        if (!adb_.HangingProcesses("devices", adb, adb_child)) return;
+        listing = true;
+        QTreeWidgetItem* item = pane->FindItemOfDoc(doc);
+        if (!item) return;
+        if (step == 0) {
+            // the drag
+            app_->Core().SetStatusText(u"");
+            send(QEvent::MouseButtonPress, at(item), Qt::LeftButton);
+            send(QEvent::MouseMove, at(pane->FindItemOfFilter(home)), Qt::LeftButton);
+            dragged = tree->IsDragging();
+            send(QEvent::MouseMove, at(pane->FindItemOfFilter(system)), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, at(pane->FindItemOfFilter(system)), Qt::NoButton);
+            drop_refused = status() == refused;
+            // the slow second click on the one selected item
+            app_->Core().SetStatusText(u"");
+            tree->SelectOnlyItem(item);
+            send(QEvent::MouseButtonPress, at(item), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, at(item), Qt::NoButton);
+        } else if (step * 50 > QApplication::doubleClickInterval() + 200) {
+            edit_refused = !tree->IsEditingLabel() && status() == refused;
+            app_->Core().SetStatusText(u"");
+            typed_refused = !pane->RenameItem(item, u"改名窗口.q") && status() == refused;
+            probe.stop();
+        }
+        ++step;
+    });
+    probe.start();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(target, &f5);
+    probe.stop();
+    ASSERT_TRUE(listing) << "adb's device list was not seen hanging while F5 ran";
+    EXPECT_TRUE(dragged);
+    EXPECT_TRUE(drop_refused);
+    EXPECT_TRUE(edit_refused);
+    EXPECT_TRUE(typed_refused);
+    EXPECT_EQ(doc->GetParent(), home);
+    EXPECT_EQ(doc->GetPath(), document);
+    EXPECT_TRUE(std::filesystem::exists(U8(document)));
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/示例/你好安卓/改名窗口.q"));
+    EXPECT_FALSE(frame->Solution().IsModified());
+    EXPECT_TRUE(FileBytes(project_file) == project_bytes);
+    EXPECT_TRUE(ui.boxes.empty());
+    StopIde();
 }
 
 }  // namespace

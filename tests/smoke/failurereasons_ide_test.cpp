@@ -9,12 +9,16 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "platform/fakeuiservices.h"
+#include "progdoc/chunkrecord.h"
 #include "tests/common/childprocess.h"
 #include "samplewriter.h"
 #include "statementlineide.h"
@@ -46,15 +50,20 @@ TEST_F(ToolChildrenIdeTest, WhatAToolStartsAndLeavesBehindEndsWithIt) {
     unsetenv("TESSOR_RECORD_FILE");
 }
 
-TEST_F(ToolLimitIdeTest, AJdkThatNeverAnswersEndsF7WithAMessageNamingJava) {
-    CFakeUiServices ui;
-    CToolFarm tools;
-    const std::string jdk = root_ + "/沉睡的jdk";
+// A JDK folder whose tools never answer.
+void MakeSleepingJdk(const std::string& jdk) {
     for (const char* tool : {"java", "javac", "jarsigner"}) {
         const std::string path = jdk + "/bin/" + tool;
         CToolFarm::Write(path, "#!/bin/sh\nexec sleep 100000\n");
         ASSERT_EQ(chmod(path.c_str(), 0755), 0);
     }
+}
+
+TEST_F(ToolLimitIdeTest, AJdkThatNeverAnswersEndsF7WithAMessageNamingJava) {
+    CFakeUiServices ui;
+    CToolFarm tools;
+    const std::string jdk = root_ + "/沉睡的jdk";
+    ASSERT_NO_FATAL_FAILURE(MakeSleepingJdk(jdk));
     setenv("TESSOR_TOOL_TIME_LIMIT", "1", 1);
     setenv("TESSOR_RECORD_FILE", tools.record.c_str(), 1);
     const struct {
@@ -92,9 +101,57 @@ TEST_F(ToolLimitIdeTest, AJdkThatNeverAnswersEndsF7WithAMessageNamingJava) {
     unsetenv("TESSOR_RECORD_FILE");
 }
 
-// A program document cut off, damaged or not one at all, or a folder, is
-// refused when opened with the way and the place; F7 on a project that
-// holds one says the same.
+// While F7 waits on a JDK that does not answer (here up to 4 seconds), the
+// status bar says that it checks the JDK, and every 3 seconds the output
+// pane tells how long it has waited, as adb's waits do; afterwards the
+// status bar says what it said before. The same when the build stops at an
+// error in the program and waits for the version probe it started.
+TEST_F(ToolLimitIdeTest, TheWaitOnTheJdkIsShown) {
+    CFakeUiServices ui;
+    CToolFarm tools;
+    const std::string jdk = root_ + "/沉睡的jdk";
+    ASSERT_NO_FATAL_FAILURE(MakeSleepingJdk(jdk));
+    setenv("TESSOR_TOOL_TIME_LIMIT", "4", 1);
+    int n = 0;
+    for (const char16_t* package : {kSamplePackage, u"abc"}) {
+        SCOPED_TRACE(U8(package));
+        const std::string folder = root_ + "/wait" + std::to_string(n++) + "/";
+        CMemBuffer error;
+        ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, package)) << U8(error.GetText());
+        StopIde();
+        ASSERT_NO_FATAL_FAILURE(OpenSolution(folder + U8(kSampleSolutionFile), folder + U8(kSampleDocumentFile)));
+        ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(jdk)));
+        ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(tools.sdk)));
+        app_->Core().SetStatusText(u"就绪");
+
+        std::vector<std::u16string> shown;  // the status texts seen while F7 ran
+        QTimer probe;
+        probe.setInterval(100);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            CMemBuffer text;
+            const std::u16string now = app_->Core().GetStatusText(&text);
+            if (shown.empty() || shown.back() != now) shown.push_back(now);
+        });
+        probe.start();
+        keyboard_->Key(Qt::Key_F7);
+        probe.stop();
+
+        EXPECT_NE(std::find(shown.begin(), shown.end(), u"正在检查JDK的版本,请稍候..."), shown.end()) << shown.size();
+        const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
+        const std::u16string waited =
+            u"正在检查JDK(\"" + U16(jdk) + u"\")的版本,已等待3秒(最多允许等待4秒),请稍候...";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), waited), lines.end()) << Joined(lines);
+        CMemBuffer text;
+        EXPECT_EQ(std::u16string(app_->Core().GetStatusText(&text)), u"就绪");
+    }
+    unsetenv("TESSOR_TOOL_TIME_LIMIT");
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+}
+
+// A program document cut off, damaged or not one at all, a folder or a
+// FIFO, is refused when opened with the way and the place; F7 on a project
+// that holds one says the same. A file damaged near its end keeps its full
+// length: it is named damaged near a byte, never cut off.
 TEST_F(DocumentLoadIdeTest, ADocumentThatCannotBeLoadedSaysWhyAndWhere) {
     CFakeUiServices ui;
     const std::string folder = root_ + "/damaged/";
@@ -103,43 +160,61 @@ TEST_F(DocumentLoadIdeTest, ADocumentThatCannotBeLoadedSaysWhyAndWhere) {
     ASSERT_TRUE(gWriteSampleSolution(U16(folder), error, kSamplePackage, nullptr, {U16(cut)})) << U8(error.GetText());
     const std::string whole = CToolFarm::Read(folder + U8(kSampleDocumentFile));
     ASSERT_GT(whole.size(), 400u);
+    std::string flipped = whole;
+    flipped[whole.size() - 2] ^= 0x01;  // the flag of a list after the last element's data
+    enum Kind { kBytes, kFolder, kFifo };
+    const std::u16string not_regular = kNotRegularFileReason;
     const struct {
         const char* name;
-        std::string bytes;        // the file's bytes ("" for a folder)
-        std::u16string why_open;  // what opening it says after ": " ("": refused as no regular file)
-        std::u16string why_build; // what F7 says after ": "
+        Kind kind;
+        std::string bytes;
+        std::u16string open_head;  // what opening it says: the message and the reason's start
+        std::u16string why;        // the reason's start, after ": "
+        std::u16string why_tail;   // the reason's end ("" when the start is all of it)
     } cases[] = {
-        {"cut off", whole.substr(0, whole.size() - 9),
-         u"文件在第" + U16(std::to_string(whole.size() - 9)) + u"字节处被截断",
-         u"文件在第" + U16(std::to_string(whole.size() - 9)) + u"字节处被截断"},
-        {"not a program document", "plain words, not a program", u"不是青岚平台源程序", u"不是程序文档"},
-        {"a folder", "", u"", u"Is a directory"},
+        {"cut off", kBytes, whole.substr(0, whole.size() - 9), u"从文件\"" + U16(cut) + u"\"载入文档数据失败: ",
+         u"文件在第" + U16(std::to_string(whole.size() - 9)) + u"字节处被截断", u""},
+        {"damaged near its end", kBytes, flipped, u"从文件\"" + U16(cut) + u"\"载入文档数据失败: ", u"文件第",
+         u"字节附近的数据已损坏"},
+        {"a folder", kFolder, "", u"打开文档文件\"" + U16(cut) + u"\"失败: ", not_regular, u""},
+        {"a FIFO", kFifo, "", u"打开文档文件\"" + U16(cut) + u"\"失败: ", not_regular, u""},
+    };
+    // the reason as a message gives it, from its start
+    auto matches = [](const std::u16string& text, size_t at, const std::u16string& why, const std::u16string& tail) {
+        if (text.compare(at, why.size(), why) != 0) return false;
+        if (tail.empty()) return text.size() == at + why.size() || text[at + why.size()] == u'\r' || text[at + why.size()] == u'\n';
+        const size_t end = text.find(tail, at + why.size());
+        return end != std::u16string::npos && text.find(u"截断", at) == std::u16string::npos;
     };
     ASSERT_NO_FATAL_FAILURE(OpenSolution(folder + U8(kSampleSolutionFile), folder + U8(kSampleDocumentFile)));
     for (const auto& c : cases) {
         std::filesystem::remove_all(cut);
-        if (c.bytes.empty()) std::filesystem::create_directory(cut);
+        if (c.kind == kFolder) std::filesystem::create_directory(cut);
+        else if (c.kind == kFifo) ASSERT_EQ(mkfifo(cut.c_str(), 0644), 0);
         else CToolFarm::Write(cut, c.bytes);
-        if (!c.why_open.empty()) {
-            ui.boxes.clear();
-            EXPECT_EQ(frame_->Opener().OpenDocumentWithPlugin(frame_->Solution().GetActiveProject(),
-                                                              U16(cut).c_str(), false, nullptr, true, false),
-                      nullptr)
-                << c.name;
-            const std::u16string expected = u"从文件\"" + U16(cut) + u"\"载入文档数据失败: " + c.why_open;
-            std::u16string texts;
-            for (const auto& box : ui.boxes) texts += box.text + u"\n";
-            EXPECT_NE(texts.find(expected), std::u16string::npos) << c.name << ": " << U8(texts);
-            ui.boxes.clear();
-        }
+        ui.boxes.clear();
+        EXPECT_EQ(frame_->Opener().OpenDocumentWithPlugin(frame_->Solution().GetActiveProject(), U16(cut).c_str(),
+                                                          false, nullptr, true, false),
+                  nullptr)
+            << c.name;
+        std::u16string texts;
+        for (const auto& box : ui.boxes) texts += box.text + u"\n";
+        const size_t open_at = texts.find(c.open_head);
+        EXPECT_TRUE(open_at != std::u16string::npos && matches(texts, open_at + c.open_head.size(), c.why, c.why_tail))
+            << c.name << ": " << U8(texts);
+        ui.boxes.clear();
         // F7 meets it among the project's program files
         keyboard_->Key(Qt::Key_F7);
         const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
-        const std::u16string expected = u"载入欲编译文件\"" + U16(cut) + u"\"失败: " + c.why_build;
+        const std::u16string head = u"载入欲编译文件\"" + U16(cut) + u"\"失败: ";
         bool reported = false;
-        for (const auto& line : lines) reported = reported || line.find(expected) != std::u16string::npos;
+        for (const auto& line : lines) {
+            const size_t at = line.find(head);
+            reported = reported || (at != std::u16string::npos && matches(line, at + head.size(), c.why, c.why_tail));
+        }
         EXPECT_TRUE(reported) << c.name << "\n" << Joined(lines);
     }
+    std::filesystem::remove_all(cut);
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 

@@ -1,6 +1,7 @@
 // What the real IDE writes back, and when: solution and project files that
 // another program changed while the IDE had them open, a renamed document
-// whose file another program changed, edits made after the desktop
+// whose file another program changed, a document whose file another IDE
+// renamed, a copied solution's session, edits made after the desktop
 // session's save question, document paths that are not regular files, a
 // new document closed without saving, and the reasons that failed new
 // documents and the save before a build give.
@@ -25,14 +26,17 @@
 
 #include "editor/core/nedocdata.h"
 #include "foundation/textproptable.h"
+#include "foundation/textutil.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/solutioninstance.h"
+#include "ide/core/tessorapp.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/ui/desktopservices.h"
+#include "ide/ui/doctemplate.h"
 #include "ide/ui/documentopener.h"
 #include "ide/ui/framemenu.h"
 #include "ide/ui/newdocdialog.h"
@@ -417,13 +421,16 @@ class CSaveAsFilterRecorder : public IDesktopServices {
 public:
     CSaveAsFilterRecorder() { previous_ = gSetDesktopServices(this); }
     ~CSaveAsFilterRecorder() { gSetDesktopServices(previous_); }
-    bool PickSaveFile(void*, const std::u16string& filter, std::u16string&, int&) override {
+    bool PickSaveFile(void*, const std::u16string& filter, std::u16string& path, int&) override {
         shown_filter = filter;
-        return false;
+        if (answer.empty()) return false;
+        path = answer;
+        return true;
     }
     bool OpenUrl(const std::u16string&) override { return false; }
     int64_t GetTickCount() override { return 0; }
     std::u16string shown_filter;
+    std::u16string answer;  // the path picked; none when empty
 
 private:
     IDesktopServices* previous_;
@@ -727,7 +734,10 @@ TEST_F(WritebackIdeTest, AnotherIdesOpenDocumentsAreMergedWithoutAsking) {
     EXPECT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
     Settle();
     NoBoxes();
-    EXPECT_TRUE(Contains(FileBytes(solution_file), DocumentPath()));
+    // this IDE's session, its document named relative to the solution's folder
+    CUniqueTextPropertyTable table;
+    ASSERT_TRUE(table.LoadFromFile(U16(solution_file).c_str()));
+    EXPECT_EQ(std::u16string(table.GetText(u"history.opened_files.file1.name", u"")), u"你好安卓\\主窗口.q");
     EXPECT_FALSE(Contains(FileBytes(solution_file), u"其它.q"));
     EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_EXIT));
     Settle();
@@ -979,4 +989,187 @@ TEST_F(WritebackIdeTest, NoOverAnUnreadableSolutionFileKeepsTheChangeAndSaysWhy)
     EXPECT_EQ(ui_.boxes[0].text, ChangedOnDiskQuestion(U16(solution_file)));
     ui_.boxes.clear();
     EXPECT_EQ(ValuesEndingWith(solution_file, u"active_project_name"), std::vector<std::u16string>{u"改名项目"});
+}
+
+namespace {
+
+// What another IDE on the same solution asks of its solution model.
+class COtherIdeHost : public ISolutionHost {
+public:
+    explicit COtherIdeHost(CTessorApp& app) : app_(app) {}
+    std::u16string GetProgramFolder() override { return app_.GetProgramFolder(); }
+    const PROJECT_TYPE* FindProjectType(const char16_t* id) override {
+        for (const PROJECT_TYPE_SUPPORTER& supporter : app_.GetPluginHost().GetProjectTypes())
+            if (supporter.type && gVersionedNameSatisfies(supporter.type->id, id)) return supporter.type;
+        return nullptr;
+    }
+    CQinComDocTable* GetOpenDocTable() override { return nullptr; }
+
+private:
+    CTessorApp& app_;
+};
+
+}  // namespace
+
+// Two IDEs on one solution: the other renames 主窗口.q to 主窗口改.q (the
+// file and its project file, as its solution pane does), then this one,
+// which has the document open with an edit, saves it. It asks, saying the
+// file was removed or renamed: 取消 writes nothing; 是 writes the old name
+// again and says that the project file does not list it; 否 saves
+// elsewhere (here onto the renamed file, which the project lists: nothing
+// more to say). The edit never lands in a file no project lists unsaid.
+struct GoneFileCase {
+    const char* name;
+    int answer;
+    bool old_name_written;
+    bool renamed_file_written;
+    bool told_outside_project;
+};
+
+class GoneFileTest : public WritebackIdeTest, public testing::WithParamInterface<GoneFileCase> {};
+
+TEST_P(GoneFileTest, SavingADocumentAnotherIdeRenamedAsks) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    const std::u16string path = DocumentPath();
+    const std::u16string renamed = U16(Folder() + "你好安卓/主窗口改.q");
+    CTessorDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Edit(doc, u"本IDE的修改"));
+
+    COtherIdeHost other_host(app_->Core());
+    CQSolution other(&other_host);
+    CMemBuffer error;
+    ASSERT_TRUE(other.ReadSolutionFile(U16(solution_file), nullptr, error)) << U8(error.GetText());
+    CQDocFile* other_doc = other.FindDocFile(path);
+    ASSERT_NE(other_doc, nullptr);
+    std::filesystem::rename(U8(path), U8(renamed));
+    other_doc->SetFileName(renamed);
+    CQProject* other_project = other_doc->GetParent()->GetProject();
+    ASSERT_NE(other_project, nullptr);
+    ASSERT_TRUE(other_project->WriteProjectFile(error)) << U8(error.GetText());
+    const std::string renamed_bytes = FileBytes(U8(renamed));
+
+    CSaveAsFilterRecorder picker;
+    picker.answer = renamed;
+    ui_.answers = {GetParam().answer};
+    ASSERT_TRUE(doc->RouteCommand(kSaveCommand, nullptr));
+    Settle();
+    ASSERT_GE(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, u"文档文件\"" + path +
+                                     u"\"在读入后已经被其它程序删除或改名,请问是否仍保存到该文件?\r\n"
+                                     u"是: 按原来的文件名保存;  否: 另存为其它文件;  取消: 不保存.");
+    const std::u16string told = u"文档文件\"" + path +
+                                u"\"已保存,但项目\"你好安卓\"的项目文件中没有列出该文件(它可能已被其它程序改名或移出项目),"
+                                u"生成该项目时不会用到其中的修改.";
+    ASSERT_EQ(ui_.boxes.size(), GetParam().told_outside_project ? 2u : 1u);
+    if (GetParam().told_outside_project) EXPECT_EQ(ui_.boxes[1].text, told);
+    EXPECT_EQ(std::filesystem::exists(U8(path)), GetParam().old_name_written);
+    if (GetParam().old_name_written) EXPECT_EQ(StoredComment(path), u"本IDE的修改");
+    if (GetParam().renamed_file_written) {
+        EXPECT_EQ(StoredComment(renamed), u"本IDE的修改");
+        EXPECT_EQ(doc->GetPath(), renamed);
+    } else {
+        EXPECT_EQ(FileBytes(U8(renamed)), renamed_bytes);
+    }
+    EXPECT_EQ(doc->IsModified(), GetParam().answer == MESSAGE_BOX_CANCEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GoneFileTest,
+                         testing::Values(GoneFileCase{"Cancel", MESSAGE_BOX_CANCEL, false, false, false},
+                                         GoneFileCase{"YesOldName", MESSAGE_BOX_YES, true, false, true},
+                                         GoneFileCase{"NoElsewhere", MESSAGE_BOX_NO, false, true, false}),
+                         [](const testing::TestParamInfo<GoneFileCase>& info) { return info.param.name; });
+
+// A file another program deleted, saved with 保存全部 (the route of the build
+// and of closing): the same question, and 取消 leaves the edit in the window.
+TEST_F(WritebackIdeTest, SaveAllAsksBeforeWritingADeletedFileBack) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    const std::u16string path = DocumentPath();
+    CTessorDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Edit(doc));
+    std::filesystem::remove(U8(path));
+    ui_.answers = {MESSAGE_BOX_CANCEL};
+    frame_->ExecuteCommand(ID_SAVE_ALL);
+    Settle();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_NE(ui_.boxes[0].text.find(u"已经被其它程序删除或改名"), std::u16string::npos) << U8(ui_.boxes[0].text);
+    EXPECT_FALSE(std::filesystem::exists(U8(path)));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+namespace {
+
+// Replaces the session rows of a solution file, as an earlier IDE wrote
+// them: `rows` are (field of file<n>, value) for n counting from 1.
+void SetSessionRows(const std::string& solution_file,
+                    const std::vector<std::vector<std::pair<const char16_t*, std::u16string>>>& rows) {
+    CUniqueTextPropertyTable table;
+    ASSERT_TRUE(table.LoadFromFile(U16(solution_file).c_str()));
+    for (int n = 1; n <= 4; ++n)
+        for (const char16_t* field : {u"name", u"pos", u"active", u"inside_project"})
+            table.RemoveKey((u"history.opened_files.file" + U16(std::to_string(n)) + u"." + field).c_str());
+    table.RemoveKey(u"history.opened_files.num_files");
+    for (size_t n = 0; n < rows.size(); ++n)
+        for (const auto& [field, value] : rows[n])
+            table.Add((u"history.opened_files.file" + U16(std::to_string(n + 1)) + u"." + field).c_str(), value.c_str());
+    table.Add(u"history.opened_files.num_files", U16(std::to_string(rows.size())).c_str());
+    ASSERT_TRUE(table.SaveToFile(U16(solution_file).c_str()));
+}
+
+}  // namespace
+
+// `cp -a 示例 副本`, then the copy opened: its session shows the copy's own
+// documents in their project, and an edit saved changes the copy, never the
+// original. The same from the rows an earlier IDE wrote (full paths of the
+// original's files): the copy's own file again, and a document of the
+// original that the copy's project lacks is left out with a line that
+// says so.
+TEST_F(WritebackIdeTest, ACopiedSolutionRestoresAndEditsItsOwnDocuments) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    ASSERT_NE(Open(DocumentPath()), nullptr);
+    ASSERT_TRUE(frame_->Opener().CloseSolution());
+    StopIde();
+    const std::string copy = root_ + "/副本/";
+    std::filesystem::copy(Folder(), copy, std::filesystem::copy_options::recursive);
+    const std::u16string original_only = U16(Folder() + "你好安卓/旧文档.q");
+    std::filesystem::copy_file(U8(DocumentPath()), U8(original_only));
+    const std::string original_bytes = FileBytes(U8(DocumentPath()));
+    const std::u16string own = U16(copy) + kSampleDocumentFile;
+    const std::string copy_solution = copy + U8(kSampleSolutionFile);
+
+    for (const bool earlier_rows : {false, true}) {
+        SCOPED_TRACE(earlier_rows ? "rows with the original's full paths" : "rows this IDE wrote");
+        if (earlier_rows)
+            ASSERT_NO_FATAL_FAILURE(SetSessionRows(
+                copy_solution, {{{u"name", DocumentPath()}, {u"inside_project", u"你好安卓"}, {u"active", u"true"}},
+                                {{u"name", original_only}, {u"inside_project", u"你好安卓"}}}));
+        ASSERT_NO_FATAL_FAILURE(StartIde({copy_solution}));
+        Settle();
+        CTessorDoc* doc = frame_->GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetPath(), own);
+        EXPECT_EQ(doc->GetProject(), frame_->Solution().FindProjectByName(u"你好安卓"));
+        EXPECT_EQ(frame_->Documents().GetDocuments().size(), 1u);
+        const std::u16string left_out = LineWith(u"旧文档.q");
+        if (earlier_rows)
+            EXPECT_EQ(left_out, u"错误: 上次打开的文档\"" + original_only +
+                                    u"\"位于另一个解决方案的目录中,本解决方案没有该文档,未打开它");
+        else
+            EXPECT_EQ(left_out, u"");
+        ASSERT_NO_FATAL_FAILURE(Edit(doc, u"副本的修改"));
+        ASSERT_TRUE(doc->RouteCommand(kSaveCommand, nullptr));
+        EXPECT_EQ(StoredComment(own), u"副本的修改");
+        EXPECT_EQ(FileBytes(U8(DocumentPath())), original_bytes);
+        NoBoxes();
+        ASSERT_TRUE(frame_->Opener().CloseSolution());
+        StopIde();
+    }
+    // The copy's session names its documents relative to its folder.
+    CUniqueTextPropertyTable table;
+    ASSERT_TRUE(table.LoadFromFile(U16(copy_solution).c_str()));
+    EXPECT_EQ(std::u16string(table.GetText(u"history.opened_files.file1.name", u"")), u"你好安卓\\主窗口.q");
 }

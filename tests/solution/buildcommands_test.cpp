@@ -12,6 +12,8 @@
 #include "ide/core/messagebox.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
+#include "platform/fileio.h"
+#include "platform/wtext.h"
 #include "solutiontest.h"
 #include "tests/common/unremovable.h"
 
@@ -299,7 +301,7 @@ TEST(BuildCommands, PreparationFailuresAreReported) {
         w.host.output.ResetCounters();
         EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
         EXPECT_EQ(w.Page(0), std::vector<std::string>{std::string("错误: 保存文件失败,项目\"A\"的编译已停止") +
-                                                      (reason ? ": No space left on device" : "")});
+                                                      (reason ? ": 磁盘空间不足" : "")});
         EXPECT_EQ(w.host.output.GetErrorCount(), 1);
     }
     w.host.save_ok = true;
@@ -313,7 +315,7 @@ TEST(BuildCommands, PreparationFailuresAreReported) {
     Touch(linker);
     w.host.sink.lines.clear();
     EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
-    EXPECT_EQ(w.Page(0).back(), "错误: 删除编译项目\"A\"时的数据目录\"" + linker + "/\"失败: Not a directory");
+    EXPECT_EQ(w.Page(0).back(), "错误: 删除编译项目\"A\"时的数据目录\"" + linker + "/\"失败: 路径中有一部分不是目录");
 }
 
 TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
@@ -443,7 +445,7 @@ TEST(BuildCommands, OldOutputThatCannotBeRemovedIsReportedAndNeverPilesUp) {
     EXPECT_EQ(stays[4], held_aside + "/Old.java");
 
     const std::string line = "错误: 删除编译项目\"A\"时的数据目录\"" + held_aside + "\"失败: " +
-                             std::string(strerror(CUnremovableFolder::Reason()));
+                             gUtf16ToUtf8(gSystemErrorText(CUnremovableFolder::Reason()));
     for (int build = 0; build < 3; ++build) {
         Touch(base + "project/src/New.java");
         w.host.sink.lines.clear();

@@ -44,6 +44,37 @@ std::u16string CQDocFile::MakeStoredPath(const std::u16string& path, const std::
     return gToStoredSeparators(path);
 }
 
+std::u16string CQDocFile::PathFromStored(const std::u16string& stored, const std::u16string& project_folder,
+                                         const std::u16string& program_folder) {
+    if (stored.empty()) return std::u16string();
+    if (stored[0] == u'*') {
+        std::u16string rest = stored.substr(1);
+        while (!rest.empty() && (rest[0] == u'\\' || rest[0] == u'/')) rest.erase(0, 1);
+        if (program_folder.empty() || rest.empty()) return std::u16string();
+        return gMakeAbsoluteStoredPath(rest.c_str(), program_folder.c_str());
+    }
+    if (gIsAbsoluteStoredPath(stored.c_str())) return gMakeAbsoluteStoredPath(stored.c_str());
+    if (project_folder.empty()) return std::u16string();
+    return gMakeAbsoluteStoredPath(stored.c_str(), project_folder.c_str());
+}
+
+bool CQDocFile::ProjectFileLists(const std::u16string& project_file, const std::u16string& program_folder,
+                                 const std::u16string& path) {
+    CSortedTextPropertyTable table;
+    if (project_file.empty() || !table.LoadFromFile(project_file.c_str())) return false;
+    static constexpr std::u16string_view kField = u".file_name";
+    const std::u16string folder = gFolderOfPath(project_file);
+    for (int64_t i = 0; i < table.GetCount(); ++i) {
+        const char16_t* key_text = table.GetKeyAt(i);
+        const char16_t* value = table.GetValueAt(i);
+        if (!key_text || !value) continue;
+        const std::u16string_view key = key_text;
+        if (key.size() < kField.size() || key.substr(key.size() - kField.size()) != kField) continue;
+        if (PathFromStored(value, folder, program_folder) == path) return true;
+    }
+    return false;
+}
+
 bool CQDocFile::Save(const std::u16string& prefix, CTextPropertyTable& table, CMemBuffer& error) const {
     CQProject* project = parent_ ? parent_->GetProject() : nullptr;
     CQSolution* solution = parent_ ? parent_->GetSolution() : nullptr;
@@ -57,21 +88,11 @@ bool CQDocFile::Save(const std::u16string& prefix, CTextPropertyTable& table, CM
 bool CQDocFile::Load(const std::u16string& prefix, const CTextPropertyTable& table, CMemBuffer& error) {
     std::u16string stored = table.GetText(gJoinKey(prefix, u"file_name").c_str());
     if (stored.empty()) return false;
-    std::u16string path;
-    if (stored[0] == u'*') {
-        CQSolution* solution = parent_ ? parent_->GetSolution() : nullptr;
-        std::u16string program_folder = solution ? solution->GetProgramFolder() : std::u16string();
-        std::u16string rest = stored.substr(1);
-        while (!rest.empty() && (rest[0] == u'\\' || rest[0] == u'/')) rest.erase(0, 1);
-        if (program_folder.empty() || rest.empty()) return false;
-        path = gMakeAbsoluteStoredPath(rest.c_str(), program_folder.c_str());
-    } else if (gIsAbsoluteStoredPath(stored.c_str())) {
-        path = gMakeAbsoluteStoredPath(stored.c_str());
-    } else {
-        CQProject* project = parent_ ? parent_->GetProject() : nullptr;
-        if (!project || project->GetProjectFile().empty()) return false;
-        path = gMakeAbsoluteStoredPath(stored.c_str(), project->GetProjectFolder().c_str());
-    }
+    CQSolution* solution = parent_ ? parent_->GetSolution() : nullptr;
+    CQProject* project = parent_ ? parent_->GetProject() : nullptr;
+    const std::u16string path =
+        PathFromStored(stored, project && !project->GetProjectFile().empty() ? project->GetProjectFolder() : u"",
+                       solution ? solution->GetProgramFolder() : std::u16string());
     if (path.empty()) return false;
     SetFileName(path);
     settings_.LoadFromTable(prefix.c_str(), table);

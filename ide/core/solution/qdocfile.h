@@ -49,6 +49,14 @@ public:
     // trailing '/', or empty) and the IDE's program folder (the same).
     static std::u16string MakeStoredPath(const std::u16string& path, const std::u16string& project_folder,
                                          const std::u16string& program_folder);
+    // The absolute path of a stored "file_name" (the reverse of
+    // MakeStoredPath); empty when it cannot be made.
+    static std::u16string PathFromStored(const std::u16string& stored, const std::u16string& project_folder,
+                                         const std::u16string& program_folder);
+    // Whether the project file on disk lists the document file `path`
+    // (any "file_name" row of its filters); false when it cannot be read.
+    static bool ProjectFileLists(const std::u16string& project_file, const std::u16string& program_folder,
+                                 const std::u16string& path);
 
 private:
     void ReleaseOpenDocument();

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <chrono>
 
 #include "ide/core/messagetable.h"
@@ -20,9 +22,6 @@ void SetError(CMemBuffer& error, int number, const char16_t* arg) {
 bool EqualsNoCase(const char16_t* a, const std::u16string& b) {
     return a && gTextLen(a) == b.size() && gTextNICmp(a, b.c_str(), b.size()) == 0;
 }
-
-// Why a path that names a folder, FIFO, device or socket is not opened.
-constexpr char16_t kNotRegularFileReason[] = u": 不是普通文件(目录、管道、设备或套接字等不能作为文档打开)";
 
 bool IsEndOfDocTypes(const DOC_TYPE& type) {
     auto empty = [](const char16_t* t) { return !t || !t[0]; };
@@ -81,7 +80,7 @@ std::u16string gNotRegularFileMessage(const std::u16string& path) {
     int64_t time = 0;
     bool not_regular = false;
     if (StatFile(path, size, time, &not_regular) || !not_regular) return std::u16string();
-    return gFormatIdeMessage(156, path.c_str()) + kNotRegularFileReason;
+    return gFormatIdeMessage(156, path.c_str()) + u": " + kNotRegularFileReason;
 }
 
 bool CQinComDoc::StampFile() { return StatFile(path_, file_size_, write_time_); }
@@ -92,6 +91,12 @@ bool CQinComDoc::FileChangedSinceRead() const {
     int64_t time;
     if (!StatFile(path_, size, time)) return false;
     return size != file_size_ || time != write_time_;
+}
+
+bool CQinComDoc::FileGoneSinceRead() const {
+    if (!document_ || (file_size_ == 0 && write_time_ == 0)) return false;
+    struct stat st;
+    return lstat(gNativePath(path_).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 void CQinComDoc::TakeDocument(CComQDocument* document, const CQinComDoc* stamped_from) {

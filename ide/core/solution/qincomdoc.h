@@ -47,6 +47,10 @@ public:
     // was read from it or saved to it; false while that is not known (no
     // document, or a file that did not exist) and for a missing file.
     bool FileChangedSinceRead() const;
+    // Whether the file the document was read from or saved to is no longer
+    // there (another program removed or renamed it); false while that is
+    // not known, as above, and for a path that names something else now.
+    bool FileGoneSinceRead() const;
     // The document was just saved to the file: its size and time are taken.
     void NoteSaved() { StampFile(); }
 
