@@ -97,15 +97,13 @@ void gAppendSaveErrorReason(CMemBuffer& error, const std::u16string& path) {
     if (const int reason = gLastSaveError()) gAppendErrorLine(error, path + u": " + gSystemErrorText(reason));
 }
 
-namespace {
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+bool gReadWholeFile(const std::u16string& path, std::string& bytes) {
     CMemBuffer held;
     bytes.clear();
     if (held.LoadFile(path.c_str()) < 0) return false;
     if (held.GetLength() > 0) bytes.assign(reinterpret_cast<const char*>(held.GetData()), size_t(held.GetLength()));
     return true;
 }
-}  // namespace
 
 bool gReadTableBytes(const std::string& bytes, CTextPropertyTable& table) {
     std::u16string text(bytes.size() / 2, u'\0');
@@ -141,9 +139,14 @@ bool DiffersInWorkspaceOnly(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
+void CTableFileRecords::NoteTreeReloaded() {
+    tree_reloaded_ = true;
+    ++reloads_;
+}
+
 void CTableFileRecords::NoteRead(const std::u16string& path) {
     RECORD& record = records_[path];
-    record.disk_known = ReadWholeFile(path, record.disk);
+    record.disk_known = gReadWholeFile(path, record.disk);
 }
 
 void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes) {
@@ -173,7 +176,7 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
         return true;
     }
     std::string held;
-    const bool exists = ReadWholeFile(path, held);
+    const bool exists = gReadWholeFile(path, held);
     // A file that already holds this is left alone (a read-only one too).
     if (exists && held == wanted) {
         if (records) records->NoteWritten(path, wanted);
@@ -185,7 +188,10 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
         if (record->model_known && record->model == wanted) return true;
         // Another IDE that wrote only its open documents' rows changed
         // nothing of the solution: this IDE's rows take their place.
-        if (exists && record->disk_known && held != record->disk && !DiffersInWorkspaceOnly(held, record->disk)) {
+        // A disk's version that differs from this one in those rows only holds
+        // nothing that this write loses.
+        if (exists && record->disk_known && held != record->disk && !DiffersInWorkspaceOnly(held, record->disk) &&
+            !DiffersInWorkspaceOnly(held, wanted)) {
             const int answer = gAskYesNoCancelDefaultCancel(kMsgFileChangedOnDisk, path.c_str());
             if (answer == MESSAGE_BOX_NO) {
                 records->NoteDiskKept(path);
@@ -246,6 +252,22 @@ bool PruneFiltersBelow(CQFilter& filter, const std::u16string& chain, const std:
 void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places) { CollectPlacesBelow(top, u"", places); }
 
 void gPruneEmptyFilters(CQFilter& top, const std::set<std::u16string>& kept) { PruneFiltersBelow(top, u"", kept); }
+
+std::string gTableRows(const CTextPropertyTable& table) {
+    CMemBuffer bytes;
+    table.GetFileBytes(bytes);
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
+}
+
+std::string gSettingRows(CEditingPropTable& settings) {
+    CUniqueTextPropertyTable table;
+    settings.SaveToTable(u"", table, true);
+    return gTableRows(table);
+}
+
+std::u16string gMergeConflictNote(const std::u16string& path, const std::u16string& what) {
+    return u"文件\"" + path + u"\"中" + what + u"在本处和别处都有修改,保留了本处的修改.";
+}
 
 std::u16string gJoinKey(const std::u16string& prefix, const char16_t* key) {
     return prefix.empty() ? std::u16string(key) : prefix + u"." + key;

@@ -24,6 +24,7 @@ class CQProject;
 class CQSolution;
 class CTextPropertyTable;
 class CUniqueStringArray;
+class CEditingPropTable;
 
 // The message of a name that breaks the name rule.
 std::u16string gInvalidNameMessage(const std::u16string& name);
@@ -72,15 +73,21 @@ public:
     bool TakeDiskKept(const std::u16string& path) { return std::erase(kept_, path) > 0; }
     // The tree of a project changed under the solution's views (a disk's
     // version read again); taken by the view that shows the tree.
-    void NoteTreeReloaded() { tree_reloaded_ = true; }
+    void NoteTreeReloaded();
     bool TakeTreeReloaded() { return std::exchange(tree_reloaded_, false); }
+    // How many times a disk's version was read again, for writers that
+    // build a file from names a reload may change.
+    int64_t GetReloadCount() const { return reloads_; }
 
 private:
     std::unordered_map<std::u16string, RECORD> records_;
     bool cancelled_ = false;
     std::vector<std::u16string> kept_;
     bool tree_reloaded_ = false;
+    int64_t reloads_ = 0;
 };
+// The bytes of a file; false when it cannot be read.
+bool gReadWholeFile(const std::u16string& path, std::string& bytes);
 // Reads a table file's bytes (FF FE and UTF-16 text) into a table; false
 // when they do not read as one.
 bool gReadTableBytes(const std::string& bytes, CTextPropertyTable& table);
@@ -258,6 +265,15 @@ void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places);
 // Removes the plain filters below `top` whose chain is not among `kept` and
 // that hold nothing in their whole subtree (a project counts as something).
 void gPruneEmptyFilters(CQFilter& top, const std::set<std::u16string>& kept);
+
+// The bytes of a table's file form, and of a settings group's rows, for
+// comparing versions of one entry.
+std::string gTableRows(const CTextPropertyTable& table);
+std::string gSettingRows(CEditingPropTable& settings);
+// After "No" to the question about a file changed on disk: the note that
+// both this IDE and the other program changed `what` in the file, and that
+// this IDE's change was kept.
+std::u16string gMergeConflictNote(const std::u16string& path, const std::u16string& what);
 
 // Prefix, '.', key; no '.' with an empty prefix.
 std::u16string gJoinKey(const std::u16string& prefix, const char16_t* key);

@@ -8,6 +8,7 @@
 // root filter under "root_filter".
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     virtual const PROJECT_TYPE* FindProjectType(const char16_t* id) = 0;
     // The table of opened plug-in documents; null: document files hold none.
     virtual CQinComDocTable* GetOpenDocTable() = 0;
+    // A note for the output pane about the solution's files (what a merge
+    // with another program's version kept); by default none is shown.
+    virtual void ReportMergeNote(const char16_t* text) {}
 
 protected:
     ~ISolutionHost() = default;
@@ -93,6 +97,12 @@ public:
     // already. Answers whether the file is as it should be.
     bool WriteOnClose(int answer, bool already_saved, const CTextPropertyTable* history, CMemBuffer& error);
 
+    // A note for the output pane through the host.
+    void ReportMergeNote(const std::u16string& note);
+    // The name a project file had when it was last read from disk: the name
+    // another program's version of the solution file means by it.
+    void NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name);
+
     // --- projects ---
     void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
     CQProject* FindProjectByName(const std::u16string& name) const;
@@ -114,14 +124,26 @@ public:
 
 private:
     void ResolveActiveProject();
+    // The rows of the solution file (the project files are written on the way).
+    bool BuildSolutionTable(CTextPropertyTable& table, const std::u16string& full, const CTextPropertyTable* history,
+                            CMemBuffer& error);
+    // Before a write of the solution file: the project files that another
+    // program changed and this IDE did not are taken as they are now.
+    void TakeUnchangedProjectFiles();
+    // The projects' names as the solution file was last read or written.
+    void NoteKnownProjectNames();
+
     // The disk's version of the solution file taken into the model with this
     // IDE's changes kept: what the other program added (projects, loaded as
     // opening the solution does; solution-level filters and documents)
     // comes, the solution-level documents and empty filters it removed go,
-    // and its changes of the projects' entries, the name and the settings
-    // are taken where this IDE left them as it last read or wrote them. A
-    // project it removed stays (its windows may be open here) and is
-    // written back. False when the disk's file cannot be read.
+    // and its changes of each entry's fields (a document's place and
+    // settings, a project's place, build order and dependencies, the active
+    // project, the name) are taken where this IDE left them as it last read
+    // or wrote them; where both changed a field, this IDE's change stays and
+    // the output pane names the entry. Names are compared by the project
+    // each stands for. A project it removed stays (its windows may be open
+    // here) and is written back. False when the disk's file cannot be read.
     bool TakeDiskVersion(CMemBuffer& error);
     // Loads a project that another program added to the solution file, as
     // opening the solution does; one that cannot be read or whose name is
@@ -140,4 +162,8 @@ private:
     CQSolutionSetting* settings_;
     CQFilter root_;
     CTableFileRecords file_records_;
+    // Project file -> name, as the solution file was last read or written.
+    std::map<std::u16string, std::u16string> known_names_;
+    // Project file -> its name when it was last read from disk.
+    std::map<std::u16string, std::u16string> disk_names_;
 };
