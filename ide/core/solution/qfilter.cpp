@@ -152,12 +152,14 @@ void CTableFileRecords::NoteRead(const std::u16string& path) {
 void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes) {
     RECORD& record = records_[path];
     record.disk_known = record.model_known = true;
+    record.model_stale = false;
     record.disk = record.model = bytes;
 }
 
 void CTableFileRecords::NoteModel(const std::u16string& path, const std::string& bytes) {
     RECORD& record = records_[path];
     record.model_known = true;
+    record.model_stale = false;
     record.model = bytes;
 }
 
@@ -185,7 +187,7 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
     if (CTableFileRecords::RECORD* record = records ? records->Find(path) : nullptr) {
         // Nothing changed in memory since the file was read or written: what
         // is on disk now (another program's change) stays.
-        if (record->model_known && record->model == wanted) return true;
+        if (record->model_known && record->model == wanted && !record->model_stale) return true;
         // Another IDE that wrote only its open documents' rows changed
         // nothing of the solution: this IDE's rows take their place.
         // A disk's version that differs from this one in those rows only holds

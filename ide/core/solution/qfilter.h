@@ -44,6 +44,10 @@ public:
         std::string disk;  // the file's bytes when it was last read or written
         bool model_known = false;
         std::string model;  // the model's bytes for the file at that time
+        // The disk's version no longer fits the model although the model's
+        // bytes did not change (it names projects by names they no longer
+        // carry): the next save writes it.
+        bool model_stale = false;
     };
     // The file was just read: its bytes are taken (a missing file: none).
     void NoteRead(const std::u16string& path);

@@ -30,7 +30,9 @@ std::u16string JoinNames(const std::vector<std::u16string>& names) {
     return joined;
 }
 
-std::vector<std::u16string> SplitNames(const std::u16string& text) {
+}  // namespace
+
+std::vector<std::u16string> CQProject::SplitNameList(const std::u16string& text) {
     std::vector<std::u16string> names;
     size_t begin = 0;
     while (begin <= text.size()) {
@@ -44,8 +46,6 @@ std::vector<std::u16string> SplitNames(const std::u16string& text) {
     }
     return names;
 }
-
-}  // namespace
 
 bool gIsReadOnlyFile(const std::u16string& path) {
     struct stat st;
@@ -92,6 +92,7 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     if (!BuildProjectTable(table, error)) return false;
     CQSolution* solution = GetSolution();
     CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
+    NoteOtherProgramsName();
     if (!gWriteTableFileIfChanged(table, project_file_, error, records)) return false;
     if (!records || !records->TakeDiskKept(project_file_)) return true;
     // "No": the disk's file is what the project goes on from, with this
@@ -100,6 +101,18 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     if (!self->TakeDiskVersion(error)) return false;
     records->NoteTreeReloaded();
     return WriteProjectFile(error);
+}
+
+void CQProject::NoteOtherProgramsName() const {
+    CQSolution* solution = GetSolution();
+    CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
+    CTableFileRecords::RECORD* record = records && !records->recording_model ? records->Find(project_file_) : nullptr;
+    std::string held;
+    CSortedTextPropertyTable table;
+    if (!record || !record->disk_known || !gReadWholeFile(project_file_, held) || held == record->disk ||
+        !gReadTableBytes(held, table))
+        return;
+    solution->NoteDiskProjectName(project_file_, table.GetText(u"root_filter.name"));
 }
 
 bool CQProject::TakeDiskVersion(CMemBuffer& error) {
@@ -320,7 +333,7 @@ bool CQProject::Load(const std::u16string& prefix, const CTextPropertyTable& tab
     std::u16string folder = !base_folder.empty() ? base_folder : solution ? solution->GetFolder() : std::u16string();
     std::u16string path = stored.empty() ? std::u16string() : gMakeAbsoluteStoredPath(stored.c_str(), folder.c_str());
     build_order_ = table.GetInt(gJoinKey(prefix, u"build_order").c_str(), 0);
-    dependencies_ = SplitNames(table.GetText(gJoinKey(prefix, u"projects_dependent").c_str()));
+    dependencies_ = SplitNameList(table.GetText(gJoinKey(prefix, u"projects_dependent").c_str()));
     if (tEntriesOnly) {
         SetProjectFile(path);
         return !path.empty();
@@ -360,7 +373,10 @@ void CQProject::MarkUnavailable(const std::u16string& project_file) {
     // Named after its file, as far as the name rule and its siblings allow.
     std::u16string name = gBaseNameOfPath(project_file);
     CQFilter* parent = GetParent();
-    if (!gIsValidName(name.c_str()) || (parent && parent->IsNameTaken(name)))
+    const CQFilter* top = this;
+    while (top->GetParent()) top = top->GetParent();
+    if (!gIsValidName(name.c_str()) || (parent && parent->IsNameTaken(name)) ||
+        top->FindFilterByName(name, TYPE_PROJECT, this))
         name = parent ? parent->MakeUniqueChildName(u"不可用项目") : std::u16string(u"不可用项目1");
     SetName(name);
 }

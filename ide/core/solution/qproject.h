@@ -51,6 +51,9 @@ public:
     void SetBuildOrder(int32_t order) { build_order_ = order; }
     const std::vector<std::u16string>& GetDependencies() const { return dependencies_; }
     void SetDependencies(std::vector<std::u16string> names) { dependencies_ = std::move(names); }
+    // The names of a "projects_dependent" row (comma-separated, blanks
+    // around each name dropped).
+    static std::vector<std::u16string> SplitNameList(const std::u16string& text);
 
     // The project file: a read-only target is refused; the save is atomic.
     // After "No" to the question about a project file changed on disk, the
@@ -124,6 +127,9 @@ protected:
     void TakeDiskName(const std::u16string& base_name, const std::u16string& disk_name,
                       std::vector<std::u16string>& both_changed);
     bool BuildProjectTable(CTextPropertyTable& table, CMemBuffer& error) const;
+    // Before a write: the name that another program's version of the
+    // project file on disk carries, for the solution's merges.
+    void NoteOtherProgramsName() const;
     // The four rows of the solution entry.
     void SaveEntry(const std::u16string& prefix, CTextPropertyTable& table) const;
 

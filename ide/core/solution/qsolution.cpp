@@ -62,6 +62,46 @@ bool CQSolution::CreateNew(const std::u16string& name, const std::u16string& pat
     return WriteSolutionFile(path_, nullptr, error);
 }
 
+namespace {
+// A document of the path in the filters outside the projects.
+CQDocFile* FindSolutionLevelDoc(const CQFilter& filter, const std::u16string& path) {
+    if (CQDocFile* doc = filter.FindDocFileByPath(path)) return doc;
+    for (int64_t i = 0; i < filter.GetChildCount(); ++i)
+        if (filter.GetChild(i)->GetType() == CQFilter::TYPE_FILTER)
+            if (CQDocFile* doc = FindSolutionLevelDoc(*filter.GetChild(i), path)) return doc;
+    return nullptr;
+}
+
+// Project names of one version of the solution by project file.
+using PROJECT_NAMES = std::multimap<std::u16string, std::u16string>;
+
+// The project file a name stands for in one version: the first of the
+// name lists (that version's own first, then those of the other versions,
+// for a project renamed since) that has a project of the name; a name that
+// names none stands for itself behind a mark no path carries.
+using NAME_LISTS = std::vector<const PROJECT_NAMES*>;
+std::u16string ProjectFileOfName(const NAME_LISTS& lists, const std::u16string& name) {
+    for (const PROJECT_NAMES* names : lists)
+        for (const auto& [file, known] : *names)
+            if (known == name) return file;
+    return u"?" + name;
+}
+
+std::set<std::u16string> ProjectFilesOfNames(const NAME_LISTS& lists, const std::vector<std::u16string>& list) {
+    std::set<std::u16string> files;
+    for (const std::u16string& name : list) files.insert(ProjectFileOfName(lists, name));
+    return files;
+}
+
+PROJECT_NAMES ProjectNamesOf(const CQFilter& top) {
+    PROJECT_NAMES names;
+    std::vector<CQProject*> projects;
+    top.CollectProjects(projects);
+    for (const CQProject* project : projects) names.emplace(project->GetProjectFile(), project->GetName());
+    return names;
+}
+}  // namespace
+
 bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextPropertyTable* history, CMemBuffer& error) {
     std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
     if (full.empty()) return false;
@@ -81,7 +121,10 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
         if (!BuildSolutionTable(table, full, history, error)) return false;
     }
     // An unchanged solution file is left alone, so that a build's save of an
-    // unchanged solution writes nothing.
+    // unchanged solution writes nothing; unless another program's version
+    // there names projects by names that they no longer carry (this IDE
+    // wrote a project file with its own name over the other's).
+    if (own_file) NoteStaleProjectNames(table, full);
     const bool written = gWriteTableFileIfChanged(table, full, error, &file_records_);
     if (!file_records_.TakeDiskKept(full) || full != path_) {
         if (written && own_file) NoteKnownProjectNames();
@@ -120,63 +163,55 @@ void CQSolution::TakeUnchangedProjectFiles() {
         // differs from the version it knew); a file that cannot be read is
         // left to the next save.
         if (!project->TakeDiskVersion(ignored)) continue;
-        file_records_.recording_model = true;
+        // Written only where the model kept something of its own (a name
+        // that another project here carries).
         project->WriteProjectFile(ignored);
-        file_records_.recording_model = false;
         file_records_.NoteTreeReloaded();
     }
 }
 
+void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const std::u16string& full) {
+    CTableFileRecords::RECORD* record = file_records_.Find(full);
+    if (!record || !record->model_known || record->model != gTableRows(table)) return;
+    std::string held;
+    if (!gReadWholeFile(full, held) || (record->disk_known && held == record->disk)) return;
+    CSortedTextPropertyTable disk;
+    if (!gReadTableBytes(held, disk)) return;
+    const PROJECT_NAMES names = ProjectNamesOf(root_);
+    auto names_a_project = [&](const std::u16string& name) {
+        for (const auto& [file, known] : names)
+            if (known == name) return true;
+        return false;
+    };
+    for (int64_t i = 0; i < disk.GetCount(); ++i) {
+        const std::u16string_view key = disk.GetKeyAt(i);
+        const bool active = key == u"property.settings.active_project_name";
+        if (!active && !key.ends_with(u".projects_dependent")) continue;
+        std::vector<std::u16string> listed = active ? std::vector<std::u16string>{disk.GetValueAt(i)}
+                                                    : CQProject::SplitNameList(disk.GetValueAt(i));
+        for (const std::u16string& name : listed)
+            if (!name.empty() && !names_a_project(name)) {
+                record->model_stale = true;
+                return;
+            }
+    }
+}
+
 void CQSolution::NoteKnownProjectNames() {
-    known_names_.clear();
-    std::vector<CQProject*> projects;
-    root_.CollectProjects(projects);
-    for (const CQProject* project : projects) known_names_[project->GetProjectFile()] = project->GetName();
+    known_names_ = ProjectNamesOf(root_);
 }
 
 void CQSolution::NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name) {
-    disk_names_[project_file] = name;
+    if (name.empty()) return;
+    const auto [from, to] = disk_names_.equal_range(project_file);
+    for (auto at = from; at != to; ++at)
+        if (at->second == name) return;
+    disk_names_.emplace(project_file, name);
 }
 
 void CQSolution::ReportMergeNote(const std::u16string& note) {
     if (host_ && !note.empty()) host_->ReportMergeNote(note.c_str());
 }
-
-namespace {
-// A document of the path in the filters outside the projects.
-CQDocFile* FindSolutionLevelDoc(const CQFilter& filter, const std::u16string& path) {
-    if (CQDocFile* doc = filter.FindDocFileByPath(path)) return doc;
-    for (int64_t i = 0; i < filter.GetChildCount(); ++i)
-        if (filter.GetChild(i)->GetType() == CQFilter::TYPE_FILTER)
-            if (CQDocFile* doc = FindSolutionLevelDoc(*filter.GetChild(i), path)) return doc;
-    return nullptr;
-}
-
-// Project names of one version of the solution by project file.
-using PROJECT_NAMES = std::map<std::u16string, std::u16string>;
-
-// The project file a name stands for in one version; a name that names no
-// project there stands for itself behind a mark no path carries.
-std::u16string ProjectFileOfName(const PROJECT_NAMES& names, const std::u16string& name) {
-    for (const auto& [file, known] : names)
-        if (known == name) return file;
-    return u"?" + name;
-}
-
-std::set<std::u16string> ProjectFilesOfNames(const PROJECT_NAMES& names, const std::vector<std::u16string>& list) {
-    std::set<std::u16string> files;
-    for (const std::u16string& name : list) files.insert(ProjectFileOfName(names, name));
-    return files;
-}
-
-PROJECT_NAMES ProjectNamesOf(const CQFilter& top) {
-    PROJECT_NAMES names;
-    std::vector<CQProject*> projects;
-    top.CollectProjects(projects);
-    for (const CQProject* project : projects) names[project->GetProjectFile()] = project->GetName();
-    return names;
-}
-}  // namespace
 
 bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     CTableFileRecords::RECORD* record = file_records_.Find(path_);
@@ -282,12 +317,12 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     // (the names of the version last known, those the project files had
     // when they were last read from disk, this IDE's), and written with this
     // IDE's names.
-    PROJECT_NAMES disk_names;
-    for (const auto& [path, chain] : on_disk.projects) {
-        const auto before = disk_names_.find(path);
-        disk_names[path] = before != disk_names_.end() ? before->second : CQProject::ReadProjectNameFromFile(path);
-    }
+    PROJECT_NAMES read_names;  // (for projects whose names no other program's version showed yet)
+    for (const auto& [path, chain] : on_disk.projects)
+        if (!disk_names_.count(path)) read_names.emplace(path, CQProject::ReadProjectNameFromFile(path));
     const PROJECT_NAMES own_names = ProjectNamesOf(root_);
+    const NAME_LISTS disk_lists{&disk_names_, &own_names, &known_names_, &read_names};
+    const NAME_LISTS known_lists{&known_names_, &own_names, &disk_names_, &read_names};
     auto own_names_of = [&](const std::set<std::u16string>& files) {
         std::vector<std::u16string> names;
         for (const std::u16string& file : files)
@@ -298,15 +333,15 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         const CQProject* from = disk.FindProjectByFile(path);
         CQProject* project = root_.FindProjectByFile(path);
         if (!from || !project) continue;
-        const std::set<std::u16string> theirs = ProjectFilesOfNames(disk_names, from->GetDependencies());
+        const std::set<std::u16string> theirs = ProjectFilesOfNames(disk_lists, from->GetDependencies());
         if (!known.projects.count(path)) {
             if (!own.projects.count(path)) project->SetDependencies(own_names_of(theirs));  // added by the other program
             continue;
         }
         const CQProject* was = base.FindProjectByFile(path);
         if (!was) continue;
-        const std::set<std::u16string> then = ProjectFilesOfNames(known_names_, was->GetDependencies());
-        const std::set<std::u16string> mine = ProjectFilesOfNames(own_names, project->GetDependencies());
+        const std::set<std::u16string> then = ProjectFilesOfNames(known_lists, was->GetDependencies());
+        const std::set<std::u16string> mine = ProjectFilesOfNames({&own_names}, project->GetDependencies());
         if (three_way(theirs != then, mine != then, mine == theirs,
                       gFormatWideText(u"项目\"%s\"的依赖项", project->GetName().c_str())))
             project->SetDependencies(own_names_of(theirs));
@@ -315,9 +350,9 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         CQSolutionSetting known_settings(this), disk_settings(this);
         known_settings.LoadFromTable(u"property", base_table);
         disk_settings.LoadFromTable(u"property", disk_table);
-        const std::u16string theirs = ProjectFileOfName(disk_names, disk_settings.GetActiveProjectName());
-        const std::u16string then = ProjectFileOfName(known_names_, known_settings.GetActiveProjectName());
-        const std::u16string mine = ProjectFileOfName(own_names, settings_->GetActiveProjectName());
+        const std::u16string theirs = ProjectFileOfName(disk_lists, disk_settings.GetActiveProjectName());
+        const std::u16string then = ProjectFileOfName(known_lists, known_settings.GetActiveProjectName());
+        const std::u16string mine = ProjectFileOfName({&own_names}, settings_->GetActiveProjectName());
         if (three_way(theirs != then, mine != then, mine == theirs, u"活动项目"))
             if (auto at = own_names.find(theirs); at != own_names.end()) settings_->SetActiveProjectName(at->second);
     }
@@ -337,6 +372,24 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     for (const std::u16string& what : both_changed) ReportMergeNote(gMergeConflictNote(path_, what));
     if (!notes.IsTextEmpty()) gShowWarningText(notes.GetText());
     return true;
+}
+
+void CQSolution::MarkProjectsOfTakenNames(CQFilter& top, CMemBuffer& notes) {
+    std::vector<CQProject*> projects;
+    top.CollectProjects(projects);
+    std::set<std::u16string> names;
+    for (CQProject* project : projects) {
+        if (project->IsUnavailable() || names.insert(project->GetName()).second) continue;
+        // Two projects of one name (each written by another program): the
+        // second cannot be told from the first by its name, so it stays an
+        // entry the user can remove; its file is left as it is.
+        const std::u16string name = project->GetName();
+        project->RemoveAll();
+        project->MarkUnavailable(project->GetProjectFile());
+        gAppendErrorLine(notes, gFormatIdeMessage(171, name.c_str()));
+        gAppendErrorLine(notes, gFormatWideText(u"项目文件\"%s\"中的项目与另一个项目同名,已标记为不可用项目\"%s\",可将其从解决方案中移除.",
+                                                project->GetProjectFile().c_str(), project->GetName().c_str()));
+    }
 }
 
 void CQSolution::AddProjectOfDisk(const CQProject& entry, const std::u16string& chain, CMemBuffer& notes) {
@@ -400,10 +453,11 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     CQFilter loaded(nullptr, u"未知");
     loaded.SetSolution(this);
     if (!loaded.Load(u"root_filter", table, this, gFolderOfPath(full), error)) return false;
+    MarkProjectsOfTakenNames(loaded, error);
 
     CTableFileRecords records;
     std::swap(records, file_records_);  // the project files just read
-    std::map<std::u16string, std::u16string> disk_names;
+    std::multimap<std::u16string, std::u16string> disk_names;
     std::swap(disk_names, disk_names_);
     Clear();
     std::swap(records, file_records_);

@@ -99,8 +99,9 @@ public:
 
     // A note for the output pane through the host.
     void ReportMergeNote(const std::u16string& note);
-    // The name a project file had when it was last read from disk: the name
-    // another program's version of the solution file means by it.
+    // A name a project file had on disk, written there by another program
+    // (or read at opening): a name another program's version of the
+    // solution file may mean it by.
     void NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name);
 
     // --- projects ---
@@ -132,6 +133,10 @@ private:
     void TakeUnchangedProjectFiles();
     // The projects' names as the solution file was last read or written.
     void NoteKnownProjectNames();
+    // Marks the solution file's record stale when the model did not change
+    // it but the disk's version names a project that the model does not
+    // have by that name.
+    void NoteStaleProjectNames(const CTextPropertyTable& table, const std::u16string& full);
 
     // The disk's version of the solution file taken into the model with this
     // IDE's changes kept: what the other program added (projects, loaded as
@@ -150,6 +155,9 @@ private:
     // taken keeps its entry as an unavailable project, with the reason in
     // `notes`.
     void AddProjectOfDisk(const CQProject& entry, const std::u16string& chain, CMemBuffer& notes);
+    // Of projects read with one name, those after the first are kept as
+    // unavailable projects, with the reason in `notes`.
+    void MarkProjectsOfTakenNames(CQFilter& top, CMemBuffer& notes);
     // Removes what saves that a crash or kill cut short left beside the
     // solution's, its projects' and its documents' files and in the build's
     // working folders (their process has ended).
@@ -163,7 +171,8 @@ private:
     CQFilter root_;
     CTableFileRecords file_records_;
     // Project file -> name, as the solution file was last read or written.
-    std::map<std::u16string, std::u16string> known_names_;
-    // Project file -> its name when it was last read from disk.
-    std::map<std::u16string, std::u16string> disk_names_;
+    std::multimap<std::u16string, std::u16string> known_names_;
+    // Project file -> the names another program's versions of it carried
+    // (as read, or as found before this IDE wrote over them).
+    std::multimap<std::u16string, std::u16string> disk_names_;
 };
