@@ -230,12 +230,23 @@ TEST(SolutionFile, ProjectEntriesNamingFilesBeingReadOrDevicesAreRefused) {
 }
 
 // A damaged solution file says why it failed: which file, and which line
-// where the text form broke.
+// where the text form broke, or which row holds a value that reads but is
+// wrong (a missing row: where the file ends).
 TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
     std::string good = SolutionText("Demo", "1", "");
     std::string random;
     uint32_t seed = 7;
     for (int i = 0; i < 300; ++i) random += char((seed = seed * 1103515245u + 12345u) >> 16);
+    // the layout the IDE writes, as in its sample solution
+    const std::string sample = StoredForm(
+        "doc_format_version = 1\nname = 示例\nproperty.settings.active_project_name = P\n\nroot_filter\n{\n"
+        "    child_filter\n    {\n        filter1\n        {\n            build_order = 0\n"
+        "            project_file_name = \"P\\\\P.qprj\"\n            projects_dependent\n"
+        "            type = project\n        }\n\n        num_child_filters = 1\n    }\n\n    name = root\n}\n");
+    const std::string cut = sample.substr(0, 100);
+    std::string garbage = sample, garbage2 = sample;
+    for (size_t i = 60; i < 70; ++i) garbage[i] = char(random[i]);
+    for (size_t i = 60; i < 64; ++i) garbage2[i] = char(0xFF);
     struct Case {
         const char* what;
         std::string bytes;
@@ -245,7 +256,12 @@ TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
         {"empty", "", "的格式版本号为0"},
         {"truncated inside a quoted text", StoredForm(good.substr(0, good.find("P\\"))), "第4行格式错误"},
         {"random bytes", random, "\""},
-        {"a bad name", StoredForm(SolutionText("1Demo", "1", "")), "无效的名称\"1Demo\""},
+        {"a bad name", StoredForm(SolutionText("1Demo", "1", "")), "第2行的内容无效,文件可能已损坏.\r\n无效的名称\"1Demo\""},
+        {"cut at 100 bytes", cut, "读到第3行结束,缺少\"root_filter.name\""},
+        {"garbage at byte 60", garbage, "第2行的内容无效"},
+        {"garbage over the name", garbage2, "第2行的内容无效"},
+        {"a bad document count", StoredForm(SolutionText("Demo", "1", "") + "root_filter.files.num_files = -3\n"),
+         "第8行的内容无效"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,9 +274,7 @@ TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
         EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
         std::string text = N(error.GetText());
         EXPECT_NE(text.find(c.cause), std::string::npos) << text;
-        if (c.cause != std::string("无效的名称\"1Demo\"")) {
-            EXPECT_NE(text.find(dir.Path("Demo.qsln")), std::string::npos) << text;
-        }
+        EXPECT_NE(text.find("\"" + dir.Path("Demo.qsln") + "\""), std::string::npos) << text;
     }
     // A project file that cannot be read names itself in the message.
     CTempDir dir;

@@ -536,8 +536,16 @@ private:
                 const size_t comma = rest.find(u',');
                 const std::u16string name = rest.substr(0, comma);
                 rest = comma == std::u16string::npos ? u"" : rest.substr(comma + 1);
-                if (!name.empty() && !names.count(name))
-                    return Fail(N(key) + " names no project: " + N(name));
+                if (!name.empty() && !names.count(name)) {
+                    std::string holders;
+                    for (int side = 0; side < 2; ++side)
+                        for (const auto& [file, project] : MergeStateOf(*models_[side]).projects)
+                            if (project.name == name)
+                                holders += std::string(side ? " 乙" : " 甲") + " has it for " + N(file) +
+                                           (project.unavailable ? " (unavailable)" : "") + ", named there " +
+                                           N(CQProject::ReadProjectNameFromFile(file));
+                    return Fail(N(key) + " names no project: " + N(name) + ";" + holders);
+                }
             }
         }
         // Each side's changes that the other did not touch.

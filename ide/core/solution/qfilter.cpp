@@ -73,15 +73,37 @@ std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version
            u",而当前系统所能支持的格式版本号为" + gUtf8ToUtf16(std::to_string(supported)) + u"(文件为空或者已损坏?).";
 }
 
+std::u16string gStoredRowMessage(const CTextPropertyTable& table, const std::u16string& key,
+                                 const std::u16string& message) {
+    const std::u16string& path = table.GetRowSource();
+    if (path.empty()) return message;
+    const int64_t line = table.GetRowLine(key.c_str());
+    const std::u16string quoted = u"\"" + path + u"\"";
+    std::u16string where;
+    if (line > 0) {
+        where = u"文件" + quoted + u"第" + gUtf8ToUtf16(std::to_string(line)) + u"行的内容无效,文件可能已损坏.";
+    } else {
+        // A row that is not there: the file ends (or its rows were lost) before it.
+        const int64_t last = std::max<int64_t>(1, table.GetTextLineCount());
+        where = u"文件" + quoted + u"读到第" + gUtf8ToUtf16(std::to_string(last)) + u"行结束,缺少\"" + key +
+                u"\",文件可能已被截断或已损坏.";
+    }
+    return message.empty() ? where : where + u"\r\n" + message;
+}
+
 bool gLoadVersionedTableFile(const std::u16string& path, int32_t version, CTextPropertyTable& table,
                              CMemBuffer& error) {
+    table.KeepRowLines(true);
     if (!table.LoadFromFile(path.c_str())) {
         gAppendErrorLine(error, gTableFileErrorMessage(table, path));
         return false;
     }
     const int32_t found = table.GetInt(u"doc_format_version", 0);
     if (found != version) {
-        gAppendErrorLine(error, gFormatVersionMessage(path, found, version));
+        const std::u16string message = gFormatVersionMessage(path, found, version);
+        gAppendErrorLine(error, table.GetRowLine(u"doc_format_version") > 0
+                                    ? gStoredRowMessage(table, u"doc_format_version", message)
+                                    : message);
         return false;
     }
     return true;
@@ -339,32 +361,46 @@ bool CQFilter::SaveFilter(const std::u16string& prefix, CTextPropertyTable& tabl
 bool CQFilter::LoadFilter(const std::u16string& prefix, const CTextPropertyTable& table, CQSolution* solution,
                           const std::u16string& base_folder, CMemBuffer& error) {
     collapsed_ = table.GetBool(gJoinKey(prefix, u"collapsed").c_str());
-    int32_t count = table.GetInt(gJoinKey(prefix, u"files.num_files").c_str(), 0);
-    if (count < 0 || count > kMaxDocFiles) return false;
-    int32_t n = table.GetInt(gJoinKey(prefix, u"child_filter.num_child_filters").c_str(), 0);
-    if (n < 0 || n > kMaxChildFilters) return false;
-    std::u16string name = table.GetText(gJoinKey(prefix, u"name").c_str(), u"");
-    if (!gIsValidName(name.c_str())) {
-        gAppendErrorLine(error, gInvalidNameMessage(name));
+    // A value that reads but breaks a rule names its row's line.
+    auto refuse = [&](const std::u16string& key, const std::u16string& message) {
+        gAppendErrorLine(error, gStoredRowMessage(table, key, message));
         return false;
-    }
+    };
+    const std::u16string count_key = gJoinKey(prefix, u"files.num_files");
+    int32_t count = table.GetInt(count_key.c_str(), 0);
+    if (count < 0 || count > kMaxDocFiles)
+        return refuse(count_key, u"文档数目" + Number(u"%d", count) + u"超出范围(0-" + Number(u"%d", kMaxDocFiles) + u").");
+    const std::u16string children_key = gJoinKey(prefix, u"child_filter.num_child_filters");
+    int32_t n = table.GetInt(children_key.c_str(), 0);
+    if (n < 0 || n > kMaxChildFilters)
+        return refuse(children_key,
+                      u"筛选器数目" + Number(u"%d", n) + u"超出范围(0-" + Number(u"%d", kMaxChildFilters) + u").");
+    const std::u16string name_key = gJoinKey(prefix, u"name");
+    std::u16string name = table.GetText(name_key.c_str(), u"");
+    if (!gIsValidName(name.c_str())) return refuse(name_key, gInvalidNameMessage(name));
     name_ = name;
 
     for (int32_t i = 1; i <= count; ++i) {
         auto* doc = new CQDocFile(this);
-        if (!doc->Load(gJoinKey(prefix, Number(u"files.file%d", i).c_str()), table, error)) {
+        const std::u16string doc_prefix = gJoinKey(prefix, Number(u"files.file%d", i).c_str());
+        const int64_t said = error.GetTextLength();
+        if (!doc->Load(doc_prefix, table, error)) {
             doc->Destroy();
+            const std::u16string key = gJoinKey(doc_prefix, u"file_name");
+            if (error.GetTextLength() == said)
+                refuse(key, u"文档文件名\"" + std::u16string(table.GetText(key.c_str())) + u"\"无效.");
             return false;
         }
         docs_.push_back(doc);
     }
     for (int32_t j = 1; j <= n; ++j) {
         std::u16string child_prefix = gJoinKey(prefix, Number(u"child_filter.filter%d", j).c_str());
-        std::u16string type = table.GetText(gJoinKey(child_prefix, u"type").c_str(), u"normal");
+        const std::u16string type_key = gJoinKey(child_prefix, u"type");
+        std::u16string type = table.GetText(type_key.c_str(), u"normal");
         CQFilter* child;
         if (type == kTypeNames[TYPE_FILTER]) child = new CQFilter(this, u"未知");
         else if (type == kTypeNames[TYPE_PROJECT]) child = new CQProject(this, solution);
-        else return false;
+        else return refuse(type_key, u"筛选器类型\"" + type + u"\"无效.");
         if (!child->Load(child_prefix, table, solution, base_folder, error)) {
             child->Destroy();
             return false;

@@ -55,6 +55,9 @@ public:
     void NoteWritten(const std::u16string& path, const std::string& bytes);
     void NoteModel(const std::u16string& path, const std::string& bytes);
     RECORD* Find(const std::u16string& path);
+    // The next write of the file writes the model even where its bytes are
+    // those last known (see RECORD::model_stale).
+    void NoteModelStale(const std::u16string& path) { records_[path].model_stale = true; }
     void Clear() {
         records_.clear();
         kept_.clear();
@@ -110,8 +113,15 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
 std::u16string gTableFileErrorMessage(const CTextPropertyTable& table, const std::u16string& path);
 // A file whose format version this system does not read.
 std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version, int64_t supported);
-// Reads a solution or project file into the table and checks its
-// "doc_format_version"; false with the reason appended to `error`.
+// A value of a solution or project file that reads but breaks a rule: the
+// file and the line of the key's row (or, for a row that is missing, the
+// line where the file ends), then the message. The message alone when the
+// table was not read with its rows' lines.
+std::u16string gStoredRowMessage(const CTextPropertyTable& table, const std::u16string& key,
+                                 const std::u16string& message);
+// Reads a solution or project file into the table (with its rows' lines)
+// and checks its "doc_format_version"; false with the reason appended to
+// `error`.
 bool gLoadVersionedTableFile(const std::u16string& path, int32_t version, CTextPropertyTable& table,
                              CMemBuffer& error);
 

@@ -137,7 +137,7 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
     // IDE changed stays, and where both changed it this IDE's change stays
     // with a note that names the entry.
     std::vector<std::u16string> both_changed;
-    TakeDiskName(base.GetName(), disk.GetName(), both_changed);
+    const bool name_kept = !TakeDiskName(base.GetName(), disk.GetName(), both_changed);
 
     TREE_PLACES disk_places, base_places, own_places;
     gCollectTreePlaces(disk, disk_places);
@@ -209,16 +209,20 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
         }
     }
     for (const std::u16string& what : both_changed) solution->ReportMergeNote(gMergeConflictNote(project_file_, what));
+    // What the merge kept of this IDE over the disk's is written even where
+    // the model's bytes are those it last knew (a name another project here
+    // carries).
+    if (name_kept || !both_changed.empty()) solution->GetFileRecords().NoteModelStale(project_file_);
     return true;
 }
 
-void CQProject::TakeDiskName(const std::u16string& base_name, const std::u16string& disk_name,
+bool CQProject::TakeDiskName(const std::u16string& base_name, const std::u16string& disk_name,
                              std::vector<std::u16string>& both_changed) {
-    if (disk_name == base_name || disk_name == GetName()) return;
+    if (disk_name == base_name || disk_name == GetName()) return true;
     CQSolution* solution = GetSolution();
     if (GetName() != base_name) {
         both_changed.push_back(gFormatWideText(u"项目\"%s\"的名称", GetName().c_str()));
-        return;
+        return false;
     }
     // A name that another project of this solution carries now stays this
     // IDE's, with a note.
@@ -228,11 +232,12 @@ void CQProject::TakeDiskName(const std::u16string& base_name, const std::u16stri
             solution->ReportMergeNote(gFormatWideText(
                 u"项目文件\"%s\"中的项目名称\"%s\"无效或者已被另一个项目使用,项目保留名称\"%s\".",
                 project_file_.c_str(), disk_name.c_str(), GetName().c_str()));
-        return;
+        return false;
     }
     // The active project and the other projects' dependencies follow.
     if (solution) solution->RenameProject(this, disk_name);
     else SetName(disk_name);
+    return true;
 }
 
 namespace {
@@ -339,7 +344,8 @@ bool CQProject::Load(const std::u16string& prefix, const CTextPropertyTable& tab
         return !path.empty();
     }
     if (path.empty()) {
-        gAppendErrorLine(error, gFormatIdeMessage(132, stored.c_str()));
+        gAppendErrorLine(error, gStoredRowMessage(table, gJoinKey(prefix, u"project_file_name"),
+                                                  gFormatIdeMessage(132, stored.c_str())));
         return false;
     }
     return ReadEntryProjectFile(path, base_folder, error);

@@ -164,8 +164,13 @@ void CQSolution::TakeUnchangedProjectFiles() {
         // left to the next save.
         if (!project->TakeDiskVersion(ignored)) continue;
         // Written only where the model kept something of its own (a name
-        // that another project here carries).
+        // that another project here carries); else the file stays as the
+        // other program wrote it.
+        CTableFileRecords::RECORD* taken = file_records_.Find(file);
+        const bool keeps_own = taken && taken->model_stale;
+        if (!keeps_own) file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
+        file_records_.recording_model = false;
         file_records_.NoteTreeReloaded();
     }
 }
@@ -191,7 +196,7 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
                                                     : CQProject::SplitNameList(disk.GetValueAt(i));
         for (const std::u16string& name : listed)
             if (!name.empty() && !names_a_project(name)) {
-                record->model_stale = true;
+                file_records_.NoteModelStale(full);
                 return;
             }
     }
@@ -238,6 +243,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         }
     }
     file_records_.NoteRead(path_);
+    file_records_.NoteModelStale(path_);
 
     // Each entry and each of its fields against the version last read or
     // written: what only the other program changed is taken, what only this
@@ -325,8 +331,15 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     const NAME_LISTS known_lists{&known_names_, &own_names, &disk_names_, &read_names};
     auto own_names_of = [&](const std::set<std::u16string>& files) {
         std::vector<std::u16string> names;
-        for (const std::u16string& file : files)
-            if (auto at = own_names.find(file); at != own_names.end()) names.push_back(at->second);
+        for (const std::u16string& file : files) {
+            const CQProject* project = root_.FindProjectByFile(file);
+            if (!project) continue;
+            // An unavailable project's name here is of this IDE's making:
+            // the dependency keeps the name its file gives it.
+            const std::u16string name =
+                project->IsUnavailable() ? CQProject::ReadProjectNameFromFile(file) : project->GetName();
+            if (!name.empty()) names.push_back(name);
+        }
         return names;
     };
     for (const auto& [path, chain] : on_disk.projects) {
@@ -446,7 +459,7 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     if (!gLoadVersionedTableFile(full, kDocFormatVersion, table, error)) return false;
     std::u16string name = table.GetText(u"name");
     if (!gIsValidName(name.c_str())) {
-        gAppendErrorLine(error, gInvalidNameMessage(name));
+        gAppendErrorLine(error, gStoredRowMessage(table, u"name", gInvalidNameMessage(name)));
         return false;
     }
 
