@@ -94,6 +94,8 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
     NoteOtherProgramsName();
     if (!gWriteTableFileIfChanged(table, project_file_, error, records)) return false;
+    // (another program may read this name and write it into the solution file)
+    if (records && !records->recording_model) solution->NoteDiskProjectName(project_file_, GetName());
     if (!records || !records->TakeDiskKept(project_file_)) return true;
     // "No": the disk's file is what the project goes on from, with this
     // IDE's changes (the tree is the model's to change).

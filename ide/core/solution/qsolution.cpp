@@ -208,10 +208,9 @@ void CQSolution::NoteKnownProjectNames() {
 
 void CQSolution::NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name) {
     if (name.empty()) return;
-    const auto [from, to] = disk_names_.equal_range(project_file);
-    for (auto at = from; at != to; ++at)
-        if (at->second == name) return;
-    disk_names_.emplace(project_file, name);
+    // The latest file to carry a name last.
+    std::erase(disk_names_, std::make_pair(project_file, name));
+    disk_names_.emplace_back(project_file, name);
 }
 
 void CQSolution::ReportMergeNote(const std::u16string& note) {
@@ -325,10 +324,16 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     // IDE's names.
     PROJECT_NAMES read_names;  // (for projects whose names no other program's version showed yet)
     for (const auto& [path, chain] : on_disk.projects)
-        if (!disk_names_.count(path)) read_names.emplace(path, CQProject::ReadProjectNameFromFile(path));
+        read_names.emplace(path, CQProject::ReadProjectNameFromFile(path));
+    // Each name that a project file carried on disk, for the file that
+    // carried it last.
+    std::map<std::u16string, std::u16string> latest;
+    for (const auto& [file, name] : disk_names_) latest[name] = file;
+    PROJECT_NAMES seen_names;
+    for (const auto& [name, file] : latest) seen_names.emplace(file, name);
     const PROJECT_NAMES own_names = ProjectNamesOf(root_);
-    const NAME_LISTS disk_lists{&disk_names_, &own_names, &known_names_, &read_names};
-    const NAME_LISTS known_lists{&known_names_, &own_names, &disk_names_, &read_names};
+    const NAME_LISTS disk_lists{&seen_names, &own_names, &known_names_, &read_names};
+    const NAME_LISTS known_lists{&known_names_, &own_names, &seen_names, &read_names};
     auto own_names_of = [&](const std::set<std::u16string>& files) {
         std::vector<std::u16string> names;
         for (const std::u16string& file : files) {
@@ -470,7 +475,7 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
 
     CTableFileRecords records;
     std::swap(records, file_records_);  // the project files just read
-    std::multimap<std::u16string, std::u16string> disk_names;
+    std::vector<std::pair<std::u16string, std::u16string>> disk_names;
     std::swap(disk_names, disk_names_);
     Clear();
     std::swap(records, file_records_);

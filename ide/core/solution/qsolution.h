@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/membuffer.h"
@@ -99,9 +100,9 @@ public:
 
     // A note for the output pane through the host.
     void ReportMergeNote(const std::u16string& note);
-    // A name a project file had on disk, written there by another program
-    // (or read at opening): a name another program's version of the
-    // solution file may mean it by.
+    // A name a project file had on disk (read, written by another program
+    // or by this IDE): a name another program's version of the solution
+    // file may mean it by.
     void NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name);
 
     // --- projects ---
@@ -172,7 +173,8 @@ private:
     CTableFileRecords file_records_;
     // Project file -> name, as the solution file was last read or written.
     std::multimap<std::u16string, std::u16string> known_names_;
-    // Project file -> the names another program's versions of it carried
-    // (as read, or as found before this IDE wrote over them).
-    std::multimap<std::u16string, std::u16string> disk_names_;
+    // (project file, name) for every name a project file carried on disk
+    // (as read, as found before this IDE wrote over it, as written), the
+    // latest last.
+    std::vector<std::pair<std::u16string, std::u16string>> disk_names_;
 };
