@@ -621,7 +621,12 @@ private:
                 if (project.order != before.order && untouched(u"order:") &&
                     got.order != project.order)
                     return Fail(who + "'s build order of " + name + " lost");
-                if (project.deps != before.deps && untouched(u"deps:")) {
+                // (two project files that carry one name leave a name in the
+                // solution file that cannot say which it means: the second
+                // is unavailable when read)
+                bool ambiguous = false;
+                for (const auto& [other_file, other] : read.projects) ambiguous = ambiguous || other.unavailable;
+                if (project.deps != before.deps && untouched(u"deps:") && !ambiguous) {
                     // names of projects removed meanwhile drop out
                     std::set<std::u16string> wanted;
                     for (const std::u16string& dep : project.deps)
