@@ -636,6 +636,8 @@ private:
                         for (const auto& dep : wanted) text += " " + N(dep);
                         text += " /";
                         for (const auto& dep : got.deps) text += " " + N(dep);
+                        text += " / read:";
+                        for (const auto& [f, p] : read.projects) text += " " + N(p.name) + "=" + N(f);
                         return Fail(who + "'s dependencies of " + name + " lost:" + text);
                     }
                 }

@@ -110,7 +110,17 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
     // nothing of them are taken as they are first, so that the names this
     // file writes (the active project, the dependencies) are those the
     // project files carry.
-    if (own_file) TakeUnchangedProjectFiles();
+    if (own_file) {
+        // The names the project files carry before this save writes any of
+        // them: those another program's solution file there means.
+        names_before_write_.clear();
+        std::vector<CQProject*> projects;
+        root_.CollectProjects(projects);
+        for (const CQProject* project : projects)
+            names_before_write_.emplace(project->GetProjectFile(),
+                                        CQProject::ReadProjectNameFromFile(project->GetProjectFile()));
+        TakeUnchangedProjectFiles();
+    }
     const int64_t reloads = file_records_.GetReloadCount();
     CUniqueTextPropertyTable table;
     if (!BuildSolutionTable(table, full, history, error)) return false;
@@ -332,7 +342,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     PROJECT_NAMES seen_names;
     for (const auto& [name, file] : latest) seen_names.emplace(file, name);
     const PROJECT_NAMES own_names = ProjectNamesOf(root_);
-    const NAME_LISTS disk_lists{&seen_names, &own_names, &known_names_, &read_names};
+    const NAME_LISTS disk_lists{&names_before_write_, &read_names, &seen_names, &own_names, &known_names_};
     const NAME_LISTS known_lists{&known_names_, &own_names, &seen_names, &read_names};
     auto own_names_of = [&](const std::set<std::u16string>& files) {
         std::vector<std::u16string> names;
@@ -372,7 +382,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         const std::u16string then = ProjectFileOfName(known_lists, known_settings.GetActiveProjectName());
         const std::u16string mine = ProjectFileOfName({&own_names}, settings_->GetActiveProjectName());
         if (three_way(theirs != then, mine != then, mine == theirs, u"活动项目"))
-            if (auto at = own_names.find(theirs); at != own_names.end()) settings_->SetActiveProjectName(at->second);
+            if (const auto names = own_names_of({theirs}); !names.empty()) settings_->SetActiveProjectName(names.front());
     }
     // Filters the other program removed go when nothing is left in them;
     // those this IDE made stay.

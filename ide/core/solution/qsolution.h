@@ -177,4 +177,7 @@ private:
     // (as read, as found before this IDE wrote over it, as written), the
     // latest last.
     std::vector<std::pair<std::u16string, std::u16string>> disk_names_;
+    // Project file -> its name on disk as the last save of the solution
+    // file began.
+    std::multimap<std::u16string, std::u16string> names_before_write_;
 };
