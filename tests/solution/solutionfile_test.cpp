@@ -656,6 +656,15 @@ TEST(SolutionFile, NoKeepsTheOtherSidesRenameOfAProject) {
 }
 
 namespace {
+// A save that meets one question about a file changed on disk and answers 否.
+void SaveAnsweringNoOnce(CQSolution& solution) {
+    CMemBuffer error;
+    CFakeUiServices ui;
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(solution.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+}
+
 // The filter chain of a document below a project ("" directly in it).
 std::string ChainOf(const CQFilter& top, const std::u16string& path) {
     TREE_PLACES places;
@@ -700,11 +709,7 @@ TEST(SolutionFile, NoToAChangedProjectFileMergesEachDocumentsPlace) {
     empty->Destroy();
     CQFilter* views = app_b->AddChildFilter(u"视图");
     ASSERT_TRUE(views->AdoptDocFile(app_b->FindDocFileInTree(base)));
-    CFakeUiServices ui;
-    ui.answers = {MESSAGE_BOX_NO};
-    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_EQ(ui.boxes.size(), 1u);
-
+    ASSERT_NO_FATAL_FAILURE(SaveAnsweringNoOnce(b));
     CFakeSolutionHost host(g.dir.UPath("program/"));
     CQSolution fresh(&host);
     ASSERT_TRUE(fresh.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
@@ -750,11 +755,7 @@ TEST(SolutionFile, NoToAChangedSolutionFileMergesEachEntrysFields) {
 
     b.FindProjectByName(u"Lib")->SetBuildOrder(7);
     ASSERT_TRUE(b.GetRoot().FindFilterByName(u"Group")->AdoptChildFilter(b.FindProjectByName(u"App")));
-    CFakeUiServices ui;
-    ui.answers = {MESSAGE_BOX_NO};
-    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_EQ(ui.boxes.size(), 1u);
-
+    ASSERT_NO_FATAL_FAILURE(SaveAnsweringNoOnce(b));
     CFakeSolutionHost host(g.dir.UPath("program/"));
     CQSolution fresh(&host);
     ASSERT_TRUE(fresh.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());

@@ -37,6 +37,7 @@
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fakeuiservices.h"
 #include "solutiontest.h"
+#include "tests/common/envnumber.h"
 
 using namespace solution_test;
 
@@ -48,11 +49,6 @@ constexpr int64_t kMergeDefaultSequences = 20;
 constexpr int64_t kMergeDefaultSequences = 150;
 #endif
 constexpr int kMergeRounds = 4;
-
-int64_t MergeEnvNumber(const char* name, int64_t fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::strtoll(value, nullptr, 10) : fallback;
-}
 
 // --- what a model holds, by entry ---
 
@@ -680,9 +676,9 @@ private:
 // Scripted first: the case that 否 once lost (the other side's rename of a
 // project); then seeded random sequences.
 TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
-    const int64_t count = MergeEnvNumber("TESSOR_MERGE_SEQUENCES", kMergeDefaultSequences);
-    const int64_t seconds = MergeEnvNumber("TESSOR_MERGE_SEQUENCE_SECONDS", 0);
-    const uint32_t first_seed = uint32_t(MergeEnvNumber("TESSOR_MERGE_SEQUENCE_SEED", 1));
+    const int64_t count = tessor_test::EnvNumber("TESSOR_MERGE_SEQUENCES", kMergeDefaultSequences);
+    const int64_t seconds = tessor_test::EnvNumber("TESSOR_MERGE_SEQUENCE_SECONDS", 0);
+    const uint32_t first_seed = uint32_t(tessor_test::EnvNumber("TESSOR_MERGE_SEQUENCE_SEED", 1));
     const bool verbose = count == 1;
     const auto start = std::chrono::steady_clock::now();
     int64_t runs = 0, operations = 0, questions = 0, failures = 0;
