@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/numutil.h"
 #include "foundation/textutil.h"
@@ -67,6 +70,11 @@ bool IsText(const char16_t* begin, const char16_t* end, const char16_t* text) {
 class CTextFormReader {
 public:
     CTextFormReader(CTextPropertyTable* table, char16_t prefix_char) : table_(table), prefix_char_(prefix_char) {}
+    // Keeps the line (from 1, counted from `begin`) of each row's entry.
+    void KeepRowLines(const char16_t* begin, std::unordered_map<std::u16string, int64_t>* lines) {
+        line_cursor_ = begin;
+        row_lines_ = lines;
+    }
 
     bool ParseBlock(const char16_t* p, const char16_t* end, const CMemBuffer& prefix, int depth);
     // Where the innermost entry that failed begins (null before a failure),
@@ -92,8 +100,19 @@ private:
         return true;
     }
 
+    // The line of a row's entry; the entries come in text order.
+    void NoteRowLine(const char16_t* key, const char16_t* at) {
+        if (!row_lines_) return;
+        for (; line_cursor_ < at; ++line_cursor_)
+            if (*line_cursor_ == u'\n') ++line_;
+        (*row_lines_)[key] = line_;
+    }
+
     CTextPropertyTable* table_;
     char16_t prefix_char_;
+    std::unordered_map<std::u16string, int64_t>* row_lines_ = nullptr;
+    const char16_t* line_cursor_ = nullptr;
+    int64_t line_ = 1;
     int64_t read_units_ = 0;
     const char16_t* failed_entry_ = nullptr;
     bool too_large_ = false;
@@ -162,6 +181,7 @@ int CTextFormReader::ParseKeyValue(const char16_t*& p, const char16_t* end, cons
         return -1;
     }
     table_->Add(full_key.GetText(), value.GetText());
+    NoteRowLine(full_key.GetText(), key);
     if (has_block) {
         full_key.AppendChar(u'.');
         if (!ParseBlock(brace + 1, block_end, full_key, depth + 1)) return -1;
@@ -383,6 +403,13 @@ int CTextPropertyTable::ParseText(CTextPropertyTable* table, const char16_t* beg
     CMemBuffer pre;
     pre.SetText(prefix);
     CTextFormReader reader(table, prefix_char);
+    if (table->row_lines_) {
+        table->row_lines_->clear();
+        reader.KeepRowLines(begin, table->row_lines_.get());
+        table->text_lines_ = 1;
+        for (const char16_t* q = begin; q < end; ++q)
+            if (*q == u'\n' && q + 1 < end) ++table->text_lines_;
+    }
     if (reader.ParseBlock(begin, end, pre, 0)) {
         table->SetLoadError(LOAD_OK, 0);
         return 1;
@@ -415,7 +442,20 @@ int CTextPropertyTable::LoadFromText(const char16_t* begin, const char16_t* end,
     return r;
 }
 
+void CTextPropertyTable::KeepRowLines(bool keep) {
+    if (!keep) row_lines_.reset();
+    else if (!row_lines_) row_lines_ = std::make_unique<std::unordered_map<std::u16string, int64_t>>();
+    text_lines_ = 0;
+}
+
+int64_t CTextPropertyTable::GetRowLine(const char16_t* key) const {
+    if (!row_lines_ || !key) return 0;
+    auto at = row_lines_->find(key);
+    return at == row_lines_->end() ? 0 : at->second;
+}
+
 int CTextPropertyTable::LoadFromFile(const char16_t* path, char16_t prefix_char) {
+    if (row_lines_) row_source_ = path ? path : u"";
     CMemBuffer bytes;
     if (bytes.LoadFile(path, kMaxTableFileBytes) < 0) {
         SetLoadError(LOAD_UNREADABLE, 0);

@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/membuffer.h"
 #include "foundation/tablestore.h"
@@ -105,6 +108,15 @@ public:
     // line (from 1) of the entry that failed; line 0 when no entry did.
     enum LoadError { LOAD_OK, LOAD_UNREADABLE, LOAD_SYNTAX, LOAD_TOO_LARGE };
     LoadError GetLoadError() const { return load_error_; }
+    // With KeepRowLines(true) before a read, the reads keep the line (from
+    // 1) of each row's entry, for messages about a value that reads but is
+    // wrong: GetRowLine answers it for the last row of a key (0 when no row
+    // has the key or lines are not kept), GetTextLineCount the lines of the
+    // text read, GetRowSource the path LoadFromFile read.
+    void KeepRowLines(bool keep);
+    int64_t GetRowLine(const char16_t* key) const;
+    int64_t GetTextLineCount() const { return text_lines_; }
+    const std::u16string& GetRowSource() const { return row_source_; }
     int64_t GetLoadErrorLine() const { return load_error_line_; }
     void SetLoadError(LoadError error, int64_t line) {
         load_error_ = error;
@@ -118,6 +130,9 @@ private:
     const PROPTABLE_FUNCTION* functions_ = nullptr;
     LoadError load_error_ = LOAD_OK;
     int64_t load_error_line_ = 0;
+    std::unique_ptr<std::unordered_map<std::u16string, int64_t>> row_lines_;
+    int64_t text_lines_ = 0;
+    std::u16string row_source_;
 };
 
 // Keys sorted and unique; RemoveKey removes the one row of the key.

@@ -55,6 +55,10 @@ CTessorApp::~CTessorApp() {
     plugins_.UnloadAllPlugins();
 }
 
+void CTessorApp::CSolutionHost::ReportMergeNote(const char16_t* text) {
+    app_->OutputMessage(nullptr, u"", OUTPUT_PAGE_GENERAL, OUTPUT_KIND_WARNING, text, -1, 0);
+}
+
 const PROJECT_TYPE* CTessorApp::CSolutionHost::FindProjectType(const char16_t* id) {
     for (const PROJECT_TYPE_SUPPORTER& supporter : app_->plugins_.GetProjectTypes())
         if (supporter.type && gVersionedNameSatisfies(supporter.type->id, id)) return supporter.type;

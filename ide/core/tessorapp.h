@@ -248,6 +248,7 @@ private:
         std::u16string GetProgramFolder() override { return app_->program_folder_; }
         const PROJECT_TYPE* FindProjectType(const char16_t* id) override;
         CQinComDocTable* GetOpenDocTable() override { return &app_->open_docs_; }
+        void ReportMergeNote(const char16_t* text) override;
 
     private:
         CTessorApp* app_;

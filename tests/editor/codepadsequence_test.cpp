@@ -54,6 +54,7 @@
 #include "progdoc/stmtparser.h"
 #include "progdoc/vocabulary.h"
 #include "recordingstatebar.h"
+#include "tests/common/envnumber.h"
 
 namespace {
 
@@ -64,11 +65,6 @@ constexpr int64_t kDefaultSequences = 20;
 #else
 constexpr int64_t kDefaultSequences = 300;
 #endif
-
-int64_t EnvNumber(const char* name, int64_t fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::strtoll(value, nullptr, 10) : fallback;
-}
 
 // The host of the sequences: the status bar and pickers that answer with
 // values of the sequence's choosing.
@@ -1236,7 +1232,7 @@ private:
     std::map<uint64_t, std::u16string> read_back_;
     // The texts of lines seen holding child statements they cannot take.
     std::set<std::u16string> held_;
-    bool stepwise_ = EnvNumber("TESSOR_EDIT_SEQUENCE_STEPWISE", 0) != 0;
+    bool stepwise_ = tessor_test::EnvNumber("TESSOR_EDIT_SEQUENCE_STEPWISE", 0) != 0;
     int steps_ = 0;
     // The second viewer of the document (the steps switch between the two).
     CFakeViewerOwner other_owner_;
@@ -1479,9 +1475,9 @@ TEST_F(CodepadSequenceTest, LastRoundsFaultSequencesKeepTheRules) {
 
 // A few hundred seeded random sequences (more by the environment).
 TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
-    const int64_t count = EnvNumber("TESSOR_EDIT_SEQUENCES", kDefaultSequences);
-    const int64_t seconds = EnvNumber("TESSOR_EDIT_SEQUENCE_SECONDS", 0);
-    const uint32_t first_seed = uint32_t(EnvNumber("TESSOR_EDIT_SEQUENCE_SEED", 1000));
+    const int64_t count = tessor_test::EnvNumber("TESSOR_EDIT_SEQUENCES", kDefaultSequences);
+    const int64_t seconds = tessor_test::EnvNumber("TESSOR_EDIT_SEQUENCE_SECONDS", 0);
+    const uint32_t first_seed = uint32_t(tessor_test::EnvNumber("TESSOR_EDIT_SEQUENCE_SEED", 1000));
     const bool verbose = count == 1;
     const auto start = std::chrono::steady_clock::now();
     int64_t runs = 0, steps = 0, failures = 0;

@@ -39,6 +39,7 @@
 #include "javagen_support.h"
 #include "progdoc/literals.h"
 #include "progdoc/vocabulary.h"
+#include "tests/common/envnumber.h"
 
 namespace {
 
@@ -50,11 +51,6 @@ constexpr int64_t kDefaultBatches = 1;
 constexpr int64_t kDefaultBatches = 3;
 #endif
 constexpr int kMethodsPerBatch = 150;
-
-int64_t DiffEnvNumber(const char* name, int64_t fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::strtoll(value, nullptr, 10) : fallback;
-}
 
 const char16_t* const kTypeNames[] = {u"字节", u"短整数", u"字符", u"整数", u"长整数", u"小数", u"逻辑型", u"文本型"};
 
@@ -968,9 +964,9 @@ private:
 };
 
 TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
-    const int64_t batches = DiffEnvNumber("TESSOR_COMPILER_DIFF_BATCHES", kDefaultBatches);
-    const int64_t seconds = DiffEnvNumber("TESSOR_COMPILER_DIFF_SECONDS", 0);
-    const uint64_t first_seed = uint64_t(DiffEnvNumber("TESSOR_COMPILER_DIFF_SEED", 1));
+    const int64_t batches = tessor_test::EnvNumber("TESSOR_COMPILER_DIFF_BATCHES", kDefaultBatches);
+    const int64_t seconds = tessor_test::EnvNumber("TESSOR_COMPILER_DIFF_SECONDS", 0);
+    const uint64_t first_seed = uint64_t(tessor_test::EnvNumber("TESSOR_COMPILER_DIFF_SEED", 1));
     const auto start = std::chrono::steady_clock::now();
     Figures figures;
     uint64_t seed = first_seed;

@@ -152,8 +152,8 @@ TEST_F(WritebackIdeTest, AnExitThatChangedNothingKeepsWhatAnotherProgramWrote) {
 
 // The IDE changed the project (a new filter) while another program changed
 // its file: saving at the exit asks as for documents. Yes writes the IDE's
-// project, No keeps the disk's file and closes, Cancel writes nothing and
-// the IDE stays.
+// project, No takes the disk's file with the IDE's filter and closes,
+// Cancel writes nothing and the IDE stays.
 struct ChangedOnDiskCase {
     const char* name;
     int answer;
@@ -179,7 +179,10 @@ TEST_P(ChangedOnDiskTest, SavingAProjectFileChangedOnDiskAsks) {
     EXPECT_EQ(ui_.boxes[0].text, u"当前解决方案或所打开文档内容已经被修改,请问是否保存?");
     EXPECT_EQ(ui_.boxes[1].text, ChangedOnDiskQuestion(U16(ProjectFile())));
     const std::string after = FileBytes(ProjectFile());
-    if (GetParam().written) {
+    if (GetParam().answer == MESSAGE_BOX_NO) {
+        EXPECT_TRUE(Contains(after, u"新过滤器"));
+        EXPECT_TRUE(Contains(after, u"其它程序"));
+    } else if (GetParam().written) {
         EXPECT_TRUE(Contains(after, u"新过滤器"));
         EXPECT_FALSE(Contains(after, u"其它程序"));
     } else {
@@ -190,7 +193,7 @@ TEST_P(ChangedOnDiskTest, SavingAProjectFileChangedOnDiskAsks) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, ChangedOnDiskTest,
                          testing::Values(ChangedOnDiskCase{"Yes", MESSAGE_BOX_YES, true, true},
-                                         ChangedOnDiskCase{"No", MESSAGE_BOX_NO, false, true},
+                                         ChangedOnDiskCase{"No", MESSAGE_BOX_NO, true, true},
                                          ChangedOnDiskCase{"Cancel", MESSAGE_BOX_CANCEL, false, false}),
                          [](const testing::TestParamInfo<ChangedOnDiskCase>& info) { return info.param.name; });
 

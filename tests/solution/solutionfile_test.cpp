@@ -230,12 +230,23 @@ TEST(SolutionFile, ProjectEntriesNamingFilesBeingReadOrDevicesAreRefused) {
 }
 
 // A damaged solution file says why it failed: which file, and which line
-// where the text form broke.
+// where the text form broke, or which row holds a value that reads but is
+// wrong (a missing row: where the file ends).
 TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
     std::string good = SolutionText("Demo", "1", "");
     std::string random;
     uint32_t seed = 7;
     for (int i = 0; i < 300; ++i) random += char((seed = seed * 1103515245u + 12345u) >> 16);
+    // the layout the IDE writes, as in its sample solution
+    const std::string sample = StoredForm(
+        "doc_format_version = 1\nname = 示例\nproperty.settings.active_project_name = P\n\nroot_filter\n{\n"
+        "    child_filter\n    {\n        filter1\n        {\n            build_order = 0\n"
+        "            project_file_name = \"P\\\\P.qprj\"\n            projects_dependent\n"
+        "            type = project\n        }\n\n        num_child_filters = 1\n    }\n\n    name = root\n}\n");
+    const std::string cut = sample.substr(0, 100);
+    std::string garbage = sample, garbage2 = sample;
+    for (size_t i = 60; i < 70; ++i) garbage[i] = char(random[i]);
+    for (size_t i = 60; i < 64; ++i) garbage2[i] = char(0xFF);
     struct Case {
         const char* what;
         std::string bytes;
@@ -245,7 +256,12 @@ TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
         {"empty", "", "的格式版本号为0"},
         {"truncated inside a quoted text", StoredForm(good.substr(0, good.find("P\\"))), "第4行格式错误"},
         {"random bytes", random, "\""},
-        {"a bad name", StoredForm(SolutionText("1Demo", "1", "")), "无效的名称\"1Demo\""},
+        {"a bad name", StoredForm(SolutionText("1Demo", "1", "")), "第2行的内容无效,文件可能已损坏.\r\n无效的名称\"1Demo\""},
+        {"cut at 100 bytes", cut, "读到第3行结束,缺少\"root_filter.name\""},
+        {"garbage at byte 60", garbage, "第2行的内容无效"},
+        {"garbage over the name", garbage2, "第2行的内容无效"},
+        {"a bad document count", StoredForm(SolutionText("Demo", "1", "") + "root_filter.files.num_files = -3\n"),
+         "第8行的内容无效"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,9 +274,7 @@ TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
         EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
         std::string text = N(error.GetText());
         EXPECT_NE(text.find(c.cause), std::string::npos) << text;
-        if (c.cause != std::string("无效的名称\"1Demo\"")) {
-            EXPECT_NE(text.find(dir.Path("Demo.qsln")), std::string::npos) << text;
-        }
+        EXPECT_NE(text.find("\"" + dir.Path("Demo.qsln") + "\""), std::string::npos) << text;
     }
     // A project file that cannot be read names itself in the message.
     CTempDir dir;
@@ -576,6 +590,186 @@ TEST(SolutionFile, NoKeepsAnotherIdesProjectWhoseNameIsTakenAsUnavailable) {
     EXPECT_TRUE(theirs->IsUnavailable());
     const std::string text = StoredText(g.dir.Path("sln/Demo.qsln"));
     for (const char* held : {"A\\\\New.qprj", "B\\\\New.qprj"}) EXPECT_NE(text.find(held), std::string::npos) << held;
+}
+
+// Two IDEs: A renames project App and saves (the project file, the active
+// project and Lib's dependency say App2); B renames a document of App (the
+// project file is written at once, as the solution pane does), maybe
+// renames App itself, and answers 否 to every question about a changed
+// file. A rename only A made is kept everywhere; where both renamed it,
+// B's name is kept everywhere and the output pane names the project.
+// Either way the solution and the project file agree on the name.
+TEST(SolutionFile, NoKeepsTheOtherSidesRenameOfAProject) {
+    struct Case {
+        const char* what;
+        const char16_t* own_rename;  // B's rename, or null
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"only the other side renamed it", nullptr, u"App2"},
+        {"both renamed it", u"App3", u"App3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GoldenSolution g;
+        g.Build();
+        const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+        CQSolution a(&g.host), b(&g.host);
+        CMemBuffer error;
+        ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+        ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+        a.RenameProject(a.FindProjectByName(u"App"), u"App2");
+        ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+
+        CQProject* app = b.FindProjectByName(u"App");
+        ASSERT_NE(app, nullptr);
+        if (c.own_rename) b.RenameProject(app, c.own_rename);
+        CQDocFile* main = app->FindDocFileInTree(g.dir.UPath("sln/App/src/Main.qpg"));
+        ASSERT_NE(main, nullptr);
+        main->SetFileName(g.dir.UPath("sln/App/src/Main2.qpg"));
+        CFakeUiServices ui;
+        ui.answers = {MESSAGE_BOX_NO, MESSAGE_BOX_NO};
+        ASSERT_TRUE(app->WriteProjectFile(error)) << N(error.GetText());
+        ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+        EXPECT_EQ(app->GetName(), c.expected);
+        EXPECT_EQ(b.GetActiveProject(), app);
+
+        CFakeSolutionHost host(g.dir.UPath("program/"));
+        CQSolution fresh(&host);
+        ASSERT_TRUE(fresh.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+        CQProject* read = fresh.GetRoot().FindProjectByFile(g.dir.UPath("sln/App/App.qprj"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetName(), c.expected);
+        EXPECT_EQ(fresh.GetSettings().GetActiveProjectName(), c.expected);
+        ASSERT_NE(fresh.FindProjectByName(u"Lib"), nullptr);
+        EXPECT_EQ(fresh.FindProjectByName(u"Lib")->GetDependencies(), std::vector<std::u16string>{c.expected});
+        EXPECT_NE(read->FindDocFileInTree(g.dir.UPath("sln/App/src/Main2.qpg")), nullptr);
+        EXPECT_EQ(read->FindDocFileInTree(g.dir.UPath("sln/App/src/Main.qpg")), nullptr);
+        std::string notes;
+        for (const std::u16string& note : g.host.notes) notes += N(note) + "\n";
+        if (c.own_rename) {
+            EXPECT_NE(notes.find("项目\"App3\"的名称在本处和别处都有修改"), std::string::npos) << notes;
+        } else {
+            EXPECT_EQ(notes, "");
+        }
+    }
+}
+
+namespace {
+// A save that meets one question about a file changed on disk and answers 否.
+void SaveAnsweringNoOnce(CQSolution& solution) {
+    CMemBuffer error;
+    CFakeUiServices ui;
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(solution.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+}
+
+// The filter chain of a document below a project ("" directly in it).
+std::string ChainOf(const CQFilter& top, const std::u16string& path) {
+    TREE_PLACES places;
+    gCollectTreePlaces(top, places);
+    auto at = places.docs.find(path);
+    return at == places.docs.end() ? "<none>" : N(at->second);
+}
+}  // namespace
+
+// 否 merges a project file entry by entry and field by field: A moves a
+// document into a filter, another out of one, and changes a document's
+// setting and the project's options; B adds a document, removes an empty
+// filter, and moves one document that A moved too. After B's 否 the file
+// has A's moves and settings, B's document, B's removal and B's place for
+// the document both moved, which the output pane names.
+TEST(SolutionFile, NoToAChangedProjectFileMergesEachDocumentsPlace) {
+    GoldenSolution g;
+    g.Build();
+    CMemBuffer error;
+    ASSERT_NE(g.app->AddChildFilter(u"空"), nullptr);
+    ASSERT_TRUE(g.solution.Save(nullptr, error)) << N(error.GetText());
+    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+    const std::u16string main = g.dir.UPath("sln/App/src/Main.qpg"), form = g.dir.UPath("sln/App/ui/Form.qpg");
+    const std::u16string res = g.dir.UPath("sln/App/res/b.qpg"), base = g.dir.UPath("program/lib/Base.qpg");
+    CQSolution a(&g.host), b(&g.host);
+    ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+
+    CQProject* app_a = a.FindProjectByName(u"App");
+    CQFilter* ui_a = app_a->FindFilterByName(u"界面");
+    ASSERT_TRUE(ui_a->AdoptDocFile(app_a->FindDocFileInTree(main)));
+    ASSERT_TRUE(app_a->AdoptDocFile(app_a->FindDocFileInTree(form)));
+    ASSERT_TRUE(ui_a->AdoptDocFile(app_a->FindDocFileInTree(base)));
+    app_a->FindDocFileInTree(res)->GetSettings().SetNeedCompile(true);
+    app_a->GetSettings().Add(u"project.extra", u"1");
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+
+    CQProject* app_b = b.FindProjectByName(u"App");
+    ASSERT_NE(app_b->AddDocFileByName(g.dir.UPath("sln/App/New.qpg"), error), nullptr);
+    CQFilter* empty = app_b->FindFilterByName(u"空");
+    ASSERT_TRUE(app_b->DetachChildFilter(empty));
+    empty->Destroy();
+    CQFilter* views = app_b->AddChildFilter(u"视图");
+    ASSERT_TRUE(views->AdoptDocFile(app_b->FindDocFileInTree(base)));
+    ASSERT_NO_FATAL_FAILURE(SaveAnsweringNoOnce(b));
+    CFakeSolutionHost host(g.dir.UPath("program/"));
+    CQSolution fresh(&host);
+    ASSERT_TRUE(fresh.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    for (CQSolution* solution : {&b, &fresh}) {
+        SCOPED_TRACE(solution == &b ? "the IDE that answered" : "read again");
+        CQProject* app = solution->FindProjectByName(u"App");
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(ChainOf(*app, main), "界面");
+        EXPECT_EQ(ChainOf(*app, form), "");
+        EXPECT_EQ(ChainOf(*app, base), "视图");
+        EXPECT_EQ(ChainOf(*app, g.dir.UPath("sln/App/New.qpg")), "");
+        EXPECT_EQ(app->FindFilterByName(u"空"), nullptr);
+        ASSERT_NE(app->FindDocFileInTree(res), nullptr);
+        EXPECT_TRUE(app->FindDocFileInTree(res)->GetSettings().GetNeedCompile());
+        EXPECT_EQ(N(app->GetSettings().GetText(u"project.extra")), "1");
+        EXPECT_EQ(N(app->GetSettings().GetText(u"project.res_dir")), "res dir");
+    }
+    ASSERT_EQ(g.host.notes.size(), 1u);
+    EXPECT_NE(N(g.host.notes[0]).find("文档\"" + N(base) + "\"所在的筛选器"), std::string::npos)
+        << N(g.host.notes[0]);
+}
+
+// The same at the level of the solution file: A moves a document of the
+// solution into a filter and drops Lib's dependency; B changes Lib's build
+// order and moves App into Group. After B's 否 the file and B have all
+// four changes.
+TEST(SolutionFile, NoToAChangedSolutionFileMergesEachEntrysFields) {
+    GoldenSolution g;
+    g.Build();
+    CMemBuffer error;
+    Touch(g.dir.Path("sln/Notes.txt"));
+    ASSERT_NE(g.solution.GetRoot().AddDocFile(g.dir.UPath("sln/Notes.txt")), nullptr);
+    ASSERT_TRUE(g.solution.Save(nullptr, error)) << N(error.GetText());
+    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+    CQSolution a(&g.host), b(&g.host);
+    ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+
+    CQFilter* docs = a.GetRoot().AddChildFilter(u"Docs");
+    ASSERT_TRUE(docs->AdoptDocFile(a.GetRoot().FindDocFileByPath(g.dir.UPath("sln/Notes.txt"))));
+    a.FindProjectByName(u"Lib")->SetDependencies({});
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+
+    b.FindProjectByName(u"Lib")->SetBuildOrder(7);
+    ASSERT_TRUE(b.GetRoot().FindFilterByName(u"Group")->AdoptChildFilter(b.FindProjectByName(u"App")));
+    ASSERT_NO_FATAL_FAILURE(SaveAnsweringNoOnce(b));
+    CFakeSolutionHost host(g.dir.UPath("program/"));
+    CQSolution fresh(&host);
+    ASSERT_TRUE(fresh.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    for (CQSolution* solution : {&b, &fresh}) {
+        SCOPED_TRACE(solution == &b ? "the IDE that answered" : "read again");
+        EXPECT_EQ(ChainOf(solution->GetRoot(), g.dir.UPath("sln/Notes.txt")), "Docs");
+        CQProject* lib = solution->FindProjectByName(u"Lib");
+        ASSERT_NE(lib, nullptr);
+        EXPECT_TRUE(lib->GetDependencies().empty());
+        EXPECT_EQ(lib->GetBuildOrder(), 7);
+        ASSERT_NE(solution->FindProjectByName(u"App"), nullptr);
+        EXPECT_EQ(solution->FindProjectByName(u"App")->GetParent(), solution->GetRoot().FindFilterByName(u"Group"));
+    }
+    EXPECT_TRUE(g.host.notes.empty());
 }
 
 TEST(SolutionFile, StoredPathsAcceptBothSeparators) {

@@ -112,9 +112,11 @@ public:
         return nullptr;
     }
     CQinComDocTable* GetOpenDocTable() override { return table; }
+    void ReportMergeNote(const char16_t* text) override { notes.emplace_back(text); }
 
     std::vector<const PROJECT_TYPE*> types{FakeProjectType()};
     CQinComDocTable* table = nullptr;
+    std::vector<std::u16string> notes;  // what the output pane would show
 
 private:
     std::u16string program_folder_;

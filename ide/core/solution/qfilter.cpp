@@ -73,15 +73,37 @@ std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version
            u",而当前系统所能支持的格式版本号为" + gUtf8ToUtf16(std::to_string(supported)) + u"(文件为空或者已损坏?).";
 }
 
+std::u16string gStoredRowMessage(const CTextPropertyTable& table, const std::u16string& key,
+                                 const std::u16string& message) {
+    const std::u16string& path = table.GetRowSource();
+    if (path.empty()) return message;
+    const int64_t line = table.GetRowLine(key.c_str());
+    const std::u16string quoted = u"\"" + path + u"\"";
+    std::u16string where;
+    if (line > 0) {
+        where = u"文件" + quoted + u"第" + gUtf8ToUtf16(std::to_string(line)) + u"行的内容无效,文件可能已损坏.";
+    } else {
+        // A row that is not there: the file ends (or its rows were lost) before it.
+        const int64_t last = std::max<int64_t>(1, table.GetTextLineCount());
+        where = u"文件" + quoted + u"读到第" + gUtf8ToUtf16(std::to_string(last)) + u"行结束,缺少\"" + key +
+                u"\",文件可能已被截断或已损坏.";
+    }
+    return message.empty() ? where : where + u"\r\n" + message;
+}
+
 bool gLoadVersionedTableFile(const std::u16string& path, int32_t version, CTextPropertyTable& table,
                              CMemBuffer& error) {
+    table.KeepRowLines(true);
     if (!table.LoadFromFile(path.c_str())) {
         gAppendErrorLine(error, gTableFileErrorMessage(table, path));
         return false;
     }
     const int32_t found = table.GetInt(u"doc_format_version", 0);
     if (found != version) {
-        gAppendErrorLine(error, gFormatVersionMessage(path, found, version));
+        const std::u16string message = gFormatVersionMessage(path, found, version);
+        gAppendErrorLine(error, table.GetRowLine(u"doc_format_version") > 0
+                                    ? gStoredRowMessage(table, u"doc_format_version", message)
+                                    : message);
         return false;
     }
     return true;
@@ -97,15 +119,13 @@ void gAppendSaveErrorReason(CMemBuffer& error, const std::u16string& path) {
     if (const int reason = gLastSaveError()) gAppendErrorLine(error, path + u": " + gSystemErrorText(reason));
 }
 
-namespace {
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+bool gReadWholeFile(const std::u16string& path, std::string& bytes) {
     CMemBuffer held;
     bytes.clear();
     if (held.LoadFile(path.c_str()) < 0) return false;
     if (held.GetLength() > 0) bytes.assign(reinterpret_cast<const char*>(held.GetData()), size_t(held.GetLength()));
     return true;
 }
-}  // namespace
 
 bool gReadTableBytes(const std::string& bytes, CTextPropertyTable& table) {
     std::u16string text(bytes.size() / 2, u'\0');
@@ -141,20 +161,27 @@ bool DiffersInWorkspaceOnly(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
+void CTableFileRecords::NoteTreeReloaded() {
+    tree_reloaded_ = true;
+    ++reloads_;
+}
+
 void CTableFileRecords::NoteRead(const std::u16string& path) {
     RECORD& record = records_[path];
-    record.disk_known = ReadWholeFile(path, record.disk);
+    record.disk_known = gReadWholeFile(path, record.disk);
 }
 
 void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes) {
     RECORD& record = records_[path];
     record.disk_known = record.model_known = true;
+    record.model_stale = false;
     record.disk = record.model = bytes;
 }
 
 void CTableFileRecords::NoteModel(const std::u16string& path, const std::string& bytes) {
     RECORD& record = records_[path];
     record.model_known = true;
+    record.model_stale = false;
     record.model = bytes;
 }
 
@@ -173,7 +200,7 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
         return true;
     }
     std::string held;
-    const bool exists = ReadWholeFile(path, held);
+    const bool exists = gReadWholeFile(path, held);
     // A file that already holds this is left alone (a read-only one too).
     if (exists && held == wanted) {
         if (records) records->NoteWritten(path, wanted);
@@ -182,10 +209,13 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
     if (CTableFileRecords::RECORD* record = records ? records->Find(path) : nullptr) {
         // Nothing changed in memory since the file was read or written: what
         // is on disk now (another program's change) stays.
-        if (record->model_known && record->model == wanted) return true;
+        if (record->model_known && record->model == wanted && !record->model_stale) return true;
         // Another IDE that wrote only its open documents' rows changed
         // nothing of the solution: this IDE's rows take their place.
-        if (exists && record->disk_known && held != record->disk && !DiffersInWorkspaceOnly(held, record->disk)) {
+        // A disk's version that differs from this one in those rows only holds
+        // nothing that this write loses.
+        if (exists && record->disk_known && held != record->disk && !DiffersInWorkspaceOnly(held, record->disk) &&
+            !DiffersInWorkspaceOnly(held, wanted)) {
             const int answer = gAskYesNoCancelDefaultCancel(kMsgFileChangedOnDisk, path.c_str());
             if (answer == MESSAGE_BOX_NO) {
                 records->NoteDiskKept(path);
@@ -246,6 +276,22 @@ bool PruneFiltersBelow(CQFilter& filter, const std::u16string& chain, const std:
 void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places) { CollectPlacesBelow(top, u"", places); }
 
 void gPruneEmptyFilters(CQFilter& top, const std::set<std::u16string>& kept) { PruneFiltersBelow(top, u"", kept); }
+
+std::string gTableRows(const CTextPropertyTable& table) {
+    CMemBuffer bytes;
+    table.GetFileBytes(bytes);
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
+}
+
+std::string gSettingRows(CEditingPropTable& settings) {
+    CUniqueTextPropertyTable table;
+    settings.SaveToTable(u"", table, true);
+    return gTableRows(table);
+}
+
+std::u16string gMergeConflictNote(const std::u16string& path, const std::u16string& what) {
+    return u"文件\"" + path + u"\"中" + what + u"在本处和别处都有修改,保留了本处的修改.";
+}
 
 std::u16string gJoinKey(const std::u16string& prefix, const char16_t* key) {
     return prefix.empty() ? std::u16string(key) : prefix + u"." + key;
@@ -315,32 +361,46 @@ bool CQFilter::SaveFilter(const std::u16string& prefix, CTextPropertyTable& tabl
 bool CQFilter::LoadFilter(const std::u16string& prefix, const CTextPropertyTable& table, CQSolution* solution,
                           const std::u16string& base_folder, CMemBuffer& error) {
     collapsed_ = table.GetBool(gJoinKey(prefix, u"collapsed").c_str());
-    int32_t count = table.GetInt(gJoinKey(prefix, u"files.num_files").c_str(), 0);
-    if (count < 0 || count > kMaxDocFiles) return false;
-    int32_t n = table.GetInt(gJoinKey(prefix, u"child_filter.num_child_filters").c_str(), 0);
-    if (n < 0 || n > kMaxChildFilters) return false;
-    std::u16string name = table.GetText(gJoinKey(prefix, u"name").c_str(), u"");
-    if (!gIsValidName(name.c_str())) {
-        gAppendErrorLine(error, gInvalidNameMessage(name));
+    // A value that reads but breaks a rule names its row's line.
+    auto refuse = [&](const std::u16string& key, const std::u16string& message) {
+        gAppendErrorLine(error, gStoredRowMessage(table, key, message));
         return false;
-    }
+    };
+    const std::u16string count_key = gJoinKey(prefix, u"files.num_files");
+    int32_t count = table.GetInt(count_key.c_str(), 0);
+    if (count < 0 || count > kMaxDocFiles)
+        return refuse(count_key, u"文档数目" + Number(u"%d", count) + u"超出范围(0-" + Number(u"%d", kMaxDocFiles) + u").");
+    const std::u16string children_key = gJoinKey(prefix, u"child_filter.num_child_filters");
+    int32_t n = table.GetInt(children_key.c_str(), 0);
+    if (n < 0 || n > kMaxChildFilters)
+        return refuse(children_key,
+                      u"筛选器数目" + Number(u"%d", n) + u"超出范围(0-" + Number(u"%d", kMaxChildFilters) + u").");
+    const std::u16string name_key = gJoinKey(prefix, u"name");
+    std::u16string name = table.GetText(name_key.c_str(), u"");
+    if (!gIsValidName(name.c_str())) return refuse(name_key, gInvalidNameMessage(name));
     name_ = name;
 
     for (int32_t i = 1; i <= count; ++i) {
         auto* doc = new CQDocFile(this);
-        if (!doc->Load(gJoinKey(prefix, Number(u"files.file%d", i).c_str()), table, error)) {
+        const std::u16string doc_prefix = gJoinKey(prefix, Number(u"files.file%d", i).c_str());
+        const int64_t said = error.GetTextLength();
+        if (!doc->Load(doc_prefix, table, error)) {
             doc->Destroy();
+            const std::u16string key = gJoinKey(doc_prefix, u"file_name");
+            if (error.GetTextLength() == said)
+                refuse(key, u"文档文件名\"" + std::u16string(table.GetText(key.c_str())) + u"\"无效.");
             return false;
         }
         docs_.push_back(doc);
     }
     for (int32_t j = 1; j <= n; ++j) {
         std::u16string child_prefix = gJoinKey(prefix, Number(u"child_filter.filter%d", j).c_str());
-        std::u16string type = table.GetText(gJoinKey(child_prefix, u"type").c_str(), u"normal");
+        const std::u16string type_key = gJoinKey(child_prefix, u"type");
+        std::u16string type = table.GetText(type_key.c_str(), u"normal");
         CQFilter* child;
         if (type == kTypeNames[TYPE_FILTER]) child = new CQFilter(this, u"未知");
         else if (type == kTypeNames[TYPE_PROJECT]) child = new CQProject(this, solution);
-        else return false;
+        else return refuse(type_key, u"筛选器类型\"" + type + u"\"无效.");
         if (!child->Load(child_prefix, table, solution, base_folder, error)) {
             child->Destroy();
             return false;

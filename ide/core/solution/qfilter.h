@@ -24,6 +24,7 @@ class CQProject;
 class CQSolution;
 class CTextPropertyTable;
 class CUniqueStringArray;
+class CEditingPropTable;
 
 // The message of a name that breaks the name rule.
 std::u16string gInvalidNameMessage(const std::u16string& name);
@@ -43,6 +44,10 @@ public:
         std::string disk;  // the file's bytes when it was last read or written
         bool model_known = false;
         std::string model;  // the model's bytes for the file at that time
+        // The disk's version no longer fits the model although the model's
+        // bytes did not change (it names projects by names they no longer
+        // carry): the next save writes it.
+        bool model_stale = false;
     };
     // The file was just read: its bytes are taken (a missing file: none).
     void NoteRead(const std::u16string& path);
@@ -50,6 +55,9 @@ public:
     void NoteWritten(const std::u16string& path, const std::string& bytes);
     void NoteModel(const std::u16string& path, const std::string& bytes);
     RECORD* Find(const std::u16string& path);
+    // The next write of the file writes the model even where its bytes are
+    // those last known (see RECORD::model_stale).
+    void NoteModelStale(const std::u16string& path) { records_[path].model_stale = true; }
     void Clear() {
         records_.clear();
         kept_.clear();
@@ -72,15 +80,21 @@ public:
     bool TakeDiskKept(const std::u16string& path) { return std::erase(kept_, path) > 0; }
     // The tree of a project changed under the solution's views (a disk's
     // version read again); taken by the view that shows the tree.
-    void NoteTreeReloaded() { tree_reloaded_ = true; }
+    void NoteTreeReloaded();
     bool TakeTreeReloaded() { return std::exchange(tree_reloaded_, false); }
+    // How many times a disk's version was read again, for writers that
+    // build a file from names a reload may change.
+    int64_t GetReloadCount() const { return reloads_; }
 
 private:
     std::unordered_map<std::u16string, RECORD> records_;
     bool cancelled_ = false;
     std::vector<std::u16string> kept_;
     bool tree_reloaded_ = false;
+    int64_t reloads_ = 0;
 };
+// The bytes of a file; false when it cannot be read.
+bool gReadWholeFile(const std::u16string& path, std::string& bytes);
 // Reads a table file's bytes (FF FE and UTF-16 text) into a table; false
 // when they do not read as one.
 bool gReadTableBytes(const std::string& bytes, CTextPropertyTable& table);
@@ -99,8 +113,15 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
 std::u16string gTableFileErrorMessage(const CTextPropertyTable& table, const std::u16string& path);
 // A file whose format version this system does not read.
 std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version, int64_t supported);
-// Reads a solution or project file into the table and checks its
-// "doc_format_version"; false with the reason appended to `error`.
+// A value of a solution or project file that reads but breaks a rule: the
+// file and the line of the key's row (or, for a row that is missing, the
+// line where the file ends), then the message. The message alone when the
+// table was not read with its rows' lines.
+std::u16string gStoredRowMessage(const CTextPropertyTable& table, const std::u16string& key,
+                                 const std::u16string& message);
+// Reads a solution or project file into the table (with its rows' lines)
+// and checks its "doc_format_version"; false with the reason appended to
+// `error`.
 bool gLoadVersionedTableFile(const std::u16string& path, int32_t version, CTextPropertyTable& table,
                              CMemBuffer& error);
 
@@ -258,6 +279,15 @@ void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places);
 // Removes the plain filters below `top` whose chain is not among `kept` and
 // that hold nothing in their whole subtree (a project counts as something).
 void gPruneEmptyFilters(CQFilter& top, const std::set<std::u16string>& kept);
+
+// The bytes of a table's file form, and of a settings group's rows, for
+// comparing versions of one entry.
+std::string gTableRows(const CTextPropertyTable& table);
+std::string gSettingRows(CEditingPropTable& settings);
+// After "No" to the question about a file changed on disk: the note that
+// both this IDE and the other program changed `what` in the file, and that
+// this IDE's change was kept.
+std::u16string gMergeConflictNote(const std::u16string& path, const std::u16string& what);
 
 // Prefix, '.', key; no '.' with an empty prefix.
 std::u16string gJoinKey(const std::u16string& prefix, const char16_t* key);

@@ -30,7 +30,9 @@ std::u16string JoinNames(const std::vector<std::u16string>& names) {
     return joined;
 }
 
-std::vector<std::u16string> SplitNames(const std::u16string& text) {
+}  // namespace
+
+std::vector<std::u16string> CQProject::SplitNameList(const std::u16string& text) {
     std::vector<std::u16string> names;
     size_t begin = 0;
     while (begin <= text.size()) {
@@ -44,8 +46,6 @@ std::vector<std::u16string> SplitNames(const std::u16string& text) {
     }
     return names;
 }
-
-}  // namespace
 
 bool gIsReadOnlyFile(const std::u16string& path) {
     struct stat st;
@@ -72,23 +72,49 @@ std::u16string CQProject::GetProjectFolder() const { return gFolderOfPath(projec
 // ---------------------------------------------------------------------------
 // Project file
 
-bool CQProject::WriteProjectFile(CMemBuffer& error) const {
-    if (project_file_.empty()) return false;
-    CUniqueTextPropertyTable table;
+bool CQProject::BuildProjectTable(CTextPropertyTable& table, CMemBuffer& error) const {
     table.SetInt64(u"doc_format_version", kDocFormatVersion);
     table.Add(u"project_identifier", type_ && type_->id ? type_->id : u"");
     table.GetStore()->AddAllWithPrefix(u"settings", *settings_.GetStore());
-    if (!SaveFilter(u"root_filter", table, GetProjectFolder(), error)) return false;
+    return SaveFilter(u"root_filter", table, GetProjectFolder(), error);
+}
+
+bool CQProject::BuildProjectFileBytes(std::string& bytes, CMemBuffer& error) const {
+    CUniqueTextPropertyTable table;
+    if (!BuildProjectTable(table, error)) return false;
+    bytes = gTableRows(table);
+    return true;
+}
+
+bool CQProject::WriteProjectFile(CMemBuffer& error) const {
+    if (project_file_.empty()) return false;
+    CUniqueTextPropertyTable table;
+    if (!BuildProjectTable(table, error)) return false;
     CQSolution* solution = GetSolution();
     CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
+    NoteOtherProgramsName();
     if (!gWriteTableFileIfChanged(table, project_file_, error, records)) return false;
+    // (another program may read this name and write it into the solution file)
+    if (records && !records->recording_model) solution->NoteDiskProjectName(project_file_, GetName());
     if (!records || !records->TakeDiskKept(project_file_)) return true;
     // "No": the disk's file is what the project goes on from, with this
-    // IDE's changes of its documents (the tree is the model's to change).
+    // IDE's changes (the tree is the model's to change).
     auto* self = const_cast<CQProject*>(this);
     if (!self->TakeDiskVersion(error)) return false;
     records->NoteTreeReloaded();
     return WriteProjectFile(error);
+}
+
+void CQProject::NoteOtherProgramsName() const {
+    CQSolution* solution = GetSolution();
+    CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
+    CTableFileRecords::RECORD* record = records && !records->recording_model ? records->Find(project_file_) : nullptr;
+    std::string held;
+    CSortedTextPropertyTable table;
+    if (!record || !record->disk_known || !gReadWholeFile(project_file_, held) || held == record->disk ||
+        !gReadTableBytes(held, table))
+        return;
+    solution->NoteDiskProjectName(project_file_, table.GetText(u"root_filter.name"));
 }
 
 bool CQProject::TakeDiskVersion(CMemBuffer& error) {
@@ -106,40 +132,113 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
         !base.LoadFilter(u"root_filter", base_table, solution, GetProjectFolder(), ignored))
         return false;
     solution->GetFileRecords().NoteRead(project_file_);
+    solution->NoteDiskProjectName(project_file_, disk.GetName());
+
+    // Each entry and each of its fields against the version last read or
+    // written: what only the other program changed is taken, what only this
+    // IDE changed stays, and where both changed it this IDE's change stays
+    // with a note that names the entry.
+    std::vector<std::u16string> both_changed;
+    const bool name_kept = !TakeDiskName(base.GetName(), disk.GetName(), both_changed);
 
     TREE_PLACES disk_places, base_places, own_places;
     gCollectTreePlaces(disk, disk_places);
     gCollectTreePlaces(base, base_places);
     gCollectTreePlaces(*this, own_places);
     const auto& disk_docs = disk_places.docs;
-    const auto& disk_filters = disk_places.filters;
     const auto& base_docs = base_places.docs;
     const auto& own_docs = own_places.docs;
-    // What the other program removed goes, what it added comes; the
-    // documents this IDE added or renamed (not in the version it last knew)
-    // stay where they are, and those it removed stay away.
+    // What the other program removed goes (also when this IDE moved it),
+    // what it added comes; the documents this IDE added or renamed (not in
+    // the version it last knew) stay where they are, and those it removed
+    // stay away.
     for (const auto& [path, chain] : own_docs)
         if (base_docs.count(path) && !disk_docs.count(path))
             if (CQDocFile* doc = FindDocFileInTree(path); doc && doc->GetParent() && doc->GetParent()->DetachDocFile(doc))
                 doc->Destroy();
+    for (const std::u16string& chain : disk_places.filters)
+        if (!base_places.filters.count(chain)) FindOrAddFilterPath(chain);
     for (const auto& [path, chain] : disk_docs) {
-        if (base_docs.count(path) || own_docs.count(path)) continue;
-        CQFilter* place = FindOrAddFilterPath(chain);
-        CQDocFile* added = place ? place->AddDocFile(path) : nullptr;
         CQDocFile* from = disk.FindDocFileInTree(path);
-        if (added && from) added->GetSettings().CopyFrom(from->GetSettings());
-    }
-    // The rest is the disk's: its filters, its settings and the settings of
-    // the documents it lists.
-    for (const std::u16string& chain : disk_filters) FindOrAddFilterPath(chain);
-    gPruneEmptyFilters(*this, disk_filters);
-    for (const auto& [path, chain] : disk_docs) {
+        if (!base_docs.count(path)) {
+            if (own_docs.count(path)) continue;
+            CQFilter* place = FindOrAddFilterPath(chain);
+            CQDocFile* added = place ? place->AddDocFile(path) : nullptr;
+            if (added && from) added->GetSettings().CopyFrom(from->GetSettings());
+            continue;
+        }
+        const auto own_at = own_docs.find(path);
         CQDocFile* own = FindDocFileInTree(path);
-        CQDocFile* from = disk.FindDocFileInTree(path);
-        if (own && from && base_docs.count(path)) own->GetSettings().CopyFrom(from->GetSettings());
+        if (own_at == own_docs.end() || !own) continue;  // removed here
+        const std::u16string& was = base_docs.at(path);
+        if (chain != was) {
+            if (own_at->second == was) {
+                if (CQFilter* place = FindOrAddFilterPath(chain); place && place != own->GetParent())
+                    place->AdoptDocFile(own);
+            } else if (own_at->second != chain) {
+                both_changed.push_back(gFormatWideText(u"文档\"%s\"所在的筛选器", path.c_str()));
+            }
+        }
+        CQDocFile* known = base.FindDocFileInTree(path);
+        if (from && known) {
+            const std::string theirs = gSettingRows(from->GetSettings()), before = gSettingRows(known->GetSettings());
+            if (theirs != before) {
+                const std::string mine = gSettingRows(own->GetSettings());
+                if (mine == before) own->GetSettings().CopyFrom(from->GetSettings());
+                else if (mine != theirs)
+                    both_changed.push_back(gFormatWideText(u"文档\"%s\"的设置", path.c_str()));
+            }
+        }
     }
-    settings_.RemoveAll();
-    settings_.GetStore()->AddGroup(u"settings", *disk_table.GetStore());
+    // Filters the other program removed go when nothing is left in them;
+    // those this IDE made stay.
+    std::set<std::u16string> kept = disk_places.filters;
+    for (const std::u16string& chain : own_places.filters)
+        if (!base_places.filters.count(chain)) kept.insert(chain);
+    gPruneEmptyFilters(*this, kept);
+    // The project type's options, as one field.
+    CUniqueTextPropertyTable disk_settings, base_settings;
+    disk_settings.GetStore()->AddGroup(u"settings", *disk_table.GetStore());
+    base_settings.GetStore()->AddGroup(u"settings", *base_table.GetStore());
+    const std::string theirs = gTableRows(disk_settings), before = gTableRows(base_settings);
+    if (theirs != before) {
+        const std::string mine = gTableRows(settings_);
+        if (mine == before) {
+            settings_.RemoveAll();
+            settings_.GetStore()->AddGroup(u"settings", *disk_table.GetStore());
+        } else if (mine != theirs) {
+            both_changed.push_back(gFormatWideText(u"项目\"%s\"的设置", GetName().c_str()));
+        }
+    }
+    for (const std::u16string& what : both_changed) solution->ReportMergeNote(gMergeConflictNote(project_file_, what));
+    // What the merge kept of this IDE over the disk's is written even where
+    // the model's bytes are those it last knew (a name another project here
+    // carries).
+    if (name_kept || !both_changed.empty()) solution->GetFileRecords().NoteModelStale(project_file_);
+    return true;
+}
+
+bool CQProject::TakeDiskName(const std::u16string& base_name, const std::u16string& disk_name,
+                             std::vector<std::u16string>& both_changed) {
+    if (disk_name == base_name || disk_name == GetName()) return true;
+    CQSolution* solution = GetSolution();
+    if (GetName() != base_name) {
+        both_changed.push_back(gFormatWideText(u"项目\"%s\"的名称", GetName().c_str()));
+        return false;
+    }
+    // A name that another project of this solution carries now stays this
+    // IDE's, with a note.
+    if (!gIsValidName(disk_name.c_str()) ||
+        (solution && solution->GetRoot().FindFilterByName(disk_name, CQFilter::TYPE_PROJECT, this))) {
+        if (solution)
+            solution->ReportMergeNote(gFormatWideText(
+                u"项目文件\"%s\"中的项目名称\"%s\"无效或者已被另一个项目使用,项目保留名称\"%s\".",
+                project_file_.c_str(), disk_name.c_str(), GetName().c_str()));
+        return false;
+    }
+    // The active project and the other projects' dependencies follow.
+    if (solution) solution->RenameProject(this, disk_name);
+    else SetName(disk_name);
     return true;
 }
 
@@ -192,7 +291,10 @@ bool CQProject::ReadProjectFile(const std::u16string& path, const std::u16string
     settings_.GetStore()->AddGroup(u"settings", *table.GetStore());
     std::u16string base = base_folder.empty() && solution ? solution->GetFolder() : base_folder;
     if (!LoadFilter(u"root_filter", table, solution, base, error)) return false;
-    if (solution) solution->GetFileRecords().NoteRead(full);
+    if (solution) {
+        solution->GetFileRecords().NoteRead(full);
+        solution->NoteDiskProjectName(full, GetName());
+    }
     return true;
 }
 
@@ -238,13 +340,14 @@ bool CQProject::Load(const std::u16string& prefix, const CTextPropertyTable& tab
     std::u16string folder = !base_folder.empty() ? base_folder : solution ? solution->GetFolder() : std::u16string();
     std::u16string path = stored.empty() ? std::u16string() : gMakeAbsoluteStoredPath(stored.c_str(), folder.c_str());
     build_order_ = table.GetInt(gJoinKey(prefix, u"build_order").c_str(), 0);
-    dependencies_ = SplitNames(table.GetText(gJoinKey(prefix, u"projects_dependent").c_str()));
+    dependencies_ = SplitNameList(table.GetText(gJoinKey(prefix, u"projects_dependent").c_str()));
     if (tEntriesOnly) {
         SetProjectFile(path);
         return !path.empty();
     }
     if (path.empty()) {
-        gAppendErrorLine(error, gFormatIdeMessage(132, stored.c_str()));
+        gAppendErrorLine(error, gStoredRowMessage(table, gJoinKey(prefix, u"project_file_name"),
+                                                  gFormatIdeMessage(132, stored.c_str())));
         return false;
     }
     return ReadEntryProjectFile(path, base_folder, error);
@@ -278,7 +381,10 @@ void CQProject::MarkUnavailable(const std::u16string& project_file) {
     // Named after its file, as far as the name rule and its siblings allow.
     std::u16string name = gBaseNameOfPath(project_file);
     CQFilter* parent = GetParent();
-    if (!gIsValidName(name.c_str()) || (parent && parent->IsNameTaken(name)))
+    const CQFilter* top = this;
+    while (top->GetParent()) top = top->GetParent();
+    if (!gIsValidName(name.c_str()) || (parent && parent->IsNameTaken(name)) ||
+        top->FindFilterByName(name, TYPE_PROJECT, this))
         name = parent ? parent->MakeUniqueChildName(u"不可用项目") : std::u16string(u"不可用项目1");
     SetName(name);
 }

@@ -51,18 +51,27 @@ public:
     void SetBuildOrder(int32_t order) { build_order_ = order; }
     const std::vector<std::u16string>& GetDependencies() const { return dependencies_; }
     void SetDependencies(std::vector<std::u16string> names) { dependencies_ = std::move(names); }
+    // The names of a "projects_dependent" row (comma-separated, blanks
+    // around each name dropped).
+    static std::vector<std::u16string> SplitNameList(const std::u16string& text);
 
     // The project file: a read-only target is refused; the save is atomic.
     // After "No" to the question about a project file changed on disk, the
     // disk's file is read again and this IDE's changes to the project's
     // documents (added, removed, renamed) are applied to it and written, so
     // that the file never names a file the IDE renamed or misses one it
-    // made; the rest of the project is the disk's from then on. False, with
+    // made, and the other program's changes stay (see TakeDiskVersion). False, with
     // the reason in `error`, when the disk's file cannot be read: the
     // caller then undoes its change.
     bool WriteProjectFile(CMemBuffer& error) const;
-    // The disk's version of the project file with this IDE's changes of
-    // documents applied (see WriteProjectFile); false when it cannot be read.
+    // The bytes WriteProjectFile would write for the project as it is.
+    bool BuildProjectFileBytes(std::string& bytes, CMemBuffer& error) const;
+    // The disk's version of the project file with this IDE's changes
+    // applied (see WriteProjectFile), entry by entry and field by field (the
+    // name, each document's place and settings, the filters, the options)
+    // against the version last read or written; where both changed a field,
+    // this IDE's change stays and a note names the entry. False when the
+    // disk's file cannot be read.
     bool TakeDiskVersion(CMemBuffer& error);
     // Reads a project file into this project; `base_folder` empty means the
     // solution's folder. Nothing of the project changes when it fails.
@@ -112,6 +121,16 @@ public:
     CProjectInstanceInfo* GetInstanceInfo();
 
 protected:
+    // The project's name after "No": the disk's when only the other program
+    // changed it (the active project and the dependencies follow), this
+    // IDE's otherwise; `both_changed` gets the entry when both changed it.
+    // False when the disk's name differs and this IDE's stays.
+    bool TakeDiskName(const std::u16string& base_name, const std::u16string& disk_name,
+                      std::vector<std::u16string>& both_changed);
+    bool BuildProjectTable(CTextPropertyTable& table, CMemBuffer& error) const;
+    // Before a write: the name that another program's version of the
+    // project file on disk carries, for the solution's merges.
+    void NoteOtherProgramsName() const;
     // The four rows of the solution entry.
     void SaveEntry(const std::u16string& prefix, CTextPropertyTable& table) const;
 

@@ -1,5 +1,6 @@
 #include "ide/core/solution/qsolution.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ std::u16string CQSolution::GetIntermediateRoot() const {
 void CQSolution::Clear() {
     modified_ = false;
     file_records_.Clear();
+    known_names_.clear();
+    disk_names_.clear();
     path_.clear();
     name_.clear();
     settings_->Destroy();
@@ -59,37 +62,7 @@ bool CQSolution::CreateNew(const std::u16string& name, const std::u16string& pat
     return WriteSolutionFile(path_, nullptr, error);
 }
 
-bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextPropertyTable* history, CMemBuffer& error) {
-    std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
-    if (full.empty()) return false;
-    CUniqueTextPropertyTable table;
-    table.SetInt64(u"doc_format_version", kDocFormatVersion);
-    table.Add(u"name", name_.c_str());
-    settings_->SaveToTable(u"property", table, true);
-    if (history) table.GetStore()->AddAllWithPrefix(u"history", *history->GetStore());
-    if (!root_.Save(u"root_filter", table, gFolderOfPath(full), error)) return false;
-    // An unchanged solution file is left alone, so that a build's save of an
-    // unchanged solution writes nothing.
-    const bool written = gWriteTableFileIfChanged(table, full, error, &file_records_);
-    if (!file_records_.TakeDiskKept(full) || full != path_) return written;
-    // "No": the disk's file is what the solution goes on from, with this
-    // IDE's changes (a project it made or removed is made or removed on
-    // disk already).
-    if (!TakeDiskVersion(error)) return false;
-    file_records_.NoteTreeReloaded();
-    return WriteSolutionFile(full, history, error);
-}
-
 namespace {
-// The solution settings' rows as a table file holds them.
-std::string SolutionSettingBytes(CQSolutionSetting& settings) {
-    CUniqueTextPropertyTable table;
-    settings.SaveToTable(u"property", table, true);
-    CMemBuffer bytes;
-    table.GetFileBytes(bytes);
-    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
-}
-
 // A document of the path in the filters outside the projects.
 CQDocFile* FindSolutionLevelDoc(const CQFilter& filter, const std::u16string& path) {
     if (CQDocFile* doc = filter.FindDocFileByPath(path)) return doc;
@@ -98,7 +71,161 @@ CQDocFile* FindSolutionLevelDoc(const CQFilter& filter, const std::u16string& pa
             if (CQDocFile* doc = FindSolutionLevelDoc(*filter.GetChild(i), path)) return doc;
     return nullptr;
 }
+
+// Project names of one version of the solution by project file.
+using PROJECT_NAMES = std::multimap<std::u16string, std::u16string>;
+
+// The project file a name stands for in one version: the first of the
+// name lists (that version's own first, then those of the other versions,
+// for a project renamed since) that has a project of the name; a name that
+// names none stands for itself behind a mark no path carries.
+using NAME_LISTS = std::vector<const PROJECT_NAMES*>;
+std::u16string ProjectFileOfName(const NAME_LISTS& lists, const std::u16string& name) {
+    for (const PROJECT_NAMES* names : lists)
+        for (const auto& [file, known] : *names)
+            if (known == name) return file;
+    return u"?" + name;
+}
+
+std::set<std::u16string> ProjectFilesOfNames(const NAME_LISTS& lists, const std::vector<std::u16string>& list) {
+    std::set<std::u16string> files;
+    for (const std::u16string& name : list) files.insert(ProjectFileOfName(lists, name));
+    return files;
+}
+
+PROJECT_NAMES ProjectNamesOf(const CQFilter& top) {
+    PROJECT_NAMES names;
+    std::vector<CQProject*> projects;
+    top.CollectProjects(projects);
+    for (const CQProject* project : projects) names.emplace(project->GetProjectFile(), project->GetName());
+    return names;
+}
 }  // namespace
+
+bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextPropertyTable* history, CMemBuffer& error) {
+    std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
+    if (full.empty()) return false;
+    const bool own_file = full == path_ && !file_records_.recording_model;
+    // Project files that another program changed while this IDE changed
+    // nothing of them are taken as they are first, so that the names this
+    // file writes (the active project, the dependencies) are those the
+    // project files carry.
+    if (own_file) {
+        // The names the project files carry before this save writes any of
+        // them: those another program's solution file there means.
+        names_before_write_.clear();
+        std::vector<CQProject*> projects;
+        root_.CollectProjects(projects);
+        for (const CQProject* project : projects)
+            names_before_write_.emplace(project->GetProjectFile(),
+                                        CQProject::ReadProjectNameFromFile(project->GetProjectFile()));
+        TakeUnchangedProjectFiles();
+    }
+    const int64_t reloads = file_records_.GetReloadCount();
+    CUniqueTextPropertyTable table;
+    if (!BuildSolutionTable(table, full, history, error)) return false;
+    // A project file read again after "No" may have renamed its project:
+    // the rows are built again with the names as they are now.
+    if (file_records_.GetReloadCount() != reloads) {
+        table.RemoveAll();
+        if (!BuildSolutionTable(table, full, history, error)) return false;
+    }
+    // An unchanged solution file is left alone, so that a build's save of an
+    // unchanged solution writes nothing; unless another program's version
+    // there names projects by names that they no longer carry (this IDE
+    // wrote a project file with its own name over the other's).
+    if (own_file) NoteStaleProjectNames(table, full);
+    const bool written = gWriteTableFileIfChanged(table, full, error, &file_records_);
+    if (!file_records_.TakeDiskKept(full) || full != path_) {
+        if (written && own_file) NoteKnownProjectNames();
+        return written;
+    }
+    // "No": the disk's file is what the solution goes on from, with this
+    // IDE's changes (a project it made or removed is made or removed on
+    // disk already).
+    if (!TakeDiskVersion(error)) return false;
+    file_records_.NoteTreeReloaded();
+    return WriteSolutionFile(full, history, error);
+}
+
+bool CQSolution::BuildSolutionTable(CTextPropertyTable& table, const std::u16string& full,
+                                    const CTextPropertyTable* history, CMemBuffer& error) {
+    table.SetInt64(u"doc_format_version", kDocFormatVersion);
+    table.Add(u"name", name_.c_str());
+    settings_->SaveToTable(u"property", table, true);
+    if (history) table.GetStore()->AddAllWithPrefix(u"history", *history->GetStore());
+    return root_.Save(u"root_filter", table, gFolderOfPath(full), error);
+}
+
+void CQSolution::TakeUnchangedProjectFiles() {
+    std::vector<CQProject*> projects;
+    root_.CollectProjects(projects);
+    for (CQProject* project : projects) {
+        if (project->IsUnavailable()) continue;
+        const std::u16string& file = project->GetProjectFile();
+        CTableFileRecords::RECORD* record = file_records_.Find(file);
+        if (!record || !record->model_known || !record->disk_known) continue;
+        std::string model, disk;
+        CMemBuffer ignored;
+        if (!project->BuildProjectFileBytes(model, ignored) || model != record->model) continue;
+        if (!gReadWholeFile(file, disk) || disk == record->disk) continue;
+        // What the other program wrote is taken whole (nothing of this IDE
+        // differs from the version it knew); a file that cannot be read is
+        // left to the next save.
+        if (!project->TakeDiskVersion(ignored)) continue;
+        // Written only where the model kept something of its own (a name
+        // that another project here carries); else the file stays as the
+        // other program wrote it.
+        CTableFileRecords::RECORD* taken = file_records_.Find(file);
+        const bool keeps_own = taken && taken->model_stale;
+        if (!keeps_own) file_records_.recording_model = true;
+        project->WriteProjectFile(ignored);
+        file_records_.recording_model = false;
+        file_records_.NoteTreeReloaded();
+    }
+}
+
+void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const std::u16string& full) {
+    CTableFileRecords::RECORD* record = file_records_.Find(full);
+    if (!record || !record->model_known || record->model != gTableRows(table)) return;
+    std::string held;
+    if (!gReadWholeFile(full, held) || (record->disk_known && held == record->disk)) return;
+    CSortedTextPropertyTable disk;
+    if (!gReadTableBytes(held, disk)) return;
+    const PROJECT_NAMES names = ProjectNamesOf(root_);
+    auto names_a_project = [&](const std::u16string& name) {
+        for (const auto& [file, known] : names)
+            if (known == name) return true;
+        return false;
+    };
+    for (int64_t i = 0; i < disk.GetCount(); ++i) {
+        const std::u16string_view key = disk.GetKeyAt(i);
+        const bool active = key == u"property.settings.active_project_name";
+        if (!active && !key.ends_with(u".projects_dependent")) continue;
+        std::vector<std::u16string> listed = active ? std::vector<std::u16string>{disk.GetValueAt(i)}
+                                                    : CQProject::SplitNameList(disk.GetValueAt(i));
+        for (const std::u16string& name : listed)
+            if (!name.empty() && !names_a_project(name)) {
+                file_records_.NoteModelStale(full);
+                return;
+            }
+    }
+}
+
+void CQSolution::NoteKnownProjectNames() {
+    known_names_ = ProjectNamesOf(root_);
+}
+
+void CQSolution::NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name) {
+    if (name.empty()) return;
+    // The latest file to carry a name last.
+    std::erase(disk_names_, std::make_pair(project_file, name));
+    disk_names_.emplace_back(project_file, name);
+}
+
+void CQSolution::ReportMergeNote(const std::u16string& note) {
+    if (host_ && !note.empty()) host_->ReportMergeNote(note.c_str());
+}
 
 bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     CTableFileRecords::RECORD* record = file_records_.Find(path_);
@@ -125,13 +252,26 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         }
     }
     file_records_.NoteRead(path_);
+    file_records_.NoteModelStale(path_);
 
+    // Each entry and each of its fields against the version last read or
+    // written: what only the other program changed is taken, what only this
+    // IDE changed stays, and where both changed it this IDE's change stays
+    // with a note that names the entry.
+    std::vector<std::u16string> both_changed;
+    auto three_way = [&](bool theirs_changed, bool mine_changed, bool same_change, const std::u16string& what) {
+        if (!theirs_changed) return false;
+        if (!mine_changed) return true;
+        if (!same_change) both_changed.push_back(what);
+        return false;
+    };
     TREE_PLACES on_disk, known, own;
     gCollectTreePlaces(disk, on_disk);
     gCollectTreePlaces(base, known);
     gCollectTreePlaces(root_, own);
     // Solution-level documents: those the other program removed go, those
-    // it added come, with their settings.
+    // it added come with their settings, and those both know take the other
+    // program's place and settings where this IDE left them as they were.
     for (const auto& [path, chain] : own.docs)
         if (known.docs.count(path) && !on_disk.docs.count(path))
             if (CQDocFile* doc = FindSolutionLevelDoc(root_, path); doc && doc->GetParent() && doc->GetParent()->DetachDocFile(doc))
@@ -140,19 +280,30 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         if (!known.filters.count(chain)) root_.FindOrAddFilterPath(chain);
     for (const auto& [path, chain] : on_disk.docs) {
         CQDocFile* from = FindSolutionLevelDoc(disk, path);
-        if (known.docs.count(path)) {
-            CQDocFile* doc = FindSolutionLevelDoc(root_, path);
-            if (doc && from) doc->GetSettings().CopyFrom(from->GetSettings());
+        if (!known.docs.count(path)) {
+            if (own.docs.count(path)) continue;
+            CQFilter* place = root_.FindOrAddFilterPath(chain);
+            CQDocFile* added = place ? place->AddDocFile(path) : nullptr;
+            if (added && from) added->GetSettings().CopyFrom(from->GetSettings());
             continue;
         }
-        if (own.docs.count(path)) continue;
-        CQFilter* place = root_.FindOrAddFilterPath(chain);
-        CQDocFile* added = place ? place->AddDocFile(path) : nullptr;
-        if (added && from) added->GetSettings().CopyFrom(from->GetSettings());
+        CQDocFile* doc = FindSolutionLevelDoc(root_, path);
+        const auto at = own.docs.find(path);
+        if (!doc || at == own.docs.end()) continue;  // removed here
+        const std::u16string& was = known.docs[path];
+        if (three_way(chain != was, at->second != was, at->second == chain,
+                      gFormatWideText(u"文档\"%s\"所在的筛选器", path.c_str())))
+            if (CQFilter* place = root_.FindOrAddFilterPath(chain); place && place != doc->GetParent())
+                place->AdoptDocFile(doc);
+        CQDocFile* before = FindSolutionLevelDoc(base, path);
+        if (!from || !before) continue;
+        const std::string theirs = gSettingRows(from->GetSettings()), then = gSettingRows(before->GetSettings());
+        const std::string mine = gSettingRows(doc->GetSettings());
+        if (three_way(theirs != then, mine != then, mine == theirs, gFormatWideText(u"文档\"%s\"的设置", path.c_str())))
+            doc->GetSettings().CopyFrom(from->GetSettings());
     }
     // Projects: those the other program added are loaded; of those both
-    // know, the entry's build order, dependencies and place are the other
-    // program's where this IDE left them as they were.
+    // know, the entry's build order and place are taken as above.
     CMemBuffer notes;
     for (const auto& [path, chain] : on_disk.projects) {
         const CQProject* from = disk.FindProjectByFile(path);
@@ -164,11 +315,74 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         CQProject* project = root_.FindProjectByFile(path);
         const CQProject* was = base.FindProjectByFile(path);
         if (!project || !was) continue;
-        if (from->GetBuildOrder() != was->GetBuildOrder()) project->SetBuildOrder(from->GetBuildOrder());
-        if (from->GetDependencies() != was->GetDependencies()) project->SetDependencies(from->GetDependencies());
+        const std::u16string& name = project->GetName();
+        if (three_way(from->GetBuildOrder() != was->GetBuildOrder(), project->GetBuildOrder() != was->GetBuildOrder(),
+                      project->GetBuildOrder() == from->GetBuildOrder(),
+                      gFormatWideText(u"项目\"%s\"的生成顺序", name.c_str())))
+            project->SetBuildOrder(from->GetBuildOrder());
         const auto at = own.projects.find(path);
-        if (chain != known.projects[path] && at != own.projects.end() && at->second == known.projects[path])
+        const std::u16string& place_was = known.projects[path];
+        if (at != own.projects.end() &&
+            three_way(chain != place_was, at->second != place_was, at->second == chain,
+                      gFormatWideText(u"项目\"%s\"所在的筛选器", name.c_str())))
             if (CQFilter* place = root_.FindOrAddFilterPath(chain)) place->AdoptChildFilter(project);
+    }
+    // Names stand for projects: the dependencies and the active project are
+    // compared by the project files the names stood for in each version
+    // (the names of the version last known, those the project files had
+    // when they were last read from disk, this IDE's), and written with this
+    // IDE's names.
+    PROJECT_NAMES read_names;  // (for projects whose names no other program's version showed yet)
+    for (const auto& [path, chain] : on_disk.projects)
+        read_names.emplace(path, CQProject::ReadProjectNameFromFile(path));
+    // Each name that a project file carried on disk, for the file that
+    // carried it last.
+    std::map<std::u16string, std::u16string> latest;
+    for (const auto& [file, name] : disk_names_) latest[name] = file;
+    PROJECT_NAMES seen_names;
+    for (const auto& [name, file] : latest) seen_names.emplace(file, name);
+    const PROJECT_NAMES own_names = ProjectNamesOf(root_);
+    const NAME_LISTS disk_lists{&names_before_write_, &read_names, &seen_names, &own_names, &known_names_};
+    const NAME_LISTS known_lists{&known_names_, &own_names, &seen_names, &read_names};
+    auto own_names_of = [&](const std::set<std::u16string>& files) {
+        std::vector<std::u16string> names;
+        for (const std::u16string& file : files) {
+            const CQProject* project = root_.FindProjectByFile(file);
+            if (!project) continue;
+            // An unavailable project's name here is of this IDE's making:
+            // the dependency keeps the name its file gives it.
+            const std::u16string name =
+                project->IsUnavailable() ? CQProject::ReadProjectNameFromFile(file) : project->GetName();
+            if (!name.empty()) names.push_back(name);
+        }
+        return names;
+    };
+    for (const auto& [path, chain] : on_disk.projects) {
+        const CQProject* from = disk.FindProjectByFile(path);
+        CQProject* project = root_.FindProjectByFile(path);
+        if (!from || !project) continue;
+        const std::set<std::u16string> theirs = ProjectFilesOfNames(disk_lists, from->GetDependencies());
+        if (!known.projects.count(path)) {
+            if (!own.projects.count(path)) project->SetDependencies(own_names_of(theirs));  // added by the other program
+            continue;
+        }
+        const CQProject* was = base.FindProjectByFile(path);
+        if (!was) continue;
+        const std::set<std::u16string> then = ProjectFilesOfNames(known_lists, was->GetDependencies());
+        const std::set<std::u16string> mine = ProjectFilesOfNames({&own_names}, project->GetDependencies());
+        if (three_way(theirs != then, mine != then, mine == theirs,
+                      gFormatWideText(u"项目\"%s\"的依赖项", project->GetName().c_str())))
+            project->SetDependencies(own_names_of(theirs));
+    }
+    {
+        CQSolutionSetting known_settings(this), disk_settings(this);
+        known_settings.LoadFromTable(u"property", base_table);
+        disk_settings.LoadFromTable(u"property", disk_table);
+        const std::u16string theirs = ProjectFileOfName(disk_lists, disk_settings.GetActiveProjectName());
+        const std::u16string then = ProjectFileOfName(known_lists, known_settings.GetActiveProjectName());
+        const std::u16string mine = ProjectFileOfName({&own_names}, settings_->GetActiveProjectName());
+        if (three_way(theirs != then, mine != then, mine == theirs, u"活动项目"))
+            if (const auto names = own_names_of({theirs}); !names.empty()) settings_->SetActiveProjectName(names.front());
     }
     // Filters the other program removed go when nothing is left in them;
     // those this IDE made stay.
@@ -176,18 +390,34 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     for (const std::u16string& chain : own.filters)
         if (!known.filters.count(chain)) kept.insert(chain);
     gPruneEmptyFilters(root_, kept);
-    // The name and the settings (the active project): the other program's
-    // unless this IDE changed them.
+    // The name: the other program's unless this IDE changed it.
     const std::u16string known_name = base_table.GetText(u"name");
     const std::u16string disk_name = disk_table.GetText(u"name");
-    if (name_ == known_name && gIsValidName(disk_name.c_str())) name_ = disk_name;
-    CQSolutionSetting known_settings(this), disk_settings(this);
-    known_settings.LoadFromTable(u"property", base_table);
-    disk_settings.LoadFromTable(u"property", disk_table);
-    if (SolutionSettingBytes(*settings_) == SolutionSettingBytes(known_settings)) settings_->CopyFrom(disk_settings);
+    if (three_way(disk_name != known_name, name_ != known_name, name_ == disk_name, u"解决方案的名称") &&
+        gIsValidName(disk_name.c_str()))
+        name_ = disk_name;
     ResolveActiveProject();
+    for (const std::u16string& what : both_changed) ReportMergeNote(gMergeConflictNote(path_, what));
     if (!notes.IsTextEmpty()) gShowWarningText(notes.GetText());
     return true;
+}
+
+void CQSolution::MarkProjectsOfTakenNames(CQFilter& top, CMemBuffer& notes) {
+    std::vector<CQProject*> projects;
+    top.CollectProjects(projects);
+    std::set<std::u16string> names;
+    for (CQProject* project : projects) {
+        if (project->IsUnavailable() || names.insert(project->GetName()).second) continue;
+        // Two projects of one name (each written by another program): the
+        // second cannot be told from the first by its name, so it stays an
+        // entry the user can remove; its file is left as it is.
+        const std::u16string name = project->GetName();
+        project->RemoveAll();
+        project->MarkUnavailable(project->GetProjectFile());
+        gAppendErrorLine(notes, gFormatIdeMessage(171, name.c_str()));
+        gAppendErrorLine(notes, gFormatWideText(u"项目文件\"%s\"中的项目与另一个项目同名,已标记为不可用项目\"%s\",可将其从解决方案中移除.",
+                                                project->GetProjectFile().c_str(), project->GetName().c_str()));
+    }
 }
 
 void CQSolution::AddProjectOfDisk(const CQProject& entry, const std::u16string& chain, CMemBuffer& notes) {
@@ -244,18 +474,22 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     if (!gLoadVersionedTableFile(full, kDocFormatVersion, table, error)) return false;
     std::u16string name = table.GetText(u"name");
     if (!gIsValidName(name.c_str())) {
-        gAppendErrorLine(error, gInvalidNameMessage(name));
+        gAppendErrorLine(error, gStoredRowMessage(table, u"name", gInvalidNameMessage(name)));
         return false;
     }
 
     CQFilter loaded(nullptr, u"未知");
     loaded.SetSolution(this);
     if (!loaded.Load(u"root_filter", table, this, gFolderOfPath(full), error)) return false;
+    MarkProjectsOfTakenNames(loaded, error);
 
     CTableFileRecords records;
     std::swap(records, file_records_);  // the project files just read
+    std::vector<std::pair<std::u16string, std::u16string>> disk_names;
+    std::swap(disk_names, disk_names_);
     Clear();
     std::swap(records, file_records_);
+    std::swap(disk_names, disk_names_);
     path_ = full;
     root_.SwapContents(loaded);
     name_ = name;
@@ -275,6 +509,7 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     WriteSolutionFile(full, &read_history, ignored);
     file_records_.recording_model = false;
     modified_ = false;
+    NoteKnownProjectNames();
     RemoveStaleTempFiles();
     return true;
 }

@@ -8,7 +8,9 @@
 // root filter under "root_filter".
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/membuffer.h"
@@ -30,6 +32,9 @@ public:
     virtual const PROJECT_TYPE* FindProjectType(const char16_t* id) = 0;
     // The table of opened plug-in documents; null: document files hold none.
     virtual CQinComDocTable* GetOpenDocTable() = 0;
+    // A note for the output pane about the solution's files (what a merge
+    // with another program's version kept); by default none is shown.
+    virtual void ReportMergeNote(const char16_t* text) {}
 
 protected:
     ~ISolutionHost() = default;
@@ -93,6 +98,13 @@ public:
     // already. Answers whether the file is as it should be.
     bool WriteOnClose(int answer, bool already_saved, const CTextPropertyTable* history, CMemBuffer& error);
 
+    // A note for the output pane through the host.
+    void ReportMergeNote(const std::u16string& note);
+    // A name a project file had on disk (read, written by another program
+    // or by this IDE): a name another program's version of the solution
+    // file may mean it by.
+    void NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name);
+
     // --- projects ---
     void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
     CQProject* FindProjectByName(const std::u16string& name) const;
@@ -114,20 +126,39 @@ public:
 
 private:
     void ResolveActiveProject();
+    // The rows of the solution file (the project files are written on the way).
+    bool BuildSolutionTable(CTextPropertyTable& table, const std::u16string& full, const CTextPropertyTable* history,
+                            CMemBuffer& error);
+    // Before a write of the solution file: the project files that another
+    // program changed and this IDE did not are taken as they are now.
+    void TakeUnchangedProjectFiles();
+    // The projects' names as the solution file was last read or written.
+    void NoteKnownProjectNames();
+    // Marks the solution file's record stale when the model did not change
+    // it but the disk's version names a project that the model does not
+    // have by that name.
+    void NoteStaleProjectNames(const CTextPropertyTable& table, const std::u16string& full);
+
     // The disk's version of the solution file taken into the model with this
     // IDE's changes kept: what the other program added (projects, loaded as
     // opening the solution does; solution-level filters and documents)
     // comes, the solution-level documents and empty filters it removed go,
-    // and its changes of the projects' entries, the name and the settings
-    // are taken where this IDE left them as it last read or wrote them. A
-    // project it removed stays (its windows may be open here) and is
-    // written back. False when the disk's file cannot be read.
+    // and its changes of each entry's fields (a document's place and
+    // settings, a project's place, build order and dependencies, the active
+    // project, the name) are taken where this IDE left them as it last read
+    // or wrote them; where both changed a field, this IDE's change stays and
+    // the output pane names the entry. Names are compared by the project
+    // each stands for. A project it removed stays (its windows may be open
+    // here) and is written back. False when the disk's file cannot be read.
     bool TakeDiskVersion(CMemBuffer& error);
     // Loads a project that another program added to the solution file, as
     // opening the solution does; one that cannot be read or whose name is
     // taken keeps its entry as an unavailable project, with the reason in
     // `notes`.
     void AddProjectOfDisk(const CQProject& entry, const std::u16string& chain, CMemBuffer& notes);
+    // Of projects read with one name, those after the first are kept as
+    // unavailable projects, with the reason in `notes`.
+    void MarkProjectsOfTakenNames(CQFilter& top, CMemBuffer& notes);
     // Removes what saves that a crash or kill cut short left beside the
     // solution's, its projects' and its documents' files and in the build's
     // working folders (their process has ended).
@@ -140,4 +171,13 @@ private:
     CQSolutionSetting* settings_;
     CQFilter root_;
     CTableFileRecords file_records_;
+    // Project file -> name, as the solution file was last read or written.
+    std::multimap<std::u16string, std::u16string> known_names_;
+    // (project file, name) for every name a project file carried on disk
+    // (as read, as found before this IDE wrote over it, as written), the
+    // latest last.
+    std::vector<std::pair<std::u16string, std::u16string>> disk_names_;
+    // Project file -> its name on disk as the last save of the solution
+    // file began.
+    std::multimap<std::u16string, std::u16string> names_before_write_;
 };

@@ -1,0 +1,701 @@
+// Two IDEs on one solution, as seeded random sequences: two solution models
+// read the same files, each makes random changes (documents, filters and
+// projects added, removed, renamed and moved; dependencies, build orders,
+// settings, the active project, the open documents), then both save in a
+// random order, answering the question about a file changed on disk at
+// random. A third model then reads the files, and the rules are checked:
+// the files read; no entry is lost that neither side removed and none is
+// doubled; every listed document exists; each change that one side made
+// and the other did not touch is kept (unless the other answered 是 for its
+// file, which writes that side's version over it); the solution and its
+// projects agree on every name.
+//
+// Each run replays 150 sequences of four rounds (20 under the sanitizers);
+// TESSOR_MERGE_SEQUENCES=n runs n, TESSOR_MERGE_SEQUENCE_SECONDS=s runs for
+// s seconds, TESSOR_MERGE_SEQUENCE_SEED=s starts at seed s (alone with
+// TESSOR_MERGE_SEQUENCES=1, printing each step). A failure names its seed
+// and round.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/textproptable.h"
+#include "ide/core/messagebox.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/solutionpaths.h"
+#include "platform/fakeuiservices.h"
+#include "solutiontest.h"
+#include "tests/common/envnumber.h"
+
+using namespace solution_test;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kMergeDefaultSequences = 20;
+#else
+constexpr int64_t kMergeDefaultSequences = 150;
+#endif
+constexpr int kMergeRounds = 4;
+
+// --- what a model holds, by entry ---
+
+struct MERGE_DOC {
+    std::u16string chain;
+    bool compile = true;
+    bool operator==(const MERGE_DOC&) const = default;
+};
+
+struct MERGE_PROJECT {
+    std::u16string name;
+    std::u16string chain;  // solution-level filters down to it
+    int32_t order = 0;
+    std::set<std::u16string> deps;  // project files ("?name" for a name that names none)
+    std::map<std::u16string, MERGE_DOC> docs;
+    std::set<std::u16string> filters;
+    bool unavailable = false;
+};
+
+struct MERGE_STATE {
+    std::map<std::u16string, MERGE_PROJECT> projects;  // by project file
+    std::map<std::u16string, std::u16string> docs;     // solution-level documents and their chains
+    std::set<std::u16string> filters;                  // solution-level filters
+};
+
+MERGE_STATE MergeStateOf(const CQSolution& solution) {
+    MERGE_STATE state;
+    TREE_PLACES top;
+    gCollectTreePlaces(solution.GetRoot(), top);
+    state.docs = top.docs;
+    state.filters = top.filters;
+    std::vector<CQProject*> projects;
+    solution.CollectProjects(projects);
+    std::map<std::u16string, std::u16string> file_of_name;
+    for (const CQProject* project : projects) file_of_name[project->GetName()] = project->GetProjectFile();
+    for (const CQProject* project : projects) {
+        MERGE_PROJECT& entry = state.projects[project->GetProjectFile()];
+        entry.name = project->GetName();
+        entry.chain = top.projects[project->GetProjectFile()];
+        entry.order = project->GetBuildOrder();
+        entry.unavailable = project->IsUnavailable();
+        for (const std::u16string& name : project->GetDependencies()) {
+            auto at = file_of_name.find(name);
+            entry.deps.insert(at == file_of_name.end() ? u"?" + name : at->second);
+        }
+        TREE_PLACES places;
+        gCollectTreePlaces(*project, places);
+        entry.filters = places.filters;
+        std::vector<CQDocFile*> docs;
+        project->CollectDocFiles(docs);
+        for (const CQDocFile* doc : docs) {
+            TREE_PLACES dummy;
+            entry.docs[doc->GetPath()] = MERGE_DOC{places.docs[doc->GetPath()], doc->GetSettings().GetNeedCompile()};
+        }
+    }
+    return state;
+}
+
+// --- the answers to the questions ---
+
+// Answers every question at random (是, 否 and now and then 取消) and
+// remembers who answered what for which file.
+class CMergeAnswers : public CFakeUiServices {
+public:
+    explicit CMergeAnswers(std::mt19937& random) : random_(random) {}
+    int ShowMessageBox(const MESSAGE_BOX_REQUEST& r) override {
+        const std::u16string text = r.text ? r.text : u"";
+        const size_t open = text.find(u'"'), close = open == std::u16string::npos ? open : text.find(u'"', open + 1);
+        if (r.buttons != MessageBoxButtons::YesNoCancel || close == std::u16string::npos) {
+            others.push_back(text);
+            return CFakeUiServices::ShowMessageBox(r);
+        }
+        const std::u16string path = text.substr(open + 1, close - open - 1);
+        const uint32_t roll = random_() % 100;
+        const int answer = roll < 10 && allow_cancel ? MESSAGE_BOX_CANCEL : roll < 40 ? MESSAGE_BOX_YES : MESSAGE_BOX_NO;
+        if (answer == MESSAGE_BOX_YES) {
+            yes[side].insert(path);
+            if (on_yes) on_yes(path);
+        }
+        ++asked;
+        log.push_back(std::string(side ? "乙" : "甲") +
+                      (answer == MESSAGE_BOX_YES ? " 是 " : answer == MESSAGE_BOX_NO ? " 否 " : " 取消 ") + N(path));
+        if (verbose) std::printf("%s\n", log.back().c_str());
+        return answer;
+    }
+
+    int side = 0;  // who is answering
+    bool allow_cancel = true;
+    bool verbose = false;
+    std::function<void(const std::u16string& path)> on_yes;
+    std::set<std::u16string> yes[2];  // the files each side answered 是 for this round
+    std::vector<std::u16string> others;
+    std::vector<std::string> log;
+    int64_t asked = 0;
+
+private:
+    std::mt19937& random_;
+};
+
+// --- one sequence ---
+
+class CMergeSequence {
+public:
+    CMergeSequence(uint32_t seed, bool verbose)
+        : seed_(seed), verbose_(verbose), random_(seed), ui_(random_), host_(dir_.UPath("program/")) {
+        ui_.verbose = verbose;
+        // What a side writes over the other's version by 是 may list a file
+        // that the other renamed; it stays listed, and merges may take it
+        // from there again.
+        ui_.on_yes = [this](const std::u16string& path) {
+            if (!models_[ui_.side]) return;
+            for (const auto& [file, project] : MergeStateOf(*models_[ui_.side]).projects)
+                if (file == path)
+                    for (const auto& [doc, entry] : project.docs)
+                        if (!std::filesystem::exists(N(doc))) missing_.insert(doc);
+        };
+    }
+
+    bool Run(int rounds) {
+        if (!MakeSolution()) return false;
+        for (int side = 0; side < 2; ++side) {
+            models_[side] = std::make_unique<CQSolution>(&host_);
+            CMemBuffer error;
+            if (!models_[side]->ReadSolutionFile(Path(), nullptr, error)) return Fail("read: " + N(error.GetText()));
+        }
+        CFakeSolutionHost host(dir_.UPath("program/"));
+        CQSolution first(&host);
+        CMemBuffer error;
+        if (!first.ReadSolutionFile(Path(), nullptr, error)) return Fail("read: " + N(error.GetText()));
+        last_read_ = MergeStateOf(first);
+        for (round_ = 1; round_ <= rounds; ++round_)
+            if (!Round()) return false;
+        return true;
+    }
+    const std::string& Failure() const { return failure_; }
+    int64_t Operations() const { return operations_; }
+    int64_t Questions() const { return ui_.asked; }
+
+private:
+    std::u16string Path() const { return dir_.UPath("sln/解决.qsln"); }
+
+    bool Fail(const std::string& what) {
+        if (failure_.empty()) {
+            failure_ = "seed " + std::to_string(seed_) + ", round " + std::to_string(round_) + ": " + what;
+            for (const std::string& line : steps_) failure_ += "\n    " + line;
+            for (const std::string& line : ui_.log) failure_ += "\n    " + line;
+        }
+        return false;
+    }
+    void Step(const std::string& text) {
+        steps_.push_back(text);
+        if (verbose_) std::printf("%s\n", text.c_str());
+    }
+    uint32_t Pick(uint32_t n) { return n ? random_() % n : 0; }
+    // What a side's change touched this round: document paths, and
+    // "name:", "chain:", "order:", "deps:", "project:" before a project file.
+    void Touched(const std::u16string& key) { touched_[side_].insert(key); }
+    void TouchedTree(const CQFilter& filter) {
+        std::vector<CQDocFile*> docs;
+        filter.CollectDocFiles(docs);
+        for (const CQDocFile* doc : docs) Touched(doc->GetPath());
+        std::vector<CQProject*> projects;
+        filter.CollectProjects(projects);
+        for (const CQProject* project : projects) Touched(u"chain:" + project->GetProjectFile());
+    }
+
+    bool MakeSolution() {
+        CQSolution init(&host_);
+        CMemBuffer error;
+        std::filesystem::create_directories(dir_.Path("sln"));
+        if (!init.CreateNew(u"解决", Path(), error)) return Fail("create: " + N(error.GetText()));
+        CQFilter* group = init.GetRoot().AddChildFilter(u"组一");
+        for (int i = 1; i <= 3; ++i) {
+            const std::string name = "项目" + std::to_string(i);
+            std::filesystem::create_directories(dir_.Path("sln/" + name));
+            CQFilter* place = i == 3 ? group : &init.GetRoot();
+            CQProject* project = place->CreateProject(&init, FakeProjectType(), U(name),
+                                                       dir_.UPath("sln/" + name + "/" + name + ".qprj"), error);
+            if (!project) return Fail("project: " + N(error.GetText()));
+            project->SetBuildOrder(i);
+            CQFilter* ui = project->AddChildFilter(u"界面");
+            for (int d = 1; d <= 4; ++d) {
+                const std::string rel = "sln/" + name + "/文档" + std::to_string(d) + ".qpg";
+                Touch(dir_.Path(rel));
+                if (!(d % 2 ? project : ui)->AddDocFileByName(dir_.UPath(rel), error)) return Fail(N(error.GetText()));
+            }
+        }
+        init.FindProjectByName(u"项目2")->SetDependencies({u"项目1"});
+        init.FindProjectByName(u"项目3")->SetDependencies({u"项目1", u"项目2"});
+        Touch(dir_.Path("sln/说明.txt"));
+        init.GetRoot().AddDocFile(dir_.UPath("sln/说明.txt"));
+        if (!init.Save(nullptr, error)) return Fail("save: " + N(error.GetText()));
+        return true;
+    }
+
+    // --- random changes of one side ---
+
+    CQProject* RandomProject(CQSolution& model, bool available = true) {
+        std::vector<CQProject*> projects, usable;
+        model.CollectProjects(projects);
+        for (CQProject* project : projects)
+            if (!available || !project->IsUnavailable()) usable.push_back(project);
+        return usable.empty() ? nullptr : usable[Pick(uint32_t(usable.size()))];
+    }
+    // A filter of the tree below `top` (plain filters only), or `top`.
+    CQFilter* RandomPlace(CQFilter& top) {
+        std::vector<CQFilter*> filters{&top};
+        std::vector<CQFilter*> all;
+        top.CollectFilters(all);
+        for (CQFilter* filter : all)
+            if (filter->GetType() == CQFilter::TYPE_FILTER && filter->GetProject() == top.GetProject())
+                filters.push_back(filter);
+        return filters[Pick(uint32_t(filters.size()))];
+    }
+    CQDocFile* RandomDoc(CQFilter& top) {
+        std::vector<CQDocFile*> docs;
+        top.CollectDocFiles(docs);
+        return docs.empty() ? nullptr : docs[Pick(uint32_t(docs.size()))];
+    }
+    std::u16string NewName(const char* stem) {
+        return U(std::string(side_ ? "乙" : "甲") + stem + std::to_string(++counter_));
+    }
+
+    // The project file written at once after a rename, as the solution
+    // pane does; the rename is undone when that fails.
+    void RenameDoc(CQSolution& model, CQDocFile* doc) {
+        const std::u16string old_path = doc->GetPath();
+        const std::u16string new_path = gFolderOfPath(old_path) + NewName("文") + u".qpg";
+        CMemBuffer error;
+        if (!doc->GetParent()->ValidateDocFileName(new_path, error)) return;
+        if (!std::filesystem::exists(N(old_path)) || std::filesystem::exists(N(new_path))) return;
+        std::filesystem::rename(N(old_path), N(new_path));
+        doc->SetFileName(new_path);
+        Touched(old_path);
+        Touched(new_path);
+        Step(std::string(side_ ? "乙" : "甲") + ": rename document " + N(old_path) + " -> " + N(new_path));
+        CQProject* project = doc->GetParent()->GetProject();
+        if (project && !project->WriteProjectFile(error)) {
+            std::filesystem::rename(N(new_path), N(old_path));
+            doc->SetFileName(old_path);
+            model.TakeWriteCancelled();
+            Step("  undone: " + N(error.GetText()));
+        }
+    }
+
+    void RandomChange(CQSolution& model) {
+        ++operations_;
+        CMemBuffer error;
+        CQProject* project = RandomProject(model);
+        const uint32_t kind = Pick(17);
+        const std::string who = side_ ? "乙: " : "甲: ";
+        switch (kind) {
+        case 0:
+        case 1: {  // a new document
+            if (!project) return;
+            CQFilter* place = RandomPlace(*project);
+            const std::u16string path = project->GetProjectFolder() + NewName("文") + u".qpg";
+            Touch(N(path));
+            if (place->AddDocFileByName(path, error)) Step(who + "add " + N(path) + " in " + N(place->GetName()));
+            return;
+        }
+        case 2: {  // a document taken out of its project
+            CQDocFile* doc = project ? RandomDoc(*project) : nullptr;
+            if (!doc || !doc->GetParent()->DetachDocFile(doc)) return;
+            Step(who + "remove " + N(doc->GetPath()));
+            Touched(doc->GetPath());
+            doc->Destroy();
+            return;
+        }
+        case 3:
+        case 4: {  // a document renamed
+            if (CQDocFile* doc = project ? RandomDoc(*project) : nullptr) RenameDoc(model, doc);
+            return;
+        }
+        case 5:
+        case 6: {  // a document moved into or out of a filter
+            CQDocFile* doc = project ? RandomDoc(*project) : nullptr;
+            CQFilter* place = project ? RandomPlace(*project) : nullptr;
+            if (!doc || !place || place == doc->GetParent()) return;
+            Touched(doc->GetPath());
+            if (place->AdoptDocFile(doc)) Step(who + "move " + N(doc->GetPath()) + " to " + N(place->GetName()));
+            return;
+        }
+        case 7: {  // a filter added, in a project or in the solution
+            static const char16_t* const kNames[] = {u"界面", u"逻辑", u"资源", u"组一", u"组二"};
+            CQFilter* place = RandomPlace(project && Pick(2) ? static_cast<CQFilter&>(*project) : model.GetRoot());
+            const std::u16string name = kNames[Pick(5)];
+            if (!place->IsNameTaken(name) && place->AddChildFilter(name)) Step(who + "add filter " + N(name));
+            return;
+        }
+        case 8: {  // a filter removed with what it holds, or renamed
+            std::vector<CQFilter*> all, plain;
+            model.GetRoot().CollectFilters(all);
+            for (CQFilter* filter : all)
+                if (filter->GetType() == CQFilter::TYPE_FILTER) plain.push_back(filter);
+            if (plain.empty()) return;
+            CQFilter* filter = plain[Pick(uint32_t(plain.size()))];
+            std::vector<CQProject*> inside;
+            filter->CollectProjects(inside);
+            if (Pick(2)) {
+                const std::u16string name = NewName("组");
+                if (filter->GetParent()->IsNameTaken(name)) return;
+                Step(who + "rename filter " + N(filter->GetName()) + " -> " + N(name));
+                TouchedTree(*filter);
+                filter->SetName(name);
+            } else if (inside.empty() && filter->GetParent()->DetachChildFilter(filter)) {
+                Step(who + "remove filter " + N(filter->GetName()));
+                TouchedTree(*filter);
+                filter->Destroy();
+            }
+            return;
+        }
+        case 9: {  // a project made (its file written at once)
+            const std::u16string name = NewName("项");
+            const std::string folder = "sln/" + N(name);
+            std::filesystem::create_directories(dir_.Path(folder));
+            CQFilter* place = RandomPlace(model.GetRoot());
+            if (place->CreateProject(&model, FakeProjectType(), name, dir_.UPath(folder + "/" + N(name) + ".qprj"), error))
+                Step(who + "new project " + N(name));
+            return;
+        }
+        case 10: {  // a project removed from the solution
+            CQProject* gone = RandomProject(model, false);
+            if (!gone || Pick(3)) return;
+            Step(who + "remove project " + N(gone->GetName()));
+            Touched(u"project:" + gone->GetProjectFile());
+            std::vector<CQProject*> projects;
+            model.CollectProjects(projects);
+            for (CQProject* other : projects)
+                for (const std::u16string& name : other->GetDependencies())
+                    if (name == gone->GetName()) Touched(u"deps:" + other->GetProjectFile());
+            model.RemoveProject(gone);
+            if (gone->GetParent()->DetachChildFilter(gone)) gone->Destroy();
+            return;
+        }
+        case 11: {  // a project renamed, now and then to a name the other side may take too
+            if (!project) return;
+            static const char16_t* const kShared[] = {u"星", u"月"};
+            const std::u16string name = Pick(4) ? NewName("名") : std::u16string(kShared[Pick(2)]);
+            if (model.FindProjectByName(name)) return;
+            Step(who + "rename project " + N(project->GetName()) + " -> " + N(name));
+            Touched(u"name:" + project->GetProjectFile());
+            model.RenameProject(project, name);
+            return;
+        }
+        case 12: {  // a project moved into or out of a solution filter
+            if (!project) return;
+            CQFilter* place = RandomPlace(model.GetRoot());
+            Touched(u"chain:" + project->GetProjectFile());
+            if (place != project->GetParent() && place->AdoptChildFilter(project))
+                Step(who + "move project " + N(project->GetName()) + " to " + N(place->GetName()));
+            return;
+        }
+        case 13: {  // dependencies
+            if (!project) return;
+            std::vector<CQProject*> projects;
+            model.CollectProjects(projects);
+            std::vector<std::u16string> names;
+            for (CQProject* other : projects)  // (an unavailable project's name is one of this side's making)
+                if (other != project && !other->IsUnavailable() && Pick(2)) names.push_back(other->GetName());
+            project->SetDependencies(names);
+            Touched(u"deps:" + project->GetProjectFile());
+            model.SetModified();
+            Step(who + "dependencies of " + N(project->GetName()) + ": " + std::to_string(names.size()));
+            return;
+        }
+        case 14: {  // a build order, a document's setting, the active project
+            if (!project) return;
+            if (Pick(3) == 0) {
+                project->SetBuildOrder(int32_t(Pick(9)));
+                Touched(u"order:" + project->GetProjectFile());
+            } else if (CQDocFile* doc = RandomDoc(*project); doc && Pick(2)) {
+                Touched(doc->GetPath());
+                doc->GetSettings().SetNeedCompile(!doc->GetSettings().GetNeedCompile());
+            } else {
+                model.SetActiveProject(project);
+            }
+            Step(who + "fields of " + N(project->GetName()));
+            return;
+        }
+        case 15: {  // a document of the solution itself added, removed or moved
+            CQDocFile* doc = RandomDoc(model.GetRoot());
+            if (doc && !doc->GetParent()->GetProject() && Pick(2)) {
+                CQFilter* place = RandomPlace(model.GetRoot());
+                Touched(doc->GetPath());
+                if (Pick(3) == 0 && doc->GetParent()->DetachDocFile(doc)) {
+                    Step(who + "remove " + N(doc->GetPath()));
+                    doc->Destroy();
+                } else if (place != doc->GetParent() && place->AdoptDocFile(doc)) {
+                    Step(who + "move " + N(doc->GetPath()) + " to " + N(place->GetName()));
+                }
+            } else {
+                const std::u16string path = dir_.UPath("sln/") + NewName("笔记") + u".txt";
+                Touch(N(path));
+                if (RandomPlace(model.GetRoot())->AddDocFile(path)) Step(who + "add " + N(path));
+            }
+            return;
+        }
+        default: {  // documents opened and closed (the workspace rows)
+            std::vector<std::u16string>& open = open_[side_];
+            CQDocFile* doc = RandomDoc(model.GetRoot());
+            if (!open.empty() && Pick(2)) open.erase(open.begin() + Pick(uint32_t(open.size())));
+            else if (doc) open.push_back(doc->GetPath());
+            return;
+        }
+        }
+    }
+
+    bool Save(int side) {
+        side_ = ui_.side = side;
+        CUniqueTextPropertyTable history;
+        const auto& open = open_[side];
+        if (!open.empty()) history.SetInt64(u"opened_files.num_files", int64_t(open.size()));
+        for (size_t i = 0; i < open.size(); ++i)
+            history.Add((u"opened_files.file" + U(std::to_string(i + 1)) + u".path").c_str(), open[i].c_str());
+        CMemBuffer error;
+        ui_.allow_cancel = true;
+        if (models_[side]->Save(&history, error)) return true;
+        if (!models_[side]->TakeWriteCancelled()) return Fail(std::string(side ? "乙" : "甲") + " save: " + N(error.GetText()));
+        // 取消: the user saves again and answers 是 or 否.
+        ui_.allow_cancel = false;
+        error.Free();
+        if (models_[side]->Save(&history, error)) return true;
+        return Fail(std::string(side ? "乙" : "甲") + " second save: " + N(error.GetText()));
+    }
+
+    bool Round() {
+        steps_.clear();
+        ui_.log.clear();
+        ui_.yes[0].clear();
+        ui_.yes[1].clear();
+        touched_[0].clear();
+        touched_[1].clear();
+        MERGE_STATE before[2], after[2];
+        for (int side = 0; side < 2; ++side) before[side] = MergeStateOf(*models_[side]);
+        const int changes = 3 + int(Pick(8));
+        for (int i = 0; i < 2 * changes; ++i) {
+            side_ = ui_.side = int(Pick(2));
+            RandomChange(*models_[side_]);
+        }
+        for (int side = 0; side < 2; ++side) after[side] = MergeStateOf(*models_[side]);
+        const int first = int(Pick(2));
+        Step(std::string("saves: ") + (first ? "乙, 甲" : "甲, 乙"));
+        if (!Save(first) || !Save(1 - first)) return false;
+        return Check(before, after);
+    }
+
+    // --- the rules ---
+
+    bool Check(const MERGE_STATE before[2], const MERGE_STATE after[2]) {
+        CFakeSolutionHost host(dir_.UPath("program/"));
+        CQSolution fresh(&host);
+        CMemBuffer error;
+        if (!fresh.ReadSolutionFile(Path(), nullptr, error)) return Fail("read again: " + N(error.GetText()));
+        const MERGE_STATE read = MergeStateOf(fresh);
+        // The files: every listed document exists (unless 是 wrote a
+        // version over another side's rename), none is listed twice.
+        std::vector<CQDocFile*> docs;
+        fresh.GetRoot().CollectDocFiles(docs);
+        std::set<std::u16string> seen;
+        for (const CQDocFile* doc : docs) {
+            const CQProject* project = doc->GetParent()->GetProject();
+            const std::u16string file = project ? project->GetProjectFile() : Path();
+            if (!seen.insert(file + u"|" + doc->GetPath()).second) return Fail("listed twice: " + N(doc->GetPath()));
+            if (!std::filesystem::exists(N(doc->GetPath())) && !missing_.count(doc->GetPath()))
+                return Fail("listed, no file: " + N(doc->GetPath()));
+        }
+        // Names: one project per name; the active project and every
+        // dependency as the solution file stores them name a project.
+        std::map<std::u16string, int> names;
+        for (const auto& [file, project] : read.projects)
+            if (++names[project.name] > 1) return Fail("two projects named " + N(project.name));
+        CSortedTextPropertyTable raw;
+        raw.LoadFromFile(Path().c_str());
+        for (int64_t i = 0; i < raw.GetCount(); ++i) {
+            const std::u16string key = raw.GetKeyAt(i), value = raw.GetValueAt(i);
+            const bool active = key == u"property.settings.active_project_name";
+            if (!active && !key.ends_with(u".projects_dependent")) continue;
+            std::u16string rest = value;
+            while (!rest.empty()) {
+                const size_t comma = rest.find(u',');
+                const std::u16string name = rest.substr(0, comma);
+                rest = comma == std::u16string::npos ? u"" : rest.substr(comma + 1);
+                if (!name.empty() && !names.count(name)) {
+                    std::string holders;
+                    for (int side = 0; side < 2; ++side)
+                        for (const auto& [file, project] : MergeStateOf(*models_[side]).projects)
+                            if (project.name == name)
+                                holders += std::string(side ? " 乙" : " 甲") + " has it for " + N(file) +
+                                           (project.unavailable ? " (unavailable)" : "") + ", named there " +
+                                           N(CQProject::ReadProjectNameFromFile(file));
+                    return Fail(N(key) + " names no project: " + N(name) + ";" + holders);
+                }
+            }
+        }
+        // Each side's changes that the other did not touch.
+        for (int side = 0; side < 2; ++side)
+            if (!CheckKept(before[side], after[side], before[1 - side], after[1 - side], ui_.yes[1 - side],
+                           touched_[1 - side], read, side ? "乙" : "甲"))
+                return false;
+        last_read_ = read;
+        return true;
+    }
+
+    bool CheckKept(const MERGE_STATE& was, const MERGE_STATE& now, const MERGE_STATE& other_was,
+                   const MERGE_STATE& other_now, const std::set<std::u16string>& other_yes,
+                   const std::set<std::u16string>& other_touched, const MERGE_STATE& read, const std::string& who) {
+        const bool solution_overwritten = other_yes.count(Path()) != 0;
+        for (const auto& [file, project] : now.projects) {
+            const auto other_at = other_now.projects.find(file);
+            const auto other_was_at = other_was.projects.find(file);
+            const bool other_removed = (other_was_at != other_was.projects.end() && other_at == other_now.projects.end()) ||
+                                       other_touched.count(u"project:" + file);
+            const auto was_at = was.projects.find(file);
+            const auto read_at = read.projects.find(file);
+            const auto known_at = last_read_.projects.find(file);
+            // (an entry that a side holds although the files lost it in an
+            // earlier round, by a 是 of the other side, is that side's own
+            // affair until it writes it)
+            if (other_removed || project.unavailable ||
+                (known_at == last_read_.projects.end() && was_at != was.projects.end()))
+                continue;
+            if (was_at == was.projects.end()) {  // made by this side
+                if (!solution_overwritten && read_at == read.projects.end())
+                    return Fail(who + "'s new project lost: " + N(project.name));
+                continue;
+            }
+            if (read_at == read.projects.end()) {
+                if (!solution_overwritten) return Fail("project lost that neither removed: " + N(project.name));
+                continue;
+            }
+            const MERGE_PROJECT& before = was_at->second;
+            const MERGE_PROJECT& got = read_at->second;
+            if (got.unavailable) continue;  // (named as another project: said so when read)
+            auto untouched = [&](const char16_t* field) { return !other_touched.count(field + file); };
+            const bool file_overwritten = other_yes.count(file) != 0;
+            const std::string name = N(project.name);
+            // the project file's fields
+            if (!file_overwritten) {
+                // (a name that the other side gave another project stays
+                // that side's: said so in the output pane)
+                bool taken = false;
+                for (const auto& [other_file, other] : other_now.projects)
+                    taken = taken || (other_file != file && other.name == project.name);
+                if (project.name != before.name && untouched(u"name:") && !taken && got.name != project.name)
+                    return Fail(who + "'s rename of project " + N(before.name) + " to " + name + " lost: " + N(got.name));
+                for (const auto& [path, doc] : project.docs) {
+                    if (other_touched.count(path)) continue;
+                    const auto got_doc = got.docs.find(path);
+                    const bool added = !before.docs.count(path);
+                    if (!added && !known_at->second.docs.count(path)) continue;
+                    if (got_doc == got.docs.end()) return Fail(who + "'s document lost: " + N(path) + " in " + name);
+                    if (!added && doc.chain != before.docs.at(path).chain && got_doc->second.chain != doc.chain)
+                        return Fail(who + "'s move of " + N(path) + " to '" + N(doc.chain) + "' lost: '" +
+                                    N(got_doc->second.chain) + "'");
+                }
+                for (const auto& [path, doc] : before.docs)
+                    if (!project.docs.count(path) && got.docs.count(path) && !other_touched.count(path))
+                        return Fail(who + "'s removal of " + N(path) + " undone");
+            }
+            // the solution file's fields
+            if (!solution_overwritten) {
+                if (project.chain != before.chain && untouched(u"chain:") &&
+                    got.chain != project.chain)
+                    return Fail(who + "'s move of project " + name + " lost");
+                if (project.order != before.order && untouched(u"order:") &&
+                    got.order != project.order)
+                    return Fail(who + "'s build order of " + name + " lost");
+                // (two project files that carry one name leave a name in the
+                // solution file that cannot say which it means: the second
+                // is unavailable when read)
+                bool ambiguous = false;
+                for (const auto& [other_file, other] : read.projects) ambiguous = ambiguous || other.unavailable;
+                if (project.deps != before.deps && untouched(u"deps:") && !ambiguous) {
+                    // names of projects removed meanwhile drop out
+                    std::set<std::u16string> wanted;
+                    for (const std::u16string& dep : project.deps)
+                        if (read.projects.count(dep)) wanted.insert(dep);
+                    if (got.deps != wanted) {
+                        std::string text;
+                        for (const auto& dep : wanted) text += " " + N(dep);
+                        text += " /";
+                        for (const auto& dep : got.deps) text += " " + N(dep);
+                        text += " / read:";
+                        for (const auto& [f, p] : read.projects) text += " " + N(p.name) + "=" + N(f);
+                        return Fail(who + "'s dependencies of " + name + " lost:" + text);
+                    }
+                }
+            }
+        }
+        if (!solution_overwritten)
+            for (const auto& [path, chain] : now.docs) {
+                const bool added = !was.docs.count(path);
+                if (!added && !last_read_.docs.count(path)) continue;
+                if (other_touched.count(path)) continue;
+                const auto got = read.docs.find(path);
+                if (got == read.docs.end()) return Fail(who + "'s document of the solution lost: " + N(path));
+                if (!added && chain != was.docs.at(path) && got->second != chain)
+                    return Fail(who + "'s move of " + N(path) + " lost");
+            }
+        return true;
+    }
+
+    uint32_t seed_;
+    bool verbose_;
+    std::mt19937 random_;
+    CTempDir dir_;
+    CMergeAnswers ui_;
+    CFakeSolutionHost host_;
+    std::unique_ptr<CQSolution> models_[2];
+    std::vector<std::u16string> open_[2];
+    std::vector<std::string> steps_;
+    std::set<std::u16string> touched_[2];
+    std::set<std::u16string> missing_;  // listed without a file after a 是
+    MERGE_STATE last_read_;             // the files as the last round left them
+    std::string failure_;
+    int side_ = 0;
+    int round_ = 0;
+    uint32_t counter_ = 0;
+    int64_t operations_ = 0;
+};
+
+}  // namespace
+
+// Scripted first: the case that 否 once lost (the other side's rename of a
+// project); then seeded random sequences.
+TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
+    const int64_t count = tessor_test::EnvNumber("TESSOR_MERGE_SEQUENCES", kMergeDefaultSequences);
+    const int64_t seconds = tessor_test::EnvNumber("TESSOR_MERGE_SEQUENCE_SECONDS", 0);
+    const uint32_t first_seed = uint32_t(tessor_test::EnvNumber("TESSOR_MERGE_SEQUENCE_SEED", 1));
+    const bool verbose = count == 1;
+    const auto start = std::chrono::steady_clock::now();
+    int64_t runs = 0, operations = 0, questions = 0, failures = 0;
+    for (uint32_t seed = first_seed;; ++seed) {
+        if (seconds > 0 ? std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds) : runs >= count)
+            break;
+        CMergeSequence sequence(seed, verbose);
+        const bool passed = sequence.Run(kMergeRounds);
+        ++runs;
+        operations += sequence.Operations();
+        questions += sequence.Questions();
+        if (!passed) {
+            ++failures;
+            if (failures <= 5) ADD_FAILURE() << sequence.Failure();
+            if (failures > 20) break;
+        }
+    }
+    std::printf("merge sequences: %lld run, %lld operations, %lld questions, %lld failed (seeds from %u)\n",
+                (long long)runs, (long long)operations, (long long)questions, (long long)failures, first_seed);
+}
