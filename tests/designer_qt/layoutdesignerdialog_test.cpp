@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QImage>
 #include <QTabWidget>
@@ -247,6 +248,57 @@ TEST_F(DesignerDialogTest, VariantsAreCopiedAndRenamedThroughTheQualifierPicker)
     dialog_.RunCommand(DESIGNER_CMD_UNDO);
     EXPECT_EQ(dialog_.GetModel().GetVariantCount(), 1);
     EXPECT_EQ(dialog_.GetVariantList()->count(), 1);
+}
+
+// When an undo or a redo changes the edited variant, the variant list's
+// selection goes with it: 切换 is then off, and Del in the list names the
+// edited variant.
+TEST_F(DesignerDialogTest, TheVariantListFollowsTheVariantAnUndoEdits) {
+    dialog_.SetPickQualifier([](QWidget*, std::u16string& q) {
+        q = u"land";
+        return true;
+    });
+    DropFromPalette(button_);
+    dialog_.CopyVariant();
+    ASSERT_EQ(dialog_.GetModel().GetCurrentIndex(), 1);
+    CImageListBox* list = dialog_.GetVariantList();
+    QPushButton* switch_button = nullptr;
+    for (QPushButton* b : dialog_.findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf16(u"切换(&S)")) switch_button = b;
+    ASSERT_NE(switch_button, nullptr);
+    // land: the button deleted by Del on the surface
+    dialog_.activateWindow();
+    dialog_.GetSurface()->setFocus();
+    QCoreApplication::processEvents();
+    dialog_.GetModel().SetSelection({Root()->GetChild(0)});
+    SendKey(dialog_.GetSurface(), Qt::Key_Delete);
+    ASSERT_EQ(Root()->GetChildCount(), 0);
+    const struct {
+        const char* what;
+        bool switch_first;  // to the other variant by the list and 切换
+        int key;
+        int64_t edited;
+        int children;
+    } steps[] = {{"Ctrl+Z after 切换", true, Qt::Key_Z, 1, 1},
+                 {"Ctrl+Y", false, Qt::Key_Y, 1, 0},
+                 {"Ctrl+Z after 切换 again", true, Qt::Key_Z, 1, 1},
+                 {"Ctrl+Z to before the copy", false, Qt::Key_Z, 0, 1},
+                 {"Ctrl+Y to the copy", false, Qt::Key_Y, 1, 1}};
+    for (const auto& step : steps) {
+        if (step.switch_first) {
+            const int other = int(1 - dialog_.GetModel().GetCurrentIndex());
+            list->setCurrentRow(other);
+            ASSERT_TRUE(switch_button->isEnabled()) << step.what;
+            switch_button->click();
+            ASSERT_EQ(dialog_.GetModel().GetCurrentIndex(), other) << step.what;
+            EXPECT_EQ(list->currentRow(), other) << step.what;
+        }
+        SendKey(dialog_.GetSurface(), step.key, Qt::ControlModifier);
+        ASSERT_EQ(dialog_.GetModel().GetCurrentIndex(), step.edited) << step.what;
+        EXPECT_EQ(Root()->GetChildCount(), step.children) << step.what;
+        EXPECT_EQ(list->currentRow(), int(step.edited)) << step.what;
+        EXPECT_FALSE(switch_button->isEnabled()) << step.what;
+    }
 }
 
 // A qualifier that aapt reads as another variant's folder (letter case,

@@ -433,14 +433,19 @@ void CLayoutDesignerDialog::UpdateTitle() { setWindowTitle(gToQString(GetTitleTe
 // ---- variants and preview sizes
 
 void CLayoutDesignerDialog::FillVariantList() {
+    // The list's selection stays where the user put it, unless the edited
+    // variant changed (by 切换, an undo or a redo): then it goes with it.
     const int keep = variants_->currentRow();
+    const bool switched = model_.GetCurrentIndex() != listed_current_;
+    listed_current_ = model_.GetCurrentIndex();
     variants_->clear();
     for (int64_t i = 0; i < model_.GetVariantCount(); ++i) {
         const CAndroidWinLayout* l = model_.GetGroup().GetLayout(i);
         const char16_t* q = l->qualifier.IsTextEmpty() ? gDefaultLayoutLabel() : l->qualifier.GetText();
         variants_->AddItem(q, i == model_.GetCurrentIndex() ? 1 : 2, i);
     }
-    variants_->setCurrentRow(keep >= 0 && keep < variants_->count() ? keep : int(model_.GetCurrentIndex()));
+    variants_->setCurrentRow(!switched && keep >= 0 && keep < variants_->count() ? keep
+                                                                                  : int(model_.GetCurrentIndex()));
     UpdateVariantButtons();
 }
 

@@ -198,6 +198,8 @@ private:
     // `own_row` for aapt (the same text, or one aapt reads as the same:
     // letter case, leading zeros, an implied version), selecting that one.
     bool IsQualifierTaken(const std::u16string& qualifier, int64_t own_row = -1);
+    // The edited variant when the variant list was last filled.
+    int64_t listed_current_ = -1;
     int64_t error_count_ = 0;
     int64_t warning_count_ = 0;
     int32_t palette_width_ = 200;
