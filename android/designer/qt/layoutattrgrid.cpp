@@ -121,7 +121,7 @@ public:
         if (text == editor->property(kOpenedText).toString() && !editor->property(kPicked).toBool()) return;
         editor->setProperty(kOpenedText, text);
         editor->setProperty(kPicked, false);
-        grid_->CommitRowText(row, text.toStdU16String());
+        grid_->CommitEditorText(row, text.toStdU16String());
     }
 
 private:
@@ -349,6 +349,12 @@ std::vector<std::u16string> CLayoutAttrGrid::GetRowChoices(QTreeWidgetItem* row)
     return info.name_row ? std::vector<std::u16string>{} : gLayoutRowChoices(info.kind, info.attr);
 }
 
+void CLayoutAttrGrid::CommitEditorText(QTreeWidgetItem* row, const std::u16string& text) {
+    committing_editor_ = true;
+    CommitRowText(row, text);
+    committing_editor_ = false;
+}
+
 void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& text) {
     const RowInfo info = Info(row);
     if (!row || row->isDisabled()) return;
@@ -367,11 +373,8 @@ void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& 
         }
         // A text that is no number or colour is refused; the value stays.
         if (const std::u16string refusal = gLayoutRowRefusal(info.kind, typed); !refusal.empty()) {
-            MESSAGE_BOX_REQUEST r{window(), MessageBoxKind::Error, MessageBoxButtons::Ok, MESSAGE_BOX_OK,
-                                  u"安卓界面布局设计器", refusal.c_str()};
-            gGetUiServices()->ShowMessageBox(r);
             RefreshValues();
-            EditRefusedAgain(info.attr, info.item, typed);
+            RefuseAndEditAgain(info.attr, info.item, typed, refusal);
             return;
         }
         const std::u16string value = gLayoutRowValue(info.kind, info.attr, info.item, typed);
@@ -380,9 +383,21 @@ void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& 
     if (!refreshed_) RefreshValues();
 }
 
-void CLayoutAttrGrid::EditRefusedAgain(const CWinControlDesignAttr* attr, int64_t item, const std::u16string& typed) {
+void CLayoutAttrGrid::RefuseAndEditAgain(const CWinControlDesignAttr* attr, int64_t item, const std::u16string& typed,
+                                         const std::u16string& reason) {
     const std::u16string name = attr->GetName();
-    QMetaObject::invokeMethod(this, [this, name, item, typed] {
+    const std::vector<CAndroidWinControl*> selection = model_->GetSelection();
+    auto say_why = [this, reason] {
+        MESSAGE_BOX_REQUEST r{window(), MessageBoxKind::Error, MessageBoxButtons::Ok, MESSAGE_BOX_OK,
+                              u"安卓界面布局设计器", reason.c_str()};
+        gGetUiServices()->ShowMessageBox(r);
+    };
+    const bool inside_commit = committing_editor_;
+    if (!inside_commit) say_why();
+    QMetaObject::invokeMethod(this, [this, name, item, typed, selection, inside_commit, say_why] {
+        if (inside_commit) say_why();
+        // (the grid shows other controls now: their rows keep their values)
+        if (model_->GetSelection() != selection) return;
         QTreeWidgetItem* row = FindRow(name.c_str(), item);
         if (!row || row->isDisabled() || !isVisible()) return;
         setCurrentItem(row, 1);
