@@ -175,11 +175,7 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
         return true;
     };
     connect(switch_button_, &QPushButton::clicked, this, [this] { model_.SetCurrentVariant(variants_->currentRow()); });
-    connect(delete_button_, &QPushButton::clicked, this, [this] {
-        const int row = variants_->currentRow();
-        if (model_.GetVariantCount() < 2 || row <= 0) ShowError(u"不能删除默认布局或最后一个布局");
-        else model_.DeleteVariant(row);
-    });
+    connect(delete_button_, &QPushButton::clicked, this, [this] { DeleteVariant(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 0) grid_->setFocus();
         else tree_->setFocus();
@@ -489,6 +485,13 @@ void CLayoutDesignerDialog::CopyVariant() {
     if (model_.AddVariantCopy(row, qualifier.c_str())) variants_->setCurrentRow(int(model_.GetCurrentIndex()));
 }
 
+void CLayoutDesignerDialog::DeleteVariant() {
+    const int row = variants_->currentRow();
+    if (row >= model_.GetVariantCount()) return;
+    if (model_.GetVariantCount() < 2 || row <= 0) ShowError(u"不能删除默认布局或最后一个布局");
+    else model_.DeleteVariant(row);
+}
+
 void CLayoutDesignerDialog::UpdateVariantButtons() {
     const int row = variants_->currentRow();
     const bool has = row >= 0 && row < model_.GetVariantCount();
@@ -654,7 +657,8 @@ bool CLayoutDesignerDialog::HandleKey(QKeyEvent* event) {
     }
     if (!in_tree && !in_surface) {
         if (focus == variants_ && m == Qt::NoModifier && key == Qt::Key_Delete) {
-            delete_button_->click();
+            // (also where the button is off: the default layout says why)
+            DeleteVariant();
             return true;
         }
         return false;

@@ -131,6 +131,9 @@ public:
     // The variant buttons: rename the selected variant's qualifier, copy the
     // selected variant under a new qualifier.
     void RenameVariant();
+    // Deletes the variant of the list's row (the default one or the last one
+    // refused with the reason).
+    void DeleteVariant();
     void CopyVariant();
     CImageListBox* GetVariantList() const { return variants_; }
 
