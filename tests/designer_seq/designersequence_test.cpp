@@ -577,6 +577,14 @@ bool RowValue(std::mt19937& rng, const QString& label, const std::vector<std::u1
     return true;
 }
 
+// The rows of the grid that take a value (enabled, not a group).
+std::vector<QTreeWidgetItem*> ValueRows(CLayoutAttrGrid* grid) {
+    std::vector<QTreeWidgetItem*> rows;
+    for (QTreeWidgetItemIterator it(grid); *it; ++it)
+        if (!(*it)->isDisabled() && (*it)->childCount() == 0) rows.push_back(*it);
+    return rows;
+}
+
 // The variant list shows the variants, the edited one marked; when the
 // step changed the edited variant, the list's selection went with it.
 std::string VariantListFailure(DialogRun& run, int64_t edited_before) {
@@ -703,9 +711,7 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
     case 23: {
         // a row of the grid, typed (or picked, or browsed) as the grid takes it
         CLayoutAttrGrid* grid = run.dialog.GetGrid();
-        std::vector<QTreeWidgetItem*> rows;
-        for (QTreeWidgetItemIterator it(grid); *it; ++it)
-            if (!(*it)->isDisabled() && (*it)->childCount() == 0) rows.push_back(*it);
+        const std::vector<QTreeWidgetItem*> rows = ValueRows(grid);
         if (rows.empty()) return "grid without rows";
         QTreeWidgetItem* row = rows[pick(rows.size())];
         const QString label = (row->parent() ? row->parent()->text(0) + "/" : QString()) + row->text(0);
@@ -963,9 +969,7 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
         // a grid editor with text typed and not committed, left open across
         // an undo (or a redo), then Enter or Esc
         CLayoutAttrGrid* grid = run.dialog.GetGrid();
-        std::vector<QTreeWidgetItem*> rows;
-        for (QTreeWidgetItemIterator it(grid); *it; ++it)
-            if (!(*it)->isDisabled() && (*it)->childCount() == 0) rows.push_back(*it);
+        const std::vector<QTreeWidgetItem*> rows = ValueRows(grid);
         if (rows.empty()) return "grid without rows";
         QTreeWidgetItem* row = rows[pick(rows.size())];
         const std::string label = row->text(0).toStdString();
