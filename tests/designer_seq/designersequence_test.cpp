@@ -978,10 +978,12 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
         if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
         QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
         if (!editor) return "grid row " + label + " without an editor";
+        // a text the row may take (or refuse), as the grid steps type them
+        std::u16string typed;
         auto* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
-        if (line) {
+        if (line && RowValue(rng, row->text(0), grid->GetRowChoices(row), typed) && typed != u"<browse>") {
             line->setFocus();
-            line->setText(QStringLiteral("7"));
+            line->setText(QString::fromStdU16String(typed));
         }
         const bool undo = rng() % 3 != 0;
         SendKey(QApplication::focusWidget() ? QApplication::focusWidget() : editor, undo ? Qt::Key_Z : Qt::Key_Y,
@@ -994,8 +996,8 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
                     enter ? Qt::Key_Return : Qt::Key_Escape);
             SettleEvents();
         }
-        return "grid " + label + " editor open across " + (undo ? "Ctrl+Z" : "Ctrl+Y") + ", then " +
-               (enter ? "Enter" : "Esc");
+        return "grid " + label + " editor with " + gUtf16ToUtf8(typed) + " open across " + (undo ? "Ctrl+Z" : "Ctrl+Y") +
+               ", then " + (enter ? "Enter" : "Esc");
     }
     case 42: {
         // a qualifier with numbers at aapt's limits through the dialog's
@@ -1062,8 +1064,37 @@ struct Sequence {
     bool cancel = false;
 };
 
+// What Qt warns of about its item views while a sequence runs (an editor
+// handed to a view that does not hold it, and the like): a step's fault.
+class ItemViewWarnings {
+public:
+    ItemViewWarnings() {
+        caught_ = &warnings_;
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (caught_ && text.startsWith(QStringLiteral("QAbstractItemView::"))) caught_->push_back(text.toStdString());
+            else if (previous_) previous_(type, context, text);
+        });
+    }
+    ~ItemViewWarnings() {
+        qInstallMessageHandler(previous_);
+        caught_ = nullptr;
+    }
+    // The first warning since the last call ("" when none).
+    std::string Take() {
+        const std::string first = warnings_.empty() ? std::string() : "Qt warned: " + warnings_.front();
+        warnings_.clear();
+        return first;
+    }
+
+private:
+    std::vector<std::string> warnings_;
+    static inline std::vector<std::string>* caught_ = nullptr;
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
 // Runs one sequence; answers "" or what failed, with the steps taken.
 std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
+    ItemViewWarnings qt_warnings;
     SequenceWorld world(seq.outline);
     const std::u16string as_stored = SequenceWorld::Dump(world.window_);
     DialogRun run(world);
@@ -1085,6 +1116,7 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
         if (failure.empty() && !run.dialog.isVisible()) failure = "the dialog closed";
         QWidget* modal = QApplication::activeModalWidget();
         if (failure.empty() && modal && modal != &run.dialog) failure = "a window was left open";
+        if (failure.empty()) failure = qt_warnings.Take();
         if (failure.empty()) failure = VariantListFailure(run, edited_before);
         if (failure.empty()) failure = world.Check(model, nullptr);
         if (!failure.empty()) return log + failure;

@@ -183,8 +183,19 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
     connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         CAndroidWinControl* c = tree_->ControlOf(item);
         if (!c || item->text(0).toStdU16String() == (c->name.GetText() ? c->name.GetText() : u"")) return;
-        if (!model_.RenameControl(c, item->text(0).toStdU16String().c_str()))
-            QMetaObject::invokeMethod(this, [this] { tree_->Refill(); }, Qt::QueuedConnection);
+        // A label is renamed once the tree has closed its editor: the rename
+        // fills the tree again (or its refusal shows a box), which must not
+        // happen while the tree still commits the editor that holds the text.
+        const uint64_t identity = c->identity;
+        const std::u16string name = item->text(0).toStdU16String();
+        QMetaObject::invokeMethod(
+            this,
+            [this, identity, name] {
+                CAndroidWinLayout* root = model_.GetCurrent();
+                CAndroidWinControl* control = root ? root->FindByIdentity(identity) : nullptr;
+                if (!control || !model_.RenameControl(control, name.c_str())) tree_->Refill();
+            },
+            Qt::QueuedConnection);
     });
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
