@@ -1320,6 +1320,26 @@ std::vector<Sequence> FaultSequences() {
                          return run.ui.boxes.size() == boxes + 1 ? std::string() : std::string("Del said nothing");
                      }}},
                    0, true});
+    // 11: jia renamed in the tree by F2, a name typed and Enter (the tree
+    // filled again only after its label editor closed: no warning of Qt's).
+    out.push_back({kFaultWindow,
+                   {{"F2 on jia in the tree, 新名 typed, Enter", [](DialogRun& run) {
+                         CLayoutContentTreeCtrl* tree = run.dialog.GetTree();
+                         if (!run.Focus(tree)) return std::string("no focus for the key");
+                         QTreeWidgetItem* item = tree->ItemOf(run.Model().GetCurrent()->GetChild(0));
+                         if (!item) return std::string("no item for jia");
+                         tree->setCurrentItem(item);
+                         SendKey(tree, Qt::Key_F2);
+                         SettleEvents();
+                         auto* label = tree->viewport()->findChild<QLineEdit*>();
+                         if (!label || !label->isVisible()) return std::string("no label editor");
+                         label->setText(QString::fromUtf16(u"新名"));
+                         SendKey(label, Qt::Key_Return);
+                         SettleEvents();
+                         const char16_t* now = run.Model().GetCurrent()->GetChild(0)->name.GetText();
+                         return std::u16string(now ? now : u"") == u"新名" ? std::string() : std::string("not renamed");
+                     }}},
+                   0, true});
     return out;
 }
 
