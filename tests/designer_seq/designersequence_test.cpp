@@ -42,6 +42,7 @@
 #include "android/designer/layoutwriteback.h"
 #include "android/designer/qt/designsurfaceowner.h"
 #include "android/designer/qt/layoutattrgrid.h"
+#include "android/designer/qt/layoutattrvalue.h"
 #include "android/designer/qt/layoutcontenttree.h"
 #include "android/designer/qt/layoutdesignerdialog.h"
 #include "android/designer/qt/layouteditmodel.h"
@@ -1340,6 +1341,32 @@ std::vector<Sequence> FaultSequences() {
                          return std::u16string(now ? now : u"") == u"新名" ? std::string() : std::string("not renamed");
                      }}},
                    0, true});
+    // 12: yi deleted, "其它..." typed into jia's colour box and left there
+    // across Ctrl+Z: the undo selects yi again, the grid shows yi's rows and
+    // jia's box finishes the text as the picker entry, which neither opens
+    // the colour picker nor hands the grid the box again.
+    out.push_back({kFaultWindow,
+                   {{"select yi", [](CLayoutEditModel& m) { m.SetSelection({m.GetCurrent()->GetChild(1)}); }},
+                    {"delete", [](CLayoutEditModel& m) { m.DeleteSelection(); }},
+                    {"select jia", [](CLayoutEditModel& m) { m.SetSelection({m.GetCurrent()->GetChild(0)}); }},
+                    {"其它... typed into the colour box, Ctrl+Z", [](DialogRun& run) {
+                         CLayoutAttrGrid* grid = run.dialog.GetGrid();
+                         QTreeWidgetItem* row = grid->FindRow(u"textColor");
+                         if (!row || !run.Focus(grid)) return std::string("no colour row or no focus");
+                         grid->setCurrentItem(row, 1);
+                         if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+                         auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->indexFromItem(row, 1)));
+                         if (!combo || !combo->lineEdit()) return std::string("no colour box");
+                         combo->lineEdit()->setFocus();
+                         combo->lineEdit()->setText(QString::fromStdU16String(gLayoutOtherColourChoice()));
+                         SendKey(combo->lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+                         SettleEvents();
+                         for (CAndroidWinControl* c : ControlsOf(run.Model().GetCurrent()))
+                             if (c->GetAttrValue(u"textColor"))
+                                 return "the text left in the box went to " + gUtf16ToUtf8(c->name.GetText());
+                         return std::string();
+                     }}},
+                   0, false});
     return out;
 }
 

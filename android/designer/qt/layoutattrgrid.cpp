@@ -69,10 +69,16 @@ public:
             for (const std::u16string& c : choices) combo->addItem(gToQString(c));
             QObject::connect(combo, &QComboBox::activated, combo, [combo] { combo->setProperty(kPicked, true); });
             if (kind == LayoutRowKind::Color) {
-                // Choosing the picker entry opens the colour picker at once.
+                // Choosing the picker entry opens the colour picker at once,
+                // while the grid holds the box as the cell's editor (a box the
+                // grid has let go of, when an undo refilled it, finishes its
+                // text as the picker entry too, and must not come back).
                 auto* self = const_cast<RowDelegate*>(this);
-                QObject::connect(combo, &QComboBox::activated, combo, [self, combo](int index) {
-                    if (combo->itemText(index) != gToQString(gLayoutOtherColourChoice())) return;
+                CLayoutAttrGrid* grid = grid_;
+                const QPersistentModelIndex cell(index);
+                QObject::connect(combo, &QComboBox::activated, combo, [self, grid, cell, combo](int picked) {
+                    if (combo->itemText(picked) != gToQString(gLayoutOtherColourChoice())) return;
+                    if (!cell.isValid() || grid->indexWidget(cell) != combo) return;
                     emit self->commitData(combo);
                     emit self->closeEditor(combo);
                 });
@@ -280,6 +286,11 @@ void CLayoutAttrGrid::AddGroup(bool self_group) {
 }
 
 void CLayoutAttrGrid::Rebuild() {
+    // An editor still open holds a text typed for the controls shown until
+    // now: it closes without giving it to the controls shown next (clearing
+    // the rows would commit it).
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        if (QWidget* editor = indexWidget(indexFromItem(*it, 1))) closeEditor(editor, QAbstractItemDelegate::NoHint);
     clear();
     if (model_->GetSelection().empty()) {
         if (help_) help_(u"");
