@@ -1367,6 +1367,28 @@ std::vector<Sequence> FaultSequences() {
                          return std::string();
                      }}},
                    0, false});
+    // 13: "其它..." typed into jia's colour box and Enter: the colour picker
+    // opens once and jia takes its colour; the box is committed and closed
+    // once (Qt warns of nothing).
+    out.push_back({kFaultWindow,
+                   {{"select jia", [](CLayoutEditModel& m) { m.SetSelection({m.GetCurrent()->GetChild(0)}); }},
+                    {"其它... typed into the colour box, Enter", [](DialogRun& run) {
+                         CLayoutAttrGrid* grid = run.dialog.GetGrid();
+                         QTreeWidgetItem* row = grid->FindRow(u"textColor");
+                         if (!row || !run.Focus(grid)) return std::string("no colour row or no focus");
+                         grid->setCurrentItem(row, 1);
+                         if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+                         auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->indexFromItem(row, 1)));
+                         if (!combo || !combo->lineEdit()) return std::string("no colour box");
+                         combo->lineEdit()->setFocus();
+                         combo->lineEdit()->setText(QString::fromStdU16String(gLayoutOtherColourChoice()));
+                         SendKey(combo->lineEdit(), Qt::Key_Return);
+                         SettleEvents();
+                         const char16_t* colour = run.Model().GetCurrent()->GetChild(0)->GetAttrValue(u"textColor");
+                         return colour && std::u16string(colour) == u"#996633" ? std::string()
+                                                                               : std::string("jia has not the picked colour");
+                     }}},
+                   0, true});
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -39,6 +40,22 @@ enum : int {
 // closed on the text it opened on, without a choice, writes nothing.
 constexpr char kOpenedText[] = "opened_text";
 constexpr char kPicked[] = "picked";
+
+constexpr char kEnterPressed[] = "enter_pressed";
+
+// Notes on its parent (a box) that Enter was pressed in the box or its
+// text, before the text sees the key.
+class EnterWatcher : public QObject {
+public:
+    explicit EnterWatcher(QObject* box) : QObject(box) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) parent()->setProperty(kEnterPressed, true);
+        }
+        return false;
+    }
+};
 
 // The line edit of an editor: the editor itself or the one inside its box.
 QLineEdit* EditorLine(QWidget* editor) {
@@ -76,8 +93,14 @@ public:
                 auto* self = const_cast<RowDelegate*>(this);
                 CLayoutAttrGrid* grid = grid_;
                 const QPersistentModelIndex cell(index);
+                // (Enter in the box commits and closes it the item view's
+                // way, whatever entry its text names.)
+                auto* enter = new EnterWatcher(combo);
+                combo->installEventFilter(enter);
+                if (QLineEdit* line = combo->lineEdit()) line->installEventFilter(enter);
                 QObject::connect(combo, &QComboBox::activated, combo, [self, grid, cell, combo](int picked) {
                     if (combo->itemText(picked) != gToQString(gLayoutOtherColourChoice())) return;
+                    if (combo->property(kEnterPressed).toBool()) return;
                     if (!cell.isValid() || grid->indexWidget(cell) != combo) return;
                     emit self->commitData(combo);
                     emit self->closeEditor(combo);
