@@ -1171,6 +1171,22 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
     return "";
 }
 
+// The colour row's box of the selected control opened in the grid, with
+// the focus, the picker entry typed into its text (not committed); the
+// text, or null.
+QLineEdit* TypePickerEntry(DialogRun& run) {
+    CLayoutAttrGrid* grid = run.dialog.GetGrid();
+    QTreeWidgetItem* row = grid->FindRow(u"textColor");
+    if (!row || !run.Focus(grid)) return nullptr;
+    grid->setCurrentItem(row, 1);
+    if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+    auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->indexFromItem(row, 1)));
+    if (!combo || !combo->lineEdit()) return nullptr;
+    combo->lineEdit()->setFocus();
+    combo->lineEdit()->setText(QString::fromStdU16String(gLayoutOtherColourChoice()));
+    return combo->lineEdit();
+}
+
 // The faults the test was made for, as scripted sequences on the fault
 // window ([jia, yi, kuang, bing]; bing inside kuang in land).
 std::vector<Sequence> FaultSequences() {
@@ -1350,16 +1366,9 @@ std::vector<Sequence> FaultSequences() {
                     {"delete", [](CLayoutEditModel& m) { m.DeleteSelection(); }},
                     {"select jia", [](CLayoutEditModel& m) { m.SetSelection({m.GetCurrent()->GetChild(0)}); }},
                     {"其它... typed into the colour box, Ctrl+Z", [](DialogRun& run) {
-                         CLayoutAttrGrid* grid = run.dialog.GetGrid();
-                         QTreeWidgetItem* row = grid->FindRow(u"textColor");
-                         if (!row || !run.Focus(grid)) return std::string("no colour row or no focus");
-                         grid->setCurrentItem(row, 1);
-                         if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
-                         auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->indexFromItem(row, 1)));
-                         if (!combo || !combo->lineEdit()) return std::string("no colour box");
-                         combo->lineEdit()->setFocus();
-                         combo->lineEdit()->setText(QString::fromStdU16String(gLayoutOtherColourChoice()));
-                         SendKey(combo->lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+                         QLineEdit* text = TypePickerEntry(run);
+                         if (!text) return std::string("no colour box");
+                         SendKey(text, Qt::Key_Z, Qt::ControlModifier);
                          SettleEvents();
                          for (CAndroidWinControl* c : ControlsOf(run.Model().GetCurrent()))
                              if (c->GetAttrValue(u"textColor"))
@@ -1373,16 +1382,9 @@ std::vector<Sequence> FaultSequences() {
     out.push_back({kFaultWindow,
                    {{"select jia", [](CLayoutEditModel& m) { m.SetSelection({m.GetCurrent()->GetChild(0)}); }},
                     {"其它... typed into the colour box, Enter", [](DialogRun& run) {
-                         CLayoutAttrGrid* grid = run.dialog.GetGrid();
-                         QTreeWidgetItem* row = grid->FindRow(u"textColor");
-                         if (!row || !run.Focus(grid)) return std::string("no colour row or no focus");
-                         grid->setCurrentItem(row, 1);
-                         if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
-                         auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->indexFromItem(row, 1)));
-                         if (!combo || !combo->lineEdit()) return std::string("no colour box");
-                         combo->lineEdit()->setFocus();
-                         combo->lineEdit()->setText(QString::fromStdU16String(gLayoutOtherColourChoice()));
-                         SendKey(combo->lineEdit(), Qt::Key_Return);
+                         QLineEdit* text = TypePickerEntry(run);
+                         if (!text) return std::string("no colour box");
+                         SendKey(text, Qt::Key_Return);
                          SettleEvents();
                          const char16_t* colour = run.Model().GetCurrent()->GetChild(0)->GetAttrValue(u"textColor");
                          return colour && std::u16string(colour) == u"#996633" ? std::string()
