@@ -91,6 +91,19 @@ bool IsPrefixCode(const char16_t* part, const char16_t* prefix, int64_t least, i
     return digits >= least && digits <= most;
 }
 
+// aapt keeps widths, heights and the API level in 16 bits: a larger number
+// would be filed as its low bits, beside another folder of that value.
+constexpr int64_t kLargestQualifierNumber = 65535;
+
+// The value of the digits that follow `prefix` (a well-formed part), capped
+// above the largest number aapt holds.
+int64_t NumberAfter(const char16_t* part, const char16_t* prefix) {
+    int64_t value = 0;
+    for (const char16_t* p = part + gTextLen(prefix); gIsAsciiDigit(*p); ++p)
+        value = std::min<int64_t>(value * 10 + (*p - u'0'), kLargestQualifierNumber + 1);
+    return value;
+}
+
 bool IsAsciiLetterForRegion(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 // 'r' and a two-letter region code in either case ("rUS", "rcn"), as the
@@ -100,6 +113,8 @@ bool IsRegion(const char16_t* part) {
 }
 
 }  // namespace
+
+bool gIsQualifierNumberHeld(int64_t value) { return value >= 0 && value <= kLargestQualifierNumber; }
 
 const QUALIFIER_WORD* gGetQualifierWords(int32_t slot) {
     HashTables();
@@ -151,14 +166,14 @@ bool CAndroidQualifier::TakePart(int32_t slot, const char16_t* part, const char1
     case QUALIFIER_AVAILABLE_WIDTH:
     case QUALIFIER_AVAILABLE_HEIGHT: {
         const char16_t* prefix = slot == QUALIFIER_SMALLEST_WIDTH ? u"sw" : slot == QUALIFIER_AVAILABLE_WIDTH ? u"w" : u"h";
-        if (!IsPrefixNumber(part, prefix, true)) return false;
+        if (!IsPrefixNumber(part, prefix, true) || !gIsQualifierNumberHeld(NumberAfter(part, prefix))) return false;
         out.SetText(part);
         const int64_t n = out.GetTextLength();
         if (n < 2 || out.GetText()[n - 2] != u'd' || out.GetText()[n - 1] != u'p') out.AppendText(u"dp");
         return true;
     }
     case QUALIFIER_PLATFORM_VERSION:
-        if (!IsPrefixNumber(part, u"v", false)) return false;
+        if (!IsPrefixNumber(part, u"v", false) || !gIsQualifierNumberHeld(NumberAfter(part, u"v"))) return false;
         out.SetText(part);
         return true;
     default:

@@ -93,6 +93,9 @@ private:
 // A run of decimal digits without its leading zeros ("0" when all are
 // zeros), as aapt reads the numbers of a qualifier.
 std::u16string gTrimQualifierNumber(std::u16string_view digits);
+// Whether aapt holds a width, height or API level of that value (it keeps
+// them in 16 bits).
+bool gIsQualifierNumberHeld(int64_t value);
 // Whether two qualifier texts name one resource folder for aapt (both parse
 // and have the same folder key).
 bool gIsSameQualifierFolder(const char16_t* a, const char16_t* b);

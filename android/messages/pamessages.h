@@ -2,9 +2,9 @@
 // them.
 //
 // Every user-visible text of the plug-in (captions, column titles, progress
-// lines, warnings and errors) is an entry of one table, numbered 0 to 209;
+// lines, warnings and errors) is an entry of one table, numbered 0 to 212;
 // each is a printf format ("%s" a UTF-16 text, "%d" a 32-bit integer). The
-// number decides the kind a reported message gets: 65-74 are warnings, 75-209
+// number decides the kind a reported message gets: 65-74 are warnings, 75-212
 // errors, everything else (the captions 0-64, numbers outside the table) is
 // plain. Number 207 is not used. The pre-processor's diagnostics are a table
 // of their own. Texts added later stand beside the table, each with its
@@ -16,7 +16,7 @@
 class CPrgElement;
 class IMessageOuter;
 
-inline constexpr int32_t kBuildMessageCount = 211;
+inline constexpr int32_t kBuildMessageCount = 213;
 inline constexpr int32_t kBuildFirstWarning = 65;
 inline constexpr int32_t kBuildFirstError = 75;
 
@@ -31,6 +31,8 @@ enum : int32_t {
     PAMSG_FILE_LOAD_FAILED = 80,
     PAMSG_TOOL_START_FAILED = 206,
     PAMSG_LAYOUT_ID_CLASH = 210,
+    PAMSG_LAYOUT_ROOT_ID_CLASH = 211,
+    PAMSG_LAYOUT_FILE_CLASH = 212,
 };
 
 // A warning beside the numbered table (reported with the warning kind): the
@@ -44,11 +46,11 @@ struct BUILD_MESSAGE {
     int64_t length;  // characters
 };
 
-// The entry of a number; null outside 0..209.
+// The entry of a number; null outside 0..212.
 const BUILD_MESSAGE* gGetBuildMessage(int32_t number);
-// The text of a number; "" outside 0..209.
+// The text of a number; "" outside 0..212.
 const char16_t* gGetBuildMessageText(int32_t number);
-// The sink kind of a number: 2 warning (65-74), 3 error (75-209), else 0.
+// The sink kind of a number: 2 warning (65-74), 3 error (75-212), else 0.
 int32_t gGetBuildMessageKind(int32_t number);
 
 // Formats entry `number` with the arguments and hands it to the sink that

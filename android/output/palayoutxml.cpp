@@ -187,6 +187,15 @@ bool CPAOutputGenerator::LoadWindowLayouts(CPrgElement* cls, CAndroidWinLayoutGr
                        members[i].element->GetText());
                 distinct = false;
             }
+    // The root view's id is the window class's output name in lower case:
+    // a member of that id would be bound to the root (of another class).
+    const std::u16string root_id = Lower(OutputName(cls));
+    for (const LAYOUT_MEMBER& member : members)
+        if (Lower(OutputName(member.element)) == root_id) {
+            Report(member.element, PAMSG_LAYOUT_ROOT_ID_CLASH, cls->GetText(), member.element->GetText(),
+                   root_id.c_str());
+            distinct = false;
+        }
     if (!distinct) return false;
     IMessageOuter* sink = input_.sink ? *input_.sink : nullptr;
     if (!group.LoadFromWindowClass(cls, list_setting_, frame_setting_, members.data(), int64_t(members.size()), sink))
@@ -221,6 +230,14 @@ bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTagge
     if (data && data->base_class && IsWindowClass(data->base_class))
         Report(cls, 147, data->base_class->GetText());
     if (!IsWindowClass(cls) || !list_setting_ || !frame_setting_) return false;
+    // One layout file per window class, named by the class's output name in
+    // lower case: two classes whose names give one file are refused by name.
+    const std::u16string layout_file = Lower(OutputName(cls));
+    const auto [taken, added] = layout_files_.emplace(layout_file, cls);
+    if (!added && taken->second != cls) {
+        Report(cls, PAMSG_LAYOUT_FILE_CLASH, taken->second->GetText(), cls->GetText(), (layout_file + u".xml").c_str());
+        return false;
+    }
     CAndroidWinLayoutGroup group;
     if (!LoadWindowLayouts(cls, group)) return false;
     for (int64_t i = 0; i < group.GetLayoutCount(); ++i) WriteLayoutXml(group.GetLayout(i), cls);

@@ -367,6 +367,8 @@ private:
     const CPrgElement* app_package_element_ = nullptr;
     std::u16string icon_at_form_;
     std::map<std::u16string, REGISTERED_FILE> registry_;
+    // The window classes by the name of their layout files.
+    std::map<std::u16string, CPrgElement*> layout_files_;
     std::vector<std::u16string> permissions_;
     int64_t min_api_level_ = 1;
     CPrgElement* view_group_class_ = nullptr;

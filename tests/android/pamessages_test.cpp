@@ -56,16 +56,16 @@ TEST(BuildMessagesTest, EveryNumberHasItsKindAndAFormattableText) {
     EXPECT_EQ(gGetBuildMessage(-1), nullptr);
     EXPECT_EQ(gGetBuildMessage(kBuildMessageCount), nullptr);
     EXPECT_EQ(std::u16string(gGetBuildMessageText(kBuildMessageCount)), u"");
-    // 10 warnings (65..74) and 136 errors (75..210) were counted.
+    // 10 warnings (65..74) and 138 errors (75..212) were counted.
     EXPECT_EQ(sink.warnings, 10);
-    EXPECT_EQ(sink.errors, 136);
+    EXPECT_EQ(sink.errors, 138);
 }
 
 TEST(BuildMessagesTest, KindsAtTheBorders) {
     const struct {
         int number;
         int32_t kind;
-    } cases[] = {{-1, 0}, {0, 0}, {64, 0}, {65, 2}, {74, 2}, {75, 3}, {209, 3}, {211, 0}, {212, 0}, {1000, 0}};
+    } cases[] = {{-1, 0}, {0, 0}, {64, 0}, {65, 2}, {74, 2}, {75, 3}, {209, 3}, {213, 0}, {214, 0}, {1000, 0}};
     CRecordingSink sink;
     IMessageOuter* holder = &sink;
     for (const auto& c : cases) {

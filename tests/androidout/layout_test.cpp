@@ -104,6 +104,59 @@ TEST_F(OutputTest, MembersWhoseIdsDifferOnlyInCaseAreRefused) {
     EXPECT_FALSE(Exists("res/layout/mainactivity.xml"));
 }
 
+// The root view's id is its window class's output name in lower case, and
+// so is the name of its layout file: a member whose id is the root's (in any
+// variant) and two window classes of one layout file are refused, naming
+// both, and no layout of the class is written.
+TEST_F(OutputTest, ARootIdOrLayoutFileTakenTwiceIsRefusedByName) {
+    const struct {
+        const char* what;
+        const char16_t* program;
+        std::u16string message;
+        const char* unwritten;
+    } cases[] = {
+        {"member of the window's id", u"class Login : AndroidActivity\n"
+                                      u"  attr @安卓.窗口.布局 = ctrl_id = 1\n"
+                                      u"  var 按钮 login\n"
+                                      u"    attr @安卓.窗口.布局 = ctrl_id = 2 text = a\n",
+         Msg(211, u"Login", u"login", u"login"), "res/layout/login.xml"},
+        {"in a variant only", u"class Login : AndroidActivity\n"
+                              u"  attr @安卓.窗口.布局 = ctrl_id = 1\n"
+                              u"  attr @安卓.窗口.布局.land = ctrl_id = 1\n"
+                              u"  var 按钮 LOGIN\n"
+                              u"    attr @安卓.窗口.布局.land = ctrl_id = 2 text = a\n",
+         Msg(211, u"Login", u"LOGIN", u"login"), "res/layout-land/login.xml"},
+        {"the start window's", u"class 第二窗口 : AndroidActivity\n"
+                               u"  attr @安卓.窗口.布局 = ctrl_id = 1\n"
+                               u"  var 按钮 secondWindow\n"
+                               u"    attr @安卓.窗口.布局 = ctrl_id = 2 text = a\n",
+         Msg(211, u"第二窗口", u"secondWindow", u"secondwindow"), "res/layout/secondwindow.xml"},
+        {"two windows of one file", u"class Win : AndroidActivity\n"
+                                    u"  attr @安卓.窗口.布局 = ctrl_id = 1\n"
+                                    u"class win : AndroidActivity\n"
+                                    u"  attr @安卓.窗口.布局 = ctrl_id = 1\n",
+         Msg(212, u"Win", u"win", u"win.xml"), nullptr},
+    };
+    for (const auto& c : cases) {
+        sink_.messages.clear();
+        sink_.errors = 0;
+        documents_.ReleaseAll();
+        std::error_code ignored;
+        fs::remove_all(android_, ignored);
+        AddLibrary();
+        AddDocument(std::u16string(u"package com.example.demo\n"
+                                   u"class 启动类 : AndroidActivity\n"
+                                   u"  attr @安卓.窗口.布局 = ctrl_id = 1\n") +
+                        c.program,
+                    "main.q");
+        Generate();
+        EXPECT_EQ(Count(c.message), 1) << c.what << "\n" << AllMessages();
+        EXPECT_GT(sink_.errors, 0) << c.what;
+        if (c.unwritten) EXPECT_FALSE(Exists(c.unwritten)) << c.what;
+        EXPECT_TRUE(Exists("res/layout/mainactivity.xml")) << c.what;
+    }
+}
+
 // A control-class definition written as a text literal, as the base class
 // library writes it, is read as its content.
 TEST_F(OutputTest, QuotedControlDefinitionsAreReadAsTheirText) {

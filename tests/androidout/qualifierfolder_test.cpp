@@ -22,7 +22,9 @@ std::vector<std::u16string> Spellings() {
         u"", u"en", u"en-rUS", u"zh-rCN-land", u"mcc310", u"mcc310-mnc4", u"mcc310-mnc0", u"mcc460-mnc00-zh",
         u"mcc310-mnc410", u"sw600dp", u"sw0dp", u"w820dp-h400dp", u"small", u"long", u"hdpi", u"nodpi", u"tvdpi",
         u"car", u"night", u"desk-notnight", u"ldrtl", u"port-v21", u"v13", u"xlarge-land-v11", u"sw320dp-v21",
-        u"12key", u"keyshidden-navhidden-dpad", u"television-v13", u"finger-qwerty", u"de-rAT-large-xhdpi-v9"};
+        u"12key", u"keyshidden-navhidden-dpad", u"television-v13", u"finger-qwerty", u"de-rAT-large-xhdpi-v9",
+        // the largest numbers aapt keeps (in 16 bits)
+        u"sw65535dp", u"w65535dp-h65535dp", u"v65535", u"land-v65534"};
     // The base with each '-' separated part changed by `change`.
     auto each_part = [](const std::u16string& base, auto change) {
         std::u16string out, part;

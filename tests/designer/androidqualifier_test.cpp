@@ -46,6 +46,16 @@ TEST(AndroidQualifierTest, ParseAndBuild) {
         {0, u" land - night ", u"", u"land-night"},
         {0, u"zh-rCN-ldrtl-large-long-car-12key-navhidden-wheel", u"",
          u"zh-rCN-ldrtl-large-long-car-12key-navhidden-wheel"},
+        // aapt keeps widths and the API level in 16 bits: 65535 is the
+        // largest it files apart, whatever the leading zeros
+        {0, u"sw65535dp", u"", u"sw65535dp"},
+        {0, u"w065535-h65535", u"", u"w065535dp-h65535dp"},
+        {0, u"v65535", u"", u"v65535"},
+        {0, u"w65536dp", u"w65536dp", u""},
+        {0, u"sw66136dp", u"sw66136dp", u""},
+        {0, u"land-h99999999999999999999", u"h99999999999999999999", u""},
+        {0, u"v65557", u"v65557", u""},
+        {0, u"port-v000000065536", u"v000000065536", u""},
         {0, u"xx", u"xx", u""},
         {0, u"v", u"v", u""},
         {0, u"V21", u"V21", u""},

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QImage>
 #include <QTabWidget>
@@ -165,6 +166,103 @@ TEST_F(DesignerDialogTest, ARefusedColourKeepsTheFocusInTheValueCell) {
     }
 }
 
+// What Qt reports while it is alive (its warnings among them).
+class QtMessageCatcher {
+public:
+    QtMessageCatcher() {
+        caught_ = &messages;
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (caught_) caught_->push_back(text);
+        });
+    }
+    ~QtMessageCatcher() {
+        qInstallMessageHandler(previous_);
+        caught_ = nullptr;
+    }
+    QStringList messages;
+
+private:
+    static inline QStringList* caught_ = nullptr;
+    QtMessageHandler previous_;
+};
+
+// Message boxes that count the editors the attribute grid holds open while
+// a box shows: a real box runs an event loop of its own and takes the focus,
+// which closes an editor the item view may still be committing, and the
+// view then closes it a second time ("closeEditor called with an editor
+// that does not belong to this view").
+class GridWatchingUi : public CFakeUiServices {
+public:
+    explicit GridWatchingUi(CLayoutAttrGrid* grid) : grid_(grid) {}
+    int ShowMessageBox(const MESSAGE_BOX_REQUEST& r) override {
+        for (QTreeWidgetItemIterator it(grid_); *it; ++it)
+            if (grid_->indexWidget(grid_->indexFromItem(*it, 1))) ++editors_under_a_box;
+        QCoreApplication::processEvents();
+        return CFakeUiServices::ShowMessageBox(r);
+    }
+    int editors_under_a_box = 0;
+
+private:
+    CLayoutAttrGrid* grid_;
+};
+
+// A refused value reopens its cell's editor without handing Qt an editor
+// its view no longer has: no warning, whichever way the text was left
+// (Return, Tab, a click elsewhere) and also when refused again in the
+// reopened editor.
+TEST_F(DesignerDialogTest, ARefusedValueReopensTheEditorWithoutAQtWarning) {
+    GridWatchingUi modal(dialog_.GetGrid());
+    DropFromPalette(button_);
+    CAndroidWinControl* button = Root()->GetChild(0);
+    dialog_.GetModel().SetSelection({button});
+    dialog_.activateWindow();
+    QCoreApplication::processEvents();
+    CLayoutAttrGrid* grid = dialog_.GetGrid();
+    const struct {
+        const char* what;
+        const char16_t* attr;
+        int key;  // Qt::Key_unknown: the focus goes to the surface
+        int refusals;
+    } cases[] = {{"colour, Return", u"textColor", Qt::Key_Return, 1}, {"number, Return", u"size", Qt::Key_Return, 1},
+                 {"number, twice", u"size", Qt::Key_Return, 2},    {"colour, Tab", u"textColor", Qt::Key_Tab, 1},
+                 {"number, Tab", u"size", Qt::Key_Tab, 1},         {"number, click away", u"size", Qt::Key_unknown, 1}};
+    for (const auto& c : cases) {
+        QtMessageCatcher qt;
+        modal.editors_under_a_box = 0;
+        QTreeWidgetItem* row = grid->FindRow(c.attr);
+        ASSERT_NE(row, nullptr) << c.what;
+        grid->setFocus();
+        grid->setCurrentItem(row, 1);
+        if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+        const size_t boxes = modal.boxes.size();
+        for (int refusal = 0; refusal < c.refusals; ++refusal) {
+            QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
+            ASSERT_NE(editor, nullptr) << c.what;
+            auto* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor)
+                                                          : editor->findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr) << c.what;
+            line->setFocus();
+            line->setText(QStringLiteral("bad%1").arg(refusal));
+            if (c.key == Qt::Key_unknown) dialog_.GetSurface()->setFocus();
+            else SendKey(line, c.key);
+            for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+            EXPECT_EQ(modal.boxes.size(), boxes + refusal + 1) << c.what;
+        }
+        EXPECT_EQ(button->GetAttrValue(c.attr), nullptr) << c.what;
+        // the editor is open again on the refused text
+        QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
+        ASSERT_NE(editor, nullptr) << c.what;
+        QLineEdit* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor)
+                                                           : editor->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr) << c.what;
+        EXPECT_EQ(line->text(), QStringLiteral("bad%1").arg(c.refusals - 1)) << c.what;
+        EXPECT_TRUE(qt.messages.isEmpty()) << c.what << ": " << qt.messages.join(u'\n').toStdString();
+        EXPECT_EQ(modal.editors_under_a_box, 0) << c.what;
+        SendKey(line, Qt::Key_Escape);
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(DesignerDialogTest, OkWithoutChangesIsACancelAndCancelAsksAboutChanges) {
     dialog_.OnOk();
     EXPECT_EQ(dialog_.result(), QDialog::Rejected);
@@ -247,6 +345,57 @@ TEST_F(DesignerDialogTest, VariantsAreCopiedAndRenamedThroughTheQualifierPicker)
     dialog_.RunCommand(DESIGNER_CMD_UNDO);
     EXPECT_EQ(dialog_.GetModel().GetVariantCount(), 1);
     EXPECT_EQ(dialog_.GetVariantList()->count(), 1);
+}
+
+// When an undo or a redo changes the edited variant, the variant list's
+// selection goes with it: 切换 is then off, and Del in the list names the
+// edited variant.
+TEST_F(DesignerDialogTest, TheVariantListFollowsTheVariantAnUndoEdits) {
+    dialog_.SetPickQualifier([](QWidget*, std::u16string& q) {
+        q = u"land";
+        return true;
+    });
+    DropFromPalette(button_);
+    dialog_.CopyVariant();
+    ASSERT_EQ(dialog_.GetModel().GetCurrentIndex(), 1);
+    CImageListBox* list = dialog_.GetVariantList();
+    QPushButton* switch_button = nullptr;
+    for (QPushButton* b : dialog_.findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf16(u"切换(&S)")) switch_button = b;
+    ASSERT_NE(switch_button, nullptr);
+    // land: the button deleted by Del on the surface
+    dialog_.activateWindow();
+    dialog_.GetSurface()->setFocus();
+    QCoreApplication::processEvents();
+    dialog_.GetModel().SetSelection({Root()->GetChild(0)});
+    SendKey(dialog_.GetSurface(), Qt::Key_Delete);
+    ASSERT_EQ(Root()->GetChildCount(), 0);
+    const struct {
+        const char* what;
+        bool switch_first;  // to the other variant by the list and 切换
+        int key;
+        int64_t edited;
+        int children;
+    } steps[] = {{"Ctrl+Z after 切换", true, Qt::Key_Z, 1, 1},
+                 {"Ctrl+Y", false, Qt::Key_Y, 1, 0},
+                 {"Ctrl+Z after 切换 again", true, Qt::Key_Z, 1, 1},
+                 {"Ctrl+Z to before the copy", false, Qt::Key_Z, 0, 1},
+                 {"Ctrl+Y to the copy", false, Qt::Key_Y, 1, 1}};
+    for (const auto& step : steps) {
+        if (step.switch_first) {
+            const int other = int(1 - dialog_.GetModel().GetCurrentIndex());
+            list->setCurrentRow(other);
+            ASSERT_TRUE(switch_button->isEnabled()) << step.what;
+            switch_button->click();
+            ASSERT_EQ(dialog_.GetModel().GetCurrentIndex(), other) << step.what;
+            EXPECT_EQ(list->currentRow(), other) << step.what;
+        }
+        SendKey(dialog_.GetSurface(), step.key, Qt::ControlModifier);
+        ASSERT_EQ(dialog_.GetModel().GetCurrentIndex(), step.edited) << step.what;
+        EXPECT_EQ(Root()->GetChildCount(), step.children) << step.what;
+        EXPECT_EQ(list->currentRow(), int(step.edited)) << step.what;
+        EXPECT_FALSE(switch_button->isEnabled()) << step.what;
+    }
 }
 
 // A qualifier that aapt reads as another variant's folder (letter case,

@@ -50,6 +50,26 @@ TEST(QualifierFields, BuildChecksEachFieldAndNormalises) {
          u"欲设置安卓修饰符的区域ID必须首先设置语言类型", QUALIFIER_FIELD_REGION},
         {"bad region", make([](auto& f) { f.language = LanguageRow(u"zh"); f.region = u"c1"; }), nullptr,
          u"安卓修饰符的区域ID必须为两个字母,所提供的区域ID\"c1\"无效.", QUALIFIER_FIELD_REGION},
+        // aapt keeps widths and the API level in 16 bits
+        {"widths at aapt's limit", make([](auto& f) {
+             f.smallest_width = u"65535";
+             f.width = u"065535";
+             f.height = u"65535";
+             f.api_level = u"65535";
+         }),
+         u"sw65535dp-w65535dp-h65535dp-v65535", nullptr, QUALIFIER_FIELD_NONE},
+        {"smallest width beyond", make([](auto& f) { f.smallest_width = u"66136"; }), nullptr,
+         u"所建立的安卓修饰符\"sw66136dp\"在\"sw66136dp\"处无效,请检查对应的设置项内容是否正确.",
+         QUALIFIER_SMALLEST_WIDTH},
+        {"width beyond", make([](auto& f) { f.language = LanguageRow(u"en"); f.width = u"65536"; }), nullptr,
+         u"所建立的安卓修饰符\"en-w65536dp\"在\"w65536dp\"处无效,请检查对应的设置项内容是否正确.",
+         QUALIFIER_AVAILABLE_WIDTH},
+        {"height of many digits", make([](auto& f) { f.height = u"123456789012345678901234567890"; }), nullptr,
+         nullptr, QUALIFIER_AVAILABLE_HEIGHT},
+        {"api level beyond", make([](auto& f) { f.api_level = u"65557"; }), nullptr,
+         u"所输入的安卓修饰符需求API级别\"65557\"格式无效", QUALIFIER_PLATFORM_VERSION},
+        {"api level of many digits", make([](auto& f) { f.api_level = u"99999999999"; }), nullptr, nullptr,
+         QUALIFIER_PLATFORM_VERSION},
         {"mnc without mcc", make([](auto& f) { f.mnc = u"4"; }), nullptr, u"欲设置网络代码必须首先设置国家代码",
          QUALIFIER_FIELD_MCC},
         {"language, region, width", make([](auto& f) {

@@ -23,7 +23,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <chrono>
@@ -39,10 +42,13 @@
 #include "android/designer/layoutwriteback.h"
 #include "android/designer/qt/designsurfaceowner.h"
 #include "android/designer/qt/layoutattrgrid.h"
+#include "android/designer/qt/layoutattrvalue.h"
 #include "android/designer/qt/layoutcontenttree.h"
 #include "android/designer/qt/layoutdesignerdialog.h"
 #include "android/designer/qt/layouteditmodel.h"
 #include "android/designer/qt/padesignerwindow.h"
+#include "android/designer/qt/previewsizedialogs.h"
+#include "android/designer/qt/qualifierfields.h"
 #include "ide/ui/imagelistbox.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/literals.h"
@@ -74,7 +80,8 @@ int64_t EnvNumber(const char* name, int64_t fallback) {
 // one-digit network code.
 const char16_t* const kQualifierPool[] = {u"land",    u"port",     u"sw600dp",     u"night",       u"en",
                                           u"land-night", u"en-rUS", u"en-rus",     u"EN",          u"sw0600dp",
-                                          u"sw600dp-v13", u"v21",   u"v021",       u"mcc310-mnc0", u"mcc310-mnc00"};
+                                          u"sw600dp-v13", u"v21",   u"v021",       u"mcc310-mnc0", u"mcc310-mnc00",
+                                          u"sw65535dp",   u"w65535dp-h65535dp",      u"v65535",      u"v065535"};
 
 // The base library with rows of every kind: the button's text, colour,
 // font size, number, image and flags; the linear layout's padding and its
@@ -470,8 +477,9 @@ void SettleEvents() {
     }
 }
 
-void SendMouse(QWidget* to, QEvent::Type type, const QPoint& local, Qt::MouseButtons held, Qt::KeyboardModifiers mods) {
-    QMouseEvent event(type, QPointF(local), QPointF(to->mapToGlobal(local)), Qt::LeftButton, held, mods);
+void SendMouse(QWidget* to, QEvent::Type type, const QPoint& local, Qt::MouseButtons held, Qt::KeyboardModifiers mods,
+               Qt::MouseButton button = Qt::LeftButton) {
+    QMouseEvent event(type, QPointF(local), QPointF(to->mapToGlobal(local)), button, held, mods);
     QApplication::sendEvent(to, &event);
 }
 
@@ -519,6 +527,29 @@ struct DialogRun {
         else dialog.RenameVariant();
     }
 
+    // Gives a widget of the dialog the focus, as a click does; false when
+    // it did not take it.
+    bool Focus(QWidget* widget) {
+        // the page of the tabs that holds it first (the grid's or the tree's)
+        if (auto* tabs = dialog.findChild<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(widget)) tabs->setCurrentIndex(i);
+        if (!dialog.isActiveWindow()) {
+            dialog.activateWindow();
+            SettleEvents();
+        }
+        widget->setFocus(Qt::MouseFocusReason);
+        SettleEvents();
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == widget || widget->isAncestorOf(focus));
+    }
+    // A button of the dialog by its text.
+    QPushButton* Button(const char16_t* text) {
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf16(text)) return b;
+        return nullptr;
+    }
+
     SequenceWorld& world;
     CFakeUiServices ui;
     CLayoutDesignerDialog dialog;
@@ -536,7 +567,7 @@ bool RowValue(std::mt19937& rng, const QString& label, const std::vector<std::u1
     };
     const std::u16string l = label.toStdU16String();
     if (l == u"名称") return from({u"m1", u"新名", u"1bad", u"n7"});
-    if (l == u"文本") return from({u"确定", u"a<b & \"c\"", u"", u"OK"});
+    if (l == u"文本") return from({u"确定", u"a<b & \"c\"", u"", u"OK", u"\"\""});
     if (l == u"方向") return from({u"vertical", u"horizontal", u""});
     if (l == u"文字颜色") return from({u"#F00", u"#80ff0000", u"red", u"#GG00", u"不设置", u"其它...", u""});
     if (l == u"字号" || l == u"内边距" || l == u"权重") return from({u"12", u"0.5", u"-3", u"12abc", u"", u" 7 "});
@@ -545,6 +576,33 @@ bool RowValue(std::mt19937& rng, const QString& label, const std::vector<std::u1
     if (choices.empty()) return false;
     picked = choices[rng() % choices.size()];
     return true;
+}
+
+// The rows of the grid that take a value (enabled, not a group).
+std::vector<QTreeWidgetItem*> ValueRows(CLayoutAttrGrid* grid) {
+    std::vector<QTreeWidgetItem*> rows;
+    for (QTreeWidgetItemIterator it(grid); *it; ++it)
+        if (!(*it)->isDisabled() && (*it)->childCount() == 0) rows.push_back(*it);
+    return rows;
+}
+
+// The variant list shows the variants, the edited one marked; when the
+// step changed the edited variant, the list's selection went with it.
+std::string VariantListFailure(DialogRun& run, int64_t edited_before) {
+    CLayoutEditModel& model = run.Model();
+    CImageListBox* list = run.dialog.GetVariantList();
+    if (list->count() != model.GetVariantCount()) return "the variant list has another count of variants";
+    for (int i = 0; i < list->count(); ++i) {
+        const char16_t* q = model.GetGroup().GetLayout(i)->qualifier.GetText();
+        const QString shown = q && *q ? QString::fromStdU16String(q) : QString::fromStdU16String(gDefaultLayoutLabel());
+        if (list->item(i)->text() != shown) return "the variant list shows another variant at " + std::to_string(i);
+        if (list->GetItemImage(i) != (i == model.GetCurrentIndex() ? 1 : 2))
+            return "the variant list marks another variant as edited";
+    }
+    if (model.GetCurrentIndex() != edited_before && list->currentRow() != model.GetCurrentIndex())
+        return "the variant list's selection stayed on variant " + std::to_string(list->currentRow()) +
+               " when variant " + std::to_string(model.GetCurrentIndex()) + " became the edited one";
+    return "";
 }
 
 // One random operation of the dialog; answers what it did (`failure`: what
@@ -557,7 +615,7 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
     auto any = [&] { return all[pick(all.size())]; };
     auto name = [](const CAndroidWinControl* c) { return gUtf16ToUtf8(c->name.GetText() ? c->name.GetText() : u""); };
     const int32_t mode = int32_t(rng() % 3);
-    switch (rng() % 30) {
+    switch (rng() % 44) {
     case 0:
     case 1: {
         std::vector<CAndroidWinControl*> chosen{any()};
@@ -593,7 +651,7 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
     case 11: {
         // a grid edit on the selection: a text or the orientation, default
         // and empty values among them
-        const char16_t* texts[] = {u"确定", u"a<b & \"c\"", u"", u"OK"};
+        const char16_t* texts[] = {u"确定", u"a<b & \"c\"", u"", u"OK", u"\"\""};
         const char16_t* orientations[] = {u"vertical", u"horizontal", u""};
         // (the first selected control in tree order: the selection is kept
         // in address order, which differs from run to run)
@@ -604,7 +662,7 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
         const bool text = rng() % 2 == 0;
         const CWinControlDesignAttr* attr = first->FindDesignAttr(text ? u"text" : u"orientation");
         if (!attr) return "grid edit without the row";
-        const char16_t* value = text ? texts[pick(4)] : orientations[pick(3)];
+        const char16_t* value = text ? texts[pick(std::size(texts))] : orientations[pick(3)];
         model.SetControlAttribute(attr, -1, value);
         return std::string("grid ") + (text ? "text" : "orientation") + " = " + gUtf16ToUtf8(value);
     }
@@ -654,9 +712,7 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
     case 23: {
         // a row of the grid, typed (or picked, or browsed) as the grid takes it
         CLayoutAttrGrid* grid = run.dialog.GetGrid();
-        std::vector<QTreeWidgetItem*> rows;
-        for (QTreeWidgetItemIterator it(grid); *it; ++it)
-            if (!(*it)->isDisabled() && (*it)->childCount() == 0) rows.push_back(*it);
+        const std::vector<QTreeWidgetItem*> rows = ValueRows(grid);
         if (rows.empty()) return "grid without rows";
         QTreeWidgetItem* row = rows[pick(rows.size())];
         const QString label = (row->parent() ? row->parent()->text(0) + "/" : QString()) + row->text(0);
@@ -733,6 +789,247 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
         return std::string(copy ? "variant copy of " : "variant rename of ") + std::to_string(row) + " as " +
                gUtf16ToUtf8(q) + (refused ? " (refused)" : "");
     }
+    case 30:
+    case 31:
+    case 32: {
+        // a key command with the focus on the surface or in the tree
+        const struct {
+            const char* name;
+            int key;
+            Qt::KeyboardModifiers mods;
+        } keys[] = {{"Del", Qt::Key_Delete, Qt::NoModifier},
+                    {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
+                    {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},
+                    {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
+                    {"Ctrl+Shift+V", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier},
+                    {"Ctrl+Alt+V", Qt::Key_V, Qt::ControlModifier | Qt::AltModifier},
+                    {"Ctrl+A", Qt::Key_A, Qt::ControlModifier},
+                    {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
+                    {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier}};
+        const auto& k = keys[pick(std::size(keys))];
+        const bool in_tree = rng() % 2 == 0;
+        QWidget* target = in_tree ? static_cast<QWidget*>(run.dialog.GetTree()) : run.dialog.GetSurface();
+        if (!run.Focus(target)) failure = "the focus did not go to the " + std::string(in_tree ? "tree" : "surface");
+        const int64_t selectable = int64_t(all.size());
+        SendKey(target, k.key, k.mods);
+        SettleEvents();
+        if (failure.empty() && std::string(k.name) == "Ctrl+A" && int64_t(model.GetSelection().size()) < selectable - 1)
+            failure = "Ctrl+A left controls unselected";
+        return std::string(k.name) + (in_tree ? " in the tree" : " on the surface");
+    }
+    case 33: {
+        // F2 on a tree item, a name typed into its label, Enter
+        CLayoutContentTreeCtrl* tree = run.dialog.GetTree();
+        std::vector<QTreeWidgetItem*> items;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) items.push_back(*it);
+        if (items.empty()) return "F2 without items";
+        QTreeWidgetItem* item = items[pick(items.size())];
+        const char16_t* names[] = {u"m1", u"新名", u"1bad", u"n7", u""};
+        const char16_t* to = names[pick(std::size(names))];
+        const std::string what = "F2 on " + item->text(0).toStdString() + ", typed " + gUtf16ToUtf8(to);
+        if (!run.Focus(tree)) failure = "the focus did not go to the tree";
+        tree->setCurrentItem(item);
+        SendKey(tree, Qt::Key_F2);
+        SettleEvents();
+        auto* label = tree->viewport()->findChild<QLineEdit*>();
+        if (!label || !label->isVisible()) {
+            failure = "F2 in the tree opened no label editor";
+            return what;
+        }
+        label->setText(QString::fromStdU16String(to));
+        SendKey(label, Qt::Key_Return);
+        SettleEvents();
+        return what;
+    }
+    case 34: {
+        // Del in the variant list (the default layout is refused)
+        CImageListBox* list = run.dialog.GetVariantList();
+        const int row = int(pick(size_t(list->count())));
+        const int64_t before = model.GetVariantCount();
+        const size_t boxes = run.ui.boxes.size();
+        if (!run.Focus(list)) failure = "the focus did not go to the variant list";
+        list->setCurrentRow(row);
+        SendKey(list, Qt::Key_Delete);
+        SettleEvents();
+        const bool refused = run.ui.boxes.size() > boxes;
+        if (failure.empty() && refused != (row == 0 || before < 2)) failure = "Del in the variant list said nothing or refused";
+        if (failure.empty() && model.GetVariantCount() != before - (refused ? 0 : 1))
+            failure = "Del in the variant list deleted the wrong count";
+        return "Del on variant " + std::to_string(row) + (refused ? " (refused)" : "");
+    }
+    case 35: {
+        // a double click on a variant, or the row chosen and 切换
+        CImageListBox* list = run.dialog.GetVariantList();
+        const int row = int(pick(size_t(list->count())));
+        const bool double_click = rng() % 2 == 0;
+        if (double_click) {
+            list->scrollToItem(list->item(row));
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            SendMouse(list->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+            SendMouse(list->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier);
+            SendMouse(list->viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::NoModifier);
+            SendMouse(list->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier);
+        } else {
+            list->setCurrentRow(row);
+            if (QPushButton* button = run.Button(u"切换(&S)"); button && button->isEnabled()) button->click();
+        }
+        SettleEvents();
+        if (model.GetCurrentIndex() != row) failure = "the variant was not switched to";
+        return std::string(double_click ? "double click on variant " : "切换 to variant ") + std::to_string(row);
+    }
+    case 36: {
+        // a preview size from the list, or its manager dialog: a size added
+        // (and sometimes deleted again), then OK or Cancel
+        QComboBox* sizes = run.dialog.GetPreviewCombo();
+        const int index = rng() % 3 == 0 ? sizes->count() - 1 : int(pick(size_t(sizes->count())));
+        const bool manager = sizes->itemData(index).toLongLong() == 0;
+        const bool keep = rng() % 2 == 0, accept = rng() % 2 == 0;
+        if (manager)
+            QMetaObject::invokeMethod(
+                qApp,
+                [keep, accept] {
+                    auto* dialog = dynamic_cast<CLayoutPreviewSizeManagerDialog*>(QApplication::activeModalWidget());
+                    if (!dialog) return;
+                    dialog->SetEditEntry([](QWidget*, LAYOUT_PREVIEW_SIZE& size, const CPreviewSizeList&, int64_t) {
+                        size = gMakePreviewSize(u"序列", 400, 700);
+                        return true;
+                    });
+                    dialog->Add();
+                    if (!keep) dialog->Delete();
+                    if (accept) dialog->accept();
+                    else dialog->reject();
+                },
+                Qt::QueuedConnection);
+        sizes->setCurrentIndex(index);
+        emit sizes->activated(index);
+        SettleEvents();
+        const int64_t shown = sizes->currentData().toLongLong();
+        if (shown != model.GetPreviewSize()) failure = "the preview size list does not show the preview size";
+        return manager ? std::string("preview size manager, a size ") + (keep ? "added" : "added and deleted") +
+                             (accept ? ", OK" : ", Cancel")
+                       : "preview size " + sizes->itemText(index).toStdString();
+    }
+    case 37: {
+        // the context menu by a right click on a control, an entry chosen
+        CPADesignerWindow* surface = run.dialog.GetSurface();
+        surface->Relayout();
+        CAndroidWinControl* c = any();
+        const std::string on = name(c);  // (the chosen entry may delete it)
+        const UI_RECT r = surface->GetAbsoluteRect(c);
+        const QPoint at(int(r.left + r.right) / 2, int(r.top + r.bottom) / 2);
+        const size_t choice = pick(8);
+        std::string chosen = "nothing";
+        QMetaObject::invokeMethod(
+            qApp,
+            [choice, &chosen] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu) return;
+                std::vector<QAction*> enabled;
+                for (QAction* a : menu->actions())
+                    if (!a->isSeparator() && a->isEnabled()) enabled.push_back(a);
+                if (choice < enabled.size()) {
+                    chosen = enabled[choice]->text().toStdString();
+                    menu->setActiveAction(enabled[choice]);
+                    SendKey(menu, Qt::Key_Return);
+                } else {
+                    SendKey(menu, Qt::Key_Escape);
+                }
+            },
+            Qt::QueuedConnection);
+        QWidget* view = surface->viewport();
+        SendMouse(view, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::NoModifier, Qt::RightButton);
+        SendMouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier, Qt::RightButton);
+        SettleEvents();
+        if (QApplication::activePopupWidget()) failure = "the context menu stayed open";
+        return "context menu on " + on + ": " + chosen;
+    }
+    case 38:
+    case 39: {
+        // a palette class dragged onto the surface through the drag loop
+        const char16_t* classes[] = {u"按钮", u"线性布局", u"框架布局"};
+        CWinControlSetting* setting = world.classes_[classes[pick(3)]];
+        CPADesignerWindow* surface = run.dialog.GetSurface();
+        surface->Relayout();
+        CAndroidWinControl* at = any();
+        const std::string onto = name(at);
+        const UI_RECT r = surface->GetAbsoluteRect(at);
+        const int width = std::max(1, int(r.right - r.left)), height = std::max(1, int(r.bottom - r.top));
+        const QPoint to(int(r.left) + int(pick(size_t(width))), int(r.top) + int(pick(size_t(height))));
+        const int64_t before = int64_t(ControlsOf(model.GetCurrent()).size());
+        const QPoint start = run.dialog.GetDrawer()->mapToGlobal(QPoint(20, 40));
+        if (!surface->BeginDrag(setting, start)) return "palette drag refused";
+        surface->DragMouse(surface->viewport()->mapToGlobal(to), false, Qt::NoModifier);
+        surface->DragMouse(surface->viewport()->mapToGlobal(to), true, Qt::NoModifier);
+        SettleEvents();
+        const int64_t after = int64_t(ControlsOf(model.GetCurrent()).size());
+        if (after != before && after != before + 1) failure = "a palette drop made more than one control";
+        return "palette drag onto " + onto + (after == before ? " (not dropped)" : "");
+    }
+    case 40:
+    case 41: {
+        // a grid editor with text typed and not committed, left open across
+        // an undo (or a redo), then Enter or Esc
+        CLayoutAttrGrid* grid = run.dialog.GetGrid();
+        const std::vector<QTreeWidgetItem*> rows = ValueRows(grid);
+        if (rows.empty()) return "grid without rows";
+        QTreeWidgetItem* row = rows[pick(rows.size())];
+        const std::string label = row->text(0).toStdString();
+        if (!run.Focus(grid)) failure = "the focus did not go to the grid";
+        grid->setCurrentItem(row, 1);
+        if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+        QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
+        if (!editor) return "grid row " + label + " without an editor";
+        // a text the row may take (or refuse), as the grid steps type them
+        std::u16string typed;
+        auto* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+        if (line && RowValue(rng, row->text(0), grid->GetRowChoices(row), typed) && typed != u"<browse>") {
+            line->setFocus();
+            line->setText(QString::fromStdU16String(typed));
+        }
+        const bool undo = rng() % 3 != 0;
+        SendKey(QApplication::focusWidget() ? QApplication::focusWidget() : editor, undo ? Qt::Key_Z : Qt::Key_Y,
+                Qt::ControlModifier);
+        SettleEvents();
+        const bool enter = rng() % 2 == 0;
+        if (QWidget* open = grid->indexWidget(grid->currentIndex())) {
+            QWidget* focus = QApplication::focusWidget();
+            SendKey(focus && (focus == open || open->isAncestorOf(focus)) ? focus : open,
+                    enter ? Qt::Key_Return : Qt::Key_Escape);
+            SettleEvents();
+        }
+        return "grid " + label + " editor with " + gUtf16ToUtf8(typed) + " open across " + (undo ? "Ctrl+Z" : "Ctrl+Y") +
+               ", then " + (enter ? "Enter" : "Esc");
+    }
+    case 42: {
+        // a qualifier with numbers at aapt's limits through the dialog's
+        // fields: 65535 is taken, a larger number refused
+        QUALIFIER_FIELDS fields;
+        const char16_t* numbers[] = {u"65535", u"065535", u"65536", u"66136", u"65557", u"1", u"99999999999"};
+        const char16_t* number = numbers[pick(std::size(numbers))];
+        const int slot = int(pick(4));
+        (slot == 0 ? fields.smallest_width : slot == 1 ? fields.width : slot == 2 ? fields.height : fields.api_level) =
+            number;
+        std::u16string built, error;
+        int32_t field = 0;
+        const bool taken = gBuildQualifierFields(fields, built, error, field);
+        int64_t value = 0;
+        for (const char16_t* p = number; *p; ++p) value = std::min<int64_t>(value * 10 + (*p - u'0'), 1 << 20);
+        if (taken != (value <= 65535)) {
+            failure = "the qualifier fields took " + gUtf16ToUtf8(number) + " wrongly";
+            return "qualifier field " + gUtf16ToUtf8(number);
+        }
+        if (!taken) return "qualifier field " + gUtf16ToUtf8(number) + " refused";
+        CAndroidQualifier parsed;
+        CMemBuffer rejected;
+        if (*parsed.Parse(built.c_str(), rejected)) failure = "the built qualifier does not parse: " + gUtf16ToUtf8(built);
+        const int64_t before = model.GetVariantCount();
+        const size_t boxes = run.ui.boxes.size();
+        run.VariantButton(true, int(pick(size_t(before))), built);
+        const bool refused = run.ui.boxes.size() > boxes;
+        if (failure.empty() && model.GetVariantCount() != before + (refused ? 0 : 1))
+            failure = "the variant copy went wrong";
+        return "variant copy as " + gUtf16ToUtf8(built) + (refused ? " (refused)" : "");
+    }
     default: {
         // Cancel, answered No: the dialog stays with every change
         if (!model.IsModified()) return "cancel without changes left out";
@@ -768,8 +1065,37 @@ struct Sequence {
     bool cancel = false;
 };
 
+// What Qt warns of about its item views while a sequence runs (an editor
+// handed to a view that does not hold it, and the like): a step's fault.
+class ItemViewWarnings {
+public:
+    ItemViewWarnings() {
+        caught_ = &warnings_;
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (caught_ && text.startsWith(QStringLiteral("QAbstractItemView::"))) caught_->push_back(text.toStdString());
+            else if (previous_) previous_(type, context, text);
+        });
+    }
+    ~ItemViewWarnings() {
+        qInstallMessageHandler(previous_);
+        caught_ = nullptr;
+    }
+    // The first warning since the last call ("" when none).
+    std::string Take() {
+        const std::string first = warnings_.empty() ? std::string() : "Qt warned: " + warnings_.front();
+        warnings_.clear();
+        return first;
+    }
+
+private:
+    std::vector<std::string> warnings_;
+    static inline std::vector<std::string>* caught_ = nullptr;
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
 // Runs one sequence; answers "" or what failed, with the steps taken.
 std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
+    ItemViewWarnings qt_warnings;
     SequenceWorld world(seq.outline);
     const std::u16string as_stored = SequenceWorld::Dump(world.window_);
     DialogRun run(world);
@@ -781,6 +1107,7 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
     if (!failure.empty()) return log + "as loaded: " + failure;
     const size_t steps = seq.script.empty() ? size_t(seq.steps) : seq.script.size();
     for (size_t i = 0; i < steps; ++i) {
+        const int64_t edited_before = model.GetCurrentIndex();
         if (seq.script.empty()) {
             log += RandomStep(rng, run, failure) + "\n";
         } else {
@@ -790,6 +1117,8 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
         if (failure.empty() && !run.dialog.isVisible()) failure = "the dialog closed";
         QWidget* modal = QApplication::activeModalWidget();
         if (failure.empty() && modal && modal != &run.dialog) failure = "a window was left open";
+        if (failure.empty()) failure = qt_warnings.Take();
+        if (failure.empty()) failure = VariantListFailure(run, edited_before);
         if (failure.empty()) failure = world.Check(model, nullptr);
         if (!failure.empty()) return log + failure;
     }
@@ -840,6 +1169,22 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
         if (!failure.empty()) return log + failure + "\n" + gUtf16ToUtf8(SequenceWorld::Dump(world.window_));
     }
     return "";
+}
+
+// The colour row's box of the selected control opened in the grid, with
+// the focus, the picker entry typed into its text (not committed); the
+// text, or null.
+QLineEdit* TypePickerEntry(DialogRun& run) {
+    CLayoutAttrGrid* grid = run.dialog.GetGrid();
+    QTreeWidgetItem* row = grid->FindRow(u"textColor");
+    if (!row || !run.Focus(grid)) return nullptr;
+    grid->setCurrentItem(row, 1);
+    if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+    auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->indexFromItem(row, 1)));
+    if (!combo || !combo->lineEdit()) return nullptr;
+    combo->lineEdit()->setFocus();
+    combo->lineEdit()->setText(QString::fromStdU16String(gLayoutOtherColourChoice()));
+    return combo->lineEdit();
 }
 
 // The faults the test was made for, as scripted sequences on the fault
@@ -954,6 +1299,98 @@ std::vector<Sequence> FaultSequences() {
                          return std::string();
                      }}},
                    0, false, true});
+    // 10: kuang deleted by Del on the surface in land, the default layout
+    // chosen by the list and 切换, Ctrl+Z: land is edited again, and the
+    // variant list shows it selected; Del on the default layout in the list
+    // says why it stays.
+    auto key_on = [](const char* what, bool surface, int key, Qt::KeyboardModifiers mods) {
+        return ScriptStep(what, [=](DialogRun& run) {
+            QWidget* target = surface ? static_cast<QWidget*>(run.dialog.GetSurface()) : run.dialog.GetVariantList();
+            if (!run.Focus(target)) return std::string("no focus for the key");
+            SendKey(target, key, mods);
+            SettleEvents();
+            return std::string();
+        });
+    };
+    out.push_back({kFaultWindow,
+                   {{"switch to land", [](CLayoutEditModel& m) { m.SetCurrentVariant(1); }},
+                    {"select kuang", [=](CLayoutEditModel& m) { m.SetSelection({child(m, 1, {2})}); }},
+                    key_on("Del on the surface", true, Qt::Key_Delete, Qt::NoModifier),
+                    {"the default layout by the list and 切换",
+                     [](DialogRun& run) {
+                         run.dialog.GetVariantList()->setCurrentRow(0);
+                         QPushButton* button = run.Button(u"切换(&S)");
+                         if (!button || !button->isEnabled()) return std::string("切换 is off");
+                         button->click();
+                         return std::string();
+                     }},
+                    key_on("Ctrl+Z on the surface", true, Qt::Key_Z, Qt::ControlModifier),
+                    {"the default layout chosen in the list", [](DialogRun& run) {
+                         run.dialog.GetVariantList()->setCurrentRow(0);
+                         return std::string();
+                     }},
+                    {"Del in the variant list", [](DialogRun& run) {
+                         const size_t boxes = run.ui.boxes.size();
+                         if (!run.Focus(run.dialog.GetVariantList())) return std::string("no focus for the key");
+                         SendKey(run.dialog.GetVariantList(), Qt::Key_Delete);
+                         SettleEvents();
+                         return run.ui.boxes.size() == boxes + 1 ? std::string() : std::string("Del said nothing");
+                     }}},
+                   0, true});
+    // 11: jia renamed in the tree by F2, a name typed and Enter (the tree
+    // filled again only after its label editor closed: no warning of Qt's).
+    out.push_back({kFaultWindow,
+                   {{"F2 on jia in the tree, 新名 typed, Enter", [](DialogRun& run) {
+                         CLayoutContentTreeCtrl* tree = run.dialog.GetTree();
+                         if (!run.Focus(tree)) return std::string("no focus for the key");
+                         QTreeWidgetItem* item = tree->ItemOf(run.Model().GetCurrent()->GetChild(0));
+                         if (!item) return std::string("no item for jia");
+                         tree->setCurrentItem(item);
+                         SendKey(tree, Qt::Key_F2);
+                         SettleEvents();
+                         auto* label = tree->viewport()->findChild<QLineEdit*>();
+                         if (!label || !label->isVisible()) return std::string("no label editor");
+                         label->setText(QString::fromUtf16(u"新名"));
+                         SendKey(label, Qt::Key_Return);
+                         SettleEvents();
+                         const char16_t* now = run.Model().GetCurrent()->GetChild(0)->name.GetText();
+                         return std::u16string(now ? now : u"") == u"新名" ? std::string() : std::string("not renamed");
+                     }}},
+                   0, true});
+    // 12: yi deleted, "其它..." typed into jia's colour box and left there
+    // across Ctrl+Z: the undo selects yi again, the grid shows yi's rows and
+    // jia's box finishes the text as the picker entry, which neither opens
+    // the colour picker nor hands the grid the box again.
+    out.push_back({kFaultWindow,
+                   {{"select yi", [](CLayoutEditModel& m) { m.SetSelection({m.GetCurrent()->GetChild(1)}); }},
+                    {"delete", [](CLayoutEditModel& m) { m.DeleteSelection(); }},
+                    {"select jia", [](CLayoutEditModel& m) { m.SetSelection({m.GetCurrent()->GetChild(0)}); }},
+                    {"其它... typed into the colour box, Ctrl+Z", [](DialogRun& run) {
+                         QLineEdit* text = TypePickerEntry(run);
+                         if (!text) return std::string("no colour box");
+                         SendKey(text, Qt::Key_Z, Qt::ControlModifier);
+                         SettleEvents();
+                         for (CAndroidWinControl* c : ControlsOf(run.Model().GetCurrent()))
+                             if (c->GetAttrValue(u"textColor"))
+                                 return "the text left in the box went to " + gUtf16ToUtf8(c->name.GetText());
+                         return std::string();
+                     }}},
+                   0, false});
+    // 13: "其它..." typed into jia's colour box and Enter: the colour picker
+    // opens once and jia takes its colour; the box is committed and closed
+    // once (Qt warns of nothing).
+    out.push_back({kFaultWindow,
+                   {{"select jia", [](CLayoutEditModel& m) { m.SetSelection({m.GetCurrent()->GetChild(0)}); }},
+                    {"其它... typed into the colour box, Enter", [](DialogRun& run) {
+                         QLineEdit* text = TypePickerEntry(run);
+                         if (!text) return std::string("no colour box");
+                         SendKey(text, Qt::Key_Return);
+                         SettleEvents();
+                         const char16_t* colour = run.Model().GetCurrent()->GetChild(0)->GetAttrValue(u"textColor");
+                         return colour && std::u16string(colour) == u"#996633" ? std::string()
+                                                                               : std::string("jia has not the picked colour");
+                     }}},
+                   0, true});
     return out;
 }
 

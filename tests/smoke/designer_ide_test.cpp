@@ -790,7 +790,8 @@ QString TypeColourInGrid(QTreeWidget* grid, const QString& label, const QString&
     if (!combo || !combo->lineEdit()) return QString("<no row or box>");
     combo->lineEdit()->setText(text);
     Key(combo->lineEdit(), Qt::Key_Return);
-    Settle();
+    // the view's commit, then the refusal's box and the row's editor again
+    for (int round = 0; round < 3; ++round) Settle();
     return GridValue(grid, label);
 }
 

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -40,6 +41,22 @@ enum : int {
 constexpr char kOpenedText[] = "opened_text";
 constexpr char kPicked[] = "picked";
 
+constexpr char kEnterPressed[] = "enter_pressed";
+
+// Notes on its parent (a box) that Enter was pressed in the box or its
+// text, before the text sees the key.
+class EnterWatcher : public QObject {
+public:
+    explicit EnterWatcher(QObject* box) : QObject(box) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) parent()->setProperty(kEnterPressed, true);
+        }
+        return false;
+    }
+};
+
 // The line edit of an editor: the editor itself or the one inside its box.
 QLineEdit* EditorLine(QWidget* editor) {
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) return edit;
@@ -69,10 +86,22 @@ public:
             for (const std::u16string& c : choices) combo->addItem(gToQString(c));
             QObject::connect(combo, &QComboBox::activated, combo, [combo] { combo->setProperty(kPicked, true); });
             if (kind == LayoutRowKind::Color) {
-                // Choosing the picker entry opens the colour picker at once.
+                // Choosing the picker entry opens the colour picker at once,
+                // while the grid holds the box as the cell's editor (a box the
+                // grid has let go of, when an undo refilled it, finishes its
+                // text as the picker entry too, and must not come back).
                 auto* self = const_cast<RowDelegate*>(this);
-                QObject::connect(combo, &QComboBox::activated, combo, [self, combo](int index) {
-                    if (combo->itemText(index) != gToQString(gLayoutOtherColourChoice())) return;
+                CLayoutAttrGrid* grid = grid_;
+                const QPersistentModelIndex cell(index);
+                // (Enter in the box commits and closes it the item view's
+                // way, whatever entry its text names.)
+                auto* enter = new EnterWatcher(combo);
+                combo->installEventFilter(enter);
+                if (QLineEdit* line = combo->lineEdit()) line->installEventFilter(enter);
+                QObject::connect(combo, &QComboBox::activated, combo, [self, grid, cell, combo](int picked) {
+                    if (combo->itemText(picked) != gToQString(gLayoutOtherColourChoice())) return;
+                    if (combo->property(kEnterPressed).toBool()) return;
+                    if (!cell.isValid() || grid->indexWidget(cell) != combo) return;
                     emit self->commitData(combo);
                     emit self->closeEditor(combo);
                 });
@@ -121,7 +150,7 @@ public:
         if (text == editor->property(kOpenedText).toString() && !editor->property(kPicked).toBool()) return;
         editor->setProperty(kOpenedText, text);
         editor->setProperty(kPicked, false);
-        grid_->CommitRowText(row, text.toStdU16String());
+        grid_->CommitEditorText(row, text.toStdU16String());
     }
 
 private:
@@ -280,6 +309,11 @@ void CLayoutAttrGrid::AddGroup(bool self_group) {
 }
 
 void CLayoutAttrGrid::Rebuild() {
+    // An editor still open holds a text typed for the controls shown until
+    // now: it closes without giving it to the controls shown next (clearing
+    // the rows would commit it).
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        if (QWidget* editor = indexWidget(indexFromItem(*it, 1))) closeEditor(editor, QAbstractItemDelegate::NoHint);
     clear();
     if (model_->GetSelection().empty()) {
         if (help_) help_(u"");
@@ -349,6 +383,12 @@ std::vector<std::u16string> CLayoutAttrGrid::GetRowChoices(QTreeWidgetItem* row)
     return info.name_row ? std::vector<std::u16string>{} : gLayoutRowChoices(info.kind, info.attr);
 }
 
+void CLayoutAttrGrid::CommitEditorText(QTreeWidgetItem* row, const std::u16string& text) {
+    committing_editor_ = true;
+    CommitRowText(row, text);
+    committing_editor_ = false;
+}
+
 void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& text) {
     const RowInfo info = Info(row);
     if (!row || row->isDisabled()) return;
@@ -367,11 +407,8 @@ void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& 
         }
         // A text that is no number or colour is refused; the value stays.
         if (const std::u16string refusal = gLayoutRowRefusal(info.kind, typed); !refusal.empty()) {
-            MESSAGE_BOX_REQUEST r{window(), MessageBoxKind::Error, MessageBoxButtons::Ok, MESSAGE_BOX_OK,
-                                  u"安卓界面布局设计器", refusal.c_str()};
-            gGetUiServices()->ShowMessageBox(r);
             RefreshValues();
-            EditRefusedAgain(info.attr, info.item, typed);
+            RefuseAndEditAgain(info.attr, info.item, typed, refusal);
             return;
         }
         const std::u16string value = gLayoutRowValue(info.kind, info.attr, info.item, typed);
@@ -380,9 +417,21 @@ void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& 
     if (!refreshed_) RefreshValues();
 }
 
-void CLayoutAttrGrid::EditRefusedAgain(const CWinControlDesignAttr* attr, int64_t item, const std::u16string& typed) {
+void CLayoutAttrGrid::RefuseAndEditAgain(const CWinControlDesignAttr* attr, int64_t item, const std::u16string& typed,
+                                         const std::u16string& reason) {
     const std::u16string name = attr->GetName();
-    QMetaObject::invokeMethod(this, [this, name, item, typed] {
+    const std::vector<CAndroidWinControl*> selection = model_->GetSelection();
+    auto say_why = [this, reason] {
+        MESSAGE_BOX_REQUEST r{window(), MessageBoxKind::Error, MessageBoxButtons::Ok, MESSAGE_BOX_OK,
+                              u"安卓界面布局设计器", reason.c_str()};
+        gGetUiServices()->ShowMessageBox(r);
+    };
+    const bool inside_commit = committing_editor_;
+    if (!inside_commit) say_why();
+    QMetaObject::invokeMethod(this, [this, name, item, typed, selection, inside_commit, say_why] {
+        if (inside_commit) say_why();
+        // (the grid shows other controls now: their rows keep their values)
+        if (model_->GetSelection() != selection) return;
         QTreeWidgetItem* row = FindRow(name.c_str(), item);
         if (!row || row->isDisabled() || !isVisible()) return;
         setCurrentItem(row, 1);

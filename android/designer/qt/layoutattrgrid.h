@@ -49,6 +49,9 @@ public:
     std::u16string GetRowText(QTreeWidgetItem* row) const;
     // What typing (or picking) a text in a row does.
     void CommitRowText(QTreeWidgetItem* row, const std::u16string& text);
+    // The same for the text of a row's editor, from inside the item view's
+    // commit of that editor.
+    void CommitEditorText(QTreeWidgetItem* row, const std::u16string& text);
     // The list entries of a row (empty for free text).
     std::vector<std::u16string> GetRowChoices(QTreeWidgetItem* row) const;
     // The help text shown for a row.
@@ -72,10 +75,14 @@ private:
     std::u16string CommonValue(const CWinControlDesignAttr* attr, int64_t item) const;
     bool AppliesToAll(const CWinControlDesignAttr* attr) const;
     void RefreshRow(QTreeWidgetItem* row, bool parent_enabled);
-    // After a refused text: the row's editor opens again (once the editor
-    // that committed it has closed) with that text selected, so that the
-    // focus and the next keys are the cell's.
-    void EditRefusedAgain(const CWinControlDesignAttr* attr, int64_t item, const std::u16string& typed);
+    // After a refused text: the reason in a message box, then (once the
+    // item view has finished with the editor that committed the text) the
+    // row's editor open again with the text selected, so that the focus and
+    // the next keys are the cell's. A text from an editor is refused only
+    // after the view's commit: a box inside it takes the focus, which
+    // closes that editor under the view's feet.
+    void RefuseAndEditAgain(const CWinControlDesignAttr* attr, int64_t item, const std::u16string& typed,
+                            const std::u16string& reason);
 
     CLayoutEditModel* model_;
     int name_percent_;
@@ -83,5 +90,6 @@ private:
     PickFile pick_file_;
     std::u16string base_folder_;
     bool refreshed_ = false;
+    bool committing_editor_ = false;
     std::function<void(const std::u16string&)> help_;
 };

@@ -175,11 +175,7 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
         return true;
     };
     connect(switch_button_, &QPushButton::clicked, this, [this] { model_.SetCurrentVariant(variants_->currentRow()); });
-    connect(delete_button_, &QPushButton::clicked, this, [this] {
-        const int row = variants_->currentRow();
-        if (model_.GetVariantCount() < 2 || row <= 0) ShowError(u"不能删除默认布局或最后一个布局");
-        else model_.DeleteVariant(row);
-    });
+    connect(delete_button_, &QPushButton::clicked, this, [this] { DeleteVariant(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 0) grid_->setFocus();
         else tree_->setFocus();
@@ -187,8 +183,19 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
     connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         CAndroidWinControl* c = tree_->ControlOf(item);
         if (!c || item->text(0).toStdU16String() == (c->name.GetText() ? c->name.GetText() : u"")) return;
-        if (!model_.RenameControl(c, item->text(0).toStdU16String().c_str()))
-            QMetaObject::invokeMethod(this, [this] { tree_->Refill(); }, Qt::QueuedConnection);
+        // A label is renamed once the tree has closed its editor: the rename
+        // fills the tree again (or its refusal shows a box), which must not
+        // happen while the tree still commits the editor that holds the text.
+        const uint64_t identity = c->identity;
+        const std::u16string name = item->text(0).toStdU16String();
+        QMetaObject::invokeMethod(
+            this,
+            [this, identity, name] {
+                CAndroidWinLayout* root = model_.GetCurrent();
+                CAndroidWinControl* control = root ? root->FindByIdentity(identity) : nullptr;
+                if (!control || !model_.RenameControl(control, name.c_str())) tree_->Refill();
+            },
+            Qt::QueuedConnection);
     });
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -433,14 +440,19 @@ void CLayoutDesignerDialog::UpdateTitle() { setWindowTitle(gToQString(GetTitleTe
 // ---- variants and preview sizes
 
 void CLayoutDesignerDialog::FillVariantList() {
+    // The list's selection stays where the user put it, unless the edited
+    // variant changed (by 切换, an undo or a redo): then it goes with it.
     const int keep = variants_->currentRow();
+    const bool switched = model_.GetCurrentIndex() != listed_current_;
+    listed_current_ = model_.GetCurrentIndex();
     variants_->clear();
     for (int64_t i = 0; i < model_.GetVariantCount(); ++i) {
         const CAndroidWinLayout* l = model_.GetGroup().GetLayout(i);
         const char16_t* q = l->qualifier.IsTextEmpty() ? gDefaultLayoutLabel() : l->qualifier.GetText();
         variants_->AddItem(q, i == model_.GetCurrentIndex() ? 1 : 2, i);
     }
-    variants_->setCurrentRow(keep >= 0 && keep < variants_->count() ? keep : int(model_.GetCurrentIndex()));
+    variants_->setCurrentRow(!switched && keep >= 0 && keep < variants_->count() ? keep
+                                                                                  : int(model_.GetCurrentIndex()));
     UpdateVariantButtons();
 }
 
@@ -482,6 +494,13 @@ void CLayoutDesignerDialog::CopyVariant() {
     if (!pick_qualifier_(this, qualifier) || IsQualifierTaken(qualifier)) return;
     // The copy becomes the current variant; the list's highlight goes with it.
     if (model_.AddVariantCopy(row, qualifier.c_str())) variants_->setCurrentRow(int(model_.GetCurrentIndex()));
+}
+
+void CLayoutDesignerDialog::DeleteVariant() {
+    const int row = variants_->currentRow();
+    if (row >= model_.GetVariantCount()) return;
+    if (model_.GetVariantCount() < 2 || row <= 0) ShowError(u"不能删除默认布局或最后一个布局");
+    else model_.DeleteVariant(row);
 }
 
 void CLayoutDesignerDialog::UpdateVariantButtons() {
@@ -649,7 +668,8 @@ bool CLayoutDesignerDialog::HandleKey(QKeyEvent* event) {
     }
     if (!in_tree && !in_surface) {
         if (focus == variants_ && m == Qt::NoModifier && key == Qt::Key_Delete) {
-            delete_button_->click();
+            // (also where the button is off: the default layout says why)
+            DeleteVariant();
             return true;
         }
         return false;

@@ -131,6 +131,9 @@ public:
     // The variant buttons: rename the selected variant's qualifier, copy the
     // selected variant under a new qualifier.
     void RenameVariant();
+    // Deletes the variant of the list's row (the default one or the last one
+    // refused with the reason).
+    void DeleteVariant();
     void CopyVariant();
     CImageListBox* GetVariantList() const { return variants_; }
 
@@ -198,6 +201,8 @@ private:
     // `own_row` for aapt (the same text, or one aapt reads as the same:
     // letter case, leading zeros, an implied version), selecting that one.
     bool IsQualifierTaken(const std::u16string& qualifier, int64_t own_row = -1);
+    // The edited variant when the variant list was last filled.
+    int64_t listed_current_ = -1;
     int64_t error_count_ = 0;
     int64_t warning_count_ = 0;
     int32_t palette_width_ = 200;

@@ -1,5 +1,7 @@
 #include "android/designer/qt/qualifierfields.h"
 
+#include <algorithm>
+
 #include "android/designer/dsgmessages.h"
 #include "foundation/uiutil.h"
 #include "platform/wtext.h"
@@ -15,6 +17,17 @@ std::u16string Digits(const std::u16string& s, size_t from) {
     size_t e = b;
     while (e < s.size() && gIsAsciiDigit(s[e])) ++e;
     return s.substr(b, e - b);
+}
+
+// Whether a field's digits hold a number aapt keeps (a digit string; the
+// dialog's fields take nothing else).
+bool IsHeldNumber(const std::u16string& digits) {
+    int64_t value = 0;
+    for (char16_t c : digits) {
+        if (!gIsAsciiDigit(c)) return false;
+        value = std::min<int64_t>(value * 10 + (c - u'0'), int64_t(1) << 32);
+    }
+    return gIsQualifierNumberHeld(value);
 }
 
 }  // namespace
@@ -134,22 +147,30 @@ bool gBuildQualifierFields(const QUALIFIER_FIELDS& f, std::u16string& result, st
             break;
         }
         case QUALIFIER_SMALLEST_WIDTH:
-            if (!f.smallest_width.empty()) add(u"sw" + gTrimQualifierNumber(f.smallest_width));
-            break;
         case QUALIFIER_AVAILABLE_WIDTH:
-            if (!f.width.empty()) add(u"w" + gTrimQualifierNumber(f.width));
+        case QUALIFIER_AVAILABLE_HEIGHT: {
+            const bool smallest = slot == QUALIFIER_SMALLEST_WIDTH, width = slot == QUALIFIER_AVAILABLE_WIDTH;
+            const std::u16string& digits = smallest ? f.smallest_width : width ? f.width : f.height;
+            if (digits.empty()) break;
+            const std::u16string part =
+                (smallest ? u"sw" : width ? u"w" : u"h") + gTrimQualifierNumber(digits) + u"dp";
+            if (!IsHeldNumber(digits)) {
+                text += text.empty() ? part : u"-" + part;
+                error = gFormatDesignerMessage(out, 185, text.c_str(), part.c_str());
+                field = slot;
+                return false;
+            }
+            add(part);
             break;
-        case QUALIFIER_AVAILABLE_HEIGHT:
-            if (!f.height.empty()) add(u"h" + gTrimQualifierNumber(f.height));
-            break;
+        }
         case QUALIFIER_PLATFORM_VERSION: {
             if (f.api_level.empty()) break;
             size_t i = 0;
             int64_t level = 0;
-            while (i < f.api_level.size() && gIsAsciiDigit(f.api_level[i]) && level < 100000000)
-                level = level * 10 + (f.api_level[i++] - u'0');
+            while (i < f.api_level.size() && gIsAsciiDigit(f.api_level[i]))
+                level = std::min<int64_t>(level * 10 + (f.api_level[i++] - u'0'), int64_t(1) << 32);
             const bool tail_ok = i == f.api_level.size() || f.api_level[i] <= u' ' || f.api_level[i] == u'(';
-            if (i == 0 || level < 1 || !tail_ok || (i < f.api_level.size() && gIsAsciiDigit(f.api_level[i]))) {
+            if (i == 0 || level < 1 || !tail_ok || !gIsQualifierNumberHeld(level)) {
                 error = gFormatDesignerMessage(out, 188, f.api_level.c_str());
                 field = QUALIFIER_PLATFORM_VERSION;
                 return false;
