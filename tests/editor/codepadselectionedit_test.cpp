@@ -174,6 +174,9 @@ TEST_F(CodepadSelectionEditTest, AfterADeletionTheCaretStandsWhereTheSelectionSt
     CPrgElement* first = Line(u"甲甲");
     CPrgElement* middle = Line(u"乙乙");
     CPrgElement* last = Line(u"丙丙");
+    // the ids of the elements a case deletes: the elements themselves are gone then
+    const auto middle_id = middle->GetId();
+    const auto second_id = second->GetId();
     Show();
     const int local_name = gRowCellOfKind(Data(), RowOf(shortest, NE_ROW_LOCAL_VARIABLE), NE_CELL_NAME);
     const int member_name = gRowCellOfKind(Data(), RowOf(member_, NE_ROW_MEMBER_VARIABLE), NE_CELL_NAME);
@@ -195,7 +198,7 @@ TEST_F(CodepadSelectionEditTest, AfterADeletionTheCaretStandsWhereTheSelectionSt
          false,
          [&] {
              EXPECT_EQ(BodyLines(), (std::vector<std::u16string>{u"甲甲x", u"丙丙"}));
-             EXPECT_EQ(Data().FindElementById(middle->GetId()), nullptr);
+             EXPECT_EQ(Data().FindElementById(middle_id), nullptr);
          }},
         {"from a member's name end over the next member, x typed",
          [&] {
@@ -205,7 +208,7 @@ TEST_F(CodepadSelectionEditTest, AfterADeletionTheCaretStandsWhereTheSelectionSt
          false,
          [&] {
              EXPECT_EQ(std::u16string(member_->GetText()), u"成员x");
-             EXPECT_EQ(Data().FindElementById(second->GetId()), nullptr);
+             EXPECT_EQ(Data().FindElementById(second_id), nullptr);
          }},
         {"from a local's name end three rows down, Delete",
          [&] {
