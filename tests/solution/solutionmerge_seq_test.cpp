@@ -679,9 +679,11 @@ private:
 // side while its file keeps the name that the other side gave a project
 // still listed), after which a dependency or the active project under that
 // name was taken for the wrong project, or the solution file kept a name
-// that no project carried.
+// that no project carried; and (10835) an active project taken from the
+// other side that is unavailable here, whose name was dropped for the
+// first project's.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u}) {
+    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -584,6 +584,16 @@ CQProject* CQSolution::GetActiveOrFirstProject() const {
 
 void CQSolution::ResolveActiveProject() {
     if (GetActiveProject()) return;
+    // An active project that is unavailable here (named here after its
+    // file, another project here having its name) keeps the name its file
+    // gives it, as the merge took it from the other program.
+    if (const std::u16string& active = settings_->GetActiveProjectName(); !active.empty()) {
+        std::vector<CQProject*> projects;
+        root_.CollectProjects(projects);
+        for (const CQProject* project : projects)
+            if (project->IsUnavailable() && CQProject::ReadProjectNameFromFile(project->GetProjectFile()) == active)
+                return;
+    }
     CQProject* first = root_.FindFirstProject();
     settings_->SetActiveProjectName(first ? first->GetName() : std::u16string());
 }
