@@ -681,9 +681,10 @@ private:
 // name was taken for the wrong project, or the solution file kept a name
 // that no project carried; and (10835) an active project taken from the
 // other side that is unavailable here, whose name was dropped for the
-// first project's.
+// first project's; and (13578) a solution file left as the other side
+// wrote it although a name in it had since passed to another project here.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u}) {
+    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -202,8 +202,10 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
         if (!active && !key.ends_with(u".projects_dependent")) continue;
         std::vector<std::u16string> listed = active ? std::vector<std::u16string>{disk.GetValueAt(i)}
                                                     : CQProject::SplitNameList(disk.GetValueAt(i));
+        // (or names another project here than the one its writer meant)
         for (const std::u16string& name : listed)
-            if (!name.empty() && !names_a_project(name)) {
+            if (!name.empty() && (!names_a_project(name) || ProjectFileOfName({&names}, name) !=
+                                                                ProjectFileOfName({&names_of_disk_solution_, &names}, name))) {
                 file_records_.NoteModelStale(full);
                 return;
             }
