@@ -673,6 +673,23 @@ private:
 
 }  // namespace
 
+// Sequences that once failed, first: a project name passed from one
+// project to another by renames on the two sides (project A renamed away
+// from a name and project B renamed to it, or a project removed on one
+// side while its file keeps the name that the other side gave a project
+// still listed), after which a dependency or the active project under that
+// name was taken for the wrong project, or the solution file kept a name
+// that no project carried; and (10835) an active project taken from the
+// other side that is unavailable here, whose name was dropped for the
+// first project's; and (13578) a solution file left as the other side
+// wrote it although a name in it had since passed to another project here.
+TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
+    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u}) {
+        CMergeSequence sequence(seed, false);
+        EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
+    }
+}
+
 // Scripted first: the case that 否 once lost (the other side's rename of a
 // project); then seeded random sequences.
 TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {

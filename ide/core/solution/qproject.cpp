@@ -92,6 +92,7 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     if (!BuildProjectTable(table, error)) return false;
     CQSolution* solution = GetSolution();
     CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
+    if (solution) solution->NoteNamesOfDiskSolution();
     NoteOtherProgramsName();
     if (!gWriteTableFileIfChanged(table, project_file_, error, records)) return false;
     // (another program may read this name and write it into the solution file)

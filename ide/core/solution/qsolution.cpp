@@ -41,6 +41,9 @@ void CQSolution::Clear() {
     file_records_.Clear();
     known_names_.clear();
     disk_names_.clear();
+    disk_solution_seen_ = false;
+    disk_solution_bytes_.clear();
+    names_of_disk_solution_.clear();
     path_.clear();
     name_.clear();
     settings_->Destroy();
@@ -113,12 +116,7 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
     if (own_file) {
         // The names the project files carry before this save writes any of
         // them: those another program's solution file there means.
-        names_before_write_.clear();
-        std::vector<CQProject*> projects;
-        root_.CollectProjects(projects);
-        for (const CQProject* project : projects)
-            names_before_write_.emplace(project->GetProjectFile(),
-                                        CQProject::ReadProjectNameFromFile(project->GetProjectFile()));
+        NoteNamesOfDiskSolution();
         TakeUnchangedProjectFiles();
     }
     const int64_t reloads = file_records_.GetReloadCount();
@@ -204,8 +202,10 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
         if (!active && !key.ends_with(u".projects_dependent")) continue;
         std::vector<std::u16string> listed = active ? std::vector<std::u16string>{disk.GetValueAt(i)}
                                                     : CQProject::SplitNameList(disk.GetValueAt(i));
+        // (or names another project here than the one its writer meant)
         for (const std::u16string& name : listed)
-            if (!name.empty() && !names_a_project(name)) {
+            if (!name.empty() && (!names_a_project(name) || ProjectFileOfName({&names}, name) !=
+                                                                ProjectFileOfName({&names_of_disk_solution_, &names}, name))) {
                 file_records_.NoteModelStale(full);
                 return;
             }
@@ -214,6 +214,41 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
 
 void CQSolution::NoteKnownProjectNames() {
     known_names_ = ProjectNamesOf(root_);
+    // The file there now is this IDE's: it means this IDE's names.
+    disk_solution_seen_ = !path_.empty() && gReadWholeFile(path_, disk_solution_bytes_);
+    if (disk_solution_seen_) names_of_disk_solution_ = known_names_;
+}
+
+void CQSolution::NoteNamesOfDiskSolution() {
+    if (path_.empty() || file_records_.recording_model) return;
+    std::string held;
+    if (!gReadWholeFile(path_, held)) return;
+    // A solution file seen before keeps the names of the time it was first
+    // seen, also where this IDE wrote project files since (a save cut
+    // short, a project file written at once).
+    if (disk_solution_seen_ && held == disk_solution_bytes_) return;
+    disk_solution_seen_ = true;
+    disk_solution_bytes_ = std::move(held);
+    names_of_disk_solution_.clear();
+    // The projects that file lists (a project file it no longer lists may
+    // carry a name that one it lists carries too), else those here.
+    std::set<std::u16string> files;
+    {
+        CSortedTextPropertyTable table;
+        CQFilter listed(nullptr, u"未知");
+        CQProject::CEntriesOnly entries_only;
+        CMemBuffer ignored;
+        listed.SetSolution(this);
+        std::vector<CQProject*> projects;
+        if (gReadTableBytes(disk_solution_bytes_, table) &&
+            listed.Load(u"root_filter", table, this, GetFolder(), ignored))
+            listed.CollectProjects(projects);
+        else
+            root_.CollectProjects(projects);
+        for (const CQProject* project : projects) files.insert(project->GetProjectFile());
+    }
+    for (const std::u16string& file : files)
+        names_of_disk_solution_.emplace(file, CQProject::ReadProjectNameFromFile(file));
 }
 
 void CQSolution::NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name) {
@@ -342,7 +377,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     PROJECT_NAMES seen_names;
     for (const auto& [name, file] : latest) seen_names.emplace(file, name);
     const PROJECT_NAMES own_names = ProjectNamesOf(root_);
-    const NAME_LISTS disk_lists{&names_before_write_, &read_names, &seen_names, &own_names, &known_names_};
+    const NAME_LISTS disk_lists{&names_of_disk_solution_, &read_names, &seen_names, &own_names, &known_names_};
     const NAME_LISTS known_lists{&known_names_, &own_names, &seen_names, &read_names};
     auto own_names_of = [&](const std::set<std::u16string>& files) {
         std::vector<std::u16string> names;
@@ -551,6 +586,16 @@ CQProject* CQSolution::GetActiveOrFirstProject() const {
 
 void CQSolution::ResolveActiveProject() {
     if (GetActiveProject()) return;
+    // An active project that is unavailable here (named here after its
+    // file, another project here having its name) keeps the name its file
+    // gives it, as the merge took it from the other program.
+    if (const std::u16string& active = settings_->GetActiveProjectName(); !active.empty()) {
+        std::vector<CQProject*> projects;
+        root_.CollectProjects(projects);
+        for (const CQProject* project : projects)
+            if (project->IsUnavailable() && CQProject::ReadProjectNameFromFile(project->GetProjectFile()) == active)
+                return;
+    }
     CQProject* first = root_.FindFirstProject();
     settings_->SetActiveProjectName(first ? first->GetName() : std::u16string());
 }

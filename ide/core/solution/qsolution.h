@@ -104,6 +104,11 @@ public:
     // or by this IDE): a name another program's version of the solution
     // file may mean it by.
     void NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name);
+    // Before this IDE writes over a project file or the solution file: when
+    // the solution file on disk is not the one last seen, the names the
+    // project files carry now are those its writer meant (it wrote its
+    // project files before it), kept until the solution file changes again.
+    void NoteNamesOfDiskSolution();
 
     // --- projects ---
     void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
@@ -177,7 +182,10 @@ private:
     // (as read, as found before this IDE wrote over it, as written), the
     // latest last.
     std::vector<std::pair<std::u16string, std::u16string>> disk_names_;
-    // Project file -> its name on disk as the last save of the solution
-    // file began.
-    std::multimap<std::u16string, std::u16string> names_before_write_;
+    // The solution file's bytes on disk as last seen, and project file ->
+    // the name it carried on disk when those bytes were first seen (the
+    // names that version of the solution file means).
+    bool disk_solution_seen_ = false;
+    std::string disk_solution_bytes_;
+    std::multimap<std::u16string, std::u16string> names_of_disk_solution_;
 };
