@@ -27,6 +27,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -569,8 +570,9 @@ public:
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
             if (id == kEditCopy || id == kEditCut) ui_.clipboard_data_type.clear();
             if (id == kEditPaste) {
-                // What goes in is the user's own text: the clipboard's.
-                typed_ = ui_.clipboard;
+                // What goes in is the user's own text: the clipboard's, as
+                // a paste takes it in.
+                typed_ = PastedText(ui_.clipboard);
                 PrepareTrials(nullptr);
             }
             viewer_->RunCommand(id, nullptr);
@@ -579,10 +581,18 @@ public:
         });
         if ((id == kEditCopy || id == kEditCut) && !ui_.clipboard_data_type.empty()) CheckClipboard();
     }
+    // Text as a paste puts it in: TAB a blank, every other control
+    // character but the line feed dropped (a line pasted as "x<TAB>y" reads
+    // "x y", not the text of a removed line that reads so).
+    static std::u16string PastedText(const std::u16string& text) {
+        std::u16string out = gCleanNEPastedText(text);
+        std::replace(out.begin(), out.end(), u'\t', u' ');
+        return out;
+    }
     // Text from another program on the clipboard, pasted (Ctrl+V).
     void PasteText(const std::u16string& text) {
         Step(STEP_EDIT_KEY, "paste text \"" + gUtf16ToUtf8(text) + "\"", [&] {
-            typed_ = text;
+            typed_ = PastedText(text);
             ui_.SetClipboardText(text);
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
             PrepareTrials(&text);
@@ -1460,11 +1470,34 @@ TEST_F(CodepadSequenceTest, LastRoundsFaultSequencesKeepTheRules) {
     run.UndoRedoAll();
     EXPECT_EQ(run.Steps(), 15);
     EXPECT_FALSE(run.Failed()) << run.Failure();
+    // Text with a TAB pasted over a selection that takes a line reading as
+    // the pasted text does ("x y"), up to the start of a loop with a body:
+    // the text that went in is the pasted one, not the removed line's.
+    {
+        CSequenceRun paste(plugin_, host_, ui_, parent_, 6, false);
+        CPrgElement* body = gAddTestMethod(paste.Data(), {});
+        body->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1)->SetText(u"合计");
+        CPrgElement* first = BodyLine(body, u"返回(7)", paste.Data());
+        CPrgElement* loop = BodyLine(body, u"判断循环(合计 > 3)", paste.Data());
+        BodyLine(loop, u"合计 = 合计 + 8", paste.Data());
+        paste.Open();
+        paste.Click(RowOfKind(paste.Data(), first, NE_ROW_STATEMENT), 0, 0);
+        paste.PasteText(u"x\ty\n");
+        ASSERT_EQ(std::u16string(first->GetStatementLineText().GetText()), u"x y");
+        paste.Click(RowOfKind(paste.Data(), first, NE_ROW_STATEMENT), 0, 0);
+        paste.Step(STEP_MOVE, "shift+click at the loop's start", [&] {
+            paste.Viewer()->SetCaret(NE_CARET{RowOfKind(paste.Data(), loop, NE_ROW_STATEMENT), 0, 0}, true);
+        });
+        paste.PasteText(u"x\ty\x1b\n\r");
+        paste.UndoRedoAll();
+        EXPECT_FALSE(paste.Failed()) << paste.Failure();
+    }
     // Random sequences that failed in the long runs: the event method adder
     // on a member whose class is not found beeped without a reason; text
     // pasted over a selection that takes nothing (a marked, empty one) onto
-    // a label went nowhere without a sign.
-    for (const uint32_t seed : {202536u, 201549u}) {
+    // a label went nowhere without a sign; a pasted "x<TAB>y" taken for a
+    // removed line's text.
+    for (const uint32_t seed : {202536u, 201549u, 504736u}) {
         CSequenceRun again(plugin_, host_, ui_, parent_, seed, false);
         again.RandomDocument();
         again.RandomSteps(40);
