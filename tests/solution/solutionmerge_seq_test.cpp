@@ -682,9 +682,13 @@ private:
 // that no project carried; and (10835) an active project taken from the
 // other side that is unavailable here, whose name was dropped for the
 // first project's; and (13578) a solution file left as the other side
-// wrote it although a name in it had since passed to another project here.
+// wrote it although a name in it had since passed to another project here;
+// and (20582) two project files that both carry one name after the other
+// side removed the first project from its solution and gave its name to
+// another, taken from disk by a side that answers "yes" for its solution
+// file: the project the other side's solution lists keeps the name.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u}) {
+    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -1,5 +1,6 @@
 #include "ide/core/solution/qsolution.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -158,6 +159,13 @@ bool CQSolution::BuildSolutionTable(CTextPropertyTable& table, const std::u16str
 void CQSolution::TakeUnchangedProjectFiles() {
     std::vector<CQProject*> projects;
     root_.CollectProjects(projects);
+    // The projects that the solution file there lists first: where two
+    // project files carry one name (the other program gave it to another
+    // project and removed the first from its solution), the one it lists
+    // takes the name.
+    std::stable_partition(projects.begin(), projects.end(), [&](const CQProject* project) {
+        return names_of_disk_solution_.count(project->GetProjectFile()) != 0;
+    });
     for (CQProject* project : projects) {
         if (project->IsUnavailable()) continue;
         const std::u16string& file = project->GetProjectFile();
