@@ -457,6 +457,22 @@ private:
         }
     }
 
+    // (verbose) The project rows of the solution file and the name each
+    // project file it lists carries, after a save.
+    void ShowFiles() {
+        if (!verbose_) return;
+        CSortedTextPropertyTable raw;
+        raw.LoadFromFile(Path().c_str());
+        for (int64_t i = 0; i < raw.GetCount(); ++i) {
+            const std::u16string key = raw.GetKeyAt(i), value = raw.GetValueAt(i);
+            if (key.find(u"project") == std::u16string::npos) continue;
+            std::string line = "    " + N(key) + " = " + N(value);
+            if (key.ends_with(u".project_file") || key.ends_with(u".path"))
+                line += "  (" + N(CQProject::ReadProjectNameFromFile(value)) + ")";
+            std::printf("%s\n", line.c_str());
+        }
+    }
+
     bool Save(int side) {
         side_ = ui_.side = side;
         CUniqueTextPropertyTable history;
@@ -492,7 +508,10 @@ private:
         for (int side = 0; side < 2; ++side) after[side] = MergeStateOf(*models_[side]);
         const int first = int(Pick(2));
         Step(std::string("saves: ") + (first ? "乙, 甲" : "甲, 乙"));
-        if (!Save(first) || !Save(1 - first)) return false;
+        if (!Save(first)) return false;
+        ShowFiles();
+        if (!Save(1 - first)) return false;
+        ShowFiles();
         return Check(before, after);
     }
 
@@ -686,9 +705,13 @@ private:
 // and (20582) two project files that both carry one name after the other
 // side removed the first project from its solution and gave its name to
 // another, taken from disk by a side that answers "yes" for its solution
-// file: the project the other side's solution lists keeps the name.
+// file: the project the other side's solution lists keeps the name; and
+// (40896) a solution file that the other side wrote while it gave a
+// project the name of one it holds as unavailable, so that two project
+// files it lists carry that name: the name means the one it wrote, and a
+// dependency read that way on the project itself is dropped.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u}) {
+    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -255,8 +255,26 @@ void CQSolution::NoteNamesOfDiskSolution() {
             root_.CollectProjects(projects);
         for (const CQProject* project : projects) files.insert(project->GetProjectFile());
     }
-    for (const std::u16string& file : files)
-        names_of_disk_solution_.emplace(file, CQProject::ReadProjectNameFromFile(file));
+    // Where two of them carry one name, the program that wrote the solution
+    // file means the one it wrote since this IDE last read or wrote it (it
+    // gave that project the name, and holds the other as unavailable): the
+    // other is left out of the record.
+    std::map<std::u16string, std::vector<std::u16string>> carriers;
+    for (const std::u16string& file : files) carriers[CQProject::ReadProjectNameFromFile(file)].push_back(file);
+    auto written_elsewhere = [&](const std::u16string& file) {
+        const CTableFileRecords::RECORD* record = file_records_.Find(file);
+        std::string held_now;
+        return record && record->disk_known && gReadWholeFile(file, held_now) && held_now != record->disk;
+    };
+    for (auto& [name, list] : carriers) {
+        if (list.size() > 1 && !name.empty()) {
+            std::vector<std::u16string> changed;
+            for (const std::u16string& file : list)
+                if (written_elsewhere(file)) changed.push_back(file);
+            if (changed.size() == 1) list = changed;
+        }
+        for (const std::u16string& file : list) names_of_disk_solution_.emplace(file, name);
+    }
 }
 
 void CQSolution::NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name) {
@@ -404,15 +422,18 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         const CQProject* from = disk.FindProjectByFile(path);
         CQProject* project = root_.FindProjectByFile(path);
         if (!from || !project) continue;
-        const std::set<std::u16string> theirs = ProjectFilesOfNames(disk_lists, from->GetDependencies());
+        std::set<std::u16string> theirs = ProjectFilesOfNames(disk_lists, from->GetDependencies());
+        theirs.erase(path);  // (a name that has passed to this project since)
         if (!known.projects.count(path)) {
             if (!own.projects.count(path)) project->SetDependencies(own_names_of(theirs));  // added by the other program
             continue;
         }
         const CQProject* was = base.FindProjectByFile(path);
         if (!was) continue;
-        const std::set<std::u16string> then = ProjectFilesOfNames(known_lists, was->GetDependencies());
-        const std::set<std::u16string> mine = ProjectFilesOfNames({&own_names}, project->GetDependencies());
+        std::set<std::u16string> then = ProjectFilesOfNames(known_lists, was->GetDependencies());
+        std::set<std::u16string> mine = ProjectFilesOfNames({&own_names}, project->GetDependencies());
+        then.erase(path);
+        mine.erase(path);
         if (three_way(theirs != then, mine != then, mine == theirs,
                       gFormatWideText(u"项目\"%s\"的依赖项", project->GetName().c_str())))
             project->SetDependencies(own_names_of(theirs));
