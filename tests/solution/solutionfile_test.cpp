@@ -592,6 +592,59 @@ TEST(SolutionFile, NoKeepsAnotherIdesProjectWhoseNameIsTakenAsUnavailable) {
     for (const char* held : {"A\\\\New.qprj", "B\\\\New.qprj"}) EXPECT_NE(text.find(held), std::string::npos) << held;
 }
 
+// B makes project New and saves; A, which has not seen it, renames App to
+// New (Lib's dependency follows) and answers 否: A holds B's New as
+// unavailable, so A's solution file lists two project files that carry
+// New, and means App's by Lib's dependency. B, answering 否 in turn, keeps
+// App's name (New is taken here, said in the output pane) and reads Lib's
+// dependency as A meant it, whichever of the two files comes first.
+TEST(SolutionFile, NoReadsANameTwoProjectFilesCarryAsTheOtherSideMeantIt) {
+    GoldenSolution g;
+    g.Build();
+    std::filesystem::create_directories(g.dir.Path("sln/0New"));
+    CMemBuffer error;
+    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+    CQSolution a(&g.host), b(&g.host);
+    ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    CQProject* made = b.GetRoot().CreateProject(&b, FakeProjectType(), u"New", g.dir.UPath("sln/0New/New.qprj"), error);
+    ASSERT_NE(made, nullptr) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+
+    a.RenameProject(a.FindProjectByName(u"App"), u"New");
+    {
+        CFakeUiServices ui;
+        ui.answers = {MESSAGE_BOX_NO};
+        ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    }
+    ASSERT_NE(a.GetRoot().FindProjectByFile(g.dir.UPath("sln/0New/New.qprj")), nullptr);
+    EXPECT_TRUE(a.GetRoot().FindProjectByFile(g.dir.UPath("sln/0New/New.qprj"))->IsUnavailable());
+    EXPECT_EQ(CQProject::ReadProjectNameFromFile(g.dir.UPath("sln/App/App.qprj")), u"New");
+
+    b.FindProjectByName(u"Lib")->SetBuildOrder(7);
+    {
+        CFakeUiServices ui;
+        ui.answers = {MESSAGE_BOX_NO};
+        ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    }
+    CQProject* app = b.GetRoot().FindProjectByFile(g.dir.UPath("sln/App/App.qprj"));
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->GetName(), u"App");
+    EXPECT_EQ(b.FindProjectByName(u"New"), made);
+    std::string notes;
+    for (const std::u16string& note : g.host.notes) notes += N(note) + "\n";
+    EXPECT_NE(notes.find("项目保留名称\"App\""), std::string::npos) << notes;
+
+    CFakeSolutionHost host(g.dir.UPath("program/"));
+    CQSolution fresh(&host);
+    ASSERT_TRUE(fresh.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    CQProject* lib = fresh.FindProjectByName(u"Lib");
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->GetDependencies(), std::vector<std::u16string>{u"App"});
+    EXPECT_EQ(lib->GetBuildOrder(), 7);
+    EXPECT_EQ(CQProject::ReadProjectNameFromFile(g.dir.UPath("sln/App/App.qprj")), u"App");
+}
+
 // Two IDEs: A renames project App and saves (the project file, the active
 // project and Lib's dependency say App2); B renames a document of App (the
 // project file is written at once, as the solution pane does), maybe
