@@ -708,10 +708,12 @@ private:
 // file: the project the other side's solution lists keeps the name; and
 // (40896) a solution file that the other side wrote while it gave a
 // project the name of one it holds as unavailable, so that two project
-// files it lists carry that name: the name means the one it wrote, and a
-// dependency read that way on the project itself is dropped.
+// files it lists carry that name: the name means the one it wrote (or,
+// 43617, where this side has written that one since, the one it saw take
+// the name last), and a dependency read that way on the project itself is
+// dropped.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u}) {
+    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

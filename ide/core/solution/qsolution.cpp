@@ -256,9 +256,10 @@ void CQSolution::NoteNamesOfDiskSolution() {
         for (const CQProject* project : projects) files.insert(project->GetProjectFile());
     }
     // Where two of them carry one name, the program that wrote the solution
-    // file means the one it wrote since this IDE last read or wrote it (it
-    // gave that project the name, and holds the other as unavailable): the
-    // other is left out of the record.
+    // file holds one as unavailable (a project of this IDE that came to it
+    // after it gave that name to its own) and means the other: the one it
+    // wrote since this IDE last read or wrote it, else the one this IDE saw
+    // take the name last. The other is left out of the record.
     std::map<std::u16string, std::vector<std::u16string>> carriers;
     for (const std::u16string& file : files) carriers[CQProject::ReadProjectNameFromFile(file)].push_back(file);
     auto written_elsewhere = [&](const std::u16string& file) {
@@ -271,8 +272,14 @@ void CQSolution::NoteNamesOfDiskSolution() {
             std::vector<std::u16string> changed;
             for (const std::u16string& file : list)
                 if (written_elsewhere(file)) changed.push_back(file);
-            if (changed.size() == 1) list = changed;
+            if (!changed.empty()) list = changed;
         }
+        if (list.size() > 1 && !name.empty())
+            for (auto seen = disk_names_.rbegin(); seen != disk_names_.rend(); ++seen)
+                if (seen->second == name && std::find(list.begin(), list.end(), seen->first) != list.end()) {
+                    list = {seen->first};
+                    break;
+                }
         for (const std::u16string& file : list) names_of_disk_solution_.emplace(file, name);
     }
 }
