@@ -467,8 +467,11 @@ private:
             const std::u16string key = raw.GetKeyAt(i), value = raw.GetValueAt(i);
             if (key.find(u"project") == std::u16string::npos) continue;
             std::string line = "    " + N(key) + " = " + N(value);
-            if (key.ends_with(u".project_file") || key.ends_with(u".path"))
-                line += "  (" + N(CQProject::ReadProjectNameFromFile(value)) + ")";
+            if (key.ends_with(u".project_file_name")) {
+                std::u16string file = value;
+                std::replace(file.begin(), file.end(), u'\\', u'/');
+                line += "  (" + N(CQProject::ReadProjectNameFromFile(dir_.UPath("sln/") + file)) + ")";
+            }
             std::printf("%s\n", line.c_str());
         }
     }
@@ -711,9 +714,11 @@ private:
 // files it lists carry that name: the name means the one it wrote (or,
 // 43617, where this side has written that one since, the one it saw take
 // the name last), and a dependency read that way on the project itself is
-// dropped.
+// dropped; and (26874) a dependency taken from the other side on a project
+// held here as unavailable, whose name a project here carries (the project
+// itself): it is dropped, as it would name that one.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u}) {
+    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

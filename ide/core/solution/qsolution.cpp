@@ -412,15 +412,21 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     const PROJECT_NAMES own_names = ProjectNamesOf(root_);
     const NAME_LISTS disk_lists{&names_of_disk_solution_, &read_names, &seen_names, &own_names, &known_names_};
     const NAME_LISTS known_lists{&known_names_, &own_names, &seen_names, &read_names};
-    auto own_names_of = [&](const std::set<std::u16string>& files) {
+    auto own_names_of = [&](const std::set<std::u16string>& files, bool dependencies) {
         std::vector<std::u16string> names;
         for (const std::u16string& file : files) {
             const CQProject* project = root_.FindProjectByFile(file);
             if (!project) continue;
             // An unavailable project's name here is of this IDE's making:
-            // the dependency keeps the name its file gives it.
+            // the dependency keeps the name its file gives it, unless a
+            // project here carries that name (it would mean that one, or
+            // the project itself).
             const std::u16string name =
                 project->IsUnavailable() ? CQProject::ReadProjectNameFromFile(file) : project->GetName();
+            if (dependencies && project->IsUnavailable())
+                if (const CQFilter* named = root_.FindFilterByName(name, CQFilter::TYPE_PROJECT, project);
+                    named && !static_cast<const CQProject*>(named)->IsUnavailable())
+                    continue;
             if (!name.empty()) names.push_back(name);
         }
         return names;
@@ -432,7 +438,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         std::set<std::u16string> theirs = ProjectFilesOfNames(disk_lists, from->GetDependencies());
         theirs.erase(path);  // (a name that has passed to this project since)
         if (!known.projects.count(path)) {
-            if (!own.projects.count(path)) project->SetDependencies(own_names_of(theirs));  // added by the other program
+            if (!own.projects.count(path)) project->SetDependencies(own_names_of(theirs, true));  // added by the other program
             continue;
         }
         const CQProject* was = base.FindProjectByFile(path);
@@ -443,7 +449,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         mine.erase(path);
         if (three_way(theirs != then, mine != then, mine == theirs,
                       gFormatWideText(u"项目\"%s\"的依赖项", project->GetName().c_str())))
-            project->SetDependencies(own_names_of(theirs));
+            project->SetDependencies(own_names_of(theirs, true));
     }
     {
         CQSolutionSetting known_settings(this), disk_settings(this);
@@ -453,7 +459,8 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         const std::u16string then = ProjectFileOfName(known_lists, known_settings.GetActiveProjectName());
         const std::u16string mine = ProjectFileOfName({&own_names}, settings_->GetActiveProjectName());
         if (three_way(theirs != then, mine != then, mine == theirs, u"活动项目"))
-            if (const auto names = own_names_of({theirs}); !names.empty()) settings_->SetActiveProjectName(names.front());
+            if (const auto names = own_names_of({theirs}, false); !names.empty())
+                settings_->SetActiveProjectName(names.front());
     }
     // Filters the other program removed go when nothing is left in them;
     // those this IDE made stay.
