@@ -645,6 +645,33 @@ TEST(SolutionFile, NoReadsANameTwoProjectFilesCarryAsTheOtherSideMeantIt) {
     EXPECT_EQ(CQProject::ReadProjectNameFromFile(g.dir.UPath("sln/App/App.qprj")), u"App");
 }
 
+// The same, where B also makes Lib depend on its New: A, which holds B's
+// New as unavailable, cannot name it (New is App here), so after 否 Lib
+// depends on nothing rather than on App.
+TEST(SolutionFile, NoDropsADependencyOnAProjectHeldAsUnavailableUnderATakenName) {
+    GoldenSolution g;
+    g.Build();
+    std::filesystem::create_directories(g.dir.Path("sln/0New"));
+    CMemBuffer error;
+    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+    CQSolution a(&g.host), b(&g.host);
+    ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    ASSERT_NE(b.GetRoot().CreateProject(&b, FakeProjectType(), u"New", g.dir.UPath("sln/0New/New.qprj"), error), nullptr)
+        << N(error.GetText());
+    b.FindProjectByName(u"Lib")->SetDependencies({u"New"});
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+
+    a.RenameProject(a.FindProjectByName(u"App"), u"New");
+    CFakeUiServices ui;
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_TRUE(a.GetRoot().FindProjectByFile(g.dir.UPath("sln/0New/New.qprj"))->IsUnavailable());
+    EXPECT_EQ(a.FindProjectByName(u"Lib")->GetDependencies(), std::vector<std::u16string>{});
+    const std::string text = StoredText(g.dir.Path("sln/Demo.qsln"));
+    EXPECT_EQ(text.find("projects_dependent = New"), std::string::npos) << text;
+}
+
 // Two IDEs: A renames project App and saves (the project file, the active
 // project and Lib's dependency say App2); B renames a document of App (the
 // project file is written at once, as the solution pane does), maybe
