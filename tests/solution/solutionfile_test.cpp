@@ -592,41 +592,52 @@ TEST(SolutionFile, NoKeepsAnotherIdesProjectWhoseNameIsTakenAsUnavailable) {
     for (const char* held : {"A\\\\New.qprj", "B\\\\New.qprj"}) EXPECT_NE(text.find(held), std::string::npos) << held;
 }
 
-// B makes project New and saves; A, which has not seen it, renames App to
-// New (Lib's dependency follows) and answers 否: A holds B's New as
-// unavailable, so A's solution file lists two project files that carry
-// New, and means App's by Lib's dependency. B, answering 否 in turn, keeps
-// App's name (New is taken here, said in the output pane) and reads Lib's
-// dependency as A meant it, whichever of the two files comes first.
-TEST(SolutionFile, NoReadsANameTwoProjectFilesCarryAsTheOtherSideMeantIt) {
+namespace {
+// B makes project New (in a folder that sorts before App's) and saves; A,
+// which has not seen it, renames App to New (Lib's dependency follows) and
+// answers 否: A holds B's New as unavailable, so A's solution file lists
+// two project files that carry New.
+class NameTakenOnBothSides : public ::testing::Test {
+protected:
+    void Start(bool lib_depends_on_new) {
+        g.Build();
+        std::filesystem::create_directories(g.dir.Path("sln/0New"));
+        ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+        ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+        made = b.GetRoot().CreateProject(&b, FakeProjectType(), u"New", g.dir.UPath("sln/0New/New.qprj"), error);
+        ASSERT_NE(made, nullptr) << N(error.GetText());
+        if (lib_depends_on_new) b.FindProjectByName(u"Lib")->SetDependencies({u"New"});
+        ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+
+        a.RenameProject(a.FindProjectByName(u"App"), u"New");
+        SaveAnsweringNo(a);
+        CQProject* theirs = a.GetRoot().FindProjectByFile(g.dir.UPath("sln/0New/New.qprj"));
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_TRUE(theirs->IsUnavailable());
+        EXPECT_EQ(CQProject::ReadProjectNameFromFile(g.dir.UPath("sln/App/App.qprj")), u"New");
+    }
+
+    void SaveAnsweringNo(CQSolution& solution) {
+        CFakeUiServices ui;
+        ui.answers = {MESSAGE_BOX_NO};
+        ASSERT_TRUE(solution.Save(nullptr, error)) << N(error.GetText());
+    }
+
     GoldenSolution g;
-    g.Build();
-    std::filesystem::create_directories(g.dir.Path("sln/0New"));
     CMemBuffer error;
     const std::u16string path = g.dir.UPath("sln/Demo.qsln");
-    CQSolution a(&g.host), b(&g.host);
-    ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
-    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
-    CQProject* made = b.GetRoot().CreateProject(&b, FakeProjectType(), u"New", g.dir.UPath("sln/0New/New.qprj"), error);
-    ASSERT_NE(made, nullptr) << N(error.GetText());
-    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    CQSolution a{&g.host}, b{&g.host};
+    CQProject* made = nullptr;
+};
+}  // namespace
 
-    a.RenameProject(a.FindProjectByName(u"App"), u"New");
-    {
-        CFakeUiServices ui;
-        ui.answers = {MESSAGE_BOX_NO};
-        ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    }
-    ASSERT_NE(a.GetRoot().FindProjectByFile(g.dir.UPath("sln/0New/New.qprj")), nullptr);
-    EXPECT_TRUE(a.GetRoot().FindProjectByFile(g.dir.UPath("sln/0New/New.qprj"))->IsUnavailable());
-    EXPECT_EQ(CQProject::ReadProjectNameFromFile(g.dir.UPath("sln/App/App.qprj")), u"New");
-
+// A means App's by Lib's dependency. B, answering 否 in turn, keeps App's
+// name (New is taken here, said in the output pane) and reads Lib's
+// dependency as A meant it, whichever of the two files comes first.
+TEST_F(NameTakenOnBothSides, NoReadsTheNameAsTheOtherSideMeantIt) {
+    ASSERT_NO_FATAL_FAILURE(Start(false));
     b.FindProjectByName(u"Lib")->SetBuildOrder(7);
-    {
-        CFakeUiServices ui;
-        ui.answers = {MESSAGE_BOX_NO};
-        ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    }
+    SaveAnsweringNo(b);
     CQProject* app = b.GetRoot().FindProjectByFile(g.dir.UPath("sln/App/App.qprj"));
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->GetName(), u"App");
@@ -645,28 +656,10 @@ TEST(SolutionFile, NoReadsANameTwoProjectFilesCarryAsTheOtherSideMeantIt) {
     EXPECT_EQ(CQProject::ReadProjectNameFromFile(g.dir.UPath("sln/App/App.qprj")), u"App");
 }
 
-// The same, where B also makes Lib depend on its New: A, which holds B's
-// New as unavailable, cannot name it (New is App here), so after 否 Lib
-// depends on nothing rather than on App.
-TEST(SolutionFile, NoDropsADependencyOnAProjectHeldAsUnavailableUnderATakenName) {
-    GoldenSolution g;
-    g.Build();
-    std::filesystem::create_directories(g.dir.Path("sln/0New"));
-    CMemBuffer error;
-    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
-    CQSolution a(&g.host), b(&g.host);
-    ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
-    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
-    ASSERT_NE(b.GetRoot().CreateProject(&b, FakeProjectType(), u"New", g.dir.UPath("sln/0New/New.qprj"), error), nullptr)
-        << N(error.GetText());
-    b.FindProjectByName(u"Lib")->SetDependencies({u"New"});
-    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-
-    a.RenameProject(a.FindProjectByName(u"App"), u"New");
-    CFakeUiServices ui;
-    ui.answers = {MESSAGE_BOX_NO};
-    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    EXPECT_TRUE(a.GetRoot().FindProjectByFile(g.dir.UPath("sln/0New/New.qprj"))->IsUnavailable());
+// Where B also made Lib depend on its New, A cannot name that project (New
+// is App here): after 否 Lib depends on nothing rather than on App.
+TEST_F(NameTakenOnBothSides, NoDropsADependencyOnTheProjectHeldAsUnavailable) {
+    ASSERT_NO_FATAL_FAILURE(Start(true));
     EXPECT_EQ(a.FindProjectByName(u"Lib")->GetDependencies(), std::vector<std::u16string>{});
     const std::string text = StoredText(g.dir.Path("sln/Demo.qsln"));
     EXPECT_EQ(text.find("projects_dependent = New"), std::string::npos) << text;
