@@ -255,33 +255,31 @@ void CQSolution::NoteNamesOfDiskSolution() {
             root_.CollectProjects(projects);
         for (const CQProject* project : projects) files.insert(project->GetProjectFile());
     }
-    // Where two of them carry one name, the program that wrote the solution
-    // file holds one as unavailable (a project of this IDE that came to it
-    // after it gave that name to its own) and means the other: the one it
-    // wrote since this IDE last read or wrote it, else the one this IDE saw
-    // take the name last. The other is left out of the record.
+    // Where two of them carry one name, the writer holds one as unavailable
+    // (a project of this IDE that came to it after it gave that name to its
+    // own): only the one it means is recorded.
     std::map<std::u16string, std::vector<std::u16string>> carriers;
     for (const std::u16string& file : files) carriers[CQProject::ReadProjectNameFromFile(file)].push_back(file);
-    auto written_elsewhere = [&](const std::u16string& file) {
-        const CTableFileRecords::RECORD* record = file_records_.Find(file);
-        std::string held_now;
-        return record && record->disk_known && gReadWholeFile(file, held_now) && held_now != record->disk;
-    };
     for (auto& [name, list] : carriers) {
-        if (list.size() > 1 && !name.empty()) {
-            std::vector<std::u16string> changed;
-            for (const std::u16string& file : list)
-                if (written_elsewhere(file)) changed.push_back(file);
-            if (!changed.empty()) list = changed;
-        }
-        if (list.size() > 1 && !name.empty())
-            for (auto seen = disk_names_.rbegin(); seen != disk_names_.rend(); ++seen)
-                if (seen->second == name && std::find(list.begin(), list.end(), seen->first) != list.end()) {
-                    list = {seen->first};
-                    break;
-                }
+        if (list.size() > 1 && !name.empty()) list = MeantCarriers(name, list);
         for (const std::u16string& file : list) names_of_disk_solution_.emplace(file, name);
     }
+}
+
+std::vector<std::u16string> CQSolution::MeantCarriers(const std::u16string& name,
+                                                      const std::vector<std::u16string>& carriers) {
+    std::vector<std::u16string> written;
+    for (const std::u16string& file : carriers) {
+        const CTableFileRecords::RECORD* record = file_records_.Find(file);
+        std::string held;
+        if (record && record->disk_known && gReadWholeFile(file, held) && held != record->disk) written.push_back(file);
+    }
+    const std::vector<std::u16string>& candidates = written.empty() ? carriers : written;
+    if (candidates.size() > 1)
+        for (auto seen = disk_names_.rbegin(); seen != disk_names_.rend(); ++seen)
+            if (seen->second == name && std::find(candidates.begin(), candidates.end(), seen->first) != candidates.end())
+                return {seen->first};
+    return candidates;
 }
 
 void CQSolution::NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name) {
@@ -435,18 +433,23 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         const CQProject* from = disk.FindProjectByFile(path);
         CQProject* project = root_.FindProjectByFile(path);
         if (!from || !project) continue;
-        std::set<std::u16string> theirs = ProjectFilesOfNames(disk_lists, from->GetDependencies());
-        theirs.erase(path);  // (a name that has passed to this project since)
+        // (a project never depends on itself: a name read so has passed to
+        // it since)
+        auto files_of = [&](const NAME_LISTS& lists, const std::vector<std::u16string>& names) {
+            std::set<std::u16string> files = ProjectFilesOfNames(lists, names);
+            files.erase(path);
+            return files;
+        };
+        const std::set<std::u16string> theirs = files_of(disk_lists, from->GetDependencies());
         if (!known.projects.count(path)) {
-            if (!own.projects.count(path)) project->SetDependencies(own_names_of(theirs, true));  // added by the other program
+            // (added by the other program)
+            if (!own.projects.count(path)) project->SetDependencies(own_names_of(theirs, true));
             continue;
         }
         const CQProject* was = base.FindProjectByFile(path);
         if (!was) continue;
-        std::set<std::u16string> then = ProjectFilesOfNames(known_lists, was->GetDependencies());
-        std::set<std::u16string> mine = ProjectFilesOfNames({&own_names}, project->GetDependencies());
-        then.erase(path);
-        mine.erase(path);
+        const std::set<std::u16string> then = files_of(known_lists, was->GetDependencies());
+        const std::set<std::u16string> mine = files_of({&own_names}, project->GetDependencies());
         if (three_way(theirs != then, mine != then, mine == theirs,
                       gFormatWideText(u"项目\"%s\"的依赖项", project->GetName().c_str())))
             project->SetDependencies(own_names_of(theirs, true));

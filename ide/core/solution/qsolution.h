@@ -109,6 +109,11 @@ public:
     // project files carry now are those its writer meant (it wrote its
     // project files before it), kept until the solution file changes again.
     void NoteNamesOfDiskSolution();
+    // Of the project files that solution file lists and that all carry one
+    // name, those its writer means by the name: the one it wrote since this
+    // IDE last read or wrote it, else the one this IDE saw take the name
+    // last (the writer holds the other as unavailable).
+    std::vector<std::u16string> MeantCarriers(const std::u16string& name, const std::vector<std::u16string>& carriers);
 
     // --- projects ---
     void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
