@@ -217,8 +217,8 @@ struct JDK_WAIT {
     void (*work)(void* data);
     void* data;
     int32_t seconds = 0;  // of the progress line being written
-    std::mutex lock;
-    std::condition_variable ended;
+    std::mutex lock{};
+    std::condition_variable ended{};
     bool done = false;
 };
 

@@ -152,7 +152,9 @@ TEST_F(OutputTest, ARootIdOrLayoutFileTakenTwiceIsRefusedByName) {
         Generate();
         EXPECT_EQ(Count(c.message), 1) << c.what << "\n" << AllMessages();
         EXPECT_GT(sink_.errors, 0) << c.what;
-        if (c.unwritten) EXPECT_FALSE(Exists(c.unwritten)) << c.what;
+        if (c.unwritten) {
+            EXPECT_FALSE(Exists(c.unwritten)) << c.what;
+        }
         EXPECT_TRUE(Exists("res/layout/mainactivity.xml")) << c.what;
     }
 }

@@ -326,8 +326,9 @@ protected:
                         data->UpdateAllViewers(nullptr, false);
                         Settle();
                     }
-                    if (after.undo_position != before.undo_position || after.rows != before.rows)
+                    if (after.undo_position != before.undo_position || after.rows != before.rows) {
                         EXPECT_EQ(gDumpNETree(data->GetRootGroup(), true), tree) << what;
+                    }
                     continue;
                 }
                 silent.push_back(what + " {" + gUtf16ToUtf8(status) + "} beeps " + std::to_string(Beeps() - beeps));

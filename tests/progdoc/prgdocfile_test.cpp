@@ -913,8 +913,6 @@ TEST(ObjectFileTest, LoadContextIsTheFolder) {
     fs::remove_all(dir);
 }
 
-}  // namespace
-
 // A program document damaged in one byte anywhere after its header keeps
 // its full length: the message never calls it cut off, and names a place
 // in the file. A damaged unit of the package's name names where the
@@ -995,3 +993,5 @@ TEST_F(DocFileTest, ADamagedDocumentIsNamedNearTheDamageNeverCutOff) {
     scratch->Release();
     std::filesystem::remove_all(pattern);
 }
+
+}  // namespace

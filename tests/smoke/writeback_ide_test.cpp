@@ -87,6 +87,8 @@ bool Contains(const std::string& bytes, const std::u16string& text) {
     return bytes.find(wide) != std::string::npos;
 }
 
+}  // namespace
+
 class WritebackIdeTest : public SampleIdeTest {
 protected:
     void StartIde(std::vector<std::string> args) {
@@ -130,6 +132,8 @@ protected:
 
     CFakeUiServices ui_;
 };
+
+namespace {
 
 // An IDE that changed nothing leaves the solution and project files as
 // another program (another IDE that added a document) wrote them while it
@@ -575,7 +579,9 @@ TEST_P(DamagedSettingsTest, TheGoodRowsSurviveAStartAndAnExit) {
         EXPECT_EQ(std::u16string(rows.GetText(u"history.app_look")), u"207");
         EXPECT_EQ(std::u16string(rows.GetText(u"history.last_doc_file_open_dir")), u"/home/用户/工程");
     }
-    if (c.through_link) EXPECT_TRUE(std::filesystem::is_symlink(config) || !std::filesystem::exists(written));
+    if (c.through_link) {
+        EXPECT_TRUE(std::filesystem::is_symlink(config) || !std::filesystem::exists(written));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1066,9 +1072,13 @@ TEST_P(GoneFileTest, SavingADocumentAnotherIdeRenamedAsks) {
                                 u"\"已保存,但项目\"你好安卓\"的项目文件中没有列出该文件(它可能已被其它程序改名或移出项目),"
                                 u"生成该项目时不会用到其中的修改.";
     ASSERT_EQ(ui_.boxes.size(), GetParam().told_outside_project ? 2u : 1u);
-    if (GetParam().told_outside_project) EXPECT_EQ(ui_.boxes[1].text, told);
+    if (GetParam().told_outside_project) {
+        EXPECT_EQ(ui_.boxes[1].text, told);
+    }
     EXPECT_EQ(std::filesystem::exists(U8(path)), GetParam().old_name_written);
-    if (GetParam().old_name_written) EXPECT_EQ(StoredComment(path), u"本IDE的修改");
+    if (GetParam().old_name_written) {
+        EXPECT_EQ(StoredComment(path), u"本IDE的修改");
+    }
     if (GetParam().renamed_file_written) {
         EXPECT_EQ(StoredComment(renamed), u"本IDE的修改");
         EXPECT_EQ(doc->GetPath(), renamed);
@@ -1146,10 +1156,11 @@ TEST_F(WritebackIdeTest, ACopiedSolutionRestoresAndEditsItsOwnDocuments) {
 
     for (const bool earlier_rows : {false, true}) {
         SCOPED_TRACE(earlier_rows ? "rows with the original's full paths" : "rows this IDE wrote");
-        if (earlier_rows)
+        if (earlier_rows) {
             ASSERT_NO_FATAL_FAILURE(SetSessionRows(
                 copy_solution, {{{u"name", DocumentPath()}, {u"inside_project", u"你好安卓"}, {u"active", u"true"}},
                                 {{u"name", original_only}, {u"inside_project", u"你好安卓"}}}));
+        }
         ASSERT_NO_FATAL_FAILURE(StartIde({copy_solution}));
         Settle();
         CTessorDoc* doc = frame_->GetActiveDocument();
@@ -1158,11 +1169,12 @@ TEST_F(WritebackIdeTest, ACopiedSolutionRestoresAndEditsItsOwnDocuments) {
         EXPECT_EQ(doc->GetProject(), frame_->Solution().FindProjectByName(u"你好安卓"));
         EXPECT_EQ(frame_->Documents().GetDocuments().size(), 1u);
         const std::u16string left_out = LineWith(u"旧文档.q");
-        if (earlier_rows)
+        if (earlier_rows) {
             EXPECT_EQ(left_out, u"错误: 上次打开的文档\"" + original_only +
                                     u"\"位于另一个解决方案的目录中,本解决方案没有该文档,未打开它");
-        else
+        } else {
             EXPECT_EQ(left_out, u"");
+        }
         ASSERT_NO_FATAL_FAILURE(Edit(doc, u"副本的修改"));
         ASSERT_TRUE(doc->RouteCommand(kSaveCommand, nullptr));
         EXPECT_EQ(StoredComment(own), u"副本的修改");

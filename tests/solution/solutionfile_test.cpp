@@ -629,7 +629,6 @@ protected:
     CQSolution a{&g.host}, b{&g.host};
     CQProject* made = nullptr;
 };
-}  // namespace
 
 // A means App's by Lib's dependency. B, answering 否 in turn, keeps App's
 // name (New is taken here, said in the output pane) and reads Lib's
@@ -664,6 +663,7 @@ TEST_F(NameTakenOnBothSides, NoDropsADependencyOnTheProjectHeldAsUnavailable) {
     const std::string text = StoredText(g.dir.Path("sln/Demo.qsln"));
     EXPECT_EQ(text.find("projects_dependent = New"), std::string::npos) << text;
 }
+}  // namespace
 
 // Two IDEs: A renames project App and saves (the project file, the active
 // project and Lib's dependency say App2); B renames a document of App (the
