@@ -435,9 +435,10 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         if (!from || !project) continue;
         // (a project never depends on itself: a name read so has passed to
         // it since)
-        auto files_of = [&](const NAME_LISTS& lists, const std::vector<std::u16string>& names) {
+        const std::u16string& own_file = path;
+        auto files_of = [&own_file](const NAME_LISTS& lists, const std::vector<std::u16string>& names) {
             std::set<std::u16string> files = ProjectFilesOfNames(lists, names);
-            files.erase(path);
+            files.erase(own_file);
             return files;
         };
         const std::set<std::u16string> theirs = files_of(disk_lists, from->GetDependencies());
