@@ -290,7 +290,7 @@ void CMAdvancedTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
         }
         case State::Dragging:
             if (event->button() == Qt::LeftButton)
-                Drop(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier);
+                Drop(event->position().toPoint(), event->modifiers());
             event->accept();
             return;
         case State::Idle:
@@ -397,7 +397,8 @@ void CMAdvancedTreeCtrl::EndDrag() {
     viewport()->unsetCursor();
 }
 
-void CMAdvancedTreeCtrl::Drop(const QPoint& pos, bool copy) {
+void CMAdvancedTreeCtrl::Drop(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
+    const bool copy = modifiers & Qt::ShiftModifier;
     QTreeWidgetItem* target = nullptr;
     if (viewport()->rect().contains(pos)) {
         UpdateDropHighlight(pos, copy);
@@ -407,7 +408,9 @@ void CMAdvancedTreeCtrl::Drop(const QPoint& pos, bool copy) {
     if (!target) return;
     SelectOnlyItem(target);
     ++in_notification_;
+    drop_modifiers_ = modifiers;
     DropOn(target, copy);
+    drop_modifiers_ = Qt::NoModifier;
     --in_notification_;
 }
 

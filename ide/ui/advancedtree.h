@@ -92,7 +92,13 @@ protected:
     // Whether the selection may be dragged now (item: the pressed item).
     virtual bool CanStartDrag(QTreeWidgetItem* item) { return false; }
     virtual bool CanDropOn(QTreeWidgetItem* item, bool copy) { return false; }
+    // The drop: the tree first selects only the target item (the listener
+    // is told, so the selection no longer holds what was dragged), then
+    // calls DropOn. A tree that drops its selection takes it in
+    // CanStartDrag.
     virtual void DropOn(QTreeWidgetItem* item, bool copy) {}
+    // The keys held at the drop, during DropOn.
+    Qt::KeyboardModifiers DropModifiers() const { return drop_modifiers_; }
 
     // Forgets every item pointer the tree keeps (before the items go).
     void ForgetItems();
@@ -116,7 +122,7 @@ private:
     void UpdateDropHighlight(const QPoint& pos, bool copy);
     void ClearDropHighlight();
     void EndDrag();
-    void Drop(const QPoint& pos, bool copy);
+    void Drop(const QPoint& pos, Qt::KeyboardModifiers modifiers);
     void ResetPress();
 
     ITreeSelectionListener* listener_ = nullptr;
@@ -134,6 +140,7 @@ private:
     QTreeWidgetItem* drop_highlight_ = nullptr;
     QPoint last_drag_pos_;
     bool last_drag_copy_ = false;
+    Qt::KeyboardModifiers drop_modifiers_;
     QBasicTimer scroll_timer_;
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCoreApplication>
@@ -477,6 +478,170 @@ TEST_F(DesignerDialogTest, PaletteListsAreSortedAndClassesShowTheirIconFiles) {
     EXPECT_EQ(QColor(shown.pixel(16, 16)), QColor(0xFF, 0, 0));
     const QImage drawn = dialog.IconOf(check_).pixmap(20, 20).toImage();
     EXPECT_EQ(QColor(drawn.pixel(3, 3)), QColor(0xF5, 0xF0, 0xDD));
+}
+
+// Sends a press, a move past the drag distance, a move onto the target and
+// a release to the content tree, with the keys held from the first move on.
+void DragInTree(CLayoutContentTreeCtrl* tree, QTreeWidgetItem* source, QTreeWidgetItem* target,
+                Qt::KeyboardModifiers mods) {
+    QWidget* view = tree->viewport();
+    auto send = [view](QEvent::Type type, const QPoint& at, Qt::MouseButtons held, Qt::KeyboardModifiers m) {
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton, held, m);
+        QApplication::sendEvent(view, &event);
+    };
+    const QPoint start = tree->visualItemRect(source).center();
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::NoModifier);
+    send(QEvent::MouseMove, start + QPoint(0, 30), Qt::LeftButton, mods);
+    const QPoint end = tree->visualItemRect(target).center();
+    send(QEvent::MouseMove, end, Qt::LeftButton, mods);
+    send(QEvent::MouseButtonRelease, end, Qt::NoButton, mods);
+}
+
+std::vector<std::u16string> ChildNames(const CAndroidWinControl* parent) {
+    std::vector<std::u16string> names;
+    for (int64_t i = 0; i < parent->GetChildCount(); ++i) names.push_back(parent->GetChild(i)->name.GetText());
+    return names;
+}
+
+// A control dragged in the content tree moves (with Shift: is copied) where
+// it is dropped: in front of the target, with Ctrl behind it; what moves is
+// what was dragged, not the control it was dropped on.
+TEST_F(DesignerDialogTest, ATreeDragMovesOrCopiesWhatWasDragged) {
+    dialog_.resize(1100, 800);
+    dialog_.findChild<QTabWidget*>()->setCurrentIndex(1);
+    DropFromPalette(button_);
+    DropFromPalette(button_);
+    DropFromPalette(button_);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ChildNames(Root()), (std::vector<std::u16string>{u"Button1", u"Button2", u"Button3"}));
+    CLayoutContentTreeCtrl* tree = dialog_.GetTree();
+    auto item = [&](const char16_t* name) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == QString::fromUtf16(name)) return *it;
+        ADD_FAILURE() << "no item " << QString::fromUtf16(name).toStdString();
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    const uint64_t third = Root()->GetChild(2)->identity;
+    DragInTree(tree, item(u"Button3"), item(u"Button1"), Qt::NoModifier);
+    EXPECT_EQ(ChildNames(Root()), (std::vector<std::u16string>{u"Button3", u"Button1", u"Button2"}));
+    EXPECT_EQ(Root()->GetChild(0)->identity, third);
+    EXPECT_EQ(dialog_.GetModel().GetSelection(), (std::vector<CAndroidWinControl*>{Root()->GetChild(0)}));
+
+    DragInTree(tree, item(u"Button3"), item(u"Button1"), Qt::ControlModifier);
+    EXPECT_EQ(ChildNames(Root()), (std::vector<std::u16string>{u"Button1", u"Button3", u"Button2"}));
+
+    DragInTree(tree, item(u"Button2"), item(u"Button1"), Qt::ShiftModifier);
+    ASSERT_EQ(Root()->GetChildCount(), 4);
+    EXPECT_EQ(ChildNames(Root())[1], u"Button1");
+    EXPECT_EQ(ChildNames(Root())[3], u"Button2");
+    // the copy of Button2 stands in front of Button1 under a name of its own
+    const std::u16string copy = Root()->GetChild(0)->name.GetText();
+    EXPECT_NE(copy, u"Button1");
+    EXPECT_NE(copy, u"Button2");
+    EXPECT_EQ(Root()->GetChild(0)->class_setting, button_);
+}
+
+// F2 in the tree renames the selected control also after the tree was
+// filled again (after a rename or an undo), without a click first.
+TEST_F(DesignerDialogTest, F2RenamesTheSelectedControlAfterTheTreeIsRefilled) {
+    dialog_.findChild<QTabWidget*>()->setCurrentIndex(1);
+    DropFromPalette(button_);
+    DropFromPalette(button_);
+    CLayoutContentTreeCtrl* tree = dialog_.GetTree();
+    CAndroidWinControl* second = Root()->GetChild(1);
+    dialog_.GetModel().SetSelection({second});
+    ASSERT_TRUE(dialog_.GetModel().RenameControl(second, u"甲"));
+    dialog_.activateWindow();
+    tree->setFocus();
+    QCoreApplication::processEvents();
+    auto f2_edits_the_selected_control = [&] {
+        ASSERT_NE(tree->currentItem(), nullptr);
+        SendKey(tree, Qt::Key_F2);
+        ASSERT_TRUE(tree->IsEditingLabel());
+        ASSERT_EQ(dialog_.GetModel().GetSelection().size(), 1u);
+        EXPECT_EQ(tree->ControlOf(tree->currentItem()), dialog_.GetModel().GetSelection()[0]);
+        SendKey(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    };
+    {
+        SCOPED_TRACE("after a rename");
+        f2_edits_the_selected_control();
+    }
+    // the undo of the rename fills the tree again
+    dialog_.RunCommand(DESIGNER_CMD_UNDO);
+    tree->setFocus();
+    {
+        SCOPED_TRACE("after an undo");
+        f2_edits_the_selected_control();
+    }
+}
+
+// 取消 or 确定 while the grid's editor holds a text it refuses: one box
+// says why, the dialog stays, and the editor is open again on that text; a
+// text it takes is an edit like any other.
+TEST_F(DesignerDialogTest, CloseButtonsSettleTheGridsEditorFirst) {
+    DropFromPalette(button_);
+    CAndroidWinControl* button = Root()->GetChild(0);
+    dialog_.GetModel().SetSelection({button});
+    dialog_.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog_.isActiveWindow());
+    CLayoutAttrGrid* grid = dialog_.GetGrid();
+    auto type_into_size = [&](const char* typed) -> QLineEdit* {
+        QTreeWidgetItem* row = grid->FindRow(u"size");
+        if (!row) return nullptr;
+        grid->setFocus();
+        grid->setCurrentItem(row, 1);
+        if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+        QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
+        if (!editor) return nullptr;
+        auto* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+        if (!line) return nullptr;
+        line->setFocus();
+        line->setText(QString::fromLatin1(typed));
+        return line;
+    };
+    auto click = [](QPushButton* b) {
+        const QPoint at = b->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(b->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(b->mapToGlobal(at)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &release);
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    };
+    QPushButton* cancel = nullptr;
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : dialog_.findChildren<QPushButton*>()) {
+        if (b->text().startsWith(QString::fromUtf16(u"取消"))) cancel = b;
+        if (b->text().startsWith(QString::fromUtf16(u"确定"))) ok = b;
+    }
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_NE(ok, nullptr);
+    for (QPushButton* button_clicked : {cancel, ok}) {
+        SCOPED_TRACE(button_clicked->text().toStdString());
+        ASSERT_NE(type_into_size("12abc"), nullptr);
+        const size_t boxes = ui_.boxes.size();
+        click(button_clicked);
+        ASSERT_EQ(ui_.boxes.size(), boxes + 1);
+        EXPECT_NE(ui_.boxes.back().text.find(u"12abc"), std::u16string::npos) << gUtf16ToUtf8(ui_.boxes.back().text);
+        EXPECT_TRUE(dialog_.isVisible());
+        EXPECT_EQ(dialog_.result(), 0);
+        EXPECT_EQ(button->GetAttrValue(u"size"), nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        auto* line = qobject_cast<QLineEdit*>(focus);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), QStringLiteral("12abc"));
+    }
+    // a text it takes: 确定 keeps it
+    ASSERT_NE(type_into_size("42"), nullptr);
+    const size_t boxes = ui_.boxes.size();
+    click(ok);
+    EXPECT_EQ(ui_.boxes.size(), boxes);
+    EXPECT_EQ(dialog_.result(), QDialog::Accepted);
+    ASSERT_NE(button->GetAttrValue(u"size"), nullptr);
+    EXPECT_EQ(std::u16string(button->GetAttrValue(u"size")), u"42");
 }
 
 // A class dragged from the palette onto the content tree: onto the root it

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/uiutil.h"
 #include "platform/fakeuiservices.h"
 
@@ -151,6 +153,63 @@ TEST(QualifierDialog, PickerBuildsOnOkAndReportsBadFields) {
     second.accept();
     EXPECT_EQ(second.result(), QDialog::Accepted);
     EXPECT_EQ(second.GetResult(), u"");
+}
+
+// A field the build refuses takes the focus with its text selected, so that
+// the next keys replace it: every field, not only some.
+TEST(QualifierDialog, ARefusedFieldTakesTheFocus) {
+    CFakeUiServices ui;
+    struct Case {
+        const char* what;
+        std::function<void(CAndroidQualifierBuildDialog&)> fill;
+        std::function<QWidget*(CAndroidQualifierBuildDialog&)> field;
+    };
+    const Case cases[] = {
+        {"width beyond", [](auto& d) { d.width_->setText(QStringLiteral("65536")); }, [](auto& d) { return d.width_; }},
+        {"smallest width beyond", [](auto& d) { d.smallest_width_->setText(QStringLiteral("66136")); },
+         [](auto& d) { return d.smallest_width_; }},
+        {"height of many digits", [](auto& d) { d.height_->setText(QStringLiteral("123456789012345678901234567890")); },
+         [](auto& d) { return d.height_; }},
+        {"api level beyond", [](auto& d) { d.api_level_->setEditText(QStringLiteral("65557")); },
+         [](auto& d) { return d.api_level_; }},
+        {"mnc without mcc", [](auto& d) { d.mnc_->setText(QStringLiteral("4")); }, [](auto& d) { return d.mcc_; }},
+        {"mcc of two digits", [](auto& d) { d.mcc_->setText(QStringLiteral("12")); }, [](auto& d) { return d.mcc_; }},
+        {"mnc of four digits",
+         [](auto& d) {
+             d.mcc_->setText(QStringLiteral("310"));
+             d.mnc_->setText(QStringLiteral("1234"));
+         },
+         [](auto& d) { return d.mnc_; }},
+        {"region without language", [](auto& d) { d.region_->setText(QStringLiteral("CN")); },
+         [](auto& d) { return d.region_; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAndroidQualifierBuildDialog dialog(u"", true);
+        dialog.show();
+        dialog.activateWindow();
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog.isActiveWindow());
+        c.fill(dialog);
+        // the focus is on the button pressed, as after a click on it
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text().startsWith(QString::fromUtf16(u"确定"))) ok = b;
+        ASSERT_NE(ok, nullptr);
+        ok->setFocus();
+        const size_t boxes = ui.boxes.size();
+        ok->click();
+        ASSERT_EQ(ui.boxes.size(), boxes + 1);
+        EXPECT_EQ(dialog.result(), 0);
+        QWidget* field = c.field(dialog);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus == field || field->isAncestorOf(focus)) << focus->metaObject()->className();
+        auto* combo = qobject_cast<QComboBox*>(focus);
+        QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(focus);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->selectedText(), line->text());
+    }
 }
 
 TEST(PreviewLayoutChooser, RemembersTheChoiceAndFallsBackToTheDefault) {

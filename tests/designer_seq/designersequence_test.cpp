@@ -468,6 +468,132 @@ bool HasQualifier(CLayoutEditModel& model, const std::u16string& q) {
     return false;
 }
 
+// The edited variant's tree by identity and class: what a drag in the tree
+// is checked against. An identity of 0 in an expected tree stands for a new
+// control (one the tree did not hold before) of that class.
+struct ShapeNode {
+    uint64_t identity = 0;
+    const CWinControlSetting* cls = nullptr;
+    bool container = false;
+    std::vector<ShapeNode> children;
+    // (a copy: its children are those the copied control has in any
+    // variant, which this tree of one variant does not tell)
+    bool any_children = false;
+};
+
+ShapeNode ShapeOf(const CAndroidWinControl* c) {
+    ShapeNode n{c->identity, c->class_setting, c->IsContainer(), {}};
+    for (int64_t i = 0; i < c->GetChildCount(); ++i) n.children.push_back(ShapeOf(c->GetChild(i)));
+    return n;
+}
+
+ShapeNode* FindShape(ShapeNode& n, uint64_t identity, ShapeNode** parent = nullptr) {
+    for (ShapeNode& child : n.children) {
+        if (child.identity == identity) {
+            if (parent) *parent = &n;
+            return &child;
+        }
+        if (ShapeNode* found = FindShape(child, identity, parent)) return found;
+    }
+    return nullptr;
+}
+
+bool Inside(const ShapeNode& n, uint64_t identity) {
+    if (n.identity == identity) return true;
+    for (const ShapeNode& c : n.children)
+        if (Inside(c, identity)) return true;
+    return false;
+}
+
+void CollectIdentities(const ShapeNode& n, std::set<uint64_t>& out) {
+    out.insert(n.identity);
+    for (const ShapeNode& c : n.children) CollectIdentities(c, out);
+}
+
+ShapeNode AsNew(const ShapeNode& n) { return ShapeNode{0, n.cls, n.container, {}, true}; }
+
+// Whether the actual tree is the expected one: the same identities where
+// the expected names one, a control the tree did not hold before where it
+// names none, and the same classes and order throughout.
+bool ShapeMatches(const ShapeNode& expected, const ShapeNode& actual, const std::set<uint64_t>& before) {
+    if (expected.identity ? expected.identity != actual.identity : before.count(actual.identity) != 0) return false;
+    if (expected.cls != actual.cls) return false;
+    if (expected.any_children) return true;
+    if (expected.children.size() != actual.children.size()) return false;
+    for (size_t i = 0; i < expected.children.size(); ++i)
+        if (!ShapeMatches(expected.children[i], actual.children[i], before)) return false;
+    return true;
+}
+
+std::string ShapeText(const ShapeNode& n) {
+    std::string text = std::to_string(n.identity);
+    if (n.any_children) return text + "(...)";
+    if (n.children.empty()) return text;
+    text += "(";
+    for (size_t i = 0; i < n.children.size(); ++i) text += (i ? " " : "") + ShapeText(n.children[i]);
+    return text + ")";
+}
+
+// What a drag of the controls in the tree onto the target leaves, as the
+// user expects it: nothing when the drop is refused (onto a dragged control,
+// or for a move into one); else the top-most dragged controls (moved, or
+// copies of them) in tree order in front of the target, behind it (Ctrl),
+// or as the first children of a container (Ctrl) or of the root.
+ShapeNode ExpectedAfterTreeDrag(const ShapeNode& before, const std::set<uint64_t>& dragged, uint64_t target,
+                                bool copy, bool ctrl, CLayoutEditModel& model, bool& refused) {
+    refused = true;
+    ShapeNode after = before;
+    std::vector<uint64_t> top;
+    auto walk = [&](auto&& self, const ShapeNode& n) -> void {
+        for (const ShapeNode& c : n.children) {
+            if (dragged.count(c.identity)) top.push_back(c.identity);
+            else self(self, c);
+        }
+    };
+    walk(walk, before);
+    if (top.empty() || dragged.count(target)) return after;
+    const ShapeNode* target_node = target == before.identity ? &before : FindShape(after, target);
+    if (!target_node) return after;
+    if (!copy) {
+        for (uint64_t id : top)
+            if (Inside(*FindShape(after, id), target)) return after;
+        // nor where another variant has the target inside a moved control
+        for (int64_t v = 0; v < model.GetVariantCount(); ++v) {
+            CAndroidWinLayout* layout = model.GetGroup().GetLayout(v);
+            const CAndroidWinControl* there = layout->FindByIdentity(target);
+            for (uint64_t id : top) {
+                const CAndroidWinControl* moved = layout->FindByIdentity(id);
+                for (const CAndroidWinControl* c = there; moved && moved != layout && c; c = c->parent)
+                    if (c == moved) return after;
+            }
+        }
+    }
+    const bool target_container = target_node->container;
+    std::vector<ShapeNode> placed;
+    for (uint64_t id : top) {
+        ShapeNode* parent = nullptr;
+        ShapeNode* node = FindShape(after, id, &parent);
+        if (copy) {
+            placed.push_back(AsNew(*node));
+        } else {
+            placed.push_back(*node);
+            parent->children.erase(parent->children.begin() + (node - parent->children.data()));
+        }
+    }
+    const bool into = target == before.identity || (ctrl && target_container);
+    ShapeNode* parent = nullptr;
+    size_t position = 0;
+    if (into) {
+        parent = target == before.identity ? &after : FindShape(after, target);
+    } else {
+        ShapeNode* node = FindShape(after, target, &parent);
+        position = size_t(node - parent->children.data()) + (ctrl ? 1 : 0);
+    }
+    parent->children.insert(parent->children.begin() + position, placed.begin(), placed.end());
+    refused = false;
+    return after;
+}
+
 // Events posted while events are handled (an editor's commit, then the
 // grid's reopening of a refused row) take a few rounds.
 void SettleEvents() {
@@ -752,26 +878,56 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
                " modifiers " + std::to_string(int(m));
     }
     case 26: {
-        // an item of the content tree dragged onto another (Shift: a copy)
+        // an item of the content tree dragged onto another (Shift: a copy;
+        // Ctrl: behind it, or into a container); what it did is checked
         CLayoutContentTreeCtrl* tree = run.dialog.GetTree();
         std::vector<QTreeWidgetItem*> items;
         for (QTreeWidgetItemIterator it(tree); *it; ++it) items.push_back(*it);
         if (items.size() < 2) return "tree drag without items";
         QTreeWidgetItem* source = items[1 + pick(items.size() - 1)];
         QTreeWidgetItem* target = items[pick(items.size())];
-        const Qt::KeyboardModifiers m = rng() % 2 ? Qt::ShiftModifier : Qt::NoModifier;
+        const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                              Qt::ShiftModifier | Qt::ControlModifier};
+        const Qt::KeyboardModifiers m = mods[pick(4)];
         const std::string what = "tree drag of " + source->text(0).toStdString() + " onto " +
-                                 target->text(0).toStdString() + (m ? " with Shift" : "");
+                                 target->text(0).toStdString() + " modifiers " + std::to_string(int(m));
+        // what the press leaves selected is what is dragged: the selection
+        // when the press is on a selected item, else the pressed item
+        std::set<uint64_t> dragged;
+        if (source->isSelected()) {
+            for (QTreeWidgetItem* item : tree->selectedItems())
+                if (CAndroidWinControl* c = tree->ControlOf(item)) dragged.insert(c->identity);
+        } else if (CAndroidWinControl* c = tree->ControlOf(source)) {
+            dragged.insert(c->identity);
+        }
+        const CAndroidWinControl* target_control = tree->ControlOf(target);
+        const ShapeNode before = ShapeOf(model.GetCurrent());
+        std::set<uint64_t> identities_before;
+        CollectIdentities(before, identities_before);
         tree->scrollToItem(source);
         QWidget* view = tree->viewport();
         const QPoint start = tree->visualItemRect(source).center();
         SendMouse(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::NoModifier);
         SendMouse(view, QEvent::MouseMove, start + QPoint(0, 30), Qt::LeftButton, m);
         const QPoint end = tree->visualItemRect(target).center();
+        const bool drop_seen = view->rect().contains(end) && target_control;
+        bool refused = true;
+        const ShapeNode expected =
+            drop_seen ? ExpectedAfterTreeDrag(before, dragged, target_control->identity, bool(m & Qt::ShiftModifier),
+                                              bool(m & Qt::ControlModifier), model, refused)
+                      : before;
         SendMouse(view, QEvent::MouseMove, end, Qt::LeftButton, m);
         SendMouse(view, QEvent::MouseButtonRelease, end, Qt::NoButton, m);
         SettleEvents();
-        return what;
+        const ShapeNode after = ShapeOf(model.GetCurrent());
+        if (!ShapeMatches(expected, after, identities_before))
+            failure = "the tree drag left " + ShapeText(after) + " where " + ShapeText(expected) + " was expected (before " +
+                      ShapeText(before) + ", dragged " + [&] {
+                          std::string t;
+                          for (uint64_t id : dragged) t += std::to_string(id) + " ";
+                          return t;
+                      }() + ")";
+        return what + (refused ? " (refused)" : "");
     }
     case 27:
     case 28: {
@@ -826,9 +982,16 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
         QTreeWidgetItem* item = items[pick(items.size())];
         const char16_t* names[] = {u"m1", u"新名", u"1bad", u"n7", u""};
         const char16_t* to = names[pick(std::size(names))];
-        const std::string what = "F2 on " + item->text(0).toStdString() + ", typed " + gUtf16ToUtf8(to);
+        // now and then on the caret the tree keeps (the first selected
+        // control's item, also after the tree was filled again)
+        const bool on_caret = !model.GetSelection().empty() && rng() % 2 == 0;
+        CAndroidWinControl* first_selected = nullptr;
+        for (CAndroidWinControl* c : all)
+            if (!first_selected && model.IsSelected(c)) first_selected = c;
+        const std::string what = "F2 on " + (on_caret ? "the caret" : item->text(0).toStdString()) + ", typed " +
+                                 gUtf16ToUtf8(to);
         if (!run.Focus(tree)) failure = "the focus did not go to the tree";
-        tree->setCurrentItem(item);
+        if (!on_caret) tree->setCurrentItem(item);
         SendKey(tree, Qt::Key_F2);
         SettleEvents();
         auto* label = tree->viewport()->findChild<QLineEdit*>();
@@ -836,6 +999,9 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
             failure = "F2 in the tree opened no label editor";
             return what;
         }
+        if (on_caret && (!tree->currentItem() || !model.IsSelected(tree->ControlOf(tree->currentItem())) ||
+                         (model.GetSelection().size() == 1 && tree->ControlOf(tree->currentItem()) != first_selected)))
+            failure = "F2 edits an item that is not selected";
         label->setText(QString::fromStdU16String(to));
         SendKey(label, Qt::Key_Return);
         SettleEvents();

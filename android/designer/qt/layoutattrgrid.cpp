@@ -417,6 +417,21 @@ void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& 
     if (!refreshed_) RefreshValues();
 }
 
+bool CLayoutAttrGrid::SettleEditor() {
+    if (pending_refusals_ > 0) return false;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        QWidget* editor = indexWidget(indexFromItem(*it, 1));
+        if (!editor) continue;
+        const QString text = EditorText(editor);
+        if (text == editor->property(kOpenedText).toString() && !editor->property(kPicked).toBool()) continue;
+        editor->setProperty(kOpenedText, text);
+        editor->setProperty(kPicked, false);
+        CommitRowText(*it, text.toStdU16String());
+        return pending_refusals_ == 0;
+    }
+    return true;
+}
+
 void CLayoutAttrGrid::RefuseAndEditAgain(const CWinControlDesignAttr* attr, int64_t item, const std::u16string& typed,
                                          const std::u16string& reason) {
     const std::u16string name = attr->GetName();
@@ -428,7 +443,9 @@ void CLayoutAttrGrid::RefuseAndEditAgain(const CWinControlDesignAttr* attr, int6
     };
     const bool inside_commit = committing_editor_;
     if (!inside_commit) say_why();
+    ++pending_refusals_;
     QMetaObject::invokeMethod(this, [this, name, item, typed, selection, inside_commit, say_why] {
+        --pending_refusals_;
         if (inside_commit) say_why();
         // (the grid shows other controls now: their rows keep their values)
         if (model_->GetSelection() != selection) return;

@@ -52,6 +52,10 @@ public:
     // The same for the text of a row's editor, from inside the item view's
     // commit of that editor.
     void CommitEditorText(QTreeWidgetItem* row, const std::u16string& text);
+    // Before the dialog closes: the text of an editor still open is taken
+    // as Enter takes it. False when a text was refused and not typed again
+    // since: its box shows (or is about to) and the editor opens on it again.
+    bool SettleEditor();
     // The list entries of a row (empty for free text).
     std::vector<std::u16string> GetRowChoices(QTreeWidgetItem* row) const;
     // The help text shown for a row.
@@ -91,5 +95,7 @@ private:
     std::u16string base_folder_;
     bool refreshed_ = false;
     bool committing_editor_ = false;
+    // Refusals whose editor has not been opened again yet.
+    int pending_refusals_ = 0;
     std::function<void(const std::u16string&)> help_;
 };

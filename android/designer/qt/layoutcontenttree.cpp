@@ -1,7 +1,5 @@
 #include "android/designer/qt/layoutcontenttree.h"
 
-#include <QApplication>
-
 #include "android/designer/androidwincontrol.h"
 #include "android/designer/qt/designsurfaceowner.h"
 #include "android/designer/qt/layouteditmodel.h"
@@ -60,7 +58,15 @@ QTreeWidgetItem* CLayoutContentTreeCtrl::ItemOf(const CAndroidWinControl* contro
 
 void CLayoutContentTreeCtrl::ShowSelection() {
     filling_ = true;
-    for (QTreeWidgetItemIterator it(this); *it; ++it) (*it)->setSelected(model_->IsSelected(ControlOf(*it)));
+    QTreeWidgetItem* first = nullptr;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        const bool selected = model_->IsSelected(ControlOf(*it));
+        (*it)->setSelected(selected);
+        if (selected && !first) first = *it;
+    }
+    // The first selected item is the caret unless the caret is selected
+    // already, so that F2 renames it also after the tree was filled again.
+    if (first && (!currentItem() || !currentItem()->isSelected())) setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
     if (!model_->GetSelection().empty())
         if (QTreeWidgetItem* item = ItemOf(model_->GetSelection()[0])) scrollToItem(item);
     NotifySelectionIfChanged();
@@ -79,6 +85,8 @@ bool CLayoutContentTreeCtrl::CanStartDrag(QTreeWidgetItem*) {
     setFocus();
     TakeSelection();
     const auto& s = model_->GetSelection();
+    dragged_.clear();
+    for (const CAndroidWinControl* c : s) dragged_.push_back(c->identity);
     return s.size() >= 2 || (s.size() == 1 && s[0] != model_->GetCurrent());
 }
 
@@ -93,8 +101,17 @@ bool CLayoutContentTreeCtrl::CanDropOn(QTreeWidgetItem* item, bool copy) {
 
 void CLayoutContentTreeCtrl::DropOn(QTreeWidgetItem* item, bool copy) {
     CAndroidWinControl* target = ControlOf(item);
-    if (!target) return;
+    CAndroidWinLayout* root = model_->GetCurrent();
+    if (!target || !root) return;
+    // What was dragged is selected again (what still stands in the edited
+    // variant), and that moves or is copied.
+    std::vector<CAndroidWinControl*> controls;
+    for (uint64_t identity : dragged_)
+        if (CAndroidWinControl* c = root->FindByIdentity(identity)) controls.push_back(c);
+    dragged_.clear();
+    if (controls.empty()) return;
+    model_->SetSelection(std::move(controls));
     int32_t mode = INSERT_BEFORE;
-    if (QApplication::keyboardModifiers() & Qt::ControlModifier) mode = target->IsContainer() ? INSERT_INTO : INSERT_AFTER;
+    if (DropModifiers() & Qt::ControlModifier) mode = target->IsContainer() ? INSERT_INTO : INSERT_AFTER;
     model_->MoveSelection(target, mode, copy);
 }

@@ -4,7 +4,9 @@
 // controls; collapsing is refused.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "ide/ui/advancedtree.h"
 
@@ -33,4 +35,8 @@ private:
     CLayoutEditModel* model_;
     std::function<QIcon(const CAndroidWinControl*)> images_;
     bool filling_ = false;
+    // The controls taken when the drag began, by identity: the drop selects
+    // the target item first, which the selection listener hands on to the
+    // model, so they cannot be read from the selection at the drop.
+    std::vector<uint64_t> dragged_;
 };

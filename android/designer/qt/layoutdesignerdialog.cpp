@@ -704,6 +704,9 @@ void CLayoutDesignerDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void CLayoutDesignerDialog::reject() {
+    // A text still in the grid's editor is settled first: refused, the
+    // dialog stays with the editor open on it; taken, it counts as an edit.
+    if (!grid_->SettleEditor()) return;
     if (model_.IsModified()) {
         CMemBuffer text;
         gFormatDesignerMessage(text, 57, class_name_.c_str());
@@ -716,6 +719,7 @@ void CLayoutDesignerDialog::reject() {
 }
 
 void CLayoutDesignerDialog::OnOk() {
+    if (!grid_->SettleEditor()) return;
     if (!loaded_ || !model_.IsModified()) {
         model_.SetModified(0);
         QDialog::reject();

@@ -199,10 +199,24 @@ void CAndroidQualifierBuildDialog::ShowResult() {
 
 void CAndroidQualifierBuildDialog::Focus(int32_t field) {
     QWidget* w = nullptr;
-    if (field == QUALIFIER_FIELD_MCC) w = mcc_;
-    else if (field == QUALIFIER_FIELD_REGION) w = region_;
-    else if (field == QUALIFIER_PLATFORM_VERSION) w = api_level_;
-    if (w) w->setFocus();
+    switch (field) {
+    case QUALIFIER_FIELD_MCC: w = mcc_; break;
+    case QUALIFIER_FIELD_MNC: w = mnc_; break;
+    case QUALIFIER_FIELD_REGION: w = region_; break;
+    case QUALIFIER_LANGUAGE: w = language_; break;
+    case QUALIFIER_SMALLEST_WIDTH: w = smallest_width_; break;
+    case QUALIFIER_AVAILABLE_WIDTH: w = width_; break;
+    case QUALIFIER_AVAILABLE_HEIGHT: w = height_; break;
+    case QUALIFIER_PLATFORM_VERSION: w = api_level_; break;
+    default:
+        if (field >= 0 && field < QUALIFIER_SLOT_COUNT) w = lists_[field];
+        break;
+    }
+    if (!w) return;
+    w->setFocus(Qt::OtherFocusReason);
+    // the offending text selected, so that typing replaces it
+    if (auto* line = qobject_cast<QLineEdit*>(w)) line->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) combo->lineEdit()->selectAll();
 }
 
 bool CAndroidQualifierBuildDialog::Build() {

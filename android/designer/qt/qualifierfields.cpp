@@ -1,6 +1,8 @@
 #include "android/designer/qt/qualifierfields.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "android/designer/dsgmessages.h"
 #include "foundation/uiutil.h"
@@ -106,15 +108,28 @@ bool gBuildQualifierFields(const QUALIFIER_FIELDS& f, std::u16string& result, st
     field = QUALIFIER_FIELD_NONE;
     CMemBuffer out;
     std::u16string text;
-    auto add = [&](const std::u16string& part) {
+    // Each '-' piece of the text with the field it comes from, so that a
+    // piece the qualifier's reader refuses names its field.
+    std::vector<std::pair<std::u16string, int32_t>> pieces;
+    auto add_for = [&](const std::u16string& part, int32_t from) {
         if (part.empty()) return;
         if (!text.empty()) text += u'-';
         text += part;
+        size_t start = 0;
+        for (size_t dash = part.find(u'-'); ; dash = part.find(u'-', start)) {
+            const std::u16string piece = part.substr(start, dash == std::u16string::npos ? dash : dash - start);
+            int32_t field = from;
+            if (from == QUALIFIER_MCC_MNC) field = piece.starts_with(u"mnc") ? QUALIFIER_FIELD_MNC : QUALIFIER_FIELD_MCC;
+            else if (from == QUALIFIER_LANGUAGE && piece.starts_with(u"r") && start > 0) field = QUALIFIER_FIELD_REGION;
+            pieces.emplace_back(piece, field);
+            if (dash == std::u16string::npos) break;
+            start = dash + 1;
+        }
     };
     for (int32_t slot = 0; slot <= QUALIFIER_PLATFORM_VERSION; ++slot) {
         switch (slot) {
         case QUALIFIER_MCC_MNC:
-            if (!f.mcc.empty()) add(u"mcc" + f.mcc + (f.mnc.empty() ? u"" : u"-mnc" + f.mnc));
+            if (!f.mcc.empty()) add_for(u"mcc" + f.mcc + (f.mnc.empty() ? u"" : u"-mnc" + f.mnc), slot);
             else if (!f.mnc.empty()) {
                 error = gFormatDesignerMessage(out, 190);
                 field = QUALIFIER_FIELD_MCC;
@@ -143,7 +158,7 @@ bool gBuildQualifierFields(const QUALIFIER_FIELDS& f, std::u16string& result, st
                 part += u"-r";
                 for (char16_t c : f.region) part += gAsciiUpper(c);
             }
-            add(part);
+            add_for(part, slot);
             break;
         }
         case QUALIFIER_SMALLEST_WIDTH:
@@ -160,7 +175,7 @@ bool gBuildQualifierFields(const QUALIFIER_FIELDS& f, std::u16string& result, st
                 field = slot;
                 return false;
             }
-            add(part);
+            add_for(part, slot);
             break;
         }
         case QUALIFIER_PLATFORM_VERSION: {
@@ -177,12 +192,12 @@ bool gBuildQualifierFields(const QUALIFIER_FIELDS& f, std::u16string& result, st
             }
             CMemBuffer v;
             v.Format(u"v%d", int32_t(level));
-            add(v.GetText());
+            add_for(v.GetText(), slot);
             break;
         }
         default:
             if (gIsQualifierListSlot(slot) && f.rows[slot] >= 0)
-                if (const QUALIFIER_WORD* words = gGetQualifierWords(slot)) add(words[f.rows[slot]].word);
+                if (const QUALIFIER_WORD* words = gGetQualifierWords(slot)) add_for(words[f.rows[slot]].word, slot);
             break;
         }
     }
@@ -190,6 +205,9 @@ bool gBuildQualifierFields(const QUALIFIER_FIELDS& f, std::u16string& result, st
     CMemBuffer rejected;
     if (*q.Parse(text.c_str(), rejected)) {
         error = gFormatDesignerMessage(out, 185, text.c_str(), rejected.GetText());
+        const std::u16string piece = rejected.GetText();
+        for (const auto& [p, from] : pieces)
+            if (gTextICmp(p.c_str(), piece.c_str()) == 0 && field == QUALIFIER_FIELD_NONE) field = from;
         return false;
     }
     result = q.BuildText(out);
