@@ -2,9 +2,11 @@
 // and the mouse: a method's return rows show selected exactly when Delete
 // takes the method; after a deletion the caret stands where the selection
 // started (or on what follows what was deleted there), so that what is
-// typed next lands there; a paste goes in whole or not at all, says why when
-// it is refused, and its control characters never act as keys; a local
-// variable pasted onto a parameter row becomes a parameter.
+// typed next lands there; typing over a selection and a paste go in whole
+// or not at all, say why when they are refused, and a paste's control
+// characters (NUL too) never act as keys or end its text; a selection from a
+// method's return row leaves the method; a local variable pasted onto a
+// parameter row becomes a parameter.
 #include <gtest/gtest.h>
 
 #include <QApplication>

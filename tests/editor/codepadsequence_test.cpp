@@ -9,6 +9,10 @@
 //   parsed statement line prints as a line that parses to the same tree;
 // - a refused step (a beep) changes nothing and leaves its reason in the
 //   status bar; an edit key that changes nothing says why;
+// - text typed or committed over a selection stands where the selection
+//   was, or the step is refused;
+// - on a document made read-only no step changes it, and every editing
+//   step says why;
 // - at the end, undoing every step gives the first document back and
 //   redoing them all the last.
 // Each run replays 300 seeded sequences (20 under the sanitizers) after the

@@ -35,6 +35,16 @@ protected:
     }
     static std::u16string Line(int64_t number) { return u"行: " + U16(std::to_string(number)); }
     void DoubleClickAMessage(bool floating);
+    // A key that is refused: one beep (of `ui` or a message box) and the
+    // reason in the status bar.
+    void ExpectKeyRefused(CFakeUiServices& ui, const std::function<void()>& key, const std::u16string& reason) {
+        ui.beeps.clear();
+        boxes_.beeps.clear();
+        key();
+        Settle();
+        EXPECT_EQ(ui.beeps.size() + boxes_.beeps.size(), 1u);
+        EXPECT_EQ(frame_->GetStatusBar()->GetText(), reason);
+    }
 };
 
 // On the sample's rows (headers and tables above the statements) the status
@@ -139,12 +149,7 @@ TEST_F(CodepadStatusTest, ARefusedKeySaysWhyUntilTheNextKeyOrTheDocumentCloses) 
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
-        ui.beeps.clear();
-        boxes_.beeps.clear();
-        r.key();
-        Settle();
-        EXPECT_EQ(ui.beeps.size() + boxes_.beeps.size(), 1u);
-        EXPECT_EQ(bar->GetText(), r.reason);
+        ExpectKeyRefused(ui, r.key, r.reason);
         EXPECT_EQ(data->GetUndoLog().GetPosition(), position);
         EXPECT_EQ(CaretRow(data).row_kind, NE_ROW_PACKAGE_HEADER);
         // The next key, on the same row.
@@ -190,7 +195,6 @@ TEST_F(CodepadStatusTest, EveryEditingKeyInAReadOnlyDocumentSaysWhy) {
     RowInfo info;
     ASSERT_NO_FATAL_FAILURE(StartDownToRowKind(sample, NE_ROW_STATEMENT, 200, info));
     auto& [copy, doc, window, data] = sample;
-    CMStateBar* bar = frame_->GetStatusBar();
     // Two steps typed, one undone: undo and redo both have a step to take.
     Key(window, Qt::Key_End);
     Key(window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
@@ -247,12 +251,7 @@ TEST_F(CodepadStatusTest, EveryEditingKeyInAReadOnlyDocumentSaysWhy) {
             const std::string tree = gDumpNETree(data->GetRootGroup(), true);
             const int64_t position = data->GetUndoLog().GetPosition();
             const int64_t row = frame_->GetActiveViewer()->GetCurrentLine();
-            ui.beeps.clear();
-            boxes_.beeps.clear();
-            r.key();
-            Settle();
-            EXPECT_EQ(ui.beeps.size() + boxes_.beeps.size(), 1u);
-            EXPECT_EQ(bar->GetText(), r.reason);
+            ExpectKeyRefused(ui, r.key, r.reason);
             EXPECT_EQ(gDumpNETree(data->GetRootGroup(), true), tree);
             EXPECT_EQ(data->GetUndoLog().GetPosition(), position);
             EXPECT_EQ(frame_->GetActiveViewer()->GetCurrentLine(), row);
