@@ -68,8 +68,9 @@ bool CComNEDocViewer::RunMethodAdder(int64_t id, FUNCTION_STATE* state) {
     }
     if (!enabled) {
         // Run anyway (by its hot key): refused aloud.
-        RefuseEdit(id == 22 ? u"光标不在类中,不能添加虚拟方法"
-                            : u"光标不在类类型的成员变量上,不能添加事件接收方法");
+        if (data_->IsReadOnly()) RefuseEdit(kNEReadOnly);
+        else RefuseEdit(id == 22 ? u"光标不在类中,不能添加虚拟方法"
+                                 : u"光标不在类类型的成员变量上,不能添加事件接收方法");
         return true;
     }
 

@@ -310,10 +310,14 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
         const int64_t index = group->IndexOfElement(e);
         if (index < 0) return false;
         if (first == 2 || first == 3 || (at == 0 && !cell.empty())) {
-            // A new empty line before (after) this one; the caret stays.
+            // A new empty line before (after) this one. The commands that
+            // insert it (Insert, Ctrl+Insert) take the caret there, so that
+            // what is typed next goes into it; a line break at the text's
+            // start leaves the caret on that text.
             CPrgElement* added = group->InsertNewElement(e->GetType(), first == 3 ? index + 1 : index);
             data_->RecordElementInserted(added, group->IndexOfElement(added));
-            place(first == 3 ? added : e, info.row_kind, caret_.cell, first == 3 ? 0 : at);
+            const bool to_new = first == 2 || first == 3;
+            place(to_new ? added : e, info.row_kind, caret_.cell, to_new ? 0 : at);
             return true;
         }
         const std::u16string before = cell.substr(0, size_t(at)), after = cell.substr(size_t(at));

@@ -12,7 +12,7 @@ void gSetNEValueEditorRunner(NEValueEditorRunner runner) { g_value_editor_runner
 NEValueEditorRunner gGetNEValueEditorRunner() { return g_value_editor_runner; }
 
 const char16_t* CComNEDocViewer::WhyNoValueEditor() {
-    if (data_->IsReadOnly()) return u"文档是只读的,不能修改";
+    if (data_->IsReadOnly()) return kNEReadOnly;
     RowInfo info;
     int32_t kind = -1;
     const bool entry = data_->GetCellAt(caret_.row, caret_.cell, &info, &kind) && info.element &&

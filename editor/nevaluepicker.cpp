@@ -129,6 +129,11 @@ bool CComNEDocViewer::OpenValuePicker(int32_t code, uint64_t element_id, int64_t
     if (!for_attribute) attribute = -1;
     if (for_attribute && (attribute < 0 || attribute >= e->GetAttributeCount())) return false;
     if (!for_attribute && !HasInitialValue(e)) return false;
+    // A read-only document's values are not picked or edited anew.
+    if (data_->IsReadOnly()) {
+        RefuseEdit(kNEReadOnly);
+        return false;
+    }
     if (kind == NE_BUTTON_EDITOR) return OpenValueEditor(element_id, attribute);
 
     PickerProject project(owner_, data_);

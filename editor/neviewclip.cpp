@@ -167,8 +167,12 @@ NE_SELECTION_PIECES CComNEDocViewer::CollectSelection() {
         if (covered(e)) continue;
         // The element's own rows (its table entry, or its line).
         if (info.row + info.entry_rows - 1 > last) continue;
-        // Below the partial piece's element: that element goes whole.
-        if (pieces.element && e != pieces.element && IsAncestor(pieces.element, e)) {
+        // Below a text line taken in part: that line goes whole. (A table
+        // entry's row the selection only reaches into leaves its element:
+        // a method's tables and body below its row or its return row are
+        // taken element by element.)
+        if (pieces.element && IsTextRowKind(pieces.row_kind) && e != pieces.element &&
+            IsAncestor(pieces.element, e)) {
             CPrgElement* owner = pieces.element;
             pieces.partial_kind = NE_CLIP_PARTIAL_NONE;
             pieces.element = nullptr;
@@ -332,12 +336,15 @@ bool CComNEDocViewer::PasteFromClipboard() {
     }
     std::u16string text;
     if (!ui->GetClipboardText(text) || text.empty()) return false;
+    // Control characters go before anything goes in: a NUL among them,
+    // which would end the text handed on, too.
+    const std::u16string clean = gCleanNEPastedText(text);
     // Only control characters: nothing to put in.
-    if (gCleanNEPastedText(text).empty()) {
+    if (clean.empty()) {
         RefuseEdit(kNEPasteNoCharacters);
         return false;
     }
-    return RunEditCommand(9, reinterpret_cast<intptr_t>(text.c_str()), -1);
+    return RunEditCommand(9, reinterpret_cast<intptr_t>(clean.c_str()), -1);
 }
 
 // Inside an open edit: reads the form and puts what it holds at the caret.
@@ -345,21 +352,34 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
     CNEClipContent content;
     if (length <= 0 || !gReadNEClipForm(std::string(bytes, size_t(length)), content)) return false;
     CPrgElementGroup& pasted_group = content.GetElements();
+    // The paste goes in whole or not at all: a part that finds no place
+    // refuses it all (the caller takes back what went in before).
+    auto refuse = [this](const char16_t* reason) {
+        RefuseEdit(reason);
+        return false;
+    };
     // The partial piece goes in at the caret first; the whole elements then
     // take their places beside the caret's element (after it when the piece
     // was the tail of the copied selection's first row).
     bool changed = false;
     if (content.has_attributes) {
         changed = InsertAttributeRecords(content.GetAttributes());
+        if (!changed && !pasted_group.IsEmpty()) return refuse(kNEPasteFitsNowhere);
     } else if (content.has_text && !content.text.empty()) {
         // A cell's text is text: its control characters never act as keys.
         const std::u16string text = gCleanNEPastedText(content.text);
-        if (!text.empty()) changed = InsertText(text.c_str(), int64_t(text.size()));
+        if (!text.empty()) {
+            changed = InsertText(text.c_str(), int64_t(text.size()));
+            if (!changed && !pasted_group.IsEmpty()) {
+                const char16_t* reason = WhyCaretTakesNoText();
+                return refuse(reason ? reason : kNEPasteFitsNowhere);
+            }
+        }
     }
     if (pasted_group.IsEmpty()) return changed;
     if (changed) ResolveCaret();
     RowInfo info;
-    if (!data_->GetRowInfo(caret_.row, info) || !info.element) return changed;
+    if (!data_->GetRowInfo(caret_.row, info) || !info.element) return refuse(kNEPasteFitsNowhere);
     CPrgElement* caret_element = info.element;
     // On a shown argument, elements go beside the statement line that
     // holds it: an argument group takes no lines.
@@ -378,11 +398,14 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
     const bool after = content.partial_first;
     CPrgElement* first_inserted = nullptr;
 
+    // What may not stand where it would go refuses the paste (see refuse).
+    bool left_out = false;
     // Inserts (taking the reference) and records; drops what may not stand there.
     auto insert = [&](CPrgElement* e, CPrgElementGroup* group, int64_t index) {
         group->InsertElements(index, &e, 1);
         if (!TreeValid(e)) {
             e->RemoveFromParent();
+            left_out = true;
             return false;
         }
         data_->RecordElementInserted(e, group->IndexOfElement(e));
@@ -470,12 +493,14 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
             const int32_t k = e->GetType();
             if (k == PRG_PACKAGE) {
                 CPrgElement* package = root.GetCount() > 0 ? root.GetElementAt(0) : nullptr;
+                bool copied = false;
                 if (package && package->GetType() == PRG_PACKAGE) {
                     data_->BeginContentChange(package);
-                    if (package->CopyFrom(*e))
-                        package->SetViewFlags((package->GetViewFlags() & ~3) | (e->GetViewFlags() & 3));
+                    copied = package->CopyFrom(*e);
+                    if (copied) package->SetViewFlags((package->GetViewFlags() & ~3) | (e->GetViewFlags() & 3));
                     if (data_->CommitContentChange(false) && !first_inserted) first_inserted = package;
                 }
+                left_out = left_out || !copied;
                 drop(e);
             } else if (k == PRG_STATEMENT || k == PRG_COMMENT || k == PRG_CLASS) {
                 if (k == PRG_STATEMENT) {
@@ -487,12 +512,15 @@ bool CComNEDocViewer::InsertClipForm(const char* bytes, int64_t length) {
             } else if (into_class) {
                 if (insert(e, top->GetOrCreateChildGroup(1), member_index)) ++member_index;
             } else {
-                drop(e);  // members outside every class
+                // Members outside every class: the paste goes nowhere.
+                left_out = true;
+                drop(e);
             }
         }
         if (into_class) top->ReleaseChildGroupIfEmpty(1);
     }
 
+    if (left_out) return refuse(kNEPasteFitsNowhere);
     if (!first_inserted) return changed;
     // The caret on its entry row (below its table's header row).
     caret_element_ = first_inserted->GetId();

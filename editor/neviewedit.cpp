@@ -81,7 +81,9 @@ void CComNEDocViewer::RestoreSnapshot(const CMemBuffer& snapshot) {
 
 bool CComNEDocViewer::BeginEditGroup(uint64_t element_id) {
     if (data_->IsReadOnly()) {
-        Beep();
+        // Every edit of a read-only document is refused aloud, whichever
+        // key or entry asked for it.
+        RefuseEdit(kNEReadOnly);
         return false;
     }
     if (data_->GetUndoLog().IsEditPending()) return false;
@@ -181,6 +183,10 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
     // A paste goes in whole or not at all.
     const bool paste = code == 9 && argument && (extra > 0 || extra == -1);
     bool pasted = false;
+    // So does what is typed (or committed, or a line put in) over a
+    // selection: the selection goes only when the text comes in its place.
+    const bool replacing = deleted && (code == 9 || (code == 10 && argument != 1 && argument != 8));
+    bool inserted = false;
     switch (code) {
     case 1:
     case 2:
@@ -202,7 +208,7 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
             pasted = InsertText(text.c_str(), int64_t(text.size()));
         } else if (extra == -2 && argument) {
             const char16_t* text = reinterpret_cast<const char16_t*>(argument);
-            InsertText(text, int64_t(std::char_traits<char16_t>::length(text)));
+            inserted = InsertText(text, int64_t(std::char_traits<char16_t>::length(text)));
         }
         break;
     case 11:
@@ -232,16 +238,19 @@ bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t e
             break;
         }
         char16_t c = char16_t(argument);
-        InsertText(&c, 1);
+        inserted = InsertText(&c, 1);
         break;
     }
     default:
         break;
     }
-    if (paste && (!pasted || refusal_pending_)) {
+    if ((paste && (!pasted || refusal_pending_)) || (replacing && !paste && (!inserted || refusal_pending_))) {
         // Nothing of it went in, or a part was refused: the selection it
-        // replaced comes back and the refusal is shown.
-        const char16_t* reason = refusal_pending_ ? pending_reason_ : kNEPasteFitsNowhere;
+        // replaced comes back and the refusal is shown (where the text
+        // finds no place: why the selection's start takes none).
+        const char16_t* reason = refusal_pending_ ? pending_reason_ : paste ? kNEPasteFitsNowhere : nullptr;
+        if (!reason) reason = WhyCaretTakesNoText();
+        if (!reason) reason = kNETypedTextFitsNowhere;
         CancelEditGroup(before_anchor, before, before_marked);
         RefuseEdit(reason);
         merge_position_ = -1;
@@ -318,6 +327,12 @@ const char16_t* CComNEDocViewer::WhyCaretTakesNoText() {
 // Typed text never vanishes without a sign: where the caret's cell takes
 // none (and no selection is replaced), the key is refused aloud.
 bool CComNEDocViewer::RefuseTextAtCaret() {
+    // A read-only document takes no text anywhere: that reason first.
+    if (data_->IsReadOnly()) {
+        HideAssist();
+        RefuseEdit(kNEReadOnly);
+        return true;
+    }
     if (!CollectSelection().IsEmpty()) return false;
     const char16_t* reason = WhyCaretTakesNoText();
     if (!reason) return false;
@@ -454,7 +469,7 @@ bool CComNEDocViewer::RunFunctionCommand(int64_t id, FUNCTION_STATE* state) {
 
 const char16_t* CComNEDocViewer::WhyCommandDisabled(int64_t id) {
     if (data_->GetRowCount() <= 0) return nullptr;
-    if (data_->IsReadOnly()) return u"文档是只读的,不能修改";
+    if (data_->IsReadOnly()) return kNEReadOnly;
     RowInfo info;
     if (!data_->GetRowInfo(caret_.row, info)) return nullptr;
     switch (id) {

@@ -447,6 +447,14 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
         return true;
     }
     if (!available) {
+        // Run anyway (Ctrl+Z, Del, Ctrl+X... run their commands without
+        // asking first): an editing command in a read-only document, and
+        // Copy or Cut without a selection that takes something, say why.
+        if (const char16_t* reason = WhyStandardCommandRefused(id)) {
+            HideAssist();
+            RefuseEdit(reason);
+            return true;
+        }
         // An undo or redo that cannot run beeps.
         if (id == kEditUndo || id == kEditRedo)
             if (IUiServices* ui = gGetUiServices()) ui->Beep(MessageBoxKind::Information);
@@ -491,6 +499,15 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
         selection_marked_ = true;
     }
     return true;
+}
+
+const char16_t* CComNEDocViewer::WhyStandardCommandRefused(int64_t id) {
+    if (data_->GetRowCount() <= 0) return nullptr;
+    const bool editing = id == kEditUndo || id == kEditRedo || id == kEditCut || id == kEditPaste || id == kEditDelete;
+    if (editing && data_->IsReadOnly()) return kNEReadOnly;
+    if ((id == kEditCopy || id == kEditCut) && CollectSelection().IsEmpty())
+        return HasSelection() ? kNESelectionTakesNothing : kNENoSelection;
+    return nullptr;
 }
 
 void CComNEDocViewer::OnOwnerScroll(int32_t bar, int32_t code, int32_t position) {

@@ -71,6 +71,16 @@ std::u16string gCleanNEPastedText(std::u16string_view text);
 // Why a paste goes in nowhere (no text and no element of it fits at the
 // caret's place).
 inline constexpr const char16_t* kNEPasteFitsNowhere = u"剪贴板中的内容在这里没有可放的位置,请把光标移到能放下它的地方";
+// Why text typed over a selection goes in nowhere (and the selection stays).
+inline constexpr const char16_t* kNETypedTextFitsNowhere =
+    u"选择区域删除后的位置不能输入文字,请从可输入的栏开始选择";
+// Why no key edits a read-only document.
+inline constexpr const char16_t* kNEReadOnly = u"文档是只读的,不能修改";
+// Why Copy and Cut do nothing: there is no selection, or it takes nothing
+// (header rows, a part of a table entry).
+inline constexpr const char16_t* kNENoSelection = u"当前选择区域不存在";
+inline constexpr const char16_t* kNESelectionTakesNothing =
+    u"选择区域里没有可复制的内容:表格项要整个选中才能复制";
 // Why pasted text goes in nowhere: it holds only control characters.
 inline constexpr const char16_t* kNEPasteNoCharacters = u"粘贴的文字里没有可以放进这一栏的字符";
 // What takes the caret when an element is deleted: the element itself for a
@@ -381,6 +391,10 @@ public:
     // Why an editor function command that is disabled at the caret cannot
     // run there; null when there is nothing to say.
     const char16_t* WhyCommandDisabled(int64_t id);
+    // Why a standard edit command that is disabled cannot run (an editing
+    // one in a read-only document; Copy or Cut without a selection that
+    // takes something); null when there is nothing more to say than a beep.
+    const char16_t* WhyStandardCommandRefused(int64_t id);
     // Why typed text cannot go in at the caret (a table's header row, a
     // caption, hidden attributes...); null when the caret's cell takes it.
     const char16_t* WhyCaretTakesNoText();

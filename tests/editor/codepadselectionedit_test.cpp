@@ -2,11 +2,15 @@
 // and the mouse: a method's return rows show selected exactly when Delete
 // takes the method; after a deletion the caret stands where the selection
 // started (or on what follows what was deleted there), so that what is
-// typed next lands there; a paste goes in whole or not at all, says why when
-// it is refused, and its control characters never act as keys; a local
-// variable pasted onto a parameter row becomes a parameter.
+// typed next lands there; typing over a selection and a paste go in whole
+// or not at all, say why when they are refused, and a paste's control
+// characters (NUL too) never act as keys or end its text; a selection from a
+// method's return row leaves the method; a local variable pasted onto a
+// parameter row becomes a parameter.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "codepadstatusfixture.h"
+#include "editor/core/neclip.h"
 #include "editor/nerowpainter.h"
 #include "netreedump.h"
 #include "platform/fakeuiservices.h"
@@ -363,6 +368,229 @@ TEST_F(CodepadSelectionEditTest, ALocalPastedOntoAParameterRowBecomesAParameter)
     EXPECT_TRUE(pasted->IsPlacementValid());
     // The caret on the new parameter's row.
     EXPECT_EQ(viewer_->GetCaret().row, RowOf(pasted, NE_ROW_PARAMETER));
+}
+
+// What a key or an input method's commit does over a selection: the text
+// comes where the selection was, or nothing changes (the selection stays)
+// and the status bar says why. The selection from the return row's label
+// (or from the method row's category cell) over the parameter table to the
+// start of the first line used to lose the parameter and the text.
+TEST_F(CodepadSelectionEditTest, TextTypedOverASelectionGoesInWholeOrNothing) {
+    method_->SetTypeText(u"整数");
+    CPrgElement* first = Line(u"返回(参)");
+    CPrgElement* second = Line(u"返回(1)");
+    Show();
+    const uint64_t parameter_id = parameter_->GetId();
+    const int64_t return_row = RowOf(method_, NE_ROW_RETURN);
+    const int64_t method_row = RowOf(method_, NE_ROW_METHOD);
+    const int label = gRowCellOfKind(Data(), return_row, NE_CELL_RETURN_TYPE_LABEL);
+    const int category = gRowCellOfKind(Data(), method_row, NE_CELL_CATEGORY);
+    ASSERT_GE(label, 0);
+    ASSERT_GE(category, 0);
+    auto type_x = [&] { gSendKey(window_, Qt::Key_X, Qt::NoModifier, "x"); };
+    auto commit = [&] {
+        QInputMethodEvent event;
+        event.setCommitString(QString::fromUtf16(u"你好"));
+        QApplication::sendEvent(window_, &event);
+    };
+    struct Refused {
+        const char* name;
+        NE_CARET from;
+        std::function<void()> type;
+        std::u16string reason;
+    };
+    const std::u16string on_label = u"这里是标签,不能输入文字,请把光标移到可输入的栏中";
+    const std::vector<Refused> refused = {
+        {"x from the return type's label", NE_CARET{return_row, label, 0}, type_x, on_label},
+        {"a commit from the return type's label", NE_CARET{return_row, label, 0}, commit, on_label},
+        {"x from the method's category", NE_CARET{method_row, category, 0}, type_x, u"方法类别请单击后从列表中选择"},
+        {"a commit from the method's category", NE_CARET{method_row, category, 0}, commit,
+         u"方法类别请单击后从列表中选择"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        ClickAt(c.from, Qt::NoModifier);
+        ClickAt(NE_CARET{RowOf(first, NE_ROW_STATEMENT), 0, 0}, Qt::ShiftModifier);
+        ASSERT_FALSE(viewer_->CollectSelection().IsEmpty());
+        const NE_CARET anchor = viewer_->GetAnchor(), caret = viewer_->GetCaret();
+        const std::string before = Tree();
+        const int64_t position = Data().GetUndoLog().GetPosition();
+        const int beeps = host_.bar.beeps;
+        host_.bar.shown = u"就绪";
+        c.type();
+        EXPECT_EQ(Tree(), before);
+        EXPECT_NE(Data().FindElementById(parameter_id), nullptr);
+        EXPECT_EQ(Data().GetUndoLog().GetPosition(), position);
+        EXPECT_EQ(host_.bar.beeps, beeps + 1);
+        EXPECT_EQ(host_.bar.shown, c.reason);
+        EXPECT_EQ(viewer_->GetAnchor(), anchor);
+        EXPECT_EQ(viewer_->GetCaret(), caret);
+    }
+
+    // Where the selection starts in a cell that takes text, the text comes
+    // in its place, as one undo step.
+    struct Replaced {
+        const char* name;
+        std::function<void()> select;
+        std::function<void()> type;
+        std::vector<std::u16string> lines;
+    };
+    const std::vector<Replaced> replaced = {
+        {"x over the first line's text",
+         [&] {
+             ClickAt(NE_CARET{RowOf(first, NE_ROW_STATEMENT), 0, 0}, Qt::NoModifier);
+             gSendKey(window_, Qt::Key_End, Qt::ShiftModifier);
+         },
+         type_x, {u"x", u"返回(1)"}},
+        {"a commit from inside the first line into the second",
+         [&] {
+             ClickAt(NE_CARET{RowOf(first, NE_ROW_STATEMENT), 0, 2}, Qt::NoModifier);
+             ClickAt(NE_CARET{RowOf(second, NE_ROW_STATEMENT), 0, 0}, Qt::ShiftModifier);
+         },
+         commit, {u"返回你好", u"返回(1)"}},
+        {"x over the first line whole",
+         [&] {
+             ClickAt(NE_CARET{RowOf(first, NE_ROW_STATEMENT), 0, 0}, Qt::NoModifier);
+             gSendKey(window_, Qt::Key_Down, Qt::ShiftModifier);
+         },
+         type_x, {u"x返回(1)"}},
+    };
+    for (const Replaced& c : replaced) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Tree();
+        const int beeps = host_.bar.beeps;
+        c.select();
+        ASSERT_FALSE(viewer_->CollectSelection().IsEmpty());
+        c.type();
+        EXPECT_EQ(BodyLines(), c.lines);
+        EXPECT_EQ(host_.bar.beeps, beeps);
+        EXPECT_FALSE(viewer_->HasSelection());
+        viewer_->RunCommand(kEditUndo, nullptr);
+        ASSERT_EQ(Tree(), before);
+    }
+}
+
+// A paste goes in whole or not at all, whatever it holds and wherever it
+// goes: a class's comment and the method after it, copied (or cut) whole,
+// pasted on a top-level comment or on the package row (where no method
+// can stand) changes nothing and says why; in the class both go in.
+TEST_F(CodepadSelectionEditTest, APasteOfElementsGoesInWholeOrNotAtAll) {
+    Line(u"返回(参)");
+    CPrgElement* comment = class_->GetChildGroup(1)->InsertNewElement(PRG_COMMENT, 1);
+    comment->SetCommentLineText(u"// 说明");
+    CPrgElement* note = Data().GetRootGroup().InsertNewElement(PRG_COMMENT, -1);
+    note->SetCommentLineText(u"// 末尾");
+    Show();
+    const int64_t members = class_->GetChildCount(1);
+    ASSERT_EQ(members, 3);
+    auto select_comment_and_method = [&] {
+        ClickAt(NE_CARET{RowOf(comment, NE_ROW_COMMENT), 0, 0}, Qt::NoModifier);
+        gSendKey(window_, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        gSendKey(window_, Qt::Key_Up, Qt::ShiftModifier);
+        gSendKey(window_, Qt::Key_End, Qt::ShiftModifier);
+        const NE_SELECTION_PIECES pieces = viewer_->CollectSelection();
+        ASSERT_EQ(pieces.whole.size(), 2u);
+        ASSERT_EQ(pieces.whole[0], comment);
+        ASSERT_EQ(pieces.whole[1], method_);
+    };
+    ASSERT_NO_FATAL_FAILURE(select_comment_and_method());
+    viewer_->RunCommand(kEditCopy, nullptr);
+    ASSERT_FALSE(ui_.clipboard_data.empty());
+    for (const bool package : {false, true}) {
+        SCOPED_TRACE(package ? "on the package row" : "on the top-level comment");
+        ClickAt(NE_CARET{package ? RowOf(package_, NE_ROW_PACKAGE) : RowOf(note, NE_ROW_COMMENT), 0, 0},
+                Qt::NoModifier);
+        ExpectPasteRefused(kNEPasteFitsNowhere);
+        EXPECT_EQ(Data().GetRootGroup().GetCount(), 3);
+    }
+    // Cut: after a refused paste the elements are still on the clipboard,
+    // and go in whole in the class.
+    ASSERT_NO_FATAL_FAILURE(select_comment_and_method());
+    viewer_->RunCommand(kEditCut, nullptr);  // as Ctrl+X runs it
+    ASSERT_EQ(class_->GetChildCount(1), members - 2);
+    ClickAt(NE_CARET{RowOf(note, NE_ROW_COMMENT), 0, 0}, Qt::NoModifier);
+    ExpectPasteRefused(kNEPasteFitsNowhere);
+    ClickAt(NE_CARET{RowOf(member_, NE_ROW_MEMBER_VARIABLE), 0, 0}, Qt::NoModifier);
+    EXPECT_TRUE(viewer_->RunCommand(kEditPaste, nullptr));
+    ASSERT_EQ(class_->GetChildCount(1), members);
+    EXPECT_EQ(class_->GetChildGroup(1)->GetElementAt(0)->GetType(), PRG_COMMENT);
+    EXPECT_EQ(class_->GetChildGroup(1)->GetElementAt(1)->GetType(), PRG_METHOD);
+}
+
+// Text from another program with NUL characters in it: NUL is a control
+// character like the others, dropped; the text after it goes in too.
+TEST_F(CodepadSelectionEditTest, PastedTextGoesOnPastANulCharacter) {
+    CPrgElement* line = Line(u"");
+    CPrgElement* note = Data().GetRootGroup().InsertNewElement(PRG_COMMENT, -1);
+    note->SetCommentLineText(u"// 末尾");
+    Show();
+    using namespace std::string_literals;
+    // One line: into the comment's text.
+    ClickAt(NE_CARET{RowOf(note, NE_ROW_COMMENT), 0, 0}, Qt::NoModifier);
+    gSendKey(window_, Qt::Key_End);
+    ui_.SetClipboardText(u"前\0后"s);
+    EXPECT_TRUE(viewer_->RunCommand(kEditPaste, nullptr));
+    EXPECT_EQ(std::u16string(note->GetCommentLineText()), u"// 末尾前后");
+    // Several lines, the NUL at a line's start: every line goes in.
+    ClickAt(NE_CARET{RowOf(line, NE_ROW_STATEMENT), 0, 0}, Qt::NoModifier);
+    ui_.SetClipboardText(u"返回(1)\n\0返回(2)\n返回(3)"s);
+    EXPECT_TRUE(viewer_->RunCommand(kEditPaste, nullptr));
+    EXPECT_EQ(BodyLines(), (std::vector<std::u16string>{u"返回(1)", u"返回(2)", u"返回(3)"}));
+    // Only NUL characters: nothing to put in, said so.
+    ClickAt(NE_CARET{RowOf(note, NE_ROW_COMMENT), 0, 0}, Qt::NoModifier);
+    ui_.SetClipboardText(u"\0\0"s);
+    ExpectPasteRefused(kNEPasteNoCharacters);
+}
+
+// A selection from a method's return row (Home on its return type, then
+// Shift+Down into the locals) leaves the method: it takes the parameter
+// and the locals it covers whole, the method is not drawn selected, copied
+// or deleted. From the start of the method's header row the method goes.
+TEST_F(CodepadSelectionEditTest, ASelectionFromTheReturnRowLeavesItsMethod) {
+    method_->SetTypeText(u"整数");
+    CPrgElement* one = Local(u"一", u"1");
+    CPrgElement* two = Local(u"二", u"2");
+    Line(u"返回(一)");
+    Show();
+    const uint64_t method_id = method_->GetId(), one_id = one->GetId(), two_id = two->GetId();
+    const uint64_t parameter_id = parameter_->GetId();
+    const int64_t return_row = RowOf(method_, NE_ROW_RETURN);
+    const int type_cell = gRowCellOfKind(Data(), return_row, NE_CELL_TYPE);
+    ASSERT_GE(type_cell, 0);
+    ClickAt(NE_CARET{return_row, type_cell, 1}, Qt::NoModifier);
+    gSendKey(window_, Qt::Key_Home);
+    for (int i = 0; i < 10 && viewer_->GetCaret().row < RowOf(two, NE_ROW_LOCAL_VARIABLE); ++i)
+        gSendKey(window_, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(viewer_->GetCaret().row, RowOf(two, NE_ROW_LOCAL_VARIABLE));
+    const NE_SELECTION_PIECES pieces = viewer_->CollectSelection();
+    EXPECT_FALSE(pieces.Covers(method_));
+    EXPECT_TRUE(pieces.Covers(one));
+    EXPECT_TRUE(pieces.Covers(parameter_));
+    EXPECT_FALSE(pieces.Covers(two));
+    // The method's own rows are not drawn selected.
+    const std::vector<int32_t> shown = viewer_->GetRowsSelectionShown();
+    ASSERT_GT(shown.size(), size_t(return_row));
+    EXPECT_EQ(shown[size_t(RowOf(method_, NE_ROW_METHOD))], NE_SHOWN_NONE);
+    EXPECT_NE(shown[size_t(return_row)], NE_SHOWN_WHOLE);
+    // Copied: no method in the form; deleted: the method stays with its
+    // second local and its line.
+    viewer_->RunCommand(kEditCopy, nullptr);
+    CNEClipContent content;
+    ASSERT_TRUE(gReadNEClipForm(ui_.clipboard_data, content));
+    for (int64_t i = 0; i < content.GetElements().GetCount(); ++i)
+        EXPECT_NE(content.GetElements().GetElementAt(i)->GetType(), PRG_METHOD);
+    gSendKey(window_, Qt::Key_Delete);
+    ASSERT_NE(Data().FindElementById(method_id), nullptr);
+    EXPECT_EQ(Data().FindElementById(one_id), nullptr);
+    EXPECT_EQ(Data().FindElementById(parameter_id), nullptr);
+    EXPECT_NE(Data().FindElementById(two_id), nullptr);
+    EXPECT_EQ(BodyLines(), (std::vector<std::u16string>{u"返回(一)"}));
+    viewer_->RunCommand(kEditUndo, nullptr);
+    // From the method's header row three rows down: the method goes whole.
+    ASSERT_NE(Data().FindElementById(method_id), nullptr);
+    CaretAt(RowOf(Data().FindElementById(method_id), NE_ROW_METHOD_HEADER), 0, 0);
+    for (int i = 0; i < 3; ++i) gSendKey(window_, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(viewer_->CollectSelection().Covers(Data().FindElementById(method_id)));
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 //   parsed statement line prints as a line that parses to the same tree;
 // - a refused step (a beep) changes nothing and leaves its reason in the
 //   status bar; an edit key that changes nothing says why;
+// - text typed or committed over a selection stands where the selection
+//   was, or the step is refused;
+// - on a document made read-only no step changes it, and every editing
+//   step says why;
 // - at the end, undoing every step gives the first document back and
 //   redoing them all the last.
 // Each run replays 300 seeded sequences (20 under the sanitizers) after the
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -316,6 +321,9 @@ private:
 // documents opened again.
 struct SequenceTally {
     int64_t deletions = 0, pastes_over_selections = 0, control_pastes = 0, reopened = 0;
+    // Text typed or committed over a selection (in, or refused aloud);
+    // steps on a read-only document.
+    int64_t typed_over_selections = 0, typed_over_refused = 0, read_only_steps = 0;
 };
 SequenceTally g_sequence_tally;
 
@@ -466,6 +474,8 @@ public:
         typed_.clear();
         const bool deleting = deleting_ && viewer_->HasSelection();
         deleting_ = false;
+        const bool editing = editing_;
+        editing_ = false;
         if (deleting) NoteDeletion();
         action();
         const std::string after = gDumpNETree(Data().GetRootGroup(), false);
@@ -481,6 +491,7 @@ public:
         if (!beeped && kind == STEP_EDIT_KEY && after == before && Data().GetUndoLog().GetPosition() == position &&
             !moved_)
             return Fail("an edit key did nothing and said nothing");
+        if (read_only_ && !CheckReadOnlyStep(before, after, position, beeped, editing)) return false;
         moved_ = false;
         if (deleting && !beeped && Data().GetUndoLog().GetPosition() != position && !CheckDeletionCaret()) return false;
         if (!CheckShown(viewer_) || !CheckShown(other_)) return false;
@@ -543,6 +554,7 @@ public:
     }
     void Key(int key, Qt::KeyboardModifiers mods, const QString& text, const std::string& what, StepKind kind) {
         deleting_ = mods == Qt::NoModifier && (key == Qt::Key_Delete || key == Qt::Key_Backspace);
+        editing_ = kind == STEP_EDIT_KEY;
         Step(kind, what, [&] {
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
             const bool listed = viewer_->IsCompletionShown();
@@ -556,16 +568,55 @@ public:
         });
     }
     void Type(const std::u16string& text) {
+        editing_ = true;
         Step(STEP_EDIT_KEY, "type " + gUtf16ToUtf8(text), [&] {
             typed_ = text;
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
-            if (text.size() == 1 && text[0] < 0x80) gSendKey(window_, Qt::Key_A, Qt::NoModifier, QString(QChar(text[0])));
-            else viewer_->OnCommitText(text);  // as the input method commits it
+            const bool over = !viewer_->CollectSelection().IsEmpty();
+            const std::string before = gDumpNETree(Data().GetRootGroup(), false);
+            const int64_t position = Data().GetUndoLog().GetPosition();
+            const int bar_beeps = host_.bar.beeps;
+            const size_t ui_beeps = ui_.beeps.size();
+            if (text.size() == 1 && text[0] < 0x80) {
+                gSendKey(window_, Qt::Key_A, Qt::NoModifier, QString(QChar(text[0])));
+            } else {
+                // As the input method commits it.
+                QInputMethodEvent commit;
+                commit.setCommitString(QString::fromStdU16String(text));
+                QApplication::sendEvent(window_, &commit);
+            }
             if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
+            if (over)
+                CheckTypedOver(text, before, position, host_.bar.beeps > bar_beeps || ui_.beeps.size() > ui_beeps);
         });
     }
+    // A selection by the mouse (when there is none), then text typed or
+    // committed over it.
+    void TypeOverSelection(const std::u16string& text) {
+        if (!viewer_->HasSelection()) MouseSelect(Pick(2) == 0);
+        Type(text);
+    }
+    // Random steps, the middle ones on the document made read-only (as
+    // 编辑 > 只读 makes it): none of them changes the document, and every
+    // editing one beeps and says why.
+    void RandomStepsWithReadOnly(int before, int during, int after) {
+        RandomSteps(before);
+        Step(STEP_MOVE, "read-only on", [&] { doc_->SetReadOnly(true); });
+        read_only_ = true;
+        RandomSteps(during);
+        read_only_ = false;
+        Step(STEP_MOVE, "read-only off", [&] { doc_->SetReadOnly(false); });
+        RandomSteps(after);
+    }
+    // The sequence keeps the steps of the earlier rounds only (a seed
+    // replays the sequence it gave then).
+    void KeepEarlierSteps() { earlier_steps_ = true; }
     void Command(int64_t id, StepKind kind) {
         deleting_ = id == kEditCut || id == kEditDelete || id == 20;
+        // What edits the document (not the folding, bracket and copy
+        // commands, select all, go to definition).
+        editing_ = id == kEditCut || id == kEditPaste || id == kEditDelete || id == kEditUndo || id == kEditRedo ||
+                   (id > 0 && id != 4 && id != 5 && id != 9 && id != 10 && id != 21);
         Step(kind, "command " + std::to_string(id), [&] {
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
             if (id == kEditCopy || id == kEditCut) ui_.clipboard_data_type.clear();
@@ -591,6 +642,7 @@ public:
     }
     // Text from another program on the clipboard, pasted (Ctrl+V).
     void PasteText(const std::u16string& text) {
+        editing_ = true;
         Step(STEP_EDIT_KEY, "paste text \"" + gUtf16ToUtf8(text) + "\"", [&] {
             typed_ = PastedText(text);
             ui_.SetClipboardText(text);
@@ -902,6 +954,8 @@ private:
         const size_t ui_beeps = ui_.beeps.size();
         const std::u16string shown = host_.bar.shown;
         trial_before_ = WithoutIds(gDumpNETree(Data().GetRootGroup(), false));
+        // A read-only document takes no paste: nothing to compare with.
+        if (Data().IsReadOnly()) return;
         const NE_CARET anchor = viewer_->GetAnchor(), caret = viewer_->GetCaret();
         if (!viewer_->IsSelectionMarked() && !viewer_->CollectSelection().IsEmpty()) {
             CSequenceCopy copy(plugin_, parent_, Data());
@@ -945,6 +999,50 @@ private:
         else if (!trial_clean_.empty() && after != trial_clean_)
             Fail("pasted control characters acted: the text without them gives another document:\n" +
                  Diff(trial_clean_, after));
+    }
+
+    // Text typed or committed over a selection that takes something: it is
+    // in the document where the selection was (before the caret, which
+    // stands after it; a check cell takes a key as a toggle), or the
+    // document is as it was and a reason shows.
+    void CheckTypedOver(const std::u16string& text, const std::string& before, int64_t position, bool beeped) {
+        ++g_sequence_tally.typed_over_selections;
+        const std::string after = gDumpNETree(Data().GetRootGroup(), false);
+        // (Text typed over the same text changes no element, but is an edit.)
+        if (beeped || (after == before && Data().GetUndoLog().GetPosition() == position)) {
+            ++g_sequence_tally.typed_over_refused;
+            if (after != before) Fail("text typed over a selection was refused, but the document changed");
+            else if (!beeped || host_.bar.shown.empty() || host_.bar.shown == u"就绪")
+                Fail("text typed over a selection went nowhere without a reason");
+            return;
+        }
+        RowInfo info;
+        int32_t cell_kind = -1;
+        const NE_CARET caret = viewer_->GetCaret();
+        if (!Data().GetCellAt(caret.row, caret.cell, &info, &cell_kind)) {
+            Fail("after text typed over a selection the caret is on no cell");
+            return;
+        }
+        if (text.size() == 1 && cell_kind >= NE_CELL_PUBLIC && cell_kind <= NE_CELL_REFERENCE) return;
+        std::u16string cell;
+        const bool has_text = gGetNECellText(info, cell_kind, cell);
+        const int64_t end = std::min<int64_t>(caret.character, int64_t(cell.size()));
+        const int64_t start = end - int64_t(text.size());
+        if (!has_text || start < 0 || cell.compare(size_t(start), text.size(), text) != 0)
+            Fail("text typed over a selection is not where the selection was: the caret's cell reads \"" +
+                 gUtf16ToUtf8(cell) + "\" at " + std::to_string(caret.character) + "\n" + Diff(before, after));
+    }
+    // A step on a read-only document changes nothing of it; an editing one
+    // beeps and says why.
+    bool CheckReadOnlyStep(const std::string& before, const std::string& after, int64_t position, bool beeped,
+                           bool editing) {
+        ++g_sequence_tally.read_only_steps;
+        if (after != before) return Fail("a step changed the read-only document:\n" + Diff(before, after));
+        if (Data().GetUndoLog().GetPosition() != position) return Fail("a step wrote an undo step into the read-only document");
+        if (editing && (!beeped || host_.bar.shown != u"文档是只读的,不能修改"))
+            return Fail("an editing step on the read-only document did not say why (the status bar: \"" +
+                        gUtf16ToUtf8(host_.bar.shown) + "\")");
+        return true;
     }
 
     bool Fail(const std::string& why) {
@@ -1084,6 +1182,11 @@ private:
         static const std::u16string kFound[][2] = {{u"合计", u"总数"}, {u"1", u"2"}, {u"说明", u"注释"}, {u"置文本", u"置标题"},
                                                    {u"计算", u"算"}, {u"(", u"("}, {u"成员", u""}, {u"数", u"数 + 1"}};
         static const std::u16string kCompleted[] = {u"合计", u"成员", u"置文本", u"返回", u"如果", u"真"};
+        // Text typed or committed over a selection (a step of this round).
+        if (!earlier_steps_ && Pick(12) == 0) {
+            TypeOverSelection(kTexts[Pick(int(std::size(kTexts)))]);
+            return;
+        }
         switch (Pick(38)) {
         case 0:
         case 1:
@@ -1243,6 +1346,11 @@ private:
     // The texts of lines seen holding child statements they cannot take.
     std::set<std::u16string> held_;
     bool stepwise_ = tessor_test::EnvNumber("TESSOR_EDIT_SEQUENCE_STEPWISE", 0) != 0;
+    // The steps run on the document made read-only; the next step edits
+    // (it must say why there); only the earlier rounds' steps.
+    bool read_only_ = false;
+    bool editing_ = false;
+    bool earlier_steps_ = false;
     int steps_ = 0;
     // The second viewer of the document (the steps switch between the two).
     CFakeViewerOwner other_owner_;
@@ -1499,6 +1607,7 @@ TEST_F(CodepadSequenceTest, LastRoundsFaultSequencesKeepTheRules) {
     // removed line's text.
     for (const uint32_t seed : {202536u, 201549u, 504736u}) {
         CSequenceRun again(plugin_, host_, ui_, parent_, seed, false);
+        again.KeepEarlierSteps();
         again.RandomDocument();
         again.RandomSteps(40);
         again.UndoRedoAll();
@@ -1520,7 +1629,9 @@ TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
             break;
         CSequenceRun run(plugin_, host_, ui_, parent_, seed, verbose);
         run.RandomDocument();
-        run.RandomSteps(40);
+        // Every fifth sequence turns read-only for its middle steps.
+        if (seed % 5 == 0) run.RandomStepsWithReadOnly(12, 20, 8);
+        else run.RandomSteps(40);
         run.UndoRedoAll();
         ++runs;
         steps += run.Steps();
@@ -1540,6 +1651,10 @@ TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
                 (long long)runs, (long long)steps, (long long)failures, first_seed,
                 (long long)g_sequence_tally.deletions, (long long)g_sequence_tally.pastes_over_selections,
                 (long long)g_sequence_tally.control_pastes, (long long)g_sequence_tally.reopened);
+    std::printf("edit sequences: %lld texts typed over selections (%lld refused with a reason), %lld steps on "
+                "read-only documents\n",
+                (long long)g_sequence_tally.typed_over_selections, (long long)g_sequence_tally.typed_over_refused,
+                (long long)g_sequence_tally.read_only_steps);
 }
 
 }  // namespace

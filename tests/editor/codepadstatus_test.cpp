@@ -14,11 +14,13 @@
 #include "codepadidetest.h"
 #include "editor/core/rowlayout.h"
 #include "ide/core/hostoutput.h"
+#include "ide/core/idecommandids.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/outputedit.h"
 #include "ide/ui/outputwnd.h"
 #include "ide/ui/statebar.h"
+#include "netreedump.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/prgelement.h"
 
@@ -33,6 +35,16 @@ protected:
     }
     static std::u16string Line(int64_t number) { return u"行: " + U16(std::to_string(number)); }
     void DoubleClickAMessage(bool floating);
+    // A key that is refused: one beep (of `ui` or a message box) and the
+    // reason in the status bar.
+    void ExpectKeyRefused(CFakeUiServices& ui, const std::function<void()>& key, const std::u16string& reason) {
+        ui.beeps.clear();
+        boxes_.beeps.clear();
+        key();
+        Settle();
+        EXPECT_EQ(ui.beeps.size() + boxes_.beeps.size(), 1u);
+        EXPECT_EQ(frame_->GetStatusBar()->GetText(), reason);
+    }
 };
 
 // On the sample's rows (headers and tables above the statements) the status
@@ -137,12 +149,7 @@ TEST_F(CodepadStatusTest, ARefusedKeySaysWhyUntilTheNextKeyOrTheDocumentCloses) 
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
-        ui.beeps.clear();
-        boxes_.beeps.clear();
-        r.key();
-        Settle();
-        EXPECT_EQ(ui.beeps.size() + boxes_.beeps.size(), 1u);
-        EXPECT_EQ(bar->GetText(), r.reason);
+        ExpectKeyRefused(ui, r.key, r.reason);
         EXPECT_EQ(data->GetUndoLog().GetPosition(), position);
         EXPECT_EQ(CaretRow(data).row_kind, NE_ROW_PACKAGE_HEADER);
         // The next key, on the same row.
@@ -176,6 +183,95 @@ TEST_F(CodepadStatusTest, ARefusedKeySaysWhyUntilTheNextKeyOrTheDocumentCloses) 
     Settle();
     EXPECT_EQ(frame_->GetActiveView(), nullptr);
     EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
+}
+
+// In a read-only document (编辑 > 只读) every editing key beeps and says
+// why, as F10, Insert and Ctrl+M do: typing, an input method's commit,
+// Backspace, Delete, Enter, Tab, Ctrl+V, Ctrl+X, Ctrl+Z and Ctrl+Y, with and
+// without a selection. Copy and Cut with nothing selected say why too.
+TEST_F(CodepadStatusTest, EveryEditingKeyInAReadOnlyDocumentSaysWhy) {
+    CFakeUiServices ui;
+    OpenedSample sample;
+    RowInfo info;
+    ASSERT_NO_FATAL_FAILURE(StartDownToRowKind(sample, NE_ROW_STATEMENT, 200, info));
+    auto& [copy, doc, window, data] = sample;
+    // Two steps typed, one undone: undo and redo both have a step to take.
+    Key(window, Qt::Key_End);
+    Key(window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    Key(window, Qt::Key_Home);
+    Key(window, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    Key(window, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+    ASSERT_TRUE(data->GetUndoLog().CanUndo());
+    ASSERT_TRUE(data->GetUndoLog().CanRedo());
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_DOC_READ_ONLY));
+    ASSERT_TRUE(doc->GetDocument()->IsReadOnly());
+    const std::u16string read_only = u"文档是只读的,不能修改";
+    struct Refusal {
+        const char* name;
+        int select;  // the key pressed with Shift first (0: none): End over the line's text
+        std::function<void()> key;
+        std::u16string reason;
+    };
+    auto ctrl = [&](Qt::Key key, const char* text) {
+        return [&, key, text] { Key(window, key, Qt::ControlModifier, QString::fromLatin1(text)); };
+    };
+    const std::vector<Refusal> refusals = {
+        {"a typed letter", 0, [&] { Key(window, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }, read_only},
+        {"a typed letter over a selection", Qt::Key_End, [&] { Key(window, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); },
+         read_only},
+        {"an input method's commit", 0, [&] { Commit(window, QString::fromUtf16(u"你好")); }, read_only},
+        {"Backspace", 0, [&] { Key(window, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")); }, read_only},
+        {"Backspace over a selection", Qt::Key_End,
+         [&] { Key(window, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")); }, read_only},
+        {"Delete", 0, [&] { Key(window, Qt::Key_Delete); }, read_only},
+        {"Delete over a selection", Qt::Key_End, [&] { Key(window, Qt::Key_Delete); }, read_only},
+        {"Enter", 0, [&] { Key(window, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); }, read_only},
+        {"Tab", 0, [&] { Key(window, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")); }, read_only},
+        {"Ctrl+V",
+         0,
+         [&] {
+             ui.SetClipboardText(u"文字");
+             Key(window, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+         },
+         read_only},
+        {"Ctrl+X over a selection", Qt::Key_End, ctrl(Qt::Key_X, "\x18"), read_only},
+        {"Ctrl+X", 0, ctrl(Qt::Key_X, "\x18"), read_only},
+        {"Ctrl+Z", 0, ctrl(Qt::Key_Z, "\x1a"), read_only},
+        {"Ctrl+Y", 0, ctrl(Qt::Key_Y, "\x19"), read_only},
+        {"F10", 0, [&] { Key(window, Qt::Key_F10); }, read_only},
+        {"Insert", 0, [&] { Key(window, Qt::Key_Insert); }, read_only},
+        {"Ctrl+M", 0, ctrl(Qt::Key_M, "\r"), read_only},
+    };
+    auto check = [&](const std::vector<Refusal>& cases) {
+        for (const Refusal& r : cases) {
+            SCOPED_TRACE(r.name);
+            Key(window, Qt::Key_Home);
+            if (r.select) Key(window, r.select, Qt::ShiftModifier);
+            ASSERT_EQ(frame_->GetActiveViewer()->HasSelection(), r.select != 0);
+            const std::string tree = gDumpNETree(data->GetRootGroup(), true);
+            const int64_t position = data->GetUndoLog().GetPosition();
+            const int64_t row = frame_->GetActiveViewer()->GetCurrentLine();
+            ExpectKeyRefused(ui, r.key, r.reason);
+            EXPECT_EQ(gDumpNETree(data->GetRootGroup(), true), tree);
+            EXPECT_EQ(data->GetUndoLog().GetPosition(), position);
+            EXPECT_EQ(frame_->GetActiveViewer()->GetCurrentLine(), row);
+        }
+    };
+    check(refusals);
+
+    // Editable again: Copy and Cut without a selection, and over rows that
+    // hold nothing to take (a table's header row).
+    ASSERT_TRUE(frame_->ExecuteCommand(ID_DOC_READ_ONLY));
+    ASSERT_FALSE(doc->GetDocument()->IsReadOnly());
+    check({{"Ctrl+C", 0, ctrl(Qt::Key_C, "\x03"), u"当前选择区域不存在"},
+           {"Ctrl+X", 0, ctrl(Qt::Key_X, "\x18"), u"当前选择区域不存在"}});
+    const std::u16string takes_nothing = u"选择区域里没有可复制的内容:表格项要整个选中才能复制";
+    for (const Refusal& r : {Refusal{"Ctrl+C over a header row", Qt::Key_Down, ctrl(Qt::Key_C, "\x03"), takes_nothing},
+                             Refusal{"Ctrl+X over a header row", Qt::Key_Down, ctrl(Qt::Key_X, "\x18"), takes_nothing}}) {
+        for (int i = 0; i < 200 && CaretRow(data).row_kind != NE_ROW_PARAMETER_HEADER; ++i) Key(window, Qt::Key_Up);
+        ASSERT_EQ(CaretRow(data).row_kind, NE_ROW_PARAMETER_HEADER);
+        check({r});
+    }
 }
 
 // A long method: the view paged down many times and then moved away from

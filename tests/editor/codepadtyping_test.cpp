@@ -259,6 +259,49 @@ TEST_F(CodepadTypingTest, CtrlBAddsAConstantToTheClassAndUndoTakesItAway) {
     EXPECT_NE(owner->GetChildGroup(1)->GetElementAt(0)->GetType(), PRG_CONSTANT);
 }
 
+// Insert (向前插入对应行) at the start of 返回(0) puts a new line before it
+// and the caret on the new line, as Ctrl+Insert does: what is typed next
+// goes into the new line, 返回(0) stays as it was.
+TEST_F(CodepadTypingTest, InsertPutsTheCaretOnTheNewLineBeforeTheCaretsLine) {
+    OpenedSample sample;
+    RowInfo info;
+    ASSERT_NO_FATAL_FAILURE(StartOnRowKind(sample, NE_ROW_STATEMENT, info));
+    auto& [copy, doc, window, data] = sample;
+    CPrgElement* method = info.element->FindEnclosingMethod();
+    ASSERT_NE(method, nullptr);
+    CPrgElement* back = FindStatement(method->GetChildGroup(1), u"返回(0)");
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < 5 && CaretRow(data).element != back; ++i) Key(window, Qt::Key_Down);
+    ASSERT_EQ(CaretRow(data).element, back);
+    Key(window, Qt::Key_Home);
+    auto body = [&] {
+        std::vector<std::u16string> lines;
+        for (int64_t i = 0; i < method->GetChildCount(1); ++i)
+            lines.push_back(method->GetChildGroup(1)->GetElementAt(i)->GetStatementLineText().GetText());
+        return lines;
+    };
+    const std::vector<std::u16string> before = body();
+    ASSERT_EQ(before.back(), u"返回(0)");
+    for (const bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl ? "Ctrl+Insert" : "Insert");
+        Key(window, Qt::Key_Insert, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        ASSERT_EQ(method->GetChildCount(1), int64_t(before.size() + 1));
+        EXPECT_EQ(CaretRow(data).element, method->GetChildGroup(1)->GetElementAt(int64_t(before.size()) - 1));
+        Key(window, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        std::vector<std::u16string> expected = before;
+        expected.insert(expected.end() - 1, u"x");
+        EXPECT_EQ(body(), expected);
+        EXPECT_EQ(std::u16string(back->GetStatementLineText().GetText()), u"返回(0)");
+        // Both steps undone: the line typed into, then the new line.
+        Key(window, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+        Key(window, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+        ASSERT_EQ(body(), before);
+        for (int i = 0; i < 5 && CaretRow(data).element != back; ++i) Key(window, Qt::Key_Down);
+        ASSERT_EQ(CaretRow(data).element, back);
+        Key(window, Qt::Key_Home);
+    }
+}
+
 // A document of more than 300 rows: PgDn moves the view one page down and
 // the caret keeps its pixel (its x, on the new page's row there).
 TEST_F(CodepadTypingTest, PgDnPagesALongDocumentKeepingTheCaretsX) {
