@@ -227,6 +227,29 @@ bool ReadLoopStep(const CPrgElement* step, int32_t* value) {
     return true;
 }
 
+// A step in decimal; a negative one as " - " and its magnitude, where
+// `sign` asks for it (the smallest int has no magnitude of Java's).
+void AppendStep(CMemBuffer& text, int32_t step, bool sign) {
+    if (step == INT32_MIN) {
+        AppendRaw(text, sign ? u" + -2147483648" : u"-2147483648");
+        return;
+    }
+    if (sign) AppendRaw(text, step < 0 ? u" - " : u" + ");
+    int64_t magnitude = step < 0 ? -int64_t(step) : int64_t(step);
+    char16_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    while (n) text.AppendRawChar(digits[--n]);
+}
+
+bool IsNarrowLoopVariable(const CPrgElementCompilingData& data) {
+    return !data.class_type && !data.dimension_count &&
+           (data.basic_type == kBuiltinByte || data.basic_type == kBuiltinShort || data.basic_type == kBuiltinChar);
+}
+
 void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
     int32_t step = 0;
     if (!ReadLoopStep(Operand(element, 3), &step) || step == 0) {
@@ -237,13 +260,52 @@ void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, 
     gGenerateStatement(context, Operand(element, 2), variable);
     OperandText(context, Operand(element, 0), kJavaLoosestNonAssignment + 1, start);
     OperandText(context, Operand(element, 1), 6, end);
+    const char16_t* compare = step < 0 ? u" >= " : u" <= ";
+    if (IsNarrowLoopVariable(gCompilingDataOrEmpty(Operand(element, 2)))) {
+        // A 字节, 短整数 or 字符 loop variable counts by an 整数 of its
+        // own, compared with the end as the 整数 it is: the variable takes
+        // each value of that count while it holds it, and the loop ends
+        // where the count passes the end or leaves the variable's range
+        // (a 字节 counting from 0 to 200 goes round for 0 to 127). Each
+        // round the count goes on from the variable's value, so a body
+        // that sets the variable moves the loop as it moves a Java for.
+        CMemBuffer count, type;
+        AppendRaw(count, u"rp_");
+        CMemBuffer digits;
+        digits.AppendInt64(context.services.temporary_counter ? (*context.services.temporary_counter)++ : 1);
+        AppendRaw(count, digits.GetText());
+        AppendRaw(text, u"for (int ");
+        AppendRawCode(text, count);
+        AppendRaw(text, u" = ");
+        AppendRawCode(text, start);
+        AppendRaw(text, u"; (");
+        AppendRawCode(text, variable);
+        AppendRaw(text, u" = (");
+        AppendRaw(text, gGetJavaText(gCompilingDataOrEmpty(Operand(element, 2)).basic_type));
+        AppendRaw(text, u") ");
+        AppendRawCode(text, count);
+        AppendRaw(text, u") == ");
+        AppendRawCode(text, count);
+        AppendRaw(text, u" && ");
+        AppendRawCode(text, count);
+        AppendRaw(text, compare);
+        AppendRawCode(text, end);
+        AppendRaw(text, u"; ");
+        AppendRawCode(text, count);
+        AppendRaw(text, u" = ");
+        AppendRawCode(text, variable);
+        AppendStep(text, step, true);
+        text.AppendRawChar(u')');
+        out.AppendCodeToken(reinterpret_cast<const char16_t*>(text.GetData()), text.GetLength() / 2);
+        return;
+    }
     AppendRaw(text, u"for (");
     AppendRawCode(text, variable);
     AppendRaw(text, u" = ");
     AppendRawCode(text, start);
     AppendRaw(text, u"; ");
     AppendRawCode(text, variable);
-    AppendRaw(text, step < 0 ? u" >= " : u" <= ");
+    AppendRaw(text, compare);
     AppendRawCode(text, end);
     AppendRaw(text, u"; ");
     AppendRawCode(text, variable);
@@ -256,14 +318,7 @@ void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, 
         AppendRaw(text, u" += -2147483648)");
     } else {
         AppendRaw(text, step < 0 ? u" -= " : u" += ");
-        int64_t magnitude = step < 0 ? -int64_t(step) : int64_t(step);
-        char16_t digits[24];
-        int n = 0;
-        do {
-            digits[n++] = char16_t(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
-        while (n) text.AppendRawChar(digits[--n]);
+        AppendStep(text, step < 0 ? -step : step, false);
         text.AppendRawChar(u')');
     }
     out.AppendCodeToken(reinterpret_cast<const char16_t*>(text.GetData()), text.GetLength() / 2);
@@ -362,8 +417,8 @@ void GenerateCommand(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int3
 // declared type: a call's parameter, the method's result for a returned
 // value, the assigned variable for an assigned value, 整数 for an array
 // index, the loop variable for a counted loop's start and its end (the
-// variable is compared with the end as it was given the start). -1
-// elsewhere.
+// variable is compared with the end as it was given the start; a loop
+// variable narrower than 整数 counts by an 整数). -1 elsewhere.
 int32_t SiteType(const CPrgElement* element) {
     const CPrgElement* parent = element->GetParentElement();
     if (!parent || element->GetParentGroupIndex() != 0 || IsLeaf(parent) || !parent->GetText()[0]) return -1;
@@ -380,7 +435,13 @@ int32_t SiteType(const CPrgElement* element) {
         case kBuiltinArrayMember:
             return index > 0 ? int32_t(kBuiltinInt) : -1;
         case kBuiltinFor:
-            if (index <= 1 && OperandCount(parent) == 4) target = &gCompilingDataOrEmpty(Operand(parent, 2));
+            // Start and end are 整数 values; a 长整数 loop variable takes them
+            // as its own (wider) type, a narrower one counts by an 整数.
+            if (index <= 1 && OperandCount(parent) == 4) {
+                const CPrgElementCompilingData& variable = gCompilingDataOrEmpty(Operand(parent, 2));
+                if (IsNarrowLoopVariable(variable)) return kBuiltinInt;
+                target = &variable;
+            }
             break;
         default:
             if (kind < 0) {
