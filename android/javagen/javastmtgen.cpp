@@ -3,6 +3,7 @@
 // the statement forms without a single Java word (counted loop, "else if",
 // assertion, event reception). Every token goes through the code spacing
 // rule of CMemBuffer::AppendCodeToken.
+#include <initializer_list>
 #include <string>
 
 #include "android/javagen/javagen.h"
@@ -227,6 +228,24 @@ bool ReadLoopStep(const CPrgElement* step, int32_t* value) {
     return true;
 }
 
+// A piece of generated text: a text, or code already in a buffer.
+struct CodePiece {
+    CodePiece(const char16_t* t) : text(t) {}
+    CodePiece(const CMemBuffer& c) : code(&c) {}
+    const char16_t* text = nullptr;
+    const CMemBuffer* code = nullptr;
+};
+
+// The pieces in order, each as it is (no spacing rule).
+void AppendPieces(CMemBuffer& out, std::initializer_list<CodePiece> pieces) {
+    for (const CodePiece& piece : pieces) {
+        if (piece.code)
+            AppendRawCode(out, *piece.code);
+        else
+            AppendRaw(out, piece.text);
+    }
+}
+
 // A step in decimal; a negative one as " - " and its magnitude, where
 // `sign` asks for it (the smallest int has no magnitude of Java's).
 void AppendStep(CMemBuffer& text, int32_t step, bool sign) {
@@ -269,46 +288,18 @@ void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, 
         // (a 字节 counting from 0 to 200 goes round for 0 to 127). Each
         // round the count goes on from the variable's value, so a body
         // that sets the variable moves the loop as it moves a Java for.
-        CMemBuffer count, type;
-        AppendRaw(count, u"rp_");
-        CMemBuffer digits;
+        CMemBuffer count, digits;
         digits.AppendInt64(context.services.temporary_counter ? (*context.services.temporary_counter)++ : 1);
-        AppendRaw(count, digits.GetText());
-        AppendRaw(text, u"for (int ");
-        AppendRawCode(text, count);
-        AppendRaw(text, u" = ");
-        AppendRawCode(text, start);
-        AppendRaw(text, u"; (");
-        AppendRawCode(text, variable);
-        AppendRaw(text, u" = (");
-        AppendRaw(text, gGetJavaText(gCompilingDataOrEmpty(Operand(element, 2)).basic_type));
-        AppendRaw(text, u") ");
-        AppendRawCode(text, count);
-        AppendRaw(text, u") == ");
-        AppendRawCode(text, count);
-        AppendRaw(text, u" && ");
-        AppendRawCode(text, count);
-        AppendRaw(text, compare);
-        AppendRawCode(text, end);
-        AppendRaw(text, u"; ");
-        AppendRawCode(text, count);
-        AppendRaw(text, u" = ");
-        AppendRawCode(text, variable);
+        AppendPieces(count, {u"rp_", digits.GetText()});
+        const char16_t* type = gGetJavaText(gCompilingDataOrEmpty(Operand(element, 2)).basic_type);
+        AppendPieces(text, {u"for (int ", count, u" = ", start, u"; (", variable, u" = (", type, u") ", count, u") == ",
+                            count, u" && ", count, compare, end, u"; ", count, u" = ", variable});
         AppendStep(text, step, true);
         text.AppendRawChar(u')');
         out.AppendCodeToken(reinterpret_cast<const char16_t*>(text.GetData()), text.GetLength() / 2);
         return;
     }
-    AppendRaw(text, u"for (");
-    AppendRawCode(text, variable);
-    AppendRaw(text, u" = ");
-    AppendRawCode(text, start);
-    AppendRaw(text, u"; ");
-    AppendRawCode(text, variable);
-    AppendRaw(text, compare);
-    AppendRawCode(text, end);
-    AppendRaw(text, u"; ");
-    AppendRawCode(text, variable);
+    AppendPieces(text, {u"for (", variable, u" = ", start, u"; ", variable, compare, end, u"; ", variable});
     if (step == 1) {
         AppendRaw(text, u"++)");
     } else if (step == -1) {
