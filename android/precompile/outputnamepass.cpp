@@ -237,10 +237,14 @@ int GenerateName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_
 // another package). A name the user gave is refused; a generated one
 // is generated again.
 void KeepPackagesVisible(OutputNameRun& run) {
+    // every document's package, those restored from a cache among them
     std::vector<std::u16string> firsts;
-    for (const CPrgElement* element : run.declarations) {
-        if (element->GetType() != PRG_PACKAGE) continue;
-        std::u16string name = OutputNameOf(element);
+    const CPrgDocList* documents = run.context->documents;
+    for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {
+        const CPrgDocData* doc = documents->GetAt(d)->doc;
+        const CPrgElement* package = doc ? doc->GetPackageElement() : nullptr;
+        if (!package) continue;
+        std::u16string name = OutputNameOf(package);
         name = name.substr(0, name.find(u'.'));
         if (!name.empty()) firsts.push_back(name);
     }
