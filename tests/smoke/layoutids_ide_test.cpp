@@ -113,4 +113,61 @@ TEST_F(LayoutIdsIdeTest, F7RefusesALayoutIdTakenTwiceAndAaptReadsEveryIdApart) {
     for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
 }
 
+// Output names that Java or aapt would refuse: F7 refuses each at its
+// element with the pre-processor's message, before any tool runs; a
+// window class whose name has Latin-1 letters gets an ASCII layout file
+// that aapt packages (and ids it reads).
+TEST_F(LayoutIdsIdeTest, F7RefusesOutputNamesJavaOrAaptRefuseAndBuildsLatinLetters) {
+    CFakeUiServices ui;
+    const struct {
+        const char* what;
+        const char16_t* member;        // of the start window
+        const char16_t* more_classes;  // after it
+        const char16_t* message;       // the refusal, nothing when the build succeeds
+    } cases[] = {
+        {"a member named R", u"二\n    attr @输出名 = R", u"", u"所指定的输出名称\"R\"被禁止使用"},
+        {"a window class named R", nullptr,
+         u"class public 次窗口 : 窗口\n  attr @输出名 = R\n  attr @安卓.窗口.布局 = ctrl_id = 1\n",
+         u"所指定的输出名称\"R\"被禁止使用"},
+        {"a member named as the package's first segment", u"二\n    attr @输出名 = com", u"",
+         u"所指定的输出名称\"com\"被禁止使用"},
+        {"a member whose id would be int", u"二\n    attr @输出名 = Int", u"", u"所指定的输出名称\"Int\"被禁止使用"},
+        {"a window class of Latin-1 letters", nullptr,
+         u"class public Äx : 窗口\n  attr @安卓.窗口.布局 = ctrl_id = 1\n  var 按钮 Ölknopf\n"
+         u"    attr @安卓.窗口.布局 = ctrl_id = 2 text = Ö\n",
+         nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string folder = root_ + "/names" + std::to_string(n++) + "/";
+        CMemBuffer error;
+        ASSERT_TRUE(gWriteSampleSolution(U16(folder), error)) << U8(error.GetText());
+        std::string reason;
+        CPrgDocData* program = gReadProgramOutline(WindowProgram(c.member, c.more_classes), reason);
+        ASSERT_NE(program, nullptr) << c.what << ": " << reason;
+        program->NumberRows();
+        ASSERT_TRUE(gSaveObjectToFile(*program, U16(folder + U8(kSampleDocumentFile)).c_str())) << c.what;
+        program->Release();
+        StopIde();
+        ASSERT_NO_FATAL_FAILURE(OpenSolution(folder + U8(kSampleSolutionFile), folder + U8(kSampleDocumentFile)));
+
+        if (c.message) {
+            keyboard_->Key(Qt::Key_F7);
+            const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
+            int refusals = 0;
+            for (const auto& line : lines)
+                if (IsErrorLine(line) && line.find(c.message) != std::u16string::npos) ++refusals;
+            EXPECT_EQ(refusals, 1) << c.what << "\n" << Joined(lines);
+            EXPECT_TRUE(BuiltApk(lines).empty()) << c.what << "\n" << Joined(lines);
+            continue;
+        }
+        const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
+        ASSERT_FALSE(apk.empty()) << c.what;
+        std::string dump;
+        const std::vector<std::string> ids = LayoutIds(apk, "res/layout/rg_ax.xml", dump);
+        EXPECT_EQ(ids.size(), 2u) << c.what << "\n" << dump;
+    }
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+}
+
 }  // namespace
