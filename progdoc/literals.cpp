@@ -282,7 +282,14 @@ bool gLiteralFitsBasicType(int32_t basic_type, const char16_t* text, bool* preci
             case kBuiltinByte: loss = value < -128 || value > 127; break;
             case kBuiltinShort: loss = value < -32768 || value > 32767; break;
             case kBuiltinChar: loss = value < 0 || value > 65535; break;
-            case kBuiltinInt: loss = value < INT32_MIN || value > INT32_MAX; break;
+            case kBuiltinInt: {
+                // Read as Java reads an int literal: hex digits up to 32 bits
+                // are its bit pattern (0x80000000 is the smallest 整数,
+                // 0xFFFFFFFF is -1), as at every other 整数 site.
+                int32_t as_int = 0;
+                loss = !gParseIntLiteral(text, &as_int);
+                break;
+            }
             default: break;
         }
     }
@@ -291,12 +298,16 @@ bool gLiteralFitsBasicType(int32_t basic_type, const char16_t* text, bool* preci
 }
 
 const char16_t* gQuoteTextLiteral(const char16_t* text, CMemBuffer& out, bool quote_empty) {
-    if (!text || !*text) {
+    return gQuoteTextUnits(text, text ? int64_t(gTextLen(text)) : 0, out, quote_empty);
+}
+
+const char16_t* gQuoteTextUnits(const char16_t* text, int64_t n, CMemBuffer& out, bool quote_empty) {
+    if (!text || n <= 0) {
         out.SetText(quote_empty ? u"\"\"" : u"");
         return out.GetText();
     }
     CMemBuffer escaped;
-    gEscapeText(text, text + gTextLen(text), escaped);
+    gEscapeText(text, text + n, escaped);
     out.SetText(u"\"");
     out.AppendText(escaped.GetText());
     out.AppendChar(u'"');
@@ -312,7 +323,7 @@ const char16_t* gUnquoteTextLiteral(const char16_t* text, CMemBuffer& out) {
         while (p < end) {
             char16_t c = 0;
             p = gDecodeEscapedChar(p, end, &c);
-            out.AppendChar(c);
+            out.AppendTextN(&c, 1);  // a 0 unit too, which AppendChar would skip
         }
     } else {
         out.SetTextN(r.begin, r.Length());

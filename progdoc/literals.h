@@ -90,7 +90,12 @@ bool gLiteralFitsBasicType(int32_t basic_type, const char16_t* text, bool* preci
 // Escapes the text (C escapes) and encloses it in double quotes. An empty
 // text gives "\"\"" only when quote_empty, else "". Answers out's text.
 const char16_t* gQuoteTextLiteral(const char16_t* text, CMemBuffer& out, bool quote_empty);
+// The same for n units, a 0 unit among them ("\0" is a unit of a text
+// like any other).
+const char16_t* gQuoteTextUnits(const char16_t* text, int64_t n, CMemBuffer& out, bool quote_empty);
 // The decoded content of a trimmed "..." literal, else the trimmed text.
+// A decoded 0 unit stays in out ("a\0b" gives three units): the answer,
+// read as a 0-terminated text, ends at it; out's text length counts all.
 const char16_t* gUnquoteTextLiteral(const char16_t* text, CMemBuffer& out);
 
 // A trimmed integer literal (decimal, or "0x" and hex digits) or quoted

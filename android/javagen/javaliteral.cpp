@@ -64,7 +64,7 @@ std::u16string JavaCharLiteral(char16_t c) {
 
 std::u16string JavaDouble(double value) {
     if (std::isnan(value)) return u"(0.0 / 0.0)";
-    if (std::isinf(value)) return value > 0 ? u"(1.0 / 0.0)" : u"(-1.0 / 0.0)";
+    if (std::isinf(value)) return value > 0 ? kJavaPositiveInfinity : kJavaNegativeInfinity;
     char16_t text[40];
     gFormatDoubleLiteral(value, text);
     return text;
@@ -115,7 +115,9 @@ std::u16string gJavaLiteral(int32_t basic_type, const char16_t* text, bool assig
     case kBuiltinText: {
         // a text value may be written without its quotes
         CMemBuffer unquoted, quoted;
-        return WithSurrogatesEscaped(gQuoteTextLiteral(gUnquoteTextLiteral(t.c_str(), unquoted), quoted, true));
+        gUnquoteTextLiteral(t.c_str(), unquoted);
+        // every unit, a NUL among them (Java reads the escape "\0" as one)
+        return WithSurrogatesEscaped(gQuoteTextUnits(unquoted.GetText(), unquoted.GetTextLength(), quoted, true));
     }
     case kBuiltinChar: {
         int32_t value = 0;

@@ -3,6 +3,7 @@
 // the statement forms without a single Java word (counted loop, "else if",
 // assertion, event reception). Every token goes through the code spacing
 // rule of CMemBuffer::AppendCodeToken.
+#include <initializer_list>
 #include <string>
 
 #include "android/javagen/javagen.h"
@@ -227,6 +228,47 @@ bool ReadLoopStep(const CPrgElement* step, int32_t* value) {
     return true;
 }
 
+// A piece of generated text: a text, or code already in a buffer.
+struct CodePiece {
+    CodePiece(const char16_t* t) : text(t) {}
+    CodePiece(const CMemBuffer& c) : code(&c) {}
+    const char16_t* text = nullptr;
+    const CMemBuffer* code = nullptr;
+};
+
+// The pieces in order, each as it is (no spacing rule).
+void AppendPieces(CMemBuffer& out, std::initializer_list<CodePiece> pieces) {
+    for (const CodePiece& piece : pieces) {
+        if (piece.code)
+            AppendRawCode(out, *piece.code);
+        else
+            AppendRaw(out, piece.text);
+    }
+}
+
+// A step in decimal; a negative one as " - " and its magnitude, where
+// `sign` asks for it (the smallest int has no magnitude of Java's).
+void AppendStep(CMemBuffer& text, int32_t step, bool sign) {
+    if (step == INT32_MIN) {
+        AppendRaw(text, sign ? u" + -2147483648" : u"-2147483648");
+        return;
+    }
+    if (sign) AppendRaw(text, step < 0 ? u" - " : u" + ");
+    int64_t magnitude = step < 0 ? -int64_t(step) : int64_t(step);
+    char16_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    while (n) text.AppendRawChar(digits[--n]);
+}
+
+bool IsNarrowLoopVariable(const CPrgElementCompilingData& data) {
+    return !data.class_type && !data.dimension_count &&
+           (data.basic_type == kBuiltinByte || data.basic_type == kBuiltinShort || data.basic_type == kBuiltinChar);
+}
+
 void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, CMemBuffer& out) {
     int32_t step = 0;
     if (!ReadLoopStep(Operand(element, 3), &step) || step == 0) {
@@ -237,16 +279,27 @@ void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, 
     gGenerateStatement(context, Operand(element, 2), variable);
     OperandText(context, Operand(element, 0), kJavaLoosestNonAssignment + 1, start);
     OperandText(context, Operand(element, 1), 6, end);
-    AppendRaw(text, u"for (");
-    AppendRawCode(text, variable);
-    AppendRaw(text, u" = ");
-    AppendRawCode(text, start);
-    AppendRaw(text, u"; ");
-    AppendRawCode(text, variable);
-    AppendRaw(text, step < 0 ? u" >= " : u" <= ");
-    AppendRawCode(text, end);
-    AppendRaw(text, u"; ");
-    AppendRawCode(text, variable);
+    const char16_t* compare = step < 0 ? u" >= " : u" <= ";
+    if (IsNarrowLoopVariable(gCompilingDataOrEmpty(Operand(element, 2)))) {
+        // A 字节, 短整数 or 字符 loop variable counts by an 整数 of its
+        // own, compared with the end as the 整数 it is: the variable takes
+        // each value of that count while it holds it, and the loop ends
+        // where the count passes the end or leaves the variable's range
+        // (a 字节 counting from 0 to 200 goes round for 0 to 127). Each
+        // round the count goes on from the variable's value, so a body
+        // that sets the variable moves the loop as it moves a Java for.
+        CMemBuffer count, digits;
+        digits.AppendInt64(context.services.temporary_counter ? (*context.services.temporary_counter)++ : 1);
+        AppendPieces(count, {u"rp_", digits.GetText()});
+        const char16_t* type = gGetJavaText(gCompilingDataOrEmpty(Operand(element, 2)).basic_type);
+        AppendPieces(text, {u"for (int ", count, u" = ", start, u"; (", variable, u" = (", type, u") ", count, u") == ",
+                            count, u" && ", count, compare, end, u"; ", count, u" = ", variable});
+        AppendStep(text, step, true);
+        text.AppendRawChar(u')');
+        out.AppendCodeToken(reinterpret_cast<const char16_t*>(text.GetData()), text.GetLength() / 2);
+        return;
+    }
+    AppendPieces(text, {u"for (", variable, u" = ", start, u"; ", variable, compare, end, u"; ", variable});
     if (step == 1) {
         AppendRaw(text, u"++)");
     } else if (step == -1) {
@@ -256,14 +309,7 @@ void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, 
         AppendRaw(text, u" += -2147483648)");
     } else {
         AppendRaw(text, step < 0 ? u" -= " : u" += ");
-        int64_t magnitude = step < 0 ? -int64_t(step) : int64_t(step);
-        char16_t digits[24];
-        int n = 0;
-        do {
-            digits[n++] = char16_t(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
-        while (n) text.AppendRawChar(digits[--n]);
+        AppendStep(text, step < 0 ? -step : step, false);
         text.AppendRawChar(u')');
     }
     out.AppendCodeToken(reinterpret_cast<const char16_t*>(text.GetData()), text.GetLength() / 2);
@@ -362,8 +408,8 @@ void GenerateCommand(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, int3
 // declared type: a call's parameter, the method's result for a returned
 // value, the assigned variable for an assigned value, 整数 for an array
 // index, the loop variable for a counted loop's start and its end (the
-// variable is compared with the end as it was given the start). -1
-// elsewhere.
+// variable is compared with the end as it was given the start; a loop
+// variable narrower than 整数 counts by an 整数). -1 elsewhere.
 int32_t SiteType(const CPrgElement* element) {
     const CPrgElement* parent = element->GetParentElement();
     if (!parent || element->GetParentGroupIndex() != 0 || IsLeaf(parent) || !parent->GetText()[0]) return -1;
@@ -380,7 +426,13 @@ int32_t SiteType(const CPrgElement* element) {
         case kBuiltinArrayMember:
             return index > 0 ? int32_t(kBuiltinInt) : -1;
         case kBuiltinFor:
-            if (index <= 1 && OperandCount(parent) == 4) target = &gCompilingDataOrEmpty(Operand(parent, 2));
+            // Start and end are 整数 values; a 长整数 loop variable takes them
+            // as its own (wider) type, a narrower one counts by an 整数.
+            if (index <= 1 && OperandCount(parent) == 4) {
+                const CPrgElementCompilingData& variable = gCompilingDataOrEmpty(Operand(parent, 2));
+                if (IsNarrowLoopVariable(variable)) return kBuiltinInt;
+                target = &variable;
+            }
             break;
         default:
             if (kind < 0) {

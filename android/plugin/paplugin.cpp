@@ -319,17 +319,40 @@ void CPAComLibPlugin::RunDeviceMonitor() {
                   monitor_path_.GetText());
 }
 
+namespace {
+
+// The ASCII letters a Latin-1 letter is written with (its base letter, "ss"
+// for sharp s, "AE" and "ae", "TH" and "th"); "" for a sign that is no letter.
+const char16_t* Latin1Letters(char16_t c) {
+    static const char16_t* const kUpper[] = {
+        u"A", u"A", u"A", u"A", u"A", u"A", u"AE", u"C", u"E", u"E", u"E", u"E", u"I", u"I", u"I", u"I",  // C0-CF
+        u"D", u"N", u"O", u"O", u"O", u"O", u"O", u"",   u"O", u"U", u"U", u"U", u"U", u"Y", u"TH", u"ss"};  // D0-DF
+    if (c >= 0xC0 && c <= 0xDF) return kUpper[c - 0xC0];
+    if (c >= 0xE0 && c <= 0xFF) {
+        static const char16_t* const kLower[] = {
+            u"a", u"a", u"a", u"a", u"a", u"a", u"ae", u"c", u"e", u"e", u"e", u"e", u"i", u"i", u"i", u"i",  // E0-EF
+            u"d", u"n", u"o", u"o", u"o", u"o", u"o", u"",   u"o", u"u", u"u", u"u", u"u", u"y", u"th", u"y"};  // F0-FF
+        return kLower[c - 0xE0];
+    }
+    return u"";
+}
+
+}  // namespace
+
+// Generated names become Java names and, for windows and their controls,
+// resource names (layout files, view ids) that aapt takes only in ASCII: a
+// character without a pinyin reading is written with the ASCII letters of
+// its Latin-1 form, or dropped. Without the pinyin plug-in a name stays as
+// it is, but for its Latin-1 letters.
 const char16_t* CPAComLibPlugin::MakeAsciiName(const char16_t* name, CMemBuffer& out) const {
     if (!name) name = u"";
-    if (!pinyin_) {
-        out.SetText(name);
-    } else {
-        out.Free();
-        const int32_t mode = gTextLen(name) > 19 ? 3 : 2;
-        for (const char16_t* p = name; *p; ++p) {
-            if (*p < 128) out.AppendChar(*p);
-            else if (!pinyin_->GetCharPinyin(*p, &out, mode) && *p <= 255) out.AppendChar(*p);
-        }
+    out.Free();
+    const int32_t mode = gTextLen(name) > 19 ? 3 : 2;
+    for (const char16_t* p = name; *p; ++p) {
+        if (*p < 128) out.AppendChar(*p);
+        else if (*p <= 255) out.AppendText(Latin1Letters(*p));
+        else if (!pinyin_) out.AppendChar(*p);
+        else pinyin_->GetCharPinyin(*p, &out, mode);
     }
     if (out.IsTextEmpty()) out.SetText(u"UnknownName");
     return out.GetText();

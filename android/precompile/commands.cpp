@@ -123,6 +123,34 @@ bool CheckLoopStep(CCompilePreprocessor& context, CPrgElement* step, const BUILT
 bool CheckArgumentList(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN_KEYWORD& keyword,
                        CPrgElement*& made);
 
+// "循环" whose constant start or end lies outside the range of its loop
+// variable's type: the variable cannot take that value, so the loop cannot
+// start there or cannot reach its end (a 字节 counting to 200 stops after
+// 127). Warning 11 names the value.
+void WarnLoopBoundsOutOfRange(CCompilePreprocessor& context, CPrgElement* node) {
+    if (OperandCount(node) != 4) return;
+    const CPrgElementCompilingData& variable = Data(Operand(node, 2));
+    if (!IsScalar(variable)) return;
+    int64_t low = 0, high = 0;
+    switch (variable.basic_type) {
+    case kBuiltinByte: low = INT8_MIN, high = INT8_MAX; break;
+    case kBuiltinShort: low = INT16_MIN, high = INT16_MAX; break;
+    case kBuiltinChar: low = 0, high = UINT16_MAX; break;
+    case kBuiltinInt: low = INT32_MIN, high = INT32_MAX; break;
+    default: return;
+    }
+    for (int64_t i = 0; i < 2; ++i) {
+        CPrgElement* bound = Operand(node, i);
+        const CPrgElementCompilingData& data = Data(bound);
+        if (!IsConstant(bound) || !IsScalar(data) || !IsNumericType(data.basic_type)) continue;
+        int32_t i32 = 0;
+        int64_t i64 = 0;
+        double d = 0;
+        if (!gReadNumericLiteral(data.basic_type, bound->GetText(), i32, i64, d)) continue;
+        if (i64 < low || i64 > high) gReportPreprocessMessage(&context, bound, 11, bound->GetText());
+    }
+}
+
 // Argument count, then every argument by its parameter record. A loop
 // refused for an argument takes the variable it made along.
 bool CheckArguments(CCompilePreprocessor& context, CPrgElement* node, const BUILTIN_KEYWORD& keyword) {
@@ -350,6 +378,9 @@ bool CheckCommand(CCompilePreprocessor& context, CPrgElement* node, const BUILTI
         return CheckLoopJump(context, node, keyword);
     case kBuiltinReturn:
         return CheckReturn(context, node, keyword);
+    case kBuiltinFor:
+        WarnLoopBoundsOutOfRange(context, node);
+        return true;
     case 39: {  // "取反"
         CPrgElement* operand = Operand(node, 0);
         const CPrgElementCompilingData& value = Data(operand);

@@ -34,6 +34,10 @@ void gFormatDoubleLiteral(double value, char16_t (&out)[40]) {
     // Thirteen significant digits when they read back as the same value,
     // else as many as it takes; always in a floating form, so that Java
     // keeps the value a double.
+    if (std::isinf(value)) {
+        gFormatWideToArray(out, 40, u"%s", value > 0 ? kJavaPositiveInfinity : kJavaNegativeInfinity);
+        return;
+    }
     gFormatWideToArray(out, 40, u"%.13G", value);
     double back = 0;
     if (!gParseDoubleLiteral(out, &back) || back != value) gFormatWideToArray(out, 40, u"%.17G", value);
@@ -102,6 +106,9 @@ bool gReadNumericLiteral(int32_t source_kind, const char16_t* text, int32_t& i32
         // A literal beyond the range of a double, or one that rounds to
         // zero, is refused as one below it.
         ok = gParseDoubleLiteral(text, &d) && gIsDoubleInRange(text);
+        // a folded infinity, as gFormatDoubleLiteral wrote it
+        if (!ok && text && gTextCmp(text, kJavaPositiveInfinity) == 0) ok = true, d = HUGE_VAL;
+        if (!ok && text && gTextCmp(text, kJavaNegativeInfinity) == 0) ok = true, d = -HUGE_VAL;
         // Floating to integer truncates, saturating like Java.
         if (ok) {
             i64 = gJavaDoubleToLong(d);

@@ -88,17 +88,50 @@ void Fold64(int32_t id, int64_t b, Folded& f) {
     }
 }
 
+// The rounding error of a double operation, found exactly (error-free
+// transformations: the error of a sum and of a product is itself a double,
+// the remainder of a quotient too), so that a result that lost a unit far
+// beyond the double's precision (1e20 + 1) is told apart from an exact one.
+// A result that overflowed to an infinity from finite operands lost
+// everything; a NaN is the caller's to refuse.
+bool LosesPrecision(int32_t id, double a, double b, double result) {
+    if (std::isnan(result)) return false;
+    if (std::isinf(result)) return std::isfinite(a) && std::isfinite(b);
+    if (!std::isfinite(a) || !std::isfinite(b)) return false;
+    constexpr double kTolerance = 0.001;
+    switch (id) {
+    case kBuiltinMultiply:
+        // a * b - result, exact unless the product is deep in the
+        // subnormal range (where it is below the tolerance anyway)
+        return std::fabs(std::fma(a, b, -result)) > kTolerance;
+    case kBuiltinDivide: {
+        // a - result * b is exact; the quotient's error is that over b
+        const double remainder = std::fma(-result, b, a);
+        return std::fabs(remainder) > kTolerance * std::fabs(b);
+    }
+    case kBuiltinModulo:
+        return false;  // fmod is always exact
+    default: {
+        // TwoSum: the exact error of the sum or difference
+        const double c = id == kBuiltinAdd ? b : -b;
+        const double virtual_b = result - a;
+        const double virtual_a = result - virtual_b;
+        const double error = (a - virtual_a) + (c - virtual_b);
+        return std::fabs(error) > kTolerance;
+    }
+    }
+}
+
 void FoldDouble(int32_t id, double b, Folded& f) {
     const double a = f.d;
-    long double exact;
     switch (id) {
-    case kBuiltinMultiply: f.d = a * b; exact = (long double)a * b; break;
-    case kBuiltinDivide: f.d = a / b; exact = (long double)a / b; break;
-    case kBuiltinModulo: f.d = std::fmod(a, b); exact = f.d; break;
-    case kBuiltinAdd: f.d = a + b; exact = (long double)a + b; break;
-    default: f.d = a - b; exact = (long double)a - b; break;
+    case kBuiltinMultiply: f.d = a * b; break;
+    case kBuiltinDivide: f.d = a / b; break;
+    case kBuiltinModulo: f.d = std::fmod(a, b); break;
+    case kBuiltinAdd: f.d = a + b; break;
+    default: f.d = a - b; break;
     }
-    if (std::isfinite(f.d) && std::fabs((long double)f.d - exact) > 0.001L) f.loss = true;
+    if (LosesPrecision(id, a, b, f.d)) f.loss = true;
 }
 
 // Every operand a constant text: one joined text constant.
@@ -106,10 +139,11 @@ void FoldTexts(CPrgElement* node) {
     std::u16string joined;
     for (int64_t i = 0; i < OperandCount(node); ++i) {
         CMemBuffer text;
-        joined += gUnquoteTextLiteral(Operand(node, i)->GetText(), text);
+        gUnquoteTextLiteral(Operand(node, i)->GetText(), text);
+        joined.append(text.GetText(), size_t(text.GetTextLength()));  // a NUL unit too
     }
     CMemBuffer quoted;
-    gQuoteTextLiteral(joined.c_str(), quoted, true);
+    gQuoteTextUnits(joined.data(), int64_t(joined.size()), quoted, true);
     gMakeConstantLeaf(node, kBuiltinText, quoted.GetText());
 }
 
@@ -220,7 +254,9 @@ bool CheckArithmetic(CCompilePreprocessor& context, CPrgElement* node, const BUI
         else if (kind == kBuiltinLong) Fold64(id, b64, folded);
         else FoldDouble(id, bd, folded);
     }
-    if (kind == kBuiltinDouble && !std::isfinite(folded.d)) {
+    // An infinity is a value (written as Java's infinity); only a NaN is
+    // no value to fold into.
+    if (kind == kBuiltinDouble && std::isnan(folded.d)) {
         gReportPreprocessMessage(&context, node, 185);
         return false;
     }

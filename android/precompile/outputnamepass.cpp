@@ -5,6 +5,7 @@
 // method and the base methods it overrides) always carry one name. Then the
 // texts that name other elements (inline target code, "取类输出名") are
 // written out, and every name is recorded in the build's debug information.
+#include <string>
 #include <vector>
 
 #include "android/precompile/compilecontext.h"
@@ -116,6 +117,34 @@ bool IsReservedOutputName(const COutputNameGenerator& names, const char16_t* val
     }
 }
 
+// The class aapt writes into the app's package: a class of that name
+// there is a second one, and a variable of that name hides it from the
+// window's layout code (R.layout.x would name the variable's member).
+constexpr const char16_t* kResourceClassName = u"R";
+
+const char16_t* AsciiLower(const char16_t* text, CMemBuffer& out) {
+    out.SetText(text);
+    char16_t* units = out.GetTextData();
+    for (int64_t i = 0; i < out.GetTextLength(); ++i)
+        if (units[i] >= u'A' && units[i] <= u'Z') units[i] = char16_t(units[i] + 32);
+    return out.GetText();
+}
+
+// A name the user gave that the Java or the resources cannot carry though
+// it is a dotted ASCII name: a dot in anything but a package (Java names
+// a class or member by one identifier), R, and for a class or a variable
+// (whose output name in lower case names its layout file or its view id
+// in R) a name that is a reserved word of Java once lowered ("Int").
+bool IsUnusableOutputName(const COutputNameGenerator& names, const CPrgElement* element, const char16_t* value) {
+    if (element->GetType() == PRG_PACKAGE) return false;
+    for (const char16_t* p = value; *p; ++p)
+        if (*p == u'.') return true;
+    if (gTextCmp(value, kResourceClassName) == 0) return true;
+    if (element->GetType() != PRG_CLASS && element->GetType() != PRG_VARIABLE) return false;
+    CMemBuffer lower;
+    return names.IsReservedName(AsciiLower(value, lower));
+}
+
 struct OutputNameRun {
     CCompilePreprocessor* context;
     CUniqueStringArray registry{256 * 8};
@@ -151,7 +180,8 @@ int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_
     CMemBuffer value;
     if (UserOutputName(element, value)[0] == 0) return PRG_WALK_CONTINUE;
 
-    if (IsReservedOutputName(context->names, value.GetText())) {
+    if (IsReservedOutputName(context->names, value.GetText()) ||
+        IsUnusableOutputName(context->names, element, value.GetText())) {
         gReportPreprocessMessage(context, element, 163, value.GetText());
         RemoveUserOutputName(element);
         return PRG_WALK_CONTINUE;
@@ -197,6 +227,46 @@ int GenerateName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_
     SetOutputName(element, name.GetText());
     for (CPrgElement* other : run.related) SetOutputName(other, name.GetText());
     return PRG_WALK_CONTINUE;
+}
+
+// The first segments of the packages' output names: Java reads a dotted
+// name's first identifier as a variable, else as a class, before it reads
+// it as a package, so a variable or class of that output name would hide
+// the package from every qualified name that starts with it (the R class
+// of the app's package named from a window in another one, a class of
+// another package). A name the user gave is refused; a generated one
+// is generated again.
+void KeepPackagesVisible(OutputNameRun& run) {
+    // every document's package, those restored from a cache among them
+    std::vector<std::u16string> firsts;
+    const CPrgDocList* documents = run.context->documents;
+    for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {
+        const CPrgDocData* doc = documents->GetAt(d)->doc;
+        const CPrgElement* package = doc ? doc->GetPackageElement() : nullptr;
+        if (!package) continue;
+        std::u16string name = OutputNameOf(package);
+        name = name.substr(0, name.find(u'.'));
+        if (!name.empty()) firsts.push_back(name);
+    }
+    auto hides = [&firsts](const char16_t* name) {
+        for (const std::u16string& first : firsts)
+            if (first == name) return true;
+        return false;
+    };
+    for (CPrgElement* element : run.declarations) {
+        const int32_t type = element->GetType();
+        if ((type != PRG_CLASS && type != PRG_VARIABLE && type != PRG_CONSTANT) || !hides(OutputNameOf(element)))
+            continue;
+        CMemBuffer value;
+        if (gTextCmp(UserOutputName(element, value), OutputNameOf(element)) == 0) {
+            gReportPreprocessMessage(run.context, element, 163, value.GetText());
+            continue;
+        }
+        CMemBuffer name;
+        do run.context->names.MakeGeneratedName(element->GetText(), name);
+        while (hides(name.GetText()));
+        SetOutputName(element, name.GetText());
+    }
 }
 
 // The output name of the package of an element's document; "" without one.
@@ -360,6 +430,7 @@ void gAssignOutputNames(CCompilePreprocessor& context) {
     // walking every element again.
     for (PrgWalkCallback pass : {TakeUserName, GenerateName})
         for (CPrgElement* element : run.declarations) pass(&context, element, element->GetCompilingData(), arg, 0);
+    KeepPackagesVisible(run);
     WalkFinalTexts(context);
     RecordDebugInfo(context, run);
 }

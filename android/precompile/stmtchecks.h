@@ -76,8 +76,13 @@ void gMakeConstantLeaf(CPrgElement* element, int32_t basic_type, const char16_t*
 // The same with a number: "%d" for types 0..3, the 64-bit value for 4,
 // a floating text that reads back as the same double otherwise.
 void gMakeNumericConstant(CPrgElement* element, int32_t basic_type, int32_t value32, int64_t value64, double value);
-// The text of a double as a floating literal of the target language.
+// The text of a double as a floating literal of the target language; an
+// infinity (a folded value that overflowed) as a constant expression of
+// the target that names nothing (no variable or class of the program can
+// hide it), which gReadNumericLiteral reads back.
 void gFormatDoubleLiteral(double value, char16_t (&out)[40]);
+inline constexpr const char16_t* kJavaPositiveInfinity = u"(1.0 / 0.0)";
+inline constexpr const char16_t* kJavaNegativeInfinity = u"(-1.0 / 0.0)";
 // A literal of a source kind (0..3 32-bit, 4 64-bit, 5.. floating) as the
 // value a variable of that type holds: as 32-bit and 64-bit integers and as
 // a double; false when the text is no value of the kind.

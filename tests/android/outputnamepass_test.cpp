@@ -244,7 +244,12 @@ TEST_F(OutputNamePassTest, ReservedUserNames) {
         bool refused;
     } cases[] = {
         {u"class", true},   {u"int", true},       {u"com.int.app", true}, {u"com.class", true},
-        {u"class1", false}, {u"com.demo", false}, {u"Klass", false},
+        {u"class1", false}, {u"Klass", false},
+        // Java names a class by one identifier; R is the app's resource
+        // class; a class's name in lower case names its layout file and
+        // the view id of its root in R, where "Int" would be Java's int.
+        {u"com.demo", true}, {u"R", true},        {u"Int", true},         {u"CLASS", true},
+        {u"R1", false},      {u"Int2", false},
     };
     for (const Case& c : cases) {
         sink.messages.clear();
@@ -262,6 +267,67 @@ TEST_F(OutputNamePassTest, ReservedUserNames) {
             EXPECT_EQ(OutputNameOf(cls), c.value);
         }
     }
+}
+
+// Java reads the first identifier of a dotted name as a variable, then as
+// a class, before it reads it as a package: a member, local, constant or
+// class named as a package's first segment would hide the package from
+// the names that start with it (com.t.app.R.layout.x from a window of
+// another package). The user's name is refused; a generated one is made
+// again. Methods hide nothing; a member variable R hides the R class and
+// one named Int would be the view id int.
+TEST_F(OutputNamePassTest, NamesThatHideAPackageOrRAreRefused) {
+    enum Where { kMember, kConstant, kLocal, kParameter, kClass, kMethod };
+    struct Case {
+        Where where;
+        const char16_t* value;
+        bool refused;
+    } cases[] = {
+        {kMember, u"com", true},  {kConstant, u"com", true}, {kLocal, u"com", true}, {kParameter, u"com", true},
+        {kClass, u"com", true},   {kMethod, u"com", false},  {kMember, u"R", true},  {kLocal, u"R", true},
+        {kMethod, u"R", true},    {kMember, u"Int", true},   {kMember, u"t", false}, {kMember, u"app", false},
+        {kMember, u"comx", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gUtf16ToUtf8(c.value) + " at " + std::to_string(int(c.where)));
+        sink.messages.clear();
+        documents.ReleaseAll();
+        context.names.ResetToReserved();
+        CPrgDocData* app = NewDoc(u"应用", u"/p/app.prg");
+        SetUserName(app->GetPackageElement(), u"com.t.app");
+        CPrgDocData* doc = NewDoc(u"pa", u"/p/a.prg");
+        CPrgElement* window = AddClass(doc, u"甲");
+        CPrgElement* method = Add(window, 1, PRG_METHOD, u"画");
+        CPrgElement* named = c.where == kMember     ? Add(window, 1, PRG_VARIABLE, u"乙")
+                             : c.where == kConstant ? Add(window, 1, PRG_CONSTANT, u"量")
+                             : c.where == kLocal    ? Add(method, 1, PRG_VARIABLE, u"乙")
+                             : c.where == kParameter ? Add(method, 0, PRG_VARIABLE, u"乙")
+                             : c.where == kClass    ? AddClass(doc, u"子类")
+                                                    : Add(window, 1, PRG_METHOD, u"乙");
+        SetUserName(named, c.value);
+        AssignNames();
+        if (c.refused) {
+            EXPECT_EQ(Messages(), (std::vector<Seen>{{163, named}}));
+        } else {
+            EXPECT_EQ(Messages(), std::vector<Seen>{});
+            EXPECT_EQ(OutputNameOf(named), c.value);
+        }
+    }
+}
+
+// A generated name that would hide a package is generated again.
+TEST_F(OutputNamePassTest, AGeneratedNameThatWouldHideAPackageIsMadeAgain) {
+    CPrgDocData* doc = NewDoc(u"pa.x", u"/p/a.prg");
+    CPrgElement* cls = AddClass(doc, u"pa");
+    CPrgElement* member = Add(cls, 1, PRG_VARIABLE, u"pa");
+    CPrgElement* method = Add(cls, 1, PRG_METHOD, u"pa");
+    AssignNames();
+    EXPECT_EQ(OutputNameOf(doc->GetPackageElement()), u"rg_pa.x");
+    EXPECT_EQ(Messages(), std::vector<Seen>{});
+    for (CPrgElement* hiding : {cls, member})
+        EXPECT_NE(OutputNameOf(hiding), u"rg_pa") << gUtf16ToUtf8(hiding->GetText());
+    EXPECT_NE(OutputNameOf(cls), OutputNameOf(member));
+    EXPECT_EQ(OutputNameOf(method).substr(0, 5), u"rg_pa");
 }
 
 TEST_F(OutputNamePassTest, AUserNameIsReservedForGeneratedNames) {

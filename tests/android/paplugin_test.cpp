@@ -205,6 +205,7 @@ TEST(PaPluginTest, MakeAsciiName) {
     CMemBuffer out;
     // Without the pinyin plug-in names stay as they are.
     EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"中文a", out)), u"中文a");
+    EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"Äx", out)), u"Ax");
     EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"", out)), u"UnknownName");
 
     owner.plugins = {{u"zerin.plugin.im.cn.pinyin.1", &pinyin}};
@@ -213,7 +214,12 @@ TEST(PaPluginTest, MakeAsciiName) {
     ASSERT_EQ(plugin.GetPinyinHelper(), static_cast<IComPYHelper*>(&pinyin));
     EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"中文", out)), u"ZhongWen");
     EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"x中_1文", out)), u"xZhong_1Wen");
-    EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"é中字", out)), u"éZhong");  // no reading: up to 255 stays
+    // No reading: a Latin-1 letter is written in ASCII (aapt takes only
+    // ASCII file names and ids), any other character goes.
+    EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"é中字", out)), u"eZhong");
+    EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"Äx", out)), u"Ax");
+    EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"Æß×Þ", out)), u"AEssTH");
+    EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"×÷", out)), u"UnknownName");
     EXPECT_EQ(std::u16string(plugin.MakeAsciiName(u"字字", out)), u"UnknownName");
     pinyin.modes.clear();
     std::u16string long_name = u"中" + std::u16string(19, u'a');  // 20 characters: first pieces only

@@ -63,7 +63,7 @@ TEST(StatementChecksTest, Folding) {
         {u"x = 65536 * 65536", "=[x 0]", {Report(u"*", 12)}},
         {u"y = 2.0 * 50", "=[y 100.0]", {}},
         {u"y = 0.1 + 0.2", "=[y 0.30000000000000004]", {}},
-        {u"y = 1e308 * 10", "[]", {Report(u"*", 185)}},
+        {u"y = 1e308 * 10", "=[y (1.0 / 0.0)]", {Report(u"*", 12)}},
         {u"y = -(1.5)", "=[y -1.5]", {}},
         {u"x = -x", "=[x $取负数[x]]", {}},
         {u"s = \"a\" + \"b\"", "=[s \"ab\"]", {}},
@@ -191,6 +191,39 @@ TEST(StatementChecksTest, ALoopStepBeyondTheIntegerRangeIsRefused) {
     EXPECT_EQ(p.Tree(u"A/g/#3"), "循环[10 1 x -2147483648]");
     EXPECT_EQ(p.Tree(u"A/g/#4"), "循环[1 10 x 5]");
     EXPECT_EQ(p.Tree(u"A/g/#5"), "循环[1 10 x 2147483647.9]");
+}
+
+// A 小数 fold whose double differs from the exact value by more than
+// 0.001 warns, found exactly: 1e20 + 1 loses the 1 (a long double loses it
+// too), 1e16 + 2 and 1.0 / 3 lose nothing worth telling. One that
+// overflows is Java's infinity with the warning; only a NaN is refused.
+TEST(StatementChecksTest, DoubleFoldsWarnOfWhatTheyLose) {
+    RunLineCases({
+        {u"y = 1e20 + 1", "=[y 1E+20]", {Report(u"+", 12)}},
+        {u"y = 1e20 - 1", "=[y 1E+20]", {Report(u"-", 12)}},
+        {u"y = 1e16 + 1", "=[y 1E+16]", {Report(u"+", 12)}},
+        {u"y = 1e16 + 2", "=[y 10000000000000002.0]", {}},
+        {u"y = 123456789.0 * 987654321.0", "=[y 1.2193263111263526E+17]", {Report(u"*", 12)}},
+        {u"y = 3.0 * 0.1", "=[y 0.30000000000000004]", {}},
+        {u"y = 1e20 / 3", "=[y 3.3333333333333332E+19]", {Report(u"/", 12)}},
+        {u"y = 1.0 / 3", "=[y 0.33333333333333331]", {}},
+        {u"y = 0 - 1e308 * 10", "=[y (-1.0 / 0.0)]", {Report(u"*", 12)}},
+        {u"b = 1e308 * 10 > 1e308", "=[b 真]", {Report(u"*", 12)}},
+        {u"y = 1e308 * 10 - 1e308 * 10", "[]", {Report(u"*", 12), Report(u"*", 12), Report(u"-", 185)}},
+    });
+}
+
+// A counted loop whose constant start or end lies outside its variable's
+// range warns with the value: the variable cannot take it.
+TEST(StatementChecksTest, ALoopBoundOutsideTheVariablesRangeWarns) {
+    TestProgram p;
+    p.Add(u"package a.b\nclass A\n  var 字节 b\n  var 短整数 h\n  var 字符 c\n  var 整数 x\n  var 长整数 l\n  method g\n"
+          u"    循环(0, 200, b, 1)\n    循环(-129, 127, b, 1)\n    循环(32760, 40000, h, 1)\n    循环(2, -1, c, -1)\n"
+          u"    循环(0, 65535, c, 1)\n    循环(0, 3000000000, x, 1)\n    循环(0, 3000000000, l, 1)\n    循环(0, 127, b, 1)");
+    EXPECT_EQ(p.Run(), 1);
+    EXPECT_EQ(p.Reports(), (std::vector<std::string>{Report(u"200", 11, u"200"), Report(u"-129", 11, u"-129"),
+                                                     Report(u"40000", 11, u"40000"), Report(u"-1", 11, u"-1"),
+                                                     Report(u"3000000000", 11, u"3000000000")}));
 }
 
 TEST(StatementChecksTest, StatementsAndCommands) {

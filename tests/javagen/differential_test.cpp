@@ -661,16 +661,21 @@ std::u16string IdDocument() {
              u" v)\n    返回(v)\n";
         o += u"  method public static t" + Digit(t) + u"(" + kTypeNames[t] +
              u" v)\n    @trace.Trace.add(String.valueOf(@<v>));\n";
-        if (IsInteger(t))
-            o += u"  method public static loop" + Digit(t) + u"(" + kTypeNames[t] + u" s, " + kTypeNames[t] +
+        if (IsInteger(t)) {
+            // a loop variable narrower than 整数 counts by the 整数 values
+            const char16_t* bound = t < 3 ? kTypeNames[3] : kTypeNames[t];
+            o += u"  method public static loop" + Digit(t) + u"(" + bound + u" s, " + bound +
                  u" e, 小数 k, 整数 n)\n    @trace.Trace.loop(" + kBits[t] + u", @<s>, @<e>, @<k>, @<n>);\n";
+        }
     }
     return o;
 }
 
 // The trace the run-time notes go to, and the model of a counted loop: the
 // loop variable given the start and compared with the end at its own type,
-// stepped by the step truncated to an 整数, at most 21 rounds.
+// stepped by the step truncated to an 整数, at most 21 rounds; one
+// narrower than 整数 counts by an 整数 compared with the 整数 end, and
+// stops where the count leaves the variable's range.
 const char* const kTraceJava =
     "package trace;\n"
     "public class Trace {\n"
@@ -685,7 +690,11 @@ const char* const kTraceJava =
     "    public static void loop (int bits, long s, long e, double k, int n) {\n"
     "        long step = (long) k, i = narrow (bits, s), end = narrow (bits, e);\n"
     "        int count = 0;\n"
-    "        while (count < 21 && (step > 0 ? i <= end : i >= end)) { ++count; i = narrow (bits, i + step); }\n"
+    "        if (bits < 32) {\n"
+    "            i = (int) s; end = (int) e;\n"
+    "            while (count < 21 && narrow (bits, i) == i && (step > 0 ? i <= end : i >= end)) { ++count; i = (int) (i + step); }\n"
+    "        }\n"
+    "        while (bits >= 32 && count < 21 && (step > 0 ? i <= end : i >= end)) { ++count; i = narrow (bits, i + step); }\n"
     "        if (count != n) b.append (\"LOOP! ran \" + n + \" rounds from \" + s + \" to \" + e + \" by \" + k\n"
     "            + \", its values say \" + count + \" \");\n"
     "        else add (\"LOOP=\" + n);\n"

@@ -10,7 +10,7 @@ namespace {
 std::u16string WithLine(const std::u16string& line) {
     return u"package a.b\nclass public A\n  var 整数 x\n  var 整数 y\n  var 整数 z\n  var 文本型 s\n  var 文本型 t\n"
            u"  var 文本型 u\n  var 逻辑型 b\n  var 逻辑型 c\n  var 长整数 l\n  var 小数 d\n  var 整数[3] arr\n"
-           u"  var 整数[2][4] grid\n  method 整数 f(整数 p, 整数 q)\n    返回(p + q)\n  method g\n    " +
+           u"  var 整数[2][4] grid\n  var 字节 bt\n  var 字符 ch\n  method 整数 f(整数 p, 整数 q)\n    返回(p + q)\n  method g\n    " +
            line + u"\n";
 }
 
@@ -59,6 +59,8 @@ TEST(JavaExpressionTest, Operators) {
         {u"l = 5", "l = 5"},
         {u"d = 1.5", "d = 1.5"},
         {u"s = \"a b\"", "s = \"a b\""},
+        {u"s = \"x\\0yz\"", "s = \"x\\0yz\""},
+        {u"s = \"x\\0\" + \"1\"", "s = \"x\\0001\""},
         {u"b = 真", "b = true"},
         {u"b = 取反(b)", "b = !b"},
         {u"x = 位与(x, 255)", "x = x & 255"},
@@ -80,6 +82,10 @@ TEST(JavaExpressionTest, Statements) {
         {u"循环(10, 0, x, -2)", "for (x = 10; x >= 0; x -= 2)"},
         {u"循环(0, y + 1, x, 3)", "for (x = 0; x <= y + 1; x += 3)"},
         {u"循环(0, 位与(y, 7), x, 3)", "for (x = 0; x <= (y & 7); x += 3)"},
+        // a variable narrower than 整数 counts by an 整数 of its own
+        {u"循环(0, 200, bt, 1)", "for (int rp_2 = 0; (bt = (byte) rp_2) == rp_2 && rp_2 <= 200; rp_2 = bt + 1)"},
+        {u"循环(l, y, ch, -3)", "for (int rp_2 = (int)l; (ch = (char) rp_2) == rp_2 && rp_2 >= y; rp_2 = ch - 3)"},
+        {u"循环(l, y, l, 1)", "for (l = l; l <= y; l++)"},
         {u"调试检查(x > 0)", "if (!(x > 0))  throw new AssertionError (\"运行时校验出错\")"},
         {u"调试检查(b, \"bad\")", "if (!b)  throw new AssertionError (\"bad\")"},
     };

@@ -82,6 +82,8 @@ const LiteralCase kLiteralCases[] = {
     {u"整数", u"-7", "-7", "-7", "-7"},
     {u"整数", u"0xFF", "255", "255", "255"},
     {u"整数", u"0x7FFFFFFF", "2147483647", "2147483647", "2147483647"},
+    {u"整数", u"0x80000000", "-2147483648", "-2147483648", "-2147483648"},
+    {u"整数", u"0xFFFFFFFF", "-1", "-1", "-1"},
     {u"整数", u"'a'", "97", "97", "97"},
     {u"长整数", u"3000000000", "3000000000", "3000000000", "6000000000000000000"},
     {u"长整数", u"-3000000000", "-3000000000", "-3000000000", "-6000000000000000000"},
@@ -272,6 +274,39 @@ const std::vector<RunProgram>& Programs() {
          u"    @System.out.println(@<s>.length() + \" \" + (int) @<s>.charAt(1));\n"
          u"    s = \"\\uDC00\" + \"z\"\n    @System.out.println((int) @<s>.charAt(0));\n",
          {"3 55296", "56320"}},
+        // A NUL in a text literal is a unit of the text: in a local's and a
+        // member's initialiser, an argument, a folded join (where a digit
+        // follows it) and a constant.
+        {"nul",
+         u"package t.nul\nclass public Main\n  const 文本型 K = \"k\\0\"\n  var static 文本型 m = \"a\\0\"\n"
+         u"  method static len(文本型 s)\n    @System.out.println(@<s>.length());\n"
+         u"  method public static run\n    var 文本型 s = \"x\\0yz\"\n    len(s)\n"
+         u"    len(\"x\\0yz\")\n    len(m)\n    s = \"p\\0\" + \"1\"\n    len(s)\n"
+         u"    @System.out.println((int) @<s>.charAt(1) + \" \" + @<s>.charAt(2));\n    len(K + \"\")\n",
+         {"4", "4", "2", "3", "0 1", "2"}},
+        // A counted loop whose variable is narrower than 整数 compares it
+        // with the end as an 整数 and ends where the variable cannot take
+        // the next value: a 字节 from 0 to 200 goes round for 0 to 127, a
+        // 短整数 from 32760 to 40000 for 32760 to 32767, a 字符 from 2 down
+        // to -1 for 2, 1 and 0; one within the range ends after its end,
+        // and one whose body sets its variable goes on from there.
+        {"narrowloops",
+         u"package t.narrowloops\nclass public Main\n  method public static run\n    var 字节 b\n    var 短整数 h\n"
+         u"    var 字符 c\n    var 整数 n = 0\n    循环(0, 200, b, 1)\n      n = n + 1\n    Out.num(n)\n    Show.b(b)\n"
+         u"    n = 0\n    循环(32760, 40000, h, 1)\n      n = n + 1\n    Out.num(n)\n    n = 0\n"
+         u"    循环(2, -1, c, -1)\n      n = n + 1\n    Out.num(n)\n    n = 0\n    循环(-5, 100, b, 10)\n"
+         u"      n = n + 1\n    Out.num(n)\n    Show.b(b)\n    n = 0\n    循环(0, 9, b, 1)\n      n = n + 1\n"
+         u"      b = b + 1\n    Out.num(n)\n    Show.b(b)\n",
+         {"128", "-128", "8", "3", "11", "105", "5", "10"}},
+        // 小数 folds that overflow are Java's infinities; 整数 members,
+        // constants and locals take hex literals of 32 bits as their bit
+        // pattern.
+        {"edgefolds",
+         u"package t.edgefolds\nclass public Main\n  const 整数 MIN = 0x80000000\n  var static 整数 all = 0xFFFFFFFF\n"
+         u"  method public static run\n    Show.d(1e308 * 10.0)\n    Show.d(0.0 - 1e308 * 10.0)\n"
+         u"    Show.z(1e308 * 10.0 > 1e308)\n    Show.i(MIN)\n    Show.i(all)\n    var 整数 l = 0x80000000\n"
+         u"    Show.i(l)\n    Show.i(MIN - 1)\n",
+         {"Infinity", "-Infinity", "true", "-2147483648", "-1", "-2147483648", "2147483647"}},
         // "取类输出名" joined with texts still names its class: the names
         // Java itself gives the classes (the generated output names).
         {"classname",

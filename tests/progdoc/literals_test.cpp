@@ -152,6 +152,10 @@ TEST(LiteralTest, FitsBasicTypeTable) {
         {6, u"1", false, false},          {7, u"\"文本\"", true, false},
         {7, u"任意文本", true, false},    {7, u"12", false, false},
         {7, u"假", false, false},         {-1, u"1", false, false},
+        // an 整数 reads hex digits of up to 32 bits as Java's int does
+        {3, u"0x80000000", true, false},  {3, u"0xFFFFFFFF", true, false},
+        {3, u"0x100000000", true, true},  {3, u"-2147483649", true, true},
+        {0, u"0xFF", true, true},         {4, u"0xFFFFFFFF", true, false},
     };
     for (const Case& c : cases) {
         bool loss = !c.loss;
@@ -213,6 +217,30 @@ TEST(LiteralTest, QuoteAndUnquoteRoundTrip) {
     EXPECT_EQ(TextOrEmpty(gUnquoteTextLiteral(u" \"\" ", out)), u"");
     EXPECT_EQ(TextOrEmpty(gUnquoteTextLiteral(u"\"", out)), u"\"");
     EXPECT_EQ(TextOrEmpty(gUnquoteTextLiteral(u"\"\\u4e2d\\x41\"", out)), u"中A");
+}
+
+// A NUL is a unit of a text like any other: decoded into the buffer (whose
+// length counts it) and escaped back so that it reads as one unit again,
+// also where an octal digit follows it.
+TEST(LiteralTest, ANulUnitStaysInTheText) {
+    struct Case {
+        const char16_t* literal;
+        std::u16string units;
+        const char16_t* quoted;
+    } cases[] = {
+        {u"\"x\\0yz\"", std::u16string(u"x\0yz", 4), u"\"x\\0yz\""},
+        {u"\"a\\0\"", std::u16string(u"a\0", 2), u"\"a\\0\""},
+        {u"\"\\0\"", std::u16string(1, u'\0'), u"\"\\0\""},
+        {u"\"\\0001\"", std::u16string(u"\0" u"1", 2), u"\"\\0001\""},
+        {u"\"\\x0\\0\"", std::u16string(2, u'\0'), u"\"\\0\\0\""},
+    };
+    for (const Case& c : cases) {
+        CMemBuffer unquoted, quoted;
+        gUnquoteTextLiteral(c.literal, unquoted);
+        EXPECT_EQ(std::u16string(unquoted.GetText(), size_t(unquoted.GetTextLength())), c.units) << U8(c.literal);
+        gQuoteTextUnits(unquoted.GetText(), unquoted.GetTextLength(), quoted, true);
+        EXPECT_EQ(TextOrEmpty(quoted.GetText()), c.quoted) << U8(c.literal);
+    }
 }
 
 TEST(LiteralTest, ArrayInitializerTable) {
