@@ -1,8 +1,8 @@
 // Two IDE processes build one project folder at once: the real IDE with its
 // real plug-ins and Android's own tools, F7 pressed in each. The second
 // opened the solution through a link to its folder, and the program changed
-// on disk after the first build had started (its javac is held a few
-// seconds). One build holds the project's folder until its APK is in place:
+// on disk after the first build had started (its javac is held until the
+// second build is over). One build holds the project's folder until its APK is in place:
 // the other stops at once with a message that names it, and the APK left
 // verifies and is the first build's program, its classes and its resource
 // ids alike.
@@ -149,14 +149,17 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
     std::string reason;
     ASSERT_TRUE(WriteTwoBuildProgram(folder + U8(kSampleDocumentFile), kTwoBuildFirstMember, reason)) << reason;
     ASSERT_EQ(symlink(folder.c_str(), link.c_str()), 0);
-    // the JDK's tools; javac holds still a while, when it is the first build's
+    // the JDK's tools; the first build's javac holds still until the second
+    // build is over (two minutes at the most)
     const std::string jdk = root_ + "/jdk", held = root_ + "/first-in-javac";
     for (const char* tool : {"java", "javac", "jarsigner"}) {
         const std::string path = jdk + "/bin/" + tool;
         std::string script = "#!/bin/sh\n";
         if (std::string(tool) == "javac")
             script += "if [ -n \"$TESSOR_TWO_BUILD_HELD\" ] && [ \"$1\" != -version ]; then\n"
-                      "  touch \"$TESSOR_TWO_BUILD_HELD\"; sleep 6\nfi\n";
+                      "  touch \"$TESSOR_TWO_BUILD_HELD\"; n=0\n"
+                      "  while [ ! -e \"$TESSOR_TWO_BUILD_UNTIL\" ] && [ $n -lt 1200 ]; do sleep 0.1; n=$((n+1)); done\n"
+                      "fi\n";
         script += "exec /usr/lib/jvm/default-java/bin/" + std::string(tool) + " \"$@\"\n";
         std::filesystem::create_directories(jdk + "/bin");
         std::ofstream(path) << script;
@@ -168,7 +171,7 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
     const std::string first_solution = folder + U8(kSampleSolutionFile);
     const pid_t first = StartTwoBuildChild({"TESSOR_TWO_BUILD_SOLUTION=" + first_solution, "TESSOR_TWO_BUILD_JDK=" + jdk,
                                     "TESSOR_TWO_BUILD_GO=" + first_go, "TESSOR_TWO_BUILD_OUT=" + first_out,
-                                    "TESSOR_TWO_BUILD_HELD=" + held},
+                                    "TESSOR_TWO_BUILD_HELD=" + held, "TESSOR_TWO_BUILD_UNTIL=" + second_out},
                                    root_ + "/first.log");
     const pid_t second = StartTwoBuildChild({"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
                                      "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_BUILD_GO=" + second_go,
