@@ -69,13 +69,39 @@ int RunInChild(F body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A fresh folder as XDG_RUNTIME_DIR (where the IDEs' sockets are) for a
+// test; the old value comes back and the folder goes at its end.
+class CRuntimeFolder {
+public:
+    explicit CRuntimeFolder(const char* prefix) {
+        std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+        path = mkdtemp(pattern.data());
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        had_ = old != nullptr;
+        saved_ = old ? old : "";
+        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+    ~CRuntimeFolder() {
+        if (had_)
+            setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    CRuntimeFolder(const CRuntimeFolder&) = delete;
+    CRuntimeFolder& operator=(const CRuntimeFolder&) = delete;
+    std::string path;
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
+
 TEST(InstanceWatcherTest, QuestionOfferingToSwitchToTheOtherWindow) {
     pane_test::EnsureApp();
-    char pattern[] = "/tmp/tessor-run-XXXXXX";
-    std::string runtime = mkdtemp(pattern);
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    std::string saved = old ? old : "";
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    CRuntimeFolder folder("tessor-run");
+    const std::string& runtime = folder.path;
 
     CQSolution solution;
     CMemBuffer error;
@@ -107,12 +133,6 @@ TEST(InstanceWatcherTest, QuestionOfferingToSwitchToTheOtherWindow) {
     EXPECT_EQ(RunInChild([&] { return gSwitchToInstanceWithSolution(path) ? 1 : 0; }), 0) << "nobody has it open";
 
     watcher.Stop();
-    if (old)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime, ignored);
 }
 
 // A solution opened through a link to its folder (or to the file) is the
@@ -121,11 +141,8 @@ TEST(InstanceWatcherTest, QuestionOfferingToSwitchToTheOtherWindow) {
 // A solution of the same name in another folder is another one.
 TEST(InstanceWatcherTest, FindsASolutionOpenedThroughALink) {
     pane_test::EnsureApp();
-    char pattern[] = "/tmp/tessor-link-XXXXXX";
-    const std::string runtime = mkdtemp(pattern);
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old ? old : "";
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    CRuntimeFolder folder("tessor-link");
+    const std::string& runtime = folder.path;
     const std::u16string root = gUtf8ToUtf16(runtime);
     std::filesystem::create_directories(runtime + "/m3");
     std::filesystem::create_directories(runtime + "/other");
@@ -165,12 +182,6 @@ TEST(InstanceWatcherTest, FindsASolutionOpenedThroughALink) {
                   c.found ? 1 : 0);
         watcher.Stop();
     }
-    if (old)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime, ignored);
 }
 
 }  // namespace

@@ -8,9 +8,7 @@
 // ids alike.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,12 +26,12 @@
 #include <vector>
 
 #include "android/library/outlinereader.h"
+#include "bench/ideprocess.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
 #include "statementlineide.h"
 
-extern char** environ;
 
 namespace {
 
@@ -101,22 +99,9 @@ pid_t StartTwoBuildChild(const std::vector<std::string>& extra, const std::strin
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     env.insert(env.end(), extra.begin(), extra.end());
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args{self, "--gtest_filter=TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
-                                  "--gtest_also_run_disabled_tests"};
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return SpawnProgram({self, "--gtest_filter=TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
+                         "--gtest_also_run_disabled_tests"},
+                        env, log);
 }
 
 // Waits for a file while the child runs; false when it ended first or the
