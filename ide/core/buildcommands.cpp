@@ -81,10 +81,20 @@ CProjectFolderLock::Result CProjectFolderLock::Take(const std::u16string& data_f
     if (!path.empty() && path.back() != '/') path += '/';
     path += kProjectFolderLockName;
     // A lock on a file that has lost its name (removed with the folder
-    // meanwhile) holds nothing: then once more on the file of that name.
+    // meanwhile) holds nothing: then once more on the file of that name. A
+    // link there is removed as a link, and a file with a second name (a hard
+    // link) once it is locked here: neither is written through.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) return kFailed;
+        struct stat named;
+        if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+            if (unlink(path.c_str()) != 0 && errno != ENOENT) return kFailed;
+            continue;
+        }
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+        if (fd < 0) {
+            if (errno == ELOOP) continue;  // a link planted meanwhile
+            return kFailed;
+        }
         int locked;
         do locked = flock(fd, LOCK_EX | LOCK_NB);
         while (locked != 0 && errno == EINTR);
@@ -95,15 +105,23 @@ CProjectFolderLock::Result CProjectFolderLock::Take(const std::u16string& data_f
             errno = reason;
             return reason == EWOULDBLOCK ? kHeld : kFailed;
         }
-        struct stat held, named;
-        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lstat(path.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        struct stat held;
+        const bool same = fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+                          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+        if (same && S_ISREG(held.st_mode) && held.st_nlink == 1) {
             const std::string holder = std::to_string(getpid()) + "\n" + gUtf16ToUtf8(solution) + "\n";
             if (ftruncate(fd, 0) == 0 && pwrite(fd, holder.data(), holder.size(), 0) < 0) {
                 // who holds it is only told; the lock holds all the same
             }
             fd_ = fd;
             return kTaken;
+        }
+        // no lock file of ours: its name goes (nobody holds it: the lock was had)
+        if (same && unlink(path.c_str()) != 0 && errno != ENOENT) {
+            const int reason = errno;
+            close(fd);
+            errno = reason;
+            return kFailed;
         }
         close(fd);
     }
