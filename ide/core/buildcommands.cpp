@@ -445,14 +445,14 @@ void CBuildCommands::WaitForRemovals() {
     if (removal_.joinable()) removal_.join();
 }
 
-void CBuildCommands::StartRemoval(const std::u16string& folder, std::shared_ptr<CProjectFolderLock> lock) {
+void CBuildCommands::StartRemoval(const std::u16string& folder, const std::shared_ptr<CProjectFolderLock>& lock) {
     WaitForRemovals();
     try {
         // the lock goes with the thread: no other build of the folder sets
         // anything aside there before it is gone
-        removal_ = std::thread([folder, lock = std::move(lock)]() mutable {
+        removal_ = std::thread([folder, held = lock]() mutable {
             gDeleteDirectoryTree(folder.c_str(), 0);
-            lock.reset();
+            held.reset();
         });
     } catch (const std::system_error&) {
         gDeleteDirectoryTree(folder.c_str(), 0);

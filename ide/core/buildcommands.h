@@ -197,7 +197,7 @@ public:
 private:
     // Removes a set-aside folder beside the IDE (at once when no thread can
     // be had), holding the project folder's lock until it is gone.
-    void StartRemoval(const std::u16string& folder, std::shared_ptr<CProjectFolderLock> lock);
+    void StartRemoval(const std::u16string& folder, const std::shared_ptr<CProjectFolderLock>& lock);
     void StartBuild();
     // 198 or 208 (with the system's reason) for a working folder that could
     // not be removed whole, at the folder where an entry stayed.

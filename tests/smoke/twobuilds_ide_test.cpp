@@ -5,7 +5,8 @@
 // second build is over). One build holds the project's folder until its APK is in place:
 // the other stops at once with a message that names it, and the APK left
 // verifies and is the first build's program, its classes and its resource
-// ids alike.
+// ids alike. Asked as the one-instance check asks, the first IDE has the
+// solution open also under its name through the link.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -27,6 +28,7 @@
 
 #include "android/library/outlinereader.h"
 #include "bench/ideprocess.h"
+#include "ide/core/solutioninstance.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
@@ -77,7 +79,12 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     const std::string folder = std::filesystem::path(solution).parent_path().string() + "/";
     ASSERT_NO_FATAL_FAILURE(OpenSolution(solution, folder + U8(kSampleDocumentFile)));
     ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(jdk)));
-    TouchTwoBuildFile(std::string(out) + ".ready");
+    {
+        // where this IDE answers whether it has a solution open
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::ofstream(std::string(out) + ".ready.part") << (runtime ? runtime : "");
+    }
+    std::filesystem::rename(std::string(out) + ".ready.part", std::string(out) + ".ready");
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!TwoBuildFileExists(go) && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -178,6 +185,12 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
     };
     ASSERT_TRUE(WaitForTwoBuildFile(first_out + ".ready", first, 180)) << logs();
     ASSERT_TRUE(WaitForTwoBuildFile(second_out + ".ready", second, 180)) << logs();
+    // the first IDE, asked as the one-instance check asks, has the solution
+    // open also under the name through the link
+    SOLUTION_INSTANCE found;
+    const std::string sockets = FileBytes(first_out + ".ready") + "/tessor";
+    EXPECT_TRUE(gFindInstanceWithSolution(sockets, U16(link + "/" + U8(kSampleSolutionFile)), &found)) << sockets;
+    EXPECT_EQ(found.pid, first);
 
     // the first builds; while its javac runs the program changes on disk,
     // and the second builds a second later
