@@ -104,6 +104,69 @@ void NoteNoRoomFor(CMemBuffer* log, const std::u16string& known, const std::u16s
     log->AppendFormat(u"失败: %s", gSystemErrorText(reason).c_str());
 }
 
+// The system's reason when a tool's words say that it could not write for
+// want of room (a full disk, a quota reached), as Java tools and the C
+// library say it; 0 when they say nothing of the kind.
+int ToolSaysNoRoom(const char16_t* text) {
+    if (!text) return 0;
+    const std::u16string said = text;
+    static const struct {
+        const char16_t* words;
+        int reason;
+    } kNoRoom[] = {{u"No space left on device", ENOSPC}, {u"Disk quota exceeded", EDQUOT}};
+    for (const auto& no_room : kNoRoom)
+        if (said.find(no_room.words) != std::u16string::npos) return no_room.reason;
+    return 0;
+}
+
+// After javac or dx failed: when its words say there was no room to write,
+// the log says so as the build's own failed writes do, naming what the step
+// writes (`known` as the user knows it, `written` where the tool wrote it)
+// and the step, without the tool's words (they name no line of the
+// program). True when it did.
+bool ReportNoRoomFromTool(CMemBuffer* log, const BUILD_STEP& step, const std::u16string& known,
+                          const std::u16string& written) {
+    if (!log) return false;
+    const int reason = ToolSaysNoRoom(log->GetText());
+    if (!reason) return false;
+    CMemBuffer text;
+    text.Format(u"步骤\"%s\"执行失败", step.name);
+    text.AppendNewLine();
+    text.AppendFormat(u"写出文件\"%s\"", known.c_str());
+    if (written != known) text.AppendFormat(u"(临时文件\"%s\")", written.c_str());
+    text.AppendFormat(u"失败: %s", gSystemErrorText(reason).c_str());
+    log->SetText(text.GetText());
+    return true;
+}
+
+// After a step whose tool ended as if it had done its work: what the step
+// must write is there (a file that holds something; with `class_folder`, a
+// class file anywhere below the folder). Else the log names the step, the
+// tool and the file as the user knows it (`known`), and the one the tool was
+// to write (`written`) after it.
+bool StepWrote(CMemBuffer* log, const BUILD_STEP& step, const char16_t* tool, const std::u16string& known,
+               const std::u16string& written, bool class_folder = false) {
+    if (class_folder) {
+        CMemBuffer classes;
+        const int64_t count = gCollectFilesByExtension(written.c_str(), u".class", true, 0, classes);
+        classes.FreeTextArray();
+        if (count > 0) return true;
+    } else {
+        struct stat st;
+        if (stat(gUtf16ToUtf8(written).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return true;
+    }
+    if (!log) return false;
+    if (!log->IsTextEmpty()) log->AppendNewLine();
+    if (class_folder)
+        log->AppendFormat(u"步骤\"%s\"中工具软件\"%s\"结束时报告成功,但没有在目录\"%s\"中写出任何类文件", step.name,
+                          tool, known.c_str());
+    else
+        log->AppendFormat(u"步骤\"%s\"中工具软件\"%s\"结束时报告成功,但没有写出文件\"%s\"", step.name, tool,
+                          known.c_str());
+    if (written != known) log->AppendFormat(u"(临时文件\"%s\")", written.c_str());
+    return false;
+}
+
 // The folder that the tools of one build write into, and nothing else:
 // made fresh for each build (".tessor-build-<process id>-XXXXXX", mode
 // 0700) in a folder of the caller's that no link planted in the build's
@@ -352,6 +415,7 @@ int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, con
         NoteNoRoomFor(log, tools.Known(aligned_apk), aligned_apk, {unsigned_apk});
         return 0;
     }
+    if (!StepWrote(log, step, step.program, tools.Known(aligned_apk), aligned_apk)) return 0;
 
     // 7. signing: v1 with the digests the minimum level understands, v2 and
     // v3 as apksigner chooses for the levels; no v4 file beside the APK. The
@@ -373,6 +437,7 @@ int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, con
         NoteNoRoomFor(log, apk.Output(), signed_apk, {aligned_apk});
         return 0;
     }
+    if (!StepWrote(log, step, apksigner, apk.Output(), signed_apk)) return 0;
 
     // 8. the check
     step = BUILD_STEP{u"校验APK签名", apksigner,
@@ -520,7 +585,15 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         step.args.insert(step.args.end(), {u"-classpath", class_path});
     }
     step.args.push_back(u"@" + list_file);
-    if (!RunBuildStep(toolchain, step, log, javac_error_offset, detail, progress)) return 0;
+    if (!RunBuildStep(toolchain, step, log, javac_error_offset, detail, progress)) {
+        if (ReportNoRoomFromTool(log, step, tools.Known(bin) + u"/", bin + u"/") && javac_error_offset)
+            *javac_error_offset = -1;
+        return 0;
+    }
+    if (!StepWrote(log, step, step.program, tools.Known(bin), bin, true)) {
+        if (javac_error_offset) *javac_error_offset = -1;
+        return 0;
+    }
 
     // 3. DEX
     const std::u16string dex = Join(gen, u"classes.dex");
@@ -529,7 +602,12 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     if (p.debug) step.args.push_back(u"--debug");
     step.args.insert(step.args.end(), {u"--dex", u"--output=" + dex, bin});
     if (!jars.empty()) step.args.push_back(p.libraries_dir);
-    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+    const char16_t* dx = toolchain.tools[TOOL_DX_JAR].GetText();
+    if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
+        ReportNoRoomFromTool(log, step, tools.Known(dex), dex);
+        return 0;
+    }
+    if (!StepWrote(log, step, dx, tools.Known(dex), dex)) return 0;
 
     // 4. resource package
     const std::u16string package = Join(gen, u"resources.ap_");
@@ -538,6 +616,7 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
                       root_dir, kConsoleUtf8, nullptr, {}};
     if (has_assets) step.args.insert(step.args.end(), {u"-A", p.assets_dir});
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
+    if (!StepWrote(log, step, step.program, tools.Known(package), package)) return 0;
 
     // 5. the unsigned APK
     const std::u16string unsigned_apk = Join(gen, u"_unsigned.apk");
@@ -554,6 +633,8 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         NoteNoRoomFor(log, tools.Known(unsigned_apk), unsigned_apk, {package, dex});
         return 0;
     }
+    if (!StepWrote(log, step, toolchain.tools[TOOL_SDKLIB_JAR].GetText(), tools.Known(unsigned_apk), unsigned_apk))
+        return 0;
 
     std::vector<std::string> passwords{std::string(kStorePasswordVariable) + "=" + gUtf16ToUtf8(p.store_password),
                                        std::string(kKeyPasswordVariable) + "=" + gUtf16ToUtf8(key_password)};
@@ -583,6 +664,7 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         NoteNoRoomFor(log, tools.Known(unaligned_apk), unaligned_apk, {unsigned_apk});
         return 0;
     }
+    if (!StepWrote(log, step, step.program, tools.Known(unaligned_apk), unaligned_apk)) return 0;
 
     // 7. alignment, into a file of the tools' folder that takes the APK's name once it is whole
     CApkInProgress apk(p.output_apk, tools);
@@ -592,5 +674,6 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         NoteNoRoomFor(log, apk.Output(), apk.Path(), {unaligned_apk});
         return 0;
     }
+    if (!StepWrote(log, step, step.program, apk.Output(), apk.Path())) return 0;
     return apk.Finish(log) ? 1 : 0;
 }

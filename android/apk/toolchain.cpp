@@ -204,10 +204,20 @@ void gAppendToolTimedOut(CMemBuffer& text, const char16_t* tool, int32_t limit_m
                       int32_t(std::max<int32_t>(1, limit_ms / 1000)));
 }
 
-int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int* minor, std::u16string* timed_out) {
+int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int* minor, std::u16string* timed_out,
+                    std::u16string* why) {
     *major = 1;
     *minor = 6;
     if (timed_out) timed_out->clear();
+    if (why) why->clear();
+    // what a tool did instead of naming its version
+    const auto note = [why](const char16_t* format, const char16_t* tool, int32_t code = 0) {
+        if (!why) return;
+        CMemBuffer line;
+        line.Format(format, tool ? tool : u"", code);
+        if (!why->empty()) *why += u"\r\n";
+        *why += line.GetText();
+    };
     CONSOLE_PROGRESS limit{nullptr, 0, 0, 0, std::min(kJdkProbeTimeLimitMs, gConsoleToolTimeLimitMs())};
     for (const char16_t* tool : {java, javac}) {
         CMemBuffer args, cmd, out;
@@ -220,8 +230,19 @@ int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int
             if (timed_out) *timed_out = tool ? tool : u"";
             return 0;
         }
-        if (result != 0 || code != 0) continue;
-        return gParseJdkVersion(out.GetText(), major, minor) ? 1 : 0;
+        if (result != 0) {
+            note(u"执行工具软件\"%s\"失败", tool);
+            continue;
+        }
+        if (code != 0) {
+            note(u"工具软件\"%s\"(参数\"-version\")结束时的退出码为%d", tool, code);
+            continue;
+        }
+        if (gParseJdkVersion(out.GetText(), major, minor)) return 1;
+        note(out.IsTextEmpty() ? u"工具软件\"%s\"(参数\"-version\")结束时报告成功,但没有输出任何内容"
+                               : u"工具软件\"%s\"(参数\"-version\")的输出中没有版本号",
+             tool);
+        return 0;
     }
     return 0;
 }
@@ -280,12 +301,17 @@ int CheckToolchain(TOOLCHAIN& toolchain, const TOOLCHAIN_INPUT& input, CMemBuffe
     if (!CheckToolPath(toolchain, TOOL_JAVA, error) || !CheckToolPath(toolchain, TOOL_JAVAC, error)) return 0;
     int major = 1, minor = 6, probed = 0;
     std::u16string timed_out;
+    std::u16string why;
     if (!early || !early->Take(toolchain.tools[TOOL_JAVA].GetText(), toolchain.tools[TOOL_JAVAC].GetText(), &probed,
-                               &major, &minor, &timed_out))
+                               &major, &minor, &timed_out, &why))
         probed = GetJdkVersionOf(toolchain.tools[TOOL_JAVA].GetText(), toolchain.tools[TOOL_JAVAC].GetText(), &major,
-                                 &minor, &timed_out);
+                                 &minor, &timed_out, &why);
     if (!probed) {
         SetError(error, u"获取当前所使用JDK版本失败");
+        if (error && !why.empty()) {
+            error->AppendText(u": ");
+            error->AppendText(why.c_str());
+        }
         if (error && !timed_out.empty())
             gAppendToolTimedOut(*error, timed_out.c_str(), std::min(kJdkProbeTimeLimitMs, gConsoleToolTimeLimitMs()));
         return 0;
@@ -412,7 +438,7 @@ bool CJdkVersionProbe::Start(const char16_t* jdk_dir) {
     taken_ = false;
     try {
         thread_ = std::thread(
-            [this] { result_ = GetJdkVersionOf(java_.c_str(), javac_.c_str(), &major_, &minor_, &timed_out_); });
+            [this] { result_ = GetJdkVersionOf(java_.c_str(), javac_.c_str(), &major_, &minor_, &timed_out_, &why_); });
     } catch (const std::system_error&) {
         return false;  // the check probes the tools itself
     }
@@ -421,13 +447,14 @@ bool CJdkVersionProbe::Start(const char16_t* jdk_dir) {
 }
 
 bool CJdkVersionProbe::Take(const char16_t* java, const char16_t* javac, int* result, int* major, int* minor,
-                            std::u16string* timed_out) {
+                            std::u16string* timed_out, std::u16string* why) {
     if (!pending_ || java_ != (java ? java : u"") || javac_ != (javac ? javac : u"")) return false;
     Drop();
     *result = result_;
     *major = major_;
     *minor = minor_;
     if (timed_out) *timed_out = timed_out_;
+    if (why) *why = why_;
     taken_ = true;
     return true;
 }

@@ -103,9 +103,11 @@ int GetJdkVersion(const TOOLCHAIN& toolchain, int* major, int* minor);
 // The same from the two tools' paths. A tool that does not answer within
 // kJdkProbeTimeLimitMs (or the tool time limit, when shorter) is ended with
 // its process group and named in `timed_out` (when given); nothing more is
-// probed then.
+// probed then. Without a version, `why` (when given) names each tool asked
+// and what it did instead (could not be started, ended with another status,
+// said no version).
 int GetJdkVersionOf(const char16_t* java, const char16_t* javac, int* major, int* minor,
-                    std::u16string* timed_out = nullptr);
+                    std::u16string* timed_out = nullptr, std::u16string* why = nullptr);
 constexpr int32_t kJdkProbeTimeLimitMs = 60 * 1000;
 // The line that says a tool ran past its time limit of `limit_ms` and was
 // ended, appended to `text` (on a line of its own when it holds text); with
@@ -151,7 +153,7 @@ public:
     // GetJdkVersion's result for these two tools, waited for: true when the
     // probe was started for exactly them, which it then no longer holds.
     bool Take(const char16_t* java, const char16_t* javac, int* result, int* major, int* minor,
-              std::u16string* timed_out = nullptr);
+              std::u16string* timed_out = nullptr, std::u16string* why = nullptr);
     // True once a check has taken the result.
     bool WasTaken() const { return taken_; }
     // Waits for a probe still running (no longer than its time limit) and
@@ -161,7 +163,7 @@ public:
 
 private:
     std::thread thread_;
-    std::u16string java_, javac_, timed_out_;
+    std::u16string java_, javac_, timed_out_, why_;
     int result_ = 0, major_ = 1, minor_ = 6;
     bool pending_ = false;
     bool taken_ = false;

@@ -13,19 +13,56 @@
 #include "android/plugin/pasettings.h"
 #include "ide/core/hostinterfaces.h"
 #include "progdoc/prgdocdata.h"
+#include "platform/wformat.h"
 #include "platform/wtext.h"
+#include "progdoc/chunkrecord.h"
 #include "progdoc/prgelement.h"
+#include "progdoc/vocabulary.h"
 
 namespace {
 
 const char16_t* TextOr(const char16_t* t) { return t ? t : u""; }
 
+// A class of that name in a group or below it.
+bool HoldsClassNamed(const CPrgElementGroup* group, const BUILTIN_NAME& name) {
+    for (int64_t i = 0; group && i < group->GetCount(); ++i) {
+        const CPrgElement* e = group->GetElementAt(i);
+        if (e->GetType() == PRG_CLASS && gTextCmp(e->GetText(), name.name) == 0) return true;
+        for (int k = 0; k < 2; ++k)
+            if (HoldsClassNamed(e->GetChildGroup(k), name)) return true;
+    }
+    return false;
+}
+
+// The first of the project's documents set not to be compiled that holds a
+// class named as the start class; "" when none does (or none can be read).
+std::u16string LeftOutDocumentWithStartClass(const COMPILE_REQUEST& request) {
+    const BUILTIN_NAME& start = gGetFixedNames().entry_class;
+    for (int64_t i = 0; request.left_out_paths && i < request.left_out_count; ++i) {
+        const char16_t* path = request.left_out_paths[i];
+        if (!path || !path[0]) continue;
+        CPrgDocData* doc = new CPrgDocData;
+        const bool holds = gLoadObjectFromFile(*doc, path) && HoldsClassNamed(&doc->GetRootGroup(), start);
+        doc->Release();
+        if (holds) return path;
+    }
+    return u"";
+}
+
 }  // namespace
 
 void CPACompiler::GenerateOutput() {
     CPrgElement* start = start_up_.start_class;
-    if (!start) gReportBuildMessage(&sink_, nullptr, 81);
-    else if (!CPAOutputGenerator::IsWindowClass(start)) gReportBuildMessage(&sink_, start, 82);
+    if (!start) {
+        gReportBuildMessage(&sink_, nullptr, 81);
+        // the user's likely reason: the document that holds it is left out of the build
+        const std::u16string left_out = preview_class_.IsTextEmpty() ? LeftOutDocumentWithStartClass(request_) : u"";
+        if (!left_out.empty()) {
+            std::u16string text;
+            gFormatWide(text, kStartClassLeftOutError, left_out.c_str());
+            OutputMessage(nullptr, MESSAGE_KIND_ERROR, text.c_str());
+        }
+    } else if (!CPAOutputGenerator::IsWindowClass(start)) gReportBuildMessage(&sink_, start, 82);
 
     CPrgDocData* doc = start ? start->GetDocument() : (documents_.GetCount() > 0 ? documents_.GetAt(0)->doc : nullptr);
     CPrgElement* package = doc && doc->GetRootGroup().GetCount() > 0 ? doc->GetRootGroup().GetElementAt(0) : nullptr;

@@ -41,6 +41,12 @@ enum : int32_t {
 inline constexpr const char16_t* kTargetApiRaisedWarning =
     u"程序所需的最低安卓API级别%d高于项目设置\"目标安卓SDK API级别\"所指定的%d,目标API级别将被提升为%d.";
 
+// An error beside the numbered table, after 81: the class named "启动类"
+// stands in a program document of the project (%s) that is set not to be
+// compiled.
+inline constexpr const char16_t* kStartClassLeftOutError =
+    u"名为\"启动类\"的启动类位于本项目的程序文档\"%s\"中,但该文档的\"是否进行编译\"被设置为假,未被编译.";
+
 struct BUILD_MESSAGE {
     const char16_t* text;
     int64_t length;  // characters

@@ -1,6 +1,7 @@
 #include "ide/core/buildcommands.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fileio.h"
 #include "platform/wformat.h"
+#include "platform/wtext.h"
 
 namespace {
 
@@ -42,7 +44,90 @@ bool FileExists(const char16_t* path) {
     return stat(gNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Who holds a project folder's lock, as its file says: the process id on
+// the first line, the solution on the second.
+void ReadLockHolder(int fd, int32_t* pid, std::u16string* solution) {
+    char buffer[8192];
+    const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return;
+    const std::string text(buffer, size_t(n));
+    const size_t first = text.find('\n');
+    if (first == std::string::npos) return;
+    int64_t value = 0;
+    for (size_t i = 0; i < first && i < 10; ++i) {
+        if (text[i] < '0' || text[i] > '9') return;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (pid && value > 0 && value <= INT32_MAX) *pid = int32_t(value);
+    const size_t second = text.find('\n', first + 1);
+    if (solution && second != std::string::npos) *solution = gUtf8ToUtf16(text.substr(first + 1, second - first - 1));
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The project folder's lock
+
+CProjectFolderLock::~CProjectFolderLock() {
+    if (fd_ >= 0) close(fd_);
+}
+
+CProjectFolderLock::Result CProjectFolderLock::Take(const std::u16string& data_folder, const std::u16string& solution,
+                                                    int32_t* holder_pid, std::u16string* holder_solution) {
+    if (holder_pid) *holder_pid = 0;
+    if (holder_solution) holder_solution->clear();
+    if (fd_ >= 0) return kTaken;
+    std::string path = gNativePath(data_folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += kProjectFolderLockName;
+    // A lock on a file that has lost its name (removed with the folder
+    // meanwhile) holds nothing: then once more on the file of that name. A
+    // link there is removed as a link, and a file with a second name (a hard
+    // link) once it is locked here: neither is written through.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        struct stat named;
+        if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+            if (unlink(path.c_str()) != 0 && errno != ENOENT) return kFailed;
+            continue;
+        }
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+        if (fd < 0) {
+            if (errno == ELOOP) continue;  // a link planted meanwhile
+            return kFailed;
+        }
+        int locked;
+        do locked = flock(fd, LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const int reason = errno;
+            if (reason == EWOULDBLOCK) ReadLockHolder(fd, holder_pid, holder_solution);
+            close(fd);
+            errno = reason;
+            return reason == EWOULDBLOCK ? kHeld : kFailed;
+        }
+        struct stat held;
+        const bool same = fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+                          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+        if (same && S_ISREG(held.st_mode) && held.st_nlink == 1) {
+            const std::string holder = std::to_string(getpid()) + "\n" + gUtf16ToUtf8(solution) + "\n";
+            if (ftruncate(fd, 0) == 0 && pwrite(fd, holder.data(), holder.size(), 0) < 0) {
+                // who holds it is only told; the lock holds all the same
+            }
+            fd_ = fd;
+            return kTaken;
+        }
+        // no lock file of ours: its name goes (nobody holds it: the lock was had)
+        if (same && unlink(path.c_str()) != 0 && errno != ENOENT) {
+            const int reason = errno;
+            close(fd);
+            errno = reason;
+            return kFailed;
+        }
+        close(fd);
+    }
+    errno = EAGAIN;
+    return kFailed;
+}
 
 // ---------------------------------------------------------------------------
 // Working folders
@@ -107,6 +192,10 @@ void CBuildCompileInfo::Publish() {
     for (const std::u16string& path : file_paths) file_path_pointers.push_back(path.c_str());
     request.file_count = int64_t(file_paths.size());
     request.file_paths = file_path_pointers.empty() ? nullptr : file_path_pointers.data();
+    left_out_pointers.clear();
+    for (const std::u16string& path : left_out_paths) left_out_pointers.push_back(path.c_str());
+    request.left_out_count = int64_t(left_out_paths.size());
+    request.left_out_paths = left_out_pointers.empty() ? nullptr : left_out_pointers.data();
     request.settings = &settings;
     request.project_name = project_name.c_str();
     request.project_folder = project_folder.c_str();
@@ -213,6 +302,10 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     project->CollectCompileFiles(type, files);
     ci.file_paths.clear();
     for (CQDocFile* doc : files) ci.file_paths.push_back(doc->GetPath());
+    files.clear();
+    project->CollectLeftOutFiles(type, files);
+    ci.left_out_paths.clear();
+    for (CQDocFile* doc : files) ci.left_out_paths.push_back(doc->GetPath());
     ci.defaults.RemoveAll();
     if (type->settings_template) type->settings_template->SaveToTable(u"", ci.defaults, false);
     ci.settings.GetStore()->CopyFrom(*project->GetSettings().GetStore());
@@ -239,7 +332,41 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     WaitForRemovals();
     // A link where a working folder or one of its parents belongs is
     // removed as a link (what it leads to is never touched); the build
-    // makes a real folder there.
+    // makes a real folder there. The project's data folder comes first: its
+    // lock is taken before anything below it is written, and another build
+    // of the folder (another IDE's, or another solution's of this folder
+    // whose project has the same name) stops this one, naming itself.
+    if (!gRemoveLinkOnWorkFolderPath(solution_folder, folders.data)) {
+        if (!quiet)
+            WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, errno, name.c_str(), folders.data.c_str());
+        return false;
+    }
+    errno = 0;
+    if (!gIsOwnWorkFolder(solution_folder, folders.data) || !gCreateDirectoryPath(folders.data.c_str()) ||
+        !gIsOwnWorkFolder(solution_folder, folders.data)) {
+        const int reason = errno;
+        if (!quiet) WriteWithReason(OUTPUT_PAGE_GENERAL, 197, reason, name.c_str(), folders.data.c_str());
+        return false;
+    }
+    auto lock = std::make_shared<CProjectFolderLock>();
+    int32_t holder = 0;
+    std::u16string holder_solution;
+    switch (lock->Take(folders.data, solution->GetPath(), &holder, &holder_solution)) {
+    case CProjectFolderLock::kTaken:
+        break;
+    case CProjectFolderLock::kHeld:
+        if (!quiet)
+            Write(OUTPUT_PAGE_GENERAL, kMsgProjectFolderInUse, name.c_str(), folders.data.c_str(), holder,
+                  holder_solution.c_str());
+        return false;
+    case CProjectFolderLock::kFailed: {
+        const int reason = errno;
+        if (!quiet)
+            WriteWithReason(OUTPUT_PAGE_GENERAL, 197, reason, name.c_str(),
+                            (folders.data + gUtf8ToUtf16(kProjectFolderLockName)).c_str());
+        return false;
+    }
+    }
     for (const std::u16string* folder : {&folders.intermediate, &folders.compiler, &folders.debuger, &folders.project,
                                          &folders.linker, &folders.removed}) {
         if (gRemoveLinkOnWorkFolderPath(solution_folder, *folder)) continue;
@@ -262,11 +389,12 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     struct SetAside {
         CBuildCommands& commands;
         const std::u16string& folder;
+        const std::shared_ptr<CProjectFolderLock>& lock;
         bool used = false;
         ~SetAside() {
-            if (used) commands.StartRemoval(folder);
+            if (used) commands.StartRemoval(folder, lock);
         }
-    } set_aside{*this, folders.removed};
+    } set_aside{*this, folders.removed, lock};
     ci.set_aside_project.clear();
     for (const std::u16string* folder : {&folders.project, &folders.linker}) {
         std::u16string moved_to;
@@ -317,10 +445,15 @@ void CBuildCommands::WaitForRemovals() {
     if (removal_.joinable()) removal_.join();
 }
 
-void CBuildCommands::StartRemoval(const std::u16string& folder) {
+void CBuildCommands::StartRemoval(const std::u16string& folder, const std::shared_ptr<CProjectFolderLock>& lock) {
     WaitForRemovals();
     try {
-        removal_ = std::thread([folder] { gDeleteDirectoryTree(folder.c_str(), 0); });
+        // the lock goes with the thread: no other build of the folder sets
+        // anything aside there before it is gone
+        removal_ = std::thread([folder, held = lock]() mutable {
+            gDeleteDirectoryTree(folder.c_str(), 0);
+            held.reset();
+        });
     } catch (const std::system_error&) {
         gDeleteDirectoryTree(folder.c_str(), 0);
     }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -74,12 +75,43 @@ bool gRemoveOwnWorkFolder(const std::u16string& solution_folder, const std::u16s
 // removed; false with errno when it could not be removed.
 bool gRemoveLinkOnWorkFolderPath(const std::u16string& solution_folder, const std::u16string& folder);
 
+// One build of a project's data folder at a time, also across IDE
+// processes (two IDEs on one solution, or two solutions of one folder whose
+// projects share a name): an exclusive lock (flock) on the file
+// kProjectFolderLockName in the data folder, taken before the build writes
+// anything below that folder and held until its output is in place and what
+// it set aside is removed. The kernel drops it when its holder ends, however
+// it ends. The file names the holder: its process id and the solution it
+// builds.
+inline constexpr char kProjectFolderLockName[] = ".tessor-lock";
+
+class CProjectFolderLock {
+public:
+    enum Result { kTaken, kHeld, kFailed };
+    CProjectFolderLock() = default;
+    ~CProjectFolderLock();
+    CProjectFolderLock(const CProjectFolderLock&) = delete;
+    CProjectFolderLock& operator=(const CProjectFolderLock&) = delete;
+    // Takes the lock of an existing data folder (no link on its way, checked
+    // by the caller) without waiting. kHeld when another build holds it:
+    // `holder_pid` and `holder_solution` then tell whose (0 and "" when it
+    // has not said yet); kFailed with errno.
+    Result Take(const std::u16string& data_folder, const std::u16string& solution, int32_t* holder_pid,
+                std::u16string* holder_solution);
+    bool IsHeld() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 // What the compiler is given about one project; owns the texts the request
 // points at.
 class CBuildCompileInfo : public CProjectCompileInfoObject {
 public:
     std::vector<std::u16string> file_paths;
     std::vector<const char16_t*> file_path_pointers;
+    std::vector<std::u16string> left_out_paths;  // program documents set not to be compiled
+    std::vector<const char16_t*> left_out_pointers;
     CUniqueTextPropertyTable settings;   // the project's options
     CUniqueTextPropertyTable defaults;   // the project type's defaults, the parent of `settings`
     std::u16string project_name;
@@ -164,8 +196,8 @@ public:
 
 private:
     // Removes a set-aside folder beside the IDE (at once when no thread can
-    // be had).
-    void StartRemoval(const std::u16string& folder);
+    // be had), holding the project folder's lock until it is gone.
+    void StartRemoval(const std::u16string& folder, const std::shared_ptr<CProjectFolderLock>& lock);
     void StartBuild();
     // 198 or 208 (with the system's reason) for a working folder that could
     // not be removed whole, at the folder where an entry stayed.

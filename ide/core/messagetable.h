@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kIdeMessageCount = 216;  // numbers 0..215
+inline constexpr int kIdeMessageCount = 217;  // numbers 0..216
 
 // Numbers named by the code of the IDE core.
 enum IdeMessage : int {
@@ -38,6 +38,7 @@ enum IdeMessage : int {
     kMsgSessionDocumentLeftOut = 213, // a session's document of another solution's folder not opened
     kMsgFileGoneSinceRead = 214,     // the file was removed or renamed since it was read: save where?
     kMsgSavedOutsideItsProject = 215, // saved, but the project file no longer lists the file
+    kMsgProjectFolderInUse = 216,    // another build (process, solution) holds the project's data folder
 };
 
 // The text of a number, or null for an unused number or one out of range.

@@ -236,6 +236,11 @@ struct COMPILE_REQUEST {
     // while this build runs and removed after it ("" when there is none):
     // the compiler may take files from it instead of making new ones.
     const char16_t* set_aside_project_folder;
+    // The project's program documents set not to be compiled (是否进行编译
+    // 假), with their full paths: never compiled, only named where the
+    // build misses what one of them holds.
+    int64_t left_out_count;
+    const char16_t* const* left_out_paths;
 };
 
 class CProjectCompileInfoObject : public CCommonRefBase {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ide/core/solution/solutionpaths.h"
+#include "platform/fileio.h"
 
 namespace {
 
@@ -313,4 +314,13 @@ bool gFindInstanceWithSolution(const std::string& folder, const std::u16string& 
 
 bool gActivateInstance(const SOLUTION_INSTANCE& instance) {
     return Ask(instance.socket_path, kKindActivate, u"", nullptr) == 'Y';
+}
+
+bool gIsSameSolutionFile(const std::u16string& open_path, const std::u16string& asked_path) {
+    if (open_path.empty() || asked_path.empty()) return false;
+    if (open_path == asked_path) return true;
+    struct stat open_file, asked_file;
+    return stat(gNativePath(open_path).c_str(), &open_file) == 0 && S_ISREG(open_file.st_mode) &&
+           stat(gNativePath(asked_path).c_str(), &asked_file) == 0 && open_file.st_dev == asked_file.st_dev &&
+           open_file.st_ino == asked_file.st_ino;
 }

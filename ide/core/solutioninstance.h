@@ -87,3 +87,9 @@ bool gFindInstanceWithSolution(const std::string& folder, const std::u16string& 
 // Asks that process to bring its main window to the front; true when it
 // agreed.
 bool gActivateInstance(const SOLUTION_INSTANCE& instance);
+
+// Whether a solution path that another process asks about names the
+// solution file this process has open: the same spelling, or the same file
+// (device and inode) reached another way, through a link to the file or to
+// a folder on its way.
+bool gIsSameSolutionFile(const std::u16string& open_path, const std::u16string& asked_path);

@@ -24,7 +24,7 @@ bool CSolutionInstanceWatcher::Start(CSolutionInstanceServer::SolutionQuery is_o
 
 bool CSolutionInstanceWatcher::StartForWindow(QWidget* window, const CQSolution* solution) {
     QPointer<QWidget> target = window;
-    return Start([solution](const std::u16string& path) { return solution && solution->IsOpen() && solution->GetPath() == path; },
+    return Start([solution](const std::u16string& path) { return solution && solution->IsOpen() && gIsSameSolutionFile(solution->GetPath(), path); },
                  [target] { gBringWindowToFront(target); });
 }
 

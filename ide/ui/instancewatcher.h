@@ -19,12 +19,13 @@ public:
     ~CSolutionInstanceWatcher() override;
 
     // Listens in the user's socket folder (or the given one). `is_open`
-    // answers whether this process has an absolute solution path open (the
-    // exact path: on Linux two names that differ in letter case are two
-    // files); `activate` brings the main window to the front.
+    // answers whether this process has an absolute solution path open (on
+    // Linux two names that differ in letter case are two files);
+    // `activate` brings the main window to the front.
     bool Start(CSolutionInstanceServer::SolutionQuery is_open, CSolutionInstanceServer::ActivateRequest activate,
                const std::string& folder = std::string());
-    // The same for a main window and the solution it shows.
+    // The same for a main window and the solution it shows, found by its
+    // path or by the file's identity (gIsSameSolutionFile).
     bool StartForWindow(QWidget* window, const CQSolution* solution);
     void Stop();
     bool IsListening() const { return server_.IsListening(); }

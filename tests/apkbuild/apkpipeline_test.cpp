@@ -302,6 +302,108 @@ TEST_F(ApkPipelineTest, AFullDiskNamesTheFileAndTheReason) {
 // java runs three steps (DEX, the APK builder and, through apksigner, the
 // signing): a java that hangs in one of them is ended at the time limit,
 // and the message names the step beside the tool.
+// A tool that ends with status 0 without writing what its step must write
+// is found at its own step: the log's last line names the step, the tool
+// and the file as the user knows it (and the one the tool was to write in
+// the build's own folder), no later tool runs, and the APK there before is
+// left as it was.
+TEST_F(ApkPipelineTest, AToolThatWritesNothingIsNamedAtItsStep) {
+    const std::string gen = "/_temp_gen_/", apk = farm_.root + "/out/示例.apk";
+    const std::string tools = farm_.root + "/" + kTools;
+    const std::string sdklib = U8(toolchain_.tools[TOOL_SDKLIB_JAR].GetText());
+    const std::string dx = U8(toolchain_.tools[TOOL_DX_JAR].GetText());
+    const struct {
+        const char* silent;  // TESSOR_RECORD_SILENT
+        int32_t target_level;
+        std::string step, tool;
+        std::string what;  // after "结束时报告成功,但"
+    } cases[] = {
+        {"javac", 23, "编译Java源文件", farm_.jdk + "/bin/javac",
+         "没有在目录\"" + farm_.work + "/_temp_bin_\"中写出任何类文件(临时文件\"" + tools + "/_temp_bin_\")"},
+        {"java -jar", 23, "生成DEX文件", dx,
+         "没有写出文件\"" + farm_.work + gen + "classes.dex\"(临时文件\"" + tools + gen + "classes.dex\")"},
+        {"java -cp", 23, "生成APK文件", sdklib,
+         "没有写出文件\"" + farm_.work + gen + "_unsigned.apk\"(临时文件\"" + tools + gen + "_unsigned.apk\")"},
+        {"jarsigner", 23, "签名APK文件", farm_.jdk + "/bin/jarsigner",
+         "没有写出文件\"" + farm_.work + gen + "_unaligned.apk\"(临时文件\"" + tools + gen + "_unaligned.apk\")"},
+        {"zipalign", 23, "对齐APK文件", farm_.sdk + "/build-tools/23.0.0/zipalign",
+         "没有写出文件\"" + apk + "\"(临时文件\"" + tools + "/示例.apk\")"},
+        {"zipalign", 30, "对齐APK文件", farm_.sdk + "/build-tools/23.0.0/zipalign",
+         "没有写出文件\"" + farm_.work + gen + "_aligned.apk\"(临时文件\"" + tools + gen + "_aligned.apk\")"},
+        {"apksigner sign", 30, "签名APK文件", farm_.sdk + "/build-tools/23.0.0/apksigner",
+         "没有写出文件\"" + apk + "\"(临时文件\"" + tools + "/示例.apk\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.silent) + " " + std::to_string(c.target_level));
+        setenv("TESSOR_RECORD_SILENT", c.silent, 1);
+        CToolFarm::Write(apk, "stale");
+        CMemBuffer log;
+        int64_t offset = -5;
+        EXPECT_EQ(BuildApk(toolchain_, Params(1, 19, c.target_level), &log, &offset, false, nullptr), 0);
+        EXPECT_EQ(offset, -1);
+        const std::string text = WithToolsFolder(U8(log.GetText()));
+        const std::string last = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        EXPECT_EQ(last, "步骤\"" + c.step + "\"中工具软件\"" + c.tool + "\"结束时报告成功,但" + c.what) << text;
+        // the silent tool was the last one started
+        const std::string record = TakeRecord();
+        const std::string name = std::string(c.silent).substr(0, std::string(c.silent).find(' '));
+        const size_t at = record.rfind("\n" + name + "\n");
+        ASSERT_NE(at, std::string::npos) << record;
+        for (size_t line = record.find('\n', at + 1); line + 1 < record.size(); line = record.find('\n', line + 1))
+            EXPECT_EQ(record.compare(line + 1, 2, "  "), 0) << record.substr(line + 1);
+        EXPECT_EQ(CToolFarm::Read(apk), "stale");
+        EXPECT_EQ(OutputFolder(), std::vector<std::string>{"示例.apk"});
+    }
+    unsetenv("TESSOR_RECORD_SILENT");
+}
+
+// javac and dx saying that the disk is full (or a quota reached) is a
+// failed write of the build's output, named as the build's own failed
+// writes are, with the step: none of the tool's words, and nothing in the
+// log for the compiler to place on a line of the program.
+TEST_F(ApkPipelineTest, AToolOnAFullDiskIsAFailedWriteOfTheBuildsOutput) {
+    const std::string tools = farm_.root + "/" + kTools;
+    const struct {
+        const char* fail;
+        const char* said;
+        std::string log;
+    } cases[] = {
+        {"javac", "src/com/example/Main.java:1: error: error while writing Main: No space left on device",
+         "步骤\"编译Java源文件\"执行失败\r\n写出文件\"" + farm_.work + "/_temp_bin_/\"(临时文件\"" + tools +
+             "/_temp_bin_/\")失败: 磁盘空间不足"},
+        {"javac", "src/com/example/Main.java:1: error: error while writing Main: Disk quota exceeded",
+         "步骤\"编译Java源文件\"执行失败\r\n写出文件\"" + farm_.work + "/_temp_bin_/\"(临时文件\"" + tools +
+             "/_temp_bin_/\")失败: 超出了磁盘配额"},
+        {"java -jar", "UNEXPECTED TOP-LEVEL EXCEPTION:\njava.io.IOException: No space left on device\n\tat dx.Main",
+         "步骤\"生成DEX文件\"执行失败\r\n写出文件\"" + farm_.work + "/_temp_gen_/classes.dex\"(临时文件\"" + tools +
+             "/_temp_gen_/classes.dex\")失败: 磁盘空间不足"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        setenv("TESSOR_RECORD_FAIL", c.fail, 1);
+        setenv("TESSOR_RECORD_FAIL_TEXT", c.said, 1);
+        for (bool detail : {false, true}) {
+            CMemBuffer log;
+            int64_t offset = -5;
+            EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, &offset, detail, nullptr), 0);
+            EXPECT_EQ(WithToolsFolder(U8(log.GetText())), c.log) << detail;
+            EXPECT_EQ(offset, -1) << detail;
+            TakeRecord();
+        }
+    }
+    // a failure that names no want of room keeps the tool's words
+    setenv("TESSOR_RECORD_FAIL", "javac", 1);
+    setenv("TESSOR_RECORD_FAIL_TEXT", "src/com/example/Main.java:1: error: cannot find symbol", 1);
+    CMemBuffer log;
+    int64_t offset = -5;
+    EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, &offset, false, nullptr), 0);
+    EXPECT_NE(U8(log.GetText()).find("cannot find symbol"), std::string::npos);
+    EXPECT_GE(offset, 0);
+    TakeRecord();
+    unsetenv("TESSOR_RECORD_FAIL");
+    unsetenv("TESSOR_RECORD_FAIL_TEXT");
+}
+
 TEST_F(ApkPipelineTest, AToolPastItsTimeLimitIsNamedWithItsStep) {
     const std::string java = farm_.jdk + "/bin/java";
     const struct {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 
 #include "android/apk/toolchain.h"
 #include "tests/common/testtext.h"
@@ -290,14 +291,21 @@ TEST(ToolchainTest, AProbeStartedAheadGivesWhatTheCheckWouldProbe) {
         {"jdk8", "java version \"1.8.0_402\"", 0, 1, ""},
         {"jdk6", "java version \"1.6.0_45\"", 0, 0,
          "所指定Android系统(版本6.0,API级别23)使用了JDK版本1.7,但是当前所配置的JDK版本为1.6,请升级您的JDK."},
-        {"failing", "Error: could not create the Java Virtual Machine.", 1, 0, "获取当前所使用JDK版本失败"},
-        {"no version", "hello", 0, 0, "获取当前所使用JDK版本失败"},
+        {"failing", "Error: could not create the Java Virtual Machine.", 1, 0,
+         "获取当前所使用JDK版本失败: 工具软件\"<jdk>/bin/java\"(参数\"-version\")结束时的退出码为1\r\n"
+         "工具软件\"<jdk>/bin/javac\"(参数\"-version\")结束时的退出码为1"},
+        {"no version", "hello", 0, 0,
+         "获取当前所使用JDK版本失败: 工具软件\"<jdk>/bin/java\"(参数\"-version\")的输出中没有版本号"},
+        // a java that ends as if it had answered, and says nothing, is named
+        {"silent", "", 0, 0,
+         "获取当前所使用JDK版本失败: 工具软件\"<jdk>/bin/java\"(参数\"-version\")结束时报告成功,但没有输出任何内容"},
     };
     const std::u16string jar = farm.W(farm.AndroidJar()), work = farm.W(farm.work);
     for (const JdkCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string jdk = farm.root + "/" + c.name;
         WriteProbedJdk(jdk, log, c.answer, c.code);
+        const std::string expected = std::regex_replace(c.error, std::regex("<jdk>"), jdk);
         const std::u16string jdk16 = farm.W(jdk), jdk16_slash = farm.W(jdk + "/");
         const TOOLCHAIN_INPUT input{jdk16.c_str(), u"", jar.c_str(), u"", work.c_str()};
 
@@ -305,7 +313,7 @@ TEST(ToolchainTest, AProbeStartedAheadGivesWhatTheCheckWouldProbe) {
         TOOLCHAIN own;
         CMemBuffer own_error;
         EXPECT_EQ(CheckToolchain(own, input, &own_error), c.result);
-        EXPECT_EQ(U8(own_error.GetText()), c.error);
+        EXPECT_EQ(U8(own_error.GetText()), expected);
         const int own_runs = CountLines(CToolFarm::Read(log));
         EXPECT_GE(own_runs, 1);
 
@@ -318,7 +326,7 @@ TEST(ToolchainTest, AProbeStartedAheadGivesWhatTheCheckWouldProbe) {
         EXPECT_EQ(CheckToolchain(ahead, input, &ahead_error, &probe), c.result);
         EXPECT_TRUE(probe.WasTaken());
         EXPECT_FALSE(probe.IsStarted());
-        EXPECT_EQ(U8(ahead_error.GetText()), c.error);
+        EXPECT_EQ(U8(ahead_error.GetText()), expected);
         EXPECT_EQ(ahead.valid, own.valid);
         EXPECT_EQ(U8(ahead.target_version.GetText()), U8(own.target_version.GetText()));
         for (int i = 0; i < TOOL_COUNT; ++i) EXPECT_EQ(U8(ahead.tools[i].GetText()), U8(own.tools[i].GetText())) << i;

@@ -69,13 +69,39 @@ int RunInChild(F body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A fresh folder as XDG_RUNTIME_DIR (where the IDEs' sockets are) for a
+// test; the old value comes back and the folder goes at its end.
+class CRuntimeFolder {
+public:
+    explicit CRuntimeFolder(const char* prefix) {
+        std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+        path = mkdtemp(pattern.data());
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        had_ = old != nullptr;
+        saved_ = old ? old : "";
+        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+    ~CRuntimeFolder() {
+        if (had_)
+            setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    CRuntimeFolder(const CRuntimeFolder&) = delete;
+    CRuntimeFolder& operator=(const CRuntimeFolder&) = delete;
+    std::string path;
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
+
 TEST(InstanceWatcherTest, QuestionOfferingToSwitchToTheOtherWindow) {
     pane_test::EnsureApp();
-    char pattern[] = "/tmp/tessor-run-XXXXXX";
-    std::string runtime = mkdtemp(pattern);
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    std::string saved = old ? old : "";
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    CRuntimeFolder folder("tessor-run");
+    const std::string& runtime = folder.path;
 
     CQSolution solution;
     CMemBuffer error;
@@ -107,12 +133,55 @@ TEST(InstanceWatcherTest, QuestionOfferingToSwitchToTheOtherWindow) {
     EXPECT_EQ(RunInChild([&] { return gSwitchToInstanceWithSolution(path) ? 1 : 0; }), 0) << "nobody has it open";
 
     watcher.Stop();
-    if (old)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime, ignored);
+}
+
+// A solution opened through a link to its folder (or to the file) is the
+// same solution: the IDE that has it open under its own path answers yes,
+// and so does one that opened it through the link when asked by the path.
+// A solution of the same name in another folder is another one.
+TEST(InstanceWatcherTest, FindsASolutionOpenedThroughALink) {
+    pane_test::EnsureApp();
+    CRuntimeFolder folder("tessor-link");
+    const std::string& runtime = folder.path;
+    const std::u16string root = gUtf8ToUtf16(runtime);
+    std::filesystem::create_directories(runtime + "/m3");
+    std::filesystem::create_directories(runtime + "/other");
+    std::filesystem::create_directory_symlink(runtime + "/m3", runtime + "/m3link");
+
+    const struct {
+        const char16_t* opened;  // below the folder
+        const char16_t* asked;
+        bool found;
+    } cases[] = {
+        {u"/m3/a.qsln", u"/m3link/a.qsln", true},
+        {u"/m3link/a.qsln", u"/m3/a.qsln", true},
+        {u"/m3/a.qsln", u"/m3/../m3link/./a.qsln", true},
+        {u"/m3/a.qsln", u"/filelink.qsln", true},
+        {u"/m3/a.qsln", u"/m3/a.qsln", true},
+        {u"/m3/a.qsln", u"/other/a.qsln", false},
+        {u"/m3/a.qsln", u"/m3link/missing.qsln", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(gUtf16ToUtf8(std::u16string(c.opened) + u" asked as " + c.asked));
+        std::filesystem::remove(runtime + "/m3/a.qsln");
+        std::filesystem::remove(runtime + "/other/a.qsln");
+        CQSolution solution, other;
+        CMemBuffer error;
+        ASSERT_TRUE(other.CreateNew(u"a", root + u"/other/a.qsln", error));
+        ASSERT_TRUE(solution.CreateNew(u"a", root + c.opened, error));
+        std::filesystem::remove(runtime + "/filelink.qsln");
+        std::filesystem::create_symlink(runtime + "/m3/a.qsln", runtime + "/filelink.qsln");
+        QWidget window;
+        CSolutionInstanceWatcher watcher;
+        ASSERT_TRUE(watcher.StartForWindow(&window, &solution));
+        const std::u16string asked = root + c.asked;
+        EXPECT_EQ(RunInChild([&] {
+                      SOLUTION_INSTANCE found;
+                      return gFindOtherInstanceWithSolution(asked, &found) && found.pid == getppid() ? 1 : 0;
+                  }),
+                  c.found ? 1 : 0);
+        watcher.Stop();
+    }
 }
 
 }  // namespace

@@ -549,7 +549,8 @@ TEST_F(DocumentWalkIdeTest, TheEventReceiverTheAdderMakesBuilds) {
 }
 
 // A program file set not to be compiled (是否进行编译 假): F7 names the
-// missing start class and fails, with no internal error.
+// missing start class, says that the document holding it is left out of
+// the build and names it, and fails, with no internal error.
 TEST_F(DocumentWalkIdeTest, AFileSetNotToBeCompiledFailsTheBuildWithTheUsersReason) {
     ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
     CQDocFile* file = frame_->Solution().FindDocFile(U16(document_));
@@ -557,12 +558,16 @@ TEST_F(DocumentWalkIdeTest, AFileSetNotToBeCompiledFailsTheBuildWithTheUsersReas
     file->GetSettings().SetNeedCompile(false);
     ASSERT_TRUE(app_->RunIdeCommand(ID_BUILD_PROJECT));
     const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
-    bool reason = false;
+    bool reason = false, named = false;
+    const std::u16string left_out =
+        u"名为\"启动类\"的启动类位于本项目的程序文档\"" + U16(document_) + u"\"中,但该文档的\"是否进行编译\"被设置为假,未被编译.";
     for (const auto& line : lines) {
         EXPECT_EQ(line.find(u"内部错误"), std::u16string::npos) << U8(line);
         if (line.find(u"没有找到名为\"启动类\"的启动类") != std::u16string::npos) reason = true;
+        if (line.find(left_out) != std::u16string::npos) named = true;
     }
     EXPECT_TRUE(reason) << Joined(lines);
+    EXPECT_TRUE(named) << Joined(lines);
     EXPECT_TRUE(BuiltApk(lines).empty()) << Joined(lines);
 }
 

@@ -50,6 +50,65 @@ TEST_F(ToolChildrenIdeTest, WhatAToolStartsAndLeavesBehindEndsWithIt) {
     unsetenv("TESSOR_RECORD_FILE");
 }
 
+using ToolWordsIdeTest = StatementLineIdeTest;
+
+// F7 on stand-in tools: javac or dx saying that the disk is full ends the
+// build with a failed write of the build's output, in the IDE's words and
+// on no line of the program (javac's line names a line of the start
+// window's Java); a javac that ends as if it had compiled and writes
+// nothing is named with its step. Neither build names an APK.
+TEST_F(ToolWordsIdeTest, AFullDiskAndASilentToolAreNamedAsTheBuildsOwnFailures) {
+    CFakeUiServices ui;
+    CToolFarm tools;
+    ASSERT_NO_FATAL_FAILURE(OpenWithRecordingTools(tools));
+    const struct {
+        const char* fail;
+        const char* said;
+        const char* silent;
+        std::u16string wanted;  // a line that holds this
+    } cases[] = {
+        {"javac",
+         "src/com/example/hello/rg_QiDongLei.java:2: error: error while writing rg_QiDongLei: No space left on device",
+         nullptr, u"/_temp_bin_/\")失败: 磁盘空间不足"},
+        {"java -jar", "java.io.IOException: No space left on device", nullptr,
+         u"/_temp_gen_/classes.dex\")失败: 磁盘空间不足"},
+        {nullptr, nullptr, "javac",
+         u"步骤\"编译Java源文件\"中工具软件\"" + U16(tools.jdk) + u"/bin/javac\"结束时报告成功,但没有在目录\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fail ? c.fail : c.silent);
+        if (c.fail) {
+            setenv("TESSOR_RECORD_FAIL", c.fail, 1);
+            setenv("TESSOR_RECORD_FAIL_TEXT", c.said, 1);
+        } else {
+            setenv("TESSOR_RECORD_SILENT", c.silent, 1);
+        }
+        ASSERT_NO_FATAL_FAILURE(EditTheStartWindowText());
+        keyboard_->Key(Qt::Key_F7);
+        const OutputLines out = GeneralOutputLines(*frame_);
+        bool named = false;
+        for (size_t i = 0; i < out.lines.size(); ++i) {
+            const std::u16string& line = out.lines[i];
+            if (line.find(c.wanted) != std::u16string::npos) {
+                named = true;
+                EXPECT_EQ(line.find(u"写出文件") == std::u16string::npos && c.fail, false) << U8(line);
+            }
+            EXPECT_EQ(line.find(u"No space left"), std::u16string::npos) << U8(line);
+            EXPECT_EQ(line.find(u"error while writing"), std::u16string::npos) << U8(line);
+            if (IsErrorLine(line)) {
+                EXPECT_EQ(out.positions[i], -1) << "placed on a program line: " << U8(line);
+            }
+        }
+        EXPECT_TRUE(named) << Joined(out.lines);
+        EXPECT_TRUE(BuiltApk(out.lines).empty()) << Joined(out.lines);
+        unsetenv("TESSOR_RECORD_FAIL");
+        unsetenv("TESSOR_RECORD_FAIL_TEXT");
+        unsetenv("TESSOR_RECORD_SILENT");
+    }
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    unsetenv("TESSOR_RECORD_FILE");
+}
+
 // A JDK folder whose tools never answer.
 void MakeSleepingJdk(const std::string& jdk) {
     for (const char* tool : {"java", "javac", "jarsigner"}) {

@@ -2,6 +2,10 @@
 // what a build may delete.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -316,6 +320,69 @@ TEST(BuildCommands, PreparationFailuresAreReported) {
     w.host.sink.lines.clear();
     EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
     EXPECT_EQ(w.Page(0).back(), "错误: 删除编译项目\"A\"时的数据目录\"" + linker + "/\"失败: 路径中有一部分不是目录");
+}
+
+// A project's data folder that another build holds (another process: an
+// IDE on the same solution, or on another one of this folder): the build
+// stops before it writes anything below that folder, with message 216
+// naming the other's process and solution, and the compiler is not called.
+// Once that process has ended (killed, here) the kernel has dropped its
+// lock and the build goes on.
+TEST(BuildCommands, AProjectFolderThatAnotherBuildHoldsStopsTheBuildNamingIt) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    w.commands.WaitForRemovals();
+    const std::string data = w.dir.Path("sln/_int/A/");
+    Touch(data + "release/linker/old.apk");
+    int ready[2], hold[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        CProjectFolderLock lock;
+        int32_t pid = 0;
+        std::u16string solution;
+        const char taken = lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution) == CProjectFolderLock::kTaken;
+        if (write(ready[1], &taken, 1) != 1) _exit(1);
+        char never;
+        if (read(hold[0], &never, 1) < 0) _exit(1);  // until killed
+        _exit(0);
+    }
+    ASSERT_GT(other, 0);
+    char taken = 0;
+    ASSERT_EQ(read(ready[0], &taken, 1), 1);
+    ASSERT_EQ(taken, 1);
+
+    w.host.sink.lines.clear();
+    const size_t compiled = w.plugin.compiled.size();
+    EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    EXPECT_EQ(w.plugin.compiled.size(), compiled);
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"错误: 项目\"A\"的编译数据目录\"" + data + "\"正被另一个编译(进程" +
+                                                  std::to_string(other) +
+                                                  ",解决方案\"/elsewhere/他的.qsln\")使用,本次编译已停止,"
+                                                  "请在该编译结束后再试."});
+    EXPECT_TRUE(std::filesystem::exists(data + "release/linker/old.apk"));  // nothing set aside
+    EXPECT_FALSE(std::filesystem::exists(data + "release/removed"));
+    // a quiet build stops as well, without a line
+    w.host.sink.lines.clear();
+    EXPECT_FALSE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    EXPECT_TRUE(w.Page(0).empty());
+
+    kill(other, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    close(ready[0]);
+    close(ready[1]);
+    close(hold[0]);
+    close(hold[1]);
+    w.host.sink.lines.clear();
+    EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr)) << w.Page(0).front();
+    EXPECT_EQ(w.plugin.compiled.size(), compiled + 1);
+    EXPECT_FALSE(std::filesystem::exists(data + "release/linker/old.apk"));
+    // the lock file names this process while it builds, and stays a plain file
+    w.commands.WaitForRemovals();
+    EXPECT_EQ(ReadBytes(data + ".tessor-lock").rfind(std::to_string(getpid()) + "\n", 0), 0u);
 }
 
 TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {

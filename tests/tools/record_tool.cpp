@@ -10,13 +10,17 @@
 //   jarsigner ... -signedjar F ...   F
 //   zipalign -f 4 IN OUT             OUT
 //   apksigner sign ... --out F ...   F
+//   javac ... -d DIR                 DIR/com/example/Main.class
 //   java -version / javac -version   a version line of JDK 17
 // TESSOR_RECORD_TWO_R makes aapt write a second R.java.
 // TESSOR_RECORD_FAIL=NAME makes the tool of that name print an error and
 // exit with 1; "NAME WORD" does so only when WORD is its first argument
-// (e.g. "apksigner verify"). With TESSOR_RECORD_TORN set as well, the
-// failing tool first writes the start of its output files, as a tool that
-// runs out of disk space does, and says why on its standard output.
+// (e.g. "apksigner verify"). TESSOR_RECORD_FAIL_TEXT, when set, is the
+// error it prints. With TESSOR_RECORD_TORN set as well, the failing tool
+// first writes the start of its output files, as a tool that runs out of
+// disk space does, and says why on its standard output.
+// TESSOR_RECORD_SILENT=NAME (or "NAME WORD") makes that tool exit with 0
+// without writing or printing anything (no version line either).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +52,19 @@ void WriteOutputs(const std::string& name, int argc, char** argv, const char* te
         if (name == "apksigner" && a == "--out") Touch(next, text);
     }
     if (name == "zipalign" && argc > 1) Touch(argv[argc - 1], text);
+    for (int i = 1; name == "javac" && i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-d") != 0) continue;
+        const std::string bin = argv[i + 1];
+        mkdir((bin + "/com").c_str(), 0755);
+        mkdir((bin + "/com/example").c_str(), 0755);
+        Touch(bin + "/com/example/Main.class", text);
+    }
+}
+
+// The tool of that name is the one TESSOR_RECORD_x names ("NAME" or "NAME WORD").
+bool Named(const char* variable, const std::string& name, int argc, char** argv) {
+    const char* named = std::getenv(variable);
+    return named && (name == named || (argc > 1 && name + " " + argv[1] == named));
 }
 }  // namespace
 
@@ -64,13 +81,15 @@ int main(int argc, char** argv) {
             std::fclose(f);
         }
     }
+    if (Named("TESSOR_RECORD_SILENT", name, argc, argv)) return 0;
     if (version) {
         std::fputs("Picked up nothing\nopenjdk version \"17.0.15\" 2025-04-15\n", stderr);
         return 0;
     }
-    const char* fail = std::getenv("TESSOR_RECORD_FAIL");
-    if (fail && (name == fail || (argc > 1 && name + " " + argv[1] == fail))) {
-        std::fputs("Main.java:3: error: failing as asked\n", stderr);
+    if (Named("TESSOR_RECORD_FAIL", name, argc, argv)) {
+        const char* said = std::getenv("TESSOR_RECORD_FAIL_TEXT");
+        std::fputs(said ? said : "Main.java:3: error: failing as asked", stderr);
+        std::fputs("\n", stderr);
         if (std::getenv("TESSOR_RECORD_TORN")) {
             WriteOutputs(name, argc, argv, "torn");
             std::fputs("write failed: No space left on device\n", stdout);  // as some tools say it

@@ -435,6 +435,14 @@ void CQProject::CollectCompileFiles(const PROJECT_TYPE* type, std::vector<CQDocF
             files.push_back(doc);
 }
 
+void CQProject::CollectLeftOutFiles(const PROJECT_TYPE* type, std::vector<CQDocFile*>& files) const {
+    std::vector<CQDocFile*> docs;
+    CollectDocFiles(docs);
+    for (CQDocFile* doc : docs)
+        if (!doc->GetSettings().GetNeedCompile() && type && gExtensionPatternAccepts(type->doc_extension, doc->GetPath()))
+            files.push_back(doc);
+}
+
 int CProjectBuildOrderArray::Compare(CQProject* const* a, CQProject* const* b) const {
     int32_t x = (*a)->GetBuildOrder(), y = (*b)->GetBuildOrder();
     return x < y ? -1 : x > y ? 1 : 0;

@@ -114,6 +114,8 @@ public:
     // The document files whose "need_compile" is set and whose extension the
     // project type accepts, depth-first.
     void CollectCompileFiles(const PROJECT_TYPE* type, std::vector<CQDocFile*>& files) const;
+    // The program documents of the type that are set not to be compiled.
+    void CollectLeftOutFiles(const PROJECT_TYPE* type, std::vector<CQDocFile*>& files) const;
 
     // The project's own instance information object (what plug-ins get for
     // the project by name), listing the project as it is now. It lives as
