@@ -79,11 +79,16 @@ void CComNEDocViewer::RestoreSnapshot(const CMemBuffer& snapshot) {
     SetCaret(caret_, true);
 }
 
+bool CComNEDocViewer::MayEditNow() const { return !plugin_ || plugin_->MayChangeNow(); }
+
 bool CComNEDocViewer::BeginEditGroup(uint64_t element_id) {
     if (data_->IsReadOnly()) {
         Beep();
         return false;
     }
+    // Every edit, whatever started it (a key, a click on a check cell, a
+    // drag, a picker, the layout designer), asks the host's one guard.
+    if (!data_->GetUndoLog().IsEditPending() && !MayEditNow()) return false;
     if (data_->GetUndoLog().IsEditPending()) return false;
     CMemBuffer snapshot;
     MakeSnapshot(snapshot, element_id);
