@@ -733,18 +733,18 @@ TEST_F(DebugSessionIdeTest, NoMouseEditPassesTheWaitWhileTheDeviceListHangs) {
         QMouseEvent e(type, QPointF(at), to->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
         QApplication::sendEvent(to, &e);
     };
-    // the designer, were it to open, is closed at once and noted
-    bool designer_opened = false;
-    QTimer designer_watch;
-    designer_watch.setInterval(20);
-    QObject::connect(&designer_watch, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == "layout_designer") {
-            designer_opened = true;
-            static_cast<QDialog*>(modal)->reject();
+    // a window of the editor's or the designer's own, were it to open
+    // (the value editor, the layout designer), is closed at once and noted
+    std::vector<std::string> opened;
+    QTimer modal_watch;
+    modal_watch.setInterval(20);
+    QObject::connect(&modal_watch, &QTimer::timeout, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened.push_back(modal->objectName().toStdString() + " " + modal->windowTitle().toStdString());
+            modal->reject();
         }
     });
-    designer_watch.start();
+    modal_watch.start();
 
     bool still_waiting = false;
     int points = 0;
@@ -816,12 +816,12 @@ TEST_F(DebugSessionIdeTest, NoMouseEditPassesTheWaitWhileTheDeviceListHangs) {
         else if (status() != refused) unsaid.push_back("designer");
         still_waiting = DeviceListHangs();
     });
-    designer_watch.stop();
+    modal_watch.stop();
     ASSERT_TRUE(listing) << "adb's device list was not seen hanging while F5 ran";
     EXPECT_TRUE(still_waiting) << "the walk outlasted the wait";
     EXPECT_GT(points, 1000);
 
-    EXPECT_FALSE(designer_opened);
+    EXPECT_TRUE(opened.empty()) << opened.front();
     EXPECT_TRUE(recorder.dialogs.empty()) << recorder.dialogs.front();
     EXPECT_TRUE(recorder.picks.empty()) << recorder.picks.front();
     EXPECT_TRUE(unsaid.empty()) << unsaid.front();

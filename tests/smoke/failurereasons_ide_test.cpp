@@ -144,22 +144,27 @@ TEST_F(ToolLimitIdeTest, TheWaitOnTheJdkIsShown) {
             }
             if (menu_step != 0 || now != checking) return;
             menu_step = 1;
-            // a menu with an entry that has a prompt (the first menu else)
-            QMenu* menu = nullptr;
+            // the menu bar's menu with an entry that has a prompt (the
+            // first menu else), opened from the bar; the pointer goes over
+            // that entry and off the menu, which then closes
+            QAction* opened = nullptr;
             QAction* prompted = nullptr;
             for (QAction* top : frame_->menuBar()->actions()) {
                 if (!top->menu()) continue;
-                if (!menu) menu = top->menu();
+                if (!opened) opened = top;
                 for (QAction* action : top->menu()->actions())
                     if (!prompted && !action->isSeparator() && !action->statusTip().isEmpty()) {
-                        menu = top->menu();
+                        opened = top;
                         prompted = action;
                     }
             }
-            if (!menu) return;
-            menu->popup(frame_->mapToGlobal(QPoint(10, 10)));
+            if (!opened) return;
+            QMenu* menu = opened->menu();
+            frame_->menuBar()->setActiveAction(opened);
             if (prompted) menu->setActiveAction(prompted);
+            menu->setActiveAction(nullptr);
             menu->close();
+            frame_->menuBar()->setActiveAction(nullptr);
             after_menu = app_->Core().GetStatusText(&text);
         });
         probe.start();
