@@ -8,6 +8,7 @@
 // that an app ran.
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -749,7 +750,9 @@ TEST_F(DebugSessionIdeTest, NoMouseEditPassesTheWaitWhileTheDeviceListHangs) {
     bool still_waiting = false;
     int points = 0;
     std::vector<std::string> unsaid;  // routes the status bar did not tell of
+    QElapsedTimer walked;
     const bool listing = PressF5AndWhileTheListHangs(window, [&] {
+        walked.start();
         // The program editor: clicks, double clicks and drags over a grid.
         QPointer<QWidget> view = window;
         for (int y = 3; view && y < view->height(); y += 7) {
@@ -815,6 +818,7 @@ TEST_F(DebugSessionIdeTest, NoMouseEditPassesTheWaitWhileTheDeviceListHangs) {
         if (!designer_run) unsaid.push_back("no designer entry found");
         else if (status() != refused) unsaid.push_back("designer");
         still_waiting = DeviceListHangs();
+        RecordProperty("walk_ms", int(walked.elapsed()));
     });
     modal_watch.stop();
     ASSERT_TRUE(listing) << "adb's device list was not seen hanging while F5 ran";
