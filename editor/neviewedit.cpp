@@ -86,10 +86,10 @@ bool CComNEDocViewer::BeginEditGroup(uint64_t element_id) {
         Beep();
         return false;
     }
+    if (data_->GetUndoLog().IsEditPending()) return false;
     // Every edit, whatever started it (a key, a click on a check cell, a
     // drag, a picker, the layout designer), asks the host's one guard.
-    if (!data_->GetUndoLog().IsEditPending() && !MayEditNow()) return false;
-    if (data_->GetUndoLog().IsEditPending()) return false;
+    if (!MayEditNow()) return false;
     CMemBuffer snapshot;
     MakeSnapshot(snapshot, element_id);
     data_->SetPendingSnapshot(snapshot.GetData(), snapshot.GetLength());
