@@ -240,6 +240,7 @@ bool CComNEDocViewer::GetCategoryButton(QRect* rect) {
 }
 
 bool CComNEDocViewer::OpenMethodCategoryList() {
+    if (!MayEditNow()) return false;
     CComTipListWindow* list = GetListWindow();
     RowInfo info;
     QRect button;

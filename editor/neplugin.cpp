@@ -140,6 +140,7 @@ bool CNEComLibPlugin::LoadLib(IInterfaceQuerier* host) {
     navigator_ =
         host ? static_cast<IComDocumentNavigator*>(host->QueryInterface(IComDocumentNavigator::InterfaceName())) : nullptr;
     state_bar_ = gQueryInterface<IStateBar>(host);
+    busy_wait_ = gQueryInterface<IComBusyWait>(host);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "editor/core/nesettings.h"
 #include "editor/nepluginpublic.h"
 #include "foundation/membuffer.h"
+#include "ide/core/busywait.h"
 #include "ide/core/hostinterfaces.h"
 #include "ide/core/plugincontract.h"
 #include "ide/ui/pickerservice.h"
@@ -104,6 +105,10 @@ public:
     IComDocumentNavigator* GetDocumentNavigator() const { return navigator_; }
     // The host's status bar; null when the host has none.
     IStateBar* GetStateBar() const { return state_bar_; }
+    // The host's guard of every change of a document: false (and the
+    // status bar says why) while the host waits for work; true for a host
+    // without one.
+    bool MayChangeNow() const { return !busy_wait_ || busy_wait_->MayChangeNow(); }
     // A refused key's reason in the status bar, with a beep; like a
     // temporary status message it stays only until EndRefusal.
     void ShowRefusal(const void* viewer, const char16_t* reason);
@@ -140,6 +145,7 @@ private:
     IComPickerService* pickers_ = nullptr;
     IComDocumentNavigator* navigator_ = nullptr;
     IStateBar* state_bar_ = nullptr;
+    IComBusyWait* busy_wait_ = nullptr;
     // The viewer whose refusal shows, its text and the text shown before.
     const void* refusal_viewer_ = nullptr;
     std::u16string refusal_text_;

@@ -104,7 +104,8 @@ bool CComNEDocViewer::ApplyPickedValue(uint64_t element_id, int64_t attribute, c
 
 bool CComNEDocViewer::OpenValueEditor(uint64_t element_id, int64_t attribute) {
     CPrgElement* e = data_->FindElementById(element_id);
-    if (!e || attribute >= e->GetAttributeCount() || (attribute < 0 && !HasInitialValue(e))) return false;
+    if (!e || attribute >= e->GetAttributeCount() || (attribute < 0 && !HasInitialValue(e)) || !MayEditNow())
+        return false;
     CNEComLibPlugin* plugin = gNEPluginOf(data_);
     CValueEditorDialog dialog(e, attribute, plugin ? &plugin->GetHistorySetting() : nullptr, window_.data());
     if (dialog.Run() != QDialog::Accepted) return false;
@@ -122,7 +123,7 @@ bool CComNEDocViewer::EditValueText(CPrgElement* e, int64_t attribute, std::u16s
 
 bool CComNEDocViewer::OpenValuePicker(int32_t code, uint64_t element_id, int64_t attribute, const QRect& button) {
     CPrgElement* e = data_->FindElementById(element_id);
-    if (!e) return false;
+    if (!e || !MayEditNow()) return false;
     const bool for_attribute = code >= kNEPickerAttribute && code < kNEPickerInitialValue;
     const int32_t kind = code - (for_attribute ? kNEPickerAttribute : kNEPickerInitialValue);
     if (kind < NE_BUTTON_EDITOR || kind > NE_BUTTON_DIALOG) return false;

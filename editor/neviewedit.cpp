@@ -79,6 +79,8 @@ void CComNEDocViewer::RestoreSnapshot(const CMemBuffer& snapshot) {
     SetCaret(caret_, true);
 }
 
+bool CComNEDocViewer::MayEditNow() const { return !plugin_ || plugin_->MayChangeNow(); }
+
 bool CComNEDocViewer::BeginEditGroup(uint64_t element_id) {
     if (data_->IsReadOnly()) {
         // Every edit of a read-only document is refused aloud, whichever
@@ -87,6 +89,9 @@ bool CComNEDocViewer::BeginEditGroup(uint64_t element_id) {
         return false;
     }
     if (data_->GetUndoLog().IsEditPending()) return false;
+    // Every edit, whatever started it (a key, a click on a check cell, a
+    // drag, a picker, the layout designer), asks the host's one guard.
+    if (!MayEditNow()) return false;
     CMemBuffer snapshot;
     MakeSnapshot(snapshot, element_id);
     data_->SetPendingSnapshot(snapshot.GetData(), snapshot.GetLength());

@@ -368,6 +368,9 @@ public:
     // Opens the edit frame; false for a read-only document (with a beep) or
     // while another edit is pending.
     bool BeginEditGroup(uint64_t element_id);
+    // The host's guard of changes (during a busy wait no edit is made, and
+    // the status bar says why).
+    bool MayEditNow() const;
     // Commits the open edit; true when the document changed.
     bool EndEditGroup(bool join, uint64_t element_id, bool drop_selection = true);
     // The edit dispatcher: true when the document changed.

@@ -1,10 +1,13 @@
 #include "foundation/textproptable.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "foundation/numutil.h"
 #include "foundation/textutil.h"
@@ -62,6 +65,96 @@ const char16_t* SkipQuoted(const char16_t* p, const char16_t* end, CMemBuffer* o
     return nullptr;
 }
 
+// The first unit of each line of [begin, end) (lines end at CR, LF or CRLF).
+std::vector<const char16_t*> LineStarts(const char16_t* begin, const char16_t* end) {
+    std::vector<const char16_t*> starts{begin};
+    for (const char16_t* q = begin; q < end; ++q) {
+        if (!IsLineBreak(*q)) continue;
+        if (*q == u'\r' && q + 1 < end && q[1] == u'\n') ++q;
+        if (q + 1 < end) starts.push_back(q + 1);
+    }
+    return starts;
+}
+
+// Whether [p, end) leaves a quote open: an odd number of quotes that are
+// not escaped, up to a ';' outside quotes.
+bool LeavesQuoteOpen(const char16_t* p, const char16_t* end) {
+    bool quoted = false;
+    for (; p < end; ++p) {
+        if (quoted && *p == u'\\' && p + 1 < end && (p[1] == u'"' || p[1] == u'\\')) ++p;
+        else if (*p == u'"') quoted = !quoted;
+        else if (!quoted && *p == u';') break;
+    }
+    return quoted;
+}
+
+// Where the damage shows in a block that opens at `brace` (in the text that
+// begins at `text`) and does not close before `end`:
+// - where a quote opens that no later quote closes: lines that leave a
+//   quote open pair up (a value of several lines runs from one to the
+//   next), and the first one left without a partner opens it;
+// - else where a block begins that cannot close: a "}" less indented than
+//   the line that opened the innermost open block closes an outer block,
+//   so the inner one never closes;
+// - else, the blocks being open at the text's end, the last line that holds
+//   anything: the text was cut short.
+const char16_t* FindUnclosedBlockDamage(const char16_t* text, const char16_t* brace, const char16_t* end) {
+    const std::vector<const char16_t*> starts = LineStarts(text, end);
+    const auto line_of = [&starts](const char16_t* at) {
+        return size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    };
+    const auto line_end = [&](size_t i) { return i + 1 < starts.size() ? starts[i + 1] : end; };
+    const size_t first = line_of(brace);
+    // A quote left open at the end.
+    for (const char16_t* q = brace + 1; q < end;) {
+        if (*q == u';') {
+            while (q < end && !IsLineBreak(*q)) ++q;
+        } else if (*q != u'"') {
+            ++q;
+        } else if (!(q = SkipQuoted(q + 1, end, nullptr))) {
+            const char16_t* open = nullptr;
+            for (size_t i = first; i < starts.size(); ++i)
+                if (LeavesQuoteOpen(i == first ? brace + 1 : starts[i], line_end(i))) open = open ? nullptr : starts[i];
+            if (open) return std::max(open, brace);
+            break;
+        }
+    }
+    // The open blocks, each with the indentation of the line that opened it.
+    const auto indent_of = [&](size_t line) {
+        int64_t n = 0;
+        for (const char16_t* q = starts[line]; q < end && (*q == u' ' || *q == u'\t'); ++q) ++n;
+        return n;
+    };
+    std::vector<std::pair<const char16_t*, int64_t>> open{{brace, indent_of(first)}};
+    for (const char16_t* q = brace + 1; q < end && !open.empty();) {
+        const char16_t c = *q;
+        if (c == u'"') {
+            q = SkipQuoted(q + 1, end, nullptr);
+            if (!q) break;
+            continue;
+        }
+        if (c == u';') {
+            while (q < end && !IsLineBreak(*q)) ++q;
+            continue;
+        }
+        if (c == u'{') {
+            open.emplace_back(q, indent_of(line_of(q)));
+        } else if (c == u'}') {
+            const int64_t indent = indent_of(line_of(q));
+            if (open.back().second > indent) {
+                // closes an outer block: the innermost cannot close
+                return open.back().first;
+            }
+            open.pop_back();
+        }
+        ++q;
+    }
+    for (size_t i = starts.size(); i-- > first;)
+        for (const char16_t* q = starts[i]; q < line_end(i); ++q)
+            if (*q > 32) return std::max(starts[i], brace);
+    return brace;
+}
+
 bool IsText(const char16_t* begin, const char16_t* end, const char16_t* text) {
     size_t n = gTextLen(text);
     return size_t(end - begin) == n && std::memcmp(begin, text, n * 2) == 0;
@@ -76,6 +169,8 @@ public:
         row_lines_ = lines;
     }
 
+    // The start of the whole text, for where damage shows.
+    void SetText(const char16_t* begin) { text_ = begin; }
     bool ParseBlock(const char16_t* p, const char16_t* end, const CMemBuffer& prefix, int depth);
     // Where the innermost entry that failed begins (null before a failure),
     // and whether it failed for growing past the bounds.
@@ -112,6 +207,7 @@ private:
     char16_t prefix_char_;
     std::unordered_map<std::u16string, int64_t>* row_lines_ = nullptr;
     const char16_t* line_cursor_ = nullptr;
+    const char16_t* text_ = nullptr;
     int64_t line_ = 1;
     int64_t read_units_ = 0;
     const char16_t* failed_entry_ = nullptr;
@@ -161,7 +257,11 @@ int CTextFormReader::ParseKeyValue(const char16_t*& p, const char16_t* end, cons
     const char16_t* brace = SkipGap(p, end);
     bool has_block = brace < end && *brace == u'{';
     const char16_t* block_end = brace + 1;
-    if (has_block && !gFindBlockEnd(block_end, end)) return -1;
+    if (has_block && !gFindBlockEnd(block_end, end)) {
+        // named where the damage shows, not where the block's entry begins
+        if (!failed_entry_ && text_) failed_entry_ = FindUnclosedBlockDamage(text_, brace, end);
+        return -1;
+    }
 
     if (leading_dot) {
         // ".Condition": the block is read with the same prefix when the value is true
@@ -403,6 +503,7 @@ int CTextPropertyTable::ParseText(CTextPropertyTable* table, const char16_t* beg
     CMemBuffer pre;
     pre.SetText(prefix);
     CTextFormReader reader(table, prefix_char);
+    reader.SetText(begin);
     if (table->row_lines_) {
         table->row_lines_->clear();
         reader.KeepRowLines(begin, table->row_lines_.get());

@@ -7,6 +7,7 @@
 #include "android/apk/toolpaths.h"
 #include "android/designer/designerentry.h"
 #include "android/precompile/messageouter.h"
+#include "ide/core/busywait.h"
 #include "ide/core/projectinfocontract.h"
 #include "ide/core/viewercontract.h"
 #include "progdoc/prgdocdata.h"
@@ -274,6 +275,8 @@ bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
         int64_t n = 0;
         for (; text[n] && n < 255; ++n) state->text[n] = text[n];  // at most 255 characters
         state->text[n] = 0;
+    } else if (available && mode == 0 && !MayChangeNow()) {
+        // the designer writes into the document: not while the host waits
     } else if (available && mode == 0) {
         CDesignerOutput output(owner_, documents);
         LAYOUT_DESIGNER_RUN run;
@@ -294,6 +297,11 @@ bool CPAComLibPlugin::EditWindowLayout(FUNCTION_STATE* state, int32_t mode) {
     documents.ReleaseAll();
     info->Release();
     return available;
+}
+
+bool CPAComLibPlugin::MayChangeNow() const {
+    IComBusyWait* wait = host_ ? gQueryInterface<IComBusyWait>(host_) : nullptr;
+    return !wait || wait->MayChangeNow();
 }
 
 void CPAComLibPlugin::RunLayoutPreview(IComIDEMisc* misc, QWidget* parent, CPrgElement* window_class) {

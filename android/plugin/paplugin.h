@@ -167,6 +167,10 @@ private:
     // Registers the helpers of this plug-in and of every other loaded one.
     void CollectControlHelpers();
     void RunDeviceMonitor();
+    // The host's guard of changes: the designer, which writes into the
+    // document, does not open while the host waits for work (the status bar
+    // says why).
+    bool MayChangeNow() const;
     // Function 3 after its checks: the chooser, then the host's build and
     // run with the preview request filled; the request's class name is
     // empty again afterwards, whatever happened.

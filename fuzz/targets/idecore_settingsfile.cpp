@@ -121,17 +121,17 @@ LINE Classify(std::u16string_view raw) {
 // The text as the reader takes it, as the file form and its fallbacks
 // define it; false for bytes that give no text.
 bool Decode(const uint8_t* data, size_t size, std::u16string& text) {
-    size_t from = 0;
-    bool utf16 = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
-    if (utf16) from = 2;
-    for (size_t i = 0; !utf16 && i < size; ++i) utf16 = data[i] == 0;
+    const bool bom = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
+    const size_t from = bom ? 2 : 0;
+    std::string_view raw(reinterpret_cast<const char*>(data), size);
+    const bool utf16 = bom || (!raw.starts_with("\xEF\xBB\xBF") && gSettingsBytesLookLikeUtf16(data, size));
     if (utf16) {
         text.resize((size - from) / 2);
         for (size_t i = 0; i < text.size(); ++i)
             text[i] = char16_t(data[from + 2 * i] | data[from + 2 * i + 1] << 8);
         return true;
     }
-    std::string_view body(reinterpret_cast<const char*>(data), size);
+    std::string_view body = raw;
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
     text = gUtf8ToUtf16(body);
     return gUtf16ToUtf8(text) == body;

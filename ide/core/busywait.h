@@ -18,6 +18,11 @@ public:
     // From the work's thread: runs call(data) on the user-interface thread
     // and returns once it has run (at once when called on that thread).
     virtual void CallOnUiThread(void (*call)(void* data), void* data) = 0;
+    // The one guard of every change of a document or of the solution (an
+    // edit of a program by key, click, drag or picker, a property, the
+    // layout designer's entry): true when it may be made now; during a busy
+    // wait false, and the status bar says why.
+    virtual bool MayChangeNow() = 0;
 
 protected:
     ~IComBusyWait() = default;

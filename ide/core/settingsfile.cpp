@@ -30,6 +30,10 @@ constexpr int kDamagedCopyNames = 100;
 // reading allows).
 constexpr int64_t kMaxRowUnits = int64_t(1) << 25;
 
+// How many units at a file's start tell UTF-16 without its first two bytes
+// from UTF-8.
+constexpr size_t kFormUnitsLooked = 64;
+
 // A settings file's text. The file form is FF FE and UTF-16 text (or no
 // byte at all); a file in another form gives what it holds as text where
 // that can be told (UTF-8, as another editor saves it, or UTF-16 without
@@ -40,6 +44,25 @@ struct SETTINGS_TEXT {
     bool odd = false;      // UTF-16 of odd length: the last byte left out
     std::u16string text;
 };
+
+}  // namespace
+
+bool gSettingsBytesLookLikeUtf16(const void* bytes, size_t n) {
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    if (!data || n < 2) return false;
+    if (data[0] == 0xFF && data[1] == 0xFE) return true;
+    // A settings file's rows begin with ASCII keys, so the first units of
+    // UTF-16 text mostly have a zero second byte and a first byte that is
+    // not zero. A zero byte here and there (a damaged line of a UTF-8 file)
+    // does not make that pattern.
+    const size_t units = std::min<size_t>(n / 2, kFormUnitsLooked);
+    size_t ascii_like = 0;
+    for (size_t i = 0; i < units; ++i)
+        if (data[2 * i] != 0 && data[2 * i + 1] == 0) ++ascii_like;
+    return ascii_like * 2 >= units;
+}
+
+namespace {
 
 SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
     SETTINGS_TEXT out;
@@ -54,8 +77,8 @@ SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
     } else if (n >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
         out.in_form = true;
         utf16(2);
-    } else if (raw.find('\0') != std::string_view::npos) {
-        utf16(0);  // UTF-8 text holds no 0 byte; UTF-16 text of ASCII letters does
+    } else if (!raw.starts_with("\xEF\xBB\xBF") && gSettingsBytesLookLikeUtf16(data, n)) {
+        utf16(0);  // UTF-16 that lost its first two bytes
     } else {
         const std::string_view body = raw.substr(raw.starts_with("\xEF\xBB\xBF") ? 3 : 0);
         std::u16string text = gUtf8ToUtf16(body);
@@ -181,6 +204,17 @@ int64_t ReadRowByRow(const std::u16string& text, CUniqueTextPropertyTable& table
     return first_damaged;
 }
 
+// Whether a row read names a setting of the groups (rows that bytes of
+// another form give by chance name none).
+bool ReadsASetting(const CUniqueTextPropertyTable& table, const SETTING_GROUP_ENTRY* groups) {
+    if (table.GetCount() == 0) return false;
+    CUniqueTextPropertyTable known;
+    for (const SETTING_GROUP_ENTRY* g = groups; g && g->group; ++g) g->group->SaveToTable(u"", known, false);
+    for (int64_t i = 0; i < table.GetCount(); ++i)
+        if (known.FindKey(table.GetKeyAt(i)) >= 0) return true;
+    return false;
+}
+
 // The name beside a damaged settings file that its copy takes.
 std::string DamagedCopyName(const std::string& native, int n) {
     return native + ".damaged" + (n == 0 ? std::string() : std::to_string(n + 1));
@@ -260,6 +294,7 @@ bool gLoadSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups, 
     if (!LoadSettingsBytes(path, bytes)) return false;
     CUniqueTextPropertyTable table;
     const SETTINGS_READING reading = ReadSettingsBuffer(bytes, table);
+    for (const SETTING_GROUP_ENTRY* g = groups; g && g->group; ++g) g->group->LoadFromTable(u"", table);
     if (!reading.IsIntact() && damage) {
         // the name its copy will take, as things stand
         const std::string native = gNativePath(path);
@@ -280,10 +315,9 @@ bool gLoadSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups, 
         };
         if (reading.odd_length) before(u"文件" + quoted + u"的长度不是偶数(末尾多出一个字节),文件可能已损坏.");
         if (!reading.in_form) before(u"文件" + quoted + u"不是UTF-16格式的设置文件,文件可能已损坏.");
-        *damage = what + (table.GetCount() > 0 ? u" 能读出的设置已经读入" : u" 文件中没有能读出的设置") +
+        *damage = what + (ReadsASetting(table, groups) ? u" 能读出的设置已经读入" : u" 文件中没有能读出的设置") +
                   u"; 保存设置之前原文件将另存为\"" + gUtf8ToUtf16(copy) + u"\".";
     }
-    for (const SETTING_GROUP_ENTRY* g = groups; g && g->group; ++g) g->group->LoadFromTable(u"", table);
     return true;
 }
 
@@ -301,8 +335,12 @@ bool gSaveSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups, 
         return false;
     }
     gClearLastSaveError();
-    const bool ok =
-        table.GetCount() > 0 ? table.SaveToFile(path) : (std::remove(native.c_str()) == 0 || errno == ENOENT);
+    // Nothing to write where no file is: nothing is removed (which a
+    // read-only file system would refuse).
+    struct stat st;
+    const bool none_there = table.GetCount() == 0 && lstat(native.c_str(), &st) != 0 && errno == ENOENT;
+    const bool ok = none_there || (table.GetCount() > 0 ? table.SaveToFile(path)
+                                                        : (std::remove(native.c_str()) == 0 || errno == ENOENT));
     if (!ok) {
         const int error = table.GetCount() > 0 && gLastSaveError() != 0 ? gLastSaveError() : errno;
         if (!copy.empty()) unlink(copy.c_str());  // the file stays whole under its own name

@@ -32,8 +32,14 @@ struct SETTINGS_READING {
 // breaks runs on to its closing quote), a damaged row loses only its own
 // line, and the rows after it, in its block too, are read. UTF-16 of odd
 // length is read as the units before its last byte; a file in UTF-8 is
-// read as such.
+// read as such (gSettingsBytesLookLikeUtf16 tells the two apart).
 SETTINGS_READING gReadSettingsBytes(const void* data, size_t n, CUniqueTextPropertyTable& table);
+// Whether a settings file's bytes are read as UTF-16: FF FE first, or the
+// units of UTF-16 text of ASCII keys at its start (at least half of its
+// first units with a first byte other than zero and a zero second byte). A
+// file of another form is read as UTF-8 (after its EF BB BF), also with a
+// zero byte in a line.
+bool gSettingsBytesLookLikeUtf16(const void* data, size_t n);
 
 // Reads the file into the groups (in list order), as gReadSettingsBytes
 // reads it. A missing or unreadable file leaves every group as it is and

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "ide/core/messagetable.h"
+#include "ide/core/tessorapp.h"
 #include "ide/ui/mainframe.h"
 
 namespace {
@@ -78,6 +80,8 @@ public:
         return true;
     }
 
+    bool MayChangeNow() override { return gMayChangeNow(); }
+
     void CallOnUiThread(void (*call)(void* data), void* data) override {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() == app->thread()) {
@@ -98,6 +102,13 @@ IComBusyWait* gGetBusyWait() {
 bool gIsBusyWaiting() { return g_busy_depth > 0; }
 
 bool gIsCommandAllowedNow(uint32_t command) { return !gIsBusyWaiting() || CMainFrame::IsCommandFreeWhileBusy(command); }
+
+bool gMayChangeNow() {
+    if (!gIsBusyWaiting()) return true;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* frame = dynamic_cast<CMainFrame*>(window)) frame->Core().SetStatusText(gGetIdeMessage(kMsgRefusedWhileBusy));
+    return false;
+}
 
 void gCallWhenNotBusy(QObject* context, std::function<void()> call) {
     if (!call) return;

@@ -17,6 +17,10 @@ bool gIsBusyWaiting();
 // Whether a command may run now: always outside a busy wait; during one only
 // what shows or hides panes and bars or changes the look.
 bool gIsCommandAllowedNow(uint32_t command);
+// The one guard of every change of a document or of the solution, whatever
+// the route (IComBusyWait::MayChangeNow for the plug-ins): true outside a
+// busy wait; during one false, and the status bar says why.
+bool gMayChangeNow();
 // Runs `call` now when no busy wait is under way; otherwise once the wait
 // and the command that waited have ended, from the event loop (dropped with
 // `context`). What is asked for twice runs twice.

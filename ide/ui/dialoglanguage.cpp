@@ -6,6 +6,9 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTranslator>
+
+#include <cstring>
 
 namespace {
 
@@ -22,8 +25,7 @@ public:
         if (role != Qt::DisplayRole || !files || (index.column() != kSizeColumn && index.column() != kDateColumn))
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
-        if (index.column() == kSizeColumn)
-            return files->isDir(source) ? QString() : QLocale().formattedDataSize(files->size(source));
+        if (index.column() == kSizeColumn) return files->isDir(source) ? QString() : gFileSizeText(files->size(source));
         return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
     }
 };
@@ -43,10 +45,34 @@ public:
     }
 };
 
+// The file type words of Qt's file model ("Drive", "Folder", "%1 File"),
+// whose catalogue of the language lacks them under the name Qt now asks
+// with: the same words of Qt's file dialog, which it has.
+class CFileTypeWords final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+        if (!context || std::strcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        const QString text = QCoreApplication::translate("QFileDialog", source, disambiguation, n);
+        return text == QString::fromUtf8(source) ? QString() : text;
+    }
+    bool isEmpty() const override { return false; }
+};
+
 }  // namespace
+
+QString gFileSizeText(qint64 bytes) {
+    // Qt's own units ("KiB") in the IDE's words
+    static const char16_t* const kUnits[][2] = {{u"KiB", u"千字节"}, {u"MiB", u"兆字节"}, {u"GiB", u"吉字节"},
+                                                {u"TiB", u"太字节"}, {u"PiB", u"拍字节"}, {u"EiB", u"艾字节"}};
+    QString text = QLocale().formattedDataSize(bytes);
+    for (const auto& unit : kUnits) text.replace(QString::fromUtf16(unit[0]), QString::fromUtf16(unit[1]));
+    return text;
+}
 
 void gUseLanguageInQtDialogs(QApplication* app, const QString& language) {
     if (!app) return;
     QLocale::setDefault(QLocale(language));
     app->installEventFilter(new CDialogLanguageFilter(app));
+    QCoreApplication::installTranslator(new CFileTypeWords(app));
 }

@@ -8,8 +8,14 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QApplication;
 
-// `language` as Qt names locales ("zh_CN").
+// `language` as Qt names locales ("zh_CN"). The file model's type words
+// that Qt's catalogue lacks ("Drive", "Folder") are given the words of
+// Qt's file dialog.
 void gUseLanguageInQtDialogs(QApplication* app, const QString& language);
+// A file's size as the file dialogs list it: the default locale's digits,
+// the units in the IDE's words ("2.00 千字节", never "KiB").
+QString gFileSizeText(qint64 bytes);

@@ -325,7 +325,11 @@ bool CMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         if (status_) {
             QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-            status_->SetPromptText(tip.isEmpty() ? std::u16string(u"就绪") : gFromQString(tip));
+            // A prompt's end (a menu closed) during a busy wait gives back
+            // what the wait shows; else the idle text.
+            if (!tip.isEmpty()) status_->SetPromptText(gFromQString(tip));
+            else if (gIsBusyWaiting()) status_->ShowStatusTextAgain();
+            else status_->SetPromptText(u"就绪");
         }
         return true;
     }

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <string_view>
 
 #include "ide/core/idecommandids.h"
 #include "ide/core/messagebox.h"
@@ -614,6 +615,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             core_.SetStatusText(gGetIdeMessage(kMsgHeldWhileBusy));
             gCallWhenNotBusy(this, [this] {
                 close_held_ = false;
+                EndHeldNote();
                 close();
             });
         }
@@ -625,6 +627,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     if (before_close) before_close();
     QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::EndHeldNote() {
+    CMemBuffer shown;
+    const char16_t* text = core_.GetStatusText(&shown);
+    if (text && std::u16string_view(text) == gGetIdeMessage(kMsgHeldWhileBusy)) core_.SetStatusText(u"就绪");
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -148,6 +148,9 @@ public:
     // the application's RunCommand and the window's close ask the same.
     bool RouteCommand(uint32_t command, FUNCTION_STATE* state);
     static bool IsCommandFreeWhileBusy(uint32_t command);
+    // A close, Quit or session end held for a busy wait now goes ahead: the
+    // status text that told it was held goes (also when it is then cancelled).
+    void EndHeldNote();
     // The solution tree's command for one of its keyed commands (the
     // standard edit commands cut, copy, paste and delete, and open, rename
     // and properties) while the tree has the focus (not while a label is

@@ -11,6 +11,7 @@
 #include "ide/core/messagetable.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/ui/busywait.h"
 #include "ide/ui/latepane.h"
 #include "ide/ui/qtext.h"
 #include "platform/wformat.h"
@@ -34,6 +35,8 @@ CEditingPropTable* CPropGridWndData::GetSettingGroup() {
     if (!doc_) return &solution_->GetSettings();
     return IsDocFileInTree() ? &doc_->GetSettings() : nullptr;
 }
+
+bool CPropGridWndData::MayChangeNow() { return gMayChangeNow(); }
 
 void CPropGridWndData::OnPropertyChanged(const char16_t* key) {
     if (kind_ != KIND_SOLUTION_ITEM || !solution_) return;

@@ -36,6 +36,8 @@ public:
     CEditingPropTable* GetSettingGroup() override;
     // Marks the solution modified and asks for a tree rebuild.
     void OnPropertyChanged(const char16_t* key) override;
+    // The IDE's one guard of changes (none during a busy wait).
+    bool MayChangeNow() override;
     // Whether the document file is still in the solution's tree (found by
     // identity, never read before it is found).
     bool IsDocFileInTree() const;

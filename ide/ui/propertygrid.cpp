@@ -578,6 +578,7 @@ public:
         if (!grid_) return nullptr;
         CGridProperty* prop = PropertyOf(grid_->GetTree(), index);
         if (index.column() != 1 || !prop || !prop->IsPropertyEnabled()) return nullptr;
+        if (grid_->GetData() && !grid_->GetData()->MayChangeNow()) return nullptr;
         CPropEditorWidget* editor = prop->CreateEditor(parent, grid_);
         if (!editor) return nullptr;
         auto* self = const_cast<CPropGridDelegate*>(this);
@@ -811,6 +812,11 @@ void CPropGrid::OnPropertyChanged(CGridProperty* property) {
     if (locked_ || !data_ || !property) return;
     CEditingPropTable* target = data_->GetSettingGroup();
     if (!target || target != property->GetGroup()) return;
+    if (!data_->MayChangeNow()) {
+        // an editor opened before: its value goes back to the group's
+        RefreshValues();
+        return;
+    }
     const SETTING_ITEM* item = property->GetItem();
     property->ClearEmptyFlag();
     PROPERTY_VALUE value = gEmptyPropertyValue();
@@ -836,6 +842,7 @@ void CPropGrid::OnPropertyChanged(CGridProperty* property) {
 
 void CPropGrid::RunPropertyButton(CGridProperty* property, CPropEditorWidget* editor) {
     if (!property || !property->HasButton()) return;
+    if (data_ && !data_->MayChangeNow()) return;
     if (editor && editor->button) editor->button->setDown(true);
     bool changed = property->OnButton(this, editor);
     if (editor && editor->button) editor->button->setDown(false);

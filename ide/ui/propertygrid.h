@@ -73,6 +73,9 @@ public:
     virtual void OnPropertyChanged(const char16_t* key) {}
     // Whether the data can still be shown.
     virtual bool IsValid() { return GetSettingGroup() != nullptr; }
+    // Whether the group may be changed now: asked before an editor, a list
+    // or a picker opens and before a value is written into the group.
+    virtual bool MayChangeNow() { return true; }
 
     void SetListener(IPropGridDataListener* listener) { listener_ = listener; }
     IPropGridDataListener* GetListener() const { return listener_; }

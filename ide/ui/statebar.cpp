@@ -107,7 +107,15 @@ bool CMStateBar::ForgetSavedText() {
     return true;
 }
 
-void CMStateBar::SetStatusText(const char16_t* text) { SetText(TakeBeep(text)); }
+void CMStateBar::ShowStatusTextAgain() {
+    if (state_ == PROGRESS_SHOWING) return;
+    SetText(status_text_);
+}
+
+void CMStateBar::SetStatusText(const char16_t* text) {
+    status_text_ = TakeBeep(text);
+    SetText(status_text_);
+}
 
 const char16_t* CMStateBar::GetStatusText(CMemBuffer* out) {
     if (!out) return nullptr;

@@ -43,6 +43,9 @@ public:
 
     // A prompt or idle text for pane 0; ignored while a progress shows.
     void SetPromptText(const std::u16string& text);
+    // A prompt's end that keeps the status text: the text last set as the
+    // status comes back (ignored while a progress shows).
+    void ShowStatusTextAgain();
     // ESC while a progress shows forgets the text saved at its start, so the
     // end restores an empty text; false when no progress shows.
     bool ForgetSavedText();
@@ -77,6 +80,7 @@ private:
     QProgressBar* progress_;
     ProgressState state_ = PROGRESS_IDLE;
     std::u16string saved_text_;
+    std::u16string status_text_;  // the text last set as the status
     bool wait_cursor_ = false;
     bool cursor_begun_ = false;
     int64_t start_tick_ = 0;

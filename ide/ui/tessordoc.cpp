@@ -1,5 +1,7 @@
 #include "ide/ui/tessordoc.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include <QClipboard>
@@ -136,6 +138,12 @@ DocSaveResult CTessorDoc::SaveWhereTheFileWasGone() {
     const int answer = gAskYesNoCancelDefaultCancel(kMsgFileGoneSinceRead, path.c_str());
     if (answer == MESSAGE_BOX_CANCEL) return DocSaveResult::kCancelled;
     if (answer == MESSAGE_BOX_YES) {
+        // A link that now stands where the file was is replaced, never
+        // written through: the file lands at the path itself.
+        if (doc_ && doc_->HoldsLinkNotRead() && unlink(gNativePath(path).c_str()) != 0 && errno != ENOENT) {
+            gShowErrorText((gFormatIdeMessage(152, path.c_str()) + u": " + gSystemErrorText(errno)).c_str());
+            return DocSaveResult::kFailed;
+        }
         if (!SaveToFile(path, false)) return DocSaveResult::kFailed;
     } else if (!SaveAs()) {
         return DocSaveResult::kCancelled;  // no file picked, or the write failed (reported)

@@ -133,7 +133,10 @@ bool CTessorQtApp::OnSessionEnding(bool may_ask) {
     // ended, and its answer held for the end as usual.
     if (frame_ && gIsBusyWaiting()) {
         frame_->Core().SetStatusText(gGetIdeMessage(kMsgHeldWhileBusy));
-        gCallWhenNotBusy(frame_.get(), [this, may_ask] { OnSessionEnding(may_ask); });
+        gCallWhenNotBusy(frame_.get(), [this, may_ask] {
+            if (frame_) frame_->EndHeldNote();
+            OnSessionEnding(may_ask);
+        });
         return true;
     }
     ForgetSessionAnswer();
@@ -168,6 +171,7 @@ bool CTessorQtApp::event(QEvent* event) {
         event->ignore();
         frame_->Core().SetStatusText(gGetIdeMessage(kMsgHeldWhileBusy));
         gCallWhenNotBusy(this, [this] {
+            if (frame_) frame_->EndHeldNote();
             QEvent quit(QEvent::Quit);
             QCoreApplication::sendEvent(this, &quit);
         });

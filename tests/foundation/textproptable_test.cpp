@@ -291,6 +291,138 @@ TEST(TextPropertyReader, ASyntaxErrorNamesItsLine) {
     EXPECT_EQ(t.GetLoadError(), CTextPropertyTable::LOAD_OK);
 }
 
+namespace {
+
+// A project file as the solution model writes it (50 lines).
+const char* const kProjectFileLines[] = {
+    "doc_format_version = 1",
+    "project_identifier = \"zerin.qproject.mobile.android.1\"",
+    "",
+    "root_filter",
+    "{",
+    "    child_filter",
+    "    {",
+    "        filter1",
+    "        {",
+    "            files",
+    "            {",
+    "                file1.file_name = \"主窗口.q\"",
+    "                num_files = 1",
+    "            }",
+    "",
+    "            name = 源代码",
+    "        }",
+    "",
+    "        filter2",
+    "        {",
+    "            child_filter",
+    "            {",
+    "                filter1",
+    "                {",
+    "                    collapsed = true",
+    "",
+    "                    files",
+    "                    {",
+    "                        file1.file_name = \"*plugins\\\\安卓基本类.q\"",
+    "                        num_files = 1",
+    "                    }",
+    "",
+    "                    name = 安卓基本类",
+    "                }",
+    "",
+    "                num_child_filters = 1",
+    "            }",
+    "",
+    "            collapsed = true",
+    "            name = 系统",
+    "        }",
+    "",
+    "        num_child_filters = 2",
+    "    }",
+    "",
+    "    name = 你好安卓",
+    "    type = project",
+    "}",
+    "",
+    "settings.project.app_caption = 你好安卓",
+};
+
+std::vector<std::string> ProjectFileLines() { return {std::begin(kProjectFileLines), std::end(kProjectFileLines)}; }
+
+std::string JoinLines(const std::vector<std::string>& lines, const char* end_of_line) {
+    std::string text;
+    for (const std::string& line : lines) text += line + end_of_line;
+    return text;
+}
+
+}  // namespace
+
+// A table file whose braces or quotes no longer balance is named at the line
+// where the damage shows: where a quote opens that nothing closes, where a
+// block begins that cannot close, or the last line of a file cut short; not
+// at the first line of the outermost block left open.
+TEST(TextPropertyReader, UnbalancedBracesAndQuotesNameTheLineOfTheDamage) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        int64_t line;
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<std::string> lines = ProjectFileLines();
+        ASSERT_EQ(lines.size(), 50u);
+        lines.resize(43);
+        cases.push_back({"cut after line 43", lines, 43});
+        lines.back().resize(15);
+        cases.push_back({"cut inside line 43", lines, 43});
+        lines.resize(29);
+        lines.back().resize(47);  // inside the quoted name
+        cases.push_back({"cut inside a quoted value", lines, 29});
+        lines = ProjectFileLines();
+        lines.resize(36);
+        lines.push_back("");
+        lines.push_back("   ");
+        cases.push_back({"cut, blank lines after", lines, 36});
+    }
+    {
+        std::vector<std::string> lines = ProjectFileLines();
+        lines.insert(lines.begin() + 18, "        {");  // a stray brace as line 19
+        cases.push_back({"a stray brace on a line of its own", lines, 19});
+        lines = ProjectFileLines();
+        lines[12] += " {";  // "num_files = 1 {"
+        cases.push_back({"a stray brace after a row", lines, 13});
+        lines = ProjectFileLines();
+        lines.insert(lines.begin() + 46, "    {");  // after "name = 你好安卓"
+        cases.push_back({"a stray brace in the outermost block", lines, 47});
+        lines = ProjectFileLines();
+        lines[11].pop_back();  // file1.file_name = "主窗口.q
+        cases.push_back({"an unclosed quote", lines, 12});
+        lines = ProjectFileLines();
+        lines[28].pop_back();
+        cases.push_back({"an unclosed quote, no quote after it", lines, 29});
+        lines = ProjectFileLines();
+        lines[15] = "            name = \"源代码";  // a value of two lines, then an unclosed quote
+        lines[16] = "  多行\"";
+        lines.insert(lines.begin() + 17, "        }");
+        lines[29].pop_back();
+        cases.push_back({"an unclosed quote after a value of two lines", lines, 30});
+    }
+    for (const Case& c : cases) {
+        for (const char* end_of_line : {"\r\n", "\n"}) {
+            SCOPED_TRACE(std::string(c.name) + (end_of_line[0] == '\r' ? " (CRLF)" : " (LF)"));
+            CUniqueTextPropertyTable t;
+            const std::u16string w = U16(JoinLines(c.lines, end_of_line));
+            EXPECT_EQ(t.LoadFromText(w.data(), w.data() + w.size()), 0);
+            EXPECT_EQ(t.GetLoadError(), CTextPropertyTable::LOAD_SYNTAX);
+            EXPECT_EQ(t.GetLoadErrorLine(), c.line);
+        }
+    }
+    // The whole file still reads.
+    CUniqueTextPropertyTable whole;
+    const std::u16string w = U16(JoinLines(ProjectFileLines(), "\r\n"));
+    EXPECT_EQ(whole.LoadFromText(w.data(), w.data() + w.size()), 1);
+}
+
 // Many references in a table whose keys keep their order are found through
 // the index, which follows every change of the rows.
 TEST(TextPropertyReader, ReferencesInALongNotSortedTable) {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
@@ -87,10 +88,12 @@ TEST_F(DialogTest, SaveAsShowsSizesAndDatesInTheIdesLanguage) {
     const std::string folder = work_ + "files/";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "a.q", std::ios::binary) << std::string(594, 'x');
+    std::ofstream(folder + "k.q", std::ios::binary) << std::string(3000, 'x');
+    std::filesystem::create_directories(folder + "sub");
     const QFileInfo file(QString::fromStdString(folder + "a.q"));
     const QLocale chinese(QLocale::Chinese, QLocale::China);
 
-    QString size, date;
+    QString size, date, k_size, folder_type, root_type;
     bool seen = false;
     QTimer poll;
     poll.setInterval(20);
@@ -102,11 +105,17 @@ TEST_F(DialogTest, SaveAsShowsSizesAndDatesInTheIdesLanguage) {
         auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         QAbstractItemModel* model = view ? view->model() : nullptr;
         for (int row = 0; model && row < model->rowCount(view->rootIndex()); ++row) {
-            if (model->index(row, 0, view->rootIndex()).data().toString() != QStringLiteral("a.q")) continue;
+            const QString name = model->index(row, 0, view->rootIndex()).data().toString();
+            if (name == QStringLiteral("k.q")) k_size = model->index(row, 1, view->rootIndex()).data().toString();
+            if (name == QStringLiteral("sub")) folder_type = model->index(row, 2, view->rootIndex()).data().toString();
+            if (name != QStringLiteral("a.q")) continue;
             size = model->index(row, 1, view->rootIndex()).data().toString();
             date = model->index(row, 3, view->rootIndex()).data().toString();
             seen = true;
         }
+        if (auto* files = dialog->findChild<QFileSystemModel*>())
+            root_type = files->index(QStringLiteral("/"), 2).data().toString();
+        if (seen && (k_size.isEmpty() || folder_type.isEmpty()) && waited.elapsed() < 10000) seen = false;
         if (seen || waited.elapsed() > 10000) dialog->reject();
     });
     poll.start();
@@ -120,6 +129,12 @@ TEST_F(DialogTest, SaveAsShowsSizesAndDatesInTheIdesLanguage) {
     EXPECT_EQ(size, chinese.formattedDataSize(594)) << size.toStdString();
     EXPECT_FALSE(size.contains(QStringLiteral("bytes"))) << size.toStdString();
     EXPECT_EQ(date, chinese.toString(file.lastModified(), QLocale::ShortFormat)) << date.toStdString();
+    // Sizes in kilobytes and the type words are the language's too, never
+    // Qt's English ("2.93 KiB", "Folder", "Drive").
+    EXPECT_TRUE(k_size.contains(QString::fromUtf16(u"千字节")) && !k_size.contains(QStringLiteral("KiB")))
+        << k_size.toStdString();
+    EXPECT_EQ(folder_type, QString::fromUtf16(u"文件夹")) << folder_type.toStdString();
+    EXPECT_EQ(root_type, QString::fromUtf16(u"驱动器")) << root_type.toStdString();
 }
 
 TEST_F(DialogTest, AboutBox) {

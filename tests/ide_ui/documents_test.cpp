@@ -226,7 +226,9 @@ TEST_F(DocumentTest, AFailedSaveAsksWhetherToKeepTheWork) {
     }
 }
 
-// A failed save says why, in the system's words.
+// A failed save says why, in the system's words. A folder that now stands
+// where the file was is no longer the file read: the save asks first, and
+// 是 (save under the old name) then fails with the system's reason.
 TEST_F(DocumentTest, AFailedSaveGivesTheSystemsReason) {
     Start(true);
     CTessorDoc* doc = Open("gone.udoc");
@@ -237,9 +239,11 @@ TEST_F(DocumentTest, AFailedSaveGivesTheSystemsReason) {
     ASSERT_EQ(mkdir(gUtf16ToUtf8(path).c_str(), 0755), 0);
     probe_->SetDocumentsModified(true);
     boxes_.boxes.clear();
+    boxes_.answers = {MESSAGE_BOX_YES};
     ASSERT_TRUE(frame_->ExecuteCommand(57603));
-    ASSERT_EQ(boxes_.boxes.size(), 1u);
-    EXPECT_EQ(boxes_.boxes[0].text, u"保存文档文件\"" + path + u"\"失败: 是一个目录");
+    ASSERT_EQ(boxes_.boxes.size(), 2u);
+    EXPECT_NE(boxes_.boxes[0].text.find(u"在读入后已经被其它程序删除或改名"), std::u16string::npos);
+    EXPECT_EQ(boxes_.boxes[1].text, u"保存文档文件\"" + path + u"\"失败: 是一个目录");
     EXPECT_TRUE(doc->IsModified());
 }
 

@@ -7,6 +7,12 @@
 // it is ended. The test checks the IDE's and the plug-in's reactions, never
 // that an app ran.
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
@@ -21,10 +27,15 @@
 #include <vector>
 
 #include "buildcheck.h"
+#include "foundation/textproptable.h"
+#include "progdoc/prgdocdata.h"
+#include "progdoc/prgelement.h"
 #include "foundation/propvalue.h"
 #include "foundation/settinggroup.h"
 #include "ide/core/hotkeys.h"
 #include "ide/core/idecommandids.h"
+#include "ide/core/plugincommandids.h"
+#include "ide/core/plugincommands.h"
 #include "ide/core/plugincontract.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qproject.h"
@@ -34,6 +45,8 @@
 #include "ide/ui/documentopener.h"
 #include "ide/ui/mainframe.h"
 #include "ide/ui/pickerservice.h"
+#include "ide/ui/propertieswnd.h"
+#include "ide/ui/propertygrid.h"
 #include "ide/ui/solutionview.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
@@ -90,6 +103,42 @@ protected:
         const PROJECT_TYPE_SUPPORTER* supporter = app_->FindProjectTypeSupporter(project_->GetProjectType());
         ASSERT_TRUE(supporter && supporter->debugger);
         debugger_ = supporter->debugger;
+    }
+
+    // The main window shown and active, with adb's device list set to hang.
+    void ShowWithTheDeviceListHanging() {
+        adb_.Answer("devices.hang", "");
+        frame_->show();
+        frame_->activateWindow();
+        QApplication::processEvents();
+    }
+    // F5 sent to `target`; `during` runs once, as soon as adb's device list
+    // is seen hanging. False when it was never seen hanging.
+    bool PressF5AndWhileTheListHangs(QWidget* target, const std::function<void()>& during) {
+        bool seen = false;
+        QTimer probe;
+        probe.setInterval(50);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            long adb = 0, adb_child = 0;
+            if (seen || !adb_.HangingProcesses("devices", adb, adb_child)) return;
+            seen = true;
+            probe.stop();
+            during();
+        });
+        probe.start();
+        QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QApplication::sendEvent(target, &f5);
+        probe.stop();
+        return seen;
+    }
+    // Whether adb's device list hangs now.
+    bool DeviceListHangs() {
+        long adb = 0, adb_child = 0;
+        return adb_.HangingProcesses("devices", adb, adb_child);
+    }
+    std::u16string StatusText() {
+        CMemBuffer text;
+        return std::u16string(app_->Core().GetStatusText(&text));
     }
 
     std::string sdk_;
@@ -590,6 +639,202 @@ TEST_F(DebugSessionIdeTest, TheSolutionPaneChangesNothingWhileTheDeviceListHangs
     EXPECT_FALSE(frame->Solution().IsModified());
     EXPECT_TRUE(FileBytes(project_file) == project_bytes);
     EXPECT_TRUE(ui.boxes.empty());
+    StopIde();
+}
+
+// A close and a session's end held while the device list waits: once the
+// wait is over they run; the close asks whether to save (the solution
+// changed) and 取消 keeps the window. The status bar then no longer says
+// that a close waits, as nothing does.
+TEST_F(DebugSessionIdeTest, NoHeldNoteStaysOnceTheHeldCloseRan) {
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    CMainFrame* frame = frame_;
+    ShowWithTheDeviceListHanging();
+    const std::u16string held = u"正在等待的工作尚未结束,结束后将关闭";
+    std::u16string said;
+    ui_.answers = {MESSAGE_BOX_CANCEL, MESSAGE_BOX_CANCEL};
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    ASSERT_TRUE(PressF5AndWhileTheListHangs(target, [&] {
+        frame->Solution().SetModified(true);  // a change the close asks about
+        EXPECT_TRUE(app_->OnSessionEnding(true));
+        EXPECT_FALSE(frame->close());
+        said = StatusText();
+    })) << "adb's device list was not seen hanging while F5 ran";
+    EXPECT_EQ(said, held) << U8(said);
+    Settle();
+    Settle();
+    // the close asked and was cancelled: the window stays
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->Solution().IsOpen());
+    EXPECT_FALSE(ui_.boxes.empty());
+    EXPECT_NE(StatusText(), held);
+    frame->Solution().SetModified(false);
+    StopIde();
+}
+
+// Every route by which the mouse (or an input method) changes a document
+// or the solution, tried while the device list waits, F5's wait, as the
+// real IDE gets the events: in the program editor a click, a double click
+// and a drag at every point of a grid over the document window (check
+// cells, value and category buttons, column borders among them) and text
+// an input method commits; in the 属性 pane a click on the value of every
+// property of 主窗口.q, a value picked in each editor that opens and its
+// button; and the layout designer's entry. Each asks the one guard:
+// nothing opens, nothing changes, and the status bar says why.
+TEST_F(DebugSessionIdeTest, NoMouseEditPassesTheWaitWhileTheDeviceListHangs) {
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    CMainFrame* frame = frame_;
+    frame->resize(1000, 700);
+    ShowWithTheDeviceListHanging();
+    const std::u16string document = U16(root_ + "/示例/") + kSampleDocumentFile;
+    CTessorDoc* doc = frame->Opener().OpenDocumentWithPlugin(project_, document.c_str(), false, nullptr, true, false);
+    ASSERT_NE(doc, nullptr);
+    QWidget* window = doc->GetView() ? doc->GetView()->GetViewerWindow() : nullptr;
+    ASSERT_NE(window, nullptr);
+    // the caret in the start window's class, where the designer opens
+    auto* data = static_cast<CPrgDocData*>(doc->GetDocument()->GetDocData(PRG_DOC_DATA_ID));
+    ASSERT_TRUE(data && data->GetRootGroup().GetCount() >= 2);
+    ASSERT_TRUE(doc->GetViewer()->GoToPosition(data->GetRootGroup().GetElementAt(1)->GetSerialNumber()));
+    // 主窗口.q in the 属性 pane
+    CSolutionView* pane = frame->GetSolutionPane();
+    pane->show();
+    pane->RefreshTree();
+    CQDocFile* file = project_->FindDocFileInTree(document);
+    ASSERT_NE(file, nullptr);
+    QTreeWidgetItem* item = pane->FindItemOfDoc(file);
+    ASSERT_NE(item, nullptr);
+    pane->GetTree()->SelectOnlyItem(item);
+    CPropertiesWnd* properties = frame->GetPropertiesPane();
+    properties->show();
+    properties->raise();
+    QApplication::processEvents();
+    ASSERT_NE(properties->GetShownData(), nullptr);
+    ASSERT_EQ(properties->GetShownData()->GetDocFile(), file);
+    QTreeWidget* grid = properties->GetGrid();
+    std::vector<CGridProperty*> rows = properties->GetPropGrid()->GetProperties();
+    ASSERT_GE(rows.size(), 1u);
+    window->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+
+    const std::string project_file = root_ + "/示例/" + U8(kSampleProjectFile);
+    const std::string project_bytes = FileBytes(project_file);
+    const std::string document_bytes = FileBytes(U8(document));
+    auto settings_of = [](CQDocFile* f) {
+        CUniqueTextPropertyTable table;
+        f->GetSettings().SaveToTable(u"", table, false);
+        CMemBuffer bytes;
+        table.GetFileBytes(bytes);
+        return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetLength()));
+    };
+    const std::string settings_before = settings_of(file);
+    CRefusalRecorder recorder;
+    const std::u16string refused = u"正在等待的工作尚未结束,该命令暂时不能执行";
+    auto status = [&] { return StatusText(); };
+    auto mouse = [](QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), to->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(to, &e);
+    };
+    // a window of the editor's or the designer's own, were it to open
+    // (the value editor, the layout designer), is closed at once and noted
+    std::vector<std::string> opened;
+    QTimer modal_watch;
+    modal_watch.setInterval(20);
+    QObject::connect(&modal_watch, &QTimer::timeout, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened.push_back(modal->objectName().toStdString() + " " + modal->windowTitle().toStdString());
+            modal->reject();
+        }
+    });
+    modal_watch.start();
+
+    bool still_waiting = false;
+    int points = 0;
+    std::vector<std::string> unsaid;  // routes the status bar did not tell of
+    QElapsedTimer walked;
+    const bool listing = PressF5AndWhileTheListHangs(window, [&] {
+        walked.start();
+        // The program editor: clicks, double clicks and drags over a grid.
+        QPointer<QWidget> view = window;
+        for (int y = 3; view && y < view->height(); y += 7) {
+            for (int x = 2; view && x < view->width(); x += 6) {
+                const QPoint at(x, y);
+                mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                mouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+                mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                mouse(view, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+                mouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+                mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                mouse(view, QEvent::MouseMove, at + QPoint(24, 0), Qt::NoButton, Qt::LeftButton);
+                mouse(view, QEvent::MouseButtonRelease, at + QPoint(24, 0), Qt::LeftButton, Qt::NoButton);
+                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                ++points;
+            }
+        }
+        // Text an input method commits.
+        if (view) {
+            app_->Core().SetStatusText(u"");
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromUtf16(u"甲乙"));
+            QApplication::sendEvent(view, &commit);
+            if (status() != refused) unsaid.push_back("input method");
+        }
+        // The 属性 pane: every property's value, its editor and its button.
+        for (CGridProperty* row : rows) {
+            app_->Core().SetStatusText(u"");
+            const QPoint at = grid->visualItemRect(row).center() + QPoint(grid->columnWidth(0) / 2, 0);
+            mouse(grid->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            mouse(grid->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+            mouse(grid->viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+            mouse(grid->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+            for (QComboBox* combo : grid->viewport()->findChildren<QComboBox*>()) {
+                if (!combo->isVisible() || combo->count() < 2) continue;
+                const int other = combo->currentIndex() == 0 ? 1 : 0;
+                combo->setCurrentIndex(other);
+                emit combo->activated(other);
+            }
+            for (QLineEdit* line : grid->viewport()->findChildren<QLineEdit*>()) {
+                if (!line->isVisible()) continue;
+                line->setText(line->text() + QStringLiteral("1"));
+                emit line->editingFinished();
+            }
+            for (QToolButton* button : grid->viewport()->findChildren<QToolButton*>())
+                if (button->isVisible()) button->click();
+            if (row->IsPropertyEnabled() && status() != refused) unsaid.push_back(U8(row->GetItem()->key));
+            grid->setFocus();
+        }
+        // The layout designer's entry, as the program viewer's menu runs it.
+        app_->Core().SetStatusText(u"");
+        bool designer_run = false;
+        for (uint32_t command = PLUGIN_COMMAND_BASE; command < PLUGIN_COMMAND_BASE + 0x4000; ++command) {
+            IComFunctionProcessor* processor = nullptr;
+            const FUNCTION_ENTRY* entry = app_->Core().GetPluginCommands().FindEntry(command, &processor);
+            if (!entry || !processor || !entry->caption ||
+                std::u16string(entry->caption) != u"安卓界面布局设计器(&U)")
+                continue;
+            processor->ProcessFunction(entry->id, nullptr);
+            designer_run = true;
+            break;
+        }
+        if (!designer_run) unsaid.push_back("no designer entry found");
+        else if (status() != refused) unsaid.push_back("designer");
+        still_waiting = DeviceListHangs();
+        RecordProperty("walk_ms", int(walked.elapsed()));
+    });
+    modal_watch.stop();
+    ASSERT_TRUE(listing) << "adb's device list was not seen hanging while F5 ran";
+    EXPECT_TRUE(still_waiting) << "the walk outlasted the wait";
+    EXPECT_GT(points, 1000);
+
+    EXPECT_TRUE(opened.empty()) << opened.front();
+    EXPECT_TRUE(recorder.dialogs.empty()) << recorder.dialogs.front();
+    EXPECT_TRUE(recorder.picks.empty()) << recorder.picks.front();
+    EXPECT_TRUE(unsaid.empty()) << unsaid.front();
+    EXPECT_EQ(frame->Opener().FindOpenDocument(document), doc);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(frame->Solution().IsModified());
+    EXPECT_EQ(settings_of(file), settings_before);
+    EXPECT_TRUE(FileBytes(project_file) == project_bytes);
+    EXPECT_TRUE(FileBytes(U8(document)) == document_bytes);
     StopIde();
 }
 

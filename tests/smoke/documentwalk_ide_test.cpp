@@ -5,6 +5,8 @@
 // there; documents reopened at start get a working editor menu; the event
 // receiver that the method adder makes builds.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -232,6 +234,131 @@ INSTANTIATE_TEST_SUITE_P(Answers, DiskChangeTest,
                                          DiskChangeCase{"keep_disk", MESSAGE_BOX_NO, false, true},
                                          DiskChangeCase{"cancel", MESSAGE_BOX_CANCEL, false, false}),
                          [](const testing::TestParamInfo<DiskChangeCase>& info) { return info.param.name; });
+
+// --- something else than the file read at its path ---
+
+struct PathReplacedCase {
+    const char* name;
+    enum Kind { kDanglingLink, kLinkToAFile, kFifo, kFolder, kAnotherFile } kind;
+    bool changed_question;  // asked as for a changed file (another regular file there)
+    bool yes_saves;         // 是 puts the edit into a file at the path itself
+};
+
+class PathReplacedTest : public DocumentWalkIdeTest, public testing::WithParamInterface<PathReplacedCase> {};
+
+// While the document has an unsaved edit, another program puts something
+// else where its file was: a link that leads to a file not yet there in a
+// folder outside the solution, a link to a file there, a FIFO, a folder, or
+// another file of the same size and time. Ctrl+S asks (as for a file
+// removed, or as for a file changed when another file stands there); 取消
+// leaves everything as it is, the edit kept; 是 writes the edit at the
+// path itself: a link is replaced, never written through, and the file
+// outside keeps what it held (or stays missing).
+TEST_P(PathReplacedTest, CtrlSAsksWhenThePathNoLongerHoldsTheFileRead) {
+    const PathReplacedCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    CTessorDoc* doc = OpenDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EditInViewer(doc));
+    const std::string read = FileBytes(document_);
+    struct stat read_stat;
+    ASSERT_EQ(stat(document_.c_str(), &read_stat), 0);
+    const std::string outside = root_ + "/外面/";
+    fs::create_directories(outside);
+    const std::string target = outside + "target.q";
+    switch (c.kind) {
+        case PathReplacedCase::kDanglingLink:
+            fs::remove(document_);
+            fs::create_symlink(target, document_);
+            break;
+        case PathReplacedCase::kLinkToAFile:
+            std::ofstream(target, std::ios::binary) << read;
+            fs::remove(document_);
+            fs::create_symlink(target, document_);
+            break;
+        case PathReplacedCase::kFifo:
+            fs::remove(document_);
+            ASSERT_EQ(mkfifo(document_.c_str(), 0644), 0);
+            break;
+        case PathReplacedCase::kFolder:
+            fs::remove(document_);
+            fs::create_directory(document_);
+            break;
+        case PathReplacedCase::kAnotherFile: {
+            const std::string copy = document_ + ".其它";
+            std::ofstream(copy, std::ios::binary) << read;
+            const struct timespec times[2] = {read_stat.st_atim, read_stat.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+            fs::rename(copy, document_);
+            break;
+        }
+    }
+    const auto unchanged = [&] {
+        struct stat st;
+        ASSERT_EQ(lstat(document_.c_str(), &st), 0);
+        switch (c.kind) {
+            case PathReplacedCase::kDanglingLink:
+                EXPECT_TRUE(S_ISLNK(st.st_mode));
+                EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+                break;
+            case PathReplacedCase::kLinkToAFile:
+                EXPECT_TRUE(S_ISLNK(st.st_mode));
+                EXPECT_EQ(FileBytes(target), read);
+                break;
+            case PathReplacedCase::kFifo: EXPECT_TRUE(S_ISFIFO(st.st_mode)); break;
+            case PathReplacedCase::kFolder: EXPECT_TRUE(S_ISDIR(st.st_mode)); break;
+            case PathReplacedCase::kAnotherFile: EXPECT_EQ(FileBytes(document_), read); break;
+        }
+    };
+    const std::u16string question =
+        c.changed_question
+            ? u"文档文件\"" + U16(document_) +
+                  u"\"在读入后已经被其它程序修改,请问是否用当前内容覆盖它?\r\n"
+                  u"是: 覆盖磁盘上的文件;  否: 放弃当前的修改,保留磁盘上的文件内容;  取消: 不保存."
+            : u"文档文件\"" + U16(document_) +
+                  u"\"在读入后已经被其它程序删除或改名,请问是否仍保存到该文件?\r\n"
+                  u"是: 按原来的文件名保存;  否: 另存为其它文件;  取消: 不保存.";
+
+    ui_.answers = {MESSAGE_BOX_CANCEL};
+    CtrlS();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, question);
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_NO_FATAL_FAILURE(unchanged());
+    ui_.boxes.clear();
+
+    ui_.answers = {MESSAGE_BOX_YES};
+    CtrlS();
+    ASSERT_GE(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, question);
+    if (c.yes_saves) {
+        EXPECT_FALSE(doc->IsModified());
+        struct stat st;
+        ASSERT_EQ(lstat(document_.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_NE(FileBytes(document_), read);
+        if (c.kind == PathReplacedCase::kDanglingLink) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        }
+        if (c.kind == PathReplacedCase::kLinkToAFile) {
+            EXPECT_EQ(FileBytes(target), read);
+        }
+    } else {
+        // a folder stays: the save fails and says so, the edit stays
+        EXPECT_EQ(ui_.boxes.size(), 2u);
+        EXPECT_TRUE(doc->IsModified());
+        ASSERT_NO_FATAL_FAILURE(unchanged());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, PathReplacedTest,
+    testing::Values(PathReplacedCase{"DanglingLink", PathReplacedCase::kDanglingLink, false, true},
+                    PathReplacedCase{"LinkToAFileOutside", PathReplacedCase::kLinkToAFile, false, true},
+                    PathReplacedCase{"Fifo", PathReplacedCase::kFifo, false, true},
+                    PathReplacedCase{"Folder", PathReplacedCase::kFolder, false, false},
+                    PathReplacedCase{"AnotherFileOfTheSameSizeAndTime", PathReplacedCase::kAnotherFile, true, true}),
+    [](const testing::TestParamInfo<PathReplacedCase>& info) { return info.param.name; });
 
 // No to the question reads the file again where the document is shown: with
 // two documents open, its tab stays first (the next click on the first tab

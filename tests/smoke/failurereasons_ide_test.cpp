@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -184,18 +186,54 @@ TEST_F(ToolLimitIdeTest, TheWaitOnTheJdkIsShown) {
         app_->Core().SetStatusText(u"就绪");
 
         std::vector<std::u16string> shown;  // the status texts seen while F7 ran
+        // A menu opened and closed during the wait (its entries' prompts
+        // shown meanwhile) gives the wait's text back, for the rest of it.
+        const std::u16string checking = u"正在检查JDK的版本,请稍候...";
+        std::u16string after_menu, next_tick;
+        int menu_step = 0;
         QTimer probe;
         probe.setInterval(100);
         QObject::connect(&probe, &QTimer::timeout, [&] {
             CMemBuffer text;
             const std::u16string now = app_->Core().GetStatusText(&text);
             if (shown.empty() || shown.back() != now) shown.push_back(now);
+            if (menu_step == 1) {
+                next_tick = now;
+                menu_step = 2;
+            }
+            if (menu_step != 0 || now != checking) return;
+            menu_step = 1;
+            // the menu bar's menu with an entry that has a prompt (the
+            // first menu else), opened from the bar; the pointer goes over
+            // that entry and off the menu, which then closes
+            QAction* opened = nullptr;
+            QAction* prompted = nullptr;
+            for (QAction* top : frame_->menuBar()->actions()) {
+                if (!top->menu()) continue;
+                if (!opened) opened = top;
+                for (QAction* action : top->menu()->actions())
+                    if (!prompted && !action->isSeparator() && !action->statusTip().isEmpty()) {
+                        opened = top;
+                        prompted = action;
+                    }
+            }
+            if (!opened) return;
+            QMenu* menu = opened->menu();
+            frame_->menuBar()->setActiveAction(opened);
+            if (prompted) menu->setActiveAction(prompted);
+            menu->setActiveAction(nullptr);
+            menu->close();
+            frame_->menuBar()->setActiveAction(nullptr);
+            after_menu = app_->Core().GetStatusText(&text);
         });
         probe.start();
         keyboard_->Key(Qt::Key_F7);
         probe.stop();
 
-        EXPECT_NE(std::find(shown.begin(), shown.end(), u"正在检查JDK的版本,请稍候..."), shown.end()) << shown.size();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), checking), shown.end()) << shown.size();
+        EXPECT_EQ(menu_step, 2);
+        EXPECT_EQ(after_menu, checking) << U8(after_menu);
+        EXPECT_EQ(next_tick, checking) << U8(next_tick);
         const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
         const std::u16string waited =
             u"正在检查JDK(\"" + U16(jdk) + u"\")的版本,已等待3秒(最多允许等待4秒),请稍候...";

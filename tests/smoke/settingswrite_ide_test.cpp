@@ -3,6 +3,7 @@
 // 界面风格, then 文件 > 退出. Each failed write is named with why, the
 // old files stay as they were, and the exit still ends.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QAction>
 #include <QPushButton>
@@ -58,6 +59,15 @@ protected:
             names.push_back(entry.path().lexically_relative(SettingsFolder()).string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // 文件 > 退出, and the IDE's end.
+    void ExitThroughTheMenu() {
+        QAction* exit = MenuAction(*frame_, u"退出");
+        ASSERT_NE(exit, nullptr);
+        exit->trigger();
+        Settle();
+        StopIde();
     }
 
     CFakeUiServices ui_;
@@ -121,6 +131,52 @@ TEST_F(SettingsWriteIdeTest, FailedWritesAtOkAndAtExitAreNamedAndTheExitEnds) {
     EXPECT_EQ(FileBytes(droidkit), droidkit_bytes);
     EXPECT_EQ(FileBytes(layout), layout_bytes);
     EXPECT_EQ(SettingsEntries(), entries);  // and no temporary file is left
+}
+
+// The settings folder on a read-only file system (a bind mount of it made
+// read-only), then 视图 > 界面风格 > 银色 and 文件 > 退出: the box names
+// the files the IDE had to write, never the settings files of plug-ins
+// that had nothing to write (whose files a start on a writable folder
+// leaves away: removing a file that is not there is no failed write).
+TEST_F(SettingsWriteIdeTest, AReadOnlySettingsFolderNamesOnlyTheWritesThatFailed) {
+    const std::string solution_file = CopySample();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    ASSERT_NO_FATAL_FAILURE(ExitThroughTheMenu());
+    const std::string folder = SettingsFolder();
+    // the plug-ins' files that an exit on a writable folder leaves away
+    std::vector<std::string> left_away;
+    for (const char* name : {"Plugins/codepad.cfg_w", "Plugins/droidkit.cfg_w", "Plugins/spellin.cfg_w"})
+        if (!std::filesystem::exists(folder + name)) left_away.push_back(folder + name);
+    ASSERT_FALSE(left_away.empty()) << "every plug-in had settings to write";
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+    ui_.boxes.clear();
+
+    const std::string mount_point = folder.substr(0, folder.size() - 1);
+    if (mount(mount_point.c_str(), mount_point.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here (needs the right to mount)";
+    if (mount(nullptr, mount_point.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        umount2(mount_point.c_str(), MNT_DETACH);
+        GTEST_SKIP() << "no read-only remount here";
+    }
+    struct Unmount {
+        std::string point;
+        ~Unmount() { umount2(point.c_str(), MNT_DETACH); }
+    } unmount{mount_point};
+
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+    ui_.boxes.clear();
+    QAction* silver = MenuAction(*frame_, u"银色");
+    ASSERT_NE(silver, nullptr);
+    silver->trigger();
+    ASSERT_NO_FATAL_FAILURE(ExitThroughTheMenu());
+    std::u16string named;
+    for (const auto& box : ui_.boxes)
+        if (box.text.find(u"保存设置文件") != std::u16string::npos) named += box.text;
+    EXPECT_NE(named.find(u"保存设置文件\"" + U16(folder) + u"tessor.cfg_w\"失败: 文件系统为只读"), std::u16string::npos)
+        << U8(named);
+    for (const std::string& file : left_away)
+        EXPECT_EQ(named.find(U16(file)), std::u16string::npos) << file << " was never to be written:\n" << U8(named);
 }
 
 }  // namespace

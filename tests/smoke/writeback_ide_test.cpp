@@ -520,7 +520,7 @@ TEST_F(WritebackIdeTest, ASolutionOpenElsewhereIsAskedAboutOnce) {
 // with rows that end with CR alone) and also through a link.
 struct DamagedSettingsCase {
     const char* name;
-    enum Form { kUtf16, kUtf16CutOdd, kUtf16CrOnly, kUtf8, kRandom } form;
+    enum Form { kUtf16, kUtf16CutOdd, kUtf16CrOnly, kUtf8, kUtf8WithANul, kRandom } form;
     bool through_link;
     int damaged_rows;  // rows without their closing quote in the block
     const char16_t* named;  // what the start-up report says of the file
@@ -548,6 +548,11 @@ TEST_P(DamagedSettingsTest, TheGoodRowsSurviveAStartAndAnExit) {
             if (c.form == DamagedSettingsCase::kUtf16CutOdd) bytes.pop_back();  // a byte cut off the end
             break;
         case DamagedSettingsCase::kUtf8: bytes = U8(text); break;
+        case DamagedSettingsCase::kUtf8WithANul:
+            // good rows, then a line of one zero byte, then more good rows
+            bytes = U8(text);
+            bytes.insert(bytes.find("    last_doc_file_open_dir"), std::string("\0\r\n", 3));
+            break;
         case DamagedSettingsCase::kRandom:
             for (int i = 0; i < 333; ++i) bytes.push_back(char((i * 7919 + 13) % 251));
             break;
@@ -564,9 +569,12 @@ TEST_P(DamagedSettingsTest, TheGoodRowsSurviveAStartAndAnExit) {
         EXPECT_EQ(history.app_look, 207);
         EXPECT_EQ(std::u16string(history.last_doc_file_open_dir.GetText()), u"/home/用户/工程");
     }
+    // and whether any setting could be read
+    const std::u16string read = good_rows ? u" 能读出的设置已经读入;" : u" 文件中没有能读出的设置;";
     bool named = false;
     for (const std::u16string& line : GeneralOutputLines(*frame_).lines)
-        named = named || line.find(u"文件\"" + U16(config) + u"\"" + c.named) != std::u16string::npos;
+        named = named || (line.find(u"文件\"" + U16(config) + u"\"" + c.named) != std::u16string::npos &&
+                          line.find(read) != std::u16string::npos);
     EXPECT_TRUE(named) << Joined(GeneralOutputLines(*frame_).lines);
     EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_EXIT));
     Settle();
@@ -596,6 +604,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedSettingsCase{"RowsEndingWithCR", DamagedSettingsCase::kUtf16CrOnly, false, 1,
                                         u"第4行格式错误"},
                     DamagedSettingsCase{"Utf8Copy", DamagedSettingsCase::kUtf8, false, 0, u"不是UTF-16格式的设置文件"},
+                    DamagedSettingsCase{"Utf8WithANulLine", DamagedSettingsCase::kUtf8WithANul, false, 0,
+                                        u"不是UTF-16格式的设置文件"},
                     DamagedSettingsCase{"RandomBytes", DamagedSettingsCase::kRandom, false, 0,
                                         u"不是UTF-16格式的设置文件"}),
     [](const testing::TestParamInfo<DamagedSettingsCase>& info) { return info.param.name; });

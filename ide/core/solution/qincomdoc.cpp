@@ -1,6 +1,7 @@
 #include "ide/core/solution/qincomdoc.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -52,24 +53,50 @@ void CQinComDoc::ForgetDocument() {
     ReleaseDocument();
     file_size_ = 0;
     write_time_ = 0;
+    file_id_ = FILE_ID{};
 }
 
 namespace {
 
+// The text of a symbolic link (empty when it cannot be read).
+std::string LinkTextOf(const std::string& native_path) {
+    std::string text(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink(native_path.c_str(), text.data(), text.size());
+        if (n < 0) return std::string();
+        if (size_t(n) < text.size()) {
+            text.resize(size_t(n));
+            return text;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
 // A file's size (as the stamp keeps it) and last write time in nanoseconds;
 // false for a missing file and for anything that is not a regular file (a
 // folder, a FIFO, a device, a socket), which is never opened: opening a
-// FIFO would wait for a writer. `other` tells the second case.
-bool StatFile(const std::u16string& path, uint32_t& size, int64_t& time, bool* other = nullptr) {
+// FIFO would wait for a writer. `other` tells the second case; `id` gets
+// which file it is and how the path reaches it.
+bool StatFile(const std::u16string& path, uint32_t& size, int64_t& time, bool* other = nullptr,
+              CQinComDoc::FILE_ID* id = nullptr) {
     struct stat st;
     if (other) *other = false;
-    if (stat(gNativePath(path).c_str(), &st) != 0) return false;
+    const std::string native = gNativePath(path);
+    if (stat(native.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) {
         if (other) *other = true;
         return false;
     }
     size = uint32_t(uint64_t(st.st_size));
     time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (id) {
+        *id = CQinComDoc::FILE_ID{uint64_t(st.st_dev), uint64_t(st.st_ino), false, std::string()};
+        struct stat link_st;
+        if (lstat(native.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
+            id->through_link = true;
+            id->link_text = LinkTextOf(native);
+        }
+    }
     return true;
 }
 
@@ -83,31 +110,63 @@ std::u16string gNotRegularFileMessage(const std::u16string& path) {
     return gFormatIdeMessage(156, path.c_str()) + u": " + kNotRegularFileReason;
 }
 
-bool CQinComDoc::StampFile() { return StatFile(path_, file_size_, write_time_); }
-
-bool CQinComDoc::FileChangedSinceRead() const {
-    if (!document_ || (file_size_ == 0 && write_time_ == 0)) return false;
-    uint32_t size;
-    int64_t time;
-    if (!StatFile(path_, size, time)) return false;
-    return size != file_size_ || time != write_time_;
+bool CQinComDoc::StampFile() {
+    file_id_ = FILE_ID{};
+    return StatFile(path_, file_size_, write_time_, nullptr, &file_id_);
 }
 
-bool CQinComDoc::FileGoneSinceRead() const {
-    if (!document_ || (file_size_ == 0 && write_time_ == 0)) return false;
+CQinComDoc::PathState CQinComDoc::StateSinceRead() const {
+    if (!document_ || (file_size_ == 0 && write_time_ == 0)) return PathState::kAsRead;
+    const std::string native = gNativePath(path_);
+    struct stat link_st;
+    if (lstat(native.c_str(), &link_st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? PathState::kGone : PathState::kAsRead;
+    // A link where the file stood, or one that now names another place:
+    // the file read is no longer what the path reaches.
+    const bool link = S_ISLNK(link_st.st_mode);
+    if (link != file_id_.through_link || (link && LinkTextOf(native) != file_id_.link_text))
+        return PathState::kOtherThing;
     struct stat st;
-    return lstat(gNativePath(path_).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return PathState::kOtherThing;
+    const int64_t time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (uint64_t(st.st_dev) != file_id_.device || uint64_t(st.st_ino) != file_id_.inode ||
+        uint32_t(uint64_t(st.st_size)) != file_size_ || time != write_time_)
+        return PathState::kChanged;
+    return PathState::kAsRead;
+}
+
+bool CQinComDoc::FileChangedSinceRead() const { return StateSinceRead() == PathState::kChanged; }
+
+bool CQinComDoc::FileGoneSinceRead() const {
+    const PathState state = StateSinceRead();
+    return state == PathState::kGone || state == PathState::kOtherThing;
+}
+
+bool CQinComDoc::HoldsLinkNotRead() const {
+    const std::string native = gNativePath(path_);
+    struct stat link_st;
+    if (lstat(native.c_str(), &link_st) != 0 || !S_ISLNK(link_st.st_mode)) return false;
+    return !file_id_.through_link || LinkTextOf(native) != file_id_.link_text;
 }
 
 void CQinComDoc::TakeDocument(CComQDocument* document, const CQinComDoc* stamped_from) {
     const uint32_t size = stamped_from ? stamped_from->file_size_ : 0;
     const int64_t time = stamped_from ? stamped_from->write_time_ : 0;
+    const FILE_ID id = stamped_from ? stamped_from->file_id_ : FILE_ID{};
     ForgetDocument();
     document_ = document;
     if (!document_) return;
     if (stamped_from) {
         file_size_ = size;
         write_time_ = time;
+        // the renamed file is the one read; the path reaches it as its own
+        FILE_ID here;
+        uint32_t size_here = 0;
+        int64_t time_here = 0;
+        file_id_ = StatFile(path_, size_here, time_here, nullptr, &here) && here.device == id.device &&
+                           here.inode == id.inode
+                       ? here
+                       : id;
     } else if (!StampFile()) {
         file_size_ = 0;
         write_time_ = 0;
@@ -121,7 +180,8 @@ bool CQinComDoc::Refresh(const std::vector<IComQDocManager*>& managers, CMemBuff
     uint32_t size;
     int64_t time;
     bool not_regular = false;
-    if (!StatFile(path_, size, time, &not_regular)) {
+    FILE_ID id;
+    if (!StatFile(path_, size, time, &not_regular, &id)) {
         ReleaseDocument();
         file_size_ = 0;
         write_time_ = 0;
@@ -172,6 +232,7 @@ bool CQinComDoc::Refresh(const std::vector<IComQDocManager*>& managers, CMemBuff
             document_ = document;
             file_size_ = size;
             write_time_ = time;
+            file_id_ = id;
             return true;
         }
     }

@@ -43,14 +43,36 @@ public:
     // size and time that file had when its document was read or saved, so
     // that a change another program made before the rename still counts.
     void TakeDocument(CComQDocument* document, const CQinComDoc* stamped_from = nullptr);
-    // Whether the file changed (size or last-write time) since the document
-    // was read from it or saved to it; false while that is not known (no
-    // document, or a file that did not exist) and for a missing file.
+    // Which file the document was read from or saved to, and how its path
+    // reached it (through a symbolic link, with the link's text).
+    struct FILE_ID {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        bool through_link = false;
+        std::string link_text;
+    };
+    // What the path holds now beside the file the document was read from or
+    // saved to.
+    enum class PathState {
+        kAsRead,      // that file, unchanged; or not known (no document, or
+                      // a file that did not exist), or the path cannot be looked at
+        kChanged,     // a regular file, reached as then, that is another
+                      // file or changed (size or last-write time)
+        kGone,        // nothing (another program removed or renamed it)
+        kOtherThing,  // something else: a link where the file stood or
+                      // one that names another place now, a link that
+                      // leads nowhere, a folder, a FIFO, a device
+    };
+    PathState StateSinceRead() const;
+    // StateSinceRead is kChanged.
     bool FileChangedSinceRead() const;
-    // Whether the file the document was read from or saved to is no longer
-    // there (another program removed or renamed it); false while that is
-    // not known, as above, and for a path that names something else now.
+    // StateSinceRead is kGone or kOtherThing: the path no longer holds the
+    // regular file read.
     bool FileGoneSinceRead() const;
+    // Whether the path is a symbolic link that it was not when the document
+    // was read or saved (or one that names another place now): a save that
+    // is to land at the path replaces it instead of writing through it.
+    bool HoldsLinkNotRead() const;
     // The document was just saved to the file: its size and time are taken.
     void NoteSaved() { StampFile(); }
 
@@ -78,6 +100,7 @@ private:
     int64_t view_count_ = 0;
     uint32_t file_size_ = 0;
     int64_t write_time_ = 0;  // nanoseconds since the epoch
+    FILE_ID file_id_;
 };
 
 class CQinComDocTable : public IOutputDocumentLookup {
