@@ -5,23 +5,31 @@
 // compiled by one javac call per batch and run by one JVM per batch. A
 // method's lines walk the statement grammar from the keyword table: every
 // statement row with each of its operands, assignments to every kind of
-// place, calls of several parameters, property setters, over every
-// expression form; each value stored is noted in a trace, and each counted
-// loop's rounds are counted and checked against its start, end and step.
+// place (arrays initialised or not, of members, of objects, passed back),
+// calls of several parameters (arrays and objects among them), property
+// setters, over every expression form; each value stored is noted in a
+// trace, and each counted loop's rounds are counted and checked against its
+// start, end and step. A method is built as a debug or a release build, and
+// is static or an instance method of a class that redefines the methods of
+// its base class and calls them through 本对象, 父对象 and a base-class
+// reference.
 // After every batch:
 // - every method the checks accept compiles (a program the checks refuse
 //   is refused with a message, never by javac);
-// - the folded method returns and notes what the run-time method does;
+// - the folded method returns and notes what the run-time method does (a
+//   method of a text literal: the text the literal's escapes say);
 // - every counted loop goes round as often as its values say.
-// At the end, every operand of every row of the table was taken by a
-// compared method. The first batch starts with hand-written methods of
-// known faults. Each run makes 3 batches of 150 methods (1 under the
+// At the end, every operand of every row of the table and every form of
+// kRequiredFeatures was taken by a compared method. The first batch starts
+// with hand-written methods of known faults. Each run makes 3 batches of
+// 150 methods (1 under the
 // sanitizers); TESSOR_COMPILER_DIFF_BATCHES=n makes n,
 // TESSOR_COMPILER_DIFF_SECONDS=s runs for s seconds,
 // TESSOR_COMPILER_DIFF_SEED=s starts at seed s. A failure names its
 // method's seed and prints both programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -101,6 +109,7 @@ struct DiffMethod {
     bool release = false;   // built as a release build: 为调试版 is 假, 调试检查 left out
     bool instance = false;  // the body is M's instance method g, which f calls on a new M
     std::set<std::string> features;  // the forms it takes beyond the statement rows (Figures::features)
+    std::string expected;  // when not empty: what both forms return and note, as the run prints it
 };
 
 bool IsNumber(int t) { return t <= 5; }
@@ -443,9 +452,10 @@ private:
         }
     }
 
-    // A literal of an array initialiser of type t: mostly one that fits.
+    // A literal of an array initialiser of type t: mostly one that fits,
+    // now and then any of its list or of another number type's.
     std::u16string InitLiteral(int t) {
-        const std::vector<std::u16string>& list = kLiterals[t];
+        const std::vector<std::u16string>& list = kLiterals[IsNumber(t) && Pick(16) == 0 ? Pick(6) : t];
         std::u16string literal = list[size_t(Pick(int(list.size())))];
         for (int tries = 0; tries < 4 && Pick(16); ++tries) {
             bool loss = false;
@@ -798,6 +808,76 @@ DiffMethod RandomMethod(uint64_t seed) {
     return m;
 }
 
+// A text literal's text, as the language reads its escapes: \" \' \b \f
+// \n \r \t \\, \x with one to three hex digits, \u with one to four (either
+// without a digit: the letter alone), a backslash and one to three octal
+// digits; a backslash before anything else is itself.
+std::u16string DecodeTextLiteral(std::u16string_view quoted) {
+    std::u16string out;
+    const std::u16string_view text = quoted.substr(1, quoted.size() - 2);
+    auto hex = [](char16_t c) {
+        return c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                                                 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+    };
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != u'\\' || i + 1 == text.size()) {
+            out += text[i++];
+            continue;
+        }
+        const char16_t c = text[i + 1];
+        const std::u16string_view simple = u"\"\"'\'b\bf\fn\nr\rt\t\\\\";
+        const size_t at = simple.find(c);
+        if (at != std::u16string_view::npos && at % 2 == 0) {
+            out += simple[at + 1];
+            i += 2;
+        } else if (c == u'x' || c == u'u') {
+            size_t j = i + 2;
+            unsigned v = 0;
+            while (j < text.size() && j - (i + 2) < (c == u'x' ? 3u : 4u) && hex(text[j]) >= 0) v = v * 16 + hex(text[j++]);
+            out += j == i + 2 ? c : char16_t(v);
+            i = j;
+        } else if (c >= u'0' && c <= u'7') {
+            size_t j = i + 1;
+            unsigned v = 0;
+            while (j < text.size() && j - (i + 1) < 3 && text[j] >= u'0' && text[j] <= u'7') v = v * 8 + (text[j++] - u'0');
+            out += char16_t(v);
+            i = j;
+        } else {
+            out += u'\\';
+            ++i;
+        }
+    }
+    return out;
+}
+
+// A value as the run prints it (Driver.show): the value, " | " and the
+// trace, control units and surrogates as \uXXXX.
+std::string PrintedValue(const std::u16string& value, const std::u16string& trace) {
+    std::string out;
+    for (char16_t c : value + u" | " + trace) {
+        if (c < 32 || c == 127 || (c >= 0xD800 && c <= 0xDFFF)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04X", unsigned(c));
+            out += hex;
+        } else {
+            out += gUtf16ToUtf8(std::u16string(1, c));
+        }
+    }
+    return out;
+}
+
+// A text as the trace notes it (Trace.add).
+std::u16string NotedText(std::u16string text) {
+    for (char16_t& c : text)
+        if (c == u'\n') c = u'/';
+    return text + u" ";
+}
+
+// Text literals whose value is known to be wrong until a mending on its way
+// is merged (issue 92, fault 2: a text literal loses its NUL characters):
+// the literal methods leave them out. Drop with that fault's mending.
+const std::u16string kPendingFault2NulLiterals[] = {u"\"a\\0b\""};
+
 // The methods of known faults, first in the first batch: each a body over
 // leaves written "$a", "$b", ... and the result type.
 std::vector<DiffMethod> KnownMethods() {
@@ -868,6 +948,42 @@ std::vector<DiffMethod> KnownMethods() {
     add({{3, u"70000"}, {5, u"2.5"}}, u"    c(\"a\", $a, $b)\n" + ret(u"0"), 3, u"",
         u"  method static c(文本型 q0, 短整数 q1, 字节 q2)\n    Id.t7(q0)\n    Id.t1(q1)\n    Id.t0(q2)\n");
     add({{3, u"70000"}}, u"    h.s1($a + 1)\n    h.n.n.f2 = $a\n    Id.t2(h.n.n.f2)\n" + ret(u"h.p1"), 1);
+    // the rarer forms the random methods take, so that a run of one batch
+    // has them all: a release build; a narrow field of this object as a
+    // loop variable over the end of its range; texts compared and joined
+    // with values of every type (refused)
+    auto form = [&](std::set<std::string> features, bool instance, bool release) {
+        known.back().features = std::move(features);
+        known.back().instance = instance;
+        known.back().release = release;
+    };
+    add({{6, u"假"}}, u"    调试检查($a, \"x\")\n" + ret(u"为调试版()"), 6);
+    form({"release build"}, false, true);
+    add({{3, u"120"}}, u"    循环($a, 200, 本对象.f0, 3)\n      k = k + 1\n      如果(k > 20)\n        跳出循环\n"
+                       u"    Id.loop0($a, 200, 3, k)\n" + ret(u"f0"), 0, u"    var 整数 k\n");
+    form({"instance method", "本对象", "loop variable of type 字节", "loop variable a field of this object",
+          "loop variable over the end of its range"},
+         true, false);
+    add({{7, u"\"a\\0b\""}, {7, u"\"\\101\""}}, ret(u"(($a + $b) != 空对象)"), 6);
+    form({"text compared with 空对象"}, false, false);
+    add({{7, u"\"ab\""}, {7, u"\"ab\""}}, ret(u"($a == $b)"), 6);
+    form({"text compared with a text"}, false, false);
+    for (int t = 0; t < 7; ++t) {
+        add({{7, u"\"ab\""}, {t, kLiterals[t][0]}}, ret(u"$a + $b"), 7);
+        form({"text joined with " + gUtf16ToUtf8(kTypeNames[t])}, false, false);
+    }
+    // every text literal: its text as the language reads it, alone, joined
+    // (folded into one literal) and noted
+    for (const std::u16string& literal : kLiterals[7]) {
+        if (std::find(std::begin(kPendingFault2NulLiterals), std::end(kPendingFault2NulLiterals), literal) !=
+            std::end(kPendingFault2NulLiterals))
+            continue;
+        const std::u16string text = DecodeTextLiteral(literal);
+        add({{7, literal}}, ret(u"$a"), 7);
+        known.back().expected = PrintedValue(text, u"");
+        add({{7, literal}, {7, u"\"|\""}}, u"    Id.t7($b + $a)\n" + ret(u"$a + $b + $a"), 7);
+        known.back().expected = PrintedValue(text + u"|" + text, NotedText(u"|" + text));
+    }
     return known;
 }
 
@@ -1198,6 +1314,8 @@ public:
             for (const std::string& feature : methods_[k].features) ++figures_.features[feature];
             if (c != v || !values.count("c" + std::to_string(k)))
                 Finding(k, "the folded method returns " + c + ", the run-time one " + v);
+            else if (!methods_[k].expected.empty() && v != methods_[k].expected)
+                Finding(k, "both forms return " + v + ", where the literals say " + methods_[k].expected);
             // each counted loop noted as often as it went round, or why not
             for (const std::string* value : {static_cast<const std::string*>(&c), &v}) {
                 if (value->find("LOOP!") != std::string::npos) {
