@@ -964,6 +964,17 @@ std::vector<DiffMethod> KnownMethods() {
     form({"instance method", "本对象", "loop variable of type 字节", "loop variable a field of this object",
           "loop variable over the end of its range"},
          true, false);
+    add({{3, u"5"}}, u"    Id.t3(hb.v3($a))\n    Id.t3(v3($a))\n    Id.t3(本对象.u3($a))\n    Id.t3(hb.u3($a))\n" +
+                         ret(u"父对象.v3($a)"),
+        3, u"    hb = 本对象\n",
+        u"  method public 整数 v3(整数 a)\n    Id.t3(a)\n    返回(父对象.v3(a + 1))\n"
+        u"  method public 整数 u3(整数 a)\n    Id.t3(a)\n    返回(a * 3)\n");
+    form({"instance method", "virtual call through a base class reference", "call of an own method", "本对象", "父对象",
+          "override of a virtual method", "redefinition of a method"},
+         true, false);
+    // hb, an H0, calls M's v3 (virtual), which calls H0's; and H0's u3 (not
+    // virtual), where 本对象 calls M's
+    known.back().expected = PrintedValue(u"5", u"5 6 6 5 6 6 5 15 5 5 5 ");
     add({{7, u"\"a\\0b\""}, {7, u"\"\\101\""}}, ret(u"(($a + $b) != 空对象)"), 6);
     form({"text compared with 空对象"}, false, false);
     add({{7, u"\"ab\""}, {7, u"\"ab\""}}, ret(u"($a == $b)"), 6);
