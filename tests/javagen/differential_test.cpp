@@ -975,6 +975,17 @@ std::vector<DiffMethod> KnownMethods() {
     // hb, an H0, calls M's v3 (virtual), which calls H0's; and H0's u3 (not
     // virtual), where 本对象 calls M's
     known.back().expected = PrintedValue(u"5", u"5 6 6 5 6 6 5 15 5 5 5 ");
+    add({{4, u"3000000000"}},
+        u"    循环($a, $a + 2, h.n.f4, 1)\n      k = k + 1\n      如果(k > 20)\n        跳出循环\n"
+        u"    Id.loop4($a, $a + 2, 1, k)\n    op(h, h.n.f4).f4 = 7\n    ap(ma4, 9)\n    r = ar4(ma4)\n" +
+            ret(u"r[1] + h.n.f4 + h.f4"),
+        4, u"    var 整数 k\n    var 长整数[] r\n",
+        u"  method static H1 op(H0 q0, 长整数 q1)\n    q0.f4 = q1\n    Id.t4(q0.f4)\n    返回(q0.n)\n"
+        u"  method static ap(长整数[] q0, 长整数 q1)\n    q0[1] = q1\n    Id.t4(q0[0])\n    Id.t4(q1)\n");
+    form({"object parameter", "object returned", "loop variable of type 长整数", "loop variable a field", "array parameter",
+          "array returned", "static member array"},
+         false, false);
+    known.back().expected = PrintedValue(u"3000000019", u"LOOP=3 3000000003 0 9 ");
     add({{7, u"\"a\\0b\""}, {7, u"\"\\101\""}}, ret(u"(($a + $b) != 空对象)"), 6);
     form({"text compared with 空对象"}, false, false);
     add({{7, u"\"ab\""}, {7, u"\"ab\""}}, ret(u"($a == $b)"), 6);
@@ -990,10 +1001,22 @@ std::vector<DiffMethod> KnownMethods() {
             std::end(kPendingFault2NulLiterals))
             continue;
         const std::u16string text = DecodeTextLiteral(literal);
-        add({{7, literal}}, ret(u"$a"), 7);
-        known.back().expected = PrintedValue(text, u"");
-        add({{7, literal}, {7, u"\"|\""}}, u"    Id.t7($b + $a)\n" + ret(u"$a + $b + $a"), 7);
-        known.back().expected = PrintedValue(text + u"|" + text, NotedText(u"|" + text));
+        // alone, joined (folded into one literal and not), in array
+        // initialisers of a local and of a member, and set as a property
+        add({{7, literal}, {7, u"\"|\""}},
+            u"    var 文本型[] ia = {\"-\", " + literal + u"}\n    Id.t7($b + $a)\n    Id.t7($a + $b + $a)\n" +
+                ret(u"$a + ia[1] + mi[0] + h.p7"),
+            7, u"", u"  var static 文本型[] mi = {" + literal + u"}\n", u"    attr p7 = " + literal + u"\n");
+        known.back().expected = PrintedValue(text + text + text + text, NotedText(u"|" + text) + NotedText(text + u"|" + text));
+    }
+    // every quoted 字符 literal, alone, in an array initialiser and set as a
+    // property
+    for (const std::u16string& literal : kLiterals[2]) {
+        if (literal[0] != u'\'') continue;
+        const std::u16string text = DecodeTextLiteral(literal);
+        add({{2, literal}}, u"    var 字符[] ia = {" + literal + u", 0}\n    Id.t2(ia[0])\n    Id.t2(h.p2)\n" + ret(u"$a"), 2,
+            u"", u"", u"    attr p2 = " + literal + u"\n");
+        known.back().expected = PrintedValue(text, NotedText(text) + NotedText(text));
     }
     return known;
 }
