@@ -332,9 +332,11 @@ private:
         return MakeLeafOfType(t, type);
     }
 
-    // A leaf of type t with the literal.
+    // A leaf of type t with the literal. A leaf of a redefined method or of
+    // the holder's attributes is one of the class's.
     std::u16string Leaf(int t, const std::u16string& literal) {
         m_.leaves.push_back({t, literal, !member_context_ && Pick(2) == 0});
+        if (m_.leaves.back().local) Feature("local constant");
         return std::u16string(1, char16_t(kLeafMark + m_.leaves.size() - 1));
     }
 
@@ -351,11 +353,7 @@ private:
             if (gLiteralFitsBasicType(t, literal.c_str(), &loss) && !loss && gIsDoubleInRange(literal.c_str())) break;
             literal = list[size_t(Pick(int(list.size())))];
         }
-        // a leaf of a redefined method or of the holder's attributes is one
-        // of the class's
-        m_.leaves.push_back({t, literal, !member_context_ && Pick(2) == 0});
-        if (m_.leaves.back().local) Feature("local constant");
-        return std::u16string(1, char16_t(kLeafMark + m_.leaves.size() - 1));
+        return Leaf(t, literal);
     }
 
     // An index of an array of two members: mostly 0 or 1 computed from an
