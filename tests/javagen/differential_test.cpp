@@ -5,23 +5,31 @@
 // compiled by one javac call per batch and run by one JVM per batch. A
 // method's lines walk the statement grammar from the keyword table: every
 // statement row with each of its operands, assignments to every kind of
-// place, calls of several parameters, property setters, over every
-// expression form; each value stored is noted in a trace, and each counted
-// loop's rounds are counted and checked against its start, end and step.
+// place (arrays initialised or not, of members, of objects, passed back),
+// calls of several parameters (arrays and objects among them), property
+// setters, over every expression form; each value stored is noted in a
+// trace, and each counted loop's rounds are counted and checked against its
+// start, end and step. A method is built as a debug or a release build, and
+// is static or an instance method of a class that redefines the methods of
+// its base class and calls them through 本对象, 父对象 and a base-class
+// reference.
 // After every batch:
 // - every method the checks accept compiles (a program the checks refuse
 //   is refused with a message, never by javac);
-// - the folded method returns and notes what the run-time method does;
+// - the folded method returns and notes what the run-time method does (a
+//   method of a text literal: the text the literal's escapes say);
 // - every counted loop goes round as often as its values say.
-// At the end, every operand of every row of the table was taken by a
-// compared method. The first batch starts with hand-written methods of
-// known faults. Each run makes 3 batches of 150 methods (1 under the
+// At the end, every operand of every row of the table and every form of
+// kRequiredFeatures was taken by a compared method. The first batch starts
+// with hand-written methods of known faults. Each run makes 3 batches of
+// 150 methods (1 under the
 // sanitizers); TESSOR_COMPILER_DIFF_BATCHES=n makes n,
 // TESSOR_COMPILER_DIFF_SECONDS=s runs for s seconds,
 // TESSOR_COMPILER_DIFF_SEED=s starts at seed s. A failure names its
 // method's seed and prints both programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -68,7 +76,11 @@ const std::vector<std::u16string> kLiterals[] = {
               u"4.9E-324", u"1e400", u"-0.5", u"3.0", u"1e-400", u"2e-324", u"3e-324", u"0e-400"},
     /* 逻辑型 */ {u"真", u"假"},
     /* 文本型 */ {u"\"ab\"", u"\"引号\\\"\"", u"\"a\\\\b\"", u"\"\\x41\"", u"\"\"", u"\"x\\uD800y\"", u"\"汉字\"",
-                u"\"\\n\""},
+                u"\"\\n\"",
+                // every escape the language reads, and how far each goes:
+                // \x takes up to three digits, an octal escape up to three
+                u"\"\\t\\r\"", u"\"\\b\\f\"", u"\"\\101\\60\"", u"\"\\x41BC\"", u"\"\\1234\"", u"\"\\u00e9\\u0041\"",
+                u"\"\\q\"", u"\"\\'\"", u"\"a\\0b\"", u"\"\\x7F\\u007f\""},
 };
 
 // A method: typed leaves (a constant each in the folded form, a variable in
@@ -81,7 +93,9 @@ constexpr char16_t kLeafMark = 0xE000;
 struct Leaf {
     int type;
     std::u16string literal;
-    bool local = false;  // the run-time form: a local (else a static member)
+    // of the method: a local constant (folded form) or a local (run-time
+    // form); else a constant or a static member of M
+    bool local = false;
 };
 
 struct DiffMethod {
@@ -89,9 +103,13 @@ struct DiffMethod {
     std::vector<Leaf> leaves;
     std::u16string members;  // of class M, after the leaves
     std::u16string attrs;    // attributes of M's holder h (a leaf in the folded form by its constant's name)
-    std::u16string locals;   // the method's own declarations
+    std::u16string locals;   // the method's own declarations (and the lines that set them up)
     std::u16string body;
     int result = 3;
+    bool release = false;   // built as a release build: 为调试版 is 假, 调试检查 left out
+    bool instance = false;  // the body is M's instance method g, which f calls on a new M
+    std::set<std::string> features;  // the forms it takes beyond the statement rows (Figures::features)
+    std::string expected;  // when not empty: what both forms return and note, as the run prints it
 };
 
 bool IsNumber(int t) { return t <= 5; }
@@ -127,6 +145,15 @@ public:
 
     void Make() {
         m_.result = Pick(8);
+        m_.release = Pick(3) == 0;
+        m_.instance = Pick(2) == 0;
+        if (m_.release) Feature("release build");
+        if (m_.instance) {
+            Feature("instance method");
+            // hb, an H0, refers to this M: its calls go to M's methods
+            m_.locals += Indent(4) + u"hb = 本对象\n";
+            for (int i = 1 + Pick(3); i > 0; --i) Redefine();
+        }
         const int lines = 2 + Pick(4);
         std::u16string body;
         for (int i = 0; i < lines; ++i) body += Statement(2, 4, Loop::kNone);
@@ -137,7 +164,9 @@ public:
         if (Pick(3) == 0) {
             const int t = Pick(8);
             int type = t;
+            member_context_ = true;
             const std::u16string leaf = MakeLeafOfType(t, type);
+            member_context_ = false;
             // mostly of the leaf's kind: a number, a logic value or a text
             const int to = Pick(8) == 0 ? Pick(8) : IsNumber(t) ? Pick(6) : t;
             m_.attrs += (Pick(2) ? u"    attr p" : u"    attr s") + Digit(to) + u" = " + leaf + u"\n";
@@ -150,12 +179,21 @@ public:
         if (depth <= 0 || Pick(3) == 0) return MakeLeaf(kind, type);
         if (kind == 2) {
             int a, b;
-            switch (Pick(4)) {
+            switch (Pick(5)) {
                 case 0:
                     type = 7;
                     return u"取类输出名(H0)";
                 case 1:
                     return Read(7, depth, type);
+                case 2:
+                    // a text joined with a value of another type, now and then
+                    if (Pick(4) == 0) {
+                        std::u16string x = Make(2, depth - 1, a), y = Make(Pick(7) ? 0 : 1, depth - 1, b);
+                        Feature("text joined with " + gUtf16ToUtf8(kTypeNames[b]));
+                        type = 7;
+                        return Pick(2) ? x + u" + " + y : y + u" + " + x;
+                    }
+                    [[fallthrough]];
                 default: {
                     std::u16string x = Make(2, depth - 1, a), y = Make(2, depth - 1, b);
                     type = 7;
@@ -186,6 +224,21 @@ public:
                 case 4:
                     return u"为调试版()";
                 case 5:
+                    if (Pick(3) == 0) {
+                        // texts compared with each other or with 空对象
+                        std::u16string x = Make(2, depth - 1, a);
+                        if (Pick(4)) {
+                            Feature("text compared with 空对象");
+                            return Pick(2) ? u"(" + x + u" != 空对象)" : u"(空对象 == " + x + u")";
+                        }
+                        Feature("text compared with a text");
+                        const char16_t* ops[] = {u" == ", u" != ", u" < ", u" >= "};
+                        return u"(" + x + ops[Pick(4)] + Make(2, depth - 1, b) + u")";
+                    }
+                    if (m_.instance && !member_context_ && Pick(3) == 0) {
+                        Feature("本对象");
+                        return Pick(2) ? u"(本对象 属于 H0)" : u"(hb == 本对象)";
+                    }
                     return Pick(2) ? u"(h 属于 H0)" : Pick(2) ? u"(h.n != 空对象)" : u"(h == 空对象)";
                 case 6:
                     return Read(6, depth, type);
@@ -236,6 +289,7 @@ public:
                 const int t = Pick(6);
                 std::u16string x = Value(t, depth - 1, a);
                 type = t;
+                if (Pick(2)) return ObjectCall(t, x);
                 return u"Id.p" + Digit(t) + u"(" + x + u")";
             }
             default: {
@@ -254,6 +308,12 @@ private:
 
     // A value for a place of type t (a number of any type where t is one).
     std::u16string Value(int t, int depth, int& type) {
+        // now and then passed through a method of an object
+        if (depth > 0 && Pick(16) == 0) {
+            std::u16string x = Value(t, depth - 1, type);
+            type = t;
+            return ObjectCall(t, x);
+        }
         // mostly an integer value for an integer type (a 小数 is refused there)
         if (IsInteger(t) && Pick(8)) return MakeInteger(depth, type);
         return Make(t == 7 ? 2 : t == 6 ? 1 : 0, depth, type);
@@ -272,6 +332,14 @@ private:
         return MakeLeafOfType(t, type);
     }
 
+    // A leaf of type t with the literal. A leaf of a redefined method or of
+    // the holder's attributes is one of the class's.
+    std::u16string Leaf(int t, const std::u16string& literal) {
+        m_.leaves.push_back({t, literal, !member_context_ && Pick(2) == 0});
+        if (m_.leaves.back().local) Feature("local constant");
+        return std::u16string(1, char16_t(kLeafMark + m_.leaves.size() - 1));
+    }
+
     std::u16string MakeLeafOfType(int t, int& type) {
         type = t;
         // mostly a literal of the type's own list that fits it, now and then
@@ -285,8 +353,7 @@ private:
             if (gLiteralFitsBasicType(t, literal.c_str(), &loss) && !loss && gIsDoubleInRange(literal.c_str())) break;
             literal = list[size_t(Pick(int(list.size())))];
         }
-        m_.leaves.push_back({t, literal, Pick(2) == 0});
-        return std::u16string(1, char16_t(kLeafMark + m_.leaves.size() - 1));
+        return Leaf(t, literal);
     }
 
     // An index of an array of two members: mostly 0 or 1 computed from an
@@ -299,29 +366,101 @@ private:
 
     // A place that holds a value of type t: a local, a static member, a
     // field of the holder or of one at the end of a chain, a property, an
-    // element of an array of one or two dimensions.
+    // element of an array of one or two dimensions (a local, a static
+    // member, a field, initialised or not, one a method passed back), a
+    // field of an element of an array of objects, of an object a method
+    // passed back, of this object. A redefined method's lines have no
+    // locals.
     std::u16string Place(int t, int depth, bool read = false) {
-        switch (read ? 1 + Pick(6) : Pick(7)) {
-            case 0: {
-                const std::u16string name = u"x" + Number(int64_t(locals_++));
-                m_.locals += Indent(4) + u"var " + kTypeNames[t] + u" " + name + u"\n";
-                return name;
+        const std::u16string T = Digit(t), type = kTypeNames[t];
+        for (;;) {
+            switch (read ? 1 + Pick(13) : Pick(14)) {
+                case 0: {
+                    if (member_context_) continue;
+                    const std::u16string name = u"x" + Number(int64_t(locals_++));
+                    m_.locals += Indent(4) + u"var " + type + u" " + name + u"\n";
+                    return name;
+                }
+                case 1:
+                    return u"m" + T;
+                case 2:
+                    return u"h.f" + T;
+                case 3:
+                    return Pick(2) ? u"h.n.n.f" + T : u"h.n.f" + T;
+                case 4:
+                    return u"h.p" + T;
+                case 5:
+                    if (member_context_) continue;
+                    Declare(u"a" + T, u"var " + type + u"[2] a" + T);
+                    return u"a" + T + u"[" + Index(depth) + u"]";
+                case 6:
+                    if (member_context_) continue;
+                    Declare(u"g" + T, u"var " + type + u"[2][2] g" + T);
+                    return u"g" + T + u"[" + Index(depth) + u"][" + Index(depth) + u"]";
+                case 7:
+                    Feature("static member array");
+                    return u"ma" + T + u"[" + Index(depth) + u"]";
+                case 8:
+                    Feature("array field");
+                    return (Pick(2) ? u"h.fa" : u"h.n.fa") + T + u"[" + Index(depth) + u"]";
+                case 9: {
+                    // an array its initialiser makes: a local of one or two
+                    // dimensions, or a static member
+                    if (member_context_ || Pick(3) == 0) {
+                        Feature("array initialiser of a member");
+                        DeclareMember(u"mi" + T, u"  var static " + type + u"[] mi" + T + u" = {" + InitLiteral(t) +
+                                                    u", " + InitLiteral(t) + u"}\n");
+                        return u"mi" + T + u"[" + Index(depth) + u"]";
+                    }
+                    if (Pick(2)) {
+                        Feature("array initialiser");
+                        Declare(u"ia" + T,
+                                u"var " + type + u"[] ia" + T + u" = {" + InitLiteral(t) + u", " + InitLiteral(t) + u"}");
+                        return u"ia" + T + u"[" + Index(depth) + u"]";
+                    }
+                    Feature("array initialiser of two dimensions");
+                    Declare(u"ja" + T, u"var " + type + u"[][] ja" + T + u" = {{" + InitLiteral(t) + u", " +
+                                           InitLiteral(t) + u"}, {" + InitLiteral(t) + u", " + InitLiteral(t) + u"}}");
+                    return u"ja" + T + u"[" + Index(depth) + u"][" + Index(depth) + u"]";
+                }
+                case 10:
+                    if (member_context_) continue;
+                    Feature("array of objects");
+                    Declare(u"oa", u"var H0[2] oa\n    oa[0] = h\n    oa[1] = hb");
+                    return u"oa[" + Index(depth) + u"].f" + T;
+                case 11:
+                    if (member_context_) continue;
+                    // an array a method takes and passes back
+                    Feature("array returned");
+                    Declare(u"ra" + T, u"var " + type + u"[] ra" + T + u"\n    ra" + T + u" = ar" + T +
+                                           (Pick(2) ? u"(ma" : u"(h.fa") + T + u")");
+                    return u"ra" + T + u"[" + Index(depth) + u"]";
+                case 12:
+                    Feature("object returned");
+                    return Pick(2) ? u"ob(h).f" + T : u"ob(hb).n.f" + T;
+                default:
+                    if (!m_.instance && !member_context_) continue;
+                    if (Pick(2)) {
+                        Feature("本对象");
+                        return Pick(3) ? u"本对象.f" + T : u"本对象.n.f" + T;
+                    }
+                    Feature("inherited field");
+                    return u"f" + T;
             }
-            case 1:
-                return u"s" + Digit(t);
-            case 2:
-                return u"h.f" + Digit(t);
-            case 3:
-                return Pick(2) ? u"h.n.n.f" + Digit(t) : u"h.n.f" + Digit(t);
-            case 4:
-                return u"h.p" + Digit(t);
-            case 5:
-                Declare(u"var " + std::u16string(kTypeNames[t]) + u"[2] a" + Digit(t));
-                return u"a" + Digit(t) + u"[" + Index(depth) + u"]";
-            default:
-                Declare(u"var " + std::u16string(kTypeNames[t]) + u"[2][2] g" + Digit(t));
-                return u"g" + Digit(t) + u"[" + Index(depth) + u"][" + Index(depth) + u"]";
         }
+    }
+
+    // A literal of an array initialiser of type t: mostly one that fits,
+    // now and then any of its list or of another number type's.
+    std::u16string InitLiteral(int t) {
+        const std::vector<std::u16string>& list = kLiterals[IsNumber(t) && Pick(16) == 0 ? Pick(6) : t];
+        std::u16string literal = list[size_t(Pick(int(list.size())))];
+        for (int tries = 0; tries < 4 && Pick(16); ++tries) {
+            bool loss = false;
+            if (gLiteralFitsBasicType(t, literal.c_str(), &loss) && !loss && gIsDoubleInRange(literal.c_str())) break;
+            literal = list[size_t(Pick(int(list.size())))];
+        }
+        return literal;
     }
 
     std::u16string Read(int t, int depth, int& type) {
@@ -329,8 +468,68 @@ private:
         return Place(t, depth, true);
     }
 
-    void Declare(const std::u16string& line) {
-        if (declared_.insert(line).second) m_.locals += Indent(4) + line + u"\n";
+    // A local of the method, declared once (with the lines that set it up).
+    void Declare(const std::u16string& name, const std::u16string& lines) {
+        if (declared_.insert(name).second) m_.locals += Indent(4) + lines + u"\n";
+    }
+    void DeclareMember(const std::u16string& name, const std::u16string& lines) {
+        if (declared_.insert(name).second) m_.members += lines;
+    }
+
+    void Feature(const std::string& name) { m_.features.insert(name); }
+
+    // A call of a method of an object that passes on its value of type t:
+    // the holder's, virtual (v) or not (u), through 父对象 and 本对象 and
+    // through hb, an H0 that refers to this M, in an instance method. A
+    // redefined method calls none of M's (none would end).
+    std::u16string ObjectCall(int t, const std::u16string& x) {
+        const std::u16string T = Digit(t), call = u"(" + x + u")";
+        const bool own = m_.instance && !member_context_;
+        switch (Pick(member_context_ ? 4 : own ? 7 : 2)) {
+            case 0:
+                Feature("call of a virtual method");
+                return u"h.v" + T + call;
+            case 1:
+                Feature("call of a method of an object");
+                return u"h.u" + T + call;
+            case 2:
+            case 3:
+                Feature("父对象");
+                return (Pick(2) ? u"父对象.v" : u"父对象.u") + T + call;
+            case 4:
+                Feature("本对象");
+                return (Pick(2) ? u"本对象.v" : u"本对象.u") + T + call;
+            case 5:
+                Feature("virtual call through a base class reference");
+                return (Pick(2) ? u"hb.v" : u"hb.u") + T + call;
+            default:
+                Feature("call of an own method");
+                return (Pick(2) ? u"v" : u"u") + T + call;
+        }
+    }
+
+    // M redefines one of H0's methods: a virtual one (v) or another (u);
+    // its lines set places of the class and its objects.
+    void Redefine() {
+        const int t = Pick(8);
+        const bool is_virtual = Pick(3) != 0;
+        const std::u16string name = (is_virtual ? u"v" : u"u") + Digit(t);
+        if (!declared_.insert(name).second) return;
+        Feature(is_virtual ? "override of a virtual method" : "redefinition of a method");
+        member_context_ = true;
+        std::u16string body = Note(4, t, u"a");
+        if (Pick(2)) body += Assignment(2, 4);
+        int type = t;
+        std::u16string value = Value(t, 2, type);
+        if (Pick(2)) {
+            Feature("父对象");
+            value = u"父对象." + name + u"(" + value + u")";
+        } else if (Pick(2)) {
+            value = u"a";
+        }
+        member_context_ = false;
+        m_.members += u"  method public " + std::u16string(kTypeNames[t]) + u" " + name + u"(" + kTypeNames[t] +
+                      u" a)\n" + body + u"    返回(" + value + u")\n";
     }
 
     // The trace of a place's value, as its type prints it.
@@ -448,6 +647,7 @@ private:
             const int t = Pick(8);
             return Indent(indent) + u"h.s" + Digit(t) + u"(" + Value(t, depth, type) + u")\n";
         }
+        if (Pick(4) == 0) return ObjectOrArrayCall(depth, indent);
         const int count = 1 + Pick(3);
         const std::u16string name = u"c" + Number(int64_t(calls_++));
         std::u16string method = u"  method static " + name + u"(", body, call = Indent(indent) + name + u"(";
@@ -460,6 +660,61 @@ private:
         }
         m_.members += method + u")\n" + body;
         return call + u")\n";
+    }
+
+    // A call of a method of M that takes an array (and sets an element), or
+    // an object and passes back another; or of a method of an object.
+    std::u16string ObjectOrArrayCall(int depth, int indent) {
+        const int t = Pick(8);
+        const std::u16string T = Digit(t), type = kTypeNames[t];
+        int value_type = t;
+        const std::u16string value = Value(t, depth, value_type);
+        switch (Pick(3)) {
+            case 0: {
+                Feature("array parameter");
+                const std::u16string name = u"c" + Number(int64_t(calls_++));
+                m_.members += u"  method static " + name + u"(" + type + u"[] q0, " + type + u" q1)\n    q0[1] = q1\n" +
+                              Note(4, t, u"q0[0]") + Note(4, t, u"q0[1]");
+                std::u16string array;
+                switch (member_context_ ? Pick(2) : Pick(4)) {
+                    case 0: array = u"ma" + T; break;
+                    case 1: array = u"h.n.fa" + T; break;
+                    case 2:
+                        Declare(u"a" + T, u"var " + type + u"[2] a" + T);
+                        array = u"a" + T;
+                        break;
+                    default:
+                        Declare(u"ia" + T, u"var " + type + u"[] ia" + T + u" = {" + InitLiteral(t) + u", " +
+                                               InitLiteral(t) + u"}");
+                        array = u"ia" + T;
+                        break;
+                }
+                return Indent(indent) + name + u"(" + array + u", " + value + u")\n";
+            }
+            case 1: {
+                Feature("object parameter");
+                const std::u16string name = u"c" + Number(int64_t(calls_++));
+                m_.members += u"  method static H1 " + name + u"(H0 q0, " + type + u" q1)\n    q0.f" + T + u" = q1\n" +
+                              Note(4, t, u"q0.f" + T) + u"    返回(q0.n)\n";
+                std::u16string object = u"h";
+                switch (Pick(4)) {
+                    case 0: object = u"hb"; break;
+                    case 1: object = u"ob(h)"; break;
+                    case 2:
+                        if (m_.instance || member_context_) object = u"本对象";
+                        break;
+                    default: break;
+                }
+                std::u16string call = name + u"(" + object + u", " + value + u")";
+                if (Pick(2)) return Indent(indent) + call + u"\n";
+                // the object it passes back, used at once
+                Feature("object returned");
+                return Indent(indent) + call + u".f" + T + u" = " + Value(t, depth - 1, value_type) + u"\n" +
+                       Note(indent, t, u"h.n.f" + T);
+            }
+            default:
+                return Indent(indent) + ObjectCall(t, value) + u"\n";
+        }
     }
 
     // "判断循环" with a counter that ends it (counted first, so that a
@@ -484,24 +739,63 @@ private:
             u"1", u"-1", u"2", u"-3", u"7", u"2147483647", u"-2147483648", u"-2147483647", u"0xFFFFFFFF",
             u"0x7FFFFFFF", u"2.5", u"-1.5", u"'a'", u"-(2147483648)", u"位左移(1, 31)", u"3 - 5", u"2147483648",
             u"3000000000", u"1e10", u"0.5", u"1000000000", u"-1000000000"};
-        const int v = Pick(4) ? 3 : Pick(5);
+        const int v = Pick(3) ? 3 : Pick(5);
         const std::u16string id = Number(int64_t(loops_++));
-        const std::u16string i = u"i" + id, n = u"n" + id, I = Indent(indent);
-        m_.locals += Indent(4) + u"var " + kTypeNames[v] + u" " + i + u"\n" + Indent(4) + u"var 整数 " + n + u"\n";
+        const std::u16string n = u"n" + id, I = Indent(indent), V = Digit(v);
+        m_.locals += Indent(4) + u"var 整数 " + n + u"\n";
+        Feature(std::string("loop variable of type ") + gUtf16ToUtf8(kTypeNames[v]));
+        // the loop variable: mostly a local, else a place of the class or
+        // of an object, which no line of the loop sets and its start and
+        // end do not read (they are leaves)
+        std::u16string i;
+        switch (Pick(3) ? 0 : 1 + Pick(5)) {
+            case 0:
+                i = u"i" + id;
+                m_.locals += Indent(4) + u"var " + kTypeNames[v] + u" " + i + u"\n";
+                break;
+            case 1: i = u"m" + V; Feature("loop variable a static member"); break;
+            case 2: i = Pick(2) ? u"h.f" + V : u"h.n.f" + V; Feature("loop variable a field"); break;
+            case 3: i = u"ma" + V + u"[1]"; Feature("loop variable an array element"); break;
+            case 4:
+                if (m_.instance) {
+                    i = Pick(2) ? u"本对象.f" + V : u"f" + V;
+                    Feature("loop variable a field of this object");
+                    break;
+                }
+                [[fallthrough]];
+            default: i = u"m" + V; Feature("loop variable a static member"); break;
+        }
+        const bool local = i[0] == u'i';
         int type = 3;
-        const std::u16string start = Pick(6) ? MakeInteger(depth, type) : Make(0, depth, type);
-        const std::u16string end = Pick(6) ? MakeInteger(depth, type) : Make(0, depth, type);
-        const std::u16string step = kSteps[Pick(int(std::size(kSteps)))];
+        auto bound = [&] {
+            if (!local) return MakeLeafOfType(Pick(4), type);
+            return Pick(6) ? MakeInteger(depth, type) : Make(0, depth, type);
+        };
+        std::u16string start = bound();
+        std::u16string end = bound();
+        std::u16string step = kSteps[Pick(int(std::size(kSteps)))];
+        if (v < 3 && Pick(2)) {
+            // a narrow variable over the end of its range, up or down
+            static const char16_t* const kEdges[][4] = {{u"120", u"200", u"-120", u"-200"},
+                                                        {u"32760", u"40000", u"-32760", u"-40000"},
+                                                        {u"65530", u"70000", u"2", u"-1"}};
+            const bool up = Pick(2);
+            start = Leaf(3, kEdges[v][up ? 0 : 2]);
+            end = Leaf(3, kEdges[v][up ? 1 : 3]);
+            step = up ? u"3" : u"-3";
+            Feature("loop variable over the end of its range");
+        }
         return I + n + u" = 0\n" + I + u"循环(" + start + u", " + end + u", " + i + u", " + step + u")\n" + I + u"  " +
                n + u" = " + n + u" + 1\n" + I + u"  如果(" + n + u" > 20)\n" + I + u"    跳出循环\n" +
-               (Pick(2) ? Block(depth - 1, indent + 2, Loop::kCounted) : u"") + I + u"Id.loop" + Digit(v) + u"(" +
+               (local && Pick(2) ? Block(depth - 1, indent + 2, Loop::kCounted) : u"") + I + u"Id.loop" + V + u"(" +
                start + u", " + end + u", " + step + u", " + n + u")\n" + Note(indent, v, i);
     }
 
     std::mt19937_64& random_;
     DiffMethod& m_;
     int locals_ = 0, calls_ = 0, loops_ = 0;
-    std::set<std::u16string> declared_;
+    bool member_context_ = false;     // making a redefined method's lines (or the holder's attributes)
+    std::set<std::u16string> declared_;  // the locals and members made once
 };
 
 DiffMethod RandomMethod(uint64_t seed) {
@@ -510,6 +804,71 @@ DiffMethod RandomMethod(uint64_t seed) {
     m.seed = seed;
     ProgramMaker(random, m).Make();
     return m;
+}
+
+// A text literal's text, as the language reads its escapes: \" \' \b \f
+// \n \r \t \\, \x with one to three hex digits, \u with one to four (either
+// without a digit: the letter alone), a backslash and one to three octal
+// digits; a backslash before anything else is itself.
+std::u16string DecodeTextLiteral(std::u16string_view quoted) {
+    std::u16string out;
+    const std::u16string_view text = quoted.substr(1, quoted.size() - 2);
+    auto hex = [](char16_t c) {
+        return c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                                                 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+    };
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != u'\\' || i + 1 == text.size()) {
+            out += text[i++];
+            continue;
+        }
+        const char16_t c = text[i + 1];
+        const std::u16string_view simple = u"\"\"'\'b\bf\fn\nr\rt\t\\\\";
+        const size_t at = simple.find(c);
+        if (at != std::u16string_view::npos && at % 2 == 0) {
+            out += simple[at + 1];
+            i += 2;
+        } else if (c == u'x' || c == u'u') {
+            size_t j = i + 2;
+            unsigned v = 0;
+            while (j < text.size() && j - (i + 2) < (c == u'x' ? 3u : 4u) && hex(text[j]) >= 0) v = v * 16 + hex(text[j++]);
+            out += j == i + 2 ? c : char16_t(v);
+            i = j;
+        } else if (c >= u'0' && c <= u'7') {
+            size_t j = i + 1;
+            unsigned v = 0;
+            while (j < text.size() && j - (i + 1) < 3 && text[j] >= u'0' && text[j] <= u'7') v = v * 8 + (text[j++] - u'0');
+            out += char16_t(v);
+            i = j;
+        } else {
+            out += u'\\';
+            ++i;
+        }
+    }
+    return out;
+}
+
+// A value as the run prints it (Driver.show): the value, " | " and the
+// trace, control units and surrogates as \uXXXX.
+std::string PrintedValue(const std::u16string& value, const std::u16string& trace) {
+    std::string out;
+    for (char16_t c : value + u" | " + trace) {
+        if (c < 32 || c == 127 || (c >= 0xD800 && c <= 0xDFFF)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04X", unsigned(c));
+            out += hex;
+        } else {
+            out += gUtf16ToUtf8(std::u16string(1, c));
+        }
+    }
+    return out;
+}
+
+// A text as the trace notes it (Trace.add).
+std::u16string NotedText(std::u16string text) {
+    for (char16_t& c : text)
+        if (c == u'\n') c = u'/';
+    return text + u" ";
 }
 
 // The methods of known faults, first in the first batch: each a body over
@@ -561,10 +920,10 @@ std::vector<DiffMethod> KnownMethods() {
     // and beyond the range; literals that round to zero; 位取反 at a narrow
     // site; mixed 字节 and 长整数 bit operations; an index expression into
     // two dimensions; a chain of three targets; a call of three parameters
-    const std::u16string loop_locals = u"    var 整数 i\n    var 整数 n\n";
+    const std::u16string loop_locals = u"    var 整数 i\n    var 整数 k\n";
     auto loop = [](const std::u16string& start, const std::u16string& end, const std::u16string& step) {
-        return u"    循环(" + start + u", " + end + u", i, " + step + u")\n      n = n + 1\n      如果(n > 20)\n"
-               u"        跳出循环\n    Id.loop3(" + start + u", " + end + u", " + step + u", n)\n    返回(i)\n";
+        return u"    循环(" + start + u", " + end + u", i, " + step + u")\n      k = k + 1\n      如果(k > 20)\n"
+               u"        跳出循环\n    Id.loop3(" + start + u", " + end + u", " + step + u", k)\n    返回(i)\n";
     };
     add({{4, u"3000000001"}}, loop(u"$a", u"$a + 2", u"1"), 3, loop_locals);
     add({{3, u"2147483647"}}, loop(u"$a", u"0", u"-2147483648"), 3, loop_locals);
@@ -582,6 +941,73 @@ std::vector<DiffMethod> KnownMethods() {
     add({{3, u"70000"}, {5, u"2.5"}}, u"    c(\"a\", $a, $b)\n" + ret(u"0"), 3, u"",
         u"  method static c(文本型 q0, 短整数 q1, 字节 q2)\n    Id.t7(q0)\n    Id.t1(q1)\n    Id.t0(q2)\n");
     add({{3, u"70000"}}, u"    h.s1($a + 1)\n    h.n.n.f2 = $a\n    Id.t2(h.n.n.f2)\n" + ret(u"h.p1"), 1);
+    // the rarer forms the random methods take, so that a run of one batch
+    // has them all: a release build; a narrow field of this object as a
+    // loop variable over the end of its range; texts compared and joined
+    // with values of every type (refused)
+    auto form = [&](std::set<std::string> features, bool instance, bool release) {
+        known.back().features = std::move(features);
+        known.back().instance = instance;
+        known.back().release = release;
+    };
+    add({{6, u"假"}}, u"    调试检查($a, \"x\")\n" + ret(u"为调试版()"), 6);
+    form({"release build"}, false, true);
+    add({{3, u"120"}}, u"    循环($a, 200, 本对象.f0, 3)\n      k = k + 1\n      如果(k > 20)\n        跳出循环\n"
+                       u"    Id.loop0($a, 200, 3, k)\n" + ret(u"f0"), 0, u"    var 整数 k\n");
+    form({"instance method", "本对象", "loop variable of type 字节", "loop variable a field of this object",
+          "loop variable over the end of its range"},
+         true, false);
+    add({{3, u"5"}}, u"    Id.t3(hb.v3($a))\n    Id.t3(v3($a))\n    Id.t3(本对象.u3($a))\n    Id.t3(hb.u3($a))\n" +
+                         ret(u"父对象.v3($a)"),
+        3, u"    hb = 本对象\n",
+        u"  method public 整数 v3(整数 a)\n    Id.t3(a)\n    返回(父对象.v3(a + 1))\n"
+        u"  method public 整数 u3(整数 a)\n    Id.t3(a)\n    返回(a * 3)\n");
+    form({"instance method", "virtual call through a base class reference", "call of an own method", "本对象", "父对象",
+          "override of a virtual method", "redefinition of a method"},
+         true, false);
+    // hb, an H0, calls M's v3 (virtual), which calls H0's; and H0's u3 (not
+    // virtual), where 本对象 calls M's
+    known.back().expected = PrintedValue(u"5", u"5 6 6 5 6 6 5 15 5 5 5 ");
+    add({{4, u"3000000000"}},
+        u"    循环($a, $a + 2, h.n.f4, 1)\n      k = k + 1\n      如果(k > 20)\n        跳出循环\n"
+        u"    Id.loop4($a, $a + 2, 1, k)\n    op(h, h.n.f4).f4 = 7\n    ap(ma4, 9)\n    r = ar4(ma4)\n" +
+            ret(u"r[1] + h.n.f4 + h.f4"),
+        4, u"    var 整数 k\n    var 长整数[] r\n",
+        u"  method static H1 op(H0 q0, 长整数 q1)\n    q0.f4 = q1\n    Id.t4(q0.f4)\n    返回(q0.n)\n"
+        u"  method static ap(长整数[] q0, 长整数 q1)\n    q0[1] = q1\n    Id.t4(q0[0])\n    Id.t4(q1)\n");
+    form({"object parameter", "object returned", "loop variable of type 长整数", "loop variable a field", "array parameter",
+          "array returned", "static member array"},
+         false, false);
+    known.back().expected = PrintedValue(u"3000000019", u"LOOP=3 3000000003 0 9 ");
+    add({{7, u"\"a\\0b\""}, {7, u"\"\\101\""}}, ret(u"(($a + $b) != 空对象)"), 6);
+    form({"text compared with 空对象"}, false, false);
+    add({{7, u"\"ab\""}, {7, u"\"ab\""}}, ret(u"($a == $b)"), 6);
+    form({"text compared with a text"}, false, false);
+    for (int t = 0; t < 7; ++t) {
+        add({{7, u"\"ab\""}, {t, kLiterals[t][0]}}, ret(u"$a + $b"), 7);
+        form({"text joined with " + gUtf16ToUtf8(kTypeNames[t])}, false, false);
+    }
+    // every text literal: its text as the language reads it, alone, joined
+    // (folded into one literal) and noted
+    for (const std::u16string& literal : kLiterals[7]) {
+        const std::u16string text = DecodeTextLiteral(literal);
+        // alone, joined (folded into one literal and not), in array
+        // initialisers of a local and of a member, and set as a property
+        add({{7, literal}, {7, u"\"|\""}},
+            u"    var 文本型[] ia = {\"-\", " + literal + u"}\n    Id.t7($b + $a)\n    Id.t7($a + $b + $a)\n" +
+                ret(u"$a + ia[1] + mi[0] + h.p7"),
+            7, u"", u"  var static 文本型[] mi = {" + literal + u"}\n", u"    attr p7 = " + literal + u"\n");
+        known.back().expected = PrintedValue(text + text + text + text, NotedText(u"|" + text) + NotedText(text + u"|" + text));
+    }
+    // every quoted 字符 literal, alone, in an array initialiser and set as a
+    // property
+    for (const std::u16string& literal : kLiterals[2]) {
+        if (literal[0] != u'\'') continue;
+        const std::u16string text = DecodeTextLiteral(literal);
+        add({{2, literal}}, u"    var 字符[] ia = {" + literal + u", 0}\n    Id.t2(ia[0])\n    Id.t2(h.p2)\n" + ret(u"$a"), 2,
+            u"", u"", u"    attr p2 = " + literal + u"\n");
+        known.back().expected = PrintedValue(text, NotedText(text) + NotedText(text));
+    }
     return known;
 }
 
@@ -607,14 +1033,22 @@ std::u16string Expand(const DiffMethod& m, const std::u16string& text, bool fold
     return out;
 }
 
-// The holder classes: H0 holds H1 as n, H1 holds H2; each has a field and a
-// property (with its setter) of every type.
+// The holder classes: H0 holds H1 as n, H1 holds H2; each has a field, an
+// array and a property (with its setter) of every type; H0 has a method of
+// every type that passes its value on, virtual (v) or not (u), which M (an
+// H0) may redefine.
 std::u16string HolderClasses() {
     std::u16string o;
     for (int level = 0; level < 3; ++level) {
         o += u"class public H" + Digit(level) + u"\n";
         if (level < 2) o += u"  var public H" + Digit(level + 1) + u" n\n";
         for (int t = 0; t < 8; ++t) {
+            const std::u16string T = Digit(t), type = kTypeNames[t];
+            o += u"  var public " + type + u"[2] fa" + T + u"\n";
+            if (level == 0)
+                o += u"  method public " + type + u" v" + T + u"(" + type + u" a)\n    attr @虚拟方法 = 真\n" +
+                     u"    Id.t" + T + u"(a)\n    返回(a)\n  method public " + type + u" u" + T + u"(" + type +
+                     u" a)\n    Id.t" + T + u"(a)\n    返回(a)\n";
             o += std::u16string(u"  var public ") + kTypeNames[t] + u" f" + Digit(t) + u"\n";
             o += std::u16string(u"  var public ") + kTypeNames[t] + u" p" + Digit(t) + u"\n    attr @属性变量 = 真\n";
             o += std::u16string(u"  var public ") + kTypeNames[t] + u" r" + Digit(t) + u"\n";
@@ -625,13 +1059,16 @@ std::u16string HolderClasses() {
     return o;
 }
 
-// The outline of one form of a method: package NAME, class M, static
-// method f. The shared class t.did.Id passes each type on and notes values.
+// The outline of one form of a method: package NAME, class M (an H0),
+// static method f (or f calling the instance method g on a new M). The
+// shared class t.did.Id passes each type on and notes values.
 std::u16string Outline(const DiffMethod& m, bool folded, const std::u16string& package) {
     const std::u16string R = kTypeNames[m.result];
-    std::u16string o = u"package t." + package + u"\nclass public M\n";
+    std::u16string o = u"package t." + package + u"\nclass public M : H0\n";
     for (size_t i = 0; i < m.leaves.size(); ++i) {
         const Leaf& leaf = m.leaves[i];
+        if (leaf.local)
+            continue;
         if (folded)
             o += std::u16string(u"  const ") + kTypeNames[leaf.type] + u" " + LeafName(true, i) + u" = " + leaf.literal +
                  u"\n";
@@ -639,16 +1076,22 @@ std::u16string Outline(const DiffMethod& m, bool folded, const std::u16string& p
             o += std::u16string(u"  var static ") + kTypeNames[leaf.type] + u" " + LeafName(false, i) + u" = " +
                  leaf.literal + u"\n";
     }
-    for (int t = 0; t < 8; ++t) o += std::u16string(u"  var static ") + kTypeNames[t] + u" s" + Digit(t) + u"\n";
+    for (int t = 0; t < 8; ++t) {
+        const std::u16string T = Digit(t), type = kTypeNames[t];
+        o += u"  var static " + type + u" m" + T + u"\n  var static " + type + u"[2] ma" + T + u"\n";
+        o += u"  method static " + type + u"[] ar" + T + u"(" + type + u"[] a)\n    返回(a)\n";
+    }
     // a property set from the constant's name, or from the literal
     o += u"  var static H0 h\n" + Expand(m, m.attrs, folded, !folded);
+    o += u"  var static H0 hb\n  method static H0 ob(H0 a)\n    返回(a)\n";
     o += Expand(m, m.members, folded);
     o += u"  method public static " + R + u" f()\n";
-    if (!folded)
-        for (size_t i = 0; i < m.leaves.size(); ++i)
-            if (m.leaves[i].local)
-                o += std::u16string(u"    var ") + kTypeNames[m.leaves[i].type] + u" " + LeafName(false, i) + u" = " +
-                     m.leaves[i].literal + u"\n";
+    if (m.instance) o += u"    var M o\n    返回(o.g())\n  method public " + R + u" g()\n";
+    // the method's own leaves: local constants, or locals
+    for (size_t i = 0; i < m.leaves.size(); ++i)
+        if (m.leaves[i].local)
+            o += std::u16string(folded ? u"    const " : u"    var ") + kTypeNames[m.leaves[i].type] + u" " +
+                 LeafName(folded, i) + u" = " + m.leaves[i].literal + u"\n";
     o += m.locals + Expand(m, m.body, folded);
     return o + HolderClasses();
 }
@@ -661,21 +1104,19 @@ std::u16string IdDocument() {
              u" v)\n    返回(v)\n";
         o += u"  method public static t" + Digit(t) + u"(" + kTypeNames[t] +
              u" v)\n    @trace.Trace.add(String.valueOf(@<v>));\n";
-        if (IsInteger(t)) {
-            // a loop variable narrower than 整数 counts by the 整数 values
-            const char16_t* bound = t < 3 ? kTypeNames[3] : kTypeNames[t];
-            o += u"  method public static loop" + Digit(t) + u"(" + bound + u" s, " + bound +
-                 u" e, 小数 k, 整数 n)\n    @trace.Trace.loop(" + kBits[t] + u", @<s>, @<e>, @<k>, @<n>);\n";
-        }
+        if (IsInteger(t))
+            // the start and end as they were given (the model takes them as
+            // the loop does)
+            o += u"  method public static loop" + Digit(t) + u"(长整数 s, 长整数 e, 小数 k, 整数 n)\n    @trace.Trace.loop(" + kBits[t] + u", @<s>, @<e>, @<k>, @<n>);\n";
     }
     return o;
 }
 
 // The trace the run-time notes go to, and the model of a counted loop: the
-// loop variable given the start and compared with the end at its own type,
-// stepped by the step truncated to an 整数, at most 21 rounds; one
-// narrower than 整数 counts by an 整数 compared with the 整数 end, and
-// stops where the count leaves the variable's range.
+// loop variable given the start and compared with the end at its own type
+// (a 整数 or 长整数 variable), stepped by the step truncated to an 整数, at
+// most 21 rounds; one narrower than 整数 counts by an 整数 compared with
+// the 整数 end, and stops where the count leaves the variable's range.
 const char* const kTraceJava =
     "package trace;\n"
     "public class Trace {\n"
@@ -732,6 +1173,9 @@ struct Figures {
     int64_t loops = 0;                 // counted loops whose rounds were checked
     std::map<std::string, int64_t> refusals;  // by the message's text without its quoted parts
     std::map<std::string, int64_t> sites;     // operand sites of compared methods ("循环 #1", "call of 3 #2")
+    // the forms beyond the statement rows (DiffMethod::features): of the
+    // compared methods, and of those the checks refused
+    std::map<std::string, int64_t> features, refused_features;
 };
 
 // Every operand site of the statement trees below an element, by the
@@ -779,12 +1223,12 @@ public:
             GeneratedProgram program;
             program.Add(IdDocument());
             program.Add(form.outline);
-            MakeCasts(program.program.Find(u"M/f"));
+            MakeCasts(program.program.Find(u"M"));
             if (!folded) {
                 sites_.emplace_back();
                 CountSites(program.program.Find(u"M"), sites_.back());
             }
-            program.Generate();
+            program.Generate(!m.release);
             bool errors = false;
             for (const std::string& report : program.program.Reports()) {
                 form.reports.push_back(report);
@@ -830,7 +1274,10 @@ public:
         }
         ++figures_.methods;
         if (forms_.back()[1].accepted) ++figures_.folded_accepted;
-        if (!forms_.back()[1].accepted || !forms_.back()[0].accepted) ++figures_.refused;
+        if (!forms_.back()[1].accepted || !forms_.back()[0].accepted) {
+            ++figures_.refused;
+            for (const std::string& feature : m.features) ++figures_.refused_features[feature];
+        }
         if (forms_.back()[1].accepted && !forms_.back()[0].accepted) ++figures_.only_folded_accepted;
     }
 
@@ -885,8 +1332,11 @@ public:
             for (size_t at = c.find(folded_package + "."); at != std::string::npos; at = c.find(folded_package + ".", at + 1))
                 c.replace(at, folded_package.size(), package);
             for (const auto& [site, count] : sites_[k]) figures_.sites[site] += count;
+            for (const std::string& feature : methods_[k].features) ++figures_.features[feature];
             if (c != v || !values.count("c" + std::to_string(k)))
                 Finding(k, "the folded method returns " + c + ", the run-time one " + v);
+            else if (!methods_[k].expected.empty() && v != methods_[k].expected)
+                Finding(k, "both forms return " + v + ", where the literals say " + methods_[k].expected);
             // each counted loop noted as often as it went round, or why not
             for (const std::string* value : {static_cast<const std::string*>(&c), &v}) {
                 if (value->find("LOOP!") != std::string::npos) {
@@ -972,6 +1422,52 @@ private:
     std::string id_file_;
 };
 
+// The forms beyond the statement rows that a run takes: true where a
+// compared method must have taken it, false where the checks refuse it.
+const std::pair<const char*, bool> kRequiredFeatures[] = {
+    {"release build", true},
+    {"local constant", true},
+    {"instance method", true},
+    {"override of a virtual method", true},
+    {"redefinition of a method", true},
+    {"父对象", true},
+    {"本对象", true},
+    {"inherited field", true},
+    {"call of a virtual method", true},
+    {"call of a method of an object", true},
+    {"virtual call through a base class reference", true},
+    {"call of an own method", true},
+    {"static member array", true},
+    {"array field", true},
+    {"array initialiser", true},
+    {"array initialiser of two dimensions", true},
+    {"array initialiser of a member", true},
+    {"array of objects", true},
+    {"array parameter", true},
+    {"array returned", true},
+    {"object parameter", true},
+    {"object returned", true},
+    {"loop variable of type 字节", true},
+    {"loop variable of type 短整数", true},
+    {"loop variable of type 字符", true},
+    {"loop variable of type 整数", true},
+    {"loop variable of type 长整数", true},
+    {"loop variable over the end of its range", true},
+    {"loop variable a static member", true},
+    {"loop variable a field", true},
+    {"loop variable an array element", true},
+    {"loop variable a field of this object", true},
+    {"text compared with 空对象", true},
+    {"text compared with a text", false},
+    {"text joined with 字节", false},
+    {"text joined with 短整数", false},
+    {"text joined with 字符", false},
+    {"text joined with 整数", false},
+    {"text joined with 长整数", false},
+    {"text joined with 小数", false},
+    {"text joined with 逻辑型", false},
+};
+
 TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
     const int64_t batches = tessor_test::EnvNumber("TESSOR_COMPILER_DIFF_BATCHES", kDefaultBatches);
     const int64_t seconds = tessor_test::EnvNumber("TESSOR_COMPILER_DIFF_SECONDS", 0);
@@ -1007,6 +1503,21 @@ TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
     std::string sites;
     for (const auto& [site, count] : figures.sites) sites += "  " + site + " " + std::to_string(count);
     std::printf("%s\n", sites.c_str());
+    std::string features;
+    for (const auto& [feature, count] : figures.features) features += "  " + feature + " " + std::to_string(count);
+    std::printf("  forms of the compared methods:\n%s\n", features.c_str());
+    features.clear();
+    for (const auto& [feature, count] : figures.refused_features)
+        features += "  " + feature + " " + std::to_string(count);
+    std::printf("  forms of the methods a form of which the checks refused:\n%s\n", features.c_str());
+    // Every form was taken by a compared method, or, where the checks refuse
+    // it, made (and refused by the checks, never by javac).
+    for (const auto& [feature, compared] : kRequiredFeatures) {
+        if (compared)
+            EXPECT_GT(figures.features[feature], 0) << feature << " was not taken";
+        else
+            EXPECT_GT(figures.features[feature] + figures.refused_features[feature], 0) << feature << " was not made";
+    }
     // Every operand of every row of the keyword table was taken by a method
     // that both forms ran (a row added later is walked without a new list).
     for (int32_t id = kBuiltinFirstOperator; id < kBuiltinKeywordCount; ++id) {

@@ -91,10 +91,10 @@ public:
         program.Add(outline);
         return *this;
     }
-    // Runs the pre-processor, resolves the trees and generates every class.
-    // Answers the pre-processor's answer.
-    int Generate() {
-        const int answer = program.Run();
+    // Runs the pre-processor (a debug build, or a release one), resolves
+    // the trees and generates every class. Answers the pre-processor's answer.
+    int Generate(bool debug = true) {
+        const int answer = program.Run(debug);
         Emit();
         return answer;
     }
