@@ -87,6 +87,7 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
                                                                           : caret_info.element->FindEnclosingMethod(),
                               names);
     rows.SetStatementNames(&names);
+    rows.SetWrapCache(&viewer_->GetWrapCache());
     const NE_CARET& caret = viewer_->GetCaret();
     rows.SetBracketCaret(caret.row, caret.cell, caret.character);
     // The caret cell's button: the value button's kind picks its image; the
