@@ -413,6 +413,7 @@ bool CComNEDocViewer::GetTextAtCaret(CMemBuffer& text) {
 
 bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     if (id > 0) return RunFunctionCommand(id, state);
+    if (id == kEditPaste && !state) ForgetClipboardState();
     auto& log = data_->GetUndoLog();
     const bool read_only = data_->IsReadOnly();
     bool available = false;

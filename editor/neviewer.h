@@ -538,6 +538,10 @@ private:
     // in at the caret.
     bool HasPasteData();
     bool CanPaste();
+    // What the clipboard holds is read again at the next ask (a paste that
+    // runs reads the clipboard as it is then; asking whether one can reads
+    // it only after it changed).
+    static void ForgetClipboardState();
     // Why the clipboard's text cannot go in at the caret (no selection, only
     // text to paste, a cell that takes none); null when it can.
     const char16_t* WhyPasteRefused();
