@@ -576,14 +576,17 @@ public:
                     method = root.GetElementAt(i)->GetChildGroup(1)->GetElementAt(m);
                     break;
                 }
+        CPrgElement* line = nullptr;
         if (method) {
             CPrgElementGroup* body = method->GetOrCreateChildGroup(1);
-            CPrgElement* line = body->InsertNewElement(PRG_STATEMENT, int64_t(pick() % uint32_t(body->GetCount() + 1)));
+            line = body->InsertNewElement(PRG_STATEMENT, int64_t(pick() % uint32_t(body->GetCount() + 1)));
             line->SetText(text.c_str());
             if (text.rfind(u"//", 0) != 0) Data().ReparseStatement(line);
             ++g_long_line_sequences;
         }
         Open();
+        // The steps start in the long line's middle.
+        if (line) viewer_->SetCaret(NE_CARET{line->GetFirstRow(), 0, int64_t(length / 2)}, false);
     }
 
     // Undo of every step gives the first document, redo of every step the last.
