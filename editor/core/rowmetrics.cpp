@@ -76,8 +76,9 @@ namespace {
 // Texts up to this long that fit are measured whole, in one call (most
 // lines): below it, measuring character by character costs more.
 constexpr int64_t kNEWrapWholeUnits = 256;
-// The units of text a wrap cache keeps at most.
+// The units of text and the texts a wrap cache keeps at most.
 constexpr size_t kNEWrapCacheUnits = size_t(8) << 20;
+constexpr size_t kNEWrapCacheTexts = 20000;
 
 bool IsHighSurrogateUnit(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogateUnit(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -136,7 +137,7 @@ const std::vector<int64_t>& CNETextWrapCache::Wrap(INETextMeasurer& measurer, co
         ++measured_;
     }
     entry.used = ++clock_;
-    if (kept_units_ > kNEWrapCacheUnits && entries_.size() > 1) {
+    if ((kept_units_ > kNEWrapCacheUnits || entries_.size() > kNEWrapCacheTexts) && entries_.size() > 1) {
         // The entry answered stays: it is the one used last.
         DropLeastUsed();
         at = entries_.find(text);
@@ -150,9 +151,11 @@ void CNETextWrapCache::DropLeastUsed() {
     for (const auto& [text, entry] : entries_) order.emplace_back(entry.used, &text);
     std::sort(order.begin(), order.end());
     std::vector<std::u16string> dropped;
+    size_t kept_texts = entries_.size();
     for (const auto& [used, text] : order) {
-        if (kept_units_ <= kNEWrapCacheUnits / 2 || used == clock_) break;
+        if ((kept_units_ <= kNEWrapCacheUnits / 2 && kept_texts <= kNEWrapCacheTexts / 2) || used == clock_) break;
         kept_units_ -= text->size();
+        --kept_texts;
         dropped.push_back(*text);
     }
     for (const std::u16string& text : dropped) entries_.erase(text);

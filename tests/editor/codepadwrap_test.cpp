@@ -187,6 +187,34 @@ TEST(CodepadLongLineTest, WrappingMeasuresEachCharacterOnce) {
     }
 }
 
+// The viewer's wrap cache measures a line again only once it (or the width,
+// or the font) changed, and keeps a bounded number of texts.
+TEST(CodepadLongLineTest, TheWrapCacheMeasuresALineAgainOnlyOnceItChanged) {
+    CCountingMeasurer measurer;
+    CNETextWrapCache cache;
+    const std::u16string line(30000, u'甲');
+    const std::vector<int64_t> ends = cache.Wrap(measurer, line, 400);
+    EXPECT_EQ(ends, gWrapNETextLine(measurer, line.c_str(), int64_t(line.size()), 400));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(cache.Wrap(measurer, line, 400), ends);
+    EXPECT_EQ(cache.GetMeasuredCount(), 1);
+    cache.Wrap(measurer, line + u"x", 400);
+    EXPECT_EQ(cache.GetMeasuredCount(), 2);
+    cache.Wrap(measurer, line, 300);
+    EXPECT_EQ(cache.GetMeasuredCount(), 3);
+    HOST_FONT font{-13, 400, 0, u"Sans"};
+    cache.SetFont(font);
+    cache.Wrap(measurer, line, 300);
+    EXPECT_EQ(cache.GetMeasuredCount(), 4);
+    cache.SetFont(font);
+    cache.Wrap(measurer, line, 300);
+    EXPECT_EQ(cache.GetMeasuredCount(), 4);
+    // Texts used since push the ones used least lately out.
+    for (int i = 0; i < 30000; ++i) cache.Wrap(measurer, u"行" + std::u16string(1, char16_t(0x4E00 + i)), 400);
+    const int64_t measured = cache.GetMeasuredCount();
+    cache.Wrap(measurer, line, 300);
+    EXPECT_EQ(cache.GetMeasuredCount(), measured + 1);
+}
+
 // A line many windows tall: painting draws only what the window shows, so
 // a line ten times as long paints no more.
 TEST_F(CodepadWrapTest, ALongLinePaintsOnlyWhatTheWindowShows) {
