@@ -13,6 +13,10 @@
 //   x_requests_per_s  over the same span once more, under strace: the calls
 //                     that send the X server requests (writev, sendmsg), -1
 //                     when strace is not there.
+// Argument 0: the IDE on the sample alone; 1: with the program document
+// 主窗口.q open; 2: that document open while the other program owns the
+// clipboard (it put a text there), as on a desktop some program nearly
+// always does.
 // Run it under xvfb-run with QT_QPA_PLATFORM=xcb: on the offscreen platform
 // (the default) no program takes the focus from another and the mouse
 // stands over the IDE's window, so the IDE counts as active with the mouse
@@ -132,13 +136,16 @@ void BM_IdleIdeInTheBackground(benchmark::State& state) {
     const double tick_ms = 1000.0 / double(sysconf(_SC_CLK_TCK));
     for (auto _ : state) {
         const char* other_ide = std::getenv("TESSOR_IDE_EXE");
-        pid_t ide = SpawnProgram({other_ide && *other_ide ? other_ide : IDE_EXE, root + "/sample/" + SAMPLE_SOLUTION}, StartEnvironment(home, root + "/ide"),
-                                 log);
+        std::vector<std::string> ide_args = {other_ide && *other_ide ? other_ide : IDE_EXE,
+                                             root + "/sample/" + SAMPLE_SOLUTION};
+        if (state.range(0) >= 1) ide_args.push_back(root + "/sample/你好安卓/主窗口.q");
+        pid_t ide = SpawnProgram(ide_args, StartEnvironment(home, root + "/ide"), log);
         pid_t other = -1;
         const bool shown = ide > 0 && WaitForShownStamp(root + "/ide", ide, 60000) >= 0;
         if (shown) {
-            other = SpawnProgram({EMPTY_WINDOW_EXE, "--activate"}, StartEnvironment(root + "/other", root + "/other-shown"),
-                                 log);
+            std::vector<std::string> other_args = {EMPTY_WINDOW_EXE, "--activate"};
+            if (state.range(0) == 2) other_args.push_back("--own-clipboard");
+            other = SpawnProgram(other_args, StartEnvironment(root + "/other", root + "/other-shown"), log);
             WaitForShownStamp(root + "/other-shown", other, 60000);
             // What the start left (the window's first pictures, the file
             // types written beside it) settles first.
@@ -168,7 +175,7 @@ void BM_IdleIdeInTheBackground(benchmark::State& state) {
     state.counters["x_requests_per_s"] = x_requests;
     RunShell("rm -rf '" + root + "'");
 }
-BENCHMARK(BM_IdleIdeInTheBackground)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleIdeInTheBackground)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,13 +2,17 @@
 // about 10,000 rows (tables and statement lines), offscreen, with nothing or
 // everything selected; one typed
 // character (edit, layout, repaint) in documents of 10,000 to 100,000
-// elements.
+// elements; typing, moving, pasting and saving on one line of 1,000 to
+// 1,000,000 characters.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QString>
 #include <QWidget>
+
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
+#include "platform/uiservices.h"
 #include "progdoc/prgelement.h"
 #include "tests/editor/fakeviewerowner.h"
 #include "tests/editor/keyevents.h"
@@ -163,6 +168,133 @@ void BM_TypeInStatement(benchmark::State& state) { TypeInTheMiddle(state, NE_ROW
 void BM_TypeInMemberTable(benchmark::State& state) { TypeInTheMiddle(state, NE_ROW_MEMBER_VARIABLE); }
 BENCHMARK(BM_TypeInStatement)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeInMemberTable)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// --- one long line ---
+
+// A method of a few short lines and one long line of state.range(0)
+// characters in a 1000 x 800 window: a comment line of 甲 (argument 1: 0) or
+// a call with a string of 甲 (1). The caret stands in the long line's
+// middle, its row at the top of the window.
+struct LongLine {
+    CNEComLibPlugin plugin;
+    CComNEDocument* doc;
+    ShownViewer* shown = nullptr;
+    CPrgElement* line = nullptr;
+    CPrgElement* empty = nullptr;
+    std::u16string text;
+
+    explicit LongLine(const benchmark::State& state) {
+        doc = NewDocument(plugin);
+        CNEPrgDocData& data = doc->GetData();
+        CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
+        cls->SetText(u"主窗口");
+        CPrgElement* method = cls->GetOrCreateChildGroup(1)->InsertNewElement(PRG_METHOD, -1);
+        method->SetText(u"计算");
+        CPrgElementGroup* body = method->GetOrCreateChildGroup(1);
+        const std::u16string many(size_t(state.range(0)), u'甲');
+        text = state.range(1) == 0 ? u"// " + many : u"输出(\"" + many + u"\")";
+        body->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"前\")");
+        line = body->InsertNewElement(PRG_STATEMENT, -1);
+        line->SetText(text.c_str());
+        if (state.range(1) != 0) data.ReparseStatement(line);
+        empty = body->InsertNewElement(PRG_STATEMENT, -1);
+        body->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"后\")");
+        data.LayoutRows(true);
+        shown = new ShownViewer(doc);
+        shown->window->setFocus();
+        const int64_t row = line->GetFirstRow();
+        shown->viewer->OnOwnerScroll(SCROLL_BAR_VERT, SCROLL_THUMB_POSITION, int32_t(row));
+        shown->viewer->SetCaret(NE_CARET{row, 0, int64_t(text.size()) / 2}, false);
+    }
+    ~LongLine() { delete shown; }
+    LongLine(const LongLine&) = delete;
+    LongLine& operator=(const LongLine&) = delete;
+    void Render(QImage& image) {
+        shown->window->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+};
+
+void LongLineCounters(benchmark::State& state) {
+    state.counters["characters"] = double(state.range(0));
+    // The time per character, which stays flat where the cost grows linearly.
+    state.counters["ns_per_character"] = benchmark::Counter(
+        double(state.iterations()) * double(state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A character typed into the long line's middle or taken back with
+// Backspace, then the repaint.
+void BM_LongLineType(benchmark::State& state) {
+    LongLine long_line(state);
+    QImage image(long_line.shown->window->size(), QImage::Format_RGB32);
+    int64_t keys = 0;
+    for (auto _ : state) {
+        if (keys++ % 2 == 0) gSendKey(long_line.shown->window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        else gSendKey(long_line.shown->window, Qt::Key_Backspace);
+        long_line.Render(image);
+    }
+    LongLineCounters(state);
+}
+
+// One caret move in the long line (Right, Down, Left, Up in turn: along
+// the line and between its wrapped lines), then the repaint.
+void BM_LongLineMove(benchmark::State& state) {
+    LongLine long_line(state);
+    QImage image(long_line.shown->window->size(), QImage::Format_RGB32);
+    static const int kKeys[] = {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up};
+    int64_t keys = 0;
+    for (auto _ : state) {
+        gSendKey(long_line.shown->window, kKeys[keys++ % 4]);
+        long_line.Render(image);
+    }
+    LongLineCounters(state);
+}
+
+// The long line's text pasted from the clipboard (text from another
+// program) onto an empty line, then the repaint; the paste is undone
+// between the timed ones.
+void BM_LongLinePaste(benchmark::State& state) {
+    LongLine long_line(state);
+    QImage image(long_line.shown->window->size(), QImage::Format_RGB32);
+    CComNEDocViewer* viewer = long_line.shown->viewer;
+    gGetUiServices()->SetClipboardText(long_line.text);
+    const int64_t row = long_line.empty->GetFirstRow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        viewer->SetCaret(NE_CARET{row, 0, 0}, false);
+        state.ResumeTiming();
+        viewer->RunCommand(kEditPaste, nullptr);
+        long_line.Render(image);
+        state.PauseTiming();
+        viewer->RunCommand(kEditUndo, nullptr);
+        state.ResumeTiming();
+    }
+    LongLineCounters(state);
+}
+
+// The document saved to a file, then the repaint.
+void BM_LongLineSave(benchmark::State& state) {
+    LongLine long_line(state);
+    QImage image(long_line.shown->window->size(), QImage::Format_RGB32);
+    const std::u16string path = (QDir::tempPath() + QStringLiteral("/tessor-bench-longline.q")).toStdU16String();
+    for (auto _ : state) {
+        if (!long_line.doc->SaveDocument(path.c_str())) state.SkipWithError("the save failed");
+        long_line.Render(image);
+    }
+    QFile::remove(QString::fromStdU16String(path));
+    LongLineCounters(state);
+}
+
+void LongLineLengths(benchmark::internal::Benchmark* b) {
+    for (int64_t length : {1000, 10000, 100000, 1000000}) b->Args({length, 0});
+    b->Args({100000, 1});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_LongLineType)->Apply(LongLineLengths);
+BENCHMARK(BM_LongLineMove)->Apply(LongLineLengths);
+BENCHMARK(BM_LongLinePaste)->Apply(LongLineLengths);
+BENCHMARK(BM_LongLineSave)->Apply(LongLineLengths);
 
 }  // namespace
 

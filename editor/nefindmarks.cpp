@@ -8,7 +8,7 @@
 void gPaintNEFindMarks(QPainter& painter, const CNEPrgDocData& data, CNEDocSetting& settings,
                        CNEQtMeasurer& measurer, const RowInfo& info, int32_t x, int32_t top, int32_t width,
                        int shown_cell, int64_t shown_from, const QRect& shown_clip,
-                       const std::vector<int64_t>* wrap_ends) {
+                       const std::vector<int64_t>* wrap_ends, int64_t first_line, int64_t end_line) {
     if (!data.highlight_on || !info.element) return;
     RowCell cells[kNEMaxRowCells];
     const int n = gBuildRowCells(info, cells, false, -1, nullptr);
@@ -39,11 +39,14 @@ void gPaintNEFindMarks(QPainter& painter, const CNEPrgDocData& data, CNEDocSetti
         for (const auto& [start, length] : gGetNEFindMarks(data, info, cell.cell_kind, cell.text)) {
             const int64_t end = start + length;
             if (wrap_ends) {
-                // Line by line as the text wraps.
+                // Line by line as the text wraps, on the lines painted.
                 const int32_t step = settings.GetFontHeight() + kNEWrappedLineGap;
-                int64_t line_start = 0;
-                for (size_t k = 0; k < wrap_ends->size(); line_start = (*wrap_ends)[k], ++k) {
-                    const int64_t a = std::max(start, line_start), b = std::min(end, (*wrap_ends)[k]);
+                const int64_t lines = int64_t(wrap_ends->size());
+                const int64_t last = std::min(lines, end_line);
+                for (int64_t k = std::max(first_line, gGetNEWrappedLineOf(*wrap_ends, start)); k < last; ++k) {
+                    const int64_t line_start = k > 0 ? (*wrap_ends)[size_t(k - 1)] : 0;
+                    if (line_start >= end) break;
+                    const int64_t a = std::max(start, line_start), b = std::min(end, (*wrap_ends)[size_t(k)]);
                     if (a >= b) continue;
                     const int32_t from = text_left + measurer.MeasureText(shown + line_start, a - line_start);
                     const int32_t to = text_left + measurer.MeasureText(shown + line_start, b - line_start);

@@ -161,6 +161,7 @@ bool CNERowPainter::GetShiftedCell(const RowInfo& info, const RowCell* cells, in
 void CNERowPainter::Paint(int64_t top_row, int32_t width, int32_t height, int64_t caret_row, int32_t h_offset) {
     RowInfo info;
     int32_t y = 0;
+    paint_height_ = height;
     const bool highlight = settings_.GetSwitch(NE_SWITCH_CURRENT_LINE);
     for (bool ok = data_.GetRowInfo(top_row, info); ok && y < height; ok = data_.NextRow(info))
         y += DrawRow(info, y, width, highlight && info.row == caret_row, h_offset);
@@ -255,11 +256,21 @@ void CNERowPainter::DrawMarkedWrapped(const char16_t* text, int64_t from, int64_
         return;
     }
     const int32_t step = settings_.GetFontHeight() + kNEWrappedLineGap;
-    int64_t start = 0;
-    for (size_t k = 0; k < wrap_ends_.size(); start = wrap_ends_[k], ++k) {
-        const int64_t a = std::max(from, start), b = std::min(to, wrap_ends_[k]);
+    int64_t first = 0, end = 0;
+    GetShownLines(top, &first, &end);
+    for (int64_t k = first; k < end; ++k) {
+        const int64_t start = k > 0 ? wrap_ends_[size_t(k - 1)] : 0;
+        const int64_t a = std::max(from, start), b = std::min(to, wrap_ends_[size_t(k)]);
         if (a < b) DrawMarkedText(text + start, a - start, b - start, x, top + int32_t(k) * step, brush, style);
     }
+}
+
+void CNERowPainter::GetShownLines(int32_t top, int64_t* first, int64_t* end) const {
+    const int64_t lines = std::max<int64_t>(1, int64_t(wrap_ends_.size()));
+    const int64_t step = settings_.GetFontHeight() + kNEWrappedLineGap;
+    *first = top >= 0 ? 0 : std::min(lines, -int64_t(top) / step);
+    *end = top >= paint_height_ ? *first : std::min(lines, (int64_t(paint_height_) - top) / step + 1);
+    if (*end < *first) *end = *first;
 }
 
 void CNERowPainter::DrawMarkedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top,
@@ -317,16 +328,18 @@ void CNERowPainter::DrawMargin(int32_t y, int32_t height, int32_t width, bool cu
 }
 
 int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bool current, int32_t h_offset) {
-    const NE_TEXT_WRAP wrap{&measurer_, width};
+    const NE_TEXT_WRAP wrap{&measurer_, width, wrap_cache_};
+    // The row's cells once: a text row wraps its text as built here.
+    RowCell cells[kNEMaxRowCells];
+    int n = gBuildRowCells(info, cells, true, -1, names_);
     wrap_ends_.clear();
-    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT)
-        wrap_ends_ = gWrapNERow(settings_, info, &wrap);
-    const int32_t height = gGetRowHeight(settings_, info, &wrap);
+    const bool text_row = info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT;
+    if (text_row) wrap_ends_ = n > 0 ? gWrapNERowText(settings_, info, cells[0].text, &wrap) : std::vector<int64_t>{0};
+    const int32_t height = text_row ? gGetTextRowHeight(settings_, info, int64_t(wrap_ends_.size()))
+                                    : gGetRowHeight(settings_, info, &wrap);
     const int32_t above = gGetRowSpaceAbove(settings_, info);
     const int32_t left = gGetTextAreaLeft(settings_, &data_);
     const int32_t x = gGetElementIndent(settings_, info.element) - h_offset;
-    RowCell cells[kNEMaxRowCells];
-    int n = gBuildRowCells(info, cells, true, -1, names_);
 
     painter_.save();
     painter_.setClipRect(QRect(left, y, width - left, height));
@@ -361,8 +374,10 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
     QRect shifted_rect;
     GetShiftedCell(info, cells, n, x, y + above + settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y), width,
                    &shifted_cell, &shifted_from, &shifted_rect);
+    int64_t first_line = 0, end_line = 0;
+    GetShownLines(y + above, &first_line, &end_line);
     gPaintNEFindMarks(painter_, data_, settings_, measurer_, info, x, y + above, width, shifted_cell, shifted_from,
-                      shifted_rect, wrap_ends_.size() > 1 ? &wrap_ends_ : nullptr);
+                      shifted_rect, wrap_ends_.size() > 1 ? &wrap_ends_ : nullptr, first_line, end_line);
     DrawBracketMarks(info, cells, n, x, y + above, width);
     painter_.restore();
 
@@ -565,28 +580,41 @@ void CNERowPainter::DrawTextRow(const RowInfo& info, const RowCell& cell, int32_
     const int32_t left = gGetTextAreaLeft(settings_, &data_);
     const int32_t step = line + kNEWrappedLineGap;
     const int64_t lines = std::max<int64_t>(1, int64_t(wrap_ends_.size()));
+    // Only the wrapped lines inside the painted area are drawn.
+    int64_t first = 0, shown_end = 0;
+    GetShownLines(y, &first, &shown_end);
     // The current-line colour on the wrapped line that holds the caret;
     // a band of the background between wrapped lines.
     const int64_t caret_line = info.row == bracket_row_ ? gGetNEWrappedLineOf(wrap_ends_, bracket_character_) : 0;
-    for (int64_t k = 0; k < lines; ++k) {
+    for (int64_t k = first; k < shown_end; ++k) {
         painter_.fillRect(QRect(left, y + int32_t(k) * step, width - left, line),
                           Colour(current && k == caret_line ? 15 : 0));
         if (k + 1 < lines) painter_.fillRect(QRect(left, y + int32_t(k) * step + line, width - left, kNEWrappedLineGap),
                                              Colour(0));
     }
     const char16_t* text = cell.text.c_str();
-    int64_t start = 0;
-    for (int64_t k = 0; k < lines; ++k) {
+    // The runs come in order: each wrapped line looks up its first one.
+    bool ordered = true;
+    for (size_t i = 1; ordered && i < cell.runs.size(); ++i)
+        ordered = cell.runs[i].start >= cell.runs[i - 1].start &&
+                  int64_t(cell.runs[i].start) + cell.runs[i].length >=
+                      int64_t(cell.runs[i - 1].start) + cell.runs[i - 1].length;
+    for (int64_t k = first; k < shown_end; ++k) {
+        const int64_t start = k > 0 ? wrap_ends_[size_t(k - 1)] : 0;
         const int64_t end = k + 1 < lines ? wrap_ends_[size_t(k)] : int64_t(cell.text.size());
+        auto run = cell.runs.begin();
+        if (ordered)
+            run = std::partition_point(cell.runs.begin(), cell.runs.end(),
+                                       [start](const NE_TEXT_RUN& r) { return int64_t(r.start) + r.length <= start; });
         // The runs' parts on this wrapped line.
-        for (const NE_TEXT_RUN& run : cell.runs) {
-            const int64_t a = std::max<int64_t>(run.start, start), b = std::min<int64_t>(run.start + run.length, end);
+        for (; run != cell.runs.end(); ++run) {
+            if (ordered && run->start >= end) break;
+            const int64_t a = std::max<int64_t>(run->start, start), b = std::min<int64_t>(run->start + run->length, end);
             if (a >= b) continue;
             const int32_t start_x = x + measurer_.MeasureText(text + start, a - start);
-            painter_.setPen(Colour(run.style));
+            painter_.setPen(Colour(run->style));
             painter_.drawText(start_x, y + int32_t(k) * step + ascent_, Shown(text + a, b - a));
         }
-        start = end;
     }
 }
 

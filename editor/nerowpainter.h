@@ -13,6 +13,7 @@
 #include "editor/core/nedocdata.h"
 #include "progdoc/vocabulary.h"
 #include "editor/core/nesettings.h"
+#include "editor/core/rowmetrics.h"
 #include "editor/qtmeasurer.h"
 
 // The selection as the painter shows it: its upper and lower ends (row,
@@ -112,6 +113,9 @@ public:
         offset_ = offset;
     }
 
+    // Where text lines keep their wrapped lines (the viewer's; null: each
+    // row is wrapped anew).
+    void SetWrapCache(CNETextWrapCache* cache) { wrap_cache_ = cache; }
     // The known names for colouring statement lines (those of the caret's
     // method); null colours them without.
     void SetStatementNames(const std::vector<BUILTIN_NAME>* names) { names_ = names; }
@@ -151,6 +155,9 @@ private:
                            int32_t style);
     void DrawBracketMarks(const RowInfo& info, const RowCell* cells, int n, int32_t x, int32_t top,
                           int32_t width);
+    // The wrapped lines [*first, *end) of the text row being drawn (its
+    // first at `top`) that reach into the painted area: only those are drawn.
+    void GetShownLines(int32_t top, int64_t* first, int64_t* end) const;
     // The first character shown of a row's cell: the text offset in the
     // caret's value cell, else 0.
     int64_t ShownFrom(const RowInfo& info, int index, const RowCell& cell) const;
@@ -185,4 +192,7 @@ private:
     // The wrapped line ends of the text row being drawn (one for a line
     // that fits, none for table rows).
     std::vector<int64_t> wrap_ends_;
+    CNETextWrapCache* wrap_cache_ = nullptr;
+    // The height of the area painted (Paint's).
+    int32_t paint_height_ = 1 << 30;
 };

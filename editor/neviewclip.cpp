@@ -272,38 +272,74 @@ bool CComNEDocViewer::CopyToClipboard() {
     return ui->SetClipboardData(kNEClipFormatName, form, SelectedPlainText());
 }
 
-bool CComNEDocViewer::HasPasteData() {
+namespace {
+
+// What the clipboard holds, as far as a paste goes: read once after each
+// change of the clipboard (its serial), so that asking whether Paste can
+// run (every idle pass does) never reads it, which for another program's
+// clipboard means asking that program.
+struct NE_CLIP_STATE {
+    IUiServices* services = nullptr;
+    uint64_t serial = 0;
+    bool known = false;
+    bool has_data = false;  // the own form, or plain text that is not empty
+    bool own_form = false;
+    bool readable = false;  // the own form reads
+    bool elements = false;  // the own form holds elements or attribute records
+    // The text that goes in at the caret: none of it left once control
+    // characters are dropped (plain text only), or several lines of it.
+    bool no_characters = false;
+    bool several_lines = false;
+};
+
+NE_CLIP_STATE g_clip_state;
+
+// The clipboard's state, read anew only when it changed (or when `fresh`:
+// a paste that runs reads what is there now).
+const NE_CLIP_STATE& ClipState(bool fresh) {
     IUiServices* ui = gGetUiServices();
-    if (!ui) return false;
+    const uint64_t serial = ui->GetClipboardSerial();
+    NE_CLIP_STATE& state = g_clip_state;
+    if (!fresh && state.known && state.services == ui && state.serial == serial) return state;
+    state = NE_CLIP_STATE{};
+    state.services = ui;
+    state.serial = serial;
+    state.known = true;
     std::string form;
-    if (ui->GetClipboardData(kNEClipFormatName, form) && !form.empty()) return true;
     std::u16string text;
-    return ui->GetClipboardText(text) && !text.empty();
+    if (ui->GetClipboardData(kNEClipFormatName, form) && !form.empty()) {
+        state.has_data = state.own_form = true;
+        CNEClipContent content;
+        state.readable = gReadNEClipForm(form, content);
+        if (state.readable) {
+            if (content.has_text) text = gCleanNEPastedText(content.text);
+            state.elements = !content.GetElements().IsEmpty() || content.has_attributes;
+        }
+    } else if (ui->GetClipboardText(text) && !text.empty()) {
+        state.has_data = true;
+        text = gCleanNEPastedText(text);
+        state.no_characters = text.empty();
+    }
+    state.several_lines = text.find(u'\n') != std::u16string::npos;
+    return state;
 }
 
+}  // namespace
+
+void CComNEDocViewer::ForgetClipboardState() { g_clip_state.known = false; }
+
+bool CComNEDocViewer::HasPasteData() { return ClipState(false).has_data; }
+
 const char16_t* CComNEDocViewer::WhyPasteRefused() {
-    IUiServices* ui = gGetUiServices();
-    if (!ui) return nullptr;
     // The text that goes in at the caret, whatever the clipboard's form:
     // the own form's text piece, or the plain text.
-    std::string form;
-    const bool own_form = ui->GetClipboardData(kNEClipFormatName, form) && !form.empty();
-    std::u16string text;
-    bool elements = false;
-    if (own_form) {
-        CNEClipContent content;
-        if (!gReadNEClipForm(form, content)) return nullptr;
-        if (content.has_text) text = gCleanNEPastedText(content.text);
-        elements = !content.GetElements().IsEmpty() || content.has_attributes;
-    } else {
-        ui->GetClipboardText(text);
-        text = gCleanNEPastedText(text);
-        if (text.empty()) return kNEPasteNoCharacters;
-    }
-    if (const char16_t* reason = WhyLinesRefused(text)) return reason;
+    const NE_CLIP_STATE& state = ClipState(false);
+    if (!state.has_data || (state.own_form && !state.readable)) return nullptr;
+    if (state.no_characters) return kNEPasteNoCharacters;
+    if (const char16_t* reason = WhyLinesRefused(state.several_lines ? u"\n" : u"")) return reason;
     // A selection is replaced (one that takes nothing leaves the text at the
     // caret); elements find their own places.
-    if (!CollectSelection().IsEmpty() || elements) return nullptr;
+    if (!CollectSelection().IsEmpty() || state.elements) return nullptr;
     // Only text: it goes in at the caret.
     return WhyCaretTakesNoText();
 }

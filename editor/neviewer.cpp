@@ -87,6 +87,7 @@ void CNEPrgViewerWnd::paintEvent(QPaintEvent*) {
                                                                           : caret_info.element->FindEnclosingMethod(),
                               names);
     rows.SetStatementNames(&names);
+    rows.SetWrapCache(&viewer_->GetWrapCache());
     const NE_CARET& caret = viewer_->GetCaret();
     rows.SetBracketCaret(caret.row, caret.cell, caret.character);
     // The caret cell's button: the value button's kind picks its image; the
@@ -412,6 +413,7 @@ bool CComNEDocViewer::GetTextAtCaret(CMemBuffer& text) {
 
 bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     if (id > 0) return RunFunctionCommand(id, state);
+    if (id == kEditPaste && !state) ForgetClipboardState();
     auto& log = data_->GetUndoLog();
     const bool read_only = data_->IsReadOnly();
     bool available = false;

@@ -268,6 +268,9 @@ public:
     // The selection runs to the end of its last row (select all).
     bool IsSelectionMarked() const { return selection_marked_; }
     int64_t GetTopRow() const { return top_row_; }
+    // The wrapped lines this viewer keeps, for the document's font now (the
+    // painter's too).
+    CNETextWrapCache& GetWrapCache();
     // Sideways scrolling: the position in scroll units, and the pixels the
     // text area is shifted left by. The margin and line numbers stay.
     int32_t GetHScrollPos() const { return h_pos_; }
@@ -552,6 +555,10 @@ private:
     // in at the caret.
     bool HasPasteData();
     bool CanPaste();
+    // What the clipboard holds is read again at the next ask (a paste that
+    // runs reads the clipboard as it is then; asking whether one can reads
+    // it only after it changed).
+    static void ForgetClipboardState();
     // Why the clipboard's text cannot go in at the caret (no selection, only
     // text to paste, a cell that takes none); null when it can.
     const char16_t* WhyPasteRefused();
@@ -611,6 +618,9 @@ private:
     // key; an edit measures only the rows it changed.
     CNERowRights row_rights_;
     QString line_widths_font_;
+    // The wrapped lines of the text lines laid out lately, in the
+    // document's font (TextWrap hands it out).
+    mutable CNETextWrapCache wrap_cache_;
     uint32_t last_key_ = 0;
     int64_t last_key_time_ = 0;
     Clock clock_ = nullptr;

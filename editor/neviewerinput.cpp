@@ -96,6 +96,10 @@ bool Geometry(CNEPrgDocData& data, CNEDocSetting& settings, int64_t row, int32_t
     return true;
 }
 
+// A value cell's text from which the caret's offset is first placed by
+// the characters' widths, not by measuring ever shorter tails.
+constexpr int64_t kLongCellText = 256;
+
 bool IsValueCell(int32_t cell_kind) { return cell_kind == NE_CELL_INITIAL_VALUE || cell_kind == NE_CELL_ATTR_VALUE; }
 
 // The character nearest to x (from the text's left) on wrapped line k of a
@@ -128,15 +132,36 @@ bool CComNEDocViewer::FitCellTextOffset() {
         const int32_t room = gGetCaretTextRoom(g.widths.widths[g.cells[caret_.cell].cell_kind],
                                                GetCaretValueButtonCode(nullptr) != 0);
         CNEQtMeasurer measurer(gMakeNEFont(settings->GetFont()));
-        while (offset < character && measurer.MeasureText(text.c_str() + offset, character - offset) > room)
-            offset = NextCharacter(text, offset);
+        auto fits = [&](int64_t from) { return measurer.MeasureText(text.c_str() + from, character - from) <= room; };
+        if (character - offset > kLongCellText) {
+            // A long text: the offset its characters measured one by one
+            // give first (each once), then the exact one from there.
+            std::vector<int64_t> right(size_t(character - offset) + 1, 0);
+            measurer.MeasureCharacterRights(text.c_str() + offset, character - offset, right.data() + 1);
+            const int64_t total = right.back();
+            int64_t guess = offset +
+                            (std::lower_bound(right.begin(), right.end(), total - room) - right.begin());
+            guess = std::min(guess, character);
+            if (guess > 0 && guess < int64_t(text.size()) && IsLowSurrogate(text[size_t(guess)]) &&
+                IsHighSurrogate(text[size_t(guess - 1)]))
+                --guess;
+            while (guess > offset && fits(PreviousCharacter(text, guess))) guess = PreviousCharacter(text, guess);
+            offset = std::max(offset, guess);
+        }
+        while (offset < character && !fits(offset)) offset = NextCharacter(text, offset);
         cell_offset_ = offset;
     }
     return cell_offset_ != old;
 }
 
 NE_TEXT_WRAP CComNEDocViewer::TextWrap(INETextMeasurer& measurer) const {
-    return NE_TEXT_WRAP{&measurer, window_ ? window_->width() : 0};
+    if (const CNEDocSetting* settings = data_->GetSettings()) wrap_cache_.SetFont(settings->GetFont());
+    return NE_TEXT_WRAP{&measurer, window_ ? window_->width() : 0, &wrap_cache_};
+}
+
+CNETextWrapCache& CComNEDocViewer::GetWrapCache() {
+    if (const CNEDocSetting* settings = data_->GetSettings()) wrap_cache_.SetFont(settings->GetFont());
+    return wrap_cache_;
 }
 
 bool CComNEDocViewer::GetRowTop(int64_t row, int32_t* top) {
@@ -195,7 +220,7 @@ bool CComNEDocViewer::HitTest(int32_t x, int32_t y, NE_CARET& out) {
     RowGeometry g;
     if (!Geometry(*data_, *settings, info.row, window_->width(), GetHOffset(), g) || g.n == 0) return false;
     // A wrapped text line: the wrapped line under y, the character under x in it.
-    const std::vector<int64_t> ends = gWrapNERow(*settings, info, &wrap);
+    const std::vector<int64_t> ends = gWrapNERowText(*settings, info, g.cells[0].text, &wrap);
     if (ends.size() > 1) {
         const int32_t line_height = settings->GetFontHeight() + kNEWrappedLineGap;
         const int64_t k = std::clamp<int64_t>((y - top - gGetRowSpaceAbove(*settings, info)) / line_height, 0,
@@ -246,7 +271,7 @@ bool CComNEDocViewer::GetCaretX(int32_t shift, int32_t* x) {
     int64_t offset = cell == caret_.cell ? std::min(GetCellTextOffset(), character) : 0;
     // In a wrapped text line, from the start of the wrapped line that holds it.
     const NE_TEXT_WRAP wrap = TextWrap(measurer);
-    const std::vector<int64_t> ends = gWrapNERow(*settings, g.info, &wrap);
+    const std::vector<int64_t> ends = gWrapNERowText(*settings, g.info, g.cells[0].text, &wrap);
     if (ends.size() > 1) {
         const int64_t k = gGetNEWrappedLineOf(ends, character);
         offset = k > 0 ? ends[size_t(k - 1)] : 0;
@@ -370,7 +395,8 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
         int32_t caret_x = 0;
         const bool have_x = GetCaretX(GetHOffset(), &caret_x);
         // Within a wrapped text line: the wrapped line above or below.
-        const std::vector<int64_t> here_ends = gWrapNERow(*settings, g.info, &wrap);
+        const std::vector<int64_t> here_ends =
+            g.n > 0 ? gWrapNERowText(*settings, g.info, g.cells[0].text, &wrap) : std::vector<int64_t>{0};
         const int64_t here_line = gGetNEWrappedLineOf(here_ends, caret_.character);
         if (have_x && here_ends.size() > 1 && (up ? here_line > 0 : here_line + 1 < int64_t(here_ends.size()))) {
             to.character = WrappedCharacterAt(wrap_measurer, g.cells[0].text, here_ends, here_line + (up ? -1 : 1),
@@ -397,7 +423,7 @@ bool CComNEDocViewer::ExecuteKeyCommand(uint32_t code) {
             to.cell = cell;
             to.character = gGetCharacterAt(measurer, text.c_str(), int64_t(text.size()), x - text_left);
             // Into a wrapped text line from below: its last wrapped line.
-            const std::vector<int64_t> ends = gWrapNERow(*settings, other.info, &wrap);
+            const std::vector<int64_t> ends = gWrapNERowText(*settings, other.info, other.cells[0].text, &wrap);
             if (up && ends.size() > 1)
                 to.character = WrappedCharacterAt(measurer, text, ends, int64_t(ends.size()) - 1, x - text_left);
             if (caret_.character == 0 && !inside) to.character = 0;

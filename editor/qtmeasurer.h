@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QString>
 
+#include <unordered_map>
+
 #include "editor/core/nemeasure.h"
 #include "ide/core/hostinterfaces.h"
 
@@ -13,7 +15,7 @@ QFont gMakeNEFont(const HOST_FONT& font);
 
 class CNEQtMeasurer final : public INETextMeasurer {
 public:
-    explicit CNEQtMeasurer(const QFont& font) : metrics_(font) {}
+    explicit CNEQtMeasurer(const QFont& font) : metrics_(font), exact_(font) {}
     // Control characters are drawn as blanks, and measured so.
     int32_t MeasureText(const char16_t* text, int64_t length) override {
         if (length <= 0) return 0;
@@ -27,7 +29,17 @@ public:
         int32_t width = metrics_.maxWidth();
         return width > 0 ? width : 1;
     }
+    // Each character's advance as the font gives it (in fractions of a
+    // pixel, so that a run of them adds up as the drawn text does), looked
+    // up once per measurer.
+    void MeasureCharacterRights(const char16_t* text, int64_t length, int64_t* rights) override;
 
 private:
+    double Advance(char32_t c);
+
     QFontMetrics metrics_;
+    QFontMetricsF exact_;
+    std::unordered_map<char32_t, double> advances_;
+    char32_t last_character_ = 0xFFFFFFFF;
+    double last_advance_ = 0;
 };

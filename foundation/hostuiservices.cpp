@@ -24,6 +24,7 @@ public:
     bool GetClipboardData(const std::string& mime_type, std::string& bytes) override {
         return gGetUiServices()->GetClipboardData(mime_type, bytes);
     }
+    uint64_t GetClipboardSerial() override { return gGetUiServices()->GetClipboardSerial(); }
 };
 
 CForwardingUiServices& Forwarder() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -43,6 +44,7 @@ public:
         return true;
     }
     bool GetClipboardText(std::u16string& text) override {
+        ++clipboard_reads;
         if (clipboard_fails) return false;
         text = clipboard;
         return true;
@@ -56,9 +58,18 @@ public:
         return true;
     }
     bool GetClipboardData(const std::string& mime_type, std::string& bytes) override {
+        ++clipboard_reads;
         if (clipboard_fails || clipboard_data_type.empty() || clipboard_data_type != mime_type) return false;
         bytes = clipboard_data;
         return true;
+    }
+    // Tests set the clipboard's fields directly: the serial follows what
+    // they hold (read here without counting as a read).
+    uint64_t GetClipboardSerial() override {
+        uint64_t serial = std::hash<std::u16string>()(clipboard);
+        serial = serial * 31 + std::hash<std::string>()(clipboard_data_type);
+        serial = serial * 31 + std::hash<std::string>()(clipboard_data);
+        return serial * 2 + (clipboard_fails ? 1 : 0);
     }
     bool GetMonitorRect(void* window, UI_RECT& rect) override {
         auto it = monitors.find(window);
@@ -86,6 +97,8 @@ public:
 
     // What the code under test did, and what the fake answers.
     bool clipboard_fails = false;
+    // The calls that read the clipboard's content.
+    int64_t clipboard_reads = 0;
     std::u16string clipboard;
     std::string clipboard_data_type;  // empty: no bytes on the clipboard
     std::string clipboard_data;

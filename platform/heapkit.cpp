@@ -27,6 +27,16 @@ namespace {
 constexpr int kHeapGrowthBytes = 8 << 20;
 const bool g_heap_growth_set = mallopt(M_TOP_PAD, kHeapGrowthBytes) == 1;
 
+// Blocks up to this size come from the heap and go back to it when freed.
+// Once the growth margin is set, glibc no longer raises its mapping
+// threshold by itself as blocks are freed (it starts at 128 KB): every
+// larger block was mapped on its own and unmapped at its free, and each
+// use faulted all its pages in anew. A long text line (a few MB) copied a
+// few times per key cost more in page faults than in copying. 32 MB is as
+// far as glibc would raise the threshold itself.
+constexpr int kMappedBlockBytes = 32 << 20;
+const bool g_mapped_blocks_set = mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes) == 1;
+
 }  // namespace
 
 void* _MAllocMemory(size_t bytes) {

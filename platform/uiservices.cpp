@@ -46,6 +46,7 @@ public:
         clipboard_ = text;
         data_type_.clear();
         data_.clear();
+        ++serial_;
         return true;
     }
     bool GetClipboardText(std::u16string& text) override {
@@ -59,6 +60,7 @@ public:
         clipboard_ = text;
         data_type_ = mime_type;
         data_ = bytes;
+        ++serial_;
         return true;
     }
     bool GetClipboardData(const std::string& mime_type, std::string& bytes) override {
@@ -66,6 +68,10 @@ public:
         if (data_type_.empty() || data_type_ != mime_type) return false;
         bytes = data_;
         return true;
+    }
+    uint64_t GetClipboardSerial() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return serial_;
     }
     bool GetMonitorRect(void*, UI_RECT&) override { return false; }
     UI_RECT GetPrimaryScreenRect() override { return UI_RECT{}; }
@@ -78,6 +84,7 @@ public:
 
 private:
     std::mutex mutex_;
+    uint64_t serial_ = 1;
     std::u16string clipboard_;
     std::string data_type_;  // empty: no bytes
     std::string data_;

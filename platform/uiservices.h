@@ -114,6 +114,12 @@ public:
                                   const std::u16string& text) = 0;
     // The bytes under a MIME type name; false when the clipboard holds none.
     virtual bool GetClipboardData(const std::string& mime_type, std::string& bytes) = 0;
+    // A number that changes whenever the clipboard's content may have
+    // changed (this program or another one set it), learnt from the
+    // window system's notice, without reading the clipboard: what was read
+    // from the clipboard holds until it changes. Reading another program's
+    // clipboard asks that program for it, so an idle pass never reads.
+    virtual uint64_t GetClipboardSerial() = 0;
 };
 
 // An off-screen buffer of 32-bit pixels in memory (the paint device is the

@@ -170,6 +170,12 @@ void CPrgElement::SetCommentText(const char16_t* text) { SetBufferText(comment_,
 CMemBuffer CPrgElement::GetStatementLineText() const {
     CMemBuffer line;
     if (type_ != PRG_STATEMENT) return line;
+    line.SetText(GetStatementLine().c_str());
+    return line;
+}
+
+std::u16string CPrgElement::GetStatementLine() const {
+    if (type_ != PRG_STATEMENT) return {};
     std::u16string text = gPrintStatementTree(*this);
     if (!comment_.IsTextEmpty()) {
         // The parser takes one blank after "//" as part of the mark, so the
@@ -177,8 +183,7 @@ CMemBuffer CPrgElement::GetStatementLineText() const {
         text += text.empty() ? u"// " : u" // ";
         text += comment_.GetText();
     }
-    line.SetText(text.c_str());
-    return line;
+    return text;
 }
 
 bool CPrgElement::IsTextEmptyOrComment() const {

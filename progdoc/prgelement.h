@@ -164,6 +164,9 @@ public:
     // printed back, or a draft's main text as typed), then " // " and the
     // comment when one is held; "" for other elements.
     CMemBuffer GetStatementLineText() const;
+    // The same line as a string (no copy through a buffer: a long line is
+    // printed once).
+    std::u16string GetStatementLine() const;
     bool IsTextEmptyOrComment() const;
     bool IsBlank() const;
     bool HasContentInBody() const;

@@ -13,6 +13,12 @@ public:
     virtual int32_t GetFontHeight() = 0;
     // Width of the font's widest character in pixels (at least 1).
     virtual int32_t GetMaxCharWidth() = 0;
+    // The characters of a text measured one by one and set side by side:
+    // `rights[i]` is where unit i ends, from the text's start (the first
+    // half of a surrogate pair ends where the pair begins, the second where
+    // the pair ends). Each character costs one look-up, however long the
+    // text: long lines are laid out by these.
+    virtual void MeasureCharacterRights(const char16_t* text, int64_t length, int64_t* rights) = 0;
 
 protected:
     ~INETextMeasurer() = default;
@@ -28,6 +34,9 @@ public:
     }
     int32_t GetFontHeight() override { return height_; }
     int32_t GetMaxCharWidth() override { return char_width_; }
+    void MeasureCharacterRights(const char16_t*, int64_t length, int64_t* rights) override {
+        for (int64_t i = 0; i < length; ++i) rights[i] = (i + 1) * char_width_;
+    }
 
 private:
     int32_t char_width_;

@@ -148,8 +148,7 @@ void FillEntryCell(const RowInfo& info, RowCell& cell) {
         break;
     case NE_CELL_TEXT: {
         if (e->GetType() == PRG_STATEMENT) {
-            CMemBuffer text = e->GetStatementLineText();
-            SetText(cell, text.GetText(), 30);
+            SetText(cell, e->GetStatementLine(), 30);
         } else {
             SetText(cell, e->GetCommentLineText(), 53);
         }

@@ -1,5 +1,7 @@
 #include "editor/core/rowmetrics.h"
 
+#include <algorithm>
+
 #include "editor/core/nesettings.h"
 #include "progdoc/prgelement.h"
 #include "progdoc/prgelementgroup.h"
@@ -69,22 +71,40 @@ int32_t gGetNEWrapWidth(const NE_TEXT_WRAP& wrap, int32_t x) {
     return width > kNEMinWrapWidth ? width : kNEMinWrapWidth;
 }
 
+namespace {
+
+// Texts up to this long that fit are measured whole, in one call (most
+// lines): below it, measuring character by character costs more.
+constexpr int64_t kNEWrapWholeUnits = 256;
+// The units of text and the texts a wrap cache keeps at most.
+constexpr size_t kNEWrapCacheUnits = size_t(8) << 20;
+constexpr size_t kNEWrapCacheTexts = 20000;
+
+bool IsHighSurrogateUnit(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogateUnit(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
 std::vector<int64_t> gWrapNETextLine(INETextMeasurer& measurer, const char16_t* text, int64_t length,
                                      int32_t width) {
     std::vector<int64_t> ends;
+    if (length <= 0 || (length <= kNEWrapWholeUnits && measurer.MeasureText(text, length) <= width)) {
+        ends.push_back(length > 0 ? length : 0);
+        return ends;
+    }
+    // right[i]: where the first i units end, each character measured once.
+    std::vector<int64_t> right(size_t(length) + 1);
+    right[0] = 0;
+    measurer.MeasureCharacterRights(text, length, right.data() + 1);
     int64_t start = 0;
-    while (length - start > 0 && measurer.MeasureText(text + start, length - start) > width) {
-        // The most characters from the start that fit (one at least).
-        int64_t lo = start + 1, hi = length;
-        while (lo < hi) {
-            const int64_t mid = lo + (hi - lo + 1) / 2;
-            if (measurer.MeasureText(text + start, mid - start) <= width) lo = mid;
-            else hi = mid - 1;
-        }
-        int64_t end = lo;
+    // The most units from the start that fit: it only moves on as the start does.
+    int64_t fit = 0;
+    while (right[size_t(length)] - right[size_t(start)] > width) {
+        if (fit < start + 1) fit = start + 1;
+        while (fit < length && right[size_t(fit + 1)] - right[size_t(start)] <= width) ++fit;
+        int64_t end = fit;
         // Not between the halves of a pair.
-        if (end < length && end - start > 1 && text[end] >= 0xDC00 && text[end] <= 0xDFFF &&
-            text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+        if (end < length && end - start > 1 && IsLowSurrogateUnit(text[end]) && IsHighSurrogateUnit(text[end - 1]))
             --end;
         // After the last blank that fits, when there is one.
         for (int64_t i = end; i > start + 1; --i)
@@ -99,32 +119,105 @@ std::vector<int64_t> gWrapNETextLine(INETextMeasurer& measurer, const char16_t* 
     return ends;
 }
 
+int64_t gMeasureNELongText(INETextMeasurer& measurer, const char16_t* text, int64_t length) {
+    if (length <= kNEWrapWholeUnits) return measurer.MeasureText(text, length);
+    std::vector<int64_t> right(static_cast<size_t>(length));
+    measurer.MeasureCharacterRights(text, length, right.data());
+    return right.back();
+}
+
+const std::vector<int64_t>& CNETextWrapCache::Wrap(INETextMeasurer& measurer, const std::u16string& text,
+                                                   int32_t width) {
+    auto [at, added] = entries_.try_emplace(text);
+    Entry& entry = at->second;
+    if (added || entry.width != width) {
+        if (added) kept_units_ += text.size();
+        entry.width = width;
+        entry.ends = gWrapNETextLine(measurer, text.c_str(), int64_t(text.size()), width);
+        ++measured_;
+    }
+    entry.used = ++clock_;
+    if ((kept_units_ > kNEWrapCacheUnits || entries_.size() > kNEWrapCacheTexts) && entries_.size() > 1) {
+        // The entry answered stays: it is the one used last.
+        DropLeastUsed();
+        at = entries_.find(text);
+    }
+    return at->second.ends;
+}
+
+void CNETextWrapCache::DropLeastUsed() {
+    std::vector<std::pair<uint64_t, const std::u16string*>> order;
+    order.reserve(entries_.size());
+    for (const auto& [text, entry] : entries_) order.emplace_back(entry.used, &text);
+    std::sort(order.begin(), order.end());
+    std::vector<std::u16string> dropped;
+    size_t kept_texts = entries_.size();
+    for (const auto& [used, text] : order) {
+        if ((kept_units_ <= kNEWrapCacheUnits / 2 && kept_texts <= kNEWrapCacheTexts / 2) || used == clock_) break;
+        kept_units_ -= text->size();
+        --kept_texts;
+        dropped.push_back(*text);
+    }
+    for (const std::u16string& text : dropped) entries_.erase(text);
+}
+
+void CNETextWrapCache::SetFont(const HOST_FONT& font) {
+    const std::u16string face(font.face_name, std::char_traits<char16_t>::length(font.face_name));
+    if (has_font_ && font.height == font_height_ && font.weight == font_weight_ && font.italic == font_italic_ &&
+        face == font_face_)
+        return;
+    Clear();
+    has_font_ = true;
+    font_height_ = font.height;
+    font_weight_ = font.weight;
+    font_italic_ = font.italic;
+    font_face_ = face;
+}
+
+void CNETextWrapCache::Clear() {
+    entries_.clear();
+    kept_units_ = 0;
+}
+
 std::vector<int64_t> gWrapNERow(const CNEDocSetting& settings, const RowInfo& info, const NE_TEXT_WRAP* wrap) {
     const bool text_row = info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT;
     if (!text_row || !wrap || !wrap->measurer || !info.element) return {0};
     RowCell cells[kNEMaxRowCells];
     if (gBuildRowCells(info, cells, false, 0, nullptr) <= 0) return {0};
-    const std::u16string& text = cells[0].text;
-    return gWrapNETextLine(*wrap->measurer, text.c_str(), int64_t(text.size()),
-                           gGetNEWrapWidth(*wrap, gGetElementIndent(settings, info.element)));
+    return gWrapNERowText(settings, info, cells[0].text, wrap);
+}
+
+std::vector<int64_t> gWrapNERowText(const CNEDocSetting& settings, const RowInfo& info, const std::u16string& text,
+                                    const NE_TEXT_WRAP* wrap) {
+    const bool text_row = info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT;
+    if (!text_row || !wrap || !wrap->measurer || !info.element) return {0};
+    const int32_t width = gGetNEWrapWidth(*wrap, gGetElementIndent(settings, info.element));
+    if (wrap->cache) return wrap->cache->Wrap(*wrap->measurer, text, width);
+    return gWrapNETextLine(*wrap->measurer, text.c_str(), int64_t(text.size()), width);
 }
 
 int64_t gGetNEWrappedLineOf(const std::vector<int64_t>& ends, int64_t character) {
-    for (size_t i = 0; i + 1 < ends.size(); ++i)
-        if (character < ends[i]) return int64_t(i);
-    return ends.empty() ? 0 : int64_t(ends.size()) - 1;
+    if (ends.size() <= 1) return 0;
+    // The first line that ends after the character (the last line takes the rest).
+    const auto last = ends.end() - 1;
+    return int64_t(std::upper_bound(ends.begin(), last, character) - ends.begin());
 }
 
 int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info, const NE_TEXT_WRAP* wrap) {
     const int32_t line = settings.GetFontHeight();
     int32_t height = gGetRowSpaceAbove(settings, info);
-    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) {
-        const int64_t lines = wrap && wrap->measurer ? int64_t(gWrapNERow(settings, info, wrap).size()) : 1;
-        return height + int32_t(lines) * (line + kNEWrappedLineGap) - kNEWrappedLineGap;
-    }
+    if (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT)
+        return gGetTextRowHeight(settings, info,
+                                 wrap && wrap->measurer ? int64_t(gWrapNERow(settings, info, wrap).size()) : 1);
     height += line + 2 * settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
     if (!IsHeaderRow(info.row_kind) && info.line == info.entry_rows - 1) height += 1;
     return height;
+}
+
+int32_t gGetTextRowHeight(const CNEDocSetting& settings, const RowInfo& info, int64_t lines) {
+    const int64_t height = gGetRowSpaceAbove(settings, info) +
+                           lines * (settings.GetFontHeight() + kNEWrappedLineGap) - kNEWrappedLineGap;
+    return int32_t(std::min<int64_t>(height, INT32_MAX));
 }
 
 int gGetCellEdges(INETextMeasurer& measurer, const CNEDocSetting& settings, const RowInfo& info, int32_t x,
@@ -177,11 +270,20 @@ int32_t gGetCaretTextRoom(int32_t column, bool button) {
 
 int64_t gGetCharacterAt(INETextMeasurer& measurer, const char16_t* text, int64_t length, int32_t x) {
     if (x <= 0 || length <= 0) return 0;
-    int32_t previous = 0;
-    for (int64_t i = 1; i <= length; ++i) {
-        const int32_t width = measurer.MeasureText(text, i);
-        if (width >= x) return (x - previous) * 2 < (width - previous) ? i - 1 : i;
-        previous = width;
+    // The first prefix that reaches x: found by doubling, then halving, so
+    // that only the text up to x is measured, a few times.
+    int64_t lo = 0, hi = 1;
+    while (hi < length && measurer.MeasureText(text, hi) < x) {
+        lo = hi;
+        hi = std::min(length, hi * 2);
     }
-    return length;
+    if (measurer.MeasureText(text, hi) < x) return length;
+    // Prefixes of lo units end before x; of hi, at x or past it.
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (measurer.MeasureText(text, mid) < x) lo = mid;
+        else hi = mid;
+    }
+    const int32_t previous = measurer.MeasureText(text, hi - 1), width = measurer.MeasureText(text, hi);
+    return (x - previous) * 2 < (width - previous) ? hi - 1 : hi;
 }

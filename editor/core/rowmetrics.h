@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "editor/core/rowlayout.h"
+#include "ide/core/hostinterfaces.h"
 
 class CNEDocSetting;
 class CPrgDocData;
@@ -25,11 +28,14 @@ int32_t gGetSpaceAbove(const CNEDocSetting& settings, const CPrgElement* element
 int32_t gGetTextAreaLeft(const CNEDocSetting& settings, const CPrgDocData* document);
 // The left x of an element's rows (before horizontal scrolling).
 int32_t gGetElementIndent(const CNEDocSetting& settings, const CPrgElement* element);
+class CNETextWrapCache;
 // How comment and statement lines wrap: at the window's width, measured
-// with the window's font. A null measurer wraps nothing.
+// with the window's font. A null measurer wraps nothing. With a cache, a
+// line's wrapped lines are kept until the line (or the width) changes.
 struct NE_TEXT_WRAP {
     INETextMeasurer* measurer = nullptr;
     int32_t client_width = 0;
+    CNETextWrapCache* cache = nullptr;
 };
 // The gap between two wrapped lines of a text row.
 inline constexpr int32_t kNEWrappedLineGap = 3;
@@ -40,12 +46,53 @@ int32_t gGetNEWrapWidth(const NE_TEXT_WRAP& wrap, int32_t x);
 // The end offset of each wrapped line of a text, in order (the last is the
 // text's length; an empty text is one line). A line breaks after the last
 // blank that fits, else after the last character that fits; it holds one
-// character at least, and never half of a surrogate pair.
+// character at least, and never half of a surrogate pair. Each character is
+// measured once (a short text that fits is measured whole): the cost grows
+// with the text's length, not with its square.
 std::vector<int64_t> gWrapNETextLine(INETextMeasurer& measurer, const char16_t* text, int64_t length,
                                      int32_t width);
+// The width of a whole text: measured at once when short, else the sum of
+// its characters' widths (each measured once).
+int64_t gMeasureNELongText(INETextMeasurer& measurer, const char16_t* text, int64_t length);
+// The wrapped lines of the texts a viewer laid out lately, by text and
+// width, for one font: layout, painting, the caret and hit-testing ask for
+// a line's wrapped lines many times, and a long line is measured again
+// only once it changed. The texts kept are bounded; the ones used least
+// lately go first.
+class CNETextWrapCache {
+public:
+    // The wrapped line ends of a text (gWrapNETextLine), measured only when
+    // this text at this width is not kept.
+    const std::vector<int64_t>& Wrap(INETextMeasurer& measurer, const std::u16string& text, int32_t width);
+    // Forgets every text when the font is another than the one kept for.
+    void SetFont(const HOST_FONT& font);
+    void Clear();
+    // How many texts were measured since the cache was made (tests).
+    int64_t GetMeasuredCount() const { return measured_; }
+
+private:
+    struct Entry {
+        int32_t width = 0;
+        uint64_t used = 0;
+        std::vector<int64_t> ends;
+    };
+    void DropLeastUsed();
+
+    std::unordered_map<std::u16string, Entry> entries_;
+    size_t kept_units_ = 0;
+    uint64_t clock_ = 0;
+    int64_t measured_ = 0;
+    bool has_font_ = false;
+    int32_t font_height_ = 0, font_weight_ = 0, font_italic_ = 0;
+    std::u16string font_face_;
+};
 // The wrapped lines of a text row's text (one end offset for other rows or
 // without a measurer).
 std::vector<int64_t> gWrapNERow(const CNEDocSetting& settings, const RowInfo& info, const NE_TEXT_WRAP* wrap);
+// The same for a row whose text cell (cell 0) the caller built already:
+// `text` is that cell's text.
+std::vector<int64_t> gWrapNERowText(const CNEDocSetting& settings, const RowInfo& info, const std::u16string& text,
+                                    const NE_TEXT_WRAP* wrap);
 // The wrapped line (index) that holds a character of a text of those line
 // ends: a character at a line's end belongs to the next line, the text's
 // end to the last.
@@ -53,6 +100,8 @@ int64_t gGetNEWrappedLineOf(const std::vector<int64_t>& ends, int64_t character)
 // Height of a row in pixels, the space above included; a text row is as
 // tall as its wrapped lines (one line without wrapping).
 int32_t gGetRowHeight(const CNEDocSetting& settings, const RowInfo& info, const NE_TEXT_WRAP* wrap = nullptr);
+// The height of a text row of `lines` wrapped lines, the space above included.
+int32_t gGetTextRowHeight(const CNEDocSetting& settings, const RowInfo& info, int64_t lines);
 // The space above that a row begins with (header and text rows only).
 int32_t gGetRowSpaceAbove(const CNEDocSetting& settings, const RowInfo& info);
 

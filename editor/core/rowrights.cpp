@@ -89,7 +89,9 @@ CNERowRights::ROW_RIGHT CNERowRights::MeasureRow(const CNEDocSetting& settings, 
         if (gBuildRowCells(info, cells, false, -1, nullptr) <= 0) return {};
         const std::u16string& text = cells[0].text;
         auto [at, added] = line_widths_.try_emplace(text, 0);
-        if (added) at->second = measurer.MeasureText(text.c_str(), int64_t(text.size()));
+        if (added)
+            at->second = int32_t(std::min<int64_t>(gMeasureNELongText(measurer, text.c_str(), int64_t(text.size())),
+                                                   INT32_MAX));
         return {x + std::min(at->second, kNEMinWrapWidth), x + at->second};
     }
     int32_t lefts[kNEMaxRowCells], rights[kNEMaxRowCells];

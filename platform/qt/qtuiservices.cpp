@@ -50,10 +50,25 @@ private:
 
 }  // namespace
 
+CQtUiServices::~CQtUiServices() { QObject::disconnect(clipboard_changes_); }
+
+uint64_t CQtUiServices::GetClipboardSerial() {
+    if (!clipboard_changes_) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard) return clipboard_serial_;
+        // Whatever came before is unknown to the asker: a new serial.
+        ++clipboard_serial_;
+        clipboard_changes_ =
+            QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [this] { ++clipboard_serial_; });
+    }
+    return clipboard_serial_;
+}
+
 bool CQtUiServices::SetClipboardText(const std::u16string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return false;
     clipboard->setText(ToQString(text));
+    ++clipboard_serial_;
     return true;
 }
 
@@ -73,6 +88,7 @@ bool CQtUiServices::SetClipboardData(const std::string& mime_type, const std::st
     data->setData(QString::fromStdString(mime_type), QByteArray(bytes.data(), qsizetype(bytes.size())));
     if (!text.empty()) data->setText(ToQString(text));
     clipboard->setMimeData(data);  // the clipboard owns it
+    ++clipboard_serial_;
     return true;
 }
 

@@ -2,10 +2,16 @@
 // off-screen buffer's paint device is a QPixmap*.
 #pragma once
 
+#include <QMetaObject>
+
 #include "platform/uiservices.h"
 
 class CQtUiServices : public IUiServices {
 public:
+    CQtUiServices() = default;
+    ~CQtUiServices() override;
+    CQtUiServices(const CQtUiServices&) = delete;
+    CQtUiServices& operator=(const CQtUiServices&) = delete;
     bool SetClipboardText(const std::u16string& text) override;
     bool GetClipboardText(std::u16string& text) override;
     bool GetMonitorRect(void* window, UI_RECT& rect) override;
@@ -21,4 +27,11 @@ public:
     bool SetClipboardData(const std::string& mime_type, const std::string& bytes,
                           const std::u16string& text) override;
     bool GetClipboardData(const std::string& mime_type, std::string& bytes) override;
+    // Counts the clipboard's change signals (QClipboard::dataChanged, sent
+    // when this program or another takes the clipboard), from the first ask.
+    uint64_t GetClipboardSerial() override;
+
+private:
+    uint64_t clipboard_serial_ = 1;
+    QMetaObject::Connection clipboard_changes_;
 };

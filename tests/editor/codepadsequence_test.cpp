@@ -14,7 +14,14 @@
 // - on a document made read-only no step changes it, and every editing
 //   step says why;
 // - at the end, undoing every step gives the first document back and
-//   redoing them all the last.
+//   redoing them all the last;
+// - no step costs more than 0.2 s of the test thread's processor time (the
+//   editor's own work; the checks are not counted). Processor time, not
+//   the clock, so that a loaded machine does not fail a step; ten times as
+//   much under the sanitizers, whose every call costs several times as
+//   much. TESSOR_EDIT_STEP_BUDGET_MS=n sets the budget (0: none).
+// Every fourth random sequence has a line of 10,000 to 20,000 characters
+// (a comment line, a call with a long string, a line of words).
 // Each run replays 300 seeded sequences (20 under the sanitizers) after the
 // scripted ones of known faults. TESSOR_EDIT_SEQUENCES=n runs n sequences,
 // TESSOR_EDIT_SEQUENCE_SECONDS=s runs for s seconds, TESSOR_EDIT_SEQUENCE_SEED
@@ -31,6 +38,8 @@
 #include <QWidget>
 
 #include <QTemporaryDir>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +80,33 @@ constexpr int64_t kDefaultSequences = 20;
 #else
 constexpr int64_t kDefaultSequences = 300;
 #endif
+
+// --- the time a step may cost ---
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kStepBudgetScale = 10;
+#else
+constexpr int64_t kStepBudgetScale = 1;
+#endif
+
+// The processor time the calling thread has used, in seconds.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Over all runs: the sequences with a long line, and the most processor
+// time one step cost.
+int64_t g_long_line_sequences = 0;
+double g_most_step_seconds = 0;
+
+// The budget of one step in seconds (0: none).
+double StepBudgetSeconds() {
+    static const double budget =
+        double(tessor_test::EnvNumber("TESSOR_EDIT_STEP_BUDGET_MS", 200 * kStepBudgetScale)) / 1000.0;
+    return budget;
+}
 
 // The host of the sequences: the status bar and pickers that answer with
 // values of the sequence's choosing.
@@ -477,7 +513,9 @@ public:
         const bool editing = editing_;
         editing_ = false;
         if (deleting) NoteDeletion();
+        const double cpu_before = ThreadCpuSeconds();
         action();
+        if (!CheckStepCost(ThreadCpuSeconds() - cpu_before)) return false;
         const std::string after = gDumpNETree(Data().GetRootGroup(), false);
         const bool beeped = host_.bar.beeps > bar_beeps || ui_.beeps.size() > ui_beeps;
         if (beeped && kind != STEP_UNDO_REDO) {
@@ -511,6 +549,56 @@ public:
     // The step's caret moved or the selection changed (an edit key that only
     // moves the caret is no silent refusal).
     void NoteMoved() { moved_ = true; }
+
+    // --- long lines and the step budget ---
+
+    // A step costs no more than its budget of processor time.
+    bool CheckStepCost(double seconds) {
+        const double budget = StepBudgetSeconds();
+        g_most_step_seconds = std::max(g_most_step_seconds, seconds);
+        if (budget <= 0 || seconds <= budget) return true;
+        char text[160];
+        std::snprintf(text, sizeof text, "the step cost %.3f s of processor time (the budget is %.3f s)", seconds,
+                      budget);
+        return Fail(text);
+    }
+    // A random document (as RandomDocument) with one line of 10,000 to
+    // 20,000 characters among the first method's lines: a comment, a call
+    // with a long string or a line of words, chosen from the seed without
+    // drawing from the steps' numbers.
+    void RandomDocumentWithLongLine() {
+        CDocumentMaker(Data(), random_).Make();
+        std::mt19937 pick(seed_ * 2654435761u + 17);
+        const size_t length = 10000 + pick() % 10001;
+        std::u16string text;
+        switch (pick() % 3) {
+        case 0: text = u"// " + std::u16string(length, u'甲'); break;
+        case 1: text = u"输出(\"" + std::u16string(length, u'乙') + u"\")"; break;
+        default:
+            while (text.size() < length) text += u"合计 = 合计 + 1 ";
+            text = u"// " + text;
+            break;
+        }
+        CPrgElementGroup& root = Data().GetRootGroup();
+        CPrgElement* method = nullptr;
+        for (int64_t i = 0; i < root.GetCount() && !method; ++i)
+            for (int64_t m = 0; root.GetElementAt(i)->GetChildGroup(1) && m < root.GetElementAt(i)->GetChildCount(1); ++m)
+                if (root.GetElementAt(i)->GetChildGroup(1)->GetElementAt(m)->GetType() == PRG_METHOD) {
+                    method = root.GetElementAt(i)->GetChildGroup(1)->GetElementAt(m);
+                    break;
+                }
+        CPrgElement* line = nullptr;
+        if (method) {
+            CPrgElementGroup* body = method->GetOrCreateChildGroup(1);
+            line = body->InsertNewElement(PRG_STATEMENT, int64_t(pick() % uint32_t(body->GetCount() + 1)));
+            line->SetText(text.c_str());
+            if (text.rfind(u"//", 0) != 0) Data().ReparseStatement(line);
+            ++g_long_line_sequences;
+        }
+        Open();
+        // The steps start in the long line's middle.
+        if (line) viewer_->SetCaret(NE_CARET{line->GetFirstRow(), 0, int64_t(length / 2)}, false);
+    }
 
     // Undo of every step gives the first document, redo of every step the last.
     bool UndoRedoAll() {
@@ -1628,7 +1716,8 @@ TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
         if (seconds > 0 ? std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds) : runs >= count)
             break;
         CSequenceRun run(plugin_, host_, ui_, parent_, seed, verbose);
-        run.RandomDocument();
+        if (seed % 4 == 0) run.RandomDocumentWithLongLine();
+        else run.RandomDocument();
         // Every fifth sequence turns read-only for its middle steps.
         if (seed % 5 == 0) run.RandomStepsWithReadOnly(12, 20, 8);
         else run.RandomSteps(40);
@@ -1655,6 +1744,9 @@ TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
                 "read-only documents\n",
                 (long long)g_sequence_tally.typed_over_selections, (long long)g_sequence_tally.typed_over_refused,
                 (long long)g_sequence_tally.read_only_steps);
+    std::printf("edit sequences: %lld with a line of 10,000 characters or more; the costliest step took %.3f s of "
+                "processor time (budget %.3f s)\n",
+                (long long)g_long_line_sequences, g_most_step_seconds, StepBudgetSeconds());
 }
 
 }  // namespace

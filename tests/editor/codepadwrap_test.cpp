@@ -1,13 +1,19 @@
 // Statement and comment lines longer than the window wrap at its width: the
 // row grows by its wrapped lines, and the caret, Up and Down, clicks,
-// selections, bracket marks and the sideways range follow them.
+// selections, bracket marks and the sideways range follow them. A long line
+// costs what its length costs: each character is measured once, and only the
+// wrapped lines inside the window are drawn.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QPicture>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 
 #include "codepadfixture.h"
+#include "editor/core/nemeasure.h"
 #include "editor/core/nesettings.h"
 #include "editor/core/rowmetrics.h"
 #include "editor/neviewer.h"
@@ -128,6 +134,101 @@ TEST_F(CodepadWrapTest, TheRowsBelowMoveDownByTheWrappedLines) {
     const std::u16string text = long_->GetText();
     EXPECT_GT(measurer_->MeasureText(text.c_str(), narrow_ends[0]), 200);
     EXPECT_LE(measurer_->MeasureText(text.c_str(), narrow_ends[0]), kNEMinWrapWidth);
+}
+
+// Counts the units of text measured, over a fixed width per unit.
+class CCountingMeasurer final : public INETextMeasurer {
+public:
+    int32_t MeasureText(const char16_t* text, int64_t length) override {
+        measured += std::max<int64_t>(length, 0);
+        return fixed.MeasureText(text, length);
+    }
+    int32_t GetFontHeight() override { return fixed.GetFontHeight(); }
+    int32_t GetMaxCharWidth() override { return fixed.GetMaxCharWidth(); }
+    void MeasureCharacterRights(const char16_t* text, int64_t length, int64_t* rights) override {
+        measured += std::max<int64_t>(length, 0);
+        fixed.MeasureCharacterRights(text, length, rights);
+    }
+    CNEFixedMeasurer fixed;
+    int64_t measured = 0;
+};
+
+// Wrapping a line measures each of its characters about once, however
+// long the line; the wrapped lines are those of a narrow window.
+TEST(CodepadLongLineTest, WrappingMeasuresEachCharacterOnce) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+    };
+    std::u16string words;
+    while (words.size() < 40000) words += u"abc defgh ";
+    const Case cases[] = {{"one character", std::u16string(40000, u'甲')},
+                          {"words", words},
+                          {"pairs", [] {
+                               std::u16string pairs;
+                               while (pairs.size() < 40000) pairs += u"\U0001F600";
+                               return pairs;
+                           }()}};
+    for (const Case& c : cases) {
+        CCountingMeasurer measurer;
+        const int64_t length = int64_t(c.text.size());
+        const std::vector<int64_t> ends = gWrapNETextLine(measurer, c.text.c_str(), length, 400);
+        EXPECT_LE(measurer.measured, 2 * length) << c.name;
+        // 50 units a line, after a blank where there is one, never inside a pair.
+        ASSERT_GE(ends.size(), size_t(length / 50)) << c.name;
+        EXPECT_EQ(ends.back(), length) << c.name;
+        for (size_t k = 0, start = 0; k < ends.size(); start = size_t(ends[k]), ++k) {
+            EXPECT_LE(ends[k] - int64_t(start), 50) << c.name << " line " << k;
+            EXPECT_GT(ends[k], int64_t(start)) << c.name << " line " << k;
+            const char16_t next = ends[k] < length ? c.text[size_t(ends[k])] : u' ';
+            EXPECT_FALSE(next >= 0xDC00 && next <= 0xDFFF) << c.name << " line " << k;
+        }
+        EXPECT_TRUE(c.text != words || c.text[size_t(ends[0] - 1)] == u' ');
+    }
+}
+
+// The viewer's wrap cache measures a line again only once it (or the width,
+// or the font) changed, and keeps a bounded number of texts.
+TEST(CodepadLongLineTest, TheWrapCacheMeasuresALineAgainOnlyOnceItChanged) {
+    CCountingMeasurer measurer;
+    CNETextWrapCache cache;
+    const std::u16string line(30000, u'甲');
+    const std::vector<int64_t> ends = cache.Wrap(measurer, line, 400);
+    EXPECT_EQ(ends, gWrapNETextLine(measurer, line.c_str(), int64_t(line.size()), 400));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(cache.Wrap(measurer, line, 400), ends);
+    EXPECT_EQ(cache.GetMeasuredCount(), 1);
+    cache.Wrap(measurer, line + u"x", 400);
+    EXPECT_EQ(cache.GetMeasuredCount(), 2);
+    cache.Wrap(measurer, line, 300);
+    EXPECT_EQ(cache.GetMeasuredCount(), 3);
+    HOST_FONT font{-13, 400, 0, u"Sans"};
+    cache.SetFont(font);
+    cache.Wrap(measurer, line, 300);
+    EXPECT_EQ(cache.GetMeasuredCount(), 4);
+    cache.SetFont(font);
+    cache.Wrap(measurer, line, 300);
+    EXPECT_EQ(cache.GetMeasuredCount(), 4);
+    // Texts used since push the ones used least lately out.
+    for (int i = 0; i < 30000; ++i) cache.Wrap(measurer, u"行" + std::u16string(1, char16_t(0x4E00 + i)), 400);
+    const int64_t measured = cache.GetMeasuredCount();
+    cache.Wrap(measurer, line, 300);
+    EXPECT_EQ(cache.GetMeasuredCount(), measured + 1);
+}
+
+// A line many windows tall: painting draws only what the window shows, so
+// a line ten times as long paints no more.
+TEST_F(CodepadWrapTest, ALongLinePaintsOnlyWhatTheWindowShows) {
+    auto painted = [&](int64_t length) {
+        long_->SetText((u"// " + std::u16string(size_t(length), u'甲')).c_str());
+        Data().LayoutRows(true);
+        Data().UpdateAllViewers(nullptr, false);
+        viewer_->SetCaret(NE_CARET{Row(), 0, length / 2}, false);
+        QPicture picture;
+        window_->render(&picture);
+        return picture.size();
+    };
+    const uint32_t shorter = painted(20000), longer = painted(200000);
+    EXPECT_LT(longer, shorter + shorter / 2) << shorter << " bytes of painting for 20,000 characters";
 }
 
 }  // namespace
