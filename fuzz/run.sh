@@ -8,18 +8,23 @@
 # A run starts from the committed seeds (fuzz/corpus/<target>) plus what
 # earlier runs here found (build-fuzz/corpus/<target>); a crash, leak or
 # sanitizer report fails the run and leaves its input in build-fuzz/artifacts/.
+# The configure, build and run steps print their wall times (scripts/phase.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 shift || true
 dir="$here/build-fuzz"
-if [ ! -f "$dir/build.ninja" ]; then
+. "$here/scripts/phase.sh"
+configure() {
   # light optimisation and line tables only, as the sanitizer test tree
   CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
+}
+if [ ! -f "$dir/build.ninja" ]; then
+  tessor_phase "configure build-fuzz" configure
 fi
 if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
-  cmake --build "$dir" -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
+  tessor_phase "build build-fuzz" cmake --build "$dir" -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
 fi
 
 targets=("$@")
@@ -46,4 +51,7 @@ run_one() {
 }
 export -f run_one
 export dir here seconds
-printf '%s\n' "${targets[@]}" | xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_one {}'
+run_all() {
+  printf '%s\n' "${targets[@]}" | xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_one {}'
+}
+tessor_phase "fuzz runs (${#targets[@]} targets, ${seconds} s each)" run_all

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Configures and builds one tree. Usage: scripts/build.sh [build-dir] [extra cmake args...]
 # TESSOR_BUILD_TARGET names one target to build (default: everything).
+# Prints the wall time of the configure and build steps (scripts/phase.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$here/build}
 shift || true
+. "$here/scripts/phase.sh"
+tree=$(basename "$dir")
 if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  tessor_phase "configure $tree" cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
 if [ -n "${TESSOR_BUILD_TARGET:-}" ]; then
-  cmake --build "$dir" -j "$(nproc)" --target "$TESSOR_BUILD_TARGET"
+  tessor_phase "build $tree ($TESSOR_BUILD_TARGET)" cmake --build "$dir" -j "$(nproc)" --target "$TESSOR_BUILD_TARGET"
 else
-  cmake --build "$dir" -j "$(nproc)"
+  tessor_phase "build $tree" cmake --build "$dir" -j "$(nproc)"
 fi
