@@ -45,6 +45,7 @@ void CQSolution::Clear() {
     disk_solution_seen_ = false;
     disk_solution_bytes_.clear();
     names_of_disk_solution_.clear();
+    renamed_docs_.clear();
     path_.clear();
     name_.clear();
     settings_->Destroy();
@@ -135,6 +136,7 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
     // wrote a project file with its own name over the other's).
     if (own_file) NoteStaleProjectNames(table, full);
     const bool written = gWriteTableFileIfChanged(table, full, error, &file_records_);
+    if (written) file_records_.NoteEntries(full, gTableRows(table), root_);
     if (!file_records_.TakeDiskKept(full) || full != path_) {
         if (written && own_file) NoteKnownProjectNames();
         return written;
@@ -289,6 +291,31 @@ void CQSolution::NoteDiskProjectName(const std::u16string& project_file, const s
     disk_names_.emplace_back(project_file, name);
 }
 
+void CQSolution::NoteDocRenamed(const std::u16string& old_path, const std::u16string& new_path) {
+    if (old_path.empty() || new_path.empty() || old_path == new_path) return;
+    for (auto& [from, to] : renamed_docs_)
+        if (to == old_path) to = new_path;
+    renamed_docs_[old_path] = new_path;
+    std::erase_if(renamed_docs_, [](const auto& entry) { return entry.first == entry.second; });
+}
+
+std::u16string CQSolution::RenamedPathOf(const std::u16string& path) const {
+    const auto at = renamed_docs_.find(path);
+    FILE_ID ignored;
+    if (at == renamed_docs_.end() || gFileIdOf(path, ignored) || !gFileIdOf(at->second, ignored)) return path;
+    return at->second;
+}
+
+bool CQSolution::ListedInAnotherProjectFile(const std::u16string& path, const std::u16string& project_file) const {
+    std::vector<CQProject*> projects;
+    root_.CollectProjects(projects);
+    for (const CQProject* project : projects)
+        if (project->GetProjectFile() != project_file && !project->IsUnavailable() &&
+            CQDocFile::ProjectFileLists(project->GetProjectFile(), GetProgramFolder(), path))
+            return true;
+    return false;
+}
+
 void CQSolution::ReportMergeNote(const std::u16string& note) {
     if (host_ && !note.empty()) host_->ReportMergeNote(note.c_str());
 }
@@ -331,10 +358,11 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         if (!same_change) both_changed.push_back(what);
         return false;
     };
-    TREE_PLACES on_disk, known, own;
-    gCollectTreePlaces(disk, on_disk);
-    gCollectTreePlaces(base, known);
-    gCollectTreePlaces(root_, own);
+    // Renames are found first, so that each entry's fields are compared by
+    // the entry whatever name each side gave it.
+    CTreeMerge merge(root_, base, disk, *record, path_);
+    merge.Prepare(both_changed);
+    TREE_PLACES on_disk = merge.disk, known = merge.base, own = merge.own;
     // Solution-level documents: those the other program removed go, those
     // it added come with their settings, and those both know take the other
     // program's place and settings where this IDE left them as they were.
@@ -345,7 +373,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     for (const std::u16string& chain : on_disk.filters)
         if (!known.filters.count(chain)) root_.FindOrAddFilterPath(chain);
     for (const auto& [path, chain] : on_disk.docs) {
-        CQDocFile* from = FindSolutionLevelDoc(disk, path);
+        CQDocFile* from = merge.DiskDoc(path);
         if (!known.docs.count(path)) {
             if (own.docs.count(path)) continue;
             CQFilter* place = root_.FindOrAddFilterPath(chain);
@@ -361,7 +389,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
                       gFormatWideText(u"文档\"%s\"所在的筛选器", path.c_str())))
             if (CQFilter* place = root_.FindOrAddFilterPath(chain); place && place != doc->GetParent())
                 place->AdoptDocFile(doc);
-        CQDocFile* before = FindSolutionLevelDoc(base, path);
+        CQDocFile* before = merge.BaseDoc(path);
         if (!from || !before) continue;
         const std::string theirs = gSettingRows(from->GetSettings()), then = gSettingRows(before->GetSettings());
         const std::string mine = gSettingRows(doc->GetSettings());
@@ -468,10 +496,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     }
     // Filters the other program removed go when nothing is left in them;
     // those this IDE made stay.
-    std::set<std::u16string> kept = on_disk.filters;
-    for (const std::u16string& chain : own.filters)
-        if (!known.filters.count(chain)) kept.insert(chain);
-    gPruneEmptyFilters(root_, kept);
+    gPruneEmptyFilters(root_, merge.KeptFilters());
     // The name: the other program's unless this IDE changed it.
     const std::u16string known_name = base_table.GetText(u"name");
     const std::u16string disk_name = disk_table.GetText(u"name");
