@@ -962,12 +962,31 @@ void CTreeMerge::MatchDocs() {
         }
         base_paths[path] = now;
     }
+    // (a document the other program put here, which this IDE renamed where
+    // it held it)
+    for (const auto& [path, doc] : disk_found)
+        if (!base_found.count(path) && !disk_paths.count(path))
+            if (const std::u16string now = solution ? solution->RenamedPathOf(path) : path;
+                now != path && !disk_found.count(now))
+                disk_paths[path] = now;
     // The other program's: a document whose file is gone, and a new one that
     // is the same file (else the one new document of the same kind in its
     // folder).
     std::vector<std::u16string> gone, came;
     for (const auto& [path, doc] : base_found)
         if (!disk_found.count(path) && !base_paths.count(path) && PathIsGone(path)) gone.push_back(path);
+    // (also a document this IDE moved from here to another project before
+    // the version it last knew: where the other program renamed it here,
+    // the new name follows it there and does not come here)
+    std::set<std::u16string> moved_away;
+    for (const CQDocFile* doc : everywhere) {
+        const std::u16string& path = doc->GetPath();
+        if (!own_found.count(path) && !base_found.count(path) && !disk_found.count(path) &&
+            record_.doc_files.count(path) && !moved_away.count(path) && PathIsGone(path)) {
+            moved_away.insert(path);
+            gone.push_back(path);
+        }
+    }
     for (const auto& [path, doc] : disk_found)
         if (!base_found.count(path) && !disk_paths.count(path) && !own_found.count(path) && !PathIsGone(path))
             came.push_back(path);
@@ -989,7 +1008,8 @@ void CTreeMerge::MatchDocs() {
     for (const std::u16string& path : came)
         if (!taken.count(path)) by_folder[gFolderOfPath(path) + u"|" + FoldedExtension(path)].second.push_back(path);
     for (const auto& [folder, pair] : by_folder)
-        if (pair.first.size() == 1 && pair.second.size() == 1) theirs[pair.first.front()] = pair.second.front();
+        if (pair.first.size() == 1 && pair.second.size() == 1 && !moved_away.count(pair.first.front()))
+            theirs[pair.first.front()] = pair.second.front();
     for (const auto& [path, to] : theirs) {
         const bool held_here = own_found.count(path) != 0, held = held_anywhere(path);
         // The model follows the rename wherever it lists the file.
@@ -1000,6 +1020,7 @@ void CTreeMerge::MatchDocs() {
         // as the file changed with it; one moved to another project here
         // stays there)
         if (held_here || held) base_paths[path] = to;
+        if (moved_away.count(path)) left_out_.insert(to);
     }
 
     for (const auto& [path, doc] : base_found) {
@@ -1007,6 +1028,7 @@ void CTreeMerge::MatchDocs() {
         base_docs_[renamed == base_paths.end() ? path : renamed->second] = const_cast<CQDocFile*>(doc);
     }
     for (const auto& [path, doc] : disk_found) {
+        if (left_out_.count(path)) continue;
         const auto renamed = disk_paths.find(path);
         disk_docs_[renamed == disk_paths.end() ? path : renamed->second] = const_cast<CQDocFile*>(doc);
     }
@@ -1131,4 +1153,5 @@ void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
     gCollectTreePlaces(top_, own);
     TranslatePlaces(base_places_found_, base_paths_, base_chains, base);
     TranslatePlaces(disk_places_found_, disk_paths_, disk_chains, disk);
+    for (const std::u16string& path : left_out_) disk.docs.erase(path);
 }

@@ -341,6 +341,9 @@ private:
     TREE_PLACES base_places_found_, disk_places_found_;
     std::map<std::u16string, std::u16string> base_paths_, disk_paths_;
     std::map<std::u16string, CQDocFile*> base_docs_, disk_docs_;
+    // the other program's names for documents this IDE moved to another
+    // project: they stay there
+    std::set<std::u16string> left_out_;
 };
 // Removes the plain filters below `top` whose chain is not among `kept` and
 // that hold nothing in their whole subtree (a project counts as something).

@@ -270,11 +270,20 @@ void CQSolution::NoteNamesOfDiskSolution() {
 
 std::vector<std::u16string> CQSolution::MeantCarriers(const std::u16string& name,
                                                       const std::vector<std::u16string>& carriers) {
+    // Of two projects that each side made under one name, each holds the
+    // other's as unavailable: the writer's name means the one this IDE
+    // holds so.
+    std::vector<std::u16string> held_unavailable;
+    for (const std::u16string& file : carriers)
+        if (const CQProject* project = root_.FindProjectByFile(file); project && project->IsUnavailable())
+            held_unavailable.push_back(file);
+    if (held_unavailable.size() == 1 && carriers.size() == 2) return held_unavailable;
     std::vector<std::u16string> written;
     for (const std::u16string& file : carriers) {
         const CTableFileRecords::RECORD* record = file_records_.Find(file);
         std::string held;
-        if (record && record->disk_known && gReadWholeFile(file, held) && held != record->disk) written.push_back(file);
+        // (a file this IDE never read was written since, too)
+        if (gReadWholeFile(file, held) && (!record || (record->disk_known && held != record->disk))) written.push_back(file);
     }
     const std::vector<std::u16string>& candidates = written.empty() ? carriers : written;
     if (candidates.size() > 1)
@@ -556,6 +565,14 @@ void CQSolution::AddProjectOfDisk(const CQProject& entry, const std::u16string& 
         file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
         file_records_.recording_model = false;
+        // A document this IDE renamed (its file went with the new name) is
+        // listed by that name, which the save writes.
+        std::vector<CQDocFile*> docs;
+        project->CollectDocFiles(docs);
+        for (CQDocFile* doc : docs)
+            if (const std::u16string now = RenamedPathOf(doc->GetPath());
+                now != doc->GetPath() && !doc->GetParent()->FindDocFileByPath(now))
+                doc->SetFileName(now);
     }
     gAppendErrorLine(notes, why.GetText());
 }
