@@ -807,7 +807,6 @@ TEST(SolutionFile, NoToAChangedProjectFileMergesEachDocumentsPlace) {
         << N(g.host.notes[0]);
 }
 
-namespace {
 // Two IDEs on one solution whose project 项目二 holds 窗口二.qpg at its root,
 // an empty filter 代码, 主窗口.qpg in the filter 源代码 and 系统.qpg in 系统.
 // A document is renamed as the solution pane renames it: the file first,
@@ -873,7 +872,6 @@ protected:
     CQSolution a{&host}, b{&host};
     CFakeUiServices ui;
 };
-}  // namespace
 
 // A moves 窗口二 into 代码 and renames the project; B renames 窗口二 to 窗口乙
 // and answers 否 for the project file: 窗口乙 in 代码, the project's new name.

@@ -3,12 +3,16 @@
 // projects added, removed, renamed and moved; dependencies, build orders,
 // settings, the active project, the open documents), then both save in a
 // random order, answering the question about a file changed on disk at
-// random. A third model then reads the files, and the rules are checked:
-// the files read; no entry is lost that neither side removed and none is
-// doubled; every listed document exists; each change that one side made
-// and the other did not touch is kept (unless the other answered 是 for its
-// file, which writes that side's version over it); the solution and its
-// projects agree on every name.
+// random (now and then a 取消 is left without saving again until the next
+// round); the changes include one document renamed on one side and moved on
+// the other, documents moved between projects, projects of one name made on
+// both sides, project options and the solution's name. A third model then
+// reads the files, and the rules are checked: the files read; no entry is
+// lost that neither side removed and none is doubled; every listed document
+// exists; each change that one side made and the other did not touch is
+// kept (unless the other answered 是 for its file, which writes that side's
+// version over it), a document and a filter known by who they are, not by
+// their names; the solution and its projects agree on every name.
 //
 // Each run replays 150 sequences of four rounds (20 under the sanitizers);
 // TESSOR_MERGE_SEQUENCES=n runs n, TESSOR_MERGE_SEQUENCE_SECONDS=s runs for
@@ -419,13 +423,9 @@ private:
             const bool shared = Pick(3) == 0;
             const std::u16string own_name = NewName("项"), name = shared ? std::u16string(u"新") : own_name;
             if (model.FindProjectByName(name)) return;
-            // (of one name mostly in a folder of its own, else in the same
-            // folder: the user confirmed writing over the file there)
-            const std::string folder = "sln/" + N(shared && Pick(4) == 0 ? name : own_name);
-            std::vector<CQProject*> projects;
-            model.CollectProjects(projects);
-            for (const CQProject* other : projects)
-                if (other->GetProjectFile() == dir_.UPath(folder + "/" + N(name) + ".qprj")) return;
+            // (each in a folder of its own: a project file there already
+            // is written over only when the user confirms it)
+            const std::string folder = "sln/" + N(own_name);
             std::filesystem::create_directories(dir_.Path(folder));
             CQFilter* place = RandomPlace(model.GetRoot());
             if (place->CreateProject(&model, FakeProjectType(), name, dir_.UPath(folder + "/" + N(name) + ".qprj"), error))
@@ -777,8 +777,19 @@ private:
             return now_chain != ThroughFilterRenames(mine, top, before, false);
         };
         auto place_kept = [&](const std::u16string& top, const std::u16string& wanted, const std::u16string& got) {
-            return got == wanted ||
-                   got == ThroughFilterRenames(other_ever, top, ThroughFilterRenames(mine_ever, top, wanted, true), false);
+            if (got == wanted ||
+                got == ThroughFilterRenames(other_ever, top, ThroughFilterRenames(mine_ever, top, wanted, true), false))
+                return true;
+            // (or one rename of the other side's of that filter: merges
+            // between may have given it back a name it had)
+            for (const std::u16string& then : {wanted, ThroughFilterRenames(mine_ever, top, wanted, true),
+                                               ThroughFilterRenames(mine, top, wanted, true)})
+                for (const auto& rename : other_ever.filter_renames) {
+                    SIDE_ROUNDS one;
+                    one.filter_renames.push_back(rename);
+                    if (got == ThroughFilterRenames(one, top, then, false)) return true;
+                }
+            return false;
         };
         auto filter_touched = [&](const std::u16string& top, const std::u16string& chain) {
             const std::u16string prefix = u"filter:" + top + u"|";
@@ -831,7 +842,23 @@ private:
                 // one this side moved, and the other way round.
                 for (const auto& [path, doc] : project.docs) {
                     const std::u16string from = origin(path);
-                    if (other.touched.count(path) || other.touched.count(from) || other.touched.count(there(from))) continue;
+                    // (the other side may know it by a name this side gave it
+                    // before, where it wrote its own version over the rename)
+                    bool touched_there = other.touched.count(path) || other.touched.count(from) ||
+                                         other.touched.count(there(from)) || other.touched.count(there(path));
+                    std::u16string later = from;  // (each name the other side gave it)
+                    for (const auto& [old_name, new_name] : other_ever.doc_renames)
+                        if (old_name == later) {
+                            later = new_name;
+                            touched_there = touched_there || other.touched.count(later);
+                        }
+                    std::u16string earlier = path;  // (each name this side gave it before)
+                    for (auto at = mine_ever.doc_renames.rbegin(); at != mine_ever.doc_renames.rend(); ++at)
+                        if (at->second == earlier) {
+                            earlier = at->first;
+                            touched_there = touched_there || other.touched.count(earlier);
+                        }
+                    if (touched_there) continue;
                     const bool added = !before.docs.count(from);
                     if (!added && !known_at->second.docs.count(from)) continue;
                     // (under the other side's name for it, or this side's
@@ -894,7 +921,7 @@ private:
             if (!solution_overwritten) {
                 if (moved(Path(), before.chain, project.chain) && untouched(u"chain:") &&
                     !place_kept(Path(), project.chain, got.chain))
-                    return Fail(who + "'s move of project " + name + " lost");
+                    return Fail(who + "'s move of project " + name + " to '" + N(project.chain) + "' lost: '" + N(got.chain) + "'");
                 if (project.order != before.order && untouched(u"order:") && got.order != project.order)
                     return Fail(who + "'s build order of " + name + " lost");
                 // (two project files that carry one name leave a name in the
@@ -1004,9 +1031,19 @@ private:
 // the name last), and a dependency read that way on the project itself is
 // dropped; and (26874) a dependency taken from the other side on a project
 // held here as unavailable, whose name a project here carries (the project
-// itself): it is dropped, as it would name that one.
+// itself): it is dropped, as it would name that one. Then, with documents
+// renamed on one side and moved on the other: (4) a document the other side
+// renamed after this side moved it to another project came back under its
+// new name, and (13190) one the other side renamed and moved into a project
+// was taken for one this side holds elsewhere; (142) a project loaded from
+// the other side's solution file listed a document under the name this
+// side had renamed it from; (10206, 13012) a document moved into a project
+// here whose file the other side renamed stayed under its old name; and
+// (1034) of two projects both sides made under one name, the other side's
+// solution file named its own in a dependency.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u}) {
+    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
+                                13190u, 142u, 10206u, 13012u, 1034u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -251,6 +251,12 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
         if (FILE_ID id; gFileIdOf(doc_path, id)) record.doc_files[doc_path] = id;
 }
 
+const FILE_ID* CTableFileRecords::FindDocFile(const std::u16string& path) const {
+    for (const auto& [file, record] : records_)
+        if (const auto at = record.doc_files.find(path); at != record.doc_files.end()) return &at->second;
+    return nullptr;
+}
+
 CTableFileRecords::RECORD* CTableFileRecords::Find(const std::u16string& path) {
     auto at = records_.find(path);
     return at == records_.end() ? nullptr : &at->second;
@@ -975,17 +981,28 @@ void CTreeMerge::MatchDocs() {
     std::vector<std::u16string> gone, came;
     for (const auto& [path, doc] : base_found)
         if (!disk_found.count(path) && !base_paths.count(path) && PathIsGone(path)) gone.push_back(path);
-    // (also a document this IDE moved from here to another project before
-    // the version it last knew: where the other program renamed it here,
-    // the new name follows it there and does not come here)
+    // (also a document this IDE put here or moved from here to another
+    // project since the version it last knew, whose file is gone: where the
+    // other program renamed it, the new name follows it, and one moved away
+    // does not come here)
     std::set<std::u16string> moved_away;
+    std::map<std::u16string, FILE_ID> known_files;
+    CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
     for (const CQDocFile* doc : everywhere) {
         const std::u16string& path = doc->GetPath();
-        if (!own_found.count(path) && !base_found.count(path) && !disk_found.count(path) &&
-            record_.doc_files.count(path) && !moved_away.count(path) && PathIsGone(path)) {
-            moved_away.insert(path);
-            gone.push_back(path);
-        }
+        if (base_found.count(path) || disk_found.count(path) || known_files.count(path) || !PathIsGone(path)) continue;
+        // (one held elsewhere counts only where this file listed it before:
+        // a document the other program moved here after it renamed it is
+        // taken here)
+        const auto own_known = record_.doc_files.find(path);
+        const bool here = own_found.count(path) != 0;
+        const FILE_ID* known = own_known != record_.doc_files.end() ? &own_known->second
+                               : records && here                    ? records->FindDocFile(path)
+                                                                    : nullptr;
+        if (!known) continue;
+        known_files[path] = *known;
+        if (!here) moved_away.insert(path);
+        gone.push_back(path);
     }
     for (const auto& [path, doc] : disk_found)
         if (!base_found.count(path) && !disk_paths.count(path) && !own_found.count(path) && !PathIsGone(path))
@@ -993,10 +1010,12 @@ void CTreeMerge::MatchDocs() {
     std::map<std::u16string, std::u16string> theirs;
     std::set<std::u16string> taken;
     for (const std::u16string& path : gone) {
-        const auto known = record_.doc_files.find(path);
-        if (known == record_.doc_files.end()) continue;
+        FILE_ID known;
+        if (const auto at = record_.doc_files.find(path); at != record_.doc_files.end()) known = at->second;
+        else if (const auto found = known_files.find(path); found != known_files.end()) known = found->second;
+        else continue;
         for (const std::u16string& to : came)
-            if (FILE_ID id; !taken.count(to) && gFileIdOf(to, id) && id == known->second) {
+            if (FILE_ID id; !taken.count(to) && gFileIdOf(to, id) && id == known) {
                 theirs[path] = to;
                 taken.insert(to);
                 break;

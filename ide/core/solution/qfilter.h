@@ -69,6 +69,9 @@ public:
     void NoteWritten(const std::u16string& path, const std::string& bytes);
     void NoteModel(const std::u16string& path, const std::string& bytes);
     RECORD* Find(const std::u16string& path);
+    // The file a document of `path` was when a version of any file that
+    // listed it was last read or written; null when none knew it.
+    const FILE_ID* FindDocFile(const std::u16string& path) const;
     // After a read or write of the file whose model's bytes are `bytes`:
     // the entries of the tree below `top` are who that version's were.
     void NoteEntries(const std::u16string& path, const std::string& bytes, const CQFilter& top);
