@@ -1040,10 +1040,12 @@ private:
 // side had renamed it from; (10206, 13012) a document moved into a project
 // here whose file the other side renamed stayed under its old name; and
 // (1034) of two projects both sides made under one name, the other side's
-// solution file named its own in a dependency.
+// solution file named its own in a dependency; and (1134) a project file
+// taken as the other side wrote it, less a document this side had moved to
+// another project, was left as the other side wrote it.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
-                                13190u, 142u, 10206u, 13012u, 1034u}) {
+                                13190u, 142u, 10206u, 13012u, 1034u, 1134u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

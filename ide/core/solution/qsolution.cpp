@@ -184,8 +184,14 @@ void CQSolution::TakeUnchangedProjectFiles() {
         // Written only where the model kept something of its own (a name
         // that another project here carries); else the file stays as the
         // other program wrote it.
+        // (or where the merge left out of it something the disk's has: a
+        // document this IDE moved to another project before the other
+        // program renamed it)
         CTableFileRecords::RECORD* taken = file_records_.Find(file);
-        const bool keeps_own = taken && taken->model_stale;
+        std::string merged, on_disk;
+        const bool differs = project->BuildProjectFileBytes(merged, ignored) && gReadWholeFile(file, on_disk) &&
+                             merged != on_disk;
+        const bool keeps_own = (taken && taken->model_stale) || differs;
         if (!keeps_own) file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
         file_records_.recording_model = false;
