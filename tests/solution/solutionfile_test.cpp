@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <utility>
 
 #include "foundation/textproptable.h"
 #include "foundation/textutil.h"
@@ -803,6 +805,145 @@ TEST(SolutionFile, NoToAChangedProjectFileMergesEachDocumentsPlace) {
     ASSERT_EQ(g.host.notes.size(), 1u);
     EXPECT_NE(N(g.host.notes[0]).find("文档\"" + N(base) + "\"所在的筛选器"), std::string::npos)
         << N(g.host.notes[0]);
+}
+
+// Two IDEs on one solution whose project 项目二 holds 窗口二.qpg at its root,
+// an empty filter 代码, 主窗口.qpg in the filter 源代码 and 系统.qpg in 系统.
+// A document is renamed as the solution pane renames it: the file first,
+// then the project file at once.
+class RenamedOnOneSideMoved : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CMemBuffer error;
+        std::filesystem::create_directories(dir.Path("sln/项目二"));
+        CQSolution init(&host);
+        ASSERT_TRUE(init.CreateNew(u"解决", Path(), error)) << N(error.GetText());
+        CQProject* project = init.GetRoot().CreateProject(&init, FakeProjectType(), u"项目二",
+                                                          dir.UPath("sln/项目二/项目二.qprj"), error);
+        ASSERT_NE(project, nullptr) << N(error.GetText());
+        ASSERT_NE(project->AddChildFilter(u"代码"), nullptr);
+        for (const auto& [filter, name] : {std::pair<const char16_t*, const char*>{nullptr, "窗口二"},
+                                           {u"源代码", "主窗口"},
+                                           {u"系统", "系统"}}) {
+            Touch(dir.Path("sln/项目二/" + std::string(name) + ".qpg"));
+            CQFilter* place = filter ? project->AddChildFilter(filter) : project;
+            ASSERT_NE(place->AddDocFileByName(Doc(name), error), nullptr) << N(error.GetText());
+        }
+        ASSERT_TRUE(init.Save(nullptr, error)) << N(error.GetText());
+        for (CQSolution* side : {&a, &b}) ASSERT_TRUE(side->ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
+    }
+    std::u16string Path() const { return dir.UPath("sln/解决.qsln"); }
+    std::u16string Doc(const std::string& name) const { return dir.UPath("sln/项目二/" + name + ".qpg"); }
+    static CQProject* Project(CQSolution& side) { return side.FindProjectByName(u"项目二") ? side.FindProjectByName(u"项目二") : side.FindProjectByName(u"项目甲"); }
+    // Renames the document; the project file is written at once.
+    void Rename(CQSolution& side, const std::string& from, const std::string& to) {
+        CQDocFile* doc = Project(side)->FindDocFileInTree(Doc(from));
+        ASSERT_NE(doc, nullptr);
+        std::filesystem::rename(N(Doc(from)), N(Doc(to)));
+        doc->SetFileName(Doc(to));
+        CMemBuffer error;
+        ASSERT_TRUE(Project(side)->WriteProjectFile(error)) << N(error.GetText());
+    }
+    static CQFilter* Filter(CQSolution& side, const char16_t* name) { return Project(side)->FindFilterByName(name); }
+    // The filters of the project and the chain of each document, in b and
+    // in a model that reads the files again.
+    void Expect(const std::string& filters, const std::map<std::string, std::string>& docs) {
+        CMemBuffer error;
+        CFakeSolutionHost fresh_host(dir.UPath("program/"));
+        CQSolution fresh(&fresh_host);
+        ASSERT_TRUE(fresh.ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
+        for (CQSolution* side : {&b, &fresh}) {
+            SCOPED_TRACE(side == &b ? "the IDE that answered" : "read again");
+            CQProject* project = Project(*side);
+            ASSERT_NE(project, nullptr);
+            TREE_PLACES places;
+            gCollectTreePlaces(*project, places);
+            std::string found;
+            for (const std::u16string& chain : places.filters) found += (found.empty() ? "" : " ") + N(chain);
+            EXPECT_EQ(found, filters);
+            std::map<std::string, std::string> listed;
+            for (const auto& [path, chain] : places.docs) listed[N(gBaseNameOfPath(path))] = N(chain);
+            EXPECT_EQ(listed, docs);
+        }
+    }
+
+    CTempDir dir;
+    CFakeSolutionHost host{dir.UPath("program/")};
+    CQSolution a{&host}, b{&host};
+    CFakeUiServices ui;
+};
+
+// A moves 窗口二 into 代码 and renames the project; B renames 窗口二 to 窗口乙
+// and answers 否 for the project file: 窗口乙 in 代码, the project's new name.
+TEST_F(RenamedOnOneSideMoved, NoKeepsTheOtherSidesMoveOfADocumentRenamedHere) {
+    CMemBuffer error;
+    ASSERT_TRUE(Filter(a, u"代码")->AdoptDocFile(Project(a)->FindDocFileInTree(Doc("窗口二"))));
+    a.RenameProject(Project(a), u"项目甲");
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口二", "窗口乙"));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect("代码 源代码 系统", {{"窗口乙", "代码"}, {"主窗口", "源代码"}, {"系统", "系统"}}));
+    EXPECT_NE(b.FindProjectByName(u"项目甲"), nullptr);
+}
+
+// The other way round: A renames 窗口二 to 窗口甲 (its project file written at
+// once); B moves 窗口二 into 代码 and saves with 否: 窗口甲 in 代码, in B too.
+TEST_F(RenamedOnOneSideMoved, NoTakesTheOtherSidesRenameOfADocumentMovedHere) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "窗口二", "窗口甲"));
+    ASSERT_TRUE(Filter(b, u"代码")->AdoptDocFile(Project(b)->FindDocFileInTree(Doc("窗口二"))));
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(Expect("代码 源代码 系统", {{"窗口甲", "代码"}, {"主窗口", "源代码"}, {"系统", "系统"}}));
+}
+
+// A renames 主窗口 to MainA (its project file written at once); B renames the
+// filter 源代码 to SrcB and saves with 否: SrcB holds MainA, and no filter
+// 源代码 comes back.
+TEST_F(RenamedOnOneSideMoved, NoPutsTheOtherSidesRenamedDocumentIntoTheFilterRenamedHere) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "主窗口", "MainA"));
+    Filter(b, u"源代码")->SetName(u"SrcB");
+    b.SetModified();
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(Expect("SrcB 代码 系统", {{"窗口二", ""}, {"MainA", "SrcB"}, {"系统", "系统"}}));
+}
+
+// The other way round: A renames the filter 源代码 to SrcA and saves; B
+// renames 主窗口 to MainB and answers 否: SrcA holds MainB, in B too.
+TEST_F(RenamedOnOneSideMoved, NoTakesTheOtherSidesRenameOfTheFilterOfADocumentRenamedHere) {
+    CMemBuffer error;
+    Filter(a, u"源代码")->SetName(u"SrcA");
+    a.SetModified();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "主窗口", "MainB"));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect("SrcA 代码 系统", {{"窗口二", ""}, {"MainB", "SrcA"}, {"系统", "系统"}}));
+}
+
+// Each side changes another option of the project: both stay.
+TEST_F(RenamedOnOneSideMoved, NoKeepsEachSidesChangeOfAnotherProjectOption) {
+    CMemBuffer error;
+    Project(a)->GetSettings().SetValue(u"project.a", u"甲");
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    Project(b)->GetSettings().SetValue(u"project.b", u"乙");
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    CFakeSolutionHost fresh_host(dir.UPath("program/"));
+    CQSolution fresh(&fresh_host);
+    ASSERT_TRUE(fresh.ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
+    for (CQSolution* side : {&b, &fresh}) {
+        EXPECT_EQ(N(Project(*side)->GetSettings().GetText(u"project.a")), "甲");
+        EXPECT_EQ(N(Project(*side)->GetSettings().GetText(u"project.b")), "乙");
+    }
 }
 
 // The same at the level of the solution file: A moves a document of the

@@ -3,12 +3,16 @@
 // projects added, removed, renamed and moved; dependencies, build orders,
 // settings, the active project, the open documents), then both save in a
 // random order, answering the question about a file changed on disk at
-// random. A third model then reads the files, and the rules are checked:
-// the files read; no entry is lost that neither side removed and none is
-// doubled; every listed document exists; each change that one side made
-// and the other did not touch is kept (unless the other answered 是 for its
-// file, which writes that side's version over it); the solution and its
-// projects agree on every name.
+// random (now and then a 取消 is left without saving again until the next
+// round); the changes include one document renamed on one side and moved on
+// the other, documents moved between projects, projects of one name made on
+// both sides, project options and the solution's name. A third model then
+// reads the files, and the rules are checked: the files read; no entry is
+// lost that neither side removed and none is doubled; every listed document
+// exists; each change that one side made and the other did not touch is
+// kept (unless the other answered 是 for its file, which writes that side's
+// version over it), a document and a filter known by who they are, not by
+// their names; the solution and its projects agree on every name.
 //
 // Each run replays 150 sequences of four rounds (20 under the sanitizers);
 // TESSOR_MERGE_SEQUENCES=n runs n, TESSOR_MERGE_SEQUENCE_SECONDS=s runs for
@@ -17,6 +21,8 @@
 // and round.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +71,7 @@ struct MERGE_PROJECT {
     std::set<std::u16string> deps;  // project files ("?name" for a name that names none)
     std::map<std::u16string, MERGE_DOC> docs;
     std::set<std::u16string> filters;
+    std::map<std::u16string, std::u16string> options;  // the project type's options
     bool unavailable = false;
 };
 
@@ -72,6 +79,7 @@ struct MERGE_STATE {
     std::map<std::u16string, MERGE_PROJECT> projects;  // by project file
     std::map<std::u16string, std::u16string> docs;     // solution-level documents and their chains
     std::set<std::u16string> filters;                  // solution-level filters
+    std::u16string name;                               // the solution's
 };
 
 MERGE_STATE MergeStateOf(const CQSolution& solution) {
@@ -80,6 +88,7 @@ MERGE_STATE MergeStateOf(const CQSolution& solution) {
     gCollectTreePlaces(solution.GetRoot(), top);
     state.docs = top.docs;
     state.filters = top.filters;
+    state.name = solution.GetName();
     std::vector<CQProject*> projects;
     solution.CollectProjects(projects);
     std::map<std::u16string, std::u16string> file_of_name;
@@ -90,6 +99,8 @@ MERGE_STATE MergeStateOf(const CQSolution& solution) {
         entry.chain = top.projects[project->GetProjectFile()];
         entry.order = project->GetBuildOrder();
         entry.unavailable = project->IsUnavailable();
+        for (int64_t i = 0; i < project->GetSettings().GetCount(); ++i)
+            entry.options[project->GetSettings().GetKeyAt(i)] = project->GetSettings().GetValueAt(i);
         for (const std::u16string& name : project->GetDependencies()) {
             auto at = file_of_name.find(name);
             entry.deps.insert(at == file_of_name.end() ? u"?" + name : at->second);
@@ -158,12 +169,14 @@ public:
         // What a side writes over the other's version by 是 may list a file
         // that the other renamed; it stays listed, and merges may take it
         // from there again.
+        // (also in another project of that side, where it had moved the
+        // document before the other renamed it: the rename is gone with the
+        // file this side wrote over)
         ui_.on_yes = [this](const std::u16string& path) {
             if (!models_[ui_.side]) return;
             for (const auto& [file, project] : MergeStateOf(*models_[ui_.side]).projects)
-                if (file == path)
-                    for (const auto& [doc, entry] : project.docs)
-                        if (!std::filesystem::exists(N(doc))) missing_.insert(doc);
+                for (const auto& [doc, entry] : project.docs)
+                    if (!std::filesystem::exists(N(doc))) missing_.insert(doc);
         };
     }
 
@@ -205,7 +218,16 @@ private:
     uint32_t Pick(uint32_t n) { return n ? random_() % n : 0; }
     // What a side's change touched this round: document paths, and
     // "name:", "chain:", "order:", "deps:", "project:" before a project file.
-    void Touched(const std::u16string& key) { touched_[side_].insert(key); }
+    void Touched(const std::u16string& key) { history_[side_].back().touched.insert(key); }
+    // The top a filter's chain is kept in (its project file, or the
+    // solution file) and the chain.
+    std::pair<std::u16string, std::u16string> FilterPlace(const CQFilter& filter) const {
+        std::u16string chain;
+        const CQFilter* f = &filter;
+        for (; f->GetParent() && f->GetType() == CQFilter::TYPE_FILTER; f = f->GetParent())
+            chain = chain.empty() ? f->GetName() : f->GetName() + u"/" + chain;
+        return {f->GetType() == CQFilter::TYPE_PROJECT ? static_cast<const CQProject*>(f)->GetProjectFile() : Path(), chain};
+    }
     void TouchedTree(const CQFilter& filter) {
         std::vector<CQDocFile*> docs;
         filter.CollectDocFiles(docs);
@@ -280,10 +302,19 @@ private:
         CMemBuffer error;
         if (!doc->GetParent()->ValidateDocFileName(new_path, error)) return;
         if (!std::filesystem::exists(N(old_path)) || std::filesystem::exists(N(new_path))) return;
+        // (a file that two projects here list, after merges of a move to
+        // another project: the solution pane renames one entry only, which
+        // leaves the other naming a file that is gone; not played here)
+        std::vector<CQDocFile*> all;
+        model.GetRoot().CollectDocFiles(all);
+        if (std::count_if(all.begin(), all.end(), [&](const CQDocFile* other) { return other->GetPath() == old_path; }) > 1)
+            return;
         std::filesystem::rename(N(old_path), N(new_path));
         doc->SetFileName(new_path);
-        Touched(old_path);
-        Touched(new_path);
+        // (a document's name and its place are fields of their own: a
+        // rename leaves the other side's move of it to be checked)
+        Touched(u"name:" + old_path);
+        Touched(u"name:" + new_path);
         Step(std::string(side_ ? "乙" : "甲") + ": rename document " + N(old_path) + " -> " + N(new_path));
         CQProject* project = doc->GetParent()->GetProject();
         if (project && !project->WriteProjectFile(error)) {
@@ -291,14 +322,36 @@ private:
             doc->SetFileName(old_path);
             model.TakeWriteCancelled();
             Step("  undone: " + N(error.GetText()));
+            return;
         }
+        history_[side_].back().doc_renames.emplace_back(old_path, new_path);
+        if (verbose_ && project) {
+            std::vector<CQDocFile*> docs;
+            project->CollectDocFiles(docs);
+            std::string listed;
+            for (const CQDocFile* listed_doc : docs) listed += " " + N(gFileNameOfPath(listed_doc->GetPath()));
+            Step("  " + N(project->GetName()) + " holds" + listed);
+        }
+    }
+
+    // A document of the model that the other side renamed, moved or
+    // removed this round, now and then: the two sides change one document.
+    CQDocFile* DocOfInterest(CQSolution& model) {
+        const std::set<std::u16string>& other = history_[1 - side_].back().touched;
+        std::vector<CQDocFile*> docs, chosen;
+        model.GetRoot().CollectDocFiles(docs);
+        for (CQDocFile* doc : docs)
+            if (doc->GetParent()->GetProject() && !doc->GetParent()->GetProject()->IsUnavailable() &&
+                (other.count(doc->GetPath()) || other.count(u"name:" + doc->GetPath())))
+                chosen.push_back(doc);
+        return chosen.empty() ? nullptr : chosen[Pick(uint32_t(chosen.size()))];
     }
 
     void RandomChange(CQSolution& model) {
         ++operations_;
         CMemBuffer error;
         CQProject* project = RandomProject(model);
-        const uint32_t kind = Pick(17);
+        const uint32_t kind = Pick(22);
         const std::string who = side_ ? "乙: " : "甲: ";
         switch (kind) {
         case 0:
@@ -348,22 +401,31 @@ private:
             CQFilter* filter = plain[Pick(uint32_t(plain.size()))];
             std::vector<CQProject*> inside;
             filter->CollectProjects(inside);
+            const auto [top, chain] = FilterPlace(*filter);
             if (Pick(2)) {
+                // (a filter's name and what it holds are fields of their own)
                 const std::u16string name = NewName("组");
                 if (filter->GetParent()->IsNameTaken(name)) return;
                 Step(who + "rename filter " + N(filter->GetName()) + " -> " + N(name));
-                TouchedTree(*filter);
+                Touched(u"filter:" + top + u"|" + chain);
                 filter->SetName(name);
+                model.SetModified();
+                history_[side_].back().filter_renames.push_back({top, chain, FilterPlace(*filter).second});
             } else if (inside.empty() && filter->GetParent()->DetachChildFilter(filter)) {
                 Step(who + "remove filter " + N(filter->GetName()));
+                Touched(u"filter:" + top + u"|" + chain);
                 TouchedTree(*filter);
                 filter->Destroy();
             }
             return;
         }
-        case 9: {  // a project made (its file written at once)
-            const std::u16string name = NewName("项");
-            const std::string folder = "sln/" + N(name);
+        case 9: {  // a project made (its file written at once), now and then of a name the other side may give one too
+            const bool shared = Pick(3) == 0;
+            const std::u16string own_name = NewName("项"), name = shared ? std::u16string(u"新") : own_name;
+            if (model.FindProjectByName(name)) return;
+            // (each in a folder of its own: a project file there already
+            // is written over only when the user confirms it)
+            const std::string folder = "sln/" + N(own_name);
             std::filesystem::create_directories(dir_.Path(folder));
             CQFilter* place = RandomPlace(model.GetRoot());
             if (place->CreateProject(&model, FakeProjectType(), name, dir_.UPath(folder + "/" + N(name) + ".qprj"), error))
@@ -447,6 +509,49 @@ private:
             }
             return;
         }
+        case 16: {  // an option of the project type
+            if (!project) return;
+            const std::u16string key = u"project.option" + U(std::to_string(Pick(3)));
+            const std::u16string value = NewName("值");
+            project->GetSettings().SetValue(key.c_str(), value.c_str());
+            Touched(u"option:" + project->GetProjectFile() + u"|" + key);
+            model.SetModified();
+            Step(who + "option " + N(key) + " of " + N(project->GetName()) + ": " + N(value));
+            return;
+        }
+        case 17: {  // the solution renamed
+            const std::u16string name = NewName("解");
+            model.SetName(name);
+            model.SetModified();
+            Touched(u"solution-name");
+            Step(who + "rename solution -> " + N(name));
+            return;
+        }
+        case 18: {  // a document moved into another project
+            CQDocFile* doc = project ? RandomDoc(*project) : nullptr;
+            CQProject* target = RandomProject(model);
+            if (!doc || !target || target == project) return;
+            CQFilter* place = RandomPlace(*target);
+            if (!place->CheckDocFileName(doc->GetPath(), error)) return;
+            Touched(doc->GetPath());
+            if (place->AdoptDocFile(doc))
+                Step(who + "move " + N(doc->GetPath()) + " to " + N(place->GetName()) + " of " + N(target->GetName()));
+            return;
+        }
+        case 19:
+        case 20: {  // a document that the other side changed this round, renamed or moved here
+            CQDocFile* doc = DocOfInterest(model);
+            if (!doc) return;
+            if (Pick(2)) {
+                RenameDoc(model, doc);
+                return;
+            }
+            CQFilter* place = RandomPlace(*doc->GetParent()->GetProject());
+            if (place == doc->GetParent()) return;
+            Touched(doc->GetPath());
+            if (place->AdoptDocFile(doc)) Step(who + "move " + N(doc->GetPath()) + " to " + N(place->GetName()));
+            return;
+        }
         default: {  // documents opened and closed (the workspace rows)
             std::vector<std::u16string>& open = open_[side_];
             CQDocFile* doc = RandomDoc(model.GetRoot());
@@ -476,8 +581,11 @@ private:
         }
     }
 
-    bool Save(int side) {
+    // 0 saved, 1 left unsaved after a 取消 (now and then the user does not
+    // save again at once), -1 failed.
+    int Save(int side) {
         side_ = ui_.side = side;
+        const std::string who = side ? "乙" : "甲";
         CUniqueTextPropertyTable history;
         const auto& open = open_[side];
         if (!open.empty()) history.SetInt64(u"opened_files.num_files", int64_t(open.size()));
@@ -485,13 +593,18 @@ private:
             history.Add((u"opened_files.file" + U(std::to_string(i + 1)) + u".path").c_str(), open[i].c_str());
         CMemBuffer error;
         ui_.allow_cancel = true;
-        if (models_[side]->Save(&history, error)) return true;
-        if (!models_[side]->TakeWriteCancelled()) return Fail(std::string(side ? "乙" : "甲") + " save: " + N(error.GetText()));
+        if (models_[side]->Save(&history, error)) return 0;
+        if (!models_[side]->TakeWriteCancelled()) return Fail(who + " save: " + N(error.GetText())) ? 0 : -1;
+        if (Pick(3) == 0) {
+            Step(who + " leaves the 取消 without saving again");
+            return 1;
+        }
         // 取消: the user saves again and answers 是 or 否.
         ui_.allow_cancel = false;
         error.Free();
-        if (models_[side]->Save(&history, error)) return true;
-        return Fail(std::string(side ? "乙" : "甲") + " second save: " + N(error.GetText()));
+        if (models_[side]->Save(&history, error)) return 0;
+        Fail(who + " second save: " + N(error.GetText()));
+        return -1;
     }
 
     bool Round() {
@@ -499,28 +612,85 @@ private:
         ui_.log.clear();
         ui_.yes[0].clear();
         ui_.yes[1].clear();
-        touched_[0].clear();
-        touched_[1].clear();
-        MERGE_STATE before[2], after[2];
-        for (int side = 0; side < 2; ++side) before[side] = MergeStateOf(*models_[side]);
+        read_before_[round_] = last_read_;
+        for (int side = 0; side < 2; ++side) {
+            history_[side].emplace_back();
+            start_of_[round_][side] = MergeStateOf(*models_[side]);
+            if (span_start_[side] == round_) span_before_[side] = start_of_[round_][side];
+        }
         const int changes = 3 + int(Pick(8));
         for (int i = 0; i < 2 * changes; ++i) {
             side_ = ui_.side = int(Pick(2));
             RandomChange(*models_[side_]);
         }
+        MERGE_STATE after[2];
         for (int side = 0; side < 2; ++side) after[side] = MergeStateOf(*models_[side]);
         const int first = int(Pick(2));
         Step(std::string("saves: ") + (first ? "乙, 甲" : "甲, 乙"));
-        if (!Save(first)) return false;
+        int result[2];
+        if ((result[first] = Save(first)) < 0) return false;
         ShowFiles();
-        if (!Save(1 - first)) return false;
+        if ((result[1 - first] = Save(1 - first)) < 0) return false;
         ShowFiles();
-        return Check(before, after);
+        for (int side = 0; side < 2; ++side) history_[side].back().yes = ui_.yes[side];
+        const bool kept = Check(after, result);
+        for (int side = 0; side < 2; ++side)
+            if (result[side] == 0) span_start_[side] = round_ + 1;
+        return kept;
+    }
+
+    static int Side(const std::string& who) { return who == "乙" ? 1 : 0; }
+    // What a side did from a round to this one.
+    struct SIDE_ROUNDS {
+        std::set<std::u16string> touched;
+        std::set<std::u16string> yes;
+        std::vector<std::pair<std::u16string, std::u16string>> doc_renames;
+        std::vector<std::array<std::u16string, 3>> filter_renames;
+    };
+    SIDE_ROUNDS Over(int side, int from) const {
+        SIDE_ROUNDS all;
+        for (int r = from; r <= round_; ++r) {
+            const SIDE_ROUND& one = history_[side][size_t(r - 1)];
+            all.touched.insert(one.touched.begin(), one.touched.end());
+            all.yes.insert(one.yes.begin(), one.yes.end());
+            all.doc_renames.insert(all.doc_renames.end(), one.doc_renames.begin(), one.doc_renames.end());
+            all.filter_renames.insert(all.filter_renames.end(), one.filter_renames.begin(), one.filter_renames.end());
+        }
+        return all;
+    }
+    // A document's path through a side's renames, or back.
+    static std::u16string ThroughDocRenames(const SIDE_ROUNDS& side, std::u16string path, bool back) {
+        auto step = [&](const std::pair<std::u16string, std::u16string>& rename) {
+            if (path == (back ? rename.second : rename.first)) path = back ? rename.first : rename.second;
+        };
+        if (back)
+            for (auto at = side.doc_renames.rbegin(); at != side.doc_renames.rend(); ++at) step(*at);
+        else
+            for (const auto& rename : side.doc_renames) step(rename);
+        return path;
+    }
+    // A filter chain of a top (project file or solution file) through a
+    // side's renames of filters, or back.
+    static std::u16string ThroughFilterRenames(const SIDE_ROUNDS& side, const std::u16string& top, std::u16string chain,
+                                               bool back) {
+        auto step = [&](const std::array<std::u16string, 3>& rename) {
+            if (rename[0] != top) return;
+            const std::u16string& from = back ? rename[2] : rename[1];
+            const std::u16string& to = back ? rename[1] : rename[2];
+            if (chain == from) chain = to;
+            else if (chain.size() > from.size() && chain.starts_with(from) && chain[from.size()] == u'/')
+                chain = to + chain.substr(from.size());
+        };
+        if (back)
+            for (auto at = side.filter_renames.rbegin(); at != side.filter_renames.rend(); ++at) step(*at);
+        else
+            for (const auto& rename : side.filter_renames) step(rename);
+        return chain;
     }
 
     // --- the rules ---
 
-    bool Check(const MERGE_STATE before[2], const MERGE_STATE after[2]) {
+    bool Check(const MERGE_STATE after[2], const int result[2]) {
         CFakeSolutionHost host(dir_.UPath("program/"));
         CQSolution fresh(&host);
         CMemBuffer error;
@@ -535,16 +705,27 @@ private:
             const CQProject* project = doc->GetParent()->GetProject();
             const std::u16string file = project ? project->GetProjectFile() : Path();
             if (!seen.insert(file + u"|" + doc->GetPath()).second) return Fail("listed twice: " + N(doc->GetPath()));
-            if (!std::filesystem::exists(N(doc->GetPath())) && !missing_.count(doc->GetPath()))
+            // (a save cut short by 取消 leaves a project file that names a
+            // document the other side renamed since: the next save of that
+            // side takes the rename)
+            bool renamed_since = false;
+            if (result[0] != 0 || result[1] != 0)
+                for (int side = 0; side < 2; ++side)
+                    for (const auto& [from, to] : Over(side, 1).doc_renames) renamed_since = renamed_since || from == doc->GetPath();
+            if (!std::filesystem::exists(N(doc->GetPath())) && !missing_.count(doc->GetPath()) && !renamed_since)
                 return Fail("listed, no file: " + N(doc->GetPath()));
         }
         // Names: one project per name; the active project and every
-        // dependency as the solution file stores them name a project.
+        // dependency as the solution file stores them name a project (once
+        // both sides have saved: a save cut short by 取消 may have written
+        // a project file with a new name before the solution file, which
+        // its next save writes).
         std::map<std::u16string, int> names;
         for (const auto& [file, project] : read.projects)
             if (++names[project.name] > 1) return Fail("two projects named " + N(project.name));
+        const bool cut_short = cut_short_ = result[0] != 0 || result[1] != 0;
         CSortedTextPropertyTable raw;
-        raw.LoadFromFile(Path().c_str());
+        if (!cut_short) raw.LoadFromFile(Path().c_str());
         for (int64_t i = 0; i < raw.GetCount(); ++i) {
             const std::u16string key = raw.GetKeyAt(i), value = raw.GetValueAt(i);
             const bool active = key == u"property.settings.active_project_name";
@@ -566,32 +747,72 @@ private:
                 }
             }
         }
-        // Each side's changes that the other did not touch.
-        for (int side = 0; side < 2; ++side)
-            if (!CheckKept(before[side], after[side], before[1 - side], after[1 - side], ui_.yes[1 - side],
-                           touched_[1 - side], read, side ? "乙" : "甲"))
+        // Each side's changes that the other did not touch, from the round
+        // its unsaved changes began (a side that left a 取消 unsaved is
+        // checked when it has saved).
+        for (int side = 0; side < 2; ++side) {
+            if (result[side] != 0) continue;
+            const int from = span_start_[side], other_from = std::min(from, span_start_[1 - side]);
+            if (!CheckKept(span_before_[side], after[side], start_of_[from][1 - side], after[1 - side],
+                           Over(side, from), Over(1 - side, other_from), read_before_[from], read, side ? "乙" : "甲"))
                 return false;
+        }
         last_read_ = read;
         return true;
     }
 
     bool CheckKept(const MERGE_STATE& was, const MERGE_STATE& now, const MERGE_STATE& other_was,
-                   const MERGE_STATE& other_now, const std::set<std::u16string>& other_yes,
-                   const std::set<std::u16string>& other_touched, const MERGE_STATE& read, const std::string& who) {
-        const bool solution_overwritten = other_yes.count(Path()) != 0;
+                   const MERGE_STATE& other_now, const SIDE_ROUNDS& mine, const SIDE_ROUNDS& other,
+                   const MERGE_STATE& known, const MERGE_STATE& read, const std::string& who) {
+        const bool solution_overwritten = other.yes.count(Path()) != 0;
+        // A document's path and a filter chain as the other side's renames
+        // left them; a place this side gave in its names, which the other
+        // side may have given the filter since.
+        // (the other side's renames in any round: this side may not have
+        // read the files since)
+        const SIDE_ROUNDS other_ever = Over(1 - Side(who), 1), mine_ever = Over(Side(who), 1);
+        auto there = [&](const std::u16string& path) { return ThroughDocRenames(other_ever, path, false); };
+        auto origin = [&](const std::u16string& path) { return ThroughDocRenames(mine, path, true); };
+        auto moved = [&](const std::u16string& top, const std::u16string& before, const std::u16string& now_chain) {
+            return now_chain != ThroughFilterRenames(mine, top, before, false);
+        };
+        auto place_kept = [&](const std::u16string& top, const std::u16string& wanted, const std::u16string& got) {
+            if (got == wanted ||
+                got == ThroughFilterRenames(other_ever, top, ThroughFilterRenames(mine_ever, top, wanted, true), false))
+                return true;
+            // (or one rename of the other side's of that filter: merges
+            // between may have given it back a name it had)
+            for (const std::u16string& then : {wanted, ThroughFilterRenames(mine_ever, top, wanted, true),
+                                               ThroughFilterRenames(mine, top, wanted, true)})
+                for (const auto& rename : other_ever.filter_renames) {
+                    SIDE_ROUNDS one;
+                    one.filter_renames.push_back(rename);
+                    if (got == ThroughFilterRenames(one, top, then, false)) return true;
+                }
+            return false;
+        };
+        auto filter_touched = [&](const std::u16string& top, const std::u16string& chain) {
+            const std::u16string prefix = u"filter:" + top + u"|";
+            for (const std::u16string& key : other.touched) {
+                if (!key.starts_with(prefix)) continue;
+                const std::u16string touched = key.substr(prefix.size());
+                if (chain == touched || chain.starts_with(touched + u"/") || touched.starts_with(chain + u"/")) return true;
+            }
+            return false;
+        };
         for (const auto& [file, project] : now.projects) {
             const auto other_at = other_now.projects.find(file);
             const auto other_was_at = other_was.projects.find(file);
             const bool other_removed = (other_was_at != other_was.projects.end() && other_at == other_now.projects.end()) ||
-                                       other_touched.count(u"project:" + file);
+                                       other.touched.count(u"project:" + file);
             const auto was_at = was.projects.find(file);
             const auto read_at = read.projects.find(file);
-            const auto known_at = last_read_.projects.find(file);
+            const auto known_at = known.projects.find(file);
             // (an entry that a side holds although the files lost it in an
             // earlier round, by a 是 of the other side, is that side's own
             // affair until it writes it)
             if (other_removed || project.unavailable ||
-                (known_at == last_read_.projects.end() && was_at != was.projects.end()))
+                (known_at == known.projects.end() && was_at != was.projects.end()))
                 continue;
             if (was_at == was.projects.end()) {  // made by this side
                 if (!solution_overwritten && read_at == read.projects.end())
@@ -605,46 +826,110 @@ private:
             const MERGE_PROJECT& before = was_at->second;
             const MERGE_PROJECT& got = read_at->second;
             if (got.unavailable) continue;  // (named as another project: said so when read)
-            auto untouched = [&](const char16_t* field) { return !other_touched.count(field + file); };
-            const bool file_overwritten = other_yes.count(file) != 0;
+            auto untouched = [&](const char16_t* field) { return !other.touched.count(field + file); };
+            const bool file_overwritten = other.yes.count(file) != 0;
             const std::string name = N(project.name);
             // the project file's fields
             if (!file_overwritten) {
                 // (a name that the other side gave another project stays
                 // that side's: said so in the output pane)
                 bool taken = false;
-                for (const auto& [other_file, other] : other_now.projects)
-                    taken = taken || (other_file != file && other.name == project.name);
+                for (const auto& [other_file, other_project] : other_now.projects)
+                    taken = taken || (other_file != file && other_project.name == project.name);
                 if (project.name != before.name && untouched(u"name:") && !taken && got.name != project.name)
                     return Fail(who + "'s rename of project " + N(before.name) + " to " + name + " lost: " + N(got.name));
+                // Documents by who they are: the other side may have renamed
+                // one this side moved, and the other way round.
                 for (const auto& [path, doc] : project.docs) {
-                    if (other_touched.count(path)) continue;
-                    const auto got_doc = got.docs.find(path);
-                    const bool added = !before.docs.count(path);
-                    if (!added && !known_at->second.docs.count(path)) continue;
-                    if (got_doc == got.docs.end()) return Fail(who + "'s document lost: " + N(path) + " in " + name);
-                    if (!added && doc.chain != before.docs.at(path).chain && got_doc->second.chain != doc.chain)
-                        return Fail(who + "'s move of " + N(path) + " to '" + N(doc.chain) + "' lost: '" +
+                    const std::u16string from = origin(path);
+                    // (the other side may know it by a name this side gave it
+                    // before, where it wrote its own version over the rename)
+                    bool touched_there = other.touched.count(path) || other.touched.count(from) ||
+                                         other.touched.count(there(from)) || other.touched.count(there(path));
+                    std::u16string later = from;  // (each name the other side gave it)
+                    for (const auto& [old_name, new_name] : other_ever.doc_renames)
+                        if (old_name == later) {
+                            later = new_name;
+                            touched_there = touched_there || other.touched.count(later);
+                        }
+                    std::u16string earlier = path;  // (each name this side gave it before)
+                    for (auto at = mine_ever.doc_renames.rbegin(); at != mine_ever.doc_renames.rend(); ++at)
+                        if (at->second == earlier) {
+                            earlier = at->first;
+                            touched_there = touched_there || other.touched.count(earlier);
+                        }
+                    if (touched_there) continue;
+                    const bool added = !before.docs.count(from);
+                    if (!added && !known_at->second.docs.count(from)) continue;
+                    // (under the other side's name for it, or this side's
+                    // where a 是 of this side wrote its version over the
+                    // rename: a name without a file is caught above)
+                    std::u16string expected = there(from) == from ? there(path) : there(from);
+                    if (!got.docs.count(expected)) expected = path;
+                    // (a file listed without it after a 是 that a merge since
+                    // took under the name the other side gave it earlier)
+                    if (!got.docs.count(expected) && missing_.count(path)) expected = there(path);
+                    const auto got_doc = got.docs.find(expected);
+                    if (got_doc == got.docs.end()) {
+                        std::string listed;
+                        for (const auto& [got_path, got_entry] : got.docs) listed += " " + N(gFileNameOfPath(got_path));
+                        return Fail(who + "'s document lost: " + N(expected) + " in " + name + "; listed:" + listed);
+                    }
+                    if (!added && moved(file, before.docs.at(from).chain, doc.chain) &&
+                        !place_kept(file, doc.chain, got_doc->second.chain))
+                        return Fail(who + "'s move of " + N(expected) + " to '" + N(doc.chain) + "' lost: '" +
                                     N(got_doc->second.chain) + "'");
                 }
-                for (const auto& [path, doc] : before.docs)
-                    if (!project.docs.count(path) && got.docs.count(path) && !other_touched.count(path))
-                        return Fail(who + "'s removal of " + N(path) + " undone");
+                for (const auto& [path, doc] : before.docs) {
+                    if (project.docs.count(path) || ThroughDocRenames(mine, path, false) != path ||
+                        other.touched.count(path))
+                        continue;
+                    if (got.docs.count(path)) return Fail(who + "'s removal of " + N(path) + " undone");
+                    // (moved to another project here: it is not here under
+                    // the other side's name for it either)
+                    bool elsewhere = false;
+                    for (const auto& [other_file, other_project] : now.projects)
+                        elsewhere = elsewhere || (other_file != file && other_project.docs.count(path));
+                    if (elsewhere && there(path) != path && got.docs.count(there(path)))
+                        return Fail(who + "'s move of " + N(path) + " out of " + name + " undone as " + N(there(path)));
+                }
+                // options
+                std::set<std::u16string> keys;
+                for (const auto* options : {&before.options, &project.options})
+                    for (const auto& [key, value] : *options) keys.insert(key);
+                for (const std::u16string& key : keys) {
+                    auto value_in = [&](const std::map<std::u16string, std::u16string>& options) {
+                        const auto at = options.find(key);
+                        return at == options.end() ? std::u16string(u"<none>") : at->second;
+                    };
+                    if (value_in(project.options) != value_in(before.options) &&
+                        !other.touched.count(u"option:" + file + u"|" + key) &&
+                        value_in(got.options) != value_in(project.options))
+                        return Fail(who + "'s option " + N(key) + " of " + name + " lost: " + N(value_in(got.options)));
+                }
+                // filters renamed here
+                for (const std::u16string& chain : project.filters) {
+                    const std::u16string then = ThroughFilterRenames(mine, file, chain, true);
+                    if (then == chain || !before.filters.count(then) || !known_at->second.filters.count(then) ||
+                        filter_touched(file, then) || filter_touched(file, ThroughFilterRenames(mine_ever, file, chain, true)))
+                        continue;
+                    if (!got.filters.count(chain))
+                        return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " in " + name + " lost");
+                }
             }
             // the solution file's fields
             if (!solution_overwritten) {
-                if (project.chain != before.chain && untouched(u"chain:") &&
-                    got.chain != project.chain)
-                    return Fail(who + "'s move of project " + name + " lost");
-                if (project.order != before.order && untouched(u"order:") &&
-                    got.order != project.order)
+                if (moved(Path(), before.chain, project.chain) && untouched(u"chain:") &&
+                    !place_kept(Path(), project.chain, got.chain))
+                    return Fail(who + "'s move of project " + name + " to '" + N(project.chain) + "' lost: '" + N(got.chain) + "'");
+                if (project.order != before.order && untouched(u"order:") && got.order != project.order)
                     return Fail(who + "'s build order of " + name + " lost");
                 // (two project files that carry one name leave a name in the
                 // solution file that cannot say which it means: the second
                 // is unavailable when read)
                 bool ambiguous = false;
-                for (const auto& [other_file, other] : read.projects) ambiguous = ambiguous || other.unavailable;
-                if (project.deps != before.deps && untouched(u"deps:") && !ambiguous) {
+                for (const auto& [other_file, other_project] : read.projects) ambiguous = ambiguous || other_project.unavailable;
+                if (project.deps != before.deps && untouched(u"deps:") && !ambiguous && !cut_short_) {
                     // names of projects removed meanwhile drop out
                     std::set<std::u16string> wanted;
                     for (const std::u16string& dep : project.deps)
@@ -661,16 +946,27 @@ private:
                 }
             }
         }
-        if (!solution_overwritten)
+        if (!solution_overwritten) {
             for (const auto& [path, chain] : now.docs) {
                 const bool added = !was.docs.count(path);
-                if (!added && !last_read_.docs.count(path)) continue;
-                if (other_touched.count(path)) continue;
+                if (!added && !known.docs.count(path)) continue;
+                if (other.touched.count(path)) continue;
                 const auto got = read.docs.find(path);
                 if (got == read.docs.end()) return Fail(who + "'s document of the solution lost: " + N(path));
-                if (!added && chain != was.docs.at(path) && got->second != chain)
+                if (!added && moved(Path(), was.docs.at(path), chain) && !place_kept(Path(), chain, got->second))
                     return Fail(who + "'s move of " + N(path) + " lost");
             }
+            if (now.name != was.name && !other.touched.count(u"solution-name") && read.name != now.name)
+                return Fail(who + "'s rename of the solution to " + N(now.name) + " lost: " + N(read.name));
+            for (const std::u16string& chain : now.filters) {
+                const std::u16string then = ThroughFilterRenames(mine, Path(), chain, true);
+                if (then == chain || !was.filters.count(then) || !known.filters.count(then) || filter_touched(Path(), then) ||
+                    filter_touched(Path(), ThroughFilterRenames(mine_ever, Path(), chain, true)))
+                    continue;
+                if (!read.filters.count(chain))
+                    return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " lost");
+            }
+        }
         return true;
     }
 
@@ -683,7 +979,26 @@ private:
     std::unique_ptr<CQSolution> models_[2];
     std::vector<std::u16string> open_[2];
     std::vector<std::string> steps_;
-    std::set<std::u16string> touched_[2];
+    // What each side did in each round (round - 1): what its changes
+    // touched (document paths; "name:" before a renamed document's paths;
+    // "name:", "chain:", "order:", "deps:", "project:" before a project
+    // file; "option:" file "|" key; "filter:" top "|" chain;
+    // "solution-name"), the files it answered 是 for and its renames.
+    struct SIDE_ROUND {
+        std::set<std::u16string> touched;
+        std::set<std::u16string> yes;
+        std::vector<std::pair<std::u16string, std::u16string>> doc_renames;  // old path, new path
+        std::vector<std::array<std::u16string, 3>> filter_renames;           // top, old chain, new chain
+    };
+    std::vector<SIDE_ROUND> history_[2];
+    // A side that leaves a 取消 without saving again carries its changes
+    // into the next round: the round its unsaved changes began, and its
+    // model as that round began.
+    int span_start_[2] = {1, 1};
+    MERGE_STATE span_before_[2];
+    std::map<int, std::array<MERGE_STATE, 2>> start_of_;  // both models as each round began
+    std::map<int, MERGE_STATE> read_before_;             // the files as each round found them
+    bool cut_short_ = false;            // a side left a 取消 unsaved this round
     std::set<std::u16string> missing_;  // listed without a file after a 是
     MERGE_STATE last_read_;             // the files as the last round left them
     std::string failure_;
@@ -716,9 +1031,21 @@ private:
 // the name last), and a dependency read that way on the project itself is
 // dropped; and (26874) a dependency taken from the other side on a project
 // held here as unavailable, whose name a project here carries (the project
-// itself): it is dropped, as it would name that one.
+// itself): it is dropped, as it would name that one. Then, with documents
+// renamed on one side and moved on the other: (4) a document the other side
+// renamed after this side moved it to another project came back under its
+// new name, and (13190) one the other side renamed and moved into a project
+// was taken for one this side holds elsewhere; (142) a project loaded from
+// the other side's solution file listed a document under the name this
+// side had renamed it from; (10206, 13012) a document moved into a project
+// here whose file the other side renamed stayed under its old name; and
+// (1034) of two projects both sides made under one name, the other side's
+// solution file named its own in a dependency; and (1134) a project file
+// taken as the other side wrote it, less a document this side had moved to
+// another project, was left as the other side wrote it.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u}) {
+    for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
+                                13190u, 142u, 10206u, 13012u, 1034u, 1134u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -22,9 +22,11 @@ bool CQDocFile::IsProjectFileType() const {
 
 void CQDocFile::SetFileName(const std::u16string& path) {
     if (path != path_) ReleaseOpenDocument();
+    CQSolution* solution = parent_ ? parent_->GetSolution() : nullptr;
+    // (a merge tells this IDE's renames from the other program's by them)
+    if (solution && !path_.empty() && path != path_) solution->NoteDocRenamed(path_, path);
     path_ = path;
     CQinComDoc* doc = nullptr;
-    CQSolution* solution = parent_ ? parent_->GetSolution() : nullptr;
     CQinComDocTable* table = solution && solution->GetHost() ? solution->GetHost()->GetOpenDocTable() : nullptr;
     if (table && IsProjectFileType()) {
         CMemBuffer ignored;

@@ -1,6 +1,9 @@
 #include "ide/core/solution/qfilter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -17,6 +20,7 @@
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
+#include "platform/wformat.h"
 #include "platform/wtext.h"
 
 namespace {
@@ -185,6 +189,74 @@ void CTableFileRecords::NoteModel(const std::u16string& path, const std::string&
     record.model = bytes;
 }
 
+bool gFileIdOf(const std::u16string& path, FILE_ID& id) {
+    struct stat st;
+    if (path.empty() || lstat(gNativePath(path).c_str(), &st) != 0) return false;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    return true;
+}
+
+namespace {
+std::u16string JoinChain(const std::u16string& parent, const std::u16string& name) {
+    return parent.empty() ? name : parent + u"/" + name;
+}
+
+std::u16string ParentChain(const std::u16string& chain) {
+    const size_t at = chain.rfind(u'/');
+    return at == std::u16string::npos ? std::u16string() : chain.substr(0, at);
+}
+
+std::u16string LastName(const std::u16string& chain) {
+    const size_t at = chain.rfind(u'/');
+    return at == std::u16string::npos ? chain : chain.substr(at + 1);
+}
+
+// The plain filters below `filter` by chain (a project is not entered).
+template <class FILTER>
+void CollectFilterChains(FILTER& filter, const std::u16string& chain, std::map<std::u16string, FILTER*>& filters) {
+    for (int64_t i = 0; i < filter.GetChildCount(); ++i) {
+        FILTER* child = filter.GetChild(i);
+        if (child->GetType() != CQFilter::TYPE_FILTER) continue;
+        const std::u16string below = JoinChain(chain, child->GetName());
+        filters.emplace(below, child);
+        CollectFilterChains(*child, below, filters);
+    }
+}
+
+// The documents below `filter` by path (a project is not entered).
+void CollectDocsBelow(const CQFilter& filter, std::map<std::u16string, const CQDocFile*>& docs) {
+    for (int64_t i = 0; i < filter.GetDocFileCount(); ++i) docs.emplace(filter.GetDocFile(i)->GetPath(), filter.GetDocFile(i));
+    for (int64_t i = 0; i < filter.GetChildCount(); ++i)
+        if (filter.GetChild(i)->GetType() == CQFilter::TYPE_FILTER) CollectDocsBelow(*filter.GetChild(i), docs);
+}
+
+bool PathIsGone(const std::u16string& path) {
+    FILE_ID ignored;
+    return !gFileIdOf(path, ignored);
+}
+}  // namespace
+
+void CTableFileRecords::NoteEntries(const std::u16string& path, const std::string& bytes, const CQFilter& top) {
+    auto at = records_.find(path);
+    if (at == records_.end() || !at->second.model_known || at->second.model != bytes) return;
+    RECORD& record = at->second;
+    std::map<std::u16string, const CQFilter*> filters;
+    CollectFilterChains(top, u"", filters);
+    record.filter_chains.clear();
+    for (const auto& [chain, filter] : filters) record.filter_chains[filter->GetSerial()] = chain;
+    std::map<std::u16string, const CQDocFile*> docs;
+    CollectDocsBelow(top, docs);
+    for (const auto& [doc_path, doc] : docs)
+        if (FILE_ID id; gFileIdOf(doc_path, id)) record.doc_files[doc_path] = id;
+}
+
+const FILE_ID* CTableFileRecords::FindDocFile(const std::u16string& path) const {
+    for (const auto& [file, record] : records_)
+        if (const auto at = record.doc_files.find(path); at != record.doc_files.end()) return &at->second;
+    return nullptr;
+}
+
 CTableFileRecords::RECORD* CTableFileRecords::Find(const std::u16string& path) {
     auto at = records_.find(path);
     return at == records_.end() ? nullptr : &at->second;
@@ -297,7 +369,12 @@ std::u16string gJoinKey(const std::u16string& prefix, const char16_t* key) {
     return prefix.empty() ? std::u16string(key) : prefix + u"." + key;
 }
 
-CQFilter::CQFilter(CQFilter* parent, const std::u16string& name) : parent_(parent), name_(name) {}
+namespace {
+std::atomic<uint64_t> gNextFilterSerial{1};
+}  // namespace
+
+CQFilter::CQFilter(CQFilter* parent, const std::u16string& name)
+    : parent_(parent), serial_(gNextFilterSerial.fetch_add(1, std::memory_order_relaxed)), name_(name) {}
 
 CQFilter::~CQFilter() { RemoveAll(); }
 
@@ -797,4 +874,303 @@ bool CQFilter::SwapContents(CQFilter& other) {
     }
     MarkModified();
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Merges by entry
+
+namespace {
+// A chain in another version's names: the longest chain of whole names
+// that `names` holds at its start is replaced.
+std::u16string TranslateChain(const std::map<std::u16string, std::u16string>& names, const std::u16string& chain) {
+    for (std::u16string head = chain;; head = ParentChain(head)) {
+        if (const auto at = names.find(head); at != names.end()) {
+            if (head.size() == chain.size()) return at->second;
+            return JoinChain(at->second, chain.substr(head.empty() ? 0 : head.size() + 1));
+        }
+        if (head.empty()) return chain;
+    }
+}
+
+// The extension of a path, ASCII letters folded (a rename keeps it).
+std::u16string FoldedExtension(const std::u16string& path) {
+    const std::u16string name = gFileNameOfPath(path);
+    const size_t dot = name.rfind(u'.');
+    std::u16string ext = dot == std::u16string::npos ? std::u16string() : name.substr(dot);
+    for (char16_t& c : ext)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return ext;
+}
+
+// The places of a scratch version in the model's names.
+void TranslatePlaces(const TREE_PLACES& found, const std::map<std::u16string, std::u16string>& paths,
+                     const std::map<std::u16string, std::u16string>& chains, TREE_PLACES& places) {
+    for (const auto& [path, chain] : found.docs) {
+        const auto renamed = paths.find(path);
+        places.docs[renamed == paths.end() ? path : renamed->second] = TranslateChain(chains, chain);
+    }
+    for (const auto& [file, chain] : found.projects) places.projects[file] = TranslateChain(chains, chain);
+    for (const std::u16string& chain : found.filters) places.filters.insert(TranslateChain(chains, chain));
+}
+}  // namespace
+
+CTreeMerge::CTreeMerge(CQFilter& top, const CQFilter& base, const CQFilter& disk, const CTableFileRecords::RECORD& record,
+                       const std::u16string& file)
+    : top_(top), base_top_(base), disk_top_(disk), record_(record), file_(file) {}
+
+CQDocFile* CTreeMerge::BaseDoc(const std::u16string& path) const {
+    const auto at = base_docs_.find(path);
+    return at == base_docs_.end() ? nullptr : at->second;
+}
+
+CQDocFile* CTreeMerge::DiskDoc(const std::u16string& path) const {
+    const auto at = disk_docs_.find(path);
+    return at == disk_docs_.end() ? nullptr : at->second;
+}
+
+std::set<std::u16string> CTreeMerge::KeptFilters() const {
+    std::set<std::u16string> kept = disk.filters;
+    for (const std::u16string& chain : own.filters)
+        if (!base.filters.count(chain)) kept.insert(chain);
+    return kept;
+}
+
+void CTreeMerge::Prepare(std::vector<std::u16string>& both_changed) {
+    gCollectTreePlaces(base_top_, base_places_found_);
+    gCollectTreePlaces(disk_top_, disk_places_found_);
+    MatchDocs();
+    MatchFilters(both_changed);
+}
+
+void CTreeMerge::MatchDocs() {
+    CQSolution* solution = top_.GetSolution();
+    std::map<std::u16string, const CQDocFile*> base_found, disk_found, own_found;
+    CollectDocsBelow(base_top_, base_found);
+    CollectDocsBelow(disk_top_, disk_found);
+    CollectDocsBelow(top_, own_found);
+    std::vector<CQDocFile*> everywhere;
+    if (solution) solution->GetRoot().CollectDocFiles(everywhere);
+    else top_.CollectDocFiles(everywhere);
+    auto held_anywhere = [&](const std::u16string& path) {
+        return std::any_of(everywhere.begin(), everywhere.end(), [&](const CQDocFile* doc) { return doc->GetPath() == path; });
+    };
+    // The path each version's document has in the model's names.
+    std::map<std::u16string, std::u16string> base_paths, disk_paths;
+
+    // This IDE's renames, as it made them (the file went with the name).
+    for (const auto& [path, doc] : base_found) {
+        const std::u16string now = solution ? solution->RenamedPathOf(path) : path;
+        if (now == path || base_found.count(now)) continue;
+        if (disk_found.count(path)) {
+            disk_paths[path] = now;
+        } else if (own_found.count(now) && !(solution && solution->ListedInAnotherProjectFile(path, file_))) {
+            continue;  // the other program took it out: the renamed document stays
+        }
+        base_paths[path] = now;
+    }
+    // (a document the other program put here, which this IDE renamed where
+    // it held it)
+    for (const auto& [path, doc] : disk_found)
+        if (!base_found.count(path) && !disk_paths.count(path))
+            if (const std::u16string now = solution ? solution->RenamedPathOf(path) : path;
+                now != path && !disk_found.count(now))
+                disk_paths[path] = now;
+    // The other program's: a document whose file is gone, and a new one that
+    // is the same file (else the one new document of the same kind in its
+    // folder).
+    std::vector<std::u16string> gone, came;
+    for (const auto& [path, doc] : base_found)
+        if (!disk_found.count(path) && !base_paths.count(path) && PathIsGone(path)) gone.push_back(path);
+    // (also a document this IDE put here or moved from here to another
+    // project since the version it last knew, whose file is gone: where the
+    // other program renamed it, the new name follows it, and one moved away
+    // does not come here)
+    std::set<std::u16string> moved_away;
+    std::map<std::u16string, FILE_ID> known_files;
+    CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
+    for (const CQDocFile* doc : everywhere) {
+        const std::u16string& path = doc->GetPath();
+        if (base_found.count(path) || disk_found.count(path) || known_files.count(path) || !PathIsGone(path)) continue;
+        // (one held elsewhere counts only where this file listed it before:
+        // a document the other program moved here after it renamed it is
+        // taken here)
+        const auto own_known = record_.doc_files.find(path);
+        const bool here = own_found.count(path) != 0;
+        const FILE_ID* known = own_known != record_.doc_files.end() ? &own_known->second
+                               : records && here                    ? records->FindDocFile(path)
+                                                                    : nullptr;
+        if (!known) continue;
+        known_files[path] = *known;
+        if (!here) moved_away.insert(path);
+        gone.push_back(path);
+    }
+    for (const auto& [path, doc] : disk_found)
+        if (!base_found.count(path) && !disk_paths.count(path) && !own_found.count(path) && !PathIsGone(path))
+            came.push_back(path);
+    std::map<std::u16string, std::u16string> theirs;
+    std::set<std::u16string> taken;
+    for (const std::u16string& path : gone) {
+        FILE_ID known;
+        if (const auto at = record_.doc_files.find(path); at != record_.doc_files.end()) known = at->second;
+        else if (const auto found = known_files.find(path); found != known_files.end()) known = found->second;
+        else continue;
+        for (const std::u16string& to : came)
+            if (FILE_ID id; !taken.count(to) && gFileIdOf(to, id) && id == known) {
+                theirs[path] = to;
+                taken.insert(to);
+                break;
+            }
+    }
+    std::map<std::u16string, std::pair<std::vector<std::u16string>, std::vector<std::u16string>>> by_folder;
+    for (const std::u16string& path : gone)
+        if (!theirs.count(path)) by_folder[gFolderOfPath(path) + u"|" + FoldedExtension(path)].first.push_back(path);
+    for (const std::u16string& path : came)
+        if (!taken.count(path)) by_folder[gFolderOfPath(path) + u"|" + FoldedExtension(path)].second.push_back(path);
+    for (const auto& [folder, pair] : by_folder)
+        if (pair.first.size() == 1 && pair.second.size() == 1 && !moved_away.count(pair.first.front()))
+            theirs[pair.first.front()] = pair.second.front();
+    for (const auto& [path, to] : theirs) {
+        const bool held_here = own_found.count(path) != 0, held = held_anywhere(path);
+        // The model follows the rename wherever it lists the file.
+        for (CQDocFile* doc : everywhere)
+            if (doc->GetPath() == path && doc->GetParent() && !doc->GetParent()->FindDocFileByPath(to))
+                doc->SetFileName(to);
+        // (a document removed here entirely comes back under its new name,
+        // as the file changed with it; one moved to another project here
+        // stays there)
+        if (held_here || held) base_paths[path] = to;
+        if (moved_away.count(path)) left_out_.insert(to);
+    }
+
+    for (const auto& [path, doc] : base_found) {
+        const auto renamed = base_paths.find(path);
+        base_docs_[renamed == base_paths.end() ? path : renamed->second] = const_cast<CQDocFile*>(doc);
+    }
+    for (const auto& [path, doc] : disk_found) {
+        if (left_out_.count(path)) continue;
+        const auto renamed = disk_paths.find(path);
+        disk_docs_[renamed == disk_paths.end() ? path : renamed->second] = const_cast<CQDocFile*>(doc);
+    }
+    base_paths_ = std::move(base_paths);
+    disk_paths_ = std::move(disk_paths);
+}
+
+void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
+    std::map<std::u16string, const CQFilter*> base_found, disk_found;
+    std::map<std::u16string, CQFilter*> own_found;
+    CollectFilterChains(base_top_, u"", base_found);
+    CollectFilterChains(disk_top_, u"", disk_found);
+    CollectFilterChains(top_, u"", own_found);
+
+    // This IDE's: the filter that carried each chain of the version last
+    // read or written, found by its serial (by its chain where the record
+    // knows none).
+    std::map<uint64_t, CQFilter*> own_by_serial;
+    for (const auto& [chain, filter] : own_found) own_by_serial[filter->GetSerial()] = filter;
+    std::map<std::u16string, CQFilter*> mine;
+    std::set<std::u16string> known_chains;
+    for (const auto& [serial, chain] : record_.filter_chains) {
+        if (!base_found.count(chain)) continue;
+        known_chains.insert(chain);
+        if (const auto at = own_by_serial.find(serial); at != own_by_serial.end()) mine[chain] = at->second;
+    }
+    std::set<const CQFilter*> claimed;
+    for (const auto& [chain, filter] : mine) claimed.insert(filter);
+    for (const auto& [chain, filter] : base_found)
+        if (!known_chains.count(chain))
+            if (const auto at = own_found.find(chain); at != own_found.end() && !claimed.count(at->second)) {
+                mine[chain] = at->second;
+                claimed.insert(at->second);
+            }
+
+    // The other program's: each chain of the version last read or written
+    // by the same name below the same filter, else a filter new there
+    // beside it that holds most of what it held (parents first).
+    std::map<std::u16string, std::u16string> theirs;
+    std::set<std::u16string> disk_claimed;
+    auto moved_into = [&](const std::u16string& from, const std::u16string& to) {
+        int64_t count = 0;
+        for (const auto& [path, chain] : base_places_found_.docs) {
+            if (chain != from && !chain.starts_with(from + u"/")) continue;
+            const auto renamed = base_paths_.find(path);
+            const std::u16string& now = renamed == base_paths_.end() ? path : renamed->second;
+            for (const auto& [disk_path, disk_chain] : disk_places_found_.docs) {
+                const auto disk_renamed = disk_paths_.find(disk_path);
+                if ((disk_renamed == disk_paths_.end() ? disk_path : disk_renamed->second) == now &&
+                    disk_chain == to + chain.substr(from.size()))
+                    ++count;
+            }
+        }
+        return count;
+    };
+    for (const auto& [chain, filter] : base_found) {
+        const std::u16string parent = ParentChain(chain);
+        std::u16string disk_parent;
+        if (!parent.empty()) {
+            const auto at = theirs.find(parent);
+            if (at == theirs.end()) continue;  // gone there with its parent
+            disk_parent = at->second;
+        }
+        const std::u16string same = JoinChain(disk_parent, LastName(chain));
+        if (disk_found.count(same) && !disk_claimed.count(same)) {
+            theirs[chain] = same;
+            disk_claimed.insert(same);
+            continue;
+        }
+        std::u16string best;
+        int64_t best_count = 0;
+        bool tie = false;
+        for (const auto& [disk_chain, disk_filter] : disk_found) {
+            if (disk_claimed.count(disk_chain) || ParentChain(disk_chain) != disk_parent) continue;
+            if (base_found.count(JoinChain(parent, LastName(disk_chain)))) continue;  // a filter both knew
+            const int64_t count = moved_into(chain, disk_chain);
+            if (count > best_count) {
+                best = disk_chain;
+                best_count = count;
+                tie = false;
+            } else if (count == best_count && count > 0) {
+                tie = true;
+            }
+        }
+        if (best_count > 0 && !tie) {
+            theirs[chain] = best;
+            disk_claimed.insert(best);
+        }
+    }
+
+    // A filter the other program renamed takes its name here where this IDE
+    // left the name as it was.
+    CQSolution* solution = top_.GetSolution();
+    for (const auto& [chain, filter] : mine) {
+        const auto at = theirs.find(chain);
+        if (at == theirs.end()) continue;
+        const std::u16string was = LastName(chain), their_name = LastName(at->second);
+        if (their_name == was || filter->GetName() == their_name) continue;
+        if (filter->GetName() != was) {
+            both_changed.push_back(gFormatWideText(u"筛选器\"%s\"的名称", chain.c_str()));
+            continue;
+        }
+        CQFilter* parent = filter->GetParent();
+        if (parent && parent->IsNameTaken(their_name)) continue;
+        filter->SetName(their_name);
+        if (solution) solution->SetModified(true);
+    }
+
+    // The chains of the three versions in the model's names.
+    std::map<std::u16string, std::u16string> base_chains, disk_chains;
+    auto chain_of = [&](const CQFilter* filter) {
+        std::u16string chain;
+        for (const CQFilter* f = filter; f && f != &top_; f = f->GetParent())
+            chain = chain.empty() ? f->GetName() : f->GetName() + u"/" + chain;
+        return chain;
+    };
+    for (const auto& [chain, filter] : mine) {
+        const std::u16string now = chain_of(filter);
+        base_chains[chain] = now;
+        if (const auto at = theirs.find(chain); at != theirs.end()) disk_chains[at->second] = now;
+    }
+    gCollectTreePlaces(top_, own);
+    TranslatePlaces(base_places_found_, base_paths_, base_chains, base);
+    TranslatePlaces(disk_places_found_, disk_paths_, disk_chains, disk);
+    for (const std::u16string& path : left_out_) disk.docs.erase(path);
 }

@@ -33,6 +33,14 @@ void gAppendErrorLine(CMemBuffer& error, const std::u16string& message);
 // After a failed save of `path`: a line with the path and the system's
 // reason (gLastSaveError), when one is known.
 void gAppendSaveErrorReason(CMemBuffer& error, const std::u16string& path);
+// Which file a path leads to (its device and inode): a file renamed keeps it.
+struct FILE_ID {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FILE_ID&) const = default;
+};
+// False when nothing can be found at the path.
+bool gFileIdOf(const std::u16string& path, FILE_ID& id);
 // What the IDE last read from or wrote to each solution and project file:
 // the file's bytes then, and the bytes the model writes for what it held
 // then. A save writes a file only when the model changed since, and asks
@@ -48,6 +56,12 @@ public:
         // bytes did not change (it names projects by names they no longer
         // carry): the next save writes it.
         bool model_stale = false;
+        // Who the entries of the model's version were, for telling a rename
+        // from a removal and an addition in a merge: each plain filter's
+        // chain by the filter's serial, and each document's file by its path
+        // (a path whose file could not be found keeps what it had).
+        std::map<uint64_t, std::u16string> filter_chains;
+        std::map<std::u16string, FILE_ID> doc_files;
     };
     // The file was just read: its bytes are taken (a missing file: none).
     void NoteRead(const std::u16string& path);
@@ -55,6 +69,12 @@ public:
     void NoteWritten(const std::u16string& path, const std::string& bytes);
     void NoteModel(const std::u16string& path, const std::string& bytes);
     RECORD* Find(const std::u16string& path);
+    // The file a document of `path` was when a version of any file that
+    // listed it was last read or written; null when none knew it.
+    const FILE_ID* FindDocFile(const std::u16string& path) const;
+    // After a read or write of the file whose model's bytes are `bytes`:
+    // the entries of the tree below `top` are who that version's were.
+    void NoteEntries(const std::u16string& path, const std::string& bytes, const CQFilter& top);
     // The next write of the file writes the model even where its bytes are
     // those last known (see RECORD::model_stale).
     void NoteModelStale(const std::u16string& path) { records_[path].model_stale = true; }
@@ -170,6 +190,9 @@ public:
     void SetCollapsed(bool collapsed) { collapsed_ = collapsed; }
     const std::u16string& GetName() const { return name_; }
     void SetName(const std::u16string& name) { name_ = name; }
+    // A number no other filter of this process carries: a filter renamed or
+    // moved is still the filter it was.
+    uint64_t GetSerial() const { return serial_; }
     int64_t GetDocFileCount() const { return int64_t(docs_.size()); }
     CQDocFile* GetDocFile(int64_t i) const { return docs_[size_t(i)]; }
     int64_t GetChildCount() const { return int64_t(children_.size()); }
@@ -260,6 +283,7 @@ protected:
 
     CQFilter* parent_;
     CQSolution* solution_ = nullptr;
+    uint64_t serial_;
     bool collapsed_ = false;
     std::u16string name_;
     std::vector<CQDocFile*> docs_;
@@ -276,6 +300,54 @@ struct TREE_PLACES {
     std::set<std::u16string> filters;
 };
 void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places);
+// The parts of a merge after "No" that know each entry by who it is, not
+// by its name: before the fields are compared, the renames of documents and
+// filters that each side made since the version last read or written are
+// found (this IDE's from its own record, the other program's from the
+// files: a document whose file is gone and a new one that is the same file,
+// or alone in its folder; a filter gone and a new one beside it holding what
+// it held), the other program's are taken into the model where this IDE
+// left the name as it was (a document's everywhere in the solution), and
+// the places of the three versions are given in the model's names. A
+// document's name and place, and a filter's name and content, are then
+// separate fields. `top` is the model's tree of the stored file (a project,
+// or the solution's root), `base` and `disk` scratch trees of the version
+// last read or written and of the disk's; `record` is the file's.
+class CTreeMerge {
+public:
+    CTreeMerge(CQFilter& top, const CQFilter& base, const CQFilter& disk, const CTableFileRecords::RECORD& record,
+               const std::u16string& file);
+    // Finds and takes the renames; where both sides renamed a filter,
+    // `both_changed` gets the entry.
+    void Prepare(std::vector<std::u16string>& both_changed);
+    // The places of the three versions, in the model's names.
+    TREE_PLACES base, disk, own;
+    // A document of the version last read or written or of the disk's, by
+    // its path in the model's names; null when that version has none.
+    CQDocFile* BaseDoc(const std::u16string& path) const;
+    CQDocFile* DiskDoc(const std::u16string& path) const;
+    // The plain filters that stay when empty: the disk's, and those this
+    // IDE made.
+    std::set<std::u16string> KeptFilters() const;
+
+private:
+    void MatchFilters(std::vector<std::u16string>& both_changed);
+    void MatchDocs();
+
+    CQFilter& top_;
+    const CQFilter& base_top_;
+    const CQFilter& disk_top_;
+    const CTableFileRecords::RECORD& record_;
+    std::u16string file_;
+    // each scratch version's places as found, and its paths that differ in
+    // the model's names
+    TREE_PLACES base_places_found_, disk_places_found_;
+    std::map<std::u16string, std::u16string> base_paths_, disk_paths_;
+    std::map<std::u16string, CQDocFile*> base_docs_, disk_docs_;
+    // the other program's names for documents this IDE moved to another
+    // project: they stay there
+    std::set<std::u16string> left_out_;
+};
 // Removes the plain filters below `top` whose chain is not among `kept` and
 // that hold nothing in their whole subtree (a project counts as something).
 void gPruneEmptyFilters(CQFilter& top, const std::set<std::u16string>& kept);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -95,6 +96,8 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     if (solution) solution->NoteNamesOfDiskSolution();
     NoteOtherProgramsName();
     if (!gWriteTableFileIfChanged(table, project_file_, error, records)) return false;
+    // (who its entries are, for telling renames in a later merge)
+    if (records) records->NoteEntries(project_file_, gTableRows(table), *this);
     // (another program may read this name and write it into the solution file)
     if (records && !records->recording_model) solution->NoteDiskProjectName(project_file_, GetName());
     if (!records || !records->TakeDiskKept(project_file_)) return true;
@@ -142,13 +145,13 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
     std::vector<std::u16string> both_changed;
     const bool name_kept = !TakeDiskName(base.GetName(), disk.GetName(), both_changed);
 
-    TREE_PLACES disk_places, base_places, own_places;
-    gCollectTreePlaces(disk, disk_places);
-    gCollectTreePlaces(base, base_places);
-    gCollectTreePlaces(*this, own_places);
-    const auto& disk_docs = disk_places.docs;
-    const auto& base_docs = base_places.docs;
-    const auto& own_docs = own_places.docs;
+    // Renames are found first, so that each entry's fields are compared by
+    // the entry whatever name each side gave it.
+    CTreeMerge merge(*this, base, disk, *record, project_file_);
+    merge.Prepare(both_changed);
+    const auto& disk_docs = merge.disk.docs;
+    const auto& base_docs = merge.base.docs;
+    const auto& own_docs = merge.own.docs;
     // What the other program removed goes (also when this IDE moved it),
     // what it added comes; the documents this IDE added or renamed (not in
     // the version it last knew) stay where they are, and those it removed
@@ -157,10 +160,10 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
         if (base_docs.count(path) && !disk_docs.count(path))
             if (CQDocFile* doc = FindDocFileInTree(path); doc && doc->GetParent() && doc->GetParent()->DetachDocFile(doc))
                 doc->Destroy();
-    for (const std::u16string& chain : disk_places.filters)
-        if (!base_places.filters.count(chain)) FindOrAddFilterPath(chain);
+    for (const std::u16string& chain : merge.disk.filters)
+        if (!merge.base.filters.count(chain)) FindOrAddFilterPath(chain);
     for (const auto& [path, chain] : disk_docs) {
-        CQDocFile* from = disk.FindDocFileInTree(path);
+        CQDocFile* from = merge.DiskDoc(path);
         if (!base_docs.count(path)) {
             if (own_docs.count(path)) continue;
             CQFilter* place = FindOrAddFilterPath(chain);
@@ -180,7 +183,7 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
                 both_changed.push_back(gFormatWideText(u"文档\"%s\"所在的筛选器", path.c_str()));
             }
         }
-        CQDocFile* known = base.FindDocFileInTree(path);
+        CQDocFile* known = merge.BaseDoc(path);
         if (from && known) {
             const std::string theirs = gSettingRows(from->GetSettings()), before = gSettingRows(known->GetSettings());
             if (theirs != before) {
@@ -193,22 +196,36 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
     }
     // Filters the other program removed go when nothing is left in them;
     // those this IDE made stay.
-    std::set<std::u16string> kept = disk_places.filters;
-    for (const std::u16string& chain : own_places.filters)
-        if (!base_places.filters.count(chain)) kept.insert(chain);
-    gPruneEmptyFilters(*this, kept);
-    // The project type's options, as one field.
+    gPruneEmptyFilters(*this, merge.KeptFilters());
+    // The project type's options, option by option.
     CUniqueTextPropertyTable disk_settings, base_settings;
     disk_settings.GetStore()->AddGroup(u"settings", *disk_table.GetStore());
     base_settings.GetStore()->AddGroup(u"settings", *base_table.GetStore());
-    const std::string theirs = gTableRows(disk_settings), before = gTableRows(base_settings);
-    if (theirs != before) {
-        const std::string mine = gTableRows(settings_);
-        if (mine == before) {
-            settings_.RemoveAll();
-            settings_.GetStore()->AddGroup(u"settings", *disk_table.GetStore());
-        } else if (mine != theirs) {
-            both_changed.push_back(gFormatWideText(u"项目\"%s\"的设置", GetName().c_str()));
+    if (gTableRows(disk_settings) != gTableRows(base_settings)) {
+        auto rows_of = [](const CTextPropertyTable& table) {
+            std::map<std::u16string, std::u16string> rows;
+            for (int64_t i = 0; i < table.GetCount(); ++i) rows[table.GetKeyAt(i)] = table.GetValueAt(i);
+            return rows;
+        };
+        const auto theirs = rows_of(disk_settings), before = rows_of(base_settings), mine = rows_of(settings_);
+        std::set<std::u16string> keys;
+        for (const auto* rows : {&theirs, &before, &mine})
+            for (const auto& [key, value] : *rows) keys.insert(key);
+        auto value_in = [](const std::map<std::u16string, std::u16string>& rows, const std::u16string& key) {
+            const auto at = rows.find(key);
+            return at == rows.end() ? std::optional<std::u16string>() : std::optional<std::u16string>(at->second);
+        };
+        for (const std::u16string& key : keys) {
+            const auto their_value = value_in(theirs, key), value_before = value_in(before, key);
+            const auto my_value = value_in(mine, key);
+            if (their_value == value_before || my_value == their_value) continue;
+            if (my_value != value_before) {
+                both_changed.push_back(gFormatWideText(u"项目\"%s\"的设置\"%s\"", GetName().c_str(), key.c_str()));
+            } else if (their_value) {
+                settings_.SetValue(key.c_str(), their_value->c_str());
+            } else {
+                settings_.RemoveKey(key.c_str());
+            }
         }
     }
     for (const std::u16string& what : both_changed) solution->ReportMergeNote(gMergeConflictNote(project_file_, what));

@@ -45,6 +45,7 @@ void CQSolution::Clear() {
     disk_solution_seen_ = false;
     disk_solution_bytes_.clear();
     names_of_disk_solution_.clear();
+    renamed_docs_.clear();
     path_.clear();
     name_.clear();
     settings_->Destroy();
@@ -135,6 +136,7 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
     // wrote a project file with its own name over the other's).
     if (own_file) NoteStaleProjectNames(table, full);
     const bool written = gWriteTableFileIfChanged(table, full, error, &file_records_);
+    if (written) file_records_.NoteEntries(full, gTableRows(table), root_);
     if (!file_records_.TakeDiskKept(full) || full != path_) {
         if (written && own_file) NoteKnownProjectNames();
         return written;
@@ -182,8 +184,14 @@ void CQSolution::TakeUnchangedProjectFiles() {
         // Written only where the model kept something of its own (a name
         // that another project here carries); else the file stays as the
         // other program wrote it.
+        // (or where the merge left out of it something the disk's has: a
+        // document this IDE moved to another project before the other
+        // program renamed it)
         CTableFileRecords::RECORD* taken = file_records_.Find(file);
-        const bool keeps_own = taken && taken->model_stale;
+        std::string merged, on_disk;
+        const bool differs = project->BuildProjectFileBytes(merged, ignored) && gReadWholeFile(file, on_disk) &&
+                             merged != on_disk;
+        const bool keeps_own = (taken && taken->model_stale) || differs;
         if (!keeps_own) file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
         file_records_.recording_model = false;
@@ -268,11 +276,20 @@ void CQSolution::NoteNamesOfDiskSolution() {
 
 std::vector<std::u16string> CQSolution::MeantCarriers(const std::u16string& name,
                                                       const std::vector<std::u16string>& carriers) {
+    // Of two projects that each side made under one name, each holds the
+    // other's as unavailable: the writer's name means the one this IDE
+    // holds so.
+    std::vector<std::u16string> held_unavailable;
+    for (const std::u16string& file : carriers)
+        if (const CQProject* project = root_.FindProjectByFile(file); project && project->IsUnavailable())
+            held_unavailable.push_back(file);
+    if (held_unavailable.size() == 1 && carriers.size() == 2) return held_unavailable;
     std::vector<std::u16string> written;
     for (const std::u16string& file : carriers) {
         const CTableFileRecords::RECORD* record = file_records_.Find(file);
         std::string held;
-        if (record && record->disk_known && gReadWholeFile(file, held) && held != record->disk) written.push_back(file);
+        // (a file this IDE never read was written since, too)
+        if (gReadWholeFile(file, held) && (!record || (record->disk_known && held != record->disk))) written.push_back(file);
     }
     const std::vector<std::u16string>& candidates = written.empty() ? carriers : written;
     if (candidates.size() > 1)
@@ -287,6 +304,31 @@ void CQSolution::NoteDiskProjectName(const std::u16string& project_file, const s
     // The latest file to carry a name last.
     std::erase(disk_names_, std::make_pair(project_file, name));
     disk_names_.emplace_back(project_file, name);
+}
+
+void CQSolution::NoteDocRenamed(const std::u16string& old_path, const std::u16string& new_path) {
+    if (old_path.empty() || new_path.empty() || old_path == new_path) return;
+    for (auto& [from, to] : renamed_docs_)
+        if (to == old_path) to = new_path;
+    renamed_docs_[old_path] = new_path;
+    std::erase_if(renamed_docs_, [](const auto& entry) { return entry.first == entry.second; });
+}
+
+std::u16string CQSolution::RenamedPathOf(const std::u16string& path) const {
+    const auto at = renamed_docs_.find(path);
+    FILE_ID ignored;
+    if (at == renamed_docs_.end() || gFileIdOf(path, ignored) || !gFileIdOf(at->second, ignored)) return path;
+    return at->second;
+}
+
+bool CQSolution::ListedInAnotherProjectFile(const std::u16string& path, const std::u16string& project_file) const {
+    std::vector<CQProject*> projects;
+    root_.CollectProjects(projects);
+    for (const CQProject* project : projects)
+        if (project->GetProjectFile() != project_file && !project->IsUnavailable() &&
+            CQDocFile::ProjectFileLists(project->GetProjectFile(), GetProgramFolder(), path))
+            return true;
+    return false;
 }
 
 void CQSolution::ReportMergeNote(const std::u16string& note) {
@@ -331,10 +373,11 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         if (!same_change) both_changed.push_back(what);
         return false;
     };
-    TREE_PLACES on_disk, known, own;
-    gCollectTreePlaces(disk, on_disk);
-    gCollectTreePlaces(base, known);
-    gCollectTreePlaces(root_, own);
+    // Renames are found first, so that each entry's fields are compared by
+    // the entry whatever name each side gave it.
+    CTreeMerge merge(root_, base, disk, *record, path_);
+    merge.Prepare(both_changed);
+    TREE_PLACES on_disk = merge.disk, known = merge.base, own = merge.own;
     // Solution-level documents: those the other program removed go, those
     // it added come with their settings, and those both know take the other
     // program's place and settings where this IDE left them as they were.
@@ -345,7 +388,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     for (const std::u16string& chain : on_disk.filters)
         if (!known.filters.count(chain)) root_.FindOrAddFilterPath(chain);
     for (const auto& [path, chain] : on_disk.docs) {
-        CQDocFile* from = FindSolutionLevelDoc(disk, path);
+        CQDocFile* from = merge.DiskDoc(path);
         if (!known.docs.count(path)) {
             if (own.docs.count(path)) continue;
             CQFilter* place = root_.FindOrAddFilterPath(chain);
@@ -361,7 +404,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
                       gFormatWideText(u"文档\"%s\"所在的筛选器", path.c_str())))
             if (CQFilter* place = root_.FindOrAddFilterPath(chain); place && place != doc->GetParent())
                 place->AdoptDocFile(doc);
-        CQDocFile* before = FindSolutionLevelDoc(base, path);
+        CQDocFile* before = merge.BaseDoc(path);
         if (!from || !before) continue;
         const std::string theirs = gSettingRows(from->GetSettings()), then = gSettingRows(before->GetSettings());
         const std::string mine = gSettingRows(doc->GetSettings());
@@ -468,10 +511,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     }
     // Filters the other program removed go when nothing is left in them;
     // those this IDE made stay.
-    std::set<std::u16string> kept = on_disk.filters;
-    for (const std::u16string& chain : own.filters)
-        if (!known.filters.count(chain)) kept.insert(chain);
-    gPruneEmptyFilters(root_, kept);
+    gPruneEmptyFilters(root_, merge.KeptFilters());
     // The name: the other program's unless this IDE changed it.
     const std::u16string known_name = base_table.GetText(u"name");
     const std::u16string disk_name = disk_table.GetText(u"name");
@@ -531,6 +571,14 @@ void CQSolution::AddProjectOfDisk(const CQProject& entry, const std::u16string& 
         file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
         file_records_.recording_model = false;
+        // A document this IDE renamed (its file went with the new name) is
+        // listed by that name, which the save writes.
+        std::vector<CQDocFile*> docs;
+        project->CollectDocFiles(docs);
+        for (CQDocFile* doc : docs)
+            if (const std::u16string now = RenamedPathOf(doc->GetPath());
+                now != doc->GetPath() && !doc->GetParent()->FindDocFileByPath(now))
+                doc->SetFileName(now);
     }
     gAppendErrorLine(notes, why.GetText());
 }

@@ -115,6 +115,16 @@ public:
     // last (the writer holds the other as unavailable).
     std::vector<std::u16string> MeantCarriers(const std::u16string& name, const std::vector<std::u16string>& carriers);
 
+    // A document of the model renamed (its file renamed with it).
+    void NoteDocRenamed(const std::u16string& old_path, const std::u16string& new_path);
+    // The path that this IDE's renames gave the document of `path`, where
+    // its file went with it (nothing stands at `path`, the file stands at
+    // the new path); else `path`.
+    std::u16string RenamedPathOf(const std::u16string& path) const;
+    // Whether the file on disk of a project here other than that of
+    // `project_file` lists the document `path`.
+    bool ListedInAnotherProjectFile(const std::u16string& path, const std::u16string& project_file) const;
+
     // --- projects ---
     void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
     CQProject* FindProjectByName(const std::u16string& name) const;
@@ -193,4 +203,6 @@ private:
     bool disk_solution_seen_ = false;
     std::string disk_solution_bytes_;
     std::multimap<std::u16string, std::u16string> names_of_disk_solution_;
+    // Old path -> new path of every document this model renamed.
+    std::map<std::u16string, std::u16string> renamed_docs_;
 };
