@@ -1510,6 +1510,9 @@ TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
     for (const auto& [feature, count] : figures.refused_features)
         features += "  " + feature + " " + std::to_string(count);
     std::printf("  forms of the methods a form of which the checks refused:\n%s\n", features.c_str());
+    // A run of fewer than three batches (the sanitizer build's one) is too
+    // small to take every form and operand: it compares the values only.
+    if (figures.batches < 3) return;
     // Every form was taken by a compared method, or, where the checks refuse
     // it, made (and refused by the checks, never by javac).
     for (const auto& [feature, compared] : kRequiredFeatures) {
