@@ -47,6 +47,22 @@ protected:
         s->DragMouse(drop, true, Qt::NoModifier);
     }
 
+    // Opens the editor of an attribute's row with the focus in its text
+    // (null when the row or its text is missing).
+    QLineEdit* OpenRowEditor(const char16_t* attr) {
+        CLayoutAttrGrid* grid = dialog_.GetGrid();
+        QTreeWidgetItem* row = grid->FindRow(attr);
+        if (!row) return nullptr;
+        grid->setFocus();
+        grid->setCurrentItem(row, 1);
+        if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+        QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
+        if (!editor) return nullptr;
+        auto* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+        if (line) line->setFocus();
+        return line;
+    }
+
     CFakeUiServices ui_;
     CLayoutDesignerDialog dialog_;
 };
@@ -129,16 +145,8 @@ TEST_F(DesignerDialogTest, ARefusedColourKeepsTheFocusInTheValueCell) {
     CLayoutAttrGrid* grid = dialog_.GetGrid();
     for (const auto& [attr, typed, good] : {std::tuple{u"textColor", "red", "#00FF00"}, {u"size", "12abc", "42"}}) {
         SCOPED_TRACE(typed);
-        QTreeWidgetItem* row = grid->FindRow(attr);
-        ASSERT_NE(row, nullptr);
-        grid->setFocus();
-        grid->setCurrentItem(row, 1);
-        if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
-        QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
-        ASSERT_NE(editor, nullptr);
-        auto* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+        QLineEdit* line = OpenRowEditor(attr);
         ASSERT_NE(line, nullptr);
-        line->setFocus();
         line->setText(QString::fromLatin1(typed));
         const size_t boxes = ui_.boxes.size();
         SendKey(line, Qt::Key_Return);
@@ -586,19 +594,9 @@ TEST_F(DesignerDialogTest, CloseButtonsSettleTheGridsEditorFirst) {
     dialog_.activateWindow();
     QCoreApplication::processEvents();
     ASSERT_TRUE(dialog_.isActiveWindow());
-    CLayoutAttrGrid* grid = dialog_.GetGrid();
     auto type_into_size = [&](const char* typed) -> QLineEdit* {
-        QTreeWidgetItem* row = grid->FindRow(u"size");
-        if (!row) return nullptr;
-        grid->setFocus();
-        grid->setCurrentItem(row, 1);
-        if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
-        QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
-        if (!editor) return nullptr;
-        auto* line = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
-        if (!line) return nullptr;
-        line->setFocus();
-        line->setText(QString::fromLatin1(typed));
+        QLineEdit* line = OpenRowEditor(u"size");
+        if (line) line->setText(QString::fromLatin1(typed));
         return line;
     };
     auto click = [](QPushButton* b) {
