@@ -16,8 +16,11 @@ shift || true
 dir="$here/build-fuzz"
 . "$here/scripts/phase.sh"
 configure() {
-  # light optimisation and line tables only, as the sanitizer test tree
-  CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  # light optimisation and line tables only, as the sanitizer test tree;
+  # TESSOR_UNITY_BATCH_SIZE as for scripts/build.sh
+  local batch=()
+  [ -z "${TESSOR_UNITY_BATCH_SIZE:-}" ] || batch=("-DTESSOR_UNITY_BATCH_SIZE=$TESSOR_UNITY_BATCH_SIZE")
+  CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${batch[@]}" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
 }
 if [ ! -f "$dir/build.ninja" ]; then

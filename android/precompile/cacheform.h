@@ -38,7 +38,10 @@ inline uint64_t Word(const uint8_t* p) {
 }  // namespace cache_check
 
 inline uint64_t gCacheCheckWord(const void* data, int64_t n) {
-    using namespace cache_check;
+    // declarations, not a using-directive: they hide a name of the same
+    // spelling that a source batched before this header declares
+    using cache_check::kMulA, cache_check::kMulB, cache_check::kMulC;
+    using cache_check::RotateLeft, cache_check::Step, cache_check::Word;
     const auto* p = static_cast<const uint8_t*>(data);
     const uint64_t length = n > 0 ? uint64_t(n) : 0;
     uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
