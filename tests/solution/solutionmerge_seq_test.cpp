@@ -1102,6 +1102,8 @@ TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
         if (!passed) {
             ++failures;
             if (failures <= 5) ADD_FAILURE() << sequence.Failure();
+            // (every failure's first line, for a long run's figures)
+            else std::printf("failed: %s\n", sequence.Failure().substr(0, sequence.Failure().find('\n')).c_str());
             if (failures > 20) break;
         }
     }
