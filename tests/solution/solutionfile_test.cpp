@@ -809,11 +809,27 @@ TEST(SolutionFile, NoToAChangedProjectFileMergesEachDocumentsPlace) {
         << N(g.host.notes[0]);
 }
 
+// Two IDEs (a and b) on the solution sln/解决.qsln of a temporary folder.
+class TwoIdesOnOneSolution : public ::testing::Test {
+protected:
+    std::u16string Path() const { return dir.UPath("sln/解决.qsln"); }
+    // Reads the files into `fresh`, as a third IDE.
+    void ReadAgain(CQSolution& fresh) const {
+        CMemBuffer error;
+        ASSERT_TRUE(fresh.ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
+    }
+
+    CTempDir dir;
+    CFakeSolutionHost host{dir.UPath("program/")};
+    CQSolution a{&host}, b{&host};
+    CFakeUiServices ui;
+};
+
 // Two IDEs on one solution whose project 项目二 holds 窗口二.qpg at its root,
 // an empty filter 代码, 主窗口.qpg in the filter 源代码 and 系统.qpg in 系统.
 // A document is renamed as the solution pane renames it: the file first,
 // then the project file at once.
-class RenamedOnOneSideMoved : public ::testing::Test {
+class RenamedOnOneSideMoved : public TwoIdesOnOneSolution {
 protected:
     void SetUp() override {
         CMemBuffer error;
@@ -834,7 +850,6 @@ protected:
         ASSERT_TRUE(init.Save(nullptr, error)) << N(error.GetText());
         for (CQSolution* side : {&a, &b}) ASSERT_TRUE(side->ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
     }
-    std::u16string Path() const { return dir.UPath("sln/解决.qsln"); }
     std::u16string Doc(const std::string& name) const { return dir.UPath("sln/项目二/" + name + ".qpg"); }
     static CQProject* Project(CQSolution& side) { return side.FindProjectByName(u"项目二") ? side.FindProjectByName(u"项目二") : side.FindProjectByName(u"项目甲"); }
     // Renames the document; the project file is written at once.
@@ -850,10 +865,9 @@ protected:
     // The filters of the project and the chain of each document, in b and
     // in a model that reads the files again.
     void Expect(const std::string& filters, const std::map<std::string, std::string>& docs) {
-        CMemBuffer error;
         CFakeSolutionHost fresh_host(dir.UPath("program/"));
         CQSolution fresh(&fresh_host);
-        ASSERT_TRUE(fresh.ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
+        ASSERT_NO_FATAL_FAILURE(ReadAgain(fresh));
         for (CQSolution* side : {&b, &fresh}) {
             SCOPED_TRACE(side == &b ? "the IDE that answered" : "read again");
             CQProject* project = Project(*side);
@@ -868,11 +882,6 @@ protected:
             EXPECT_EQ(listed, docs);
         }
     }
-
-    CTempDir dir;
-    CFakeSolutionHost host{dir.UPath("program/")};
-    CQSolution a{&host}, b{&host};
-    CFakeUiServices ui;
 };
 
 // A moves 窗口二 into 代码 and renames the project; B renames 窗口二 to 窗口乙
@@ -953,7 +962,7 @@ TEST_F(RenamedOnOneSideMoved, NoKeepsEachSidesChangeOfAnotherProjectOption) {
 // renames it (the file first, then its project file at once, as the
 // solution pane does): the document ends in 项目二 under the new name, in
 // no other project, and no project lists the old name.
-class RenamedOnOneSideMovedToAnotherProject : public ::testing::Test {
+class RenamedOnOneSideMovedToAnotherProject : public TwoIdesOnOneSolution {
 protected:
     void SetUp() override {
         CMemBuffer error;
@@ -974,13 +983,20 @@ protected:
         ASSERT_TRUE(init.Save(nullptr, error)) << N(error.GetText());
         for (CQSolution* side : {&a, &b}) ASSERT_TRUE(side->ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
     }
-    std::u16string Path() const { return dir.UPath("sln/解决.qsln"); }
     std::u16string Doc(const std::string& name) const { return dir.UPath("sln/项目一/" + name + ".qpg"); }
     static CQProject* Project(CQSolution& side, const char16_t* name) { return side.FindProjectByName(name); }
     void MoveToSecond(CQSolution& side) {
         CQDocFile* doc = Project(side, u"项目一")->FindDocFileInTree(Doc("窗口"));
         ASSERT_NE(doc, nullptr);
         ASSERT_TRUE(Project(side, u"项目二")->AdoptDocFile(doc));
+    }
+    // (and 项目一 taken out of the solution)
+    void MoveToSecondAndRemoveFirst(CQSolution& side) {
+        ASSERT_NO_FATAL_FAILURE(MoveToSecond(side));
+        CQProject* first = Project(side, u"项目一");
+        side.RemoveProject(first);
+        ASSERT_TRUE(first->GetParent()->DetachChildFilter(first));
+        first->Destroy();
     }
     // Renames a document of 项目一 (or of 项目二, where it is); its project
     // file is written at once.
@@ -995,10 +1011,9 @@ protected:
     // The documents each project lists (by name), in `side` and in a model
     // that reads the files again.
     void Expect(CQSolution& side, const std::map<std::string, std::set<std::string>>& projects) {
-        CMemBuffer error;
         CFakeSolutionHost fresh_host(dir.UPath("program/"));
         CQSolution fresh(&fresh_host);
-        ASSERT_TRUE(fresh.ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
+        ASSERT_NO_FATAL_FAILURE(ReadAgain(fresh));
         for (CQSolution* model : {&side, &fresh}) {
             SCOPED_TRACE(model == &side ? "the IDE" : "read again");
             std::vector<CQProject*> all;
@@ -1013,11 +1028,6 @@ protected:
             EXPECT_EQ(listed, projects);
         }
     }
-
-    CTempDir dir;
-    CFakeSolutionHost host{dir.UPath("program/")};
-    CQSolution a{&host}, b{&host};
-    CFakeUiServices ui;
 };
 
 // A moves 窗口 into 项目二 and renames 其他 to 其他甲 (项目一 written at once,
@@ -1043,11 +1053,7 @@ TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverWritesTheOldProjectWithout
 // lists 窗口乙 in 项目二, not the old name whose file is gone.
 TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverTakesARenameInAProjectItRemoved) {
     CMemBuffer error;
-    ASSERT_NO_FATAL_FAILURE(MoveToSecond(a));
-    CQProject* first = Project(a, u"项目一");
-    a.RemoveProject(first);
-    ASSERT_TRUE(first->GetParent()->DetachChildFilter(first));
-    first->Destroy();
+    ASSERT_NO_FATAL_FAILURE(MoveToSecondAndRemoveFirst(a));
     ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口", "窗口乙"));
     ui.answers = {MESSAGE_BOX_NO, MESSAGE_BOX_NO, MESSAGE_BOX_NO};
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
@@ -1061,11 +1067,7 @@ TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverTakesARenameInAProjectItRe
 // 项目乙 no longer lists 窗口.
 TEST_F(RenamedOnOneSideMovedToAnotherProject, TheOtherSideDropsTheOldNameOfADocumentMovedAwayAndRenamed) {
     CMemBuffer error;
-    ASSERT_NO_FATAL_FAILURE(MoveToSecond(a));
-    CQProject* first = Project(a, u"项目一");
-    a.RemoveProject(first);
-    ASSERT_TRUE(first->GetParent()->DetachChildFilter(first));
-    first->Destroy();
+    ASSERT_NO_FATAL_FAILURE(MoveToSecondAndRemoveFirst(a));
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     ASSERT_NO_FATAL_FAILURE(Rename(a, "窗口", "窗口甲"));
     ASSERT_NO_FATAL_FAILURE(Rename(b, "其他", "其他乙"));
