@@ -1048,6 +1048,20 @@ TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverWritesTheOldProjectWithout
     ASSERT_NO_FATAL_FAILURE(Expect(b, {{"项目一", {"其他甲"}}, {"项目二", {"窗口乙", "说明"}}}));
 }
 
+// As above, and then B renames 窗口乙 again to 窗口丙 (项目一 written at once,
+// 否 keeping the renamed document there once more): A's save follows the
+// second rename too, into 项目二.
+TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverFollowsASecondRenameInTheOldProject) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(MoveToSecond(a));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口", "窗口乙"));
+    ui.answers = {MESSAGE_BOX_NO, MESSAGE_BOX_NO, MESSAGE_BOX_NO, MESSAGE_BOX_NO};
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "其他", "其他甲"));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口乙", "窗口丙"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(a, {{"项目一", {"其他甲"}}, {"项目二", {"窗口丙", "说明"}}}));
+}
+
 // A moves 窗口 into 项目二 and removes 项目一 from the solution; B renames
 // 窗口 to 窗口乙 (only 项目一 written, which A no longer lists). A's save
 // lists 窗口乙 in 项目二, not the old name whose file is gone.

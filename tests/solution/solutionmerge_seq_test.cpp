@@ -1072,11 +1072,13 @@ private:
 // solution after it moved a document out and renamed it listed the
 // document under its old name; and (60010, 60251, 62059) a document moved
 // to another project here whose project file the other side wrote over by
-// 是 stays where it was, under the other side's name.
+// 是 stays where it was, under the other side's name; and (103095) one
+// the other side renamed twice in the project it left here, whose second
+// rename stayed there.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
-                                22379u, 42398u, 60010u, 60251u, 62059u}) {
+                                22379u, 42398u, 60010u, 60251u, 62059u, 103095u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
