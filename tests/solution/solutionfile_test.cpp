@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "foundation/textproptable.h"
 #include "foundation/textutil.h"
@@ -807,11 +809,27 @@ TEST(SolutionFile, NoToAChangedProjectFileMergesEachDocumentsPlace) {
         << N(g.host.notes[0]);
 }
 
+// Two IDEs (a and b) on the solution sln/解决.qsln of a temporary folder.
+class TwoIdesOnOneSolution : public ::testing::Test {
+protected:
+    std::u16string Path() const { return dir.UPath("sln/解决.qsln"); }
+    // Reads the files into `fresh`, as a third IDE.
+    void ReadAgain(CQSolution& fresh) const {
+        CMemBuffer error;
+        ASSERT_TRUE(fresh.ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
+    }
+
+    CTempDir dir;
+    CFakeSolutionHost host{dir.UPath("program/")};
+    CQSolution a{&host}, b{&host};
+    CFakeUiServices ui;
+};
+
 // Two IDEs on one solution whose project 项目二 holds 窗口二.qpg at its root,
 // an empty filter 代码, 主窗口.qpg in the filter 源代码 and 系统.qpg in 系统.
 // A document is renamed as the solution pane renames it: the file first,
 // then the project file at once.
-class RenamedOnOneSideMoved : public ::testing::Test {
+class RenamedOnOneSideMoved : public TwoIdesOnOneSolution {
 protected:
     void SetUp() override {
         CMemBuffer error;
@@ -832,7 +850,6 @@ protected:
         ASSERT_TRUE(init.Save(nullptr, error)) << N(error.GetText());
         for (CQSolution* side : {&a, &b}) ASSERT_TRUE(side->ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
     }
-    std::u16string Path() const { return dir.UPath("sln/解决.qsln"); }
     std::u16string Doc(const std::string& name) const { return dir.UPath("sln/项目二/" + name + ".qpg"); }
     static CQProject* Project(CQSolution& side) { return side.FindProjectByName(u"项目二") ? side.FindProjectByName(u"项目二") : side.FindProjectByName(u"项目甲"); }
     // Renames the document; the project file is written at once.
@@ -848,10 +865,9 @@ protected:
     // The filters of the project and the chain of each document, in b and
     // in a model that reads the files again.
     void Expect(const std::string& filters, const std::map<std::string, std::string>& docs) {
-        CMemBuffer error;
         CFakeSolutionHost fresh_host(dir.UPath("program/"));
         CQSolution fresh(&fresh_host);
-        ASSERT_TRUE(fresh.ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
+        ASSERT_NO_FATAL_FAILURE(ReadAgain(fresh));
         for (CQSolution* side : {&b, &fresh}) {
             SCOPED_TRACE(side == &b ? "the IDE that answered" : "read again");
             CQProject* project = Project(*side);
@@ -866,11 +882,6 @@ protected:
             EXPECT_EQ(listed, docs);
         }
     }
-
-    CTempDir dir;
-    CFakeSolutionHost host{dir.UPath("program/")};
-    CQSolution a{&host}, b{&host};
-    CFakeUiServices ui;
 };
 
 // A moves 窗口二 into 代码 and renames the project; B renames 窗口二 to 窗口乙
@@ -944,6 +955,140 @@ TEST_F(RenamedOnOneSideMoved, NoKeepsEachSidesChangeOfAnotherProjectOption) {
         EXPECT_EQ(N(Project(*side)->GetSettings().GetText(u"project.a")), "甲");
         EXPECT_EQ(N(Project(*side)->GetSettings().GetText(u"project.b")), "乙");
     }
+}
+
+// Two IDEs on one solution of two projects: 项目一 holds 窗口.qpg and
+// 其他.qpg, 项目二 holds 说明.qpg. One side moves 窗口 into 项目二, the other
+// renames it (the file first, then its project file at once, as the
+// solution pane does): the document ends in 项目二 under the new name, in
+// no other project, and no project lists the old name.
+class RenamedOnOneSideMovedToAnotherProject : public TwoIdesOnOneSolution {
+protected:
+    void SetUp() override {
+        CMemBuffer error;
+        CQSolution init(&host);
+        std::filesystem::create_directories(dir.Path("sln"));
+        ASSERT_TRUE(init.CreateNew(u"解决", Path(), error)) << N(error.GetText());
+        for (const auto& [name, docs] : {std::pair<std::string, std::vector<std::string>>{"项目一", {"窗口", "其他"}},
+                                         {"项目二", {"说明"}}}) {
+            std::filesystem::create_directories(dir.Path("sln/" + name));
+            CQProject* project = init.GetRoot().CreateProject(&init, FakeProjectType(), U(name),
+                                                              dir.UPath("sln/" + name + "/" + name + ".qprj"), error);
+            ASSERT_NE(project, nullptr) << N(error.GetText());
+            for (const std::string& doc : docs) {
+                Touch(dir.Path("sln/" + name + "/" + doc + ".qpg"));
+                ASSERT_NE(project->AddDocFileByName(dir.UPath("sln/" + name + "/" + doc + ".qpg"), error), nullptr);
+            }
+        }
+        ASSERT_TRUE(init.Save(nullptr, error)) << N(error.GetText());
+        for (CQSolution* side : {&a, &b}) ASSERT_TRUE(side->ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
+    }
+    std::u16string Doc(const std::string& name) const { return dir.UPath("sln/项目一/" + name + ".qpg"); }
+    static CQProject* Project(CQSolution& side, const char16_t* name) { return side.FindProjectByName(name); }
+    void MoveToSecond(CQSolution& side) {
+        CQDocFile* doc = Project(side, u"项目一")->FindDocFileInTree(Doc("窗口"));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(Project(side, u"项目二")->AdoptDocFile(doc));
+    }
+    // (and 项目一 taken out of the solution)
+    void MoveToSecondAndRemoveFirst(CQSolution& side) {
+        ASSERT_NO_FATAL_FAILURE(MoveToSecond(side));
+        CQProject* first = Project(side, u"项目一");
+        side.RemoveProject(first);
+        ASSERT_TRUE(first->GetParent()->DetachChildFilter(first));
+        first->Destroy();
+    }
+    // Renames a document of 项目一 (or of 项目二, where it is); its project
+    // file is written at once.
+    void Rename(CQSolution& side, const std::string& from, const std::string& to) {
+        CQDocFile* doc = side.GetRoot().FindDocFileInTree(Doc(from));
+        ASSERT_NE(doc, nullptr);
+        std::filesystem::rename(N(Doc(from)), N(Doc(to)));
+        doc->SetFileName(Doc(to));
+        CMemBuffer error;
+        ASSERT_TRUE(doc->GetParent()->GetProject()->WriteProjectFile(error)) << N(error.GetText());
+    }
+    // The documents each project lists (by name), in `side` and in a model
+    // that reads the files again.
+    void Expect(CQSolution& side, const std::map<std::string, std::set<std::string>>& projects) {
+        CFakeSolutionHost fresh_host(dir.UPath("program/"));
+        CQSolution fresh(&fresh_host);
+        ASSERT_NO_FATAL_FAILURE(ReadAgain(fresh));
+        for (CQSolution* model : {&side, &fresh}) {
+            SCOPED_TRACE(model == &side ? "the IDE" : "read again");
+            std::vector<CQProject*> all;
+            model->CollectProjects(all);
+            std::map<std::string, std::set<std::string>> listed;
+            for (const CQProject* project : all) {
+                std::vector<CQDocFile*> docs;
+                project->CollectDocFiles(docs);
+                std::set<std::string>& names = listed[N(project->GetName())];
+                for (const CQDocFile* doc : docs) names.insert(N(gBaseNameOfPath(doc->GetPath())));
+            }
+            EXPECT_EQ(listed, projects);
+        }
+    }
+};
+
+// A moves 窗口 into 项目二 and renames 其他 to 其他甲 (项目一 written at once,
+// without 窗口); B renames 窗口 to 窗口乙 and answers 否 for 项目一, which
+// keeps 窗口乙 there (as far as B can tell, the other program took it out).
+// A's save takes the rename into 项目二 and writes 项目一 without 窗口乙
+// although the merge left 项目一 as A wrote it last.
+TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverWritesTheOldProjectWithoutTheRenamedDocument) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(MoveToSecond(a));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "其他", "其他甲"));
+    ui.answers = {MESSAGE_BOX_NO, MESSAGE_BOX_NO, MESSAGE_BOX_NO};
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口", "窗口乙"));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(a, {{"项目一", {"其他甲"}}, {"项目二", {"窗口乙", "说明"}}}));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(b, {{"项目一", {"其他甲"}}, {"项目二", {"窗口乙", "说明"}}}));
+}
+
+// As above, and then B renames 窗口乙 again to 窗口丙 (项目一 written at once,
+// 否 keeping the renamed document there once more): A's save follows the
+// second rename too, into 项目二.
+TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverFollowsASecondRenameInTheOldProject) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(MoveToSecond(a));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口", "窗口乙"));
+    ui.answers = {MESSAGE_BOX_NO, MESSAGE_BOX_NO, MESSAGE_BOX_NO, MESSAGE_BOX_NO};
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "其他", "其他甲"));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口乙", "窗口丙"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(a, {{"项目一", {"其他甲"}}, {"项目二", {"窗口丙", "说明"}}}));
+}
+
+// A moves 窗口 into 项目二 and removes 项目一 from the solution; B renames
+// 窗口 to 窗口乙 (only 项目一 written, which A no longer lists). A's save
+// lists 窗口乙 in 项目二, not the old name whose file is gone.
+TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverTakesARenameInAProjectItRemoved) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(MoveToSecondAndRemoveFirst(a));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口", "窗口乙"));
+    ui.answers = {MESSAGE_BOX_NO, MESSAGE_BOX_NO, MESSAGE_BOX_NO};
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(a, {{"项目二", {"窗口乙", "说明"}}}));
+}
+
+// A moves 窗口 into 项目二, removes 项目一 from the solution and saves (项目一's
+// file still lists 窗口), then renames 窗口 to 窗口甲 (项目二 written at once).
+// B, which still holds 项目一, renames 其他 there (项目一 written at once)
+// and the project to 项目乙, and saves with 否: 项目二 lists 窗口甲, and
+// 项目乙 no longer lists 窗口.
+TEST_F(RenamedOnOneSideMovedToAnotherProject, TheOtherSideDropsTheOldNameOfADocumentMovedAwayAndRenamed) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(MoveToSecondAndRemoveFirst(a));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "窗口", "窗口甲"));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "其他", "其他乙"));
+    b.RenameProject(Project(b, u"项目一"), u"项目乙");
+    ui.answers = {MESSAGE_BOX_NO, MESSAGE_BOX_NO, MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(b, {{"项目乙", {"其他乙"}}, {"项目二", {"窗口甲", "说明"}}}));
 }
 
 // The same at the level of the solution file: A moves a document of the

@@ -696,6 +696,20 @@ private:
         CMemBuffer error;
         if (!fresh.ReadSolutionFile(Path(), nullptr, error)) return Fail("read again: " + N(error.GetText()));
         const MERGE_STATE read = MergeStateOf(fresh);
+        if (verbose_) {  // (what the files hold now, and each side's model)
+            auto show = [](const char* what, const MERGE_STATE& state) {
+                std::printf("  %s:\n", what);
+                for (const auto& [file, project] : state.projects) {
+                    std::string listed;
+                    for (const auto& [path, doc] : project.docs)
+                        listed += " " + N(gFileNameOfPath(path)) + (doc.chain.empty() ? "" : "@" + N(doc.chain));
+                    std::printf("    %s:%s\n", N(project.name).c_str(), listed.c_str());
+                }
+            };
+            show("files", read);
+            show("甲", MergeStateOf(*models_[0]));
+            show("乙", MergeStateOf(*models_[1]));
+        }
         // The files: every listed document exists (unless 是 wrote a
         // version over another side's rename), none is listed twice.
         std::vector<CQDocFile*> docs;
@@ -886,10 +900,15 @@ private:
                         continue;
                     if (got.docs.count(path)) return Fail(who + "'s removal of " + N(path) + " undone");
                     // (moved to another project here: it is not here under
-                    // the other side's name for it either)
+                    // the other side's name for it either; unless the other
+                    // side wrote its version of that project file over this
+                    // side's by 是, which took the move in away with the
+                    // rest: the document then stays where it was, under the
+                    // other side's name, rather than be lost)
                     bool elsewhere = false;
                     for (const auto& [other_file, other_project] : now.projects)
-                        elsewhere = elsewhere || (other_file != file && other_project.docs.count(path));
+                        elsewhere = elsewhere || (other_file != file && other_project.docs.count(path) &&
+                                                  !other.yes.count(other_file));
                     if (elsewhere && there(path) != path && got.docs.count(there(path)))
                         return Fail(who + "'s move of " + N(path) + " out of " + name + " undone as " + N(there(path)));
                 }
@@ -1042,10 +1061,24 @@ private:
 // (1034) of two projects both sides made under one name, the other side's
 // solution file named its own in a dependency; and (1134) a project file
 // taken as the other side wrote it, less a document this side had moved to
-// another project, was left as the other side wrote it.
+// another project, was left as the other side wrote it; and (888, 20744)
+// the same where the merge gave the version this side had written last:
+// the other side's, which lists the document under its new name, stayed;
+// and (218, 1358, 195, 21126, 22379) a document moved to another project
+// here whose old project file the other side renamed it in, where that
+// file is no longer merged here (its project removed here, or the project
+// file unchanged since), was written under its old name whose file is
+// gone; and (42398) a project that the other side removed from its
+// solution after it moved a document out and renamed it listed the
+// document under its old name; and (60010, 60251, 62059) a document moved
+// to another project here whose project file the other side wrote over by
+// 是 stays where it was, under the other side's name; and (103095) one
+// the other side renamed twice in the project it left here, whose second
+// rename stayed there.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
-                                13190u, 142u, 10206u, 13012u, 1034u, 1134u}) {
+                                13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
+                                22379u, 42398u, 60010u, 60251u, 62059u, 103095u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
@@ -1071,6 +1104,8 @@ TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
         if (!passed) {
             ++failures;
             if (failures <= 5) ADD_FAILURE() << sequence.Failure();
+            // (every failure's first line, for a long run's figures)
+            else std::printf("failed: %s\n", sequence.Failure().substr(0, sequence.Failure().find('\n')).c_str());
             if (failures > 20) break;
         }
     }

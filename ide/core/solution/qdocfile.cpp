@@ -64,6 +64,11 @@ bool CQDocFile::ProjectFileLists(const std::u16string& project_file, const std::
                                  const std::u16string& path) {
     CSortedTextPropertyTable table;
     if (project_file.empty() || !table.LoadFromFile(project_file.c_str())) return false;
+    return ProjectTableLists(table, project_file, program_folder, path);
+}
+
+bool CQDocFile::ProjectTableLists(const CTextPropertyTable& table, const std::u16string& project_file,
+                                  const std::u16string& program_folder, const std::u16string& path) {
     static constexpr std::u16string_view kField = u".file_name";
     const std::u16string folder = gFolderOfPath(project_file);
     for (int64_t i = 0; i < table.GetCount(); ++i) {

@@ -57,6 +57,10 @@ public:
     // (any "file_name" row of its filters); false when it cannot be read.
     static bool ProjectFileLists(const std::u16string& project_file, const std::u16string& program_folder,
                                  const std::u16string& path);
+    // The same of a project file's rows (`project_file` names the folder
+    // its relative paths start from).
+    static bool ProjectTableLists(const CTextPropertyTable& table, const std::u16string& project_file,
+                                  const std::u16string& program_folder, const std::u16string& path);
 
 private:
     void ReleaseOpenDocument();

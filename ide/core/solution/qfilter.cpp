@@ -914,7 +914,7 @@ void TranslatePlaces(const TREE_PLACES& found, const std::map<std::u16string, st
 }
 }  // namespace
 
-CTreeMerge::CTreeMerge(CQFilter& top, const CQFilter& base, const CQFilter& disk, const CTableFileRecords::RECORD& record,
+CTreeMerge::CTreeMerge(CQFilter& top, const CQFilter& base, const CQFilter& disk, CTableFileRecords::RECORD& record,
                        const std::u16string& file)
     : top_(top), base_top_(base), disk_top_(disk), record_(record), file_(file) {}
 
@@ -1040,6 +1040,10 @@ void CTreeMerge::MatchDocs() {
         // stays there)
         if (held_here || held) base_paths[path] = to;
         if (moved_away.count(path)) left_out_.insert(to);
+        // (one held in another project here is known by its new name too:
+        // the other program may rename it again in this file)
+        if (held && !held_here)
+            if (FILE_ID id; gFileIdOf(to, id)) record_.doc_files[to] = id;
     }
 
     for (const auto& [path, doc] : base_found) {

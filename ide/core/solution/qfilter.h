@@ -315,7 +315,7 @@ void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places);
 // last read or written and of the disk's; `record` is the file's.
 class CTreeMerge {
 public:
-    CTreeMerge(CQFilter& top, const CQFilter& base, const CQFilter& disk, const CTableFileRecords::RECORD& record,
+    CTreeMerge(CQFilter& top, const CQFilter& base, const CQFilter& disk, CTableFileRecords::RECORD& record,
                const std::u16string& file);
     // Finds and takes the renames; where both sides renamed a filter,
     // `both_changed` gets the entry.
@@ -337,7 +337,7 @@ private:
     CQFilter& top_;
     const CQFilter& base_top_;
     const CQFilter& disk_top_;
-    const CTableFileRecords::RECORD& record_;
+    CTableFileRecords::RECORD& record_;
     std::u16string file_;
     // each scratch version's places as found, and its paths that differ in
     // the model's names

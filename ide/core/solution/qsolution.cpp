@@ -1,6 +1,7 @@
 #include "ide/core/solution/qsolution.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fileio.h"
 #include "platform/wformat.h"
+#include "platform/wtext.h"
 
 CQSolution::CQSolution(ISolutionHost* host)
     : host_(host), settings_(new CQSolutionSetting(this)), root_(nullptr, u"root") {
@@ -120,6 +122,7 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
         // them: those another program's solution file there means.
         NoteNamesOfDiskSolution();
         TakeUnchangedProjectFiles();
+        FollowDocsRenamedElsewhere();
     }
     const int64_t reloads = file_records_.GetReloadCount();
     CUniqueTextPropertyTable table;
@@ -192,10 +195,77 @@ void CQSolution::TakeUnchangedProjectFiles() {
         const bool differs = project->BuildProjectFileBytes(merged, ignored) && gReadWholeFile(file, on_disk) &&
                              merged != on_disk;
         const bool keeps_own = (taken && taken->model_stale) || differs;
+        // (a merged version that is the one this IDE wrote last is written
+        // all the same: the disk's is another)
+        if (differs) file_records_.NoteModelStale(file);
         if (!keeps_own) file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
         file_records_.recording_model = false;
         file_records_.NoteTreeReloaded();
+    }
+}
+
+namespace {
+// The one entry of `folder` that is the file `id`, or empty.
+std::u16string FileOfIdInFolder(const std::u16string& folder, const FILE_ID& id) {
+    std::error_code failed;
+    std::u16string found;
+    for (std::filesystem::directory_iterator it(gNativePath(folder), failed), end; !failed && it != end;
+         it.increment(failed)) {
+        const std::u16string path = folder + gUtf8ToUtf16(it->path().filename().string());
+        if (FILE_ID other; gFileIdOf(path, other) && other == id) {
+            if (!found.empty()) return u"";
+            found = path;
+        }
+    }
+    return found;
+}
+}  // namespace
+
+void CQSolution::FollowDocsRenamedElsewhere() {
+    std::vector<CQDocFile*> all;
+    root_.CollectDocFiles(all);
+    std::map<std::u16string, int64_t> listed;
+    for (const CQDocFile* doc : all) ++listed[doc->GetPath()];
+    std::vector<CQProject*> projects;
+    root_.CollectProjects(projects);
+    for (CQProject* project : projects) {
+        if (project->IsUnavailable()) continue;
+        std::vector<CQDocFile*> docs;
+        project->CollectDocFiles(docs);
+        for (CQDocFile* doc : docs) {
+            const std::u16string path = doc->GetPath();
+            FILE_ID ignored;
+            const FILE_ID* known = file_records_.FindDocFile(path);
+            if (!known || gFileIdOf(path, ignored)) continue;
+            const std::u16string now = FileOfIdInFolder(gFolderOfPath(path), *known);
+            if (now.empty() || now == path) continue;
+            const std::u16string& file = project->GetProjectFile();
+            const std::u16string& program = GetProgramFolder();
+            // (an entry of the version this IDE last knew that the project
+            // file there no longer lists goes by the merge of that file)
+            const CTableFileRecords::RECORD* record = file_records_.Find(file);
+            CSortedTextPropertyTable known_rows;
+            const bool listed_there = CQDocFile::ProjectFileLists(file, program, path);
+            if (!record || !record->model_known || !gReadTableBytes(record->model, known_rows) ||
+                (CQDocFile::ProjectTableLists(known_rows, file, program, path) && !listed_there) ||
+                doc->GetParent()->FindDocFileByPath(now))
+                continue;
+            if (const auto at = listed.find(now); at == listed.end() || at->second == 0) {
+                // (a project file there that lists the new name is merged
+                // when it is written, and the model follows the rename)
+                if (CQDocFile::ProjectFileLists(file, program, now) || ListedInAnotherProjectFile(now, file)) continue;
+            } else if (listed_there && !names_of_disk_solution_.count(file) && doc->GetParent()->DetachDocFile(doc)) {
+                // (the other program moved it out of a project it then
+                // removed from its solution)
+                --listed[path];
+                doc->Destroy();
+                continue;
+            }
+            doc->SetFileName(now);
+            --listed[path];
+            ++listed[now];
+        }
     }
 }
 

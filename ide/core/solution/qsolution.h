@@ -152,6 +152,15 @@ private:
     // Before a write of the solution file: the project files that another
     // program changed and this IDE did not are taken as they are now.
     void TakeUnchangedProjectFiles();
+    // Before a write of the solution file: a document listed in a project
+    // whose file is gone, while a file of its folder is that file (known
+    // from a project file read or written before), was renamed by another
+    // program in a project file that no merge here takes (a project this
+    // IDE removed, or moved the document out of): the entry takes the new
+    // name. Where the project is one the other program removed from its
+    // solution after it moved the document to a project listed here, the
+    // entry goes.
+    void FollowDocsRenamedElsewhere();
     // The projects' names as the solution file was last read or written.
     void NoteKnownProjectNames();
     // Marks the solution file's record stale when the model did not change
