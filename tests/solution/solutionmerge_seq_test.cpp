@@ -17,8 +17,9 @@
 // Each run replays 150 sequences of four rounds (20 under the sanitizers);
 // TESSOR_MERGE_SEQUENCES=n runs n, TESSOR_MERGE_SEQUENCE_SECONDS=s runs for
 // s seconds, TESSOR_MERGE_SEQUENCE_SEED=s starts at seed s (alone with
-// TESSOR_MERGE_SEQUENCES=1, printing each step). A failure names its seed
-// and round.
+// TESSOR_MERGE_SEQUENCES=1, printing each step; with TESSOR_MERGE_DUMP=1
+// too, the documents of the files and of both models after each save). A
+// failure names its seed and round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -563,7 +564,9 @@ private:
     }
 
     // (verbose) The project rows of the solution file and the name each
-    // project file it lists carries, after a save.
+    // project file it lists carries, after a save; with TESSOR_MERGE_DUMP,
+    // each project's documents ("folder/file@filters") and filters as the
+    // files and the two models hold them.
     void ShowFiles() {
         if (!verbose_) return;
         CSortedTextPropertyTable raw;
@@ -579,6 +582,26 @@ private:
             }
             std::printf("%s\n", line.c_str());
         }
+        if (!std::getenv("TESSOR_MERGE_DUMP")) return;
+        auto dump = [&](const char* who, const MERGE_STATE& state) {
+            for (const auto& [file, project] : state.projects) {
+                std::string line = std::string("    [") + who + "] " + N(gFileNameOfPath(file)) + " " + N(project.name) + ":";
+                for (const auto& [doc, entry] : project.docs) {
+                    const std::u16string folder = gFolderOfPath(doc);
+                    line += " " + N(gFileNameOfPath(folder.substr(0, folder.size() - 1))) + "/" + N(gFileNameOfPath(doc)) +
+                            "@" + N(entry.chain);
+                }
+                line += " |";
+                for (const auto& f : project.filters) line += " " + N(f);
+                std::printf("%s\n", line.c_str());
+            }
+        };
+        CFakeSolutionHost host(dir_.UPath("program/"));
+        CQSolution fresh(&host);
+        CMemBuffer error;
+        if (fresh.ReadSolutionFile(Path(), nullptr, error)) dump("disk", MergeStateOf(fresh));
+        for (int side = 0; side < 2; ++side)
+            if (models_[side]) dump(side ? "乙" : "甲", MergeStateOf(*models_[side]));
     }
 
     // 0 saved, 1 left unsaved after a 取消 (now and then the user does not
@@ -616,6 +639,7 @@ private:
         for (int side = 0; side < 2; ++side) {
             history_[side].emplace_back();
             start_of_[round_][side] = MergeStateOf(*models_[side]);
+            span_start_of_[round_][side] = span_start_[side];
             if (span_start_[side] == round_) span_before_[side] = start_of_[round_][side];
         }
         const int changes = 3 + int(Pick(8));
@@ -749,10 +773,12 @@ private:
         }
         // Each side's changes that the other did not touch, from the round
         // its unsaved changes began (a side that left a 取消 unsaved is
-        // checked when it has saved).
+        // checked when it has saved); the other side's from the round its
+        // unsaved changes began as this side's span began: what it wrote
+        // since may carry changes it made before.
         for (int side = 0; side < 2; ++side) {
             if (result[side] != 0) continue;
-            const int from = span_start_[side], other_from = std::min(from, span_start_[1 - side]);
+            const int from = span_start_[side], other_from = std::min(from, span_start_of_[from][1 - side]);
             if (!CheckKept(span_before_[side], after[side], start_of_[from][1 - side], after[1 - side],
                            Over(side, from), Over(1 - side, other_from), read_before_[from], read, side ? "乙" : "甲"))
                 return false;
@@ -791,12 +817,18 @@ private:
                 }
             return false;
         };
+        // (the other side names a filter as it knew it: where both renamed
+        // one filter, a merge kept one side's name and the other side goes
+        // on with its own, so the two are compared by the name each had
+        // before either side's renames too)
         auto filter_touched = [&](const std::u16string& top, const std::u16string& chain) {
             const std::u16string prefix = u"filter:" + top + u"|";
             for (const std::u16string& key : other.touched) {
                 if (!key.starts_with(prefix)) continue;
-                const std::u16string touched = key.substr(prefix.size());
-                if (chain == touched || chain.starts_with(touched + u"/") || touched.starts_with(chain + u"/")) return true;
+                const std::u16string named = key.substr(prefix.size());
+                for (const std::u16string& touched : {named, ThroughFilterRenames(other_ever, top, named, true)})
+                    if (chain == touched || chain.starts_with(touched + u"/") || touched.starts_with(chain + u"/"))
+                        return true;
             }
             return false;
         };
@@ -996,6 +1028,7 @@ private:
     // model as that round began.
     int span_start_[2] = {1, 1};
     MERGE_STATE span_before_[2];
+    std::map<int, std::array<int, 2>> span_start_of_;  // each side's span start as each round began
     std::map<int, std::array<MERGE_STATE, 2>> start_of_;  // both models as each round began
     std::map<int, MERGE_STATE> read_before_;             // the files as each round found them
     bool cut_short_ = false;            // a side left a 取消 unsaved this round
@@ -1042,10 +1075,23 @@ private:
 // (1034) of two projects both sides made under one name, the other side's
 // solution file named its own in a dependency; and (1134) a project file
 // taken as the other side wrote it, less a document this side had moved to
-// another project, was left as the other side wrote it.
+// another project, was left as the other side wrote it. And with a
+// document's file renamed by one side after the other moved it to another
+// project: (61513, 41695) the document moved in was taken for another new
+// document of its old folder and lost; (62021) one moved in while the
+// project listed its file under the new name already stayed listed under
+// its old name, and the new one of the other side in the folder it left
+// was taken for its file; (43317, 284) a version of the project it left
+// that listed it again, written by a 是 after the move was saved, lost the
+// listing. And checks that counted wrongly: (40297) a side's changes
+// written after the other's round began (it had left a 取消 unsaved) were
+// not counted as touching what that round checks; (43137) a filter that
+// both sides renamed, whose merge kept one side's name, was not known as
+// one filter under the two sides' names.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
-                                13190u, 142u, 10206u, 13012u, 1034u, 1134u}) {
+                                13190u, 142u, 10206u, 13012u, 1034u, 1134u, 61513u, 41695u, 62021u, 43317u, 284u,
+                                40297u, 43137u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

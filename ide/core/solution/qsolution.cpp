@@ -586,6 +586,7 @@ void CQSolution::AddProjectOfDisk(const CQProject& entry, const std::u16string& 
 bool CQSolution::Save(const CTextPropertyTable* history, CMemBuffer& error) {
     if (path_.empty()) return false;
     if (!WriteSolutionFile(path_, history, error)) return false;
+    file_records_.NoteSolutionSettled();
     modified_ = false;
     return true;
 }
@@ -638,6 +639,7 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     CMemBuffer ignored;
     WriteSolutionFile(full, &read_history, ignored);
     file_records_.recording_model = false;
+    file_records_.NoteSolutionSettled();
     modified_ = false;
     NoteKnownProjectNames();
     RemoveStaleTempFiles();
