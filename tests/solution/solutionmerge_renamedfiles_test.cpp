@@ -72,13 +72,14 @@ protected:
         ASSERT_NE(doc, nullptr);
         ASSERT_TRUE(to.AdoptDocFile(doc));
     }
-    void Rename(CQSolution& side, const std::string& from, const std::string& to) {
-        CQDocFile* doc = One(side)->FindDocFileInTree(Doc(from));
+    void Rename(CQSolution& side, const std::string& from, const std::string& to, bool in_two = false) {
+        CQProject* project = in_two ? Two(side) : One(side);
+        CQDocFile* doc = project->FindDocFileInTree(Doc(from));
         ASSERT_NE(doc, nullptr);
         std::filesystem::rename(N(Doc(from)), N(Doc(to)));
         doc->SetFileName(Doc(to));
         CMemBuffer error;
-        ASSERT_TRUE(One(side)->WriteProjectFile(error)) << N(error.GetText());
+        ASSERT_TRUE(project->WriteProjectFile(error)) << N(error.GetText());
     }
     // The file names each project lists, in `side` and in a model that
     // reads the files again.
@@ -143,6 +144,30 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesListingOfADocumentMoved
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;");
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丁 丙 乙 甲改", "甲改"));
+}
+
+// A moves 甲 into 项目二 and renames it 甲改 there, and saves. B adds 丁 to
+// 项目一 and saves, writing its 项目一 (which lists 甲) over A's (是) and
+// taking A's 项目二 (甲改). A adds 戊 to 项目二 and saves. B moves 甲 into
+// 项目二 and saves, 是 for 项目一 and 否 for 项目二: 甲 is 甲改, which 项目二
+// lists already; one entry stays, under the file's name.
+TEST_F(MovedToAnotherProjectRenamed, NoKeepsOneEntryForADocumentMovedHereThatTheProjectListsUnderItsNewName) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a), *this));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改", true));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    Touch(N(Doc("丁")));
+    ASSERT_NE(One(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ui.yes = {"项目一.qprj"};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    Touch(dir.Path("sln/项目二/戊.qpg"));
+    ASSERT_NE(Two(a)->AddDocFileByName(dir.UPath("sln/项目二/戊.qpg"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;") << "A asked";
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b), *this));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;项目二.qprj 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "戊 甲改"));
 }
 
 }  // namespace

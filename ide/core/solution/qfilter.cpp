@@ -1077,11 +1077,11 @@ void CTreeMerge::MatchDocs() {
         if (now.empty() || now == path) continue;
         found_elsewhere.insert(path);
         if (!own_found.count(path) || base_found.count(path)) continue;
-        if (own_found.count(now)) {
-            CQDocFile* put = top_.FindDocFileInTree(path);
-            CQDocFile* listed = top_.FindDocFileInTree(now);
-            CQFilter* place = put ? put->GetParent() : nullptr;
-            if (!listed || !place || !place->DetachDocFile(put)) continue;
+        if (const auto listed_at = own_found.find(now); listed_at != own_found.end()) {
+            auto* put = const_cast<CQDocFile*>(own_found.at(path));
+            auto* listed = const_cast<CQDocFile*>(listed_at->second);
+            CQFilter* place = put->GetParent();
+            if (!place || !place->DetachDocFile(put)) continue;
             std::erase(everywhere, put);
             put->Destroy();
             if (place != listed->GetParent()) place->AdoptDocFile(listed);
