@@ -170,4 +170,20 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsOneEntryForADocumentMovedHereThatThe
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "戊 甲改"));
 }
 
+// B moves 乙 into 项目二 and renames 丙 to 丙乙 (项目一 written at once). A
+// renames 乙 to 乙甲, writing its 项目一 over B's (是), and saves. B, which
+// changed nothing of 项目一 since, saves: its move and its rename stay, 乙甲
+// goes with the move, and 项目一 is written so (not left as A wrote it).
+TEST_F(MovedToAnotherProjectRenamed, ASaveThatKeepsThisSidesVersionOfAProjectFileWritesIt) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b), *this));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "丙", "丙乙"));
+    ui.yes = {"项目一.qprj"};
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "乙", "乙甲"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙乙 甲", "乙甲"));
+}
+
 }  // namespace

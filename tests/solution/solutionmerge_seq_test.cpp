@@ -1083,7 +1083,9 @@ private:
 // its old name, and the new one of the other side in the folder it left
 // was taken for its file; (43317, 284) a version of the project it left
 // that listed it again, written by a 是 after the move was saved, lost the
-// listing. And checks that counted wrongly: (40297) a side's changes
+// listing; (202159) a project file taken from disk whose merge kept this
+// side's move out of it was left as the other side wrote it. And checks
+// that counted wrongly: (40297) a side's changes
 // written after the other's round began (it had left a 取消 unsaved) were
 // not counted as touching what that round checks; (43137) a filter that
 // both sides renamed, whose merge kept one side's name, was not known as
@@ -1091,7 +1093,7 @@ private:
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 61513u, 41695u, 62021u, 43317u, 284u,
-                                40297u, 43137u}) {
+                                202159u, 40297u, 43137u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

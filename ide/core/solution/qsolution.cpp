@@ -192,6 +192,9 @@ void CQSolution::TakeUnchangedProjectFiles() {
         const bool differs = project->BuildProjectFileBytes(merged, ignored) && gReadWholeFile(file, on_disk) &&
                              merged != on_disk;
         const bool keeps_own = (taken && taken->model_stale) || differs;
+        // (also where the merge left the model as this IDE last wrote it:
+        // the disk's version is not what the project goes on from)
+        if (differs) file_records_.NoteModelStale(file);
         if (!keeps_own) file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
         file_records_.recording_model = false;
