@@ -1108,6 +1108,7 @@ TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
     const bool verbose = count == 1;
     const auto start = std::chrono::steady_clock::now();
     int64_t runs = 0, operations = 0, questions = 0, failures = 0;
+    std::string failed_lines;
     for (uint32_t seed = first_seed;; ++seed) {
         if (seconds > 0 ? std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds) : runs >= count)
             break;
@@ -1119,9 +1120,13 @@ TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
         if (!passed) {
             ++failures;
             if (failures <= 5) ADD_FAILURE() << sequence.Failure();
+            // (every failure's seed and first line, for long runs)
+            const std::string& failure = sequence.Failure();
+            failed_lines += "\n  " + failure.substr(0, failure.find('\n'));
             if (failures > 20) break;
         }
     }
-    std::printf("merge sequences: %lld run, %lld operations, %lld questions, %lld failed (seeds from %u)\n",
-                (long long)runs, (long long)operations, (long long)questions, (long long)failures, first_seed);
+    std::printf("merge sequences: %lld run, %lld operations, %lld questions, %lld failed (seeds from %u)%s\n",
+                (long long)runs, (long long)operations, (long long)questions, (long long)failures, first_seed,
+                failed_lines.c_str());
 }
