@@ -1,8 +1,9 @@
 // 否 to a project file changed on disk, where the other IDE renamed the file
 // of a document that this IDE moved to another project: the merge finds
 // the document by its file, not by another document that came into the
-// same folder, and a version of the file that lists it again after this
-// IDE's move was saved is the other IDE's change, taken as any other.
+// same folder; a version of the file it left that lists it again after
+// this IDE's move was saved is the other IDE's change, taken as any other;
+// and a file whose merge keeps this IDE's version is written so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,8 +68,8 @@ protected:
     std::u16string Doc(const std::string& name) const { return dir.UPath("sln/项目一/" + name + ".qpg"); }
     static CQProject* One(CQSolution& side) { return side.FindProjectByName(u"项目一"); }
     static CQProject* Two(CQSolution& side) { return side.FindProjectByName(u"项目二"); }
-    static void Move(CQSolution& side, const std::string& name, CQFilter& to, const MovedToAnotherProjectRenamed& t) {
-        CQDocFile* doc = One(side)->FindDocFileInTree(t.Doc(name));
+    void Move(CQSolution& side, const std::string& name, CQFilter& to) const {
+        CQDocFile* doc = One(side)->FindDocFileInTree(Doc(name));
         ASSERT_NE(doc, nullptr);
         ASSERT_TRUE(to.AdoptDocFile(doc));
     }
@@ -116,10 +117,10 @@ protected:
 // file: 项目二 lists both, 甲 under its new name.
 TEST_F(MovedToAnotherProjectRenamed, NoFindsTheDocumentMovedHereByItsFileNotByAnotherOneOfItsFolder) {
     CMemBuffer error;
-    ASSERT_NO_FATAL_FAILURE(Move(a, "乙", *Two(a), *this));
+    ASSERT_NO_FATAL_FAILURE(Move(a, "乙", *Two(a)));
     ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改"));
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b), *this));
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
     ui.yes = {"项目一.qprj"};
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 是;项目二.qprj 否;");
@@ -134,7 +135,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoFindsTheDocumentMovedHereByItsFileNotByAn
 TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesListingOfADocumentMovedAwayInAnEarlierSave) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Rename(b, "甲", "甲改"));
-    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a), *this));
+    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
     ui.yes = {"项目一.qprj"};
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     Touch(N(Doc("丁")));
@@ -153,7 +154,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesListingOfADocumentMoved
 // lists already; one entry stays, under the file's name.
 TEST_F(MovedToAnotherProjectRenamed, NoKeepsOneEntryForADocumentMovedHereThatTheProjectListsUnderItsNewName) {
     CMemBuffer error;
-    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a), *this));
+    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
     ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改", true));
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     Touch(N(Doc("丁")));
@@ -164,7 +165,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsOneEntryForADocumentMovedHereThatThe
     ASSERT_NE(Two(a)->AddDocFileByName(dir.UPath("sln/项目二/戊.qpg"), error), nullptr) << N(error.GetText());
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 是;") << "A asked";
-    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b), *this));
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;项目二.qprj 否;");
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "戊 甲改"));
@@ -176,7 +177,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsOneEntryForADocumentMovedHereThatThe
 // goes with the move, and 项目一 is written so (not left as A wrote it).
 TEST_F(MovedToAnotherProjectRenamed, ASaveThatKeepsThisSidesVersionOfAProjectFileWritesIt) {
     CMemBuffer error;
-    ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b), *this));
+    ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b)));
     ASSERT_NO_FATAL_FAILURE(Rename(b, "丙", "丙乙"));
     ui.yes = {"项目一.qprj"};
     ASSERT_NO_FATAL_FAILURE(Rename(a, "乙", "乙甲"));
