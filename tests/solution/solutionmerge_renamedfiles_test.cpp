@@ -3,7 +3,8 @@
 // the document by its file, not by another document that came into the
 // same folder; a version of the file it left that lists it again after
 // this IDE's move was saved is the other IDE's change, taken as any other;
-// and a file whose merge keeps this IDE's version is written so.
+// one the other IDE renamed and took out follows its file; and a file
+// whose merge keeps this IDE's version is written so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -185,6 +186,25 @@ TEST_F(MovedToAnotherProjectRenamed, ASaveThatKeepsThisSidesVersionOfAProjectFil
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 是;");
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丙乙 甲", "乙甲"));
+}
+
+// A renames 甲 to 甲改, takes it out of 项目一 and adds 丁, and saves. B
+// moves 甲 into 项目二 and answers 否 for 项目一: 项目一 lists it no more
+// (A's), and 项目二 lists it under the name A gave its file (not as 甲,
+// whose file is gone).
+TEST_F(MovedToAnotherProjectRenamed, NoFollowsTheFileOfADocumentMovedAwayThatTheOtherSideRenamedAndTookOut) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改"));
+    CQDocFile* renamed = One(a)->FindDocFileInTree(Doc("甲改"));
+    ASSERT_TRUE(renamed && renamed->GetParent()->DetachDocFile(renamed));
+    renamed->Destroy();
+    Touch(N(Doc("丁")));
+    ASSERT_NE(One(a)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "甲改"));
 }
 
 }  // namespace

@@ -1084,7 +1084,9 @@ private:
 // was taken for its file; (43317, 284) a version of the project it left
 // that listed it again, written by a 是 after the move was saved, lost the
 // listing; (202159) a project file taken from disk whose merge kept this
-// side's move out of it was left as the other side wrote it. And checks
+// side's move out of it was left as the other side wrote it; (200170,
+// 201274, 203020) one the other side renamed and then took out of the
+// project it left stayed listed under its old name. And checks
 // that counted wrongly: (40297) a side's changes
 // written after the other's round began (it had left a 取消 unsaved) were
 // not counted as touching what that round checks; (43137) a filter that
@@ -1093,7 +1095,7 @@ private:
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 61513u, 41695u, 62021u, 43317u, 284u,
-                                202159u, 40297u, 43137u}) {
+                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -1076,7 +1076,13 @@ void CTreeMerge::MatchDocs() {
         const std::u16string now = known ? FindFileInFolder(gFolderOfPath(path), *known) : std::u16string();
         if (now.empty() || now == path) continue;
         found_elsewhere.insert(path);
-        if (!own_found.count(path) || base_found.count(path)) continue;
+        const bool put_here = own_found.count(path) && !base_found.count(path);
+        if (!put_here) {
+            // (one the other program took out of this file: where this IDE
+            // lists it, it follows its file)
+            if (!own_found.count(now) && !base_found.count(now) && !disk_found.count(now)) theirs[path] = now;
+            continue;
+        }
         if (const auto listed_at = own_found.find(now); listed_at != own_found.end()) {
             auto* put = const_cast<CQDocFile*>(own_found.at(path));
             auto* listed = const_cast<CQDocFile*>(listed_at->second);
