@@ -820,7 +820,8 @@ private:
         // (the other side names a filter as it knew it: where both renamed
         // one filter, a merge kept one side's name and the other side goes
         // on with its own, so the two are compared by the name each had
-        // before either side's renames too)
+        // before either side's renames too; and where the other side took
+        // this side's rename, it knows the filter by its new name)
         auto filter_touched = [&](const std::u16string& top, const std::u16string& chain) {
             const std::u16string prefix = u"filter:" + top + u"|";
             for (const std::u16string& key : other.touched) {
@@ -943,7 +944,8 @@ private:
                 for (const std::u16string& chain : project.filters) {
                     const std::u16string then = ThroughFilterRenames(mine, file, chain, true);
                     if (then == chain || !before.filters.count(then) || !known_at->second.filters.count(then) ||
-                        filter_touched(file, then) || filter_touched(file, ThroughFilterRenames(mine_ever, file, chain, true)))
+                        filter_touched(file, then) || filter_touched(file, chain) ||
+                        filter_touched(file, ThroughFilterRenames(mine_ever, file, chain, true)))
                         continue;
                     if (!got.filters.count(chain))
                         return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " in " + name + " lost");
@@ -993,7 +995,7 @@ private:
             for (const std::u16string& chain : now.filters) {
                 const std::u16string then = ThroughFilterRenames(mine, Path(), chain, true);
                 if (then == chain || !was.filters.count(then) || !known.filters.count(then) || filter_touched(Path(), then) ||
-                    filter_touched(Path(), ThroughFilterRenames(mine_ever, Path(), chain, true)))
+                    filter_touched(Path(), chain) || filter_touched(Path(), ThroughFilterRenames(mine_ever, Path(), chain, true)))
                     continue;
                 if (!read.filters.count(chain))
                     return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " lost");
@@ -1091,11 +1093,12 @@ private:
 // written after the other's round began (it had left a 取消 unsaved) were
 // not counted as touching what that round checks; (43137) a filter that
 // both sides renamed, whose merge kept one side's name, was not known as
-// one filter under the two sides' names.
+// one filter under the two sides' names, nor (203749) one the other side
+// renamed again after it took this side's rename.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 61513u, 41695u, 62021u, 43317u, 284u,
-                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u}) {
+                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
