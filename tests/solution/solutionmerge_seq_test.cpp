@@ -902,6 +902,11 @@ private:
                     // (a file listed without it after a 是 that a merge since
                     // took under the name the other side gave it earlier)
                     if (!got.docs.count(expected) && missing_.count(path)) expected = there(path);
+                    // (or under a name this side gave that file since where
+                    // another project lists it: the entry followed the file)
+                    if (const std::u16string renamed_here = ThroughDocRenames(mine_ever, expected, false);
+                        !got.docs.count(expected) && got.docs.count(renamed_here))
+                        expected = renamed_here;
                     const auto got_doc = got.docs.find(expected);
                     if (got_doc == got.docs.end()) {
                         std::string listed;
@@ -1088,17 +1093,19 @@ private:
 // listing; (202159) a project file taken from disk whose merge kept this
 // side's move out of it was left as the other side wrote it; (200170,
 // 201274, 203020) one the other side renamed and then took out of the
-// project it left stayed listed under its old name. And checks
-// that counted wrongly: (40297) a side's changes
-// written after the other's round began (it had left a 取消 unsaved) were
-// not counted as touching what that round checks; (43137) a filter that
+// project it left stayed listed under its old name. And checks that
+// counted wrongly: (40297) a side's changes written after the other's
+// round began (it had left a 取消 unsaved) were not counted as touching
+// what that round checks; (43137) a filter that
 // both sides renamed, whose merge kept one side's name, was not known as
 // one filter under the two sides' names, nor (203749) one the other side
-// renamed again after it took this side's rename.
+// renamed again after it took this side's rename; (208164) a document's
+// file renamed on one side, then on the other where another project
+// listed it, was not looked for under its last name.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 61513u, 41695u, 62021u, 43317u, 284u,
-                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u}) {
+                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
