@@ -17,8 +17,9 @@
 // Each run replays 150 sequences of four rounds (20 under the sanitizers);
 // TESSOR_MERGE_SEQUENCES=n runs n, TESSOR_MERGE_SEQUENCE_SECONDS=s runs for
 // s seconds, TESSOR_MERGE_SEQUENCE_SEED=s starts at seed s (alone with
-// TESSOR_MERGE_SEQUENCES=1, printing each step). A failure names its seed
-// and round.
+// TESSOR_MERGE_SEQUENCES=1, printing each step; with TESSOR_MERGE_DUMP=1
+// too, the documents of the files and of both models after each save). A
+// failure names its seed and round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -563,7 +564,9 @@ private:
     }
 
     // (verbose) The project rows of the solution file and the name each
-    // project file it lists carries, after a save.
+    // project file it lists carries, after a save; with TESSOR_MERGE_DUMP,
+    // each project's documents ("folder/file@filters") and filters as the
+    // files and the two models hold them.
     void ShowFiles() {
         if (!verbose_) return;
         CSortedTextPropertyTable raw;
@@ -579,6 +582,26 @@ private:
             }
             std::printf("%s\n", line.c_str());
         }
+        if (!std::getenv("TESSOR_MERGE_DUMP")) return;
+        auto dump = [&](const char* who, const MERGE_STATE& state) {
+            for (const auto& [file, project] : state.projects) {
+                std::string line = std::string("    [") + who + "] " + N(gFileNameOfPath(file)) + " " + N(project.name) + ":";
+                for (const auto& [doc, entry] : project.docs) {
+                    const std::u16string folder = gFolderOfPath(doc);
+                    line += " " + N(gFileNameOfPath(folder.substr(0, folder.size() - 1))) + "/" + N(gFileNameOfPath(doc)) +
+                            "@" + N(entry.chain);
+                }
+                line += " |";
+                for (const auto& f : project.filters) line += " " + N(f);
+                std::printf("%s\n", line.c_str());
+            }
+        };
+        CFakeSolutionHost host(dir_.UPath("program/"));
+        CQSolution fresh(&host);
+        CMemBuffer error;
+        if (fresh.ReadSolutionFile(Path(), nullptr, error)) dump("disk", MergeStateOf(fresh));
+        for (int side = 0; side < 2; ++side)
+            if (models_[side]) dump(side ? "乙" : "甲", MergeStateOf(*models_[side]));
     }
 
     // 0 saved, 1 left unsaved after a 取消 (now and then the user does not
@@ -616,6 +639,7 @@ private:
         for (int side = 0; side < 2; ++side) {
             history_[side].emplace_back();
             start_of_[round_][side] = MergeStateOf(*models_[side]);
+            span_start_of_[round_][side] = span_start_[side];
             if (span_start_[side] == round_) span_before_[side] = start_of_[round_][side];
         }
         const int changes = 3 + int(Pick(8));
@@ -763,10 +787,12 @@ private:
         }
         // Each side's changes that the other did not touch, from the round
         // its unsaved changes began (a side that left a 取消 unsaved is
-        // checked when it has saved).
+        // checked when it has saved); the other side's from the round its
+        // unsaved changes began as this side's span began: what it wrote
+        // since may carry changes it made before.
         for (int side = 0; side < 2; ++side) {
             if (result[side] != 0) continue;
-            const int from = span_start_[side], other_from = std::min(from, span_start_[1 - side]);
+            const int from = span_start_[side], other_from = std::min(from, span_start_of_[from][1 - side]);
             if (!CheckKept(span_before_[side], after[side], start_of_[from][1 - side], after[1 - side],
                            Over(side, from), Over(1 - side, other_from), read_before_[from], read, side ? "乙" : "甲"))
                 return false;
@@ -805,12 +831,19 @@ private:
                 }
             return false;
         };
+        // (the other side names a filter as it knew it: where both renamed
+        // one filter, a merge kept one side's name and the other side goes
+        // on with its own, so the two are compared by the name each had
+        // before either side's renames too; and where the other side took
+        // this side's rename, it knows the filter by its new name)
         auto filter_touched = [&](const std::u16string& top, const std::u16string& chain) {
             const std::u16string prefix = u"filter:" + top + u"|";
             for (const std::u16string& key : other.touched) {
                 if (!key.starts_with(prefix)) continue;
-                const std::u16string touched = key.substr(prefix.size());
-                if (chain == touched || chain.starts_with(touched + u"/") || touched.starts_with(chain + u"/")) return true;
+                const std::u16string named = key.substr(prefix.size());
+                for (const std::u16string& touched : {named, ThroughFilterRenames(other_ever, top, named, true)})
+                    if (chain == touched || chain.starts_with(touched + u"/") || touched.starts_with(chain + u"/"))
+                        return true;
             }
             return false;
         };
@@ -883,6 +916,11 @@ private:
                     // (a file listed without it after a 是 that a merge since
                     // took under the name the other side gave it earlier)
                     if (!got.docs.count(expected) && missing_.count(path)) expected = there(path);
+                    // (or under a name this side gave that file since where
+                    // another project lists it: the entry followed the file)
+                    if (const std::u16string renamed_here = ThroughDocRenames(mine_ever, expected, false);
+                        !got.docs.count(expected) && got.docs.count(renamed_here))
+                        expected = renamed_here;
                     const auto got_doc = got.docs.find(expected);
                     if (got_doc == got.docs.end()) {
                         std::string listed;
@@ -930,7 +968,8 @@ private:
                 for (const std::u16string& chain : project.filters) {
                     const std::u16string then = ThroughFilterRenames(mine, file, chain, true);
                     if (then == chain || !before.filters.count(then) || !known_at->second.filters.count(then) ||
-                        filter_touched(file, then) || filter_touched(file, ThroughFilterRenames(mine_ever, file, chain, true)))
+                        filter_touched(file, then) || filter_touched(file, chain) ||
+                        filter_touched(file, ThroughFilterRenames(mine_ever, file, chain, true)))
                         continue;
                     if (!got.filters.count(chain))
                         return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " in " + name + " lost");
@@ -980,7 +1019,7 @@ private:
             for (const std::u16string& chain : now.filters) {
                 const std::u16string then = ThroughFilterRenames(mine, Path(), chain, true);
                 if (then == chain || !was.filters.count(then) || !known.filters.count(then) || filter_touched(Path(), then) ||
-                    filter_touched(Path(), ThroughFilterRenames(mine_ever, Path(), chain, true)))
+                    filter_touched(Path(), chain) || filter_touched(Path(), ThroughFilterRenames(mine_ever, Path(), chain, true)))
                     continue;
                 if (!read.filters.count(chain))
                     return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " lost");
@@ -1015,6 +1054,7 @@ private:
     // model as that round began.
     int span_start_[2] = {1, 1};
     MERGE_STATE span_before_[2];
+    std::map<int, std::array<int, 2>> span_start_of_;  // each side's span start as each round began
     std::map<int, std::array<MERGE_STATE, 2>> start_of_;  // both models as each round began
     std::map<int, MERGE_STATE> read_before_;             // the files as each round found them
     bool cut_short_ = false;            // a side left a 取消 unsaved this round
@@ -1075,10 +1115,31 @@ private:
 // 是 stays where it was, under the other side's name; and (103095) one
 // the other side renamed twice in the project it left here, whose second
 // rename stayed there.
+// And with a
+// document's file renamed by one side after the other moved it to another
+// project: (61513, 41695) the document moved in was taken for another new
+// document of its old folder and lost; (62021) one moved in while the
+// project listed its file under the new name already stayed listed under
+// its old name, and the new one of the other side in the folder it left
+// was taken for its file; (43317, 284) a version of the project it left
+// that listed it again, written by a 是 after the move was saved, lost the
+// listing; (202159) a project file taken from disk whose merge kept this
+// side's move out of it was left as the other side wrote it; (200170,
+// 201274, 203020) one the other side renamed and then took out of the
+// project it left stayed listed under its old name. And checks that
+// counted wrongly: (40297) a side's changes written after the other's
+// round began (it had left a 取消 unsaved) were not counted as touching
+// what that round checks; (43137) a filter that
+// both sides renamed, whose merge kept one side's name, was not known as
+// one filter under the two sides' names, nor (203749) one the other side
+// renamed again after it took this side's rename; (208164) a document's
+// file renamed on one side, then on the other where another project
+// listed it, was not looked for under its last name.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
-                                22379u, 42398u, 60010u, 60251u, 62059u, 103095u}) {
+                                22379u, 42398u, 60010u, 60251u, 62059u, 103095u, 61513u, 41695u, 62021u, 43317u, 284u,
+                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
@@ -1093,6 +1154,7 @@ TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
     const bool verbose = count == 1;
     const auto start = std::chrono::steady_clock::now();
     int64_t runs = 0, operations = 0, questions = 0, failures = 0;
+    std::string failed_lines;
     for (uint32_t seed = first_seed;; ++seed) {
         if (seconds > 0 ? std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds) : runs >= count)
             break;
@@ -1104,11 +1166,13 @@ TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
         if (!passed) {
             ++failures;
             if (failures <= 5) ADD_FAILURE() << sequence.Failure();
-            // (every failure's first line, for a long run's figures)
-            else std::printf("failed: %s\n", sequence.Failure().substr(0, sequence.Failure().find('\n')).c_str());
+            // (every failure's seed and first line, for long runs)
+            const std::string& failure = sequence.Failure();
+            failed_lines += "\n  " + failure.substr(0, failure.find('\n'));
             if (failures > 20) break;
         }
     }
-    std::printf("merge sequences: %lld run, %lld operations, %lld questions, %lld failed (seeds from %u)\n",
-                (long long)runs, (long long)operations, (long long)questions, (long long)failures, first_seed);
+    std::printf("merge sequences: %lld run, %lld operations, %lld questions, %lld failed (seeds from %u)%s\n",
+                (long long)runs, (long long)operations, (long long)questions, (long long)failures, first_seed,
+                failed_lines.c_str());
 }

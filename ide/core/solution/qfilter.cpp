@@ -1,5 +1,7 @@
 #include "ide/core/solution/qfilter.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -235,6 +237,26 @@ bool PathIsGone(const std::u16string& path) {
     FILE_ID ignored;
     return !gFileIdOf(path, ignored);
 }
+
+// The path under which the folder holds the file `id` now; empty when none
+// of its entries is that file.
+std::u16string FindFileInFolder(const std::u16string& folder, const FILE_ID& id) {
+    const std::string native = gNativePath(folder);
+    DIR* dir = native.empty() ? nullptr : opendir(native.c_str());
+    if (!dir) return {};
+    std::u16string found;
+    while (const dirent* entry = readdir(dir)) {
+        struct stat st;
+        if (uint64_t(entry->d_ino) != id.inode ||
+            fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || uint64_t(st.st_dev) != id.device ||
+            uint64_t(st.st_ino) != id.inode || !S_ISREG(st.st_mode))
+            continue;
+        found = folder + gUtf8ToUtf16(entry->d_name);
+        break;
+    }
+    closedir(dir);
+    return found;
+}
 }  // namespace
 
 void CTableFileRecords::NoteEntries(const std::u16string& path, const std::string& bytes, const CQFilter& top) {
@@ -247,8 +269,20 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
     for (const auto& [chain, filter] : filters) record.filter_chains[filter->GetSerial()] = chain;
     std::map<std::u16string, const CQDocFile*> docs;
     CollectDocsBelow(top, docs);
-    for (const auto& [doc_path, doc] : docs)
+    std::map<std::u16string, int64_t> since;
+    for (const auto& [doc_path, doc] : docs) {
         if (FILE_ID id; gFileIdOf(doc_path, id)) record.doc_files[doc_path] = id;
+        const auto listed = record.listed_since.find(doc_path);
+        since[doc_path] = listed == record.listed_since.end() ? settled_ : listed->second;
+    }
+    record.listed_since = std::move(since);
+}
+
+bool CTableFileRecords::ListsSettled(const std::u16string& file, const std::u16string& doc) const {
+    const auto at = records_.find(file);
+    if (at == records_.end()) return false;
+    const auto listed = at->second.listed_since.find(doc);
+    return listed != at->second.listed_since.end() && listed->second < settled_;
 }
 
 const FILE_ID* CTableFileRecords::FindDocFile(const std::u16string& path) const {
@@ -984,7 +1018,10 @@ void CTreeMerge::MatchDocs() {
     // (also a document this IDE put here or moved from here to another
     // project since the version it last knew, whose file is gone: where the
     // other program renamed it, the new name follows it, and one moved away
-    // does not come here)
+    // does not come here; unless the file it went to listed it before this
+    // save began: the move was on disk for the other program to see, and a
+    // version of this file that lists it again is the other program's
+    // change, taken as any other)
     std::set<std::u16string> moved_away;
     std::map<std::u16string, FILE_ID> known_files;
     CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
@@ -1001,7 +1038,9 @@ void CTreeMerge::MatchDocs() {
                                                                     : nullptr;
         if (!known) continue;
         known_files[path] = *known;
-        if (!here) moved_away.insert(path);
+        const CQProject* holder = doc->GetParent() ? doc->GetParent()->GetProject() : nullptr;
+        const std::u16string holder_file = holder ? holder->GetProjectFile() : solution ? solution->GetPath() : u"";
+        if (!here && !(records && records->ListsSettled(holder_file, path))) moved_away.insert(path);
         gone.push_back(path);
     }
     for (const auto& [path, doc] : disk_found)
@@ -1009,23 +1048,66 @@ void CTreeMerge::MatchDocs() {
             came.push_back(path);
     std::map<std::u16string, std::u16string> theirs;
     std::set<std::u16string> taken;
+    auto known_file_of = [&](const std::u16string& path) -> const FILE_ID* {
+        if (const auto at = record_.doc_files.find(path); at != record_.doc_files.end()) return &at->second;
+        if (const auto found = known_files.find(path); found != known_files.end()) return &found->second;
+        return nullptr;
+    };
     for (const std::u16string& path : gone) {
-        FILE_ID known;
-        if (const auto at = record_.doc_files.find(path); at != record_.doc_files.end()) known = at->second;
-        else if (const auto found = known_files.find(path); found != known_files.end()) known = found->second;
-        else continue;
+        const FILE_ID* known = known_file_of(path);
+        if (!known) continue;
         for (const std::u16string& to : came)
-            if (FILE_ID id; !taken.count(to) && gFileIdOf(to, id) && id == known) {
+            if (FILE_ID id; !taken.count(to) && gFileIdOf(to, id) && id == *known) {
                 theirs[path] = to;
                 taken.insert(to);
                 break;
             }
     }
+    // Else the one new document of the same kind in its folder; but not
+    // where the folder holds its file under another name (it went there:
+    // one this IDE put here follows it, and where this file lists it under
+    // that name already, the two are one entry, in the place this IDE gave
+    // the one it put here), nor one whose file a version of some file
+    // listed under that very path (a document moved here, not a file
+    // renamed).
+    std::set<std::u16string> found_elsewhere;
+    for (const std::u16string& path : gone) {
+        const FILE_ID* known = theirs.count(path) ? nullptr : known_file_of(path);
+        const std::u16string now = known ? FindFileInFolder(gFolderOfPath(path), *known) : std::u16string();
+        if (now.empty() || now == path) continue;
+        found_elsewhere.insert(path);
+        const bool put_here = own_found.count(path) && !base_found.count(path);
+        if (!put_here) {
+            // (one the other program took out of this file: where this IDE
+            // lists it, it follows its file)
+            if (!own_found.count(now) && !base_found.count(now) && !disk_found.count(now)) theirs[path] = now;
+            continue;
+        }
+        if (const auto listed_at = own_found.find(now); listed_at != own_found.end()) {
+            auto* put = const_cast<CQDocFile*>(own_found.at(path));
+            auto* listed = const_cast<CQDocFile*>(listed_at->second);
+            CQFilter* place = put->GetParent();
+            if (!place || !place->DetachDocFile(put)) continue;
+            std::erase(everywhere, put);
+            put->Destroy();
+            if (place != listed->GetParent()) place->AdoptDocFile(listed);
+            own_found.erase(path);
+            continue;
+        }
+        theirs[path] = now;
+    }
+    auto known_as_is = [&](const std::u16string& path) {
+        const FILE_ID* known = records ? records->FindDocFile(path) : nullptr;
+        FILE_ID id;
+        return known && gFileIdOf(path, id) && id == *known;
+    };
     std::map<std::u16string, std::pair<std::vector<std::u16string>, std::vector<std::u16string>>> by_folder;
     for (const std::u16string& path : gone)
-        if (!theirs.count(path)) by_folder[gFolderOfPath(path) + u"|" + FoldedExtension(path)].first.push_back(path);
+        if (!theirs.count(path) && !found_elsewhere.count(path))
+            by_folder[gFolderOfPath(path) + u"|" + FoldedExtension(path)].first.push_back(path);
     for (const std::u16string& path : came)
-        if (!taken.count(path)) by_folder[gFolderOfPath(path) + u"|" + FoldedExtension(path)].second.push_back(path);
+        if (!taken.count(path) && !known_as_is(path))
+            by_folder[gFolderOfPath(path) + u"|" + FoldedExtension(path)].second.push_back(path);
     for (const auto& [folder, pair] : by_folder)
         if (pair.first.size() == 1 && pair.second.size() == 1 && !moved_away.count(pair.first.front()))
             theirs[pair.first.front()] = pair.second.front();

@@ -62,6 +62,10 @@ public:
         // (a path whose file could not be found keeps what it had).
         std::map<uint64_t, std::u16string> filter_chains;
         std::map<std::u16string, FILE_ID> doc_files;
+        // The documents of that version, each with the count of whole saves
+        // (and reads) of the solution before the one in which the file
+        // began to list it (see NoteSolutionSettled).
+        std::map<std::u16string, int64_t> listed_since;
     };
     // The file was just read: its bytes are taken (a missing file: none).
     void NoteRead(const std::u16string& path);
@@ -78,6 +82,14 @@ public:
     // The next write of the file writes the model even where its bytes are
     // those last known (see RECORD::model_stale).
     void NoteModelStale(const std::u16string& path) { records_[path].model_stale = true; }
+    // A save of the whole solution ended with every file written, or the
+    // solution was read: what the files list now was there for any other
+    // program to read.
+    void NoteSolutionSettled() { ++settled_; }
+    // Whether the version of `file` last read or written lists the
+    // document, and did so before the save going on now (a document moved
+    // there by a change this IDE has not yet saved whole does not count).
+    bool ListsSettled(const std::u16string& file, const std::u16string& doc) const;
     void Clear() {
         records_.clear();
         kept_.clear();
@@ -112,6 +124,7 @@ private:
     std::vector<std::u16string> kept_;
     bool tree_reloaded_ = false;
     int64_t reloads_ = 0;
+    int64_t settled_ = 0;
 };
 // The bytes of a file; false when it cannot be read.
 bool gReadWholeFile(const std::u16string& path, std::string& bytes);

@@ -195,8 +195,8 @@ void CQSolution::TakeUnchangedProjectFiles() {
         const bool differs = project->BuildProjectFileBytes(merged, ignored) && gReadWholeFile(file, on_disk) &&
                              merged != on_disk;
         const bool keeps_own = (taken && taken->model_stale) || differs;
-        // (a merged version that is the one this IDE wrote last is written
-        // all the same: the disk's is another)
+        // (also where the merge left the model as this IDE last wrote it:
+        // the disk's version is not what the project goes on from)
         if (differs) file_records_.NoteModelStale(file);
         if (!keeps_own) file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
@@ -656,6 +656,7 @@ void CQSolution::AddProjectOfDisk(const CQProject& entry, const std::u16string& 
 bool CQSolution::Save(const CTextPropertyTable* history, CMemBuffer& error) {
     if (path_.empty()) return false;
     if (!WriteSolutionFile(path_, history, error)) return false;
+    file_records_.NoteSolutionSettled();
     modified_ = false;
     return true;
 }
@@ -708,6 +709,7 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     CMemBuffer ignored;
     WriteSolutionFile(full, &read_history, ignored);
     file_records_.recording_model = false;
+    file_records_.NoteSolutionSettled();
     modified_ = false;
     NoteKnownProjectNames();
     RemoveStaleTempFiles();

@@ -1,0 +1,210 @@
+// 否 to a project file changed on disk, where the other IDE renamed the file
+// of a document that this IDE moved to another project: the merge finds
+// the document by its file, not by another document that came into the
+// same folder; a version of the file it left that lists it again after
+// this IDE's move was saved is the other IDE's change, taken as any other;
+// one the other IDE renamed and took out follows its file; and a file
+// whose merge keeps this IDE's version is written so.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "ide/core/messagebox.h"
+#include "ide/core/solution/qdocfile.h"
+#include "ide/core/solution/qproject.h"
+#include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/solutionpaths.h"
+#include "platform/fakeuiservices.h"
+#include "solutiontest.h"
+
+using namespace solution_test;
+
+namespace {
+
+// Answers the question about a file changed on disk by the file it names:
+// 是 for those in `yes`, else 否; each file asked is kept.
+class CAnswerByFile : public CFakeUiServices {
+public:
+    int ShowMessageBox(const MESSAGE_BOX_REQUEST& r) override {
+        const std::u16string text = r.text ? r.text : u"";
+        if (r.buttons != MessageBoxButtons::YesNoCancel) return CFakeUiServices::ShowMessageBox(r);
+        for (const std::string& name : yes)
+            if (text.find(U(name)) != std::u16string::npos) {
+                asked += name + " 是;";
+                return MESSAGE_BOX_YES;
+            }
+        asked += N(gFileNameOfPath(text.substr(text.find(u'"') + 1, text.rfind(u'"') - text.find(u'"') - 1))) + " 否;";
+        return MESSAGE_BOX_NO;
+    }
+    std::vector<std::string> yes;
+    std::string asked;
+};
+
+// Two IDEs on one solution of two projects: 项目一 lists 甲.qpg, 乙.qpg and
+// 丙.qpg of its folder, 项目二 nothing. A document is renamed as the
+// solution pane renames it: the file first, then the project file at once.
+class MovedToAnotherProjectRenamed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CMemBuffer error;
+        CQSolution init(&host);
+        std::filesystem::create_directories(dir.Path("sln"));
+        ASSERT_TRUE(init.CreateNew(u"解决", dir.UPath("sln/解决.qsln"), error)) << N(error.GetText());
+        for (const char* name : {"项目一", "项目二"}) {
+            std::filesystem::create_directories(dir.Path("sln/" + std::string(name)));
+            CQProject* project = init.GetRoot().CreateProject(
+                &init, FakeProjectType(), U(name), dir.UPath("sln/" + std::string(name) + "/" + name + ".qprj"), error);
+            ASSERT_NE(project, nullptr) << N(error.GetText());
+        }
+        for (const char* name : {"甲", "乙", "丙"}) {
+            Touch(N(Doc(name)));
+            ASSERT_NE(One(init)->AddDocFileByName(Doc(name), error), nullptr) << N(error.GetText());
+        }
+        ASSERT_TRUE(init.Save(nullptr, error)) << N(error.GetText());
+        for (CQSolution* side : {&a, &b})
+            ASSERT_TRUE(side->ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+    }
+    std::u16string Doc(const std::string& name) const { return dir.UPath("sln/项目一/" + name + ".qpg"); }
+    static CQProject* One(CQSolution& side) { return side.FindProjectByName(u"项目一"); }
+    static CQProject* Two(CQSolution& side) { return side.FindProjectByName(u"项目二"); }
+    void Move(CQSolution& side, const std::string& name, CQFilter& to) const {
+        CQDocFile* doc = One(side)->FindDocFileInTree(Doc(name));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(to.AdoptDocFile(doc));
+    }
+    void Rename(CQSolution& side, const std::string& from, const std::string& to, bool in_two = false) {
+        CQProject* project = in_two ? Two(side) : One(side);
+        CQDocFile* doc = project->FindDocFileInTree(Doc(from));
+        ASSERT_NE(doc, nullptr);
+        std::filesystem::rename(N(Doc(from)), N(Doc(to)));
+        doc->SetFileName(Doc(to));
+        CMemBuffer error;
+        ASSERT_TRUE(project->WriteProjectFile(error)) << N(error.GetText());
+    }
+    // The file names each project lists, in `side` and in a model that
+    // reads the files again.
+    void Expect(CQSolution& side, const std::string& one, const std::string& two) {
+        CMemBuffer error;
+        CFakeSolutionHost fresh_host(dir.UPath("program/"));
+        CQSolution fresh(&fresh_host);
+        ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+        for (CQSolution* model : {&side, &fresh}) {
+            SCOPED_TRACE(model == &side ? "the IDE that saved last" : "read again");
+            for (const auto& [project, wanted] : {std::pair{One(*model), one}, std::pair{Two(*model), two}}) {
+                ASSERT_NE(project, nullptr);
+                std::vector<CQDocFile*> docs;
+                project->CollectDocFiles(docs);
+                std::map<std::string, bool> listed;
+                for (const CQDocFile* doc : docs)
+                    listed[N(gBaseNameOfPath(doc->GetPath()))] = std::filesystem::exists(N(doc->GetPath()));
+                std::string found;
+                for (const auto& [name, exists] : listed) found += (found.empty() ? "" : " ") + name + (exists ? "" : "(no file)");
+                EXPECT_EQ(found, wanted) << N(project->GetName());
+            }
+        }
+    }
+
+    CTempDir dir;
+    CFakeSolutionHost host{dir.UPath("program/")};
+    CQSolution a{&host}, b{&host};
+    CAnswerByFile ui;
+};
+
+// A moves 乙 into 项目二 and renames 甲 to 甲改, and saves; B moves 甲 into
+// 项目二 and saves, writing its 项目一 over A's (是) and answering 否 for
+// 项目二. 乙 is the one new document of A's in 甲's folder, but not 甲's
+// file: 项目二 lists both, 甲 under its new name.
+TEST_F(MovedToAnotherProjectRenamed, NoFindsTheDocumentMovedHereByItsFileNotByAnotherOneOfItsFolder) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(a, "乙", *Two(a)));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
+    ui.yes = {"项目一.qprj"};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;项目二.qprj 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙 乙", "乙 甲改"));
+}
+
+// B renames 甲 to 甲改. A moves 甲 into 项目二 and saves, writing its 项目一
+// over B's (是). B adds 丁 to 项目一 and saves, writing its 项目一 over A's
+// (是): it lists 甲改 again. A, which changed nothing since, saves: its
+// 项目一 is the one on disk, with 甲改, and 项目二 lists 甲改 too (A's move,
+// under B's name for the file).
+TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesListingOfADocumentMovedAwayInAnEarlierSave) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "甲", "甲改"));
+    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
+    ui.yes = {"项目一.qprj"};
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    Touch(N(Doc("丁")));
+    ASSERT_NE(One(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;");
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;");
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丁 丙 乙 甲改", "甲改"));
+}
+
+// A moves 甲 into 项目二 and renames it 甲改 there, and saves. B adds 丁 to
+// 项目一 and saves, writing its 项目一 (which lists 甲) over A's (是) and
+// taking A's 项目二 (甲改). A adds 戊 to 项目二 and saves. B moves 甲 into
+// 项目二 and saves, 是 for 项目一 and 否 for 项目二: 甲 is 甲改, which 项目二
+// lists already; one entry stays, under the file's name.
+TEST_F(MovedToAnotherProjectRenamed, NoKeepsOneEntryForADocumentMovedHereThatTheProjectListsUnderItsNewName) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改", true));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    Touch(N(Doc("丁")));
+    ASSERT_NE(One(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ui.yes = {"项目一.qprj"};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    Touch(dir.Path("sln/项目二/戊.qpg"));
+    ASSERT_NE(Two(a)->AddDocFileByName(dir.UPath("sln/项目二/戊.qpg"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;") << "A asked";
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;项目二.qprj 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "戊 甲改"));
+}
+
+// B moves 乙 into 项目二 and renames 丙 to 丙乙 (项目一 written at once). A
+// renames 乙 to 乙甲, writing its 项目一 over B's (是), and saves. B, which
+// changed nothing of 项目一 since, saves: its move and its rename stay, 乙甲
+// goes with the move, and 项目一 is written so (not left as A wrote it).
+TEST_F(MovedToAnotherProjectRenamed, ASaveThatKeepsThisSidesVersionOfAProjectFileWritesIt) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b)));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "丙", "丙乙"));
+    ui.yes = {"项目一.qprj"};
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "乙", "乙甲"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙乙 甲", "乙甲"));
+}
+
+// A renames 甲 to 甲改, takes it out of 项目一 and adds 丁, and saves. B
+// moves 甲 into 项目二 and answers 否 for 项目一: 项目一 lists it no more
+// (A's), and 项目二 lists it under the name A gave its file (not as 甲,
+// whose file is gone).
+TEST_F(MovedToAnotherProjectRenamed, NoFollowsTheFileOfADocumentMovedAwayThatTheOtherSideRenamedAndTookOut) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改"));
+    CQDocFile* renamed = One(a)->FindDocFileInTree(Doc("甲改"));
+    ASSERT_TRUE(renamed && renamed->GetParent()->DetachDocFile(renamed));
+    renamed->Destroy();
+    Touch(N(Doc("丁")));
+    ASSERT_NE(One(a)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "甲改"));
+}
+
+}  // namespace
