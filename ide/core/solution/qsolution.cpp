@@ -248,9 +248,14 @@ void CQSolution::FollowDocsRenamedElsewhere() {
             CSortedTextPropertyTable known_rows;
             const bool listed_there = CQDocFile::ProjectFileLists(file, program, path);
             if (!record || !record->model_known || !gReadTableBytes(record->model, known_rows) ||
-                (CQDocFile::ProjectTableLists(known_rows, file, program, path) && !listed_there) ||
-                doc->GetParent()->FindDocFileByPath(now))
+                (CQDocFile::ProjectTableLists(known_rows, file, program, path) && !listed_there))
                 continue;
+            // (a project that lists the file under its new name already,
+            // in any of its filters, is left to the merge of its file: the
+            // two entries become one there, in the place this IDE gave the
+            // one it moved in; renamed here, the project would list the file
+            // twice)
+            if (project->FindDocFileInTree(now)) continue;
             if (const auto at = listed.find(now); at == listed.end() || at->second == 0) {
                 // (a project file there that lists the new name is merged
                 // when it is written, and the model follows the rename)
