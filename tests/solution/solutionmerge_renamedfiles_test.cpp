@@ -172,6 +172,41 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsOneEntryForADocumentMovedHereThatThe
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "戊 甲改"));
 }
 
+// The same where A moved 甲 into a filter 界面 of 项目二, and B moves it to
+// 项目二 itself: one entry stays, in the place B gave it (the step before
+// the solution write that follows renames must not rename B's entry to
+// 甲改 as well, which would list the file twice).
+TEST_F(MovedToAnotherProjectRenamed, NoKeepsOneEntryForADocumentMovedHereThatAFilterListsUnderItsNewName) {
+    CMemBuffer error;
+    CQFilter* ui_filter = Two(a)->AddChildFilter(u"界面");
+    ASSERT_NE(ui_filter, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *ui_filter));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改", true));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    Touch(N(Doc("丁")));
+    ASSERT_NE(One(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ui.yes = {"项目一.qprj"};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    Touch(dir.Path("sln/项目二/戊.qpg"));
+    ASSERT_NE(Two(a)->AddDocFileByName(dir.UPath("sln/项目二/戊.qpg"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;") << "A asked";
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;项目二.qprj 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "戊 甲改"));
+    CFakeSolutionHost fresh_host(dir.UPath("program/"));
+    CQSolution fresh(&fresh_host);
+    ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+    for (CQSolution* model : {&b, &fresh}) {
+        SCOPED_TRACE(model == &b ? "the IDE that saved last" : "read again");
+        std::vector<CQDocFile*> docs;
+        Two(*model)->CollectDocFiles(docs);
+        EXPECT_EQ(docs.size(), 2u);
+        EXPECT_NE(Two(*model)->FindDocFileByPath(Doc("甲改")), nullptr);
+    }
+}
+
 // B moves 乙 into 项目二 and renames 丙 to 丙乙 (项目一 written at once). A
 // renames 乙 to 乙甲, writing its 项目一 over B's (是), and saves. B, which
 // changed nothing of 项目一 since, saves: its move and its rename stay, 乙甲
