@@ -148,63 +148,55 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesListingOfADocumentMoved
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丁 丙 乙 甲改", "甲改"));
 }
 
-// A moves 甲 into 项目二 and renames it 甲改 there, and saves. B adds 丁 to
-// 项目一 and saves, writing its 项目一 (which lists 甲) over A's (是) and
-// taking A's 项目二 (甲改). A adds 戊 to 项目二 and saves. B moves 甲 into
-// 项目二 and saves, 是 for 项目一 and 否 for 项目二: 甲 is 甲改, which 项目二
-// lists already; one entry stays, under the file's name.
-TEST_F(MovedToAnotherProjectRenamed, NoKeepsOneEntryForADocumentMovedHereThatTheProjectListsUnderItsNewName) {
-    CMemBuffer error;
-    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
-    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改", true));
-    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    Touch(N(Doc("丁")));
-    ASSERT_NE(One(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
-    ui.yes = {"项目一.qprj"};
-    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    Touch(dir.Path("sln/项目二/戊.qpg"));
-    ASSERT_NE(Two(a)->AddDocFileByName(dir.UPath("sln/项目二/戊.qpg"), error), nullptr) << N(error.GetText());
-    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    EXPECT_EQ(ui.asked, "项目一.qprj 是;") << "A asked";
-    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
-    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;项目二.qprj 否;");
-    ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "戊 甲改"));
+// A moves 甲 into 项目二 (into its filter 界面 where `into_filter`) and
+// renames it 甲改 there, and saves. B adds 丁 to 项目一 and saves, writing
+// its 项目一 (which lists 甲) over A's (是) and taking A's 项目二 (甲改). A
+// adds 戊 to 项目二 and saves. B moves 甲 into 项目二 itself and saves, 是 for
+// 项目一 and 否 for 项目二: 甲 is 甲改, which 项目二 lists already; one entry
+// stays, under the file's name, in the place B gave it.
+class MovedHereListedUnderItsNewName : public MovedToAnotherProjectRenamed {
+protected:
+    void Run(bool into_filter) {
+        CMemBuffer error;
+        CQFilter* place = into_filter ? Two(a)->AddChildFilter(u"界面") : Two(a);
+        ASSERT_NE(place, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *place));
+        ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改", true));
+        ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+        Touch(N(Doc("丁")));
+        ASSERT_NE(One(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+        ui.yes = {"项目一.qprj"};
+        ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+        Touch(dir.Path("sln/项目二/戊.qpg"));
+        ASSERT_NE(Two(a)->AddDocFileByName(dir.UPath("sln/项目二/戊.qpg"), error), nullptr) << N(error.GetText());
+        ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+        EXPECT_EQ(ui.asked, "项目一.qprj 是;") << "A asked";
+        ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
+        ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+        EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;项目二.qprj 否;");
+        ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "戊 甲改"));
+        // (Expect shows each name once: the entries are counted too)
+        CFakeSolutionHost fresh_host(dir.UPath("program/"));
+        CQSolution fresh(&fresh_host);
+        ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+        for (CQSolution* model : {&b, &fresh}) {
+            SCOPED_TRACE(model == &b ? "the IDE that saved last" : "read again");
+            std::vector<CQDocFile*> docs;
+            Two(*model)->CollectDocFiles(docs);
+            EXPECT_EQ(docs.size(), 2u);
+            EXPECT_NE(Two(*model)->FindDocFileByPath(Doc("甲改")), nullptr);
+        }
+    }
+};
+
+TEST_F(MovedHereListedUnderItsNewName, NoKeepsOneEntryForADocumentMovedHereThatTheProjectListsUnderItsNewName) {
+    Run(false);
 }
 
-// The same where A moved 甲 into a filter 界面 of 项目二, and B moves it to
-// 项目二 itself: one entry stays, in the place B gave it (the step before
-// the solution write that follows renames must not rename B's entry to
-// 甲改 as well, which would list the file twice).
-TEST_F(MovedToAnotherProjectRenamed, NoKeepsOneEntryForADocumentMovedHereThatAFilterListsUnderItsNewName) {
-    CMemBuffer error;
-    CQFilter* ui_filter = Two(a)->AddChildFilter(u"界面");
-    ASSERT_NE(ui_filter, nullptr);
-    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *ui_filter));
-    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改", true));
-    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    Touch(N(Doc("丁")));
-    ASSERT_NE(One(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
-    ui.yes = {"项目一.qprj"};
-    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    Touch(dir.Path("sln/项目二/戊.qpg"));
-    ASSERT_NE(Two(a)->AddDocFileByName(dir.UPath("sln/项目二/戊.qpg"), error), nullptr) << N(error.GetText());
-    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    EXPECT_EQ(ui.asked, "项目一.qprj 是;") << "A asked";
-    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
-    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;项目二.qprj 否;");
-    ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "戊 甲改"));
-    CFakeSolutionHost fresh_host(dir.UPath("program/"));
-    CQSolution fresh(&fresh_host);
-    ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
-    for (CQSolution* model : {&b, &fresh}) {
-        SCOPED_TRACE(model == &b ? "the IDE that saved last" : "read again");
-        std::vector<CQDocFile*> docs;
-        Two(*model)->CollectDocFiles(docs);
-        EXPECT_EQ(docs.size(), 2u);
-        EXPECT_NE(Two(*model)->FindDocFileByPath(Doc("甲改")), nullptr);
-    }
+// (the step before the solution write that follows renames must not give
+// B's entry the new name too: the project would list the file twice)
+TEST_F(MovedHereListedUnderItsNewName, NoKeepsOneEntryForADocumentMovedHereThatAFilterListsUnderItsNewName) {
+    Run(true);
 }
 
 // B moves 乙 into 项目二 and renames 丙 to 丙乙 (项目一 written at once). A
