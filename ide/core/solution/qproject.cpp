@@ -121,7 +121,8 @@ void CQProject::NoteOtherProgramsName() const {
     solution->NoteDiskProjectName(project_file_, table.GetText(u"root_filter.name"));
 }
 
-bool CQProject::TakeDiskVersion(CMemBuffer& error) {
+bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
+    if (left_out) *left_out = false;
     CQSolution* solution = GetSolution();
     CTableFileRecords::RECORD* record = solution ? solution->GetFileRecords().Find(project_file_) : nullptr;
     // The disk's version and the one this IDE last read or wrote, each in a
@@ -149,6 +150,7 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
     // the entry whatever name each side gave it.
     CTreeMerge merge(*this, base, disk, *record, project_file_);
     merge.Prepare(both_changed);
+    if (left_out) *left_out = !merge.LeftOut().empty();
     const auto& disk_docs = merge.disk.docs;
     const auto& base_docs = merge.base.docs;
     const auto& own_docs = merge.own.docs;
