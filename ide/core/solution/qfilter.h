@@ -329,10 +329,6 @@ public:
     // The plain filters that stay when empty: the disk's, and those this
     // IDE made.
     std::set<std::u16string> KeptFilters() const;
-    // The disk's documents that the merge leaves out (this IDE moved them to
-    // another project before the other program renamed them): the merged
-    // version lacks what the disk's lists.
-    const std::set<std::u16string>& LeftOut() const { return left_out_; }
 
 private:
     void MatchFilters(std::vector<std::u16string>& both_changed);

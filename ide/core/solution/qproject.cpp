@@ -150,7 +150,6 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
     // the entry whatever name each side gave it.
     CTreeMerge merge(*this, base, disk, *record, project_file_);
     merge.Prepare(both_changed);
-    if (left_out) *left_out = !merge.LeftOut().empty();
     const auto& disk_docs = merge.disk.docs;
     const auto& base_docs = merge.base.docs;
     const auto& own_docs = merge.own.docs;
@@ -235,6 +234,14 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
     // the model's bytes are those it last knew (a name another project here
     // carries).
     if (name_kept || !both_changed.empty()) solution->GetFileRecords().NoteModelStale(project_file_);
+    // (a document the disk's version lists that the merged one does not: one
+    // this IDE renamed, removed or moved to another project; rows that the
+    // model does not read count for nothing)
+    if (left_out) {
+        std::vector<CQDocFile*> listed;
+        disk.CollectDocFiles(listed);
+        for (const CQDocFile* doc : listed) *left_out = *left_out || !FindDocFileInTree(doc->GetPath());
+    }
     return true;
 }
 

@@ -72,9 +72,9 @@ public:
     // against the version last read or written; where both changed a field,
     // this IDE's change stays and a note names the entry. False when the
     // disk's file cannot be read. `left_out`, where given, is set when the
-    // merge left out a document that the disk's file lists (one this IDE
-    // moved to another project), so that the merged version must be written
-    // even where it is the one this IDE wrote last.
+    // merged version leaves out a document that the disk's file lists (one
+    // this IDE renamed, removed or moved to another project), so that it is
+    // written even where it is the one this IDE wrote last.
     bool TakeDiskVersion(CMemBuffer& error, bool* left_out = nullptr);
     // Reads a project file into this project; `base_folder` empty means the
     // solution's folder. Nothing of the project changes when it fails.

@@ -190,9 +190,9 @@ void CQSolution::TakeUnchangedProjectFiles() {
         // other program wrote it, also where the model's form of it differs
         // from the disk's (rows the model does not read, another layout).
         // Where the merge left out of it a document the disk's lists (one
-        // this IDE moved to another project before the other program
-        // renamed it), it is written all the same, also where the merged
-        // version is the one this IDE wrote last.
+        // this IDE renamed, or moved to another project before the other
+        // program renamed it), it is written all the same, also where the
+        // merged version is the one this IDE wrote last.
         CTableFileRecords::RECORD* taken = file_records_.Find(file);
         std::string merged, on_disk;
         const bool drops_theirs = left_out && project->BuildProjectFileBytes(merged, ignored) &&
