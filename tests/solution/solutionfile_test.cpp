@@ -502,6 +502,33 @@ TEST(SolutionFile, AnUnchangedModelLeavesFilesAnotherIdeWrote) {
     EXPECT_NE(StoredText(g.dir.Path("sln/Demo.qsln")).find("name = Renamed"), std::string::npos);
 }
 
+// Another program adds to a project file rows that the model does not read
+// (a document entry outside the counted ones, a file with no counterpart
+// yet): a save of the IDE, which changed nothing of that project, keeps the
+// file as the other program wrote it, although the model's form of it
+// differs from the disk's.
+TEST(SolutionFile, AnUnchangedProjectKeepsRowsAnotherProgramAddedThatTheModelDoesNotRead) {
+    GoldenSolution g;
+    g.Build();
+    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+    const std::string project_file = g.dir.Path("sln/App/App.qprj");
+    CQSolution b(&g.host);
+    CMemBuffer error;
+    ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    for (const char16_t* key : {u"root_filter.files.file9.file_name", u"root_filter.other.entry"}) {
+        CUniqueTextPropertyTable raw;
+        ASSERT_TRUE(raw.LoadFromFile(g.dir.UPath("sln/App/App.qprj").c_str()));
+        raw.Add(key, u"其它程序.qpg");
+        ASSERT_TRUE(raw.SaveToFile(g.dir.UPath("sln/App/App.qprj").c_str()));
+    }
+    const std::string written_by_other = ReadBytes(project_file);
+    b.SetName(u"Renamed");
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ReadBytes(project_file), written_by_other);
+    ASSERT_TRUE(b.WriteOnClose(MESSAGE_BOX_YES, false, nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ReadBytes(project_file), written_by_other);
+}
+
 // Two IDEs have the solution open, each changes it, B after A. B answers
 // No to the question about the solution file changed on disk: B takes A's
 // changes (a project and a document of the solution added, a document and

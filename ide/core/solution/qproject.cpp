@@ -121,7 +121,8 @@ void CQProject::NoteOtherProgramsName() const {
     solution->NoteDiskProjectName(project_file_, table.GetText(u"root_filter.name"));
 }
 
-bool CQProject::TakeDiskVersion(CMemBuffer& error) {
+bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
+    if (left_out) *left_out = false;
     CQSolution* solution = GetSolution();
     CTableFileRecords::RECORD* record = solution ? solution->GetFileRecords().Find(project_file_) : nullptr;
     // The disk's version and the one this IDE last read or wrote, each in a
@@ -233,6 +234,14 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error) {
     // the model's bytes are those it last knew (a name another project here
     // carries).
     if (name_kept || !both_changed.empty()) solution->GetFileRecords().NoteModelStale(project_file_);
+    // (a document the disk's version lists that the merged one does not: one
+    // this IDE renamed, removed or moved to another project; rows that the
+    // model does not read count for nothing)
+    if (left_out) {
+        std::vector<CQDocFile*> listed;
+        disk.CollectDocFiles(listed);
+        for (const CQDocFile* doc : listed) *left_out = *left_out || !FindDocFileInTree(doc->GetPath());
+    }
     return true;
 }
 

@@ -71,8 +71,11 @@ public:
     // name, each document's place and settings, the filters, the options)
     // against the version last read or written; where both changed a field,
     // this IDE's change stays and a note names the entry. False when the
-    // disk's file cannot be read.
-    bool TakeDiskVersion(CMemBuffer& error);
+    // disk's file cannot be read. `left_out`, where given, is set when the
+    // merged version leaves out a document that the disk's file lists (one
+    // this IDE renamed, removed or moved to another project), so that it is
+    // written even where it is the one this IDE wrote last.
+    bool TakeDiskVersion(CMemBuffer& error, bool* left_out = nullptr);
     // Reads a project file into this project; `base_folder` empty means the
     // solution's folder. Nothing of the project changes when it fails.
     bool ReadProjectFile(const std::u16string& path, const std::u16string& base_folder, CMemBuffer& error);

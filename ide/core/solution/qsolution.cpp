@@ -183,21 +183,22 @@ void CQSolution::TakeUnchangedProjectFiles() {
         // What the other program wrote is taken whole (nothing of this IDE
         // differs from the version it knew); a file that cannot be read is
         // left to the next save.
-        if (!project->TakeDiskVersion(ignored)) continue;
+        bool left_out = false;
+        if (!project->TakeDiskVersion(ignored, &left_out)) continue;
         // Written only where the model kept something of its own (a name
         // that another project here carries); else the file stays as the
-        // other program wrote it.
-        // (or where the merge left out of it something the disk's has: a
-        // document this IDE moved to another project before the other
-        // program renamed it)
+        // other program wrote it, also where the model's form of it differs
+        // from the disk's (rows the model does not read, another layout).
+        // Where the merge left out of it a document the disk's lists (one
+        // this IDE renamed, or moved to another project before the other
+        // program renamed it), it is written all the same, also where the
+        // merged version is the one this IDE wrote last.
         CTableFileRecords::RECORD* taken = file_records_.Find(file);
         std::string merged, on_disk;
-        const bool differs = project->BuildProjectFileBytes(merged, ignored) && gReadWholeFile(file, on_disk) &&
-                             merged != on_disk;
-        const bool keeps_own = (taken && taken->model_stale) || differs;
-        // (also where the merge left the model as this IDE last wrote it:
-        // the disk's version is not what the project goes on from)
-        if (differs) file_records_.NoteModelStale(file);
+        const bool drops_theirs = left_out && project->BuildProjectFileBytes(merged, ignored) &&
+                                  gReadWholeFile(file, on_disk) && merged != on_disk;
+        const bool keeps_own = (taken && taken->model_stale) || drops_theirs;
+        if (drops_theirs) file_records_.NoteModelStale(file);
         if (!keeps_own) file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
         file_records_.recording_model = false;
