@@ -3,8 +3,10 @@
 // the document by its file, not by another document that came into the
 // same folder; a version of the file it left that lists it again after
 // this IDE's move was saved is the other IDE's change, taken as any other;
-// one the other IDE renamed and took out follows its file; and a file
-// whose merge keeps this IDE's version is written so.
+// one the other IDE renamed and took out follows its file; a file
+// whose merge keeps this IDE's version is written so; and a document the
+// other IDE lists under a name this IDE gave it before keeps the other
+// IDE's move of it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -232,6 +234,37 @@ TEST_F(MovedToAnotherProjectRenamed, NoFollowsTheFileOfADocumentMovedAwayThatThe
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 否;");
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "甲改"));
+}
+
+// A renames 甲 to 甲二 and saves. B, which knows 甲 by its old name, puts
+// it into a new filter 界面 of 项目一 and saves, writing its 项目一 over A's
+// (是): it lists 甲, whose file is 甲二 now, in 界面. A renames 甲二 to 甲三
+// and answers 否: B's entry is A's document, so B's move stays with A's
+// new name (not A's place from before B's move).
+TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentItListsUnderAnEarlierName) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲二"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    CQFilter* ui_filter = One(b)->AddChildFilter(u"界面");
+    ASSERT_NE(ui_filter, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *ui_filter));
+    ui.yes = {"项目一.qprj"};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ui.yes.clear();
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲二", "甲三"));
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 否;");
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲三", ""));
+    CFakeSolutionHost fresh_host(dir.UPath("program/"));
+    CQSolution fresh(&fresh_host);
+    ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+    for (CQSolution* model : {&a, &fresh}) {
+        SCOPED_TRACE(model == &a ? "the IDE that saved last" : "read again");
+        const CQDocFile* doc = One(*model)->FindDocFileInTree(Doc("甲三"));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(doc->GetParent(), nullptr);
+        EXPECT_EQ(N(doc->GetParent()->GetName()), "界面");
+    }
 }
 
 }  // namespace

@@ -1134,12 +1134,14 @@ private:
 // one filter under the two sides' names, nor (203749) one the other side
 // renamed again after it took this side's rename; (208164) a document's
 // file renamed on one side, then on the other where another project
-// listed it, was not looked for under its last name.
+// listed it, was not looked for under its last name. And (4960) a
+// document the other side listed under a name this side had given it
+// before, which this side renamed again, lost the other side's move of it.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
                                 22379u, 42398u, 60010u, 60251u, 62059u, 103095u, 61513u, 41695u, 62021u, 43317u, 284u,
-                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u}) {
+                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

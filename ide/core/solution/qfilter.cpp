@@ -991,13 +991,20 @@ void CTreeMerge::MatchDocs() {
     // The path each version's document has in the model's names.
     std::map<std::u16string, std::u16string> base_paths, disk_paths;
 
+    // (the names this IDE gave the documents the other program lists under
+    // a name they had before: one of them is still there for it)
+    std::set<std::u16string> disk_renamed_to;
+    for (const auto& [path, doc] : disk_found)
+        if (const std::u16string now = solution ? solution->RenamedPathOf(path) : path; now != path)
+            disk_renamed_to.insert(now);
     // This IDE's renames, as it made them (the file went with the name).
     for (const auto& [path, doc] : base_found) {
         const std::u16string now = solution ? solution->RenamedPathOf(path) : path;
         if (now == path || base_found.count(now)) continue;
         if (disk_found.count(path)) {
             disk_paths[path] = now;
-        } else if (own_found.count(now) && !(solution && solution->ListedInAnotherProjectFile(path, file_))) {
+        } else if (own_found.count(now) && !disk_renamed_to.count(now) &&
+                   !(solution && solution->ListedInAnotherProjectFile(path, file_))) {
             continue;  // the other program took it out: the renamed document stays
         }
         base_paths[path] = now;
