@@ -816,20 +816,34 @@ private:
         auto moved = [&](const std::u16string& top, const std::u16string& before, const std::u16string& now_chain) {
             return now_chain != ThroughFilterRenames(mine, top, before, false);
         };
-        auto place_kept = [&](const std::u16string& top, const std::u16string& wanted, const std::u16string& got) {
+        std::function<bool(const std::u16string&, const std::u16string&, const std::u16string&)> place_kept;
+        place_kept = [&](const std::u16string& top, const std::u16string& wanted, const std::u16string& got) -> bool {
             if (got == wanted ||
                 got == ThroughFilterRenames(other_ever, top, ThroughFilterRenames(mine_ever, top, wanted, true), false))
                 return true;
             // (or one rename of the other side's of that filter: merges
-            // between may have given it back a name it had)
+            // between may have given it back a name it had; or all of them
+            // from the name this side knows it by: the other side renamed
+            // it again after it took this side's rename, whose name the
+            // other side's first rename starts from)
             for (const std::u16string& then : {wanted, ThroughFilterRenames(mine_ever, top, wanted, true),
-                                               ThroughFilterRenames(mine, top, wanted, true)})
+                                               ThroughFilterRenames(mine, top, wanted, true)}) {
+                if (got == ThroughFilterRenames(other_ever, top, then, false)) return true;
                 for (const auto& rename : other_ever.filter_renames) {
                     SIDE_ROUNDS one;
                     one.filter_renames.push_back(rename);
                     if (got == ThroughFilterRenames(one, top, then, false)) return true;
                 }
-            return false;
+            }
+            // (or the filter under this side's name in its parent as either
+            // side names that: where both renamed the parent, a merge kept
+            // the other side's name for it, and this side's renames of the
+            // filter inside it, made under its own name for the parent, do
+            // not follow that name)
+            const size_t wanted_at = wanted.rfind(u'/'), got_at = got.rfind(u'/');
+            return wanted_at != std::u16string::npos && got_at != std::u16string::npos &&
+                   wanted.substr(wanted_at) == got.substr(got_at) &&
+                   place_kept(top, wanted.substr(0, wanted_at), got.substr(0, got_at));
         };
         // (the other side names a filter as it knew it: where both renamed
         // one filter, a merge kept one side's name and the other side goes
@@ -1137,11 +1151,16 @@ private:
 // listed it, was not looked for under its last name. And (4960) a
 // document the other side listed under a name this side had given it
 // before, which this side renamed again, lost the other side's move of it.
+// And checks that counted wrongly: (309241) a document moved into a filter
+// that the other side renamed twice after it took this side's rename of
+// it was not looked for under the other side's last name; (308262) one
+// moved into a filter this side renamed inside a filter both renamed was
+// not looked for under the other side's name for the outer filter.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
                                 22379u, 42398u, 60010u, 60251u, 62059u, 103095u, 61513u, 41695u, 62021u, 43317u, 284u,
-                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u}) {
+                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
