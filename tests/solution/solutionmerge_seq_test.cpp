@@ -835,6 +835,19 @@ private:
                     if (got == ThroughFilterRenames(one, top, then, false)) return true;
                 }
             }
+            // (or a name this side gave it before, where the other side
+            // wrote its version of the file over this side's by 是 at some
+            // time: it names the filter as it knew it, which a merge here
+            // takes for the other side's rename)
+            if (other_ever.yes.count(top)) {
+                std::u16string earlier = wanted;
+                for (auto at = mine_ever.filter_renames.rbegin(); at != mine_ever.filter_renames.rend(); ++at) {
+                    SIDE_ROUNDS one;
+                    one.filter_renames.push_back(*at);
+                    earlier = ThroughFilterRenames(one, top, earlier, true);
+                    if (got == earlier || got == ThroughFilterRenames(other_ever, top, earlier, false)) return true;
+                }
+            }
             // (or the filter under this side's name in its parent as either
             // side names that: where both renamed the parent, a merge kept
             // the other side's name for it, and this side's renames of the
@@ -1155,12 +1168,15 @@ private:
 // that the other side renamed twice after it took this side's rename of
 // it was not looked for under the other side's last name; (308262) one
 // moved into a filter this side renamed inside a filter both renamed was
-// not looked for under the other side's name for the outer filter.
+// not looked for under the other side's name for the outer filter;
+// (302730) one moved into a filter this side had renamed, where the other
+// side had written its version over that rename by 是, was not looked for
+// under the name the other side's version gave the filter.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
                                 22379u, 42398u, 60010u, 60251u, 62059u, 103095u, 61513u, 41695u, 62021u, 43317u, 284u,
-                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u}) {
+                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
