@@ -5,8 +5,9 @@
 // this IDE's move was saved is the other IDE's change, taken as any other;
 // one the other IDE renamed and took out follows its file; a file
 // whose merge keeps this IDE's version is written so; and a document the
-// other IDE lists under a name this IDE gave it before keeps the other
-// IDE's move of it.
+// other IDE lists under a name this IDE gave it before, or that the merge
+// of another file renamed in the model first, keeps the other IDE's move
+// of it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -261,6 +262,44 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentItListsU
     for (CQSolution* model : {&a, &fresh}) {
         SCOPED_TRACE(model == &a ? "the IDE that saved last" : "read again");
         const CQDocFile* doc = One(*model)->FindDocFileInTree(Doc("甲三"));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(doc->GetParent(), nullptr);
+        EXPECT_EQ(N(doc->GetParent()->GetName()), "界面");
+    }
+}
+
+// B moves 甲 into 项目二 and saves; A takes that. A puts 甲 into a new
+// filter 界面 of 项目二 and renames it 甲改 there, adds 丁 to 项目一, and
+// saves. B adds 戊 to 项目一 and 己 to 项目二 and saves, 否 for both: the
+// merge of 项目一, which listed 甲 before, gives B's entry in 项目二 the new
+// name first; the merge of 项目二 then takes it for the document A moved
+// and keeps A's move into 界面.
+TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentAnotherFilesMergeRenamedHere) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    CQFilter* ui_filter = Two(a)->AddChildFilter(u"界面");
+    ASSERT_NE(ui_filter, nullptr);
+    CQDocFile* moved = Two(a)->FindDocFileInTree(Doc("甲"));
+    ASSERT_NE(moved, nullptr);
+    ASSERT_TRUE(ui_filter->AdoptDocFile(moved));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改", true));
+    for (const char* name : {"丁", "戊"}) Touch(N(Doc(name)));
+    Touch(dir.Path("sln/项目二/己.qpg"));
+    ASSERT_NE(One(a)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NE(One(b)->AddDocFileByName(Doc("戊"), error), nullptr) << N(error.GetText());
+    ASSERT_NE(Two(b)->AddDocFileByName(dir.UPath("sln/项目二/己.qpg"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 否;项目二.qprj 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙 戊", "己 甲改"));
+    CFakeSolutionHost fresh_host(dir.UPath("program/"));
+    CQSolution fresh(&fresh_host);
+    ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+    for (CQSolution* model : {&b, &fresh}) {
+        SCOPED_TRACE(model == &b ? "the IDE that saved last" : "read again");
+        const CQDocFile* doc = Two(*model)->FindDocFileInTree(Doc("甲改"));
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(doc->GetParent(), nullptr);
         EXPECT_EQ(N(doc->GetParent()->GetName()), "界面");

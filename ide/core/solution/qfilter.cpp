@@ -1088,6 +1088,12 @@ void CTreeMerge::MatchDocs() {
             // (one the other program took out of this file: where this IDE
             // lists it, it follows its file)
             if (!own_found.count(now) && !base_found.count(now) && !disk_found.count(now)) theirs[path] = now;
+            // (one the model lists under its new name already, which the
+            // merge of another file that listed it gave it, where the other
+            // program lists it so too: the same document, whose changes
+            // there, its place among the filters, are the other program's)
+            else if (own_found.count(now) && !base_found.count(now) && disk_found.count(now))
+                base_paths[path] = now;
             continue;
         }
         if (const auto listed_at = own_found.find(now); listed_at != own_found.end()) {
