@@ -7,13 +7,15 @@
 // whose merge keeps this IDE's version is written so; and a document the
 // other IDE lists under a name this IDE gave it before, or that the merge
 // of another file renamed in the model first, keeps the other IDE's move
-// of it.
+// of it. And an active project unavailable here is written as its file
+// names it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "foundation/textproptable.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qproject.h"
@@ -304,6 +306,46 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentAnotherF
         ASSERT_NE(doc->GetParent(), nullptr);
         EXPECT_EQ(N(doc->GetParent()->GetName()), "界面");
     }
+}
+
+// A and B each make a project 新; B saves. A saves, 否: B's 新 is
+// unavailable here, named after its file; A makes it active and saves. B
+// renames its project 乙名 and saves; A adds a filter and saves, 否: the
+// solution file names the active project as its file does (乙名), not by
+// the name A gave it.
+TEST_F(MovedToAnotherProjectRenamed, AnActiveProjectUnavailableHereIsNamedAsItsFileNamesIt) {
+    CMemBuffer error;
+    for (auto [side, folder] : {std::pair{&a, "甲新"}, std::pair{&b, "乙新"}}) {
+        std::filesystem::create_directories(dir.Path("sln/" + std::string(folder)));
+        ASSERT_NE(side->GetRoot().CreateProject(side, FakeProjectType(), u"新",
+                                                dir.UPath("sln/" + std::string(folder) + "/新.qprj"), error),
+                  nullptr)
+            << N(error.GetText());
+    }
+    b.SetActiveProject(b.FindProjectByName(u"新"));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    std::vector<CQProject*> projects;
+    a.GetRoot().CollectProjects(projects);
+    CQProject* theirs = nullptr;
+    for (CQProject* project : projects)
+        if (project->IsUnavailable()) theirs = project;
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(theirs->GetProjectFile(), dir.UPath("sln/乙新/新.qprj"));
+    a.SetActiveProject(theirs);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    b.RenameProject(b.FindProjectByName(u"新"), u"乙名");
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    CSortedTextPropertyTable written;
+    written.LoadFromFile(dir.UPath("sln/解决.qsln").c_str());
+    EXPECT_EQ(N(written.GetText(u"property.settings.active_project_name")), "乙名");
+    CFakeSolutionHost fresh_host(dir.UPath("program/"));
+    CQSolution fresh(&fresh_host);
+    ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+    ASSERT_NE(fresh.GetActiveProject(), nullptr);
+    EXPECT_EQ(fresh.GetActiveProject()->GetProjectFile(), dir.UPath("sln/乙新/新.qprj"));
 }
 
 }  // namespace

@@ -1166,7 +1166,10 @@ private:
 // before, which this side renamed again, lost the other side's move of it;
 // and (6130) one listed in another project than its folder's, which the
 // merge of the file of its folder's project renamed here first, lost the
-// other side's move of it where it is listed.
+// other side's move of it where it is listed; and (6209) an active
+// project unavailable here (another project here had the name its file
+// gave it) was written by the name given here after its file, also once
+// the other side had renamed it.
 // And checks that counted wrongly: (309241) a document moved into a filter
 // that the other side renamed twice after it took this side's rename of
 // it was not looked for under the other side's last name; (308262) one
@@ -1179,7 +1182,7 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
                                 22379u, 42398u, 60010u, 60251u, 62059u, 103095u, 61513u, 41695u, 62021u, 43317u, 284u,
-                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u}) {
+                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u, 6209u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -157,6 +157,15 @@ bool CQSolution::BuildSolutionTable(CTextPropertyTable& table, const std::u16str
     table.SetInt64(u"doc_format_version", kDocFormatVersion);
     table.Add(u"name", name_.c_str());
     settings_->SaveToTable(u"property", table, true);
+    // An active project that is unavailable here carries a name given here
+    // after its file (another project here had the name its file carries),
+    // which means nothing to another program: once no project here carries
+    // the name its file gives it, the file names it so.
+    if (const CQProject* active = GetActiveProject(); active && active->IsUnavailable())
+        if (const std::u16string carried = CQProject::ReadProjectNameFromFile(active->GetProjectFile());
+            !carried.empty() && carried != active->GetName() && gIsValidName(carried.c_str()) &&
+            !root_.FindFilterByName(carried, CQFilter::TYPE_PROJECT))
+            table.SetValue(u"property.settings.active_project_name", carried.c_str());
     if (history) table.GetStore()->AddAllWithPrefix(u"history", *history->GetStore());
     return root_.Save(u"root_filter", table, gFolderOfPath(full), error);
 }
