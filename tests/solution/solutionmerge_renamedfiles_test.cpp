@@ -91,13 +91,8 @@ protected:
     // The file names each project lists, in `side` and in a model that
     // reads the files again.
     void Expect(CQSolution& side, const std::string& one, const std::string& two) {
-        CMemBuffer error;
-        CFakeSolutionHost fresh_host(dir.UPath("program/"));
-        CQSolution fresh(&fresh_host);
-        ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
-        for (CQSolution* model : {&side, &fresh}) {
-            SCOPED_TRACE(model == &side ? "the IDE that saved last" : "read again");
-            for (const auto& [project, wanted] : {std::pair{One(*model), one}, std::pair{Two(*model), two}}) {
+        ForSideAndReadAgain(side, [&](CQSolution& model) {
+            for (const auto& [project, wanted] : {std::pair{One(model), one}, std::pair{Two(model), two}}) {
                 ASSERT_NE(project, nullptr);
                 std::vector<CQDocFile*> docs;
                 project->CollectDocFiles(docs);
@@ -108,7 +103,30 @@ protected:
                 for (const auto& [name, exists] : listed) found += (found.empty() ? "" : " ") + name + (exists ? "" : "(no file)");
                 EXPECT_EQ(found, wanted) << N(project->GetName());
             }
+        });
+    }
+    // `check` on `side` and on a model that reads the files again.
+    template <class CHECK>
+    void ForSideAndReadAgain(CQSolution& side, CHECK&& check) {
+        CMemBuffer error;
+        CFakeSolutionHost fresh_host(dir.UPath("program/"));
+        CQSolution fresh(&fresh_host);
+        ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+        for (CQSolution* model : {&side, &fresh}) {
+            SCOPED_TRACE(model == &side ? "the IDE that saved last" : "read again");
+            check(*model);
         }
+    }
+
+    // The filter that lists the document `name` of 项目一 (of 项目二 where
+    // `in_two`), in `side` and in a model that reads the files again.
+    void ExpectInFilter(CQSolution& side, const std::string& name, const std::string& filter, bool in_two = false) {
+        ForSideAndReadAgain(side, [&](CQSolution& model) {
+            const CQDocFile* doc = (in_two ? Two(model) : One(model))->FindDocFileInTree(Doc(name));
+            ASSERT_NE(doc, nullptr);
+            ASSERT_NE(doc->GetParent(), nullptr);
+            EXPECT_EQ(N(doc->GetParent()->GetName()), filter);
+        });
     }
 
     CTempDir dir;
@@ -258,16 +276,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentItListsU
     EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 否;");
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲三", ""));
-    CFakeSolutionHost fresh_host(dir.UPath("program/"));
-    CQSolution fresh(&fresh_host);
-    ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
-    for (CQSolution* model : {&a, &fresh}) {
-        SCOPED_TRACE(model == &a ? "the IDE that saved last" : "read again");
-        const CQDocFile* doc = One(*model)->FindDocFileInTree(Doc("甲三"));
-        ASSERT_NE(doc, nullptr);
-        ASSERT_NE(doc->GetParent(), nullptr);
-        EXPECT_EQ(N(doc->GetParent()->GetName()), "界面");
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(a, "甲三", "界面"));
 }
 
 // B moves 甲 into 项目二 and saves; A takes that. A puts 甲 into a new
@@ -296,16 +305,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentAnotherF
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 否;项目二.qprj 否;");
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙 戊", "己 甲改"));
-    CFakeSolutionHost fresh_host(dir.UPath("program/"));
-    CQSolution fresh(&fresh_host);
-    ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
-    for (CQSolution* model : {&b, &fresh}) {
-        SCOPED_TRACE(model == &b ? "the IDE that saved last" : "read again");
-        const CQDocFile* doc = Two(*model)->FindDocFileInTree(Doc("甲改"));
-        ASSERT_NE(doc, nullptr);
-        ASSERT_NE(doc->GetParent(), nullptr);
-        EXPECT_EQ(N(doc->GetParent()->GetName()), "界面");
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(b, "甲改", "界面", true));
 }
 
 // A and B each make a project 新; B saves. A saves, 否: B's 新 is
