@@ -7,8 +7,11 @@
 // whose merge keeps this IDE's version is written so; and a document the
 // other IDE lists under a name this IDE gave it before, or that the merge
 // of another file renamed in the model first, keeps the other IDE's move
-// of it. And an active project unavailable here is written as its file
-// names it.
+// of it. A document the other IDE moved to another project and renamed
+// there, before it wrote the project it left, is listed there only. And
+// an active project unavailable here is written as its file names it, and
+// a dependency on a project of one name that the other IDE removed does
+// not pass to its own project of that name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -346,6 +349,65 @@ TEST_F(MovedToAnotherProjectRenamed, AnActiveProjectUnavailableHereIsNamedAsItsF
     ASSERT_TRUE(fresh.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
     ASSERT_NE(fresh.GetActiveProject(), nullptr);
     EXPECT_EQ(fresh.GetActiveProject()->GetProjectFile(), dir.UPath("sln/乙新/新.qprj"));
+}
+
+// B moves 乙 into 项目二 and renames it 乙改 there: 项目二 is written at once,
+// 项目一 not yet. A, which changed nothing of either, saves: it takes B's
+// 项目二, and 项目一 lists 乙 no more (not as 乙改: one file in two
+// projects). B saves: the same.
+TEST_F(MovedToAnotherProjectRenamed, ASaveTakesTheOtherSidesMoveOfADocumentItRenamedBeforeItsOldProjectWasWritten) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b)));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "乙", "乙改", true));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 甲", "乙改"));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙 甲", "乙改"));
+}
+
+// A and B each make a project 新 and save, B after A (否), then A again
+// (否): each holds the other's as unavailable. A makes 项目一 depend on its 新 and saves; B
+// removes the project it holds as unavailable (A's 新) and saves, 否: A's
+// dependency went with the project it named; it does not pass to B's 新.
+TEST_F(MovedToAnotherProjectRenamed, ADependencyOnAProjectOfOneNameTheOtherSideRemovedDoesNotPassToItsOwn) {
+    CMemBuffer error;
+    for (auto [side, folder] : {std::pair{&a, "甲新"}, std::pair{&b, "乙新"}}) {
+        std::filesystem::create_directories(dir.Path("sln/" + std::string(folder)));
+        ASSERT_NE(side->GetRoot().CreateProject(side, FakeProjectType(), u"新",
+                                                dir.UPath("sln/" + std::string(folder) + "/新.qprj"), error),
+                  nullptr)
+            << N(error.GetText());
+    }
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "解决.qsln 否;解决.qsln 否;");
+    auto unavailable_of = [](CQSolution& side) -> CQProject* {
+        std::vector<CQProject*> projects;
+        side.GetRoot().CollectProjects(projects);
+        for (CQProject* project : projects)
+            if (project->IsUnavailable()) return project;
+        return nullptr;
+    };
+    ASSERT_NE(unavailable_of(a), nullptr);
+    CQProject* theirs = unavailable_of(b);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_EQ(theirs->GetProjectFile(), dir.UPath("sln/甲新/新.qprj"));
+
+    One(a)->SetDependencies({u"新"});
+    a.SetModified();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    b.RemoveProject(theirs);
+    ASSERT_TRUE(theirs->GetParent()->DetachChildFilter(theirs));
+    theirs->Destroy();
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "解决.qsln 否;解决.qsln 否;解决.qsln 否;");
+    ForSideAndReadAgain(b, [&](CQSolution& model) {
+        ASSERT_NE(One(model), nullptr);
+        EXPECT_TRUE(One(model)->GetDependencies().empty()) << N(One(model)->GetDependencies().front());
+    });
 }
 
 }  // namespace

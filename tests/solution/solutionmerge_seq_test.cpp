@@ -1178,11 +1178,19 @@ private:
 // (302730) one moved into a filter this side had renamed, where the other
 // side had written its version over that rename by 是, was not looked for
 // under the name the other side's version gave the filter.
+// And (405807, 600706, 801720, 1000934) a document the other side moved to
+// another project and renamed there (that project's file written at once,
+// the one it left not yet) was listed under its new name in the project it
+// left too, by a save that took the other side's project file; and
+// (407841) a dependency on a project of one name that the other side held
+// as unavailable and removed passed to the other side's project of that
+// name.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
                                 22379u, 42398u, 60010u, 60251u, 62059u, 103095u, 61513u, 41695u, 62021u, 43317u, 284u,
-                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u, 6209u}) {
+                                202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u, 6209u, 405807u,
+                                600706u, 801720u, 1000934u, 407841u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

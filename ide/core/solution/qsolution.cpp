@@ -43,6 +43,7 @@ void CQSolution::Clear() {
     modified_ = false;
     file_records_.Clear();
     known_names_.clear();
+    known_unavailable_.clear();
     disk_names_.clear();
     disk_solution_seen_ = false;
     disk_solution_bytes_.clear();
@@ -270,9 +271,15 @@ void CQSolution::FollowDocsRenamedElsewhere() {
                 // (a project file there that lists the new name is merged
                 // when it is written, and the model follows the rename)
                 if (CQDocFile::ProjectFileLists(file, program, now) || ListedInAnotherProjectFile(now, file)) continue;
-            } else if (listed_there && !names_of_disk_solution_.count(file) && doc->GetParent()->DetachDocFile(doc)) {
+            } else if (listed_there &&
+                       (!names_of_disk_solution_.count(file) ||
+                        CQDocFile::ProjectTableLists(known_rows, file, program, path)) &&
+                       doc->GetParent()->DetachDocFile(doc)) {
                 // (the other program moved it out of a project it then
-                // removed from its solution)
+                // removed from its solution; or out of one whose file both
+                // it and this IDE left listing the old name, into another
+                // project whose file, written by the rename, lists the new
+                // name and which the model took)
                 --listed[path];
                 doc->Destroy();
                 continue;
@@ -315,6 +322,11 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
 
 void CQSolution::NoteKnownProjectNames() {
     known_names_ = ProjectNamesOf(root_);
+    known_unavailable_.clear();
+    std::vector<CQProject*> projects;
+    root_.CollectProjects(projects);
+    for (const CQProject* project : projects)
+        if (project->IsUnavailable()) known_unavailable_.insert(project->GetProjectFile());
     // The file there now is this IDE's: it means this IDE's names.
     disk_solution_seen_ = !path_.empty() && gReadWholeFile(path_, disk_solution_bytes_);
     if (disk_solution_seen_) names_of_disk_solution_ = known_names_;
@@ -363,11 +375,13 @@ std::vector<std::u16string> CQSolution::MeantCarriers(const std::u16string& name
                                                       const std::vector<std::u16string>& carriers) {
     // Of two projects that each side made under one name, each holds the
     // other's as unavailable: the writer's name means the one this IDE
-    // holds so.
+    // holds so (or held so when it last read or wrote its solution file,
+    // and has removed since).
     std::vector<std::u16string> held_unavailable;
-    for (const std::u16string& file : carriers)
-        if (const CQProject* project = root_.FindProjectByFile(file); project && project->IsUnavailable())
-            held_unavailable.push_back(file);
+    for (const std::u16string& file : carriers) {
+        const CQProject* project = root_.FindProjectByFile(file);
+        if (project ? project->IsUnavailable() : known_unavailable_.count(file) != 0) held_unavailable.push_back(file);
+    }
     if (held_unavailable.size() == 1 && carriers.size() == 2) return held_unavailable;
     std::vector<std::u16string> written;
     for (const std::u16string& file : carriers) {

@@ -202,6 +202,8 @@ private:
     CTableFileRecords file_records_;
     // Project file -> name, as the solution file was last read or written.
     std::multimap<std::u16string, std::u16string> known_names_;
+    // The project files held as unavailable then.
+    std::set<std::u16string> known_unavailable_;
     // (project file, name) for every name a project file carried on disk
     // (as read, as found before this IDE wrote over it, as written), the
     // latest last.
