@@ -623,6 +623,49 @@ TEST(SolutionFile, NoKeepsAnotherIdesProjectWhoseNameIsTakenAsUnavailable) {
     for (const char* held : {"A\\\\New.qprj", "B\\\\New.qprj"}) EXPECT_NE(text.find(held), std::string::npos) << held;
 }
 
+// Three project files New.qprj in three filters that all carry New (each
+// written by another program): the second and third are unavailable, each
+// under a stand-in name that no other project of the solution carries
+// (project names are unique across filters, not only among siblings).
+TEST(SolutionFile, ProjectsUnavailableForATakenNameInDifferentFiltersGetNamesOfTheirOwn) {
+    GoldenSolution g;
+    g.Build();
+    CFakeSolutionHost host(g.dir.UPath("program/"));
+    CQSolution solution(&host);
+    CMemBuffer error;
+    const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+    ASSERT_TRUE(solution.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    std::vector<std::u16string> files;
+    for (const char* name : {"X", "Y", "Z"}) {
+        std::filesystem::create_directories(g.dir.Path("sln/" + std::string(name)));
+        CQFilter* place = solution.GetRoot().AddChildFilter(U(std::string("组") + name));
+        ASSERT_NE(place, nullptr);
+        files.push_back(g.dir.UPath("sln/" + std::string(name) + "/New.qprj"));
+        ASSERT_NE(place->CreateProject(&solution, FakeProjectType(), U(name), files.back(), error), nullptr)
+            << N(error.GetText());
+    }
+    ASSERT_TRUE(solution.Save(nullptr, error)) << N(error.GetText());
+    for (const std::u16string& file : files) {
+        CSortedTextPropertyTable table;
+        ASSERT_TRUE(table.LoadFromFile(file.c_str()));
+        table.SetValue(u"root_filter.name", u"New");
+        ASSERT_TRUE(table.SaveToFile(file.c_str()));
+    }
+    CQSolution fresh(&host);
+    ASSERT_TRUE(fresh.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+    std::vector<CQProject*> projects;
+    fresh.GetRoot().CollectProjects(projects);
+    std::set<std::u16string> names;
+    int unavailable = 0;
+    for (const CQProject* project : projects) {
+        EXPECT_TRUE(names.insert(project->GetName()).second) << "two projects named " << N(project->GetName());
+        unavailable += project->IsUnavailable() ? 1 : 0;
+    }
+    EXPECT_EQ(unavailable, 2);
+    ASSERT_NE(fresh.FindProjectByName(u"New"), nullptr);
+    EXPECT_EQ(fresh.FindProjectByName(u"New")->GetProjectFile(), files[0]);
+}
+
 namespace {
 // B makes project New (in a folder that sorts before App's) and saves; A,
 // which has not seen it, renames App to New (Lib's dependency follows) and

@@ -8,7 +8,9 @@
 // other IDE lists under a name this IDE gave it before, or that the merge
 // of another file renamed in the model first, keeps the other IDE's move
 // of it. A document the other IDE moved to another project and renamed
-// there, before it wrote the project it left, is listed there only. And
+// there, before it wrote the project it left, is listed there only; so is
+// one whose rename here a merge kept over the other IDE's removal, once
+// the other IDE lists it in another project. And
 // an active project unavailable here is written as its file names it, and
 // a dependency on a project of one name that the other IDE removed does
 // not pass to its own project of that name.
@@ -408,6 +410,28 @@ TEST_F(MovedToAnotherProjectRenamed, ADependencyOnAProjectOfOneNameTheOtherSideR
         ASSERT_NE(One(model), nullptr);
         EXPECT_TRUE(One(model)->GetDependencies().empty()) << N(One(model)->GetDependencies().front());
     });
+}
+
+// B moves 乙 into 项目二 and renames 丙 to 丙改 (项目一 written at once,
+// without 乙). A renames 乙 to 乙改 and answers 否: B's version no longer
+// lists 乙, and A's rename stays in 项目一. B adds 丁 to 项目二 and renames it
+// 丁改 (项目二 written at once: it lists 乙). A, which changed nothing of
+// 项目二, saves: it takes B's 项目二, with B's 乙 as A's 乙改, and 项目一 lists
+// it no more: B had moved it, not taken it out. B saves: the same.
+TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalGivesWayToItsMoveFoundLater) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b)));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "丙", "丙改"));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "乙", "乙改"));
+    EXPECT_EQ(ui.asked, "项目一.qprj 否;");
+    ASSERT_NE(One(a)->FindDocFileInTree(Doc("乙改")), nullptr);
+    Touch(N(Doc("丁")));
+    ASSERT_NE(Two(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "丁", "丁改", true));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 甲", "丁改 乙改"));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙改 甲", "丁改 乙改"));
 }
 
 }  // namespace

@@ -1005,7 +1005,9 @@ void CTreeMerge::MatchDocs() {
             disk_paths[path] = now;
         } else if (own_found.count(now) && !disk_renamed_to.count(now) &&
                    !(solution && solution->ListedInAnotherProjectFile(path, file_))) {
-            continue;  // the other program took it out: the renamed document stays
+            // the other program took it out: the renamed document stays
+            if (solution) solution->NoteRenameKeptOverRemoval(now, file_);
+            continue;
         }
         base_paths[path] = now;
     }

@@ -170,6 +170,7 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
             CQFilter* place = FindOrAddFilterPath(chain);
             CQDocFile* added = place ? place->AddDocFile(path) : nullptr;
             if (added && from) added->GetSettings().CopyFrom(from->GetSettings());
+            if (added && solution) solution->TakeMoveOfRenamedDoc(path, *this);
             continue;
         }
         const auto own_at = own_docs.find(path);
@@ -411,8 +412,13 @@ void CQProject::MarkUnavailable(const std::u16string& project_file) {
     const CQFilter* top = this;
     while (top->GetParent()) top = top->GetParent();
     if (!gIsValidName(name.c_str()) || (parent && parent->IsNameTaken(name)) ||
-        top->FindFilterByName(name, TYPE_PROJECT, this))
+        top->FindFilterByName(name, TYPE_PROJECT, this)) {
         name = parent ? parent->MakeUniqueChildName(u"不可用项目") : std::u16string(u"不可用项目1");
+        // (a project's name is unique in the whole solution, not only
+        // among its siblings)
+        for (int64_t n = 1; top->FindFilterByName(name, TYPE_PROJECT, this) || (parent && parent->IsNameTaken(name)); ++n)
+            name = u"不可用项目" + gFormatWideText(u"%lld", static_cast<long long>(n));
+    }
     SetName(name);
 }
 

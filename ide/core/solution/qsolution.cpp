@@ -49,6 +49,7 @@ void CQSolution::Clear() {
     disk_solution_bytes_.clear();
     names_of_disk_solution_.clear();
     renamed_docs_.clear();
+    renamed_over_removal_.clear();
     path_.clear();
     name_.clear();
     settings_->Destroy();
@@ -430,6 +431,18 @@ bool CQSolution::ListedInAnotherProjectFile(const std::u16string& path, const st
     return false;
 }
 
+void CQSolution::TakeMoveOfRenamedDoc(const std::u16string& path, const CQProject& project) {
+    const auto at = renamed_over_removal_.find(path);
+    if (at == renamed_over_removal_.end() || at->second == project.GetProjectFile()) return;
+    const std::u16string kept_in = at->second;
+    renamed_over_removal_.erase(at);
+    CQProject* holder = root_.FindProjectByFile(kept_in);
+    CQDocFile* doc = holder ? holder->FindDocFileInTree(path) : nullptr;
+    if (!doc || !doc->GetParent() || !doc->GetParent()->DetachDocFile(doc)) return;
+    doc->Destroy();
+    SetModified(true);
+}
+
 void CQSolution::ReportMergeNote(const std::u16string& note) {
     if (host_ && !note.empty()) host_->ReportMergeNote(note.c_str());
 }
@@ -686,6 +699,7 @@ bool CQSolution::Save(const CTextPropertyTable* history, CMemBuffer& error) {
     if (path_.empty()) return false;
     if (!WriteSolutionFile(path_, history, error)) return false;
     file_records_.NoteSolutionSettled();
+    renamed_over_removal_.clear();
     modified_ = false;
     return true;
 }

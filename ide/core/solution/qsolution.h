@@ -124,6 +124,17 @@ public:
     // Whether the file on disk of a project here other than that of
     // `project_file` lists the document `path`.
     bool ListedInAnotherProjectFile(const std::u16string& path, const std::u16string& project_file) const;
+    // The merge of `project_file` kept a document this IDE renamed to
+    // `path` that the other program's version no longer listed (taken out,
+    // or moved to a project this IDE did not hold then). Where a merge
+    // before the end of the next whole save finds the other program listing
+    // it in another project, it was a move: the entry here goes.
+    void NoteRenameKeptOverRemoval(const std::u16string& path, const std::u16string& project_file) {
+        renamed_over_removal_[path] = project_file;
+    }
+    // The other program lists `path` in `project`, which took it: the entry
+    // that a merge of another project kept over its removal there goes.
+    void TakeMoveOfRenamedDoc(const std::u16string& path, const CQProject& project);
 
     // --- projects ---
     void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
@@ -216,4 +227,6 @@ private:
     std::multimap<std::u16string, std::u16string> names_of_disk_solution_;
     // Old path -> new path of every document this model renamed.
     std::map<std::u16string, std::u16string> renamed_docs_;
+    // (see NoteRenameKeptOverRemoval)
+    std::map<std::u16string, std::u16string> renamed_over_removal_;
 };
