@@ -174,11 +174,13 @@ void CTableFileRecords::NoteTreeReloaded() {
 
 void CTableFileRecords::NoteRead(const std::u16string& path) {
     RECORD& record = records_[path];
+    record.just_written = false;
     record.disk_known = gReadWholeFile(path, record.disk);
 }
 
-void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes) {
+void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes, bool wrote) {
     RECORD& record = records_[path];
+    record.just_written = wrote;
     record.disk_known = record.model_known = true;
     record.model_stale = false;
     record.disk = record.model = bytes;
@@ -186,6 +188,7 @@ void CTableFileRecords::NoteWritten(const std::u16string& path, const std::strin
 
 void CTableFileRecords::NoteModel(const std::u16string& path, const std::string& bytes) {
     RECORD& record = records_[path];
+    record.just_written = false;
     record.model_known = true;
     record.model_stale = false;
     record.model = bytes;
@@ -276,6 +279,10 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
         since[doc_path] = listed == record.listed_since.end() ? settled_ : listed->second;
     }
     record.listed_since = std::move(since);
+    record.written_without_file.clear();
+    if (std::exchange(record.just_written, false))
+        for (const auto& [doc_path, doc] : docs)
+            if (PathIsGone(doc_path)) record.written_without_file.insert(doc_path);
 }
 
 bool CTableFileRecords::ListsSettled(const std::u16string& file, const std::u16string& doc) const {
@@ -342,7 +349,7 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
         gAppendSaveErrorReason(error, path);
         return false;
     }
-    if (records) records->NoteWritten(path, wanted);
+    if (records) records->NoteWritten(path, wanted, true);
     return true;
 }
 

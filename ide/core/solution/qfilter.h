@@ -66,11 +66,17 @@ public:
         // (and reads) of the solution before the one in which the file
         // began to list it (see NoteSolutionSettled).
         std::map<std::u16string, int64_t> listed_since;
+        // The documents that version listed while nothing stood at their
+        // path, where this IDE wrote it over another version (by "Yes",
+        // after the other program had renamed them): this IDE's listing,
+        // not one the other program left behind.
+        std::set<std::u16string> written_without_file;
+        bool just_written = false;  // (until NoteEntries)
     };
     // The file was just read: its bytes are taken (a missing file: none).
     void NoteRead(const std::u16string& path);
     // The file holds these bytes, which are also the model's.
-    void NoteWritten(const std::u16string& path, const std::string& bytes);
+    void NoteWritten(const std::u16string& path, const std::string& bytes, bool wrote = false);
     void NoteModel(const std::u16string& path, const std::string& bytes);
     RECORD* Find(const std::u16string& path);
     // The file a document of `path` was when a version of any file that

@@ -274,13 +274,16 @@ void CQSolution::FollowDocsRenamedElsewhere() {
                 if (CQDocFile::ProjectFileLists(file, program, now) || ListedInAnotherProjectFile(now, file)) continue;
             } else if (listed_there &&
                        (!names_of_disk_solution_.count(file) ||
-                        CQDocFile::ProjectTableLists(known_rows, file, program, path)) &&
+                        (CQDocFile::ProjectTableLists(known_rows, file, program, path) &&
+                         !record->written_without_file.count(path))) &&
                        doc->GetParent()->DetachDocFile(doc)) {
                 // (the other program moved it out of a project it then
                 // removed from its solution; or out of one whose file both
                 // it and this IDE left listing the old name, into another
                 // project whose file, written by the rename, lists the new
-                // name and which the model took)
+                // name and which the model took; but not where this IDE
+                // wrote that listing over the other program's version after
+                // the rename: the place there is this IDE's)
                 --listed[path];
                 doc->Destroy();
                 continue;
