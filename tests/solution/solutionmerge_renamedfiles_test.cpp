@@ -434,4 +434,24 @@ TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalGivesWay
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丙改 甲", "丁改 乙改"));
 }
 
+// B renames 乙 to 乙改 and moves it into 项目二; A puts 乙 into a new
+// filter 界面 of 项目一. B saves; A saves, writing its 项目一 over B's (是):
+// A's place for the document. A adds a filter and saves again: 项目一 keeps
+// A's entry, under the file's new name, in 界面 (B's 项目二 lists it too).
+TEST_F(MovedToAnotherProjectRenamed, AListingThisSideWroteByYesAfterTheOtherSidesRenameAndMoveStays) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "乙", "乙改"));
+    ASSERT_NO_FATAL_FAILURE(Move(b, "乙改", *Two(b)));
+    CQFilter* ui_filter = One(a)->AddChildFilter(u"界面");
+    ASSERT_NE(ui_filter, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Move(a, "乙", *ui_filter));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ui.yes = {"项目一.qprj"};
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;");
+    ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(a, "乙改", "界面"));
+}
+
 }  // namespace

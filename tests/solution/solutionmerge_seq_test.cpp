@@ -1188,14 +1188,18 @@ private:
 // kept over the other side's removal of it (a move to a project this side
 // did not hold), stayed there when the other side's version of another
 // project listed it; and (1005922) two projects unavailable here in
-// different filters were both named 不可用项目1.
+// different filters were both named 不可用项目1. While those were mended
+// these kept to the rules: (1202736, 1401637, 1401777, 1403613, 1405396,
+// 1400847) a listing one side wrote by 是 after the other side renamed
+// the document and moved it away, and (1402750) one the other side wrote
+// so, stay where they were written, under the file's new name.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
                                 22379u, 42398u, 60010u, 60251u, 62059u, 103095u, 61513u, 41695u, 62021u, 43317u, 284u,
                                 202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u, 6209u, 405807u,
                                 600706u, 801720u, 1000934u, 407841u, 1007079u,
-                                1005922u}) {
+                                1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

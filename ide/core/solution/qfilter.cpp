@@ -175,12 +175,18 @@ void CTableFileRecords::NoteTreeReloaded() {
 void CTableFileRecords::NoteRead(const std::u16string& path) {
     RECORD& record = records_[path];
     record.just_written = false;
+    const std::string before = std::move(record.disk);
+    const bool known_before = record.disk_known;
     record.disk_known = gReadWholeFile(path, record.disk);
+    if (!known_before || !record.disk_known || record.disk != before) record.written_without_file.clear();
 }
 
 void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes, bool wrote) {
     RECORD& record = records_[path];
     record.just_written = wrote;
+    // (a file found holding what this IDE wrote there last keeps what is
+    // known of that write)
+    if (!wrote && !(record.disk_known && record.disk == bytes)) record.written_without_file.clear();
     record.disk_known = record.model_known = true;
     record.model_stale = false;
     record.disk = record.model = bytes;
@@ -279,10 +285,11 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
         since[doc_path] = listed == record.listed_since.end() ? settled_ : listed->second;
     }
     record.listed_since = std::move(since);
-    record.written_without_file.clear();
-    if (std::exchange(record.just_written, false))
+    if (std::exchange(record.just_written, false)) {
+        record.written_without_file.clear();
         for (const auto& [doc_path, doc] : docs)
             if (PathIsGone(doc_path)) record.written_without_file.insert(doc_path);
+    }
 }
 
 bool CTableFileRecords::ListsSettled(const std::u16string& file, const std::u16string& doc) const {

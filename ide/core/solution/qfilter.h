@@ -68,8 +68,9 @@ public:
         std::map<std::u16string, int64_t> listed_since;
         // The documents that version listed while nothing stood at their
         // path, where this IDE wrote it over another version (by "Yes",
-        // after the other program had renamed them): this IDE's listing,
-        // not one the other program left behind.
+        // after the other program had renamed them) and the file still
+        // holds that write: this IDE's listing, not one the other program
+        // left behind.
         std::set<std::u16string> written_without_file;
         bool just_written = false;  // (until NoteEntries)
     };

@@ -275,7 +275,7 @@ void CQSolution::FollowDocsRenamedElsewhere() {
             } else if (listed_there &&
                        (!names_of_disk_solution_.count(file) ||
                         (CQDocFile::ProjectTableLists(known_rows, file, program, path) &&
-                         !record->written_without_file.count(path))) &&
+                         file_records_.ListsSettled(file, path) && !record->written_without_file.count(path))) &&
                        doc->GetParent()->DetachDocFile(doc)) {
                 // (the other program moved it out of a project it then
                 // removed from its solution; or out of one whose file both
@@ -283,7 +283,8 @@ void CQSolution::FollowDocsRenamedElsewhere() {
                 // project whose file, written by the rename, lists the new
                 // name and which the model took; but not where this IDE
                 // wrote that listing over the other program's version after
-                // the rename: the place there is this IDE's)
+                // the rename, nor where the version taken from the other
+                // program lists it anew: the place there is one side's)
                 --listed[path];
                 doc->Destroy();
                 continue;
