@@ -838,15 +838,19 @@ private:
             // (or a name this side gave it before, where the other side
             // wrote its version of the file over this side's by 是 at some
             // time: it names the filter as it knew it, which a merge here
-            // takes for the other side's rename)
-            if (other_ever.yes.count(top)) {
-                std::u16string earlier = wanted;
-                for (auto at = mine_ever.filter_renames.rbegin(); at != mine_ever.filter_renames.rend(); ++at) {
-                    SIDE_ROUNDS one;
-                    one.filter_renames.push_back(*at);
-                    earlier = ThroughFilterRenames(one, top, earlier, true);
-                    if (got == earlier || got == ThroughFilterRenames(other_ever, top, earlier, false)) return true;
-                }
+            // takes for the other side's rename; or the other side's
+            // renames from a name this side gave it on the way: the other
+            // side took this side's first rename and renamed the filter
+            // from there while this side renamed it again, and the merge
+            // kept the other side's name)
+            std::u16string earlier = wanted;
+            for (auto at = mine_ever.filter_renames.rbegin(); at != mine_ever.filter_renames.rend(); ++at) {
+                SIDE_ROUNDS one;
+                one.filter_renames.push_back(*at);
+                earlier = ThroughFilterRenames(one, top, earlier, true);
+                if ((other_ever.yes.count(top) && got == earlier) ||
+                    got == ThroughFilterRenames(other_ever, top, earlier, false))
+                    return true;
             }
             // (or the filter under this side's name in its parent as either
             // side names that: where both renamed the parent, a merge kept
@@ -1177,7 +1181,10 @@ private:
 // not looked for under the other side's name for the outer filter;
 // (302730) one moved into a filter this side had renamed, where the other
 // side had written its version over that rename by 是, was not looked for
-// under the name the other side's version gave the filter.
+// under the name the other side's version gave the filter; (2002597) one
+// moved into a filter this side renamed twice, whose first rename the
+// other side took and renamed the filter from, was not looked for under
+// the other side's name.
 // And (405807, 600706, 801720, 1000934) a document the other side moved to
 // another project and renamed there (that project's file written at once,
 // the one it left not yet) was listed under its new name in the project it
@@ -1199,7 +1206,7 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 22379u, 42398u, 60010u, 60251u, 62059u, 103095u, 61513u, 41695u, 62021u, 43317u, 284u,
                                 202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u, 6209u, 405807u,
                                 600706u, 801720u, 1000934u, 407841u, 1007079u,
-                                1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u}) {
+                                1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
