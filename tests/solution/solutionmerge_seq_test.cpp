@@ -953,6 +953,25 @@ private:
                         !got.docs.count(expected) && got.docs.count(renamed_here))
                         expected = renamed_here;
                     const auto got_doc = got.docs.find(expected);
+                    // (or in another project that the files as the round
+                    // began listed it in too, where the other side had
+                    // written its version of that project's file over this
+                    // side's move out of it by 是: one file is listed in one
+                    // project, and the merge may keep it there, under a name
+                    // either side gave its file since)
+                    bool kept_elsewhere = false;
+                    for (const auto& [other_file, other_known] : known.projects) {
+                        if (got_doc != got.docs.end() || added) break;
+                        const auto other_read = read.projects.find(other_file);
+                        if (other_file == file || !other_known.docs.count(from) || !other_ever.yes.count(other_file) ||
+                            other_read == read.projects.end())
+                            continue;
+                        for (const std::u16string& listed_as :
+                             {there(from), path, ThroughDocRenames(mine_ever, there(from), false),
+                              ThroughDocRenames(mine_ever, path, false)})
+                            kept_elsewhere = kept_elsewhere || other_read->second.docs.count(listed_as) != 0;
+                    }
+                    if (kept_elsewhere) continue;
                     if (got_doc == got.docs.end()) {
                         std::string listed;
                         for (const auto& [got_path, got_entry] : got.docs) listed += " " + N(gFileNameOfPath(got_path));
@@ -1200,13 +1219,19 @@ private:
 // 1400847) a listing one side wrote by 是 after the other side renamed
 // the document and moved it away, and (1402750) one the other side wrote
 // so, stay where they were written, under the file's new name.
+// And a check that counted wrongly: (1205997) a document this side had
+// moved to another project, which the files listed in the project it left
+// too (the other side wrote its version of that file over the move by 是
+// in an earlier round), was looked for in the project it was moved to
+// only, where the merge kept it in the other.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
                                 22379u, 42398u, 60010u, 60251u, 62059u, 103095u, 61513u, 41695u, 62021u, 43317u, 284u,
                                 202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u, 6209u, 405807u,
                                 600706u, 801720u, 1000934u, 407841u, 1007079u,
-                                1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u}) {
+                                1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
+                                1205997u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
