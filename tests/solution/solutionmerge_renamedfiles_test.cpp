@@ -93,6 +93,17 @@ protected:
         CMemBuffer error;
         ASSERT_TRUE(project->WriteProjectFile(error)) << N(error.GetText());
     }
+    // A and B each make a project 新, in folders 甲新 and 乙新.
+    void MakeProjectsOfOneName() {
+        CMemBuffer error;
+        for (auto [side, folder] : {std::pair{&a, "甲新"}, std::pair{&b, "乙新"}}) {
+            std::filesystem::create_directories(dir.Path("sln/" + std::string(folder)));
+            ASSERT_NE(side->GetRoot().CreateProject(side, FakeProjectType(), u"新",
+                                                    dir.UPath("sln/" + std::string(folder) + "/新.qprj"), error),
+                      nullptr)
+                << N(error.GetText());
+        }
+    }
     // The file names each project lists, in `side` and in a model that
     // reads the files again.
     void Expect(CQSolution& side, const std::string& one, const std::string& two) {
@@ -320,13 +331,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentAnotherF
 // the name A gave it.
 TEST_F(MovedToAnotherProjectRenamed, AnActiveProjectUnavailableHereIsNamedAsItsFileNamesIt) {
     CMemBuffer error;
-    for (auto [side, folder] : {std::pair{&a, "甲新"}, std::pair{&b, "乙新"}}) {
-        std::filesystem::create_directories(dir.Path("sln/" + std::string(folder)));
-        ASSERT_NE(side->GetRoot().CreateProject(side, FakeProjectType(), u"新",
-                                                dir.UPath("sln/" + std::string(folder) + "/新.qprj"), error),
-                  nullptr)
-            << N(error.GetText());
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeProjectsOfOneName());
     b.SetActiveProject(b.FindProjectByName(u"新"));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
@@ -374,13 +379,7 @@ TEST_F(MovedToAnotherProjectRenamed, ASaveTakesTheOtherSidesMoveOfADocumentItRen
 // dependency went with the project it named; it does not pass to B's 新.
 TEST_F(MovedToAnotherProjectRenamed, ADependencyOnAProjectOfOneNameTheOtherSideRemovedDoesNotPassToItsOwn) {
     CMemBuffer error;
-    for (auto [side, folder] : {std::pair{&a, "甲新"}, std::pair{&b, "乙新"}}) {
-        std::filesystem::create_directories(dir.Path("sln/" + std::string(folder)));
-        ASSERT_NE(side->GetRoot().CreateProject(side, FakeProjectType(), u"新",
-                                                dir.UPath("sln/" + std::string(folder) + "/新.qprj"), error),
-                  nullptr)
-            << N(error.GetText());
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeProjectsOfOneName());
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
