@@ -10,7 +10,9 @@
 // of it. A document the other IDE moved to another project and renamed
 // there, before it wrote the project it left, is listed there only; so is
 // one whose rename here a merge kept over the other IDE's removal, once
-// the other IDE lists it in another project. And
+// the other IDE lists it in another project; a document the other IDE
+// added to a project and then moved on, before it took the project out of
+// its solution, does not come back with the project here. And
 // an active project unavailable here is written as its file names it, and
 // a dependency on a project of one name that the other IDE removed does
 // not pass to its own project of that name.
@@ -432,6 +434,32 @@ TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalGivesWay
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 甲", "丁改 乙改"));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丙改 甲", "丁改 乙改"));
+}
+
+// B adds 丁 to 项目一 and saves. A adds a filter to 项目一 and one to the
+// solution. B moves 丁 into
+// 项目二 and renames it 丁改 there (项目二 written at once), takes 项目一 out
+// of its solution and saves: its 项目一 still lists 丁, whose file is gone.
+// A saves, 否 for both files: the project stays here, without 丁 (its
+// file is 丁改, in 项目二, where A's save takes B's move).
+TEST_F(MovedToAnotherProjectRenamed, NoTakesNoDocumentWhoseFileIsGoneFromAProjectTheOtherSideTookOut) {
+    CMemBuffer error;
+    Touch(N(Doc("丁")));
+    ASSERT_NE(One(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NE(One(a)->AddChildFilter(u"组"), nullptr);
+    ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
+    a.SetModified();
+    ASSERT_NO_FATAL_FAILURE(Move(b, "丁", *Two(b)));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "丁", "丁改", true));
+    CQProject* left = One(b);
+    b.RemoveProject(left);
+    ASSERT_TRUE(left->GetParent()->DetachChildFilter(left));
+    left->Destroy();
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 否;解决.qsln 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲", "丁改"));
 }
 
 }  // namespace
