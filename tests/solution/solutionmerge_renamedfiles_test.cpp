@@ -95,6 +95,24 @@ protected:
         CMemBuffer error;
         ASSERT_TRUE(project->WriteProjectFile(error)) << N(error.GetText());
     }
+    // Each side makes a project 新, in a folder of its own (甲新, 乙新).
+    void NewOnBothSides() {
+        CMemBuffer error;
+        for (auto [side, folder] : {std::pair{&a, "甲新"}, std::pair{&b, "乙新"}}) {
+            std::filesystem::create_directories(dir.Path("sln/" + std::string(folder)));
+            ASSERT_NE(side->GetRoot().CreateProject(side, FakeProjectType(), u"新",
+                                                    dir.UPath("sln/" + std::string(folder) + "/新.qprj"), error),
+                      nullptr)
+                << N(error.GetText());
+        }
+    }
+    // `project` taken out of `side`'s solution, as the solution pane does.
+    static void RemoveProject(CQSolution& side, CQProject* project) {
+        ASSERT_NE(project, nullptr);
+        side.RemoveProject(project);
+        ASSERT_TRUE(project->GetParent()->DetachChildFilter(project));
+        project->Destroy();
+    }
     // The file names each project lists, in `side` and in a model that
     // reads the files again.
     void Expect(CQSolution& side, const std::string& one, const std::string& two) {
@@ -322,13 +340,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentAnotherF
 // the name A gave it.
 TEST_F(MovedToAnotherProjectRenamed, AnActiveProjectUnavailableHereIsNamedAsItsFileNamesIt) {
     CMemBuffer error;
-    for (auto [side, folder] : {std::pair{&a, "甲新"}, std::pair{&b, "乙新"}}) {
-        std::filesystem::create_directories(dir.Path("sln/" + std::string(folder)));
-        ASSERT_NE(side->GetRoot().CreateProject(side, FakeProjectType(), u"新",
-                                                dir.UPath("sln/" + std::string(folder) + "/新.qprj"), error),
-                  nullptr)
-            << N(error.GetText());
-    }
+    ASSERT_NO_FATAL_FAILURE(NewOnBothSides());
     b.SetActiveProject(b.FindProjectByName(u"新"));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
@@ -376,13 +388,7 @@ TEST_F(MovedToAnotherProjectRenamed, ASaveTakesTheOtherSidesMoveOfADocumentItRen
 // dependency went with the project it named; it does not pass to B's 新.
 TEST_F(MovedToAnotherProjectRenamed, ADependencyOnAProjectOfOneNameTheOtherSideRemovedDoesNotPassToItsOwn) {
     CMemBuffer error;
-    for (auto [side, folder] : {std::pair{&a, "甲新"}, std::pair{&b, "乙新"}}) {
-        std::filesystem::create_directories(dir.Path("sln/" + std::string(folder)));
-        ASSERT_NE(side->GetRoot().CreateProject(side, FakeProjectType(), u"新",
-                                                dir.UPath("sln/" + std::string(folder) + "/新.qprj"), error),
-                  nullptr)
-            << N(error.GetText());
-    }
+    ASSERT_NO_FATAL_FAILURE(NewOnBothSides());
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
@@ -403,9 +409,7 @@ TEST_F(MovedToAnotherProjectRenamed, ADependencyOnAProjectOfOneNameTheOtherSideR
     One(a)->SetDependencies({u"新"});
     a.SetModified();
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    b.RemoveProject(theirs);
-    ASSERT_TRUE(theirs->GetParent()->DetachChildFilter(theirs));
-    theirs->Destroy();
+    ASSERT_NO_FATAL_FAILURE(RemoveProject(b, theirs));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "解决.qsln 否;解决.qsln 否;解决.qsln 否;");
     ForSideAndReadAgain(b, [&](CQSolution& model) {
@@ -452,10 +456,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesNoDocumentWhoseFileIsGoneFromAProjec
     a.SetModified();
     ASSERT_NO_FATAL_FAILURE(Move(b, "丁", *Two(b)));
     ASSERT_NO_FATAL_FAILURE(Rename(b, "丁", "丁改", true));
-    CQProject* left = One(b);
-    b.RemoveProject(left);
-    ASSERT_TRUE(left->GetParent()->DetachChildFilter(left));
-    left->Destroy();
+    ASSERT_NO_FATAL_FAILURE(RemoveProject(b, One(b)));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 否;解决.qsln 否;");
