@@ -10,7 +10,9 @@
 // of it. A document the other IDE moved to another project and renamed
 // there, before it wrote the project it left, is listed there only; so is
 // one whose rename here a merge kept over the other IDE's removal, once
-// the other IDE lists it in another project. And
+// the other IDE lists it in another project; a document the other IDE
+// added to a project and then moved on, before it took the project out of
+// its solution, does not come back with the project here. And
 // an active project unavailable here is written as its file names it, and
 // a dependency on a project of one name that the other IDE removed does
 // not pass to its own project of that name.
@@ -93,8 +95,8 @@ protected:
         CMemBuffer error;
         ASSERT_TRUE(project->WriteProjectFile(error)) << N(error.GetText());
     }
-    // A and B each make a project 新, in folders 甲新 and 乙新.
-    void MakeProjectsOfOneName() {
+    // Each side makes a project 新, in a folder of its own (甲新, 乙新).
+    void NewOnBothSides() {
         CMemBuffer error;
         for (auto [side, folder] : {std::pair{&a, "甲新"}, std::pair{&b, "乙新"}}) {
             std::filesystem::create_directories(dir.Path("sln/" + std::string(folder)));
@@ -103,6 +105,13 @@ protected:
                       nullptr)
                 << N(error.GetText());
         }
+    }
+    // `project` taken out of `side`'s solution, as the solution pane does.
+    static void RemoveProject(CQSolution& side, CQProject* project) {
+        ASSERT_NE(project, nullptr);
+        side.RemoveProject(project);
+        ASSERT_TRUE(project->GetParent()->DetachChildFilter(project));
+        project->Destroy();
     }
     // The file names each project lists, in `side` and in a model that
     // reads the files again.
@@ -331,7 +340,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentAnotherF
 // the name A gave it.
 TEST_F(MovedToAnotherProjectRenamed, AnActiveProjectUnavailableHereIsNamedAsItsFileNamesIt) {
     CMemBuffer error;
-    ASSERT_NO_FATAL_FAILURE(MakeProjectsOfOneName());
+    ASSERT_NO_FATAL_FAILURE(NewOnBothSides());
     b.SetActiveProject(b.FindProjectByName(u"新"));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
@@ -379,7 +388,7 @@ TEST_F(MovedToAnotherProjectRenamed, ASaveTakesTheOtherSidesMoveOfADocumentItRen
 // dependency went with the project it named; it does not pass to B's 新.
 TEST_F(MovedToAnotherProjectRenamed, ADependencyOnAProjectOfOneNameTheOtherSideRemovedDoesNotPassToItsOwn) {
     CMemBuffer error;
-    ASSERT_NO_FATAL_FAILURE(MakeProjectsOfOneName());
+    ASSERT_NO_FATAL_FAILURE(NewOnBothSides());
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
@@ -400,9 +409,7 @@ TEST_F(MovedToAnotherProjectRenamed, ADependencyOnAProjectOfOneNameTheOtherSideR
     One(a)->SetDependencies({u"新"});
     a.SetModified();
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    b.RemoveProject(theirs);
-    ASSERT_TRUE(theirs->GetParent()->DetachChildFilter(theirs));
-    theirs->Destroy();
+    ASSERT_NO_FATAL_FAILURE(RemoveProject(b, theirs));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "解决.qsln 否;解决.qsln 否;解决.qsln 否;");
     ForSideAndReadAgain(b, [&](CQSolution& model) {
@@ -451,6 +458,29 @@ TEST_F(MovedToAnotherProjectRenamed, AListingThisSideWroteByYesAfterTheOtherSide
     ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     ASSERT_NO_FATAL_FAILURE(ExpectInFilter(a, "乙改", "界面"));
+}
+
+// B adds 丁 to 项目一 and saves. A adds a filter to 项目一 and one to the
+// solution. B moves 丁 into
+// 项目二 and renames it 丁改 there (项目二 written at once), takes 项目一 out
+// of its solution and saves: its 项目一 still lists 丁, whose file is gone.
+// A saves, 否 for both files: the project stays here, without 丁 (its
+// file is 丁改, in 项目二, where A's save takes B's move).
+TEST_F(MovedToAnotherProjectRenamed, NoTakesNoDocumentWhoseFileIsGoneFromAProjectTheOtherSideTookOut) {
+    CMemBuffer error;
+    Touch(N(Doc("丁")));
+    ASSERT_NE(One(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NE(One(a)->AddChildFilter(u"组"), nullptr);
+    ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
+    a.SetModified();
+    ASSERT_NO_FATAL_FAILURE(Move(b, "丁", *Two(b)));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "丁", "丁改", true));
+    ASSERT_NO_FATAL_FAILURE(RemoveProject(b, One(b)));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 否;解决.qsln 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲", "丁改"));
 }
 
 }  // namespace

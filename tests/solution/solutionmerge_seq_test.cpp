@@ -173,11 +173,25 @@ public:
         // (also in another project of that side, where it had moved the
         // document before the other renamed it: the rename is gone with the
         // file this side wrote over)
+        // (and a document the other side renamed, which the project file
+        // written over lists under its new name and this side does not:
+        // the old name may come with the project it was moved out of, which
+        // this side takes from the other side's solution file later in that
+        // save; this side never saw the file under its old name)
         ui_.on_yes = [this](const std::u16string& path) {
             if (!models_[ui_.side]) return;
+            std::set<std::u16string> listed;
             for (const auto& [file, project] : MergeStateOf(*models_[ui_.side]).projects)
-                for (const auto& [doc, entry] : project.docs)
+                for (const auto& [doc, entry] : project.docs) {
+                    listed.insert(doc);
                     if (!std::filesystem::exists(N(doc))) missing_.insert(doc);
+                }
+            if (!path.ends_with(u".qprj")) return;
+            const SIDE_ROUNDS other = Over(1 - ui_.side, 1);
+            for (const auto& [from, to] : other.doc_renames)
+                if (const std::u16string now = ThroughDocRenames(other, from, false);
+                    !listed.count(now) && CQDocFile::ProjectFileLists(path, dir_.UPath("program/"), now))
+                    missing_.insert(from);
         };
     }
 
@@ -1214,16 +1228,24 @@ private:
 // kept over the other side's removal of it (a move to a project this side
 // did not hold), stayed there when the other side's version of another
 // project listed it; and (1005922) two projects unavailable here in
-// different filters were both named 不可用项目1. While those were mended
-// these kept to the rules: (1202736, 1401637, 1401777, 1403613, 1405396,
-// 1400847) a listing one side wrote by 是 after the other side renamed
-// the document and moved it away, and (1402750) one the other side wrote
-// so, stay where they were written, under the file's new name.
-// And a check that counted wrongly: (1205997) a document this side had
+// different filters were both named 不可用项目1; and (1605634) a document
+// the other side added to a project, then moved to another and renamed
+// there before it took the first out of its solution, came back under its
+// old name, its file gone, with this side's merge of the first project's
+// file. While those were mended these kept to the rules: (1202736,
+// 1401637, 1401777, 1403613, 1405396, 1400847) a listing one side wrote
+// by 是 after the other side renamed the document and moved it away, and
+// (1402750) one the other side wrote so, stay where they were written,
+// under the file's new name.
+// And checks that counted wrongly: (1205997) a document this side had
 // moved to another project, which the files listed in the project it left
 // too (the other side wrote its version of that file over the move by 是
 // in an earlier round), was looked for in the project it was moved to
-// only, where the merge kept it in the other.
+// only, where the merge kept it in the other; (1604554) a document the
+// other side moved into a project and renamed there, whose project file
+// this side wrote over by 是, was not let stay under its old name in the
+// project it left, which this side took from the solution file later in
+// that save.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
@@ -1231,7 +1253,7 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u, 6209u, 405807u,
                                 600706u, 801720u, 1000934u, 407841u, 1007079u,
                                 1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
-                                1205997u}) {
+                                1205997u, 1605634u, 1604554u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

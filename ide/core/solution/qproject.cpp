@@ -167,6 +167,13 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
         CQDocFile* from = merge.DiskDoc(path);
         if (!base_docs.count(path)) {
             if (own_docs.count(path)) continue;
+            // (not one whose file is gone, where the other program's solution
+            // file no longer lists this project: it took the document on from
+            // this version, to another project or out of the folder, and then
+            // the project out of its solution, so that nothing of it writes
+            // this file again)
+            if (FILE_ID ignored; solution && solution->LeftOutOfDiskSolution(project_file_) && !gFileIdOf(path, ignored))
+                continue;
             CQFilter* place = FindOrAddFilterPath(chain);
             CQDocFile* added = place ? place->AddDocFile(path) : nullptr;
             if (added && from) added->GetSettings().CopyFrom(from->GetSettings());

@@ -132,6 +132,13 @@ public:
     void NoteRenameKeptOverRemoval(const std::u16string& path, const std::u16string& project_file) {
         renamed_over_removal_[path] = project_file;
     }
+    // Whether the solution file on disk, as this IDE first found that
+    // version of it, leaves out the project of `project_file` (another
+    // program's version that took it out of the solution, or one this IDE
+    // wrote before it held the project).
+    bool LeftOutOfDiskSolution(const std::u16string& project_file) const {
+        return disk_solution_seen_ && !names_of_disk_solution_.count(project_file);
+    }
     // The other program lists `path` in `project`, which took it: the entry
     // that a merge of another project kept over its removal there goes.
     void TakeMoveOfRenamedDoc(const std::u16string& path, const CQProject& project);
