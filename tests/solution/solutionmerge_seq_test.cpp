@@ -892,6 +892,22 @@ private:
             }
             return false;
         };
+        // (or under any name this side gave the filter on the way: the other
+        // side may have taken this side's first rename and renamed the
+        // filter from that name, which a merge here found as a rename of
+        // both sides, keeping the other side's)
+        auto filter_touched_as_named_here = [&](const std::u16string& top, std::u16string chain) {
+            if (filter_touched(top, chain)) return true;
+            for (auto at = mine_ever.filter_renames.rbegin(); at != mine_ever.filter_renames.rend(); ++at) {
+                SIDE_ROUNDS one;
+                one.filter_renames.push_back(*at);
+                const std::u16string earlier = ThroughFilterRenames(one, top, chain, true);
+                if (earlier == chain) continue;
+                chain = earlier;
+                if (filter_touched(top, chain)) return true;
+            }
+            return false;
+        };
         for (const auto& [file, project] : now.projects) {
             const auto other_at = other_now.projects.find(file);
             const auto other_was_at = other_was.projects.find(file);
@@ -928,6 +944,17 @@ private:
                 bool taken = false;
                 for (const auto& [other_file, other_project] : other_now.projects)
                     taken = taken || (other_file != file && other_project.name == project.name);
+                // (or carried it after a save of its own in this side's span,
+                // where the files then did not carry this side's name: that
+                // save kept its own name over this side's rename and wrote
+                // it, which a later merge here takes for the other side's
+                // change, also once the other side has removed that project)
+                for (int r = span_start_[Side(who)] + 1; r <= round_ && !taken; ++r) {
+                    const auto files_then = read_before_[r].projects.find(file);
+                    if (files_then == read_before_[r].projects.end() || files_then->second.name == project.name) continue;
+                    for (const auto& [other_file, other_project] : start_of_[r][1 - Side(who)].projects)
+                        taken = taken || (other_file != file && other_project.name == project.name);
+                }
                 if (project.name != before.name && untouched(u"name:") && !taken && got.name != project.name)
                     return Fail(who + "'s rename of project " + N(before.name) + " to " + name + " lost: " + N(got.name));
                 // Documents by who they are: the other side may have renamed
@@ -1032,8 +1059,7 @@ private:
                 for (const std::u16string& chain : project.filters) {
                     const std::u16string then = ThroughFilterRenames(mine, file, chain, true);
                     if (then == chain || !before.filters.count(then) || !known_at->second.filters.count(then) ||
-                        filter_touched(file, then) || filter_touched(file, chain) ||
-                        filter_touched(file, ThroughFilterRenames(mine_ever, file, chain, true)))
+                        filter_touched(file, then) || filter_touched_as_named_here(file, chain))
                         continue;
                     if (!got.filters.count(chain))
                         return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " in " + name + " lost");
@@ -1083,7 +1109,7 @@ private:
             for (const std::u16string& chain : now.filters) {
                 const std::u16string then = ThroughFilterRenames(mine, Path(), chain, true);
                 if (then == chain || !was.filters.count(then) || !known.filters.count(then) || filter_touched(Path(), then) ||
-                    filter_touched(Path(), chain) || filter_touched(Path(), ThroughFilterRenames(mine_ever, Path(), chain, true)))
+                    filter_touched_as_named_here(Path(), chain))
                     continue;
                 if (!read.filters.count(chain))
                     return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " lost");
@@ -1245,7 +1271,12 @@ private:
 // other side moved into a project and renamed there, whose project file
 // this side wrote over by 是, was not let stay under its old name in the
 // project it left, which this side took from the solution file later in
-// that save.
+// that save; (2402293) a project this side renamed to a name that the
+// other side's project carried when the other side's save took the file
+// (its merge kept its own name and wrote it) was counted as lost once the
+// other side had removed that project; (2602267) a filter this side
+// renamed twice, whose first rename the other side took and renamed the
+// filter from, was not known as one the other side renamed too.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
@@ -1253,7 +1284,7 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u, 6209u, 405807u,
                                 600706u, 801720u, 1000934u, 407841u, 1007079u,
                                 1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
-                                1205997u, 1605634u, 1604554u}) {
+                                1205997u, 1605634u, 1604554u, 2402293u, 2602267u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
