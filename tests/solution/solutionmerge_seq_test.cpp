@@ -1262,7 +1262,10 @@ private:
 // 1401637, 1401777, 1403613, 1405396, 1400847) a listing one side wrote
 // by 是 after the other side renamed the document and moved it away, and
 // (1402750) one the other side wrote so, stay where they were written,
-// under the file's new name.
+// under the file's new name; and (3803324) a document this side moved into
+// a project the other side did not know, which the other side then renamed
+// in the project it left (its rename kept over the move there), stays where
+// this side moved it.
 // And checks that counted wrongly: (1205997) a document this side had
 // moved to another project, which the files listed in the project it left
 // too (the other side wrote its version of that file over the move by 是
@@ -1284,7 +1287,8 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u, 6209u, 405807u,
                                 600706u, 801720u, 1000934u, 407841u, 1007079u,
                                 1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
-                                1205997u, 1605634u, 1604554u, 2402293u, 2602267u}) {
+                                1205997u, 1605634u, 1604554u, 2402293u, 2602267u,
+                                3803324u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -234,6 +234,20 @@ std::u16string FileOfIdInFolder(const std::u16string& folder, const FILE_ID& id)
 }
 }  // namespace
 
+bool CQSolution::KnewFileElsewhereUnderAnotherName(const std::u16string& now, const FILE_ID& id,
+                                                   const CQProject& here) {
+    std::vector<CQProject*> projects;
+    root_.CollectProjects(projects);
+    for (const CQProject* project : projects) {
+        if (project == &here || !project->FindDocFileInTree(now)) continue;
+        const CTableFileRecords::RECORD* record = file_records_.Find(project->GetProjectFile());
+        if (!record) continue;
+        for (const auto& [path, known] : record->doc_files)
+            if (known == id && path != now) return true;
+    }
+    return false;
+}
+
 void CQSolution::FollowDocsRenamedElsewhere() {
     std::vector<CQDocFile*> all;
     root_.CollectDocFiles(all);
@@ -275,7 +289,8 @@ void CQSolution::FollowDocsRenamedElsewhere() {
             } else if (listed_there &&
                        (!names_of_disk_solution_.count(file) ||
                         (CQDocFile::ProjectTableLists(known_rows, file, program, path) &&
-                         file_records_.ListsSettled(file, path) && !record->written_without_file.count(path))) &&
+                         file_records_.ListsSettled(file, path) && !record->written_without_file.count(path) &&
+                         !KnewFileElsewhereUnderAnotherName(now, *known, *project))) &&
                        doc->GetParent()->DetachDocFile(doc)) {
                 // (the other program moved it out of a project it then
                 // removed from its solution; or out of one whose file both
@@ -284,7 +299,11 @@ void CQSolution::FollowDocsRenamedElsewhere() {
                 // name and which the model took; but not where this IDE
                 // wrote that listing over the other program's version after
                 // the rename, nor where the version taken from the other
-                // program lists it anew: the place there is one side's)
+                // program lists it anew: the place there is one side's; nor
+                // where the project that lists the new name listed that
+                // file before under another name: this IDE moved it out of
+                // there, and the other program's listing is its rename of
+                // it, not a move)
                 --listed[path];
                 doc->Destroy();
                 continue;

@@ -142,6 +142,9 @@ public:
     // The other program lists `path` in `project`, which took it: the entry
     // that a merge of another project kept over its removal there goes.
     void TakeMoveOfRenamedDoc(const std::u16string& path, const CQProject& project);
+    // Whether a project other than `here` that lists `now` listed the file
+    // `id` under another path in a version of its file this IDE knew.
+    bool KnewFileElsewhereUnderAnotherName(const std::u16string& now, const FILE_ID& id, const CQProject& here);
 
     // --- projects ---
     void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
