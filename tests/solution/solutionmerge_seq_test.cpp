@@ -866,6 +866,33 @@ private:
                     got == ThroughFilterRenames(other_ever, top, earlier, false))
                     return true;
             }
+            // (or the filter that holds most of what this side's filter held
+            // as its changes began, where the other side wrote its version
+            // of the file over this side's by 是 at some time: that version
+            // names a filter of its own in place of one this side made, and
+            // a merge takes the filter new there that holds most of what
+            // this side's held for the other side's rename of it)
+            if (other_ever.yes.count(top)) {
+                const auto was_at = was.projects.find(top);
+                const auto read_at = read.projects.find(top);
+                if (was_at != was.projects.end() && read_at != read.projects.end()) {
+                    const std::u16string held = ThroughFilterRenames(mine, top, wanted, true);
+                    std::map<std::u16string, int> now_in;
+                    for (const auto& [path, doc] : was_at->second.docs) {
+                        if (doc.chain != held) continue;
+                        const auto at = read_at->second.docs.find(there(path));
+                        if (at != read_at->second.docs.end() && !at->second.chain.empty()) ++now_in[at->second.chain];
+                    }
+                    int most = 0;
+                    bool alone = false;
+                    for (const auto& [chain, count] : now_in) {
+                        if (count > most) alone = true;
+                        else if (count == most) alone = false;
+                        most = std::max(most, count);
+                    }
+                    if (most > 0 && alone && now_in.count(got) && now_in.at(got) == most) return true;
+                }
+            }
             // (or the filter under this side's name in its parent as either
             // side names that: where both renamed the parent, a merge kept
             // the other side's name for it, and this side's renames of the
@@ -1280,6 +1307,10 @@ private:
 // other side had removed that project; (2602267) a filter this side
 // renamed twice, whose first rename the other side took and renamed the
 // filter from, was not known as one the other side renamed too.
+// And (2604626) a check that named wrongly: a document this side moved into
+// a filter it had made, where the other side's 是 had written a filter of
+// its own holding that filter's documents in its place, goes to that filter,
+// which the merge takes for the other side's rename of this side's.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
@@ -1288,7 +1319,7 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 600706u, 801720u, 1000934u, 407841u, 1007079u,
                                 1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
                                 1205997u, 1605634u, 1604554u, 2402293u, 2602267u,
-                                3803324u}) {
+                                3803324u, 2604626u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
