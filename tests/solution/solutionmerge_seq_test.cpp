@@ -839,14 +839,21 @@ private:
             // between may have given it back a name it had; or all of them
             // from the name this side knows it by: the other side renamed
             // it again after it took this side's rename, whose name the
-            // other side's first rename starts from)
+            // other side's first rename starts from; or all of them from
+            // one of its renames on: a 是 of this side wrote the name back
+            // over an earlier rename of the other side's, from which the
+            // other side renamed the filter again, twice or more)
             for (const std::u16string& then : {wanted, ThroughFilterRenames(mine_ever, top, wanted, true),
                                                ThroughFilterRenames(mine, top, wanted, true)}) {
                 if (got == ThroughFilterRenames(other_ever, top, then, false)) return true;
-                for (const auto& rename : other_ever.filter_renames) {
-                    SIDE_ROUNDS one;
-                    one.filter_renames.push_back(rename);
-                    if (got == ThroughFilterRenames(one, top, then, false)) return true;
+                for (size_t at = 0; at < other_ever.filter_renames.size(); ++at) {
+                    SIDE_ROUNDS one, since;
+                    one.filter_renames.push_back(other_ever.filter_renames[at]);
+                    since.filter_renames.assign(other_ever.filter_renames.begin() + ptrdiff_t(at),
+                                                other_ever.filter_renames.end());
+                    if (got == ThroughFilterRenames(one, top, then, false) ||
+                        got == ThroughFilterRenames(since, top, then, false))
+                        return true;
                 }
             }
             // (or a name this side gave it before, where the other side
@@ -907,15 +914,25 @@ private:
         // one filter, a merge kept one side's name and the other side goes
         // on with its own, so the two are compared by the name each had
         // before either side's renames too; and where the other side took
-        // this side's rename, it knows the filter by its new name)
+        // this side's rename, it knows the filter by its new name; and
+        // each name the other side gave it on the way counts: this side may
+        // have taken the other side's first rename of it while the other
+        // side renamed it again, and each renamed it on from there)
         auto filter_touched = [&](const std::u16string& top, const std::u16string& chain) {
             const std::u16string prefix = u"filter:" + top + u"|";
+            auto under = [&](const std::u16string& touched) {
+                return chain == touched || chain.starts_with(touched + u"/") || touched.starts_with(chain + u"/");
+            };
             for (const std::u16string& key : other.touched) {
                 if (!key.starts_with(prefix)) continue;
-                const std::u16string named = key.substr(prefix.size());
-                for (const std::u16string& touched : {named, ThroughFilterRenames(other_ever, top, named, true)})
-                    if (chain == touched || chain.starts_with(touched + u"/") || touched.starts_with(chain + u"/"))
-                        return true;
+                std::u16string named = key.substr(prefix.size());
+                if (under(named) || under(ThroughFilterRenames(other_ever, top, named, true))) return true;
+                for (auto at = other_ever.filter_renames.rbegin(); at != other_ever.filter_renames.rend(); ++at) {
+                    SIDE_ROUNDS one;
+                    one.filter_renames.push_back(*at);
+                    named = ThroughFilterRenames(one, top, named, true);
+                    if (under(named)) return true;
+                }
             }
             return false;
         };
@@ -1311,6 +1328,13 @@ private:
 // a filter it had made, where the other side's 是 had written a filter of
 // its own holding that filter's documents in its place, goes to that filter,
 // which the merge takes for the other side's rename of this side's.
+// And checks that counted wrongly: (3600439) a project moved into a filter
+// that the other side renamed twice, after a 是 of this side had written
+// the filter's name back over an earlier rename of the other side's, was
+// not looked for under the other side's last name; (3801136) a filter
+// this side renamed from the first of the other side's names for it,
+// which the other side renamed on from there again, was not known as one
+// the other side renamed too.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
@@ -1319,7 +1343,7 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 600706u, 801720u, 1000934u, 407841u, 1007079u,
                                 1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
                                 1205997u, 1605634u, 1604554u, 2402293u, 2602267u,
-                                3803324u, 2604626u}) {
+                                3803324u, 2604626u, 3600439u, 3801136u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
