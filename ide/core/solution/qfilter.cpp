@@ -990,6 +990,22 @@ void CTreeMerge::Prepare(std::vector<std::u16string>& both_changed) {
     MatchFilters(both_changed);
 }
 
+bool CTreeMerge::ListedSettledWhereHeld(const CQDocFile& doc) const {
+    CQSolution* solution = top_.GetSolution();
+    if (!solution) return false;
+    const CQProject* holder = doc.GetParent() ? doc.GetParent()->GetProject() : nullptr;
+    const std::u16string holder_file = holder ? holder->GetProjectFile() : solution->GetPath();
+    return solution->GetFileRecords().ListsSettled(holder_file, doc.GetPath());
+}
+
+bool CTreeMerge::ListedHereBeforeUnderAnotherName(const std::u16string& path) const {
+    FILE_ID id;
+    if (!gFileIdOf(path, id)) return false;
+    return std::any_of(record_.doc_files.begin(), record_.doc_files.end(), [&](const auto& known) {
+        return known.first != path && known.second == id && PathIsGone(known.first);
+    });
+}
+
 void CTreeMerge::MatchDocs() {
     CQSolution* solution = top_.GetSolution();
     std::map<std::u16string, const CQDocFile*> base_found, disk_found, own_found;
@@ -1050,6 +1066,16 @@ void CTreeMerge::MatchDocs() {
     CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
     for (const CQDocFile* doc : everywhere) {
         const std::u16string& path = doc->GetPath();
+        if (disk_found.count(path) && !base_found.count(path) && !own_found.count(path) &&
+            ListedHereBeforeUnderAnotherName(path) && !ListedSettledWhereHeld(*doc)) {
+            // (one this IDE moved from here to another project in the change
+            // this save writes, which the other program, that could not see
+            // the move, renamed and so listed here anew under its new name:
+            // the model's entry followed the file there already, and the
+            // place is this IDE's)
+            left_out_.insert(path);
+            continue;
+        }
         if (base_found.count(path) || disk_found.count(path) || known_files.count(path) || !PathIsGone(path)) continue;
         // (one held elsewhere counts only where this file listed it before:
         // a document the other program moved here after it renamed it is
@@ -1061,13 +1087,12 @@ void CTreeMerge::MatchDocs() {
                                                                     : nullptr;
         if (!known) continue;
         known_files[path] = *known;
-        const CQProject* holder = doc->GetParent() ? doc->GetParent()->GetProject() : nullptr;
-        const std::u16string holder_file = holder ? holder->GetProjectFile() : solution ? solution->GetPath() : u"";
-        if (!here && !(records && records->ListsSettled(holder_file, path))) moved_away.insert(path);
+        if (!here && !ListedSettledWhereHeld(*doc)) moved_away.insert(path);
         gone.push_back(path);
     }
     for (const auto& [path, doc] : disk_found)
-        if (!base_found.count(path) && !disk_paths.count(path) && !own_found.count(path) && !PathIsGone(path))
+        if (!base_found.count(path) && !disk_paths.count(path) && !own_found.count(path) && !left_out_.count(path) &&
+            !PathIsGone(path))
             came.push_back(path);
     std::map<std::u16string, std::u16string> theirs;
     std::set<std::u16string> taken;

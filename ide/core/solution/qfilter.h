@@ -353,6 +353,12 @@ public:
 private:
     void MatchFilters(std::vector<std::u16string>& both_changed);
     void MatchDocs();
+    // Whether the project (or solution) file that holds `doc` in the model
+    // listed it as last read or written before the save going on now.
+    bool ListedSettledWhereHeld(const CQDocFile& doc) const;
+    // Whether the file at `path` is one that a version of this file listed
+    // under another name, at which nothing stands now.
+    bool ListedHereBeforeUnderAnotherName(const std::u16string& path) const;
 
     CQFilter& top_;
     const CQFilter& base_top_;
