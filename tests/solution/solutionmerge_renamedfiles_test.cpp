@@ -10,7 +10,10 @@
 // of it. A document the other IDE moved to another project and renamed
 // there, before it wrote the project it left, is listed there only; so is
 // one whose rename here a merge kept over the other IDE's removal, once
-// the other IDE lists it in another project. And
+// the other IDE lists it in another project. One this IDE moved to
+// another project, which the other IDE then renamed where it was, stays
+// where this IDE moved it, also where the merge of that project followed
+// the rename before the merge of the one it left. And
 // an active project unavailable here is written as its file names it, and
 // a dependency on a project of one name that the other IDE removed does
 // not pass to its own project of that name.
