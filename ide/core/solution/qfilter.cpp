@@ -998,12 +998,17 @@ bool CTreeMerge::ListedSettledWhereHeld(const CQDocFile& doc) const {
     return solution->GetFileRecords().ListsSettled(holder_file, doc.GetPath());
 }
 
-bool CTreeMerge::ListedHereBeforeUnderAnotherName(const std::u16string& path) const {
+bool CTreeMerge::ListedHereBeforeUnderAnotherName(const std::u16string& path,
+                                                  const std::map<std::u16string, const CQDocFile*>& own) const {
     FILE_ID id;
     if (!gFileIdOf(path, id)) return false;
-    return std::any_of(record_.doc_files.begin(), record_.doc_files.end(), [&](const auto& known) {
-        return known.first != path && known.second == id && PathIsGone(known.first);
-    });
+    bool before = false;
+    for (const auto& [known, known_id] : record_.doc_files) {
+        if (known == path || known_id != id || !PathIsGone(known)) continue;
+        if (own.count(known)) return false;  // (still listed here under that name)
+        before = true;
+    }
+    return before;
 }
 
 void CTreeMerge::MatchDocs() {
@@ -1067,7 +1072,7 @@ void CTreeMerge::MatchDocs() {
     for (const CQDocFile* doc : everywhere) {
         const std::u16string& path = doc->GetPath();
         if (disk_found.count(path) && !base_found.count(path) && !own_found.count(path) &&
-            ListedHereBeforeUnderAnotherName(path) && !ListedSettledWhereHeld(*doc)) {
+            ListedHereBeforeUnderAnotherName(path, own_found) && !ListedSettledWhereHeld(*doc)) {
             // (one this IDE moved from here to another project in the change
             // this save writes, which the other program, that could not see
             // the move, renamed and so listed here anew under its new name:

@@ -357,8 +357,10 @@ private:
     // listed it as last read or written before the save going on now.
     bool ListedSettledWhereHeld(const CQDocFile& doc) const;
     // Whether the file at `path` is one that a version of this file listed
-    // under another name, at which nothing stands now.
-    bool ListedHereBeforeUnderAnotherName(const std::u16string& path) const;
+    // under another name, at which nothing stands now, and which the
+    // model's tree of this file (`own`) no longer lists.
+    bool ListedHereBeforeUnderAnotherName(const std::u16string& path,
+                                          const std::map<std::u16string, const CQDocFile*>& own) const;
 
     CQFilter& top_;
     const CQFilter& base_top_;
