@@ -1254,6 +1254,10 @@ private:
 // moved into its new project, which the other side, that never held it,
 // wrote its solution file without by 是, was looked for there only, where
 // the merge kept it in the project it came from under the other side's name.
+// While the first was mended these kept to the rules: (944, 1120, 1295,
+// 1946, 2526) a listing the other side wrote by 是 after this side's move
+// was saved whole stays, also once this side renamed the document where it
+// moved it.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
@@ -1261,7 +1265,8 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 202159u, 200170u, 201274u, 203020u, 40297u, 43137u, 203749u, 208164u, 4960u, 309241u, 308262u, 302730u, 6130u, 6209u, 405807u,
                                 600706u, 801720u, 1000934u, 407841u, 1007079u,
                                 1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
-                                1205997u, 2404646u, 3001430u, 2803776u}) {
+                                1205997u, 2404646u, 3001430u, 2803776u, 944u, 1120u, 1295u, 1946u,
+                                2526u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

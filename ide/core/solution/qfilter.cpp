@@ -280,9 +280,22 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
     CollectDocsBelow(top, docs);
     std::map<std::u16string, int64_t> since;
     for (const auto& [doc_path, doc] : docs) {
-        if (FILE_ID id; gFileIdOf(doc_path, id)) record.doc_files[doc_path] = id;
+        FILE_ID id;
+        const bool found = gFileIdOf(doc_path, id);
+        if (found) record.doc_files[doc_path] = id;
         const auto listed = record.listed_since.find(doc_path);
         since[doc_path] = listed == record.listed_since.end() ? settled_ : listed->second;
+        if (listed != record.listed_since.end() || !found) continue;
+        // (a file the version before listed under a name it no longer has:
+        // the listing is as old as that one, renamed)
+        for (const auto& [old_path, old_since] : record.listed_since) {
+            const auto old_file = record.doc_files.find(old_path);
+            if (old_file != record.doc_files.end() && old_file->second == id && !docs.count(old_path) &&
+                PathIsGone(old_path)) {
+                since[doc_path] = old_since;
+                break;
+            }
+        }
     }
     record.listed_since = std::move(since);
     if (std::exchange(record.just_written, false)) {
