@@ -64,7 +64,8 @@ public:
         std::map<std::u16string, FILE_ID> doc_files;
         // The documents of that version, each with the count of whole saves
         // (and reads) of the solution before the one in which the file
-        // began to list it (see NoteSolutionSettled).
+        // began to list it, under this name or one its file had before
+        // (see NoteSolutionSettled).
         std::map<std::u16string, int64_t> listed_since;
         // The documents that version listed while nothing stood at their
         // path, where this IDE wrote it over another version (by "Yes",
