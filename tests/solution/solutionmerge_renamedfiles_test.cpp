@@ -12,7 +12,10 @@
 // one whose rename here a merge kept over the other IDE's removal, once
 // the other IDE lists it in another project; a document the other IDE
 // added to a project and then moved on, before it took the project out of
-// its solution, does not come back with the project here. And
+// its solution, does not come back with the project here. One this IDE
+// moved to another project, which the other IDE then renamed where it
+// was, stays where this IDE moved it, also where the merge of that project
+// followed the rename before the merge of the one it left. And
 // an active project unavailable here is written as its file names it, and
 // a dependency on a project of one name that the other IDE removed does
 // not pass to its own project of that name.
@@ -484,3 +487,29 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesNoDocumentWhoseFileIsGoneFromAProjec
 }
 
 }  // namespace
+
+// B moves 丙 into 项目二, adds 丁 there, and saves; A takes that. A moves
+// 丙 back into 项目一, renames 丁 to 丁改 (项目二 written at once, without
+// 丙) and adds 戊 to 项目二. B, which does not see A's move, renames 丙 to 丙改 in 项目二 (the
+// merge keeps its rename over A's removal) and 甲 to 甲改 in 项目一. A
+// saves, 否 for both: the merge of 项目一 (first) follows the file to 丙改,
+// and 项目二, where B lists it anew under that name, does not list it too.
+TEST_F(MovedToAnotherProjectRenamed, NoLeavesOutTheOtherSidesRenameOfADocumentMovedAwayThatTheMoveFollowedFirst) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(b, "丙", *Two(b)));
+    Touch(N(Doc("丁")));
+    ASSERT_NE(Two(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    CQDocFile* moved = Two(a)->FindDocFileInTree(Doc("丙"));
+    ASSERT_NE(moved, nullptr);
+    ASSERT_TRUE(One(a)->AdoptDocFile(moved));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "丁", "丁改", true));
+    Touch(N(Doc("戊")));
+    ASSERT_NE(Two(a)->AddDocFileByName(Doc("戊"), error), nullptr) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "丙", "丙改", true));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "甲", "甲改"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目二.qprj 否;项目一.qprj 否;项目二.qprj 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 乙 甲改", "丁改 戊"));
+}

@@ -1021,6 +1021,15 @@ private:
                             earlier = at->first;
                             touched_there = touched_there || other.touched.count(earlier);
                         }
+                    // (or by a name the other side gave it before, where this
+                    // side knows it by the other side's later name: the other
+                    // side moved it, then renamed it)
+                    std::u16string theirs_before = path;
+                    for (auto at = other_ever.doc_renames.rbegin(); at != other_ever.doc_renames.rend(); ++at)
+                        if (at->second == theirs_before) {
+                            theirs_before = at->first;
+                            touched_there = touched_there || other.touched.count(theirs_before);
+                        }
                     if (touched_there) continue;
                     const bool added = !before.docs.count(from);
                     if (!added && !known_at->second.docs.count(from)) continue;
@@ -1056,6 +1065,18 @@ private:
                               ThroughDocRenames(mine_ever, path, false)})
                             kept_elsewhere = kept_elsewhere || other_read->second.docs.count(listed_as) != 0;
                     }
+                    // (or in another project, under a name the other side
+                    // gave its file, where the other side, which never held
+                    // this project, wrote its solution file over this side's
+                    // by 是: the merge takes this project for one the other
+                    // side removed, and a document of it that another project
+                    // there lists for one the other side moved there first)
+                    if (got_doc == got.docs.end() && !added && solution_overwritten &&
+                        !other_was.projects.count(file) && !other_now.projects.count(file))
+                        for (const auto& [other_file, other_read] : read.projects)
+                            for (const std::u16string& listed_as : {there(from), there(path), path})
+                                kept_elsewhere = kept_elsewhere ||
+                                                 (other_file != file && other_read.docs.count(listed_as) != 0);
                     if (kept_elsewhere) continue;
                     if (got_doc == got.docs.end()) {
                         std::string listed;
@@ -1335,6 +1356,19 @@ private:
 // this side renamed from the first of the other side's names for it,
 // which the other side renamed on from there again, was not known as one
 // the other side renamed too.
+// And (2404646) a document this side moved to another project, which the
+// other side then renamed in the project it left, was listed there again
+// under its new name where the merge of the project it went to followed
+// the rename first; and checks that counted wrongly: (3001430) a document
+// the other side moved and then renamed was taken for untouched, as this
+// side knew it by the later name only; and (2803776) a document this side
+// moved into its new project, which the other side, that never held it,
+// wrote its solution file without by 是, was looked for there only, where
+// the merge kept it in the project it came from under the other side's name.
+// While the first was mended these kept to the rules: (944, 1120, 1295,
+// 1946, 2526) a listing the other side wrote by 是 after this side's move
+// was saved whole stays, also once this side renamed the document where it
+// moved it.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
@@ -1343,7 +1377,8 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 600706u, 801720u, 1000934u, 407841u, 1007079u,
                                 1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
                                 1205997u, 1605634u, 1604554u, 2402293u, 2602267u,
-                                3803324u, 2604626u, 3600439u, 3801136u}) {
+                                3803324u, 2604626u, 3600439u, 3801136u,
+                                2404646u, 3001430u, 2803776u, 944u, 1120u, 1295u, 1946u, 2526u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

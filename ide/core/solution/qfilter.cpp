@@ -280,9 +280,22 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
     CollectDocsBelow(top, docs);
     std::map<std::u16string, int64_t> since;
     for (const auto& [doc_path, doc] : docs) {
-        if (FILE_ID id; gFileIdOf(doc_path, id)) record.doc_files[doc_path] = id;
+        FILE_ID id;
+        const bool found = gFileIdOf(doc_path, id);
+        if (found) record.doc_files[doc_path] = id;
         const auto listed = record.listed_since.find(doc_path);
         since[doc_path] = listed == record.listed_since.end() ? settled_ : listed->second;
+        if (listed != record.listed_since.end() || !found) continue;
+        // (a file the version before listed under a name it no longer has:
+        // the listing is as old as that one, renamed)
+        for (const auto& [old_path, old_since] : record.listed_since) {
+            const auto old_file = record.doc_files.find(old_path);
+            if (old_file != record.doc_files.end() && old_file->second == id && !docs.count(old_path) &&
+                PathIsGone(old_path)) {
+                since[doc_path] = old_since;
+                break;
+            }
+        }
     }
     record.listed_since = std::move(since);
     if (std::exchange(record.just_written, false)) {
@@ -990,6 +1003,27 @@ void CTreeMerge::Prepare(std::vector<std::u16string>& both_changed) {
     MatchFilters(both_changed);
 }
 
+bool CTreeMerge::ListedSettledWhereHeld(const CQDocFile& doc) const {
+    CQSolution* solution = top_.GetSolution();
+    if (!solution) return false;
+    const CQProject* holder = doc.GetParent() ? doc.GetParent()->GetProject() : nullptr;
+    const std::u16string holder_file = holder ? holder->GetProjectFile() : solution->GetPath();
+    return solution->GetFileRecords().ListsSettled(holder_file, doc.GetPath());
+}
+
+bool CTreeMerge::ListedHereBeforeUnderAnotherName(const std::u16string& path,
+                                                  const std::map<std::u16string, const CQDocFile*>& own) const {
+    FILE_ID id;
+    if (!gFileIdOf(path, id)) return false;
+    bool before = false;
+    for (const auto& [known, known_id] : record_.doc_files) {
+        if (known == path || known_id != id || !PathIsGone(known)) continue;
+        if (own.count(known)) return false;  // (still listed here under that name)
+        before = true;
+    }
+    return before;
+}
+
 void CTreeMerge::MatchDocs() {
     CQSolution* solution = top_.GetSolution();
     std::map<std::u16string, const CQDocFile*> base_found, disk_found, own_found;
@@ -1050,6 +1084,16 @@ void CTreeMerge::MatchDocs() {
     CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
     for (const CQDocFile* doc : everywhere) {
         const std::u16string& path = doc->GetPath();
+        if (disk_found.count(path) && !base_found.count(path) && !own_found.count(path) &&
+            ListedHereBeforeUnderAnotherName(path, own_found) && !ListedSettledWhereHeld(*doc)) {
+            // (one this IDE moved from here to another project in the change
+            // this save writes, which the other program, that could not see
+            // the move, renamed and so listed here anew under its new name:
+            // the model's entry followed the file there already, and the
+            // place is this IDE's)
+            left_out_.insert(path);
+            continue;
+        }
         if (base_found.count(path) || disk_found.count(path) || known_files.count(path) || !PathIsGone(path)) continue;
         // (one held elsewhere counts only where this file listed it before:
         // a document the other program moved here after it renamed it is
@@ -1061,13 +1105,12 @@ void CTreeMerge::MatchDocs() {
                                                                     : nullptr;
         if (!known) continue;
         known_files[path] = *known;
-        const CQProject* holder = doc->GetParent() ? doc->GetParent()->GetProject() : nullptr;
-        const std::u16string holder_file = holder ? holder->GetProjectFile() : solution ? solution->GetPath() : u"";
-        if (!here && !(records && records->ListsSettled(holder_file, path))) moved_away.insert(path);
+        if (!here && !ListedSettledWhereHeld(*doc)) moved_away.insert(path);
         gone.push_back(path);
     }
     for (const auto& [path, doc] : disk_found)
-        if (!base_found.count(path) && !disk_paths.count(path) && !own_found.count(path) && !PathIsGone(path))
+        if (!base_found.count(path) && !disk_paths.count(path) && !own_found.count(path) && !left_out_.count(path) &&
+            !PathIsGone(path))
             came.push_back(path);
     std::map<std::u16string, std::u16string> theirs;
     std::set<std::u16string> taken;

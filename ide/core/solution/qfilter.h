@@ -64,7 +64,8 @@ public:
         std::map<std::u16string, FILE_ID> doc_files;
         // The documents of that version, each with the count of whole saves
         // (and reads) of the solution before the one in which the file
-        // began to list it (see NoteSolutionSettled).
+        // began to list it, under this name or one its file had before
+        // (see NoteSolutionSettled).
         std::map<std::u16string, int64_t> listed_since;
         // The documents that version listed while nothing stood at their
         // path, where this IDE wrote it over another version (by "Yes",
@@ -353,6 +354,14 @@ public:
 private:
     void MatchFilters(std::vector<std::u16string>& both_changed);
     void MatchDocs();
+    // Whether the project (or solution) file that holds `doc` in the model
+    // listed it as last read or written before the save going on now.
+    bool ListedSettledWhereHeld(const CQDocFile& doc) const;
+    // Whether the file at `path` is one that a version of this file listed
+    // under another name, at which nothing stands now, and which the
+    // model's tree of this file (`own`) no longer lists.
+    bool ListedHereBeforeUnderAnotherName(const std::u16string& path,
+                                          const std::map<std::u16string, const CQDocFile*>& own) const;
 
     CQFilter& top_;
     const CQFilter& base_top_;
