@@ -835,6 +835,15 @@ private:
             if (got == wanted ||
                 got == ThroughFilterRenames(other_ever, top, ThroughFilterRenames(mine_ever, top, wanted, true), false))
                 return true;
+            // (or the other side's renames from the name it had before this
+            // side's, then this side's again: this side renamed an outer
+            // filter and the other side the filter inside it, whose rename
+            // names the outer filter as it was; each keeps its own name)
+            if (got == ThroughFilterRenames(mine_ever, top,
+                                            ThroughFilterRenames(other_ever, top,
+                                                                 ThroughFilterRenames(mine_ever, top, wanted, true), false),
+                                            false))
+                return true;
             // (or one rename of the other side's of that filter: merges
             // between may have given it back a name it had; or all of them
             // from the name this side knows it by: the other side renamed
@@ -1369,6 +1378,9 @@ private:
 // 1946, 2526) a listing the other side wrote by 是 after this side's move
 // was saved whole stays, also once this side renamed the document where it
 // moved it.
+// And a check that counted wrongly: (4205626) a project moved into a filter
+// whose outer filter this side renamed, while the other side renamed the
+// filter itself, was not looked for under the two names together.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
@@ -1378,7 +1390,7 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
                                 1205997u, 1605634u, 1604554u, 2402293u, 2602267u,
                                 3803324u, 2604626u, 3600439u, 3801136u,
-                                2404646u, 3001430u, 2803776u, 944u, 1120u, 1295u, 1946u, 2526u}) {
+                                2404646u, 3001430u, 2803776u, 944u, 1120u, 1295u, 1946u, 2526u, 4205626u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
