@@ -517,9 +517,9 @@ TEST_F(MovedToAnotherProjectRenamed, NoLeavesOutTheOtherSidesRenameOfADocumentMo
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 乙 甲改", "丁改 戊"));
 }
 
-// A makes 项目三 and saves; B reads the solution again. B moves 甲 into 项目三 and adds 丁
-// to 项目二. A, which does not see B's move, moves 甲 into 项目二 and renames
-// it 甲改 there (项目二 written at once). B saves, 否 for 项目二: the one
+// A makes 项目三 and saves; B reads the solution again. B moves 甲 into
+// 项目三 and adds 丁 to 项目二. A, which does not see B's move, moves 甲
+// into 项目二 and renames it 甲改 there (项目二 written at once). B saves, 否 for 项目二: the one
 // entry takes A's name and stays where B moved it; 项目二 does not list it
 // too, and no project lists 甲, whose file is gone.
 TEST_F(MovedToAnotherProjectRenamed, NoKeepsThisSidesMoveOfADocumentTheOtherSideMovedElsewhereAndRenamed) {
