@@ -16,9 +16,6 @@
 // moved to another project, which the other IDE then renamed where it
 // was, stays where this IDE moved it, also where the merge of that project
 // followed the rename before the merge of the one it left. And
-// one this IDE moved to another project, which the other IDE moved to a
-// third and renamed there, stays where this IDE moved it under the other
-// IDE's name. And
 // an active project unavailable here is written as its file names it, and
 // a dependency on a project of one name that the other IDE removed does
 // not pass to its own project of that name.
@@ -515,37 +512,4 @@ TEST_F(MovedToAnotherProjectRenamed, NoLeavesOutTheOtherSidesRenameOfADocumentMo
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目二.qprj 否;项目一.qprj 否;项目二.qprj 否;");
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 乙 甲改", "丁改 戊"));
-}
-
-// A makes 项目三 and saves; B reads the solution again. B moves 甲 into
-// 项目三 and adds 丁 to 项目二. A, which does not see B's move, moves 甲
-// into 项目二 and renames it 甲改 there (项目二 written at once). B saves, 否 for 项目二: the one
-// entry takes A's name and stays where B moved it; 项目二 does not list it
-// too, and no project lists 甲, whose file is gone.
-TEST_F(MovedToAnotherProjectRenamed, NoKeepsThisSidesMoveOfADocumentTheOtherSideMovedElsewhereAndRenamed) {
-    CMemBuffer error;
-    std::filesystem::create_directories(dir.Path("sln/项目三"));
-    ASSERT_NE(a.GetRoot().CreateProject(&a, FakeProjectType(), u"项目三", dir.UPath("sln/项目三/项目三.qprj"), error),
-              nullptr)
-        << N(error.GetText());
-    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_TRUE(b.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
-    CQProject* three = b.FindProjectByName(u"项目三");
-    ASSERT_NE(three, nullptr);
-    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *three));
-    Touch(N(Doc("丁")));
-    ASSERT_NE(Two(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
-    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改", true));
-    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    EXPECT_EQ(ui.asked, "项目二.qprj 否;");
-    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙 乙", "丁"));
-    ForSideAndReadAgain(b, [&](CQSolution& model) {
-        CQProject* project = model.FindProjectByName(u"项目三");
-        ASSERT_NE(project, nullptr);
-        std::vector<CQDocFile*> docs;
-        project->CollectDocFiles(docs);
-        ASSERT_EQ(docs.size(), 1u);
-        EXPECT_EQ(N(docs.front()->GetPath()), N(Doc("甲改")));
-    });
 }

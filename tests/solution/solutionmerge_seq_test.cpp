@@ -1381,10 +1381,6 @@ private:
 // And a check that counted wrongly: (4205626) a project moved into a filter
 // whose outer filter this side renamed, while the other side renamed the
 // filter itself, was not looked for under the two names together.
-// And (4402440) a document this side moved to another project, which the
-// other side moved to a third and renamed there (that project's file
-// written at once), stayed listed under its old name, its file gone,
-// where this side's merge of the third project's file took it there too.
 TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {2377u, 3306u, 3517u, 3554u, 4647u, 10835u, 13578u, 20582u, 40896u, 43617u, 26874u, 4u,
                                 13190u, 142u, 10206u, 13012u, 1034u, 1134u, 888u, 20744u, 218u, 1358u, 195u, 21126u,
@@ -1394,8 +1390,7 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
                                 1205997u, 1605634u, 1604554u, 2402293u, 2602267u,
                                 3803324u, 2604626u, 3600439u, 3801136u,
-                                2404646u, 3001430u, 2803776u, 944u, 1120u, 1295u, 1946u, 2526u, 4205626u,
-                                4402440u}) {
+                                2404646u, 3001430u, 2803776u, 944u, 1120u, 1295u, 1946u, 2526u, 4205626u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

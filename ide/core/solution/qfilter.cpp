@@ -1129,27 +1129,6 @@ void CTreeMerge::MatchDocs() {
                 break;
             }
     }
-    // (a document this IDE moved between two other projects in the change
-    // this save writes, whose file is gone, while the other program, that
-    // could not see the move, renamed it and moved it here: the one entry
-    // takes the other program's name and keeps this IDE's place; found by
-    // the file alone)
-    for (const CQDocFile* doc : everywhere) {
-        const std::u16string& path = doc->GetPath();
-        if (!records || base_found.count(path) || disk_found.count(path) || own_found.count(path) ||
-            known_files.count(path) || theirs.count(path) || record_.doc_files.count(path) ||
-            ListedSettledWhereHeld(*doc) || !PathIsGone(path))
-            continue;
-        const FILE_ID* known = records->FindDocFile(path);
-        if (!known) continue;
-        for (const std::u16string& to : came)
-            if (FILE_ID id; !taken.count(to) && gFileIdOf(to, id) && id == *known) {
-                theirs[path] = to;
-                taken.insert(to);
-                moved_away.insert(path);
-                break;
-            }
-    }
     // Else the one new document of the same kind in its folder; but not
     // where the folder holds its file under another name (it went there:
     // one this IDE put here follows it, and where this file lists it under
