@@ -1378,6 +1378,10 @@ private:
 // 1946, 2526) a listing the other side wrote by 是 after this side's move
 // was saved whole stays, also once this side renamed the document where it
 // moved it.
+// And (403243) a listing that the other side wrote by 是 after this side's
+// move was saved whole, where this side's project file of the move was
+// written after the other side renamed the document, was taken for one
+// this side's unsaved move made and left out.
 // And a check that counted wrongly: (4205626) a project moved into a filter
 // whose outer filter this side renamed, while the other side renamed the
 // filter itself, was not looked for under the two names together.
@@ -1390,7 +1394,8 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 1005922u, 1202736u, 1401637u, 1401777u, 1403613u, 1405396u, 1400847u, 1402750u, 2002597u,
                                 1205997u, 1605634u, 1604554u, 2402293u, 2602267u,
                                 3803324u, 2604626u, 3600439u, 3801136u,
-                                2404646u, 3001430u, 2803776u, 944u, 1120u, 1295u, 1946u, 2526u, 4205626u}) {
+                                2404646u, 3001430u, 2803776u, 944u, 1120u, 1295u, 1946u, 2526u, 4205626u,
+                                403243u}) {
         CMergeSequence sequence(seed, false);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

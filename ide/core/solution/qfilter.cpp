@@ -289,9 +289,11 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
         // (a file the version before listed under a name it no longer has:
         // the listing is as old as that one, renamed)
         for (const auto& [old_path, old_since] : record.listed_since) {
+            // (known by this file's version, else by any other that listed
+            // it: one written after the file went knows it by no id)
             const auto old_file = record.doc_files.find(old_path);
-            if (old_file != record.doc_files.end() && old_file->second == id && !docs.count(old_path) &&
-                PathIsGone(old_path)) {
+            const FILE_ID* old_id = old_file != record.doc_files.end() ? &old_file->second : FindDocFile(old_path);
+            if (old_id && *old_id == id && !docs.count(old_path) && PathIsGone(old_path)) {
                 since[doc_path] = old_since;
                 break;
             }
@@ -1008,7 +1010,18 @@ bool CTreeMerge::ListedSettledWhereHeld(const CQDocFile& doc) const {
     if (!solution) return false;
     const CQProject* holder = doc.GetParent() ? doc.GetParent()->GetProject() : nullptr;
     const std::u16string holder_file = holder ? holder->GetProjectFile() : solution->GetPath();
-    return solution->GetFileRecords().ListsSettled(holder_file, doc.GetPath());
+    CTableFileRecords& records = solution->GetFileRecords();
+    if (records.ListsSettled(holder_file, doc.GetPath())) return true;
+    // (or under a name its file had there, which the entry followed in this
+    // save)
+    const CTableFileRecords::RECORD* record = records.Find(holder_file);
+    FILE_ID id;
+    if (!record || !gFileIdOf(doc.GetPath(), id)) return false;
+    for (const auto& [path, since] : record->listed_since) {
+        const FILE_ID* known = path == doc.GetPath() ? nullptr : records.FindDocFile(path);
+        if (known && *known == id && records.ListsSettled(holder_file, path)) return true;
+    }
+    return false;
 }
 
 bool CTreeMerge::ListedHereBeforeUnderAnotherName(const std::u16string& path,
