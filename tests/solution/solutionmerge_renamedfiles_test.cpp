@@ -486,7 +486,6 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesNoDocumentWhoseFileIsGoneFromAProjec
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲", "丁改"));
 }
 
-}  // namespace
 
 // B moves 丙 into 项目二, adds 丁 there, and saves; A takes that. A moves
 // 丙 back into 项目一, renames 丁 to 丁改 (项目二 written at once, without
@@ -513,3 +512,5 @@ TEST_F(MovedToAnotherProjectRenamed, NoLeavesOutTheOtherSidesRenameOfADocumentMo
     EXPECT_EQ(ui.asked, "项目二.qprj 否;项目一.qprj 否;项目二.qprj 否;");
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 乙 甲改", "丁改 戊"));
 }
+
+}  // namespace

@@ -289,10 +289,7 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
         // (a file the version before listed under a name it no longer has:
         // the listing is as old as that one, renamed)
         for (const auto& [old_path, old_since] : record.listed_since) {
-            // (known by this file's version, else by any other that listed
-            // it: one written after the file went knows it by no id)
-            const auto old_file = record.doc_files.find(old_path);
-            const FILE_ID* old_id = old_file != record.doc_files.end() ? &old_file->second : FindDocFile(old_path);
+            const FILE_ID* old_id = KnownFileOf(record, old_path);
             if (old_id && *old_id == id && !docs.count(old_path) && PathIsGone(old_path)) {
                 since[doc_path] = old_since;
                 break;
@@ -310,8 +307,23 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
 bool CTableFileRecords::ListsSettled(const std::u16string& file, const std::u16string& doc) const {
     const auto at = records_.find(file);
     if (at == records_.end()) return false;
-    const auto listed = at->second.listed_since.find(doc);
-    return listed != at->second.listed_since.end() && listed->second < settled_;
+    const RECORD& record = at->second;
+    if (const auto listed = record.listed_since.find(doc); listed != record.listed_since.end())
+        return listed->second < settled_;
+    // (or under a name its file had there, which the model's entry has
+    // followed since that version was noted)
+    FILE_ID id;
+    if (!gFileIdOf(doc, id)) return false;
+    for (const auto& [path, since] : record.listed_since)
+        if (const FILE_ID* known = KnownFileOf(record, path); known && *known == id && since < settled_) return true;
+    return false;
+}
+
+const FILE_ID* CTableFileRecords::KnownFileOf(const RECORD& record, const std::u16string& path) const {
+    // (known by that version, else by any other that listed it: a version
+    // written after the file went knows it by no id)
+    const auto at = record.doc_files.find(path);
+    return at != record.doc_files.end() ? &at->second : FindDocFile(path);
 }
 
 const FILE_ID* CTableFileRecords::FindDocFile(const std::u16string& path) const {
@@ -1010,18 +1022,7 @@ bool CTreeMerge::ListedSettledWhereHeld(const CQDocFile& doc) const {
     if (!solution) return false;
     const CQProject* holder = doc.GetParent() ? doc.GetParent()->GetProject() : nullptr;
     const std::u16string holder_file = holder ? holder->GetProjectFile() : solution->GetPath();
-    CTableFileRecords& records = solution->GetFileRecords();
-    if (records.ListsSettled(holder_file, doc.GetPath())) return true;
-    // (or under a name its file had there, which the entry followed in this
-    // save)
-    const CTableFileRecords::RECORD* record = records.Find(holder_file);
-    FILE_ID id;
-    if (!record || !gFileIdOf(doc.GetPath(), id)) return false;
-    for (const auto& [path, since] : record->listed_since) {
-        const FILE_ID* known = path == doc.GetPath() ? nullptr : records.FindDocFile(path);
-        if (known && *known == id && records.ListsSettled(holder_file, path)) return true;
-    }
-    return false;
+    return solution->GetFileRecords().ListsSettled(holder_file, doc.GetPath());
 }
 
 bool CTreeMerge::ListedHereBeforeUnderAnotherName(const std::u16string& path,

@@ -96,7 +96,8 @@ public:
     void NoteSolutionSettled() { ++settled_; }
     // Whether the version of `file` last read or written lists the
     // document, and did so before the save going on now (a document moved
-    // there by a change this IDE has not yet saved whole does not count).
+    // there by a change this IDE has not yet saved whole does not count),
+    // under this name or one its file had there before.
     bool ListsSettled(const std::u16string& file, const std::u16string& doc) const;
     void Clear() {
         records_.clear();
@@ -127,6 +128,10 @@ public:
     int64_t GetReloadCount() const { return reloads_; }
 
 private:
+    // The file a document of `path` was, as `record`'s version knew it,
+    // else as any version that listed it knew it; null when none did.
+    const FILE_ID* KnownFileOf(const RECORD& record, const std::u16string& path) const;
+
     std::unordered_map<std::u16string, RECORD> records_;
     bool cancelled_ = false;
     std::vector<std::u16string> kept_;
