@@ -8,6 +8,8 @@
 # lies outside the source root (generated files), or has the source property
 # TESSOR_NO_UNITY.
 
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+
 set(TESSOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 
 function(tessor_unity_target target root)
@@ -77,17 +79,6 @@ function(tessor_unity_target target root)
   endif()
   target_sources(${target} PRIVATE ${batch_files})
   target_include_directories(${target} PRIVATE "${root}")
-endfunction()
-
-# Every target defined in dir and the folders below it.
-function(tessor_collect_targets dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    tessor_collect_targets("${sub}" sub_targets)
-    list(APPEND targets ${sub_targets})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
 function(tessor_unity_all dir root)
