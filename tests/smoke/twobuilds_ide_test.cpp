@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QThread>
 
 #include <chrono>
@@ -32,7 +34,9 @@
 #include "platform/fakeuiservices.h"
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
+#include "scriptedsdk.h"
 #include "statementlineide.h"
+#include "tests/common/eventwait.h"
 
 
 namespace {
@@ -243,6 +247,160 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
         EXPECT_TRUE(layout_ids.count((*it)[1].str())) << "the classes use the id 0x" << (*it)[1].str()
                                                        << ", which the layout does not have\n" << layout;
     EXPECT_GT(used, 0) << "no id of the layout is used by the classes";
+}
+
+
+// The child's side of a run: the IDE on the solution TESSOR_TWO_BUILD_SOLUTION
+// (no document open: the build reads the program from disk) with the JDK
+// TESSOR_TWO_BUILD_JDK and the Android SDK TESSOR_TWO_RUN_SDK; once up it
+// writes "<out>.ready", waits for the file TESSOR_TWO_BUILD_GO, presses F5,
+// waits until the debugger has ended its install and start, and writes the
+// output pane's general page, a line "--", and the debug page to
+// TESSOR_TWO_BUILD_OUT. Run only by the test below.
+using TwoIdeRunChild = SampleIdeTest;
+
+TEST_F(TwoIdeRunChild, DISABLED_PressesF5WhenTold) {
+    const char* solution = std::getenv("TESSOR_TWO_BUILD_SOLUTION");
+    const char* jdk = std::getenv("TESSOR_TWO_BUILD_JDK");
+    const char* sdk = std::getenv("TESSOR_TWO_RUN_SDK");
+    const char* go = std::getenv("TESSOR_TWO_BUILD_GO");
+    const char* out = std::getenv("TESSOR_TWO_BUILD_OUT");
+    ASSERT_TRUE(solution && jdk && sdk && go && out);
+    CFakeUiServices ui;
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution}));
+    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(jdk)));
+    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(sdk)));
+    CQProject* project = frame_->Solution().GetActiveOrFirstProject();
+    ASSERT_NE(project, nullptr);
+    const PROJECT_TYPE_SUPPORTER* supporter = app_->FindProjectTypeSupporter(project->GetProjectType());
+    ASSERT_TRUE(supporter && supporter->debugger);
+    frame_->show();
+    frame_->activateWindow();
+    QCoreApplication::processEvents();
+    std::ofstream(std::string(out) + ".ready.part") << "up";
+    std::filesystem::rename(std::string(out) + ".ready.part", std::string(out) + ".ready");
+    ASSERT_TRUE(gRunEventsUntil([&] { return TwoBuildFileExists(go); }, 300000));
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame_;
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(target, &f5);
+    constexpr int32_t kInstallingAndStarting = 1;
+    EXPECT_TRUE(gRunEventsUntil([&] { return supporter->debugger->GetDebugState() != kInstallingAndStarting; }, 180000));
+    app_->Core().OnIdle(0);  // the debugger's queued lines onto the debug page
+    std::string text;
+    for (const auto& line : GeneralOutputLines(*frame_).lines) text += U8(line) + "\n";
+    text += "--\n";
+    for (const auto& line : PageOutputLines(*frame_, OUTPUT_PAGE_DEBUG).lines) text += U8(line) + "\n";
+    {
+        std::ofstream(std::string(out) + ".part") << text;
+    }
+    std::filesystem::rename(std::string(out) + ".part", out);
+}
+
+pid_t StartTwoRunChild(const std::vector<std::string>& extra, const std::string& log) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.insert(env.end(), extra.begin(), extra.end());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    return SpawnProgram({self, "--gtest_filter=TwoIdeRunChild.DISABLED_PressesF5WhenTold",
+                         "--gtest_also_run_disabled_tests"},
+                        env, log);
+}
+
+// The file a debug run installed: the copy the scripted adb took of the
+// file its install was given; the dex listing of its classes ("" when it
+// installed none).
+std::string InstalledClasses(const CScriptedAdbFolder& adb) {
+    const std::string apk = adb.folder + "install.apk";
+    if (!TwoBuildFileExists(apk)) return "";
+    std::string dex;
+    RunTool({u"/usr/bin/dexdump", u"-d", U16(apk)}, dex);
+    return dex;
+}
+
+// Two IDE processes run one project with F5. The first builds, lets the
+// project's folder go and asks adb for its devices, which answers slowly;
+// meanwhile the program changes on disk and the second presses F5, takes
+// the folder, rebuilds its linker output and asks for its devices. The
+// first's device list then answers: its run installs the APK its own build
+// made (its program's member, not the second's), and so does the second's.
+TEST_F(TwoIdeBuildTest, ADebugRunInstallsTheApkItsOwnBuildMade) {
+    const std::string folder = root_ + "/m5/", link = root_ + "/m5link";
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error)) << U8(error.GetText());
+    std::string reason;
+    ASSERT_TRUE(WriteTwoBuildProgram(folder + U8(kSampleDocumentFile), kTwoBuildFirstMember, reason)) << reason;
+    ASSERT_EQ(symlink(folder.c_str(), link.c_str()), 0);
+    const std::string jdk = "/usr/lib/jvm/default-java";
+    // each IDE its scripted adb; the first's device list answers once the
+    // second's build is over and its device list asked (within the IDE's
+    // eight seconds for adb), the second's once the first run has installed
+    CScriptedAdbFolder first_adb, second_adb;
+    const std::string first_sdk = root_ + "/sdk1/", second_sdk = root_ + "/sdk2/";
+    MakeScriptedSdk(first_sdk, first_adb);
+    MakeScriptedSdk(second_sdk, second_adb);
+    const std::string free = root_ + "/second-may-go";
+    first_adb.Answer("devices.until", second_adb.folder + "devices.waiting 7");
+    second_adb.Answer("devices.until", free + " 7");
+    first_adb.Answer("install.keep", "");
+    second_adb.Answer("install.keep", "");
+
+    const std::string first_out = root_ + "/first.txt", second_out = root_ + "/second.txt";
+    const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
+    const pid_t first = StartTwoRunChild({"TESSOR_TWO_BUILD_SOLUTION=" + folder + U8(kSampleSolutionFile),
+                                          "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_RUN_SDK=" + first_sdk,
+                                          "TESSOR_TWO_BUILD_GO=" + first_go, "TESSOR_TWO_BUILD_OUT=" + first_out},
+                                         root_ + "/first.log");
+    const pid_t second = StartTwoRunChild({"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
+                                           "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_RUN_SDK=" + second_sdk,
+                                           "TESSOR_TWO_BUILD_GO=" + second_go, "TESSOR_TWO_BUILD_OUT=" + second_out},
+                                          root_ + "/second.log");
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reap_first{first}, reap_second{second};
+    const auto logs = [&] {
+        return "first:\n" + FileBytes(root_ + "/first.log") + "\nsecond:\n" + FileBytes(root_ + "/second.log");
+    };
+    ASSERT_TRUE(WaitForTwoBuildFile(first_out + ".ready", first, 180)) << logs();
+    ASSERT_TRUE(WaitForTwoBuildFile(second_out + ".ready", second, 180)) << logs();
+
+    // F5 in the first; while its device list is awaited the program
+    // changes on disk and the second presses F5
+    TouchTwoBuildFile(first_go);
+    ASSERT_TRUE(WaitForTwoBuildFile(first_adb.folder + "devices.waiting", first, 180)) << logs();
+    // what the first build set aside is removed beside it, holding the folder
+    const std::string removed =
+        folder + "_int/" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/debug/removed";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (TwoBuildFileExists(removed) && !std::filesystem::is_empty(removed) &&
+           std::chrono::steady_clock::now() < until)
+        usleep(10000);
+    ASSERT_TRUE(WriteTwoBuildProgram(folder + U8(kSampleDocumentFile), kTwoBuildSecondMember, reason)) << reason;
+    TouchTwoBuildFile(second_go);
+    ASSERT_TRUE(WaitForTwoBuildFile(first_out, first, 180)) << logs();
+    TouchTwoBuildFile(free);
+    ASSERT_TRUE(WaitForTwoBuildFile(second_out, second, 180)) << logs();
+    const std::string first_text = FileBytes(first_out), second_text = FileBytes(second_out);
+    const std::string both = "first:\n" + first_text + "second:\n" + second_text;
+
+    EXPECT_NE(first_text.find("编译并连接成功"), std::string::npos) << both;
+    EXPECT_NE(second_text.find("编译并连接成功"), std::string::npos) << both;
+    EXPECT_NE(first_text.find("启动所安装完毕的APK成功"), std::string::npos) << both;
+    // what each run installed is its own build's program
+    const std::string first_dex = InstalledClasses(first_adb), second_dex = InstalledClasses(second_adb);
+    ASSERT_FALSE(first_dex.empty()) << "the first run installed no file\n" << both;
+    EXPECT_NE(first_dex.find("QueDing"), std::string::npos) << "the first program's member";
+    EXPECT_EQ(first_dex.find("ShuoMing"), std::string::npos) << "the second program's member";
+    ASSERT_FALSE(second_dex.empty()) << "the second run installed no file\n" << both;
+    EXPECT_NE(second_dex.find("ShuoMing"), std::string::npos) << "the second program's member";
+    EXPECT_EQ(second_dex.find("QueDing"), std::string::npos) << "the first program's member";
 }
 
 }  // namespace

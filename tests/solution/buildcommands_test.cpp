@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "ide/core/buildcommands.h"
@@ -86,13 +87,15 @@ public:
         }
         if (result && !leave_no_result) {
             std::u16string apk = std::u16string(r.output_folder) + name + u".apk";
-            Touch(N(apk));
+            Touch(N(apk), "built " + std::to_string(compiled.size()));
             std::copy(apk.begin(), apk.end(), result->result.result_path);
         }
         return true;
     }
     bool StartDebug(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) override {
         started.push_back(N(result->result.result_path));
+        if (while_starting) while_starting();
+        started_bytes.push_back(ReadBytes(started.back()));
         return start_ok;
     }
     int32_t GetDebugState() override { return 0; }
@@ -106,6 +109,8 @@ public:
     std::vector<std::string> compiled;
     std::vector<SEEN_REQUEST> requests;
     std::vector<std::string> started;
+    std::vector<std::string> started_bytes;  // of the file started, once `while_starting` has run
+    std::function<void()> while_starting;    // runs in each StartDebug (the device list, the chooser)
     int stops = 0;
 
 private:
@@ -618,7 +623,10 @@ TEST(BuildCommands, BuildAndDebugStartsTheResult) {
     w.solution.SetActiveProject(b);
     EXPECT_TRUE(w.commands.RunCommand(ID_BUILD_AND_DEBUG));
     std::string apk = w.dir.Path("sln/_int/B/debug/linker/B.apk");
-    EXPECT_EQ(w.plugin.started, std::vector<std::string>{apk});
+    // the debugger is given a copy of the built file (below)
+    ASSERT_EQ(w.plugin.started.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(w.plugin.started[0]).filename(), "B.apk");
+    EXPECT_EQ(w.plugin.started_bytes, std::vector<std::string>{ReadBytes(apk)});
     EXPECT_EQ(w.plugin.requests.back().release, 0);
     EXPECT_EQ(w.Page(0), (std::vector<std::string>{"--- 开始编译项目\"B\":",
                                                    "--- 项目\"B\"编译并连接成功. 编译过程中共遇到了 0 个警告."}));
@@ -646,4 +654,60 @@ TEST(BuildCommands, BuildAndDebugStartsTheResult) {
     w.host.supporter.debugger = nullptr;
     EXPECT_FALSE(w.commands.BuildAndDebugProject(a, 0, nullptr));
     EXPECT_EQ(w.Page(0).back(), "错误: 未找到类型为\"test.project.fake.1\"的项目\"A\"所对应的调试器");
+}
+
+// What a run installs is the file its own build made. The debugger is
+// given a copy taken before the build let the project's folder go, in a
+// folder of its own outside the solution; the folder is free while the run
+// starts (the device list may be slow, the device chooser open), and
+// another build that writes its file in the linker folder meanwhile (here
+// while the run starts) changes nothing the run installs. The copy goes
+// when the next run starts, when the run is stopped and when the commands
+// end; a run that does not start leaves none.
+TEST(BuildCommands, ARunInstallsACopyOfItsOwnBuildsFile) {
+    std::vector<std::string> copies;
+    {
+        BuildWorld w;
+        CQProject* a = w.Add("A", 1);
+        const std::string data = w.dir.Path("sln/_int/A/"), apk = data + "debug/linker/A.apk";
+        std::vector<std::string> another_build;
+        w.plugin.while_starting = [&] {
+            w.commands.WaitForRemovals();  // what the build set aside is removed beside the IDE
+            CProjectFolderLock lock;
+            int32_t pid = 0;
+            std::u16string solution;
+            ASSERT_EQ(lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution), CProjectFolderLock::kTaken)
+                << "the folder is held while the run starts";
+            Touch(apk, "another build's file");
+            another_build.push_back(ReadBytes(apk));
+        };
+        for (int run = 1; run <= 2; ++run) {
+            ASSERT_TRUE(w.commands.BuildAndDebugProject(a, 0, nullptr));
+            ASSERT_EQ(w.plugin.started.size(), size_t(run));
+            const std::string copy = w.plugin.started.back();
+            copies.push_back(copy);
+            EXPECT_EQ(w.plugin.started_bytes.back(), "built " + std::to_string(run)) << "run " << run;
+            EXPECT_EQ(ReadBytes(apk), "another build's file");
+            EXPECT_NE(copy, apk);
+            EXPECT_EQ(std::filesystem::path(copy).filename(), "A.apk");
+            EXPECT_FALSE(copy.rfind(w.dir.Path("sln/"), 0) == 0) << copy;
+            EXPECT_EQ(w.Page(1).front(), "--- 开始调试当前项目\"A\"编译后的结果文件\"" + apk + "\"");
+            EXPECT_TRUE(std::filesystem::exists(copy));
+            // the run before this one has its copy no more
+            if (run == 2) EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copies[0]).parent_path()));
+        }
+        EXPECT_EQ(another_build.size(), 2u);
+        w.commands.StopDebugging();
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copies[1]).parent_path()));
+
+        w.plugin.start_ok = false;
+        EXPECT_FALSE(w.commands.BuildAndDebugProject(a, 0, nullptr));
+        copies.push_back(w.plugin.started.back());
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copies.back()).parent_path()));
+        w.plugin.start_ok = true;
+        ASSERT_TRUE(w.commands.BuildAndDebugProject(a, 0, nullptr));
+        copies.push_back(w.plugin.started.back());
+        EXPECT_TRUE(std::filesystem::exists(copies.back()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copies.back()).parent_path()));
 }
