@@ -1,5 +1,6 @@
 #include "ide/core/buildcommands.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -577,13 +578,81 @@ bool CBuildCommands::CleanSolution() {
     if (Exists(folder)) {
         if (!gAskYesNoDefaultNo(84, solution->GetName().c_str(), folder.c_str())) return false;
         WaitForRemovals();
-        if (!gRemoveOwnWorkFolder(solution->GetFolder(), folder)) {
+        const std::u16string solution_folder = solution->GetFolder();
+        if (!gIsOwnWorkFolder(solution_folder, folder)) {
             Write(OUTPUT_PAGE_GENERAL, 193, solution->GetName().c_str());
+            return false;
+        }
+        // Every project folder below it is a build's while that build runs:
+        // each one's lock first, and another build holding one stops the
+        // clean, naming that build.
+        std::vector<std::unique_ptr<CProjectFolderLock>> locks;
+        if (!TakeProjectFolderLocks(*solution, folder, locks)) return false;
+        // Then the folder goes in one rename and is removed where it went:
+        // a build that starts meanwhile makes a folder of its own, whose
+        // lock nothing removes. Where it cannot be moved (another file
+        // system) it is removed in place.
+        const std::u16string aside = solution_folder + kCleanedFolderName;
+        std::u16string moved_to;
+        const bool moved = gRemoveLinkOnWorkFolderPath(solution_folder, aside) &&
+                           gIsOwnWorkFolder(solution_folder, aside) &&
+                           gMoveFolderAside(folder.c_str(), aside.c_str(), &moved_to) && !moved_to.empty();
+        DELETE_FAILURE failure;
+        if (!gRemoveOwnWorkFolder(solution_folder, moved ? aside : folder, &failure)) {
+            WriteWithReason(OUTPUT_PAGE_GENERAL, 193, failure.error, solution->GetName().c_str());
             return false;
         }
     }
     Write(OUTPUT_PAGE_GENERAL, 86, solution->GetName().c_str());
     return true;
+}
+
+bool CBuildCommands::TakeProjectFolderLocks(CQSolution& solution, const std::u16string& root,
+                                            std::vector<std::unique_ptr<CProjectFolderLock>>& locks) {
+    const std::string native = gNativePath(root);
+    const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::vector<FOLDER_ENTRY> entries;
+    if (fd < 0 || !gReadFolderEntries(fd, entries, false)) {
+        const int reason = errno;
+        if (fd >= 0) close(fd);
+        WriteWithReason(OUTPUT_PAGE_GENERAL, 193, reason, solution.GetName().c_str());
+        return false;
+    }
+    std::vector<CQProject*> projects;
+    solution.CollectProjects(projects);
+    bool taken = true;
+    for (const FOLDER_ENTRY& entry : entries) {
+        unsigned char kind = 0;
+        if (!gFolderEntryKind(fd, entry, kind) || kind != DT_DIR) continue;  // links and files go as they are
+        const std::u16string data = root + gUtf8ToUtf16(entry.name) + u'/';
+        auto lock = std::make_unique<CProjectFolderLock>();
+        int32_t holder = 0;
+        std::u16string holder_solution;
+        const CProjectFolderLock::Result result =
+            lock->Take(data, solution.GetPath(), &holder, &holder_solution);
+        if (result == CProjectFolderLock::kTaken) {
+            locks.push_back(std::move(lock));
+            continue;
+        }
+        const int reason = errno;
+        if (result == CProjectFolderLock::kHeld) {
+            // named as the project of this solution whose folder it is
+            std::u16string name = gUtf8ToUtf16(entry.name);
+            PROJECT_WORK_FOLDERS folders;
+            for (CQProject* project : projects)
+                if (gGetProjectWorkFolders(*project, BUILD_CONFIG_DEBUG, folders) && folders.data == data)
+                    name = project->GetName();
+            Write(OUTPUT_PAGE_GENERAL, kMsgProjectFolderInUse, name.c_str(), data.c_str(), holder,
+                  holder_solution.c_str());
+        } else {
+            WriteWithReason(OUTPUT_PAGE_GENERAL, 193, reason, solution.GetName().c_str());
+        }
+        taken = false;
+        break;
+    }
+    close(fd);
+    if (!taken) locks.clear();
+    return taken;
 }
 
 bool CBuildCommands::BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) {

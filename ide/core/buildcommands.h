@@ -84,6 +84,10 @@ bool gRemoveLinkOnWorkFolderPath(const std::u16string& solution_folder, const st
 // it ends. The file names the holder: its process id and the solution it
 // builds.
 inline constexpr char kProjectFolderLockName[] = ".tessor-lock";
+// Where Clean moves the intermediate root (beside it, in the solution's
+// folder) to remove it there; what stays after a failure goes with the next
+// Clean.
+inline constexpr char16_t kCleanedFolderName[] = u"_int-removed/";
 
 class CProjectFolderLock {
 public:
@@ -176,7 +180,9 @@ public:
     bool BuildSolution(bool rebuild);
     // Build or rebuild the active project ("release") with its lines.
     bool BuildActiveProject(bool rebuild);
-    // Removes the solution's intermediate folder after asking.
+    // Removes the solution's intermediate folder after asking, holding the
+    // lock of each project folder in it; a folder that another build holds
+    // stops it with message 216 naming that build, and nothing is removed.
     bool CleanSolution();
     // Builds a project ("debug") and hands the result to its type's
     // debugger (BUILD_MODE_* bits): a copy of the built file, taken before
@@ -210,6 +216,11 @@ private:
     void StartBuild();
     // Removes the copy of the built file that the last run was given.
     void RemoveRunCopy();
+    // The lock of every folder in the intermediate root `root`; false, with
+    // none held and the reason written (216 naming the holder), when one
+    // cannot be had.
+    bool TakeProjectFolderLocks(CQSolution& solution, const std::u16string& root,
+                                std::vector<std::unique_ptr<CProjectFolderLock>>& locks);
     // 198 or 208 (with the system's reason) for a working folder that could
     // not be removed whole, at the folder where an entry stayed.
     void ReportRemovalFailure(const std::u16string& project, const DELETE_FAILURE& failure,

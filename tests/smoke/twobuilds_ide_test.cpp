@@ -30,10 +30,12 @@
 
 #include "android/library/outlinereader.h"
 #include "bench/ideprocess.h"
+#include "ide/core/buildcommands.h"
 #include "ide/core/solutioninstance.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
+#include "menuactions.h"
 #include "scriptedsdk.h"
 #include "statementlineide.h"
 #include "tests/common/eventwait.h"
@@ -104,6 +106,27 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     std::filesystem::rename(std::string(out) + ".part", out);
 }
 
+// A JDK folder whose tools are the system's, except that javac, in a
+// process with TESSOR_TWO_BUILD_HELD set, first makes that file and holds
+// still until the file TESSOR_TWO_BUILD_UNTIL is there (two minutes at the
+// most).
+bool MakeJdkWithHeldJavac(const std::string& jdk) {
+    std::filesystem::create_directories(jdk + "/bin");
+    for (const char* tool : {"java", "javac", "jarsigner"}) {
+        const std::string path = jdk + "/bin/" + tool;
+        std::string script = "#!/bin/sh\n";
+        if (std::string(tool) == "javac")
+            script += "if [ -n \"$TESSOR_TWO_BUILD_HELD\" ] && [ \"$1\" != -version ]; then\n"
+                      "  touch \"$TESSOR_TWO_BUILD_HELD\"; n=0\n"
+                      "  while [ ! -e \"$TESSOR_TWO_BUILD_UNTIL\" ] && [ $n -lt 1200 ]; do sleep 0.1; n=$((n+1)); done\n"
+                      "fi\n";
+        script += "exec /usr/lib/jvm/default-java/bin/" + std::string(tool) + " \"$@\"\n";
+        std::ofstream(path) << script;
+        if (chmod(path.c_str(), 0755) != 0) return false;
+    }
+    return true;
+}
+
 // Starts this test program as the child above with the extra environment.
 pid_t StartTwoBuildChild(const std::vector<std::string>& extra, const std::string& log) {
     std::vector<std::string> env;
@@ -148,19 +171,7 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
     // the JDK's tools; the first build's javac holds still until the second
     // build is over (two minutes at the most)
     const std::string jdk = root_ + "/jdk", held = root_ + "/first-in-javac";
-    for (const char* tool : {"java", "javac", "jarsigner"}) {
-        const std::string path = jdk + "/bin/" + tool;
-        std::string script = "#!/bin/sh\n";
-        if (std::string(tool) == "javac")
-            script += "if [ -n \"$TESSOR_TWO_BUILD_HELD\" ] && [ \"$1\" != -version ]; then\n"
-                      "  touch \"$TESSOR_TWO_BUILD_HELD\"; n=0\n"
-                      "  while [ ! -e \"$TESSOR_TWO_BUILD_UNTIL\" ] && [ $n -lt 1200 ]; do sleep 0.1; n=$((n+1)); done\n"
-                      "fi\n";
-        script += "exec /usr/lib/jvm/default-java/bin/" + std::string(tool) + " \"$@\"\n";
-        std::filesystem::create_directories(jdk + "/bin");
-        std::ofstream(path) << script;
-        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
-    }
+    ASSERT_TRUE(MakeJdkWithHeldJavac(jdk));
 
     const std::string first_out = root_ + "/first.txt", second_out = root_ + "/second.txt";
     const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
@@ -401,6 +412,133 @@ TEST_F(TwoIdeBuildTest, ADebugRunInstallsTheApkItsOwnBuildMade) {
     ASSERT_FALSE(second_dex.empty()) << "the second run installed no file\n" << both;
     EXPECT_NE(second_dex.find("ShuoMing"), std::string::npos) << "the second program's member";
     EXPECT_EQ(second_dex.find("QueDing"), std::string::npos) << "the first program's member";
+}
+
+// The child's side of a clean: the IDE on the solution
+// TESSOR_TWO_BUILD_SOLUTION; once up it writes "<out>.ready", then for each
+// round N from 1 to TESSOR_TWO_CLEAN_ROUNDS waits for the file "<go>.N",
+// chooses 清理解决方案 in the menu, answers 是 to its question and writes
+// the lines it added to the output pane's general page to "<out>.N". Run
+// only by the test below.
+using TwoIdeCleanChild = SampleIdeTest;
+
+TEST_F(TwoIdeCleanChild, DISABLED_CleansWhenTold) {
+    const char* solution = std::getenv("TESSOR_TWO_BUILD_SOLUTION");
+    const char* rounds = std::getenv("TESSOR_TWO_CLEAN_ROUNDS");
+    const char* go = std::getenv("TESSOR_TWO_BUILD_GO");
+    const char* out = std::getenv("TESSOR_TWO_BUILD_OUT");
+    ASSERT_TRUE(solution && rounds && go && out);
+    CFakeUiServices ui;
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution}));
+    frame_->show();
+    frame_->activateWindow();
+    QCoreApplication::processEvents();
+    std::ofstream(std::string(out) + ".ready.part") << "up";
+    std::filesystem::rename(std::string(out) + ".ready.part", std::string(out) + ".ready");
+    for (int round = 1; round <= std::atoi(rounds); ++round) {
+        const std::string suffix = "." + std::to_string(round);
+        ASSERT_TRUE(gRunEventsUntil([&] { return TwoBuildFileExists(go + suffix); }, 300000));
+        const size_t before = GeneralOutputLines(*frame_).lines.size();
+        QAction* clean = MenuAction(*frame_, u"清理解决方案");
+        ASSERT_NE(clean, nullptr);
+        ASSERT_TRUE(clean->isEnabled());
+        ui.answers.push_back(MESSAGE_BOX_YES);
+        clean->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ui.answers.empty()) << "the question was asked";
+        std::string text;
+        const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
+        for (size_t i = std::min(before, lines.size()); i < lines.size(); ++i) text += U8(lines[i]) + "\n";
+        {
+            std::ofstream(out + suffix + ".part") << text;
+        }
+        std::filesystem::rename(out + suffix + ".part", out + suffix);
+    }
+}
+
+pid_t StartTwoCleanChild(const std::vector<std::string>& extra, const std::string& log) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.insert(env.end(), extra.begin(), extra.end());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    return SpawnProgram({self, "--gtest_filter=TwoIdeCleanChild.DISABLED_CleansWhenTold",
+                         "--gtest_also_run_disabled_tests"},
+                        env, log);
+}
+
+// Two IDE processes on one solution: the first builds with F7 (held in
+// javac) while the second chooses 清理解决方案. The clean stops at the
+// project's folder with message 216 naming the first build, and removes
+// nothing; the first build ends with its APK. Cleaned again once that
+// build is over, the intermediate folder goes whole.
+TEST_F(TwoIdeBuildTest, CleanStopsAtAFolderThatAnotherIdesBuildHolds) {
+    const std::string folder = root_ + "/m6/", link = root_ + "/m6link";
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error)) << U8(error.GetText());
+    ASSERT_EQ(symlink(folder.c_str(), link.c_str()), 0);
+    const std::string jdk = root_ + "/jdk", held = root_ + "/build-in-javac", free = root_ + "/build-may-go";
+    ASSERT_TRUE(MakeJdkWithHeldJavac(jdk));
+
+    const std::string build_out = root_ + "/build.txt", clean_out = root_ + "/clean.txt";
+    const std::string build_go = root_ + "/build.go", clean_go = root_ + "/clean.go";
+    const std::string build_solution = folder + U8(kSampleSolutionFile);
+    const pid_t builder = StartTwoBuildChild({"TESSOR_TWO_BUILD_SOLUTION=" + build_solution, "TESSOR_TWO_BUILD_JDK=" + jdk,
+                                              "TESSOR_TWO_BUILD_GO=" + build_go, "TESSOR_TWO_BUILD_OUT=" + build_out,
+                                              "TESSOR_TWO_BUILD_HELD=" + held, "TESSOR_TWO_BUILD_UNTIL=" + free},
+                                             root_ + "/build.log");
+    const pid_t cleaner = StartTwoCleanChild({"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
+                                              "TESSOR_TWO_CLEAN_ROUNDS=2", "TESSOR_TWO_BUILD_GO=" + clean_go,
+                                              "TESSOR_TWO_BUILD_OUT=" + clean_out},
+                                             root_ + "/clean.log");
+    ASSERT_GT(builder, 0);
+    ASSERT_GT(cleaner, 0);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reap_builder{builder}, reap_cleaner{cleaner};
+    const auto logs = [&] {
+        return "build:\n" + FileBytes(root_ + "/build.log") + "\nclean:\n" + FileBytes(root_ + "/clean.log");
+    };
+    ASSERT_TRUE(WaitForTwoBuildFile(build_out + ".ready", builder, 180)) << logs();
+    ASSERT_TRUE(WaitForTwoBuildFile(clean_out + ".ready", cleaner, 180)) << logs();
+
+    // F7 in the first; while its javac runs the second cleans
+    TouchTwoBuildFile(build_go);
+    ASSERT_TRUE(WaitForTwoBuildFile(held, builder, 180)) << logs();
+    TouchTwoBuildFile(clean_go + ".1");
+    ASSERT_TRUE(WaitForTwoBuildFile(clean_out + ".1", cleaner, 180)) << logs();
+    const std::string refused = FileBytes(clean_out + ".1");
+    const std::string data =
+        link + "/_int/" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/";
+    EXPECT_NE(refused.find("项目\"" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() +
+                           "\"的编译数据目录\"" + data + "\"正被另一个编译(进程" + std::to_string(builder) +
+                           ",解决方案\"" + build_solution + "\")使用"),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("清理成功"), std::string::npos) << refused;
+    EXPECT_TRUE(TwoBuildFileExists(folder + "_int/" +
+                                   std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/.tessor-lock"));
+
+    // the build goes on and ends with its APK
+    TouchTwoBuildFile(free);
+    ASSERT_TRUE(WaitForTwoBuildFile(build_out, builder, 180)) << logs();
+    const std::vector<std::u16string> build_lines = TwoBuildLines(FileBytes(build_out));
+    const std::u16string apk = BuiltApk(build_lines);
+    ASSERT_FALSE(apk.empty()) << Joined(build_lines);
+    EXPECT_TRUE(TwoBuildFileExists(U8(apk))) << Joined(build_lines);
+    for (const auto& line : build_lines) EXPECT_FALSE(IsErrorLine(line)) << Joined(build_lines);
+
+    // cleaned again once the build is over: all of it goes
+    TouchTwoBuildFile(clean_go + ".2");
+    ASSERT_TRUE(WaitForTwoBuildFile(clean_out + ".2", cleaner, 180)) << logs();
+    EXPECT_NE(FileBytes(clean_out + ".2").find("清理成功"), std::string::npos) << FileBytes(clean_out + ".2");
+    EXPECT_FALSE(TwoBuildFileExists(folder + "_int"));
+    EXPECT_FALSE(TwoBuildFileExists(folder + U8(kCleanedFolderName)));
 }
 
 }  // namespace

@@ -390,6 +390,67 @@ TEST(BuildCommands, AProjectFolderThatAnotherBuildHoldsStopsTheBuildNamingIt) {
     EXPECT_EQ(ReadBytes(data + ".tessor-lock").rfind(std::to_string(getpid()) + "\n", 0), 0u);
 }
 
+// Clean while another process holds a folder below the intermediate root
+// (its build): it stops with message 216 naming that build, by the project
+// of this solution whose folder it is or else by the folder's name, and
+// removes nothing. Once that process has ended it removes the root whole,
+// moved aside first, and nothing stays beside it.
+TEST(BuildCommands, CleanStopsAtAProjectFolderThatABuildHolds) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    w.commands.WaitForRemovals();
+    CAnsweringBoxes boxes;
+    boxes.answer = MESSAGE_BOX_YES;
+    const struct {
+        const char* folder;
+        const char* named;
+    } cases[] = {{"A", "A"}, {"他的项目", "他的项目"}};
+    for (const auto& c : cases) {
+        const std::string data = w.dir.Path("sln/_int/") + c.folder + "/";
+        Touch(data + "release/linker/kept.apk");
+        int ready[2], hold[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(hold), 0);
+        const pid_t other = fork();
+        if (other == 0) {
+            CProjectFolderLock lock;
+            int32_t pid = 0;
+            std::u16string solution;
+            const char taken = lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution) == CProjectFolderLock::kTaken;
+            if (write(ready[1], &taken, 1) != 1) _exit(1);
+            char never;
+            if (read(hold[0], &never, 1) < 0) _exit(1);  // until killed
+            _exit(0);
+        }
+        ASSERT_GT(other, 0);
+        char taken = 0;
+        ASSERT_EQ(read(ready[0], &taken, 1), 1);
+        ASSERT_EQ(taken, 1);
+
+        w.host.sink.lines.clear();
+        EXPECT_FALSE(w.commands.CleanSolution()) << c.folder;
+        EXPECT_EQ(w.Page(0), std::vector<std::string>{"错误: 项目\"" + std::string(c.named) + "\"的编译数据目录\"" + data +
+                                                      "\"正被另一个编译(进程" + std::to_string(other) +
+                                                      ",解决方案\"/elsewhere/他的.qsln\")使用,本次编译已停止,"
+                                                      "请在该编译结束后再试."});
+        EXPECT_TRUE(std::filesystem::exists(data + "release/linker/kept.apk"));
+        EXPECT_TRUE(std::filesystem::exists(w.dir.Path("sln/_int/A/release/linker/kept.apk")));
+        EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/") + N(kCleanedFolderName)));
+
+        kill(other, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(other, &status, 0), other);
+        for (int fd : {ready[0], ready[1], hold[0], hold[1]}) close(fd);
+    }
+    w.host.sink.lines.clear();
+    EXPECT_TRUE(w.commands.CleanSolution());
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"--- 解决方案\"S\"清理成功"});
+    EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/_int")));
+    EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/") + N(kCleanedFolderName)));
+    EXPECT_TRUE(std::filesystem::exists(w.dir.Path("sln/S.qsln")));
+}
+
 TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
     BuildWorld w;
     CQProject* a = w.Add("A", 1);
