@@ -69,6 +69,14 @@ bool TwoBuildFileExists(const std::string& path) { return std::filesystem::exist
 
 void TouchTwoBuildFile(const std::string& path) { std::ofstream(path) << "go"; }
 
+// Writes a file that another process waits for: it appears whole.
+void WriteTwoBuildFileWhole(const std::string& path, const std::string& text) {
+    {
+        std::ofstream(path + ".part") << text;
+    }
+    std::filesystem::rename(path + ".part", path);
+}
+
 // The child's side: the IDE on the solution TESSOR_TWO_BUILD_SOLUTION with
 // the JDK TESSOR_TWO_BUILD_JDK; once up it writes "<out>.ready", waits for
 // the file TESSOR_TWO_BUILD_GO, presses F7 and writes the output pane's
@@ -85,12 +93,9 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     const std::string folder = std::filesystem::path(solution).parent_path().string() + "/";
     ASSERT_NO_FATAL_FAILURE(OpenSolution(solution, folder + U8(kSampleDocumentFile)));
     ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(jdk)));
-    {
-        // where this IDE answers whether it has a solution open
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        std::ofstream(std::string(out) + ".ready.part") << (runtime ? runtime : "");
-    }
-    std::filesystem::rename(std::string(out) + ".ready.part", std::string(out) + ".ready");
+    // where this IDE answers whether it has a solution open
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    WriteTwoBuildFileWhole(std::string(out) + ".ready", runtime ? runtime : "");
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!TwoBuildFileExists(go) && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -100,10 +105,7 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     keyboard_->Key(Qt::Key_F7);
     std::string text;
     for (const auto& line : GeneralOutputLines(*frame_).lines) text += U8(line) + "\n";
-    {
-        std::ofstream(std::string(out) + ".part") << text;
-    }
-    std::filesystem::rename(std::string(out) + ".part", out);
+    WriteTwoBuildFileWhole(out, text);
 }
 
 // A JDK folder whose tools are the system's, except that javac, in a
@@ -127,15 +129,14 @@ bool MakeJdkWithHeldJavac(const std::string& jdk) {
     return true;
 }
 
-// Starts this test program as the child above with the extra environment.
-pid_t StartTwoBuildChild(const std::vector<std::string>& extra, const std::string& log) {
+// Starts this test program as one of its disabled tests (an IDE's side
+// below) with the extra environment, its output in `log`.
+pid_t StartChildTest(const std::string& test, const std::vector<std::string>& extra, const std::string& log) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     env.insert(env.end(), extra.begin(), extra.end());
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    return SpawnProgram({self, "--gtest_filter=TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
-                         "--gtest_also_run_disabled_tests"},
-                        env, log);
+    return SpawnProgram({self, "--gtest_filter=" + test, "--gtest_also_run_disabled_tests"}, env, log);
 }
 
 // Waits for a file while the child runs; false when it ended first or the
@@ -149,6 +150,50 @@ bool WaitForTwoBuildFile(const std::string& path, pid_t child, int seconds) {
     }
     return false;
 }
+
+// Two IDE processes, each a child of this test program run as one of its
+// disabled tests with the environment given, its output in
+// "<root>/<name>.log"; each is killed at the end when it still runs.
+class CTwoIdes {
+public:
+    struct Side {
+        std::string name, test;
+        std::vector<std::string> env;
+    };
+    CTwoIdes(const std::string& root, const Side& first, const Side& second) {
+        for (const Side* side : {&first, &second}) {
+            logs_.push_back({side->name, root + "/" + side->name + ".log"});
+            pids_.push_back(StartChildTest(side->test, side->env, logs_.back().second));
+        }
+    }
+    ~CTwoIdes() {
+        for (pid_t pid : pids_) {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    CTwoIdes(const CTwoIdes&) = delete;
+    CTwoIdes& operator=(const CTwoIdes&) = delete;
+    pid_t First() const { return pids_[0]; }
+    pid_t Second() const { return pids_[1]; }
+    // Both started, and up: each wrote "<its out>.ready".
+    bool Up(const std::string& first_out, const std::string& second_out) const {
+        return pids_[0] > 0 && pids_[1] > 0 && WaitForTwoBuildFile(first_out + ".ready", pids_[0], 180) &&
+               WaitForTwoBuildFile(second_out + ".ready", pids_[1], 180);
+    }
+    // What both wrote to their logs so far.
+    std::string Logs() const {
+        std::string text;
+        for (const auto& [name, log] : logs_) text += name + ":\n" + FileBytes(log) + "\n";
+        return text;
+    }
+
+private:
+    std::vector<pid_t> pids_;
+    std::vector<std::pair<std::string, std::string>> logs_;
+};
 
 // The lines of a text.
 std::vector<std::u16string> TwoBuildLines(const std::string& text) {
@@ -176,30 +221,18 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
     const std::string first_out = root_ + "/first.txt", second_out = root_ + "/second.txt";
     const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
     const std::string first_solution = folder + U8(kSampleSolutionFile);
-    const pid_t first = StartTwoBuildChild({"TESSOR_TWO_BUILD_SOLUTION=" + first_solution, "TESSOR_TWO_BUILD_JDK=" + jdk,
-                                    "TESSOR_TWO_BUILD_GO=" + first_go, "TESSOR_TWO_BUILD_OUT=" + first_out,
-                                    "TESSOR_TWO_BUILD_HELD=" + held, "TESSOR_TWO_BUILD_UNTIL=" + second_out},
-                                   root_ + "/first.log");
-    const pid_t second = StartTwoBuildChild({"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
-                                     "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_BUILD_GO=" + second_go,
-                                     "TESSOR_TWO_BUILD_OUT=" + second_out},
-                                    root_ + "/second.log");
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reap_first{first}, reap_second{second};
-    const auto logs = [&] {
-        return "first:\n" + FileBytes(root_ + "/first.log") + "\nsecond:\n" + FileBytes(root_ + "/second.log");
-    };
-    ASSERT_TRUE(WaitForTwoBuildFile(first_out + ".ready", first, 180)) << logs();
-    ASSERT_TRUE(WaitForTwoBuildFile(second_out + ".ready", second, 180)) << logs();
+    const CTwoIdes ides(root_,
+                        {"first", "TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + first_solution, "TESSOR_TWO_BUILD_JDK=" + jdk,
+                          "TESSOR_TWO_BUILD_GO=" + first_go, "TESSOR_TWO_BUILD_OUT=" + first_out,
+                          "TESSOR_TWO_BUILD_HELD=" + held, "TESSOR_TWO_BUILD_UNTIL=" + second_out}},
+                        {"second", "TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
+                          "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_BUILD_GO=" + second_go,
+                          "TESSOR_TWO_BUILD_OUT=" + second_out}});
+    const pid_t first = ides.First(), second = ides.Second();
+    const auto logs = [&] { return ides.Logs(); };
+    ASSERT_TRUE(ides.Up(first_out, second_out)) << logs();
     // the first IDE, asked as the one-instance check asks, has the solution
     // open also under the name through the link
     SOLUTION_INSTANCE found;
@@ -288,8 +321,7 @@ TEST_F(TwoIdeRunChild, DISABLED_PressesF5WhenTold) {
     frame_->show();
     frame_->activateWindow();
     QCoreApplication::processEvents();
-    std::ofstream(std::string(out) + ".ready.part") << "up";
-    std::filesystem::rename(std::string(out) + ".ready.part", std::string(out) + ".ready");
+    WriteTwoBuildFileWhole(std::string(out) + ".ready", "up");
     ASSERT_TRUE(gRunEventsUntil([&] { return TwoBuildFileExists(go); }, 300000));
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame_;
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
@@ -301,20 +333,7 @@ TEST_F(TwoIdeRunChild, DISABLED_PressesF5WhenTold) {
     for (const auto& line : GeneralOutputLines(*frame_).lines) text += U8(line) + "\n";
     text += "--\n";
     for (const auto& line : PageOutputLines(*frame_, OUTPUT_PAGE_DEBUG).lines) text += U8(line) + "\n";
-    {
-        std::ofstream(std::string(out) + ".part") << text;
-    }
-    std::filesystem::rename(std::string(out) + ".part", out);
-}
-
-pid_t StartTwoRunChild(const std::vector<std::string>& extra, const std::string& log) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    return SpawnProgram({self, "--gtest_filter=TwoIdeRunChild.DISABLED_PressesF5WhenTold",
-                         "--gtest_also_run_disabled_tests"},
-                        env, log);
+    WriteTwoBuildFileWhole(out, text);
 }
 
 // The file a debug run installed: the copy the scripted adb took of the
@@ -357,30 +376,18 @@ TEST_F(TwoIdeBuildTest, ADebugRunInstallsTheApkItsOwnBuildMade) {
 
     const std::string first_out = root_ + "/first.txt", second_out = root_ + "/second.txt";
     const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
-    const pid_t first = StartTwoRunChild({"TESSOR_TWO_BUILD_SOLUTION=" + folder + U8(kSampleSolutionFile),
-                                          "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_RUN_SDK=" + first_sdk,
-                                          "TESSOR_TWO_BUILD_GO=" + first_go, "TESSOR_TWO_BUILD_OUT=" + first_out},
-                                         root_ + "/first.log");
-    const pid_t second = StartTwoRunChild({"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
-                                           "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_RUN_SDK=" + second_sdk,
-                                           "TESSOR_TWO_BUILD_GO=" + second_go, "TESSOR_TWO_BUILD_OUT=" + second_out},
-                                          root_ + "/second.log");
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reap_first{first}, reap_second{second};
-    const auto logs = [&] {
-        return "first:\n" + FileBytes(root_ + "/first.log") + "\nsecond:\n" + FileBytes(root_ + "/second.log");
-    };
-    ASSERT_TRUE(WaitForTwoBuildFile(first_out + ".ready", first, 180)) << logs();
-    ASSERT_TRUE(WaitForTwoBuildFile(second_out + ".ready", second, 180)) << logs();
+    const CTwoIdes ides(root_,
+                        {"first", "TwoIdeRunChild.DISABLED_PressesF5WhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + folder + U8(kSampleSolutionFile), "TESSOR_TWO_BUILD_JDK=" + jdk,
+                          "TESSOR_TWO_RUN_SDK=" + first_sdk, "TESSOR_TWO_BUILD_GO=" + first_go,
+                          "TESSOR_TWO_BUILD_OUT=" + first_out}},
+                        {"second", "TwoIdeRunChild.DISABLED_PressesF5WhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
+                          "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_RUN_SDK=" + second_sdk,
+                          "TESSOR_TWO_BUILD_GO=" + second_go, "TESSOR_TWO_BUILD_OUT=" + second_out}});
+    const pid_t first = ides.First(), second = ides.Second();
+    const auto logs = [&] { return ides.Logs(); };
+    ASSERT_TRUE(ides.Up(first_out, second_out)) << logs();
 
     // F5 in the first; while its device list is awaited the program
     // changes on disk and the second presses F5
@@ -433,8 +440,7 @@ TEST_F(TwoIdeCleanChild, DISABLED_CleansWhenTold) {
     frame_->show();
     frame_->activateWindow();
     QCoreApplication::processEvents();
-    std::ofstream(std::string(out) + ".ready.part") << "up";
-    std::filesystem::rename(std::string(out) + ".ready.part", std::string(out) + ".ready");
+    WriteTwoBuildFileWhole(std::string(out) + ".ready", "up");
     for (int round = 1; round <= std::atoi(rounds); ++round) {
         const std::string suffix = "." + std::to_string(round);
         ASSERT_TRUE(gRunEventsUntil([&] { return TwoBuildFileExists(go + suffix); }, 300000));
@@ -449,21 +455,8 @@ TEST_F(TwoIdeCleanChild, DISABLED_CleansWhenTold) {
         std::string text;
         const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
         for (size_t i = std::min(before, lines.size()); i < lines.size(); ++i) text += U8(lines[i]) + "\n";
-        {
-            std::ofstream(out + suffix + ".part") << text;
-        }
-        std::filesystem::rename(out + suffix + ".part", out + suffix);
+        WriteTwoBuildFileWhole(out + suffix, text);
     }
-}
-
-pid_t StartTwoCleanChild(const std::vector<std::string>& extra, const std::string& log) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    return SpawnProgram({self, "--gtest_filter=TwoIdeCleanChild.DISABLED_CleansWhenTold",
-                         "--gtest_also_run_disabled_tests"},
-                        env, log);
 }
 
 // Two IDE processes on one solution: the first builds with F7 (held in
@@ -482,30 +475,18 @@ TEST_F(TwoIdeBuildTest, CleanStopsAtAFolderThatAnotherIdesBuildHolds) {
     const std::string build_out = root_ + "/build.txt", clean_out = root_ + "/clean.txt";
     const std::string build_go = root_ + "/build.go", clean_go = root_ + "/clean.go";
     const std::string build_solution = folder + U8(kSampleSolutionFile);
-    const pid_t builder = StartTwoBuildChild({"TESSOR_TWO_BUILD_SOLUTION=" + build_solution, "TESSOR_TWO_BUILD_JDK=" + jdk,
-                                              "TESSOR_TWO_BUILD_GO=" + build_go, "TESSOR_TWO_BUILD_OUT=" + build_out,
-                                              "TESSOR_TWO_BUILD_HELD=" + held, "TESSOR_TWO_BUILD_UNTIL=" + free},
-                                             root_ + "/build.log");
-    const pid_t cleaner = StartTwoCleanChild({"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
-                                              "TESSOR_TWO_CLEAN_ROUNDS=2", "TESSOR_TWO_BUILD_GO=" + clean_go,
-                                              "TESSOR_TWO_BUILD_OUT=" + clean_out},
-                                             root_ + "/clean.log");
-    ASSERT_GT(builder, 0);
-    ASSERT_GT(cleaner, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reap_builder{builder}, reap_cleaner{cleaner};
-    const auto logs = [&] {
-        return "build:\n" + FileBytes(root_ + "/build.log") + "\nclean:\n" + FileBytes(root_ + "/clean.log");
-    };
-    ASSERT_TRUE(WaitForTwoBuildFile(build_out + ".ready", builder, 180)) << logs();
-    ASSERT_TRUE(WaitForTwoBuildFile(clean_out + ".ready", cleaner, 180)) << logs();
+    const CTwoIdes ides(root_,
+                        {"build", "TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + build_solution, "TESSOR_TWO_BUILD_JDK=" + jdk,
+                          "TESSOR_TWO_BUILD_GO=" + build_go, "TESSOR_TWO_BUILD_OUT=" + build_out,
+                          "TESSOR_TWO_BUILD_HELD=" + held, "TESSOR_TWO_BUILD_UNTIL=" + free}},
+                        {"clean", "TwoIdeCleanChild.DISABLED_CleansWhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
+                          "TESSOR_TWO_CLEAN_ROUNDS=2", "TESSOR_TWO_BUILD_GO=" + clean_go,
+                          "TESSOR_TWO_BUILD_OUT=" + clean_out}});
+    const pid_t builder = ides.First(), cleaner = ides.Second();
+    const auto logs = [&] { return ides.Logs(); };
+    ASSERT_TRUE(ides.Up(build_out, clean_out)) << logs();
 
     // F7 in the first; while its javac runs the second cleans
     TouchTwoBuildFile(build_go);

@@ -327,6 +327,46 @@ TEST(BuildCommands, PreparationFailuresAreReported) {
     EXPECT_EQ(w.Page(0).back(), "错误: 删除编译项目\"A\"时的数据目录\"" + linker + "/\"失败: 路径中有一部分不是目录");
 }
 
+// Another process that holds a project folder's lock, as another IDE's
+// build does, for the solution "/elsewhere/他的.qsln", until it is ended
+// (killed: the kernel drops its lock).
+class COtherBuild {
+public:
+    explicit COtherBuild(const std::string& data) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            CProjectFolderLock lock;
+            int32_t pid = 0;
+            std::u16string solution;
+            const char taken = lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution) == CProjectFolderLock::kTaken;
+            if (write(ready[1], &taken, 1) != 1) _exit(1);
+            for (;;) pause();  // until killed
+        }
+        char taken = 0;
+        holds_ = pid_ > 0 && read(ready[0], &taken, 1) == 1 && taken == 1;
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~COtherBuild() { End(); }
+    COtherBuild(const COtherBuild&) = delete;
+    COtherBuild& operator=(const COtherBuild&) = delete;
+    pid_t Pid() const { return pid_; }
+    // Whether it took the lock.
+    bool Holds() const { return holds_; }
+    void End() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    bool holds_ = false;
+};
+
 // A project's data folder that another build holds (another process: an
 // IDE on the same solution, or on another one of this folder): the build
 // stops before it writes anything below that folder, with message 216
@@ -340,24 +380,9 @@ TEST(BuildCommands, AProjectFolderThatAnotherBuildHoldsStopsTheBuildNamingIt) {
     w.commands.WaitForRemovals();
     const std::string data = w.dir.Path("sln/_int/A/");
     Touch(data + "release/linker/old.apk");
-    int ready[2], hold[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(hold), 0);
-    const pid_t other = fork();
-    if (other == 0) {
-        CProjectFolderLock lock;
-        int32_t pid = 0;
-        std::u16string solution;
-        const char taken = lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution) == CProjectFolderLock::kTaken;
-        if (write(ready[1], &taken, 1) != 1) _exit(1);
-        char never;
-        if (read(hold[0], &never, 1) < 0) _exit(1);  // until killed
-        _exit(0);
-    }
-    ASSERT_GT(other, 0);
-    char taken = 0;
-    ASSERT_EQ(read(ready[0], &taken, 1), 1);
-    ASSERT_EQ(taken, 1);
+    COtherBuild other_build(data);
+    ASSERT_TRUE(other_build.Holds());
+    const pid_t other = other_build.Pid();
 
     w.host.sink.lines.clear();
     const size_t compiled = w.plugin.compiled.size();
@@ -374,13 +399,7 @@ TEST(BuildCommands, AProjectFolderThatAnotherBuildHoldsStopsTheBuildNamingIt) {
     EXPECT_FALSE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
     EXPECT_TRUE(w.Page(0).empty());
 
-    kill(other, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(other, &status, 0), other);
-    close(ready[0]);
-    close(ready[1]);
-    close(hold[0]);
-    close(hold[1]);
+    other_build.End();
     w.host.sink.lines.clear();
     EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr)) << w.Page(0).front();
     EXPECT_EQ(w.plugin.compiled.size(), compiled + 1);
@@ -409,39 +428,17 @@ TEST(BuildCommands, CleanStopsAtAProjectFolderThatABuildHolds) {
     for (const auto& c : cases) {
         const std::string data = w.dir.Path("sln/_int/") + c.folder + "/";
         Touch(data + "release/linker/kept.apk");
-        int ready[2], hold[2];
-        ASSERT_EQ(pipe(ready), 0);
-        ASSERT_EQ(pipe(hold), 0);
-        const pid_t other = fork();
-        if (other == 0) {
-            CProjectFolderLock lock;
-            int32_t pid = 0;
-            std::u16string solution;
-            const char taken = lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution) == CProjectFolderLock::kTaken;
-            if (write(ready[1], &taken, 1) != 1) _exit(1);
-            char never;
-            if (read(hold[0], &never, 1) < 0) _exit(1);  // until killed
-            _exit(0);
-        }
-        ASSERT_GT(other, 0);
-        char taken = 0;
-        ASSERT_EQ(read(ready[0], &taken, 1), 1);
-        ASSERT_EQ(taken, 1);
-
+        COtherBuild other(data);
+        ASSERT_TRUE(other.Holds());
         w.host.sink.lines.clear();
         EXPECT_FALSE(w.commands.CleanSolution()) << c.folder;
         EXPECT_EQ(w.Page(0), std::vector<std::string>{"错误: 项目\"" + std::string(c.named) + "\"的编译数据目录\"" + data +
-                                                      "\"正被另一个编译(进程" + std::to_string(other) +
+                                                      "\"正被另一个编译(进程" + std::to_string(other.Pid()) +
                                                       ",解决方案\"/elsewhere/他的.qsln\")使用,本次编译已停止,"
                                                       "请在该编译结束后再试."});
         EXPECT_TRUE(std::filesystem::exists(data + "release/linker/kept.apk"));
         EXPECT_TRUE(std::filesystem::exists(w.dir.Path("sln/_int/A/release/linker/kept.apk")));
         EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/") + N(kCleanedFolderName)));
-
-        kill(other, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(other, &status, 0), other);
-        for (int fd : {ready[0], ready[1], hold[0], hold[1]}) close(fd);
     }
     w.host.sink.lines.clear();
     EXPECT_TRUE(w.commands.CleanSolution());
