@@ -1,11 +1,13 @@
 #include "ide/core/buildcommands.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdarg>
 #include <system_error>
 
@@ -61,6 +63,77 @@ void ReadLockHolder(int fd, int32_t* pid, std::u16string* solution) {
     if (pid && value > 0 && value <= INT32_MAX) *pid = int32_t(value);
     const size_t second = text.find('\n', first + 1);
     if (solution && second != std::string::npos) *solution = gUtf8ToUtf16(text.substr(first + 1, second - first - 1));
+}
+
+// A copy of a built file, in a folder of its own made below the temporary
+// folder, for a run to install: taken while the build still holds its
+// project folder, it is the file that build made, whatever later builds of
+// the folder write in its place. `folder` gets the new folder (with its
+// trailing '/') and `copy` the copy's path, which keeps the file's name;
+// false with errno, leaving nothing behind, `folder` then the temporary
+// folder.
+bool CopyBuiltFileForRun(const char16_t* built, std::u16string& folder, std::u16string& copy) {
+    copy.clear();
+    const std::string from = gNativePath(built);
+    const size_t slash = from.rfind('/');
+    const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
+    const char* temporary = std::getenv("TMPDIR");
+    std::string place = temporary && temporary[0] == '/' ? temporary : "/tmp";
+    while (place.size() > 1 && place.back() == '/') place.pop_back();
+    folder = gUtf8ToUtf16(place) + u'/';
+    place += "/tessor-run-XXXXXX";
+    if (name.empty() || place.size() + 1 + name.size() >= size_t(kCompileResultPathSize)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) return false;
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int reason = errno ? errno : EINVAL;
+        close(in);
+        errno = reason;
+        return false;
+    }
+    if (!mkdtemp(place.data())) {
+        const int reason = errno;
+        close(in);
+        errno = reason;
+        return false;
+    }
+    const std::string to = place + "/" + name;
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    bool ok = out >= 0;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t written = write(out, buffer + done, size_t(n - done));
+            if (written < 0 && errno == EINTR) continue;
+            ok = written > 0;
+            if (ok) done += written;
+        }
+    }
+    int reason = ok ? 0 : errno;
+    if (out >= 0 && close(out) != 0 && ok) {
+        ok = false;
+        reason = errno;
+    }
+    close(in);
+    if (!ok) {
+        unlink(to.c_str());
+        rmdir(place.c_str());
+        errno = reason ? reason : EIO;
+        return false;
+    }
+    folder = gUtf8ToUtf16(place) + u'/';
+    copy = gUtf8ToUtf16(to);
+    return true;
 }
 
 }  // namespace
@@ -250,7 +323,9 @@ void CBuildCommands::StartBuild() {
 }
 
 bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, CBuildCompileInfo* info,
-                                  CCompileResultInfoObject* result, int32_t configuration) {
+                                  CCompileResultInfoObject* result, int32_t configuration,
+                                  std::shared_ptr<CProjectFolderLock>* keep_lock) {
+    if (keep_lock) keep_lock->reset();
     if (!project) return false;
     CQSolution* solution = project->GetSolution();
     const std::u16string name = project->GetName();
@@ -438,6 +513,7 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
         report(202);
         return false;
     }
+    if (keep_lock) *keep_lock = lock;
     return true;
 }
 
@@ -502,13 +578,81 @@ bool CBuildCommands::CleanSolution() {
     if (Exists(folder)) {
         if (!gAskYesNoDefaultNo(84, solution->GetName().c_str(), folder.c_str())) return false;
         WaitForRemovals();
-        if (!gRemoveOwnWorkFolder(solution->GetFolder(), folder)) {
+        const std::u16string solution_folder = solution->GetFolder();
+        if (!gIsOwnWorkFolder(solution_folder, folder)) {
             Write(OUTPUT_PAGE_GENERAL, 193, solution->GetName().c_str());
+            return false;
+        }
+        // Every project folder below it is a build's while that build runs:
+        // each one's lock first, and another build holding one stops the
+        // clean, naming that build.
+        std::vector<std::unique_ptr<CProjectFolderLock>> locks;
+        if (!TakeProjectFolderLocks(*solution, folder, locks)) return false;
+        // Then the folder goes in one rename and is removed where it went:
+        // a build that starts meanwhile makes a folder of its own, whose
+        // lock nothing removes. Where it cannot be moved (another file
+        // system) it is removed in place.
+        const std::u16string aside = solution_folder + kCleanedFolderName;
+        std::u16string moved_to;
+        const bool moved = gRemoveLinkOnWorkFolderPath(solution_folder, aside) &&
+                           gIsOwnWorkFolder(solution_folder, aside) &&
+                           gMoveFolderAside(folder.c_str(), aside.c_str(), &moved_to) && !moved_to.empty();
+        DELETE_FAILURE failure;
+        if (!gRemoveOwnWorkFolder(solution_folder, moved ? aside : folder, &failure)) {
+            WriteWithReason(OUTPUT_PAGE_GENERAL, 193, failure.error, solution->GetName().c_str());
             return false;
         }
     }
     Write(OUTPUT_PAGE_GENERAL, 86, solution->GetName().c_str());
     return true;
+}
+
+bool CBuildCommands::TakeProjectFolderLocks(CQSolution& solution, const std::u16string& root,
+                                            std::vector<std::unique_ptr<CProjectFolderLock>>& locks) {
+    const std::string native = gNativePath(root);
+    const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::vector<FOLDER_ENTRY> entries;
+    if (fd < 0 || !gReadFolderEntries(fd, entries, false)) {
+        const int reason = errno;
+        if (fd >= 0) close(fd);
+        WriteWithReason(OUTPUT_PAGE_GENERAL, 193, reason, solution.GetName().c_str());
+        return false;
+    }
+    std::vector<CQProject*> projects;
+    solution.CollectProjects(projects);
+    bool taken = true;
+    for (const FOLDER_ENTRY& entry : entries) {
+        unsigned char kind = 0;
+        if (!gFolderEntryKind(fd, entry, kind) || kind != DT_DIR) continue;  // links and files go as they are
+        const std::u16string data = root + gUtf8ToUtf16(entry.name) + u'/';
+        auto lock = std::make_unique<CProjectFolderLock>();
+        int32_t holder = 0;
+        std::u16string holder_solution;
+        const CProjectFolderLock::Result result =
+            lock->Take(data, solution.GetPath(), &holder, &holder_solution);
+        if (result == CProjectFolderLock::kTaken) {
+            locks.push_back(std::move(lock));
+            continue;
+        }
+        const int reason = errno;
+        if (result == CProjectFolderLock::kHeld) {
+            // named as the project of this solution whose folder it is
+            std::u16string name = gUtf8ToUtf16(entry.name);
+            PROJECT_WORK_FOLDERS folders;
+            for (CQProject* project : projects)
+                if (gGetProjectWorkFolders(*project, BUILD_CONFIG_DEBUG, folders) && folders.data == data)
+                    name = project->GetName();
+            Write(OUTPUT_PAGE_GENERAL, kMsgProjectFolderInUse, name.c_str(), data.c_str(), holder,
+                  holder_solution.c_str());
+        } else {
+            WriteWithReason(OUTPUT_PAGE_GENERAL, 193, reason, solution.GetName().c_str());
+        }
+        taken = false;
+        break;
+    }
+    close(fd);
+    if (!taken) locks.clear();
+    return taken;
 }
 
 bool CBuildCommands::BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) {
@@ -528,7 +672,9 @@ bool CBuildCommands::BuildAndDebugProject(CQProject* project, int32_t mode, CCom
     auto* info = new CBuildCompileInfo;
     CCompileResultInfoObject* own_result = result ? nullptr : new CCompileResultInfoObject;
     CCompileResultInfoObject* record = result ? result : own_result;
-    bool built = BuildProject(project, (mode & BUILD_MODE_REBUILD) != 0, false, info, record, BUILD_CONFIG_DEBUG);
+    std::shared_ptr<CProjectFolderLock> folder_lock;
+    bool built = BuildProject(project, (mode & BUILD_MODE_REBUILD) != 0, false, info, record, BUILD_CONFIG_DEBUG,
+                              &folder_lock);
     CHostOutput& output = host_.GetBuildOutput();
     if (built) Write(OUTPUT_PAGE_GENERAL, 89, name.c_str(), output.GetWarningCount());
     else Write(OUTPUT_PAGE_GENERAL, 90, name.c_str(), output.GetWarningCount(), output.GetErrorCount());
@@ -538,7 +684,29 @@ bool CBuildCommands::BuildAndDebugProject(CQProject* project, int32_t mode, CCom
         host_.ClearOutputPage(OUTPUT_PAGE_DEBUG);
         host_.ShowOutputPage(OUTPUT_PAGE_DEBUG);
         Write(OUTPUT_PAGE_DEBUG, 98, name.c_str(), record->result.result_path);
-        started = debugger->StartDebug(info, record);
+        // The run installs a copy taken while this build still holds the
+        // project's folder: the device list may be slow or the device
+        // chooser open, and another build of the folder (another IDE's F5)
+        // may meanwhile write its own file where this one was. The folder
+        // is free again before the run starts.
+        std::u16string run_folder, run_file;
+        if (CopyBuiltFileForRun(record->result.result_path, run_folder, run_file)) {
+            folder_lock.reset();
+            auto* run = new CCompileResultInfoObject;
+            run->result = record->result;
+            if (run->result.held_object) run->result.held_object->AddRef();
+            std::char_traits<char16_t>::copy(run->result.result_path, run_file.c_str(), run_file.size() + 1);
+            started = debugger->StartDebug(info, run);
+            run->Release();
+            // the run before this one has ended now (a start ends it first)
+            RemoveRunCopy();
+            if (started) run_copy_folder_ = run_folder;
+            else gDeleteDirectoryTree(run_folder.c_str(), 0);
+        } else {
+            const int reason = errno;
+            folder_lock.reset();
+            WriteWithReason(OUTPUT_PAGE_DEBUG, 197, reason, name.c_str(), run_folder.c_str());
+        }
         if (started) {
             debug_target_ = name;
             debug_project_ = project;
@@ -585,6 +753,12 @@ void CBuildCommands::StopDebugging() {
     debug_project_ = nullptr;
     debug_debugger_ = nullptr;
     if (debugger) debugger->StopDebug();
+    RemoveRunCopy();
+}
+
+void CBuildCommands::RemoveRunCopy() {
+    if (!run_copy_folder_.empty()) gDeleteDirectoryTree(run_copy_folder_.c_str(), 0);
+    run_copy_folder_.clear();
 }
 
 void CBuildCommands::OnProjectRemoved(CQProject* project) {

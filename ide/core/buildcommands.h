@@ -84,6 +84,10 @@ bool gRemoveLinkOnWorkFolderPath(const std::u16string& solution_folder, const st
 // it ends. The file names the holder: its process id and the solution it
 // builds.
 inline constexpr char kProjectFolderLockName[] = ".tessor-lock";
+// Where Clean moves the intermediate root (beside it, in the solution's
+// folder) to remove it there; what stays after a failure goes with the next
+// Clean.
+inline constexpr char16_t kCleanedFolderName[] = u"_int-removed/";
 
 class CProjectFolderLock {
 public:
@@ -157,23 +161,34 @@ protected:
 class CBuildCommands {
 public:
     explicit CBuildCommands(IBuildHost& host) : host_(host) {}
-    ~CBuildCommands() { WaitForRemovals(); }
+    ~CBuildCommands() {
+        WaitForRemovals();
+        RemoveRunCopy();
+    }
     CBuildCommands(const CBuildCommands&) = delete;
     CBuildCommands& operator=(const CBuildCommands&) = delete;
 
     // Builds one project in a configuration. `info` (or a new one) is
     // filled; with `result` the compiler must name an existing built file.
-    // Messages of the preparation appear only when not quiet.
+    // Messages of the preparation appear only when not quiet. With
+    // `keep_lock` a successful build hands over its lock of the project's
+    // folder: no other build writes there until the caller lets it go.
     bool BuildProject(CQProject* project, bool rebuild, bool quiet, CBuildCompileInfo* info,
-                      CCompileResultInfoObject* result, int32_t configuration = BUILD_CONFIG_RELEASE);
+                      CCompileResultInfoObject* result, int32_t configuration = BUILD_CONFIG_RELEASE,
+                      std::shared_ptr<CProjectFolderLock>* keep_lock = nullptr);
     // Every project in build order ("release"); true when all succeeded.
     bool BuildSolution(bool rebuild);
     // Build or rebuild the active project ("release") with its lines.
     bool BuildActiveProject(bool rebuild);
-    // Removes the solution's intermediate folder after asking.
+    // Removes the solution's intermediate folder after asking, holding the
+    // lock of each project folder in it; a folder that another build holds
+    // stops it with message 216 naming that build, and nothing is removed.
     bool CleanSolution();
     // Builds a project ("debug") and hands the result to its type's
-    // debugger (BUILD_MODE_* bits).
+    // debugger (BUILD_MODE_* bits): a copy of the built file, taken before
+    // the build lets its project's folder go, in a temporary folder of its
+    // own that stays until the next run starts, the run is stopped or the
+    // commands end.
     bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result);
     // The build commands of the IDE's command table (32898, 32900, 32901,
     // 32902, 32904, 32905); false for any other command.
@@ -199,6 +214,13 @@ private:
     // be had), holding the project folder's lock until it is gone.
     void StartRemoval(const std::u16string& folder, const std::shared_ptr<CProjectFolderLock>& lock);
     void StartBuild();
+    // Removes the copy of the built file that the last run was given.
+    void RemoveRunCopy();
+    // The lock of every folder in the intermediate root `root`; false, with
+    // none held and the reason written (216 naming the holder), when one
+    // cannot be had.
+    bool TakeProjectFolderLocks(CQSolution& solution, const std::u16string& root,
+                                std::vector<std::unique_ptr<CProjectFolderLock>>& locks);
     // 198 or 208 (with the system's reason) for a working folder that could
     // not be removed whole, at the folder where an entry stayed.
     void ReportRemovalFailure(const std::u16string& project, const DELETE_FAILURE& failure,
@@ -214,6 +236,7 @@ private:
     // the solution (removal, closing the solution, exit) stops the run first.
     const CQProject* debug_project_ = nullptr;
     IComProjectDebuger* debug_debugger_ = nullptr;
+    std::u16string run_copy_folder_;  // the folder of the last run's copy of its built file ("" if none)
     std::thread removal_;
     // Set-aside output that stayed and was reported: the folder where an
     // entry stayed and the reason, each reported once.

@@ -53,6 +53,7 @@
 #include "platform/qt/qtkeymap.h"
 #include "platform/fakeuiservices.h"
 #include "sampleide.h"
+#include "scriptedsdk.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/eventwait.h"
 #include "tests/common/scriptedadb.h"
@@ -71,23 +72,8 @@ protected:
     // An Android SDK folder whose tools are the built one's, except adb,
     // which is the scripted stand-in; its canned answers lie beside it.
     void MakeScriptedSdk() {
-        const std::filesystem::path real =
-            std::filesystem::path(TESSOR_PROGRAM).parent_path() / "plugins" / "sdk" / "android";
         sdk_ = root_ + "/sdk/";
-        adb_.folder = sdk_ + "platform-tools/";
-        std::filesystem::create_directories(adb_.folder);
-        for (const auto& entry : std::filesystem::directory_iterator(real))
-            if (entry.path().filename() != "platform-tools")
-                std::filesystem::create_directory_symlink(entry.path(), sdk_ + entry.path().filename().string());
-        std::filesystem::create_symlink(FAKE_ADB, adb_.folder + "adb");
-        adb_.Answer("devices.out", "List of devices attached\nSER1 device product:p model:m device:d\n");
-        adb_.Answer("install.out", "Performing Streamed Install\nSuccess\n");
-        adb_.Answer("am.out", "Starting: Intent { act=android.intent.action.MAIN }\n");
-        adb_.Answer("ps.out",
-               "USER           PID  PPID     VSZ    RSS WCHAN            ADDR S NAME\n"
-               "u0_a55        4567   300 1000000  50000 0                   0 S " +
-                   U8(kSamplePackage) + "\n");
-        adb_.Answer("logcat.out", "--------- beginning of main\nD/Tessor  ( 4567): 你好\n");
+        ::MakeScriptedSdk(sdk_, adb_);
         adb_.Answer("logcat.hang", "");
     }
 

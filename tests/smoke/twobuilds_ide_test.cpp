@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QThread>
 
 #include <chrono>
@@ -28,11 +30,15 @@
 
 #include "android/library/outlinereader.h"
 #include "bench/ideprocess.h"
+#include "ide/core/buildcommands.h"
 #include "ide/core/solutioninstance.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/chunkrecord.h"
 #include "progdoc/prgdocdata.h"
+#include "menuactions.h"
+#include "scriptedsdk.h"
 #include "statementlineide.h"
+#include "tests/common/eventwait.h"
 
 
 namespace {
@@ -63,6 +69,14 @@ bool TwoBuildFileExists(const std::string& path) { return std::filesystem::exist
 
 void TouchTwoBuildFile(const std::string& path) { std::ofstream(path) << "go"; }
 
+// Writes a file that another process waits for: it appears whole.
+void WriteTwoBuildFileWhole(const std::string& path, const std::string& text) {
+    {
+        std::ofstream(path + ".part") << text;
+    }
+    std::filesystem::rename(path + ".part", path);
+}
+
 // The child's side: the IDE on the solution TESSOR_TWO_BUILD_SOLUTION with
 // the JDK TESSOR_TWO_BUILD_JDK; once up it writes "<out>.ready", waits for
 // the file TESSOR_TWO_BUILD_GO, presses F7 and writes the output pane's
@@ -79,12 +93,9 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     const std::string folder = std::filesystem::path(solution).parent_path().string() + "/";
     ASSERT_NO_FATAL_FAILURE(OpenSolution(solution, folder + U8(kSampleDocumentFile)));
     ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(jdk)));
-    {
-        // where this IDE answers whether it has a solution open
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        std::ofstream(std::string(out) + ".ready.part") << (runtime ? runtime : "");
-    }
-    std::filesystem::rename(std::string(out) + ".ready.part", std::string(out) + ".ready");
+    // where this IDE answers whether it has a solution open
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    WriteTwoBuildFileWhole(std::string(out) + ".ready", runtime ? runtime : "");
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!TwoBuildFileExists(go) && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -94,21 +105,38 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     keyboard_->Key(Qt::Key_F7);
     std::string text;
     for (const auto& line : GeneralOutputLines(*frame_).lines) text += U8(line) + "\n";
-    {
-        std::ofstream(std::string(out) + ".part") << text;
-    }
-    std::filesystem::rename(std::string(out) + ".part", out);
+    WriteTwoBuildFileWhole(out, text);
 }
 
-// Starts this test program as the child above with the extra environment.
-pid_t StartTwoBuildChild(const std::vector<std::string>& extra, const std::string& log) {
+// A JDK folder whose tools are the system's, except that javac, in a
+// process with TESSOR_TWO_BUILD_HELD set, first makes that file and holds
+// still until the file TESSOR_TWO_BUILD_UNTIL is there (two minutes at the
+// most).
+bool MakeJdkWithHeldJavac(const std::string& jdk) {
+    std::filesystem::create_directories(jdk + "/bin");
+    for (const char* tool : {"java", "javac", "jarsigner"}) {
+        const std::string path = jdk + "/bin/" + tool;
+        std::string script = "#!/bin/sh\n";
+        if (std::string(tool) == "javac")
+            script += "if [ -n \"$TESSOR_TWO_BUILD_HELD\" ] && [ \"$1\" != -version ]; then\n"
+                      "  touch \"$TESSOR_TWO_BUILD_HELD\"; n=0\n"
+                      "  while [ ! -e \"$TESSOR_TWO_BUILD_UNTIL\" ] && [ $n -lt 1200 ]; do sleep 0.1; n=$((n+1)); done\n"
+                      "fi\n";
+        script += "exec /usr/lib/jvm/default-java/bin/" + std::string(tool) + " \"$@\"\n";
+        std::ofstream(path) << script;
+        if (chmod(path.c_str(), 0755) != 0) return false;
+    }
+    return true;
+}
+
+// Starts this test program as one of its disabled tests (an IDE's side
+// below) with the extra environment, its output in `log`.
+pid_t StartChildTest(const std::string& test, const std::vector<std::string>& extra, const std::string& log) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     env.insert(env.end(), extra.begin(), extra.end());
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    return SpawnProgram({self, "--gtest_filter=TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
-                         "--gtest_also_run_disabled_tests"},
-                        env, log);
+    return SpawnProgram({self, "--gtest_filter=" + test, "--gtest_also_run_disabled_tests"}, env, log);
 }
 
 // Waits for a file while the child runs; false when it ended first or the
@@ -122,6 +150,50 @@ bool WaitForTwoBuildFile(const std::string& path, pid_t child, int seconds) {
     }
     return false;
 }
+
+// Two IDE processes, each a child of this test program run as one of its
+// disabled tests with the environment given, its output in
+// "<root>/<name>.log"; each is killed at the end when it still runs.
+class CTwoIdes {
+public:
+    struct Side {
+        std::string name, test;
+        std::vector<std::string> env;
+    };
+    CTwoIdes(const std::string& root, const Side& first, const Side& second) {
+        for (const Side* side : {&first, &second}) {
+            logs_.push_back({side->name, root + "/" + side->name + ".log"});
+            pids_.push_back(StartChildTest(side->test, side->env, logs_.back().second));
+        }
+    }
+    ~CTwoIdes() {
+        for (pid_t pid : pids_) {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    CTwoIdes(const CTwoIdes&) = delete;
+    CTwoIdes& operator=(const CTwoIdes&) = delete;
+    pid_t First() const { return pids_[0]; }
+    pid_t Second() const { return pids_[1]; }
+    // Both started, and up: each wrote "<its out>.ready".
+    bool Up(const std::string& first_out, const std::string& second_out) const {
+        return pids_[0] > 0 && pids_[1] > 0 && WaitForTwoBuildFile(first_out + ".ready", pids_[0], 180) &&
+               WaitForTwoBuildFile(second_out + ".ready", pids_[1], 180);
+    }
+    // What both wrote to their logs so far.
+    std::string Logs() const {
+        std::string text;
+        for (const auto& [name, log] : logs_) text += name + ":\n" + FileBytes(log) + "\n";
+        return text;
+    }
+
+private:
+    std::vector<pid_t> pids_;
+    std::vector<std::pair<std::string, std::string>> logs_;
+};
 
 // The lines of a text.
 std::vector<std::u16string> TwoBuildLines(const std::string& text) {
@@ -144,47 +216,23 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
     // the JDK's tools; the first build's javac holds still until the second
     // build is over (two minutes at the most)
     const std::string jdk = root_ + "/jdk", held = root_ + "/first-in-javac";
-    for (const char* tool : {"java", "javac", "jarsigner"}) {
-        const std::string path = jdk + "/bin/" + tool;
-        std::string script = "#!/bin/sh\n";
-        if (std::string(tool) == "javac")
-            script += "if [ -n \"$TESSOR_TWO_BUILD_HELD\" ] && [ \"$1\" != -version ]; then\n"
-                      "  touch \"$TESSOR_TWO_BUILD_HELD\"; n=0\n"
-                      "  while [ ! -e \"$TESSOR_TWO_BUILD_UNTIL\" ] && [ $n -lt 1200 ]; do sleep 0.1; n=$((n+1)); done\n"
-                      "fi\n";
-        script += "exec /usr/lib/jvm/default-java/bin/" + std::string(tool) + " \"$@\"\n";
-        std::filesystem::create_directories(jdk + "/bin");
-        std::ofstream(path) << script;
-        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
-    }
+    ASSERT_TRUE(MakeJdkWithHeldJavac(jdk));
 
     const std::string first_out = root_ + "/first.txt", second_out = root_ + "/second.txt";
     const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
     const std::string first_solution = folder + U8(kSampleSolutionFile);
-    const pid_t first = StartTwoBuildChild({"TESSOR_TWO_BUILD_SOLUTION=" + first_solution, "TESSOR_TWO_BUILD_JDK=" + jdk,
-                                    "TESSOR_TWO_BUILD_GO=" + first_go, "TESSOR_TWO_BUILD_OUT=" + first_out,
-                                    "TESSOR_TWO_BUILD_HELD=" + held, "TESSOR_TWO_BUILD_UNTIL=" + second_out},
-                                   root_ + "/first.log");
-    const pid_t second = StartTwoBuildChild({"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
-                                     "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_BUILD_GO=" + second_go,
-                                     "TESSOR_TWO_BUILD_OUT=" + second_out},
-                                    root_ + "/second.log");
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reap_first{first}, reap_second{second};
-    const auto logs = [&] {
-        return "first:\n" + FileBytes(root_ + "/first.log") + "\nsecond:\n" + FileBytes(root_ + "/second.log");
-    };
-    ASSERT_TRUE(WaitForTwoBuildFile(first_out + ".ready", first, 180)) << logs();
-    ASSERT_TRUE(WaitForTwoBuildFile(second_out + ".ready", second, 180)) << logs();
+    const CTwoIdes ides(root_,
+                        {"first", "TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + first_solution, "TESSOR_TWO_BUILD_JDK=" + jdk,
+                          "TESSOR_TWO_BUILD_GO=" + first_go, "TESSOR_TWO_BUILD_OUT=" + first_out,
+                          "TESSOR_TWO_BUILD_HELD=" + held, "TESSOR_TWO_BUILD_UNTIL=" + second_out}},
+                        {"second", "TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
+                          "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_BUILD_GO=" + second_go,
+                          "TESSOR_TWO_BUILD_OUT=" + second_out}});
+    const pid_t first = ides.First(), second = ides.Second();
+    const auto logs = [&] { return ides.Logs(); };
+    ASSERT_TRUE(ides.Up(first_out, second_out)) << logs();
     // the first IDE, asked as the one-instance check asks, has the solution
     // open also under the name through the link
     SOLUTION_INSTANCE found;
@@ -243,6 +291,235 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
         EXPECT_TRUE(layout_ids.count((*it)[1].str())) << "the classes use the id 0x" << (*it)[1].str()
                                                        << ", which the layout does not have\n" << layout;
     EXPECT_GT(used, 0) << "no id of the layout is used by the classes";
+}
+
+
+// The child's side of a run: the IDE on the solution TESSOR_TWO_BUILD_SOLUTION
+// (no document open: the build reads the program from disk) with the JDK
+// TESSOR_TWO_BUILD_JDK and the Android SDK TESSOR_TWO_RUN_SDK; once up it
+// writes "<out>.ready", waits for the file TESSOR_TWO_BUILD_GO, presses F5,
+// waits until the debugger has ended its install and start, and writes the
+// output pane's general page, a line "--", and the debug page to
+// TESSOR_TWO_BUILD_OUT. Run only by the test below.
+using TwoIdeRunChild = SampleIdeTest;
+
+TEST_F(TwoIdeRunChild, DISABLED_PressesF5WhenTold) {
+    const char* solution = std::getenv("TESSOR_TWO_BUILD_SOLUTION");
+    const char* jdk = std::getenv("TESSOR_TWO_BUILD_JDK");
+    const char* sdk = std::getenv("TESSOR_TWO_RUN_SDK");
+    const char* go = std::getenv("TESSOR_TWO_BUILD_GO");
+    const char* out = std::getenv("TESSOR_TWO_BUILD_OUT");
+    ASSERT_TRUE(solution && jdk && sdk && go && out);
+    CFakeUiServices ui;
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution}));
+    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(jdk)));
+    ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"android_sdk_path", U16(sdk)));
+    CQProject* project = frame_->Solution().GetActiveOrFirstProject();
+    ASSERT_NE(project, nullptr);
+    const PROJECT_TYPE_SUPPORTER* supporter = app_->FindProjectTypeSupporter(project->GetProjectType());
+    ASSERT_TRUE(supporter && supporter->debugger);
+    frame_->show();
+    frame_->activateWindow();
+    QCoreApplication::processEvents();
+    WriteTwoBuildFileWhole(std::string(out) + ".ready", "up");
+    ASSERT_TRUE(gRunEventsUntil([&] { return TwoBuildFileExists(go); }, 300000));
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame_;
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(target, &f5);
+    constexpr int32_t kInstallingAndStarting = 1;
+    EXPECT_TRUE(gRunEventsUntil([&] { return supporter->debugger->GetDebugState() != kInstallingAndStarting; }, 180000));
+    app_->Core().OnIdle(0);  // the debugger's queued lines onto the debug page
+    std::string text;
+    for (const auto& line : GeneralOutputLines(*frame_).lines) text += U8(line) + "\n";
+    text += "--\n";
+    for (const auto& line : PageOutputLines(*frame_, OUTPUT_PAGE_DEBUG).lines) text += U8(line) + "\n";
+    WriteTwoBuildFileWhole(out, text);
+}
+
+// The file a debug run installed: the copy the scripted adb took of the
+// file its install was given; the dex listing of its classes ("" when it
+// installed none).
+std::string InstalledClasses(const CScriptedAdbFolder& adb) {
+    const std::string apk = adb.folder + "install.apk";
+    if (!TwoBuildFileExists(apk)) return "";
+    std::string dex;
+    RunTool({u"/usr/bin/dexdump", u"-d", U16(apk)}, dex);
+    return dex;
+}
+
+// Two IDE processes run one project with F5. The first builds, lets the
+// project's folder go and asks adb for its devices, which answers slowly;
+// meanwhile the program changes on disk and the second presses F5, takes
+// the folder, rebuilds its linker output and asks for its devices. The
+// first's device list then answers: its run installs the APK its own build
+// made (its program's member, not the second's), and so does the second's.
+TEST_F(TwoIdeBuildTest, ADebugRunInstallsTheApkItsOwnBuildMade) {
+    const std::string folder = root_ + "/m5/", link = root_ + "/m5link";
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error)) << U8(error.GetText());
+    std::string reason;
+    ASSERT_TRUE(WriteTwoBuildProgram(folder + U8(kSampleDocumentFile), kTwoBuildFirstMember, reason)) << reason;
+    ASSERT_EQ(symlink(folder.c_str(), link.c_str()), 0);
+    const std::string jdk = "/usr/lib/jvm/default-java";
+    // each IDE its scripted adb; the first's device list answers once the
+    // second's build is over and its device list asked (within the IDE's
+    // eight seconds for adb), the second's once the first run has installed
+    CScriptedAdbFolder first_adb, second_adb;
+    const std::string first_sdk = root_ + "/sdk1/", second_sdk = root_ + "/sdk2/";
+    MakeScriptedSdk(first_sdk, first_adb);
+    MakeScriptedSdk(second_sdk, second_adb);
+    const std::string free = root_ + "/second-may-go";
+    first_adb.Answer("devices.until", second_adb.folder + "devices.waiting 7");
+    second_adb.Answer("devices.until", free + " 7");
+    first_adb.Answer("install.keep", "");
+    second_adb.Answer("install.keep", "");
+
+    const std::string first_out = root_ + "/first.txt", second_out = root_ + "/second.txt";
+    const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
+    const CTwoIdes ides(root_,
+                        {"first", "TwoIdeRunChild.DISABLED_PressesF5WhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + folder + U8(kSampleSolutionFile), "TESSOR_TWO_BUILD_JDK=" + jdk,
+                          "TESSOR_TWO_RUN_SDK=" + first_sdk, "TESSOR_TWO_BUILD_GO=" + first_go,
+                          "TESSOR_TWO_BUILD_OUT=" + first_out}},
+                        {"second", "TwoIdeRunChild.DISABLED_PressesF5WhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
+                          "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_RUN_SDK=" + second_sdk,
+                          "TESSOR_TWO_BUILD_GO=" + second_go, "TESSOR_TWO_BUILD_OUT=" + second_out}});
+    const pid_t first = ides.First(), second = ides.Second();
+    const auto logs = [&] { return ides.Logs(); };
+    ASSERT_TRUE(ides.Up(first_out, second_out)) << logs();
+
+    // F5 in the first; while its device list is awaited the program
+    // changes on disk and the second presses F5
+    TouchTwoBuildFile(first_go);
+    ASSERT_TRUE(WaitForTwoBuildFile(first_adb.folder + "devices.waiting", first, 180)) << logs();
+    // what the first build set aside is removed beside it, holding the folder
+    const std::string removed =
+        folder + "_int/" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/debug/removed";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (TwoBuildFileExists(removed) && !std::filesystem::is_empty(removed) &&
+           std::chrono::steady_clock::now() < until)
+        usleep(10000);
+    ASSERT_TRUE(WriteTwoBuildProgram(folder + U8(kSampleDocumentFile), kTwoBuildSecondMember, reason)) << reason;
+    TouchTwoBuildFile(second_go);
+    ASSERT_TRUE(WaitForTwoBuildFile(first_out, first, 180)) << logs();
+    TouchTwoBuildFile(free);
+    ASSERT_TRUE(WaitForTwoBuildFile(second_out, second, 180)) << logs();
+    const std::string first_text = FileBytes(first_out), second_text = FileBytes(second_out);
+    const std::string both = "first:\n" + first_text + "second:\n" + second_text;
+
+    EXPECT_NE(first_text.find("编译并连接成功"), std::string::npos) << both;
+    EXPECT_NE(second_text.find("编译并连接成功"), std::string::npos) << both;
+    EXPECT_NE(first_text.find("启动所安装完毕的APK成功"), std::string::npos) << both;
+    // what each run installed is its own build's program
+    const std::string first_dex = InstalledClasses(first_adb), second_dex = InstalledClasses(second_adb);
+    ASSERT_FALSE(first_dex.empty()) << "the first run installed no file\n" << both;
+    EXPECT_NE(first_dex.find("QueDing"), std::string::npos) << "the first program's member";
+    EXPECT_EQ(first_dex.find("ShuoMing"), std::string::npos) << "the second program's member";
+    ASSERT_FALSE(second_dex.empty()) << "the second run installed no file\n" << both;
+    EXPECT_NE(second_dex.find("ShuoMing"), std::string::npos) << "the second program's member";
+    EXPECT_EQ(second_dex.find("QueDing"), std::string::npos) << "the first program's member";
+}
+
+// The child's side of a clean: the IDE on the solution
+// TESSOR_TWO_BUILD_SOLUTION; once up it writes "<out>.ready", then for each
+// round N from 1 to TESSOR_TWO_CLEAN_ROUNDS waits for the file "<go>.N",
+// chooses 清理解决方案 in the menu, answers 是 to its question and writes
+// the lines it added to the output pane's general page to "<out>.N". Run
+// only by the test below.
+using TwoIdeCleanChild = SampleIdeTest;
+
+TEST_F(TwoIdeCleanChild, DISABLED_CleansWhenTold) {
+    const char* solution = std::getenv("TESSOR_TWO_BUILD_SOLUTION");
+    const char* rounds = std::getenv("TESSOR_TWO_CLEAN_ROUNDS");
+    const char* go = std::getenv("TESSOR_TWO_BUILD_GO");
+    const char* out = std::getenv("TESSOR_TWO_BUILD_OUT");
+    ASSERT_TRUE(solution && rounds && go && out);
+    CFakeUiServices ui;
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution}));
+    frame_->show();
+    frame_->activateWindow();
+    QCoreApplication::processEvents();
+    WriteTwoBuildFileWhole(std::string(out) + ".ready", "up");
+    for (int round = 1; round <= std::atoi(rounds); ++round) {
+        const std::string suffix = "." + std::to_string(round);
+        ASSERT_TRUE(gRunEventsUntil([&] { return TwoBuildFileExists(go + suffix); }, 300000));
+        const size_t before = GeneralOutputLines(*frame_).lines.size();
+        QAction* clean = MenuAction(*frame_, u"清理解决方案");
+        ASSERT_NE(clean, nullptr);
+        ASSERT_TRUE(clean->isEnabled());
+        ui.answers.push_back(MESSAGE_BOX_YES);
+        clean->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ui.answers.empty()) << "the question was asked";
+        std::string text;
+        const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
+        for (size_t i = std::min(before, lines.size()); i < lines.size(); ++i) text += U8(lines[i]) + "\n";
+        WriteTwoBuildFileWhole(out + suffix, text);
+    }
+}
+
+// Two IDE processes on one solution: the first builds with F7 (held in
+// javac) while the second chooses 清理解决方案. The clean stops at the
+// project's folder with message 216 naming the first build, and removes
+// nothing; the first build ends with its APK. Cleaned again once that
+// build is over, the intermediate folder goes whole.
+TEST_F(TwoIdeBuildTest, CleanStopsAtAFolderThatAnotherIdesBuildHolds) {
+    const std::string folder = root_ + "/m6/", link = root_ + "/m6link";
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error)) << U8(error.GetText());
+    ASSERT_EQ(symlink(folder.c_str(), link.c_str()), 0);
+    const std::string jdk = root_ + "/jdk", held = root_ + "/build-in-javac", free = root_ + "/build-may-go";
+    ASSERT_TRUE(MakeJdkWithHeldJavac(jdk));
+
+    const std::string build_out = root_ + "/build.txt", clean_out = root_ + "/clean.txt";
+    const std::string build_go = root_ + "/build.go", clean_go = root_ + "/clean.go";
+    const std::string build_solution = folder + U8(kSampleSolutionFile);
+    const CTwoIdes ides(root_,
+                        {"build", "TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + build_solution, "TESSOR_TWO_BUILD_JDK=" + jdk,
+                          "TESSOR_TWO_BUILD_GO=" + build_go, "TESSOR_TWO_BUILD_OUT=" + build_out,
+                          "TESSOR_TWO_BUILD_HELD=" + held, "TESSOR_TWO_BUILD_UNTIL=" + free}},
+                        {"clean", "TwoIdeCleanChild.DISABLED_CleansWhenTold",
+                         {"TESSOR_TWO_BUILD_SOLUTION=" + link + "/" + U8(kSampleSolutionFile),
+                          "TESSOR_TWO_CLEAN_ROUNDS=2", "TESSOR_TWO_BUILD_GO=" + clean_go,
+                          "TESSOR_TWO_BUILD_OUT=" + clean_out}});
+    const pid_t builder = ides.First(), cleaner = ides.Second();
+    const auto logs = [&] { return ides.Logs(); };
+    ASSERT_TRUE(ides.Up(build_out, clean_out)) << logs();
+
+    // F7 in the first; while its javac runs the second cleans
+    TouchTwoBuildFile(build_go);
+    ASSERT_TRUE(WaitForTwoBuildFile(held, builder, 180)) << logs();
+    TouchTwoBuildFile(clean_go + ".1");
+    ASSERT_TRUE(WaitForTwoBuildFile(clean_out + ".1", cleaner, 180)) << logs();
+    const std::string refused = FileBytes(clean_out + ".1");
+    const std::string data =
+        link + "/_int/" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/";
+    EXPECT_NE(refused.find("项目\"" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() +
+                           "\"的编译数据目录\"" + data + "\"正被另一个编译(进程" + std::to_string(builder) +
+                           ",解决方案\"" + build_solution + "\")使用"),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("清理成功"), std::string::npos) << refused;
+    EXPECT_TRUE(TwoBuildFileExists(folder + "_int/" +
+                                   std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/.tessor-lock"));
+
+    // the build goes on and ends with its APK
+    TouchTwoBuildFile(free);
+    ASSERT_TRUE(WaitForTwoBuildFile(build_out, builder, 180)) << logs();
+    const std::vector<std::u16string> build_lines = TwoBuildLines(FileBytes(build_out));
+    const std::u16string apk = BuiltApk(build_lines);
+    ASSERT_FALSE(apk.empty()) << Joined(build_lines);
+    EXPECT_TRUE(TwoBuildFileExists(U8(apk))) << Joined(build_lines);
+    for (const auto& line : build_lines) EXPECT_FALSE(IsErrorLine(line)) << Joined(build_lines);
+
+    // cleaned again once the build is over: all of it goes
+    TouchTwoBuildFile(clean_go + ".2");
+    ASSERT_TRUE(WaitForTwoBuildFile(clean_out + ".2", cleaner, 180)) << logs();
+    EXPECT_NE(FileBytes(clean_out + ".2").find("清理成功"), std::string::npos) << FileBytes(clean_out + ".2");
+    EXPECT_FALSE(TwoBuildFileExists(folder + "_int"));
+    EXPECT_FALSE(TwoBuildFileExists(folder + U8(kCleanedFolderName)));
 }
 
 }  // namespace

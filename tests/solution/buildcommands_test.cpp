@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "ide/core/buildcommands.h"
@@ -86,13 +87,15 @@ public:
         }
         if (result && !leave_no_result) {
             std::u16string apk = std::u16string(r.output_folder) + name + u".apk";
-            Touch(N(apk));
+            Touch(N(apk), "built " + std::to_string(compiled.size()));
             std::copy(apk.begin(), apk.end(), result->result.result_path);
         }
         return true;
     }
     bool StartDebug(CProjectCompileInfoObject* info, CCompileResultInfoObject* result) override {
         started.push_back(N(result->result.result_path));
+        if (while_starting) while_starting();
+        started_bytes.push_back(ReadBytes(started.back()));
         return start_ok;
     }
     int32_t GetDebugState() override { return 0; }
@@ -106,6 +109,8 @@ public:
     std::vector<std::string> compiled;
     std::vector<SEEN_REQUEST> requests;
     std::vector<std::string> started;
+    std::vector<std::string> started_bytes;  // of the file started, once `while_starting` has run
+    std::function<void()> while_starting;    // runs in each StartDebug (the device list, the chooser)
     int stops = 0;
 
 private:
@@ -322,6 +327,46 @@ TEST(BuildCommands, PreparationFailuresAreReported) {
     EXPECT_EQ(w.Page(0).back(), "错误: 删除编译项目\"A\"时的数据目录\"" + linker + "/\"失败: 路径中有一部分不是目录");
 }
 
+// Another process that holds a project folder's lock, as another IDE's
+// build does, for the solution "/elsewhere/他的.qsln", until it is ended
+// (killed: the kernel drops its lock).
+class COtherBuild {
+public:
+    explicit COtherBuild(const std::string& data) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            CProjectFolderLock lock;
+            int32_t pid = 0;
+            std::u16string solution;
+            const char taken = lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution) == CProjectFolderLock::kTaken;
+            if (write(ready[1], &taken, 1) != 1) _exit(1);
+            for (;;) pause();  // until killed
+        }
+        char taken = 0;
+        holds_ = pid_ > 0 && read(ready[0], &taken, 1) == 1 && taken == 1;
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~COtherBuild() { End(); }
+    COtherBuild(const COtherBuild&) = delete;
+    COtherBuild& operator=(const COtherBuild&) = delete;
+    pid_t Pid() const { return pid_; }
+    // Whether it took the lock.
+    bool Holds() const { return holds_; }
+    void End() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    bool holds_ = false;
+};
+
 // A project's data folder that another build holds (another process: an
 // IDE on the same solution, or on another one of this folder): the build
 // stops before it writes anything below that folder, with message 216
@@ -335,24 +380,9 @@ TEST(BuildCommands, AProjectFolderThatAnotherBuildHoldsStopsTheBuildNamingIt) {
     w.commands.WaitForRemovals();
     const std::string data = w.dir.Path("sln/_int/A/");
     Touch(data + "release/linker/old.apk");
-    int ready[2], hold[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(hold), 0);
-    const pid_t other = fork();
-    if (other == 0) {
-        CProjectFolderLock lock;
-        int32_t pid = 0;
-        std::u16string solution;
-        const char taken = lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution) == CProjectFolderLock::kTaken;
-        if (write(ready[1], &taken, 1) != 1) _exit(1);
-        char never;
-        if (read(hold[0], &never, 1) < 0) _exit(1);  // until killed
-        _exit(0);
-    }
-    ASSERT_GT(other, 0);
-    char taken = 0;
-    ASSERT_EQ(read(ready[0], &taken, 1), 1);
-    ASSERT_EQ(taken, 1);
+    COtherBuild other_build(data);
+    ASSERT_TRUE(other_build.Holds());
+    const pid_t other = other_build.Pid();
 
     w.host.sink.lines.clear();
     const size_t compiled = w.plugin.compiled.size();
@@ -369,13 +399,7 @@ TEST(BuildCommands, AProjectFolderThatAnotherBuildHoldsStopsTheBuildNamingIt) {
     EXPECT_FALSE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
     EXPECT_TRUE(w.Page(0).empty());
 
-    kill(other, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(other, &status, 0), other);
-    close(ready[0]);
-    close(ready[1]);
-    close(hold[0]);
-    close(hold[1]);
+    other_build.End();
     w.host.sink.lines.clear();
     EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr)) << w.Page(0).front();
     EXPECT_EQ(w.plugin.compiled.size(), compiled + 1);
@@ -383,6 +407,45 @@ TEST(BuildCommands, AProjectFolderThatAnotherBuildHoldsStopsTheBuildNamingIt) {
     // the lock file names this process while it builds, and stays a plain file
     w.commands.WaitForRemovals();
     EXPECT_EQ(ReadBytes(data + ".tessor-lock").rfind(std::to_string(getpid()) + "\n", 0), 0u);
+}
+
+// Clean while another process holds a folder below the intermediate root
+// (its build): it stops with message 216 naming that build, by the project
+// of this solution whose folder it is or else by the folder's name, and
+// removes nothing. Once that process has ended it removes the root whole,
+// moved aside first, and nothing stays beside it.
+TEST(BuildCommands, CleanStopsAtAProjectFolderThatABuildHolds) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    w.commands.WaitForRemovals();
+    CAnsweringBoxes boxes;
+    boxes.answer = MESSAGE_BOX_YES;
+    const struct {
+        const char* folder;
+        const char* named;
+    } cases[] = {{"A", "A"}, {"他的项目", "他的项目"}};
+    for (const auto& c : cases) {
+        const std::string data = w.dir.Path("sln/_int/") + c.folder + "/";
+        Touch(data + "release/linker/kept.apk");
+        COtherBuild other(data);
+        ASSERT_TRUE(other.Holds());
+        w.host.sink.lines.clear();
+        EXPECT_FALSE(w.commands.CleanSolution()) << c.folder;
+        EXPECT_EQ(w.Page(0), std::vector<std::string>{"错误: 项目\"" + std::string(c.named) + "\"的编译数据目录\"" + data +
+                                                      "\"正被另一个编译(进程" + std::to_string(other.Pid()) +
+                                                      ",解决方案\"/elsewhere/他的.qsln\")使用,本次编译已停止,"
+                                                      "请在该编译结束后再试."});
+        EXPECT_TRUE(std::filesystem::exists(data + "release/linker/kept.apk"));
+        EXPECT_TRUE(std::filesystem::exists(w.dir.Path("sln/_int/A/release/linker/kept.apk")));
+        EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/") + N(kCleanedFolderName)));
+    }
+    w.host.sink.lines.clear();
+    EXPECT_TRUE(w.commands.CleanSolution());
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"--- 解决方案\"S\"清理成功"});
+    EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/_int")));
+    EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/") + N(kCleanedFolderName)));
+    EXPECT_TRUE(std::filesystem::exists(w.dir.Path("sln/S.qsln")));
 }
 
 TEST(BuildCommands, BuildEmptiesOnlyItsOwnFolders) {
@@ -618,7 +681,10 @@ TEST(BuildCommands, BuildAndDebugStartsTheResult) {
     w.solution.SetActiveProject(b);
     EXPECT_TRUE(w.commands.RunCommand(ID_BUILD_AND_DEBUG));
     std::string apk = w.dir.Path("sln/_int/B/debug/linker/B.apk");
-    EXPECT_EQ(w.plugin.started, std::vector<std::string>{apk});
+    // the debugger is given a copy of the built file (below)
+    ASSERT_EQ(w.plugin.started.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(w.plugin.started[0]).filename(), "B.apk");
+    EXPECT_EQ(w.plugin.started_bytes, std::vector<std::string>{ReadBytes(apk)});
     EXPECT_EQ(w.plugin.requests.back().release, 0);
     EXPECT_EQ(w.Page(0), (std::vector<std::string>{"--- 开始编译项目\"B\":",
                                                    "--- 项目\"B\"编译并连接成功. 编译过程中共遇到了 0 个警告."}));
@@ -646,4 +712,60 @@ TEST(BuildCommands, BuildAndDebugStartsTheResult) {
     w.host.supporter.debugger = nullptr;
     EXPECT_FALSE(w.commands.BuildAndDebugProject(a, 0, nullptr));
     EXPECT_EQ(w.Page(0).back(), "错误: 未找到类型为\"test.project.fake.1\"的项目\"A\"所对应的调试器");
+}
+
+// What a run installs is the file its own build made. The debugger is
+// given a copy taken before the build let the project's folder go, in a
+// folder of its own outside the solution; the folder is free while the run
+// starts (the device list may be slow, the device chooser open), and
+// another build that writes its file in the linker folder meanwhile (here
+// while the run starts) changes nothing the run installs. The copy goes
+// when the next run starts, when the run is stopped and when the commands
+// end; a run that does not start leaves none.
+TEST(BuildCommands, ARunInstallsACopyOfItsOwnBuildsFile) {
+    std::vector<std::string> copies;
+    {
+        BuildWorld w;
+        CQProject* a = w.Add("A", 1);
+        const std::string data = w.dir.Path("sln/_int/A/"), apk = data + "debug/linker/A.apk";
+        std::vector<std::string> another_build;
+        w.plugin.while_starting = [&] {
+            w.commands.WaitForRemovals();  // what the build set aside is removed beside the IDE
+            CProjectFolderLock lock;
+            int32_t pid = 0;
+            std::u16string solution;
+            ASSERT_EQ(lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution), CProjectFolderLock::kTaken)
+                << "the folder is held while the run starts";
+            Touch(apk, "another build's file");
+            another_build.push_back(ReadBytes(apk));
+        };
+        for (int run = 1; run <= 2; ++run) {
+            ASSERT_TRUE(w.commands.BuildAndDebugProject(a, 0, nullptr));
+            ASSERT_EQ(w.plugin.started.size(), size_t(run));
+            const std::string copy = w.plugin.started.back();
+            copies.push_back(copy);
+            EXPECT_EQ(w.plugin.started_bytes.back(), "built " + std::to_string(run)) << "run " << run;
+            EXPECT_EQ(ReadBytes(apk), "another build's file");
+            EXPECT_NE(copy, apk);
+            EXPECT_EQ(std::filesystem::path(copy).filename(), "A.apk");
+            EXPECT_FALSE(copy.rfind(w.dir.Path("sln/"), 0) == 0) << copy;
+            EXPECT_EQ(w.Page(1).front(), "--- 开始调试当前项目\"A\"编译后的结果文件\"" + apk + "\"");
+            EXPECT_TRUE(std::filesystem::exists(copy));
+            // the run before this one has its copy no more
+            if (run == 2) EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copies[0]).parent_path()));
+        }
+        EXPECT_EQ(another_build.size(), 2u);
+        w.commands.StopDebugging();
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copies[1]).parent_path()));
+
+        w.plugin.start_ok = false;
+        EXPECT_FALSE(w.commands.BuildAndDebugProject(a, 0, nullptr));
+        copies.push_back(w.plugin.started.back());
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copies.back()).parent_path()));
+        w.plugin.start_ok = true;
+        ASSERT_TRUE(w.commands.BuildAndDebugProject(a, 0, nullptr));
+        copies.push_back(w.plugin.started.back());
+        EXPECT_TRUE(std::filesystem::exists(copies.back()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copies.back()).parent_path()));
 }

@@ -7,6 +7,11 @@
 //   KEY.N.out ...   the same for the N-th call of KEY (1-based), preferred
 //   KEY.hang        after printing: start a grandchild, write both process
 //                   ids to KEY.pid and sleep (at most two minutes)
+//   KEY.until       "PATH SECONDS": before answering, write KEY.waiting and
+//                   wait until PATH exists, at most SECONDS (a slow answer
+//                   that the test ends)
+//   install.keep    the install copies the file it is given (its last
+//                   argument, read in its working directory) to install.apk
 // KEY is the command after "-s SERIAL": "devices", "kill-server",
 // "start-server", "install", "am" (shell am start), "ps" (shell ps) or
 // "logcat". A KEY.cwd file receives the working directory.
@@ -71,6 +76,23 @@ int main(int argc, char** argv) {
     if (getcwd(cwd, sizeof cwd)) WriteFile(key + ".cwd", cwd);
 
     std::string text;
+    if (Answer(key, call, ".until", text)) {
+        const size_t blank = text.rfind(' ');
+        const std::string path = text.substr(0, blank);
+        const int tenths = blank == std::string::npos ? 0 : std::atoi(text.c_str() + blank + 1) * 10;
+        WriteFile(key + ".waiting", std::to_string(getpid()));
+        for (int i = 0; i < tenths && access(path.c_str(), F_OK) != 0; ++i) usleep(100000);
+    }
+    if (key == "install" && ReadFile("install.keep", text) && !args.empty()) {
+        std::string apk;
+        if (FILE* f = std::fopen(args.back().c_str(), "rb")) {
+            char buf[65536];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) apk.append(buf, n);
+            std::fclose(f);
+            WriteFile("install.apk", apk);
+        }
+    }
     if (Answer(key, call, ".out", text)) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
