@@ -106,7 +106,7 @@ SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
             out.text += text;
             if (stop == body.size()) break;
             const size_t breaks = body[stop] == '\r' && stop + 1 < body.size() && body[stop + 1] == '\n' ? 2 : 1;
-            out.text += gUtf8ToUtf16(body.substr(stop, breaks));
+            for (size_t k = stop; k < stop + breaks; ++k) out.text += char16_t(body[k]);
             at = stop + breaks;
             ++line;
         }
