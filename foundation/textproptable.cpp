@@ -282,8 +282,10 @@ bool CTextFormReader::ParseBlock(const char16_t* p, const char16_t* end, const C
         int r = ParseKeyValue(p, end, prefix, depth);
         if (r < 0) {
             // a "}" that closes no block: named where its block lost the "{"
-            const char16_t* lost = !failed_entry_ && text_ && *entry == u'}' ? FindLostOpeningBrace(text_, entry) : nullptr;
-            if (!failed_entry_) failed_entry_ = lost ? lost : entry;
+            if (!failed_entry_) {
+                const char16_t* lost = text_ && *entry == u'}' ? FindLostOpeningBrace(text_, entry) : nullptr;
+                failed_entry_ = lost ? lost : entry;
+            }
             return false;
         }
         if (r == 0) return true;

@@ -451,7 +451,8 @@ TEST(TextPropertyReader, UnbalancedBracesAndQuotesNameTheLineOfTheDamage) {
         }
         ASSERT_EQ(removed, 8);
         // written "name {", the brace gone: named at the line after the row
-        std::vector<std::string> lines = {"a = 1", "g {", "    c = 3", "    h {", "        d = 4", "    }", "}", "b = 2"};
+        std::vector<std::string> lines = {"a = 1", "g {", "    c = 3", "    h {",
+                                          "        d = 4", "    }", "}", "b = 2"};
         lines[3] = "    h";
         cases.push_back({"a brace behind its row removed", lines, 5});
         // a "}" too many, its blocks whole: that "}" is named
