@@ -155,6 +155,61 @@ const char16_t* FindUnclosedBlockDamage(const char16_t* text, const char16_t* br
     return brace;
 }
 
+// Where the damage shows when the text reaches a "}" (at `close`) that
+// closes no block: a block lost its "{". Blocks are written indented below
+// the row that opens them, with "{" on the row's line or on a line of its
+// own after it; so a line more indented than the row before it, where
+// neither that row nor the line holds a "{", is inside a block whose "{"
+// is gone, and the line after that row is where the brace stood (or the
+// block's first line, when the brace's line went too); a line more
+// indented than a "}" before it names that "}", which closed its block too
+// early. Lines inside a quoted value of several lines belong to their row.
+// Null when no such line comes before `close`: the "}" itself is the
+// damage.
+const char16_t* FindLostOpeningBrace(const char16_t* text, const char16_t* close) {
+    const std::vector<const char16_t*> starts = LineStarts(text, close);
+    bool quoted = false;
+    size_t row = starts.size();  // the last line that began outside quotes and held anything
+    int64_t row_indent = 0;
+    bool row_opens = false, row_closes = false;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const char16_t* const stop = i + 1 < starts.size() ? starts[i + 1] : close;
+        const bool continued = quoted;
+        const char16_t* q = starts[i];
+        int64_t indent = 0;
+        for (; q < stop && (*q == u' ' || *q == u'\t'); ++q) ++indent;
+        const char16_t* const first = q;
+        bool opens = false, content = false;
+        for (; q < stop; ++q) {
+            if (quoted) {
+                if (*q == u'\\' && q + 1 < stop && (q[1] == u'"' || q[1] == u'\\')) ++q;
+                else if (*q == u'"') quoted = false;
+                continue;
+            }
+            if (*q == u';') {
+                while (q < stop && !IsLineBreak(*q)) ++q;
+                break;
+            }
+            if (*q == u'"') quoted = true;
+            opens = opens || *q == u'{';
+            content = content || *q > 32;
+        }
+        if (continued) {
+            row_opens = row_opens || opens;
+            continue;
+        }
+        if (!content) continue;
+        const bool brace_only = *first == u'{' && SkipGap(first + 1, stop) == stop;
+        if (row < starts.size() && indent > row_indent && !row_opens && !brace_only)
+            return row_closes ? starts[row] : starts[row + 1];
+        row = i;
+        row_indent = indent;
+        row_opens = opens;
+        row_closes = *first == u'}';
+    }
+    return nullptr;
+}
+
 bool IsText(const char16_t* begin, const char16_t* end, const char16_t* text) {
     size_t n = gTextLen(text);
     return size_t(end - begin) == n && std::memcmp(begin, text, n * 2) == 0;
@@ -226,7 +281,11 @@ bool CTextFormReader::ParseBlock(const char16_t* p, const char16_t* end, const C
         const char16_t* entry = p;
         int r = ParseKeyValue(p, end, prefix, depth);
         if (r < 0) {
-            if (!failed_entry_) failed_entry_ = entry;
+            // a "}" that closes no block: named where its block lost the "{"
+            if (!failed_entry_) {
+                const char16_t* lost = text_ && *entry == u'}' ? FindLostOpeningBrace(text_, entry) : nullptr;
+                failed_entry_ = lost ? lost : entry;
+            }
             return false;
         }
         if (r == 0) return true;
@@ -552,7 +611,25 @@ void CTextPropertyTable::KeepRowLines(bool keep) {
 int64_t CTextPropertyTable::GetRowLine(const char16_t* key) const {
     if (!row_lines_ || !key) return 0;
     auto at = row_lines_->find(key);
-    return at == row_lines_->end() ? 0 : at->second;
+    if (at != row_lines_->end()) return at->second;
+    // No row of the key: the one row whose key a changed byte made of it
+    // (one unit other, not a digit for a digit, as numbered rows differ).
+    const std::u16string_view wanted(key);
+    int64_t line = 0;
+    int near = 0;
+    for (const auto& [other, other_line] : *row_lines_) {
+        if (other.size() != wanted.size()) continue;
+        size_t differ = 0, where = 0;
+        for (size_t i = 0; i < other.size() && differ < 2; ++i)
+            if (other[i] != wanted[i]) {
+                ++differ;
+                where = i;
+            }
+        if (differ != 1 || (gIsAsciiDigit(other[where]) && gIsAsciiDigit(wanted[where]))) continue;
+        line = other_line;
+        ++near;
+    }
+    return near == 1 ? line : 0;
 }
 
 int CTextPropertyTable::LoadFromFile(const char16_t* path, char16_t prefix_char) {

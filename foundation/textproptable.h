@@ -110,9 +110,12 @@ public:
     LoadError GetLoadError() const { return load_error_; }
     // With KeepRowLines(true) before a read, the reads keep the line (from
     // 1) of each row's entry, for messages about a value that reads but is
-    // wrong: GetRowLine answers it for the last row of a key (0 when no row
-    // has the key or lines are not kept), GetTextLineCount the lines of the
-    // text read, GetRowSource the path LoadFromFile read.
+    // wrong: GetRowLine answers it for the last row of a key; for a key that
+    // no row has, the one row whose key differs from it in one unit (a
+    // byte changed by damage; a digit for a digit is another numbered row,
+    // not damage); 0 when there is none or lines are not kept.
+    // GetTextLineCount the lines of the text read, GetRowSource the path
+    // LoadFromFile read.
     void KeepRowLines(bool keep);
     int64_t GetRowLine(const char16_t* key) const;
     int64_t GetTextLineCount() const { return text_lines_; }

@@ -103,6 +103,7 @@ LINE Classify(std::u16string_view raw) {
         line.kind = LINE::kBlank;
         return line;
     }
+    if (t.find(u'\0') != std::u16string_view::npos) return line;  // a 0 unit inside: a damaged row
     if (t == u"{" || t == u"}") {
         line.kind = t == u"{" ? LINE::kOpen : LINE::kClose;
         return line;
@@ -119,16 +120,21 @@ LINE Classify(std::u16string_view raw) {
 }
 
 // The text as the reader takes it, as the file form and its fallbacks
-// define it; false for bytes that give no text.
+// define it; false for bytes that give no text, or UTF-8 with lines of
+// bytes that are no UTF-8 (those lines are damaged rows, and not checked).
 bool Decode(const uint8_t* data, size_t size, std::u16string& text) {
     const bool bom = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
-    const size_t from = bom ? 2 : 0;
+    const bool big_endian = size >= 2 && data[0] == 0xFE && data[1] == 0xFF;
+    const size_t from = bom || big_endian ? 2 : 0;
     std::string_view raw(reinterpret_cast<const char*>(data), size);
-    const bool utf16 = bom || (!raw.starts_with("\xEF\xBB\xBF") && gSettingsBytesLookLikeUtf16(data, size));
+    const bool utf16 =
+        bom || big_endian || (!raw.starts_with("\xEF\xBB\xBF") && gSettingsBytesLookLikeUtf16(data, size));
     if (utf16) {
         text.resize((size - from) / 2);
-        for (size_t i = 0; i < text.size(); ++i)
-            text[i] = char16_t(data[from + 2 * i] | data[from + 2 * i + 1] << 8);
+        for (size_t i = 0; i < text.size(); ++i) {
+            const uint8_t first = data[from + 2 * i], second = data[from + 2 * i + 1];
+            text[i] = big_endian ? char16_t(first << 8 | second) : char16_t(first | second << 8);
+        }
         return true;
     }
     std::string_view body = raw;
@@ -252,7 +258,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Decode(data, size, text)) {
         CUniqueTextPropertyTable whole;
         const std::map<std::u16string, std::u16string> read = RowsOf(table);
-        if (CTextPropertyTable::ParseText(&whole, text.data(), text.data() + text.size())) {
+        // a 0 unit inside a row makes its line damaged, however the text reads
+        bool zero_in_a_row = false;
+        for (std::u16string_view line : Lines(text)) {
+            line = Trim(line);
+            if (!line.empty() && line.front() != u';' && line.find(u'\0') != std::u16string_view::npos)
+                zero_in_a_row = true;
+        }
+        if (!zero_in_a_row && CTextPropertyTable::ParseText(&whole, text.data(), text.data() + text.size())) {
             if (RowsOf(whole) != read) Fail("a text that reads whole read otherwise", u"", u"");
         } else {
             std::map<std::u16string, std::u16string> expected;

@@ -36,13 +36,19 @@ constexpr size_t kFormUnitsLooked = 64;
 
 // A settings file's text. The file form is FF FE and UTF-16 text (or no
 // byte at all); a file in another form gives what it holds as text where
-// that can be told (UTF-8, as another editor saves it, or UTF-16 without
-// its two first bytes), else no text. A UTF-16 file of odd length gives
-// the text of its whole units: the byte after them belongs to no unit.
+// that can be told (UTF-16 with FE FF before it, UTF-8, as another editor
+// saves it, or UTF-16 without its two first bytes). UTF-8 is decoded line
+// by line: a line whose bytes are no UTF-8 (a byte of another code page)
+// gives what can be told of it and is marked, the other lines are read. A
+// UTF-16 file of odd length gives the text of its whole units: the byte
+// after them belongs to no unit.
 struct SETTINGS_TEXT {
-    bool in_form = false;  // in the file form (its length aside)
-    bool odd = false;      // UTF-16 of odd length: the last byte left out
+    bool in_form = false;     // in the file form (its length aside)
+    bool odd = false;         // UTF-16 of odd length: the last byte left out
+    bool big_endian = false;  // UTF-16 with FE FF before it
     std::u16string text;
+    // The lines (as SplitSettingsLines counts them) whose bytes are no UTF-8.
+    std::vector<size_t> undecodable;
 };
 
 }  // namespace
@@ -64,25 +70,46 @@ bool gSettingsBytesLookLikeUtf16(const void* bytes, size_t n) {
 
 namespace {
 
+bool IsLineBreakByte(unsigned char b) { return b == '\r' || b == '\n'; }
+
 SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
     SETTINGS_TEXT out;
-    const auto utf16 = [&](size_t from) {
+    const auto utf16 = [&](size_t from, bool big_endian) {
         out.odd = (n - from) % 2 != 0;
+        out.big_endian = big_endian;
         out.text.resize((n - from) / 2);
-        if (!out.text.empty()) std::memcpy(out.text.data(), data + from, out.text.size() * 2);
+        for (size_t i = 0; i < out.text.size(); ++i) {
+            const unsigned char first = data[from + 2 * i], second = data[from + 2 * i + 1];
+            out.text[i] = big_endian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+        }
     };
     const std::string_view raw(reinterpret_cast<const char*>(data), n);
     if (n == 0) {
         out.in_form = true;
     } else if (n >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
         out.in_form = true;
-        utf16(2);
+        utf16(2, false);
+    } else if (n >= 2 && data[0] == 0xFE && data[1] == 0xFF) {
+        utf16(2, true);
     } else if (!raw.starts_with("\xEF\xBB\xBF") && gSettingsBytesLookLikeUtf16(data, n)) {
-        utf16(0);  // UTF-16 that lost its first two bytes
+        utf16(0, false);  // UTF-16 that lost its first two bytes
     } else {
+        // UTF-8, line by line (a CR, an LF or both end a line, as in the text)
         const std::string_view body = raw.substr(raw.starts_with("\xEF\xBB\xBF") ? 3 : 0);
-        std::u16string text = gUtf8ToUtf16(body);
-        if (gUtf16ToUtf8(text) == body) out.text = std::move(text);
+        size_t line = 0;
+        for (size_t at = 0;;) {
+            size_t stop = at;
+            while (stop < body.size() && !IsLineBreakByte(static_cast<unsigned char>(body[stop]))) ++stop;
+            const std::string_view bytes = body.substr(at, stop - at);
+            const std::u16string text = gUtf8ToUtf16(bytes);
+            if (gUtf16ToUtf8(text) != bytes) out.undecodable.push_back(line);
+            out.text += text;
+            if (stop == body.size()) break;
+            const size_t breaks = body[stop] == '\r' && stop + 1 < body.size() && body[stop + 1] == '\n' ? 2 : 1;
+            for (size_t k = stop; k < stop + breaks; ++k) out.text += char16_t(body[k]);
+            at = stop + breaks;
+            ++line;
+        }
     }
     return out;
 }
@@ -122,15 +149,31 @@ std::vector<std::u16string_view> SplitSettingsLines(std::u16string_view text) {
     return lines;
 }
 
+// The lines of a file's text that hold a row but cannot be read as it was
+// written: bytes that are no UTF-8, or a 0 unit inside the row (which the
+// text form takes for a blank, so that the row would read as another one).
+// Blank and comment lines lose nothing and are not named.
+std::vector<bool> UnreadableLines(const SETTINGS_TEXT& file, const std::vector<std::u16string_view>& lines) {
+    std::vector<bool> unreadable(lines.size(), false);
+    for (size_t i : file.undecodable)
+        if (i < lines.size()) unreadable[i] = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::u16string_view row = TrimmedLine(lines[i]);
+        unreadable[i] = !row.empty() && (unreadable[i] || row.find(u'\0') != std::u16string_view::npos);
+    }
+    return unreadable;
+}
+
 // Reads the rows of a text that does not read whole, row by row: a row
 // ends at its line's end (a quoted value with line breaks runs on while the
 // lines up to its closing quote read as that one row), "{" on a line of its
 // own opens the block of the row before it and "}" closes it. A damaged
-// row loses only its own line; every other row is read, in its block.
-// Answers the first damaged line (from 1; 0 when every line was read).
-int64_t ReadRowByRow(const std::u16string& text, CUniqueTextPropertyTable& table) {
+// row loses only its own line; every other row is read, in its block. A
+// row on an unreadable line is damaged. Answers the first damaged line
+// (from 1; 0 when every line was read).
+int64_t ReadRowByRow(const std::vector<std::u16string_view>& lines, const std::vector<bool>& unreadable,
+                     CUniqueTextPropertyTable& table) {
     table.RemoveAll();
-    const std::vector<std::u16string_view> lines = SplitSettingsLines(text);
     int64_t first_damaged = 0;
     const auto damaged = [&first_damaged](size_t i) {
         if (first_damaged == 0) first_damaged = int64_t(i) + 1;
@@ -155,8 +198,8 @@ int64_t ReadRowByRow(const std::u16string& text, CUniqueTextPropertyTable& table
             continue;
         }
         last_row.reset();
-        if (!blocks.empty() && !blocks.back()) {
-            damaged(i);  // inside a block whose row was damaged
+        if (unreadable[i] || (!blocks.empty() && !blocks.back())) {
+            damaged(i);  // unreadable, or inside a block whose row was damaged
             continue;
         }
         const std::u16string prefix = blocks.empty() ? std::u16string() : *blocks.back();
@@ -172,6 +215,10 @@ int64_t ReadRowByRow(const std::u16string& text, CUniqueTextPropertyTable& table
         row.SetParent(&table);
         bool read = false;
         for (size_t through : {last, i}) {
+            // a row of several lines holds no unreadable line
+            if (std::find(unreadable.begin() + i, unreadable.begin() + through + 1, true) !=
+                unreadable.begin() + through + 1)
+                continue;
             row.RemoveAll();
             const char16_t* begin = lines[i].data();
             const char16_t* end = lines[through].data() + lines[through].size();
@@ -280,9 +327,13 @@ SETTINGS_READING gReadSettingsBytes(const void* data, size_t n, CUniqueTextPrope
     const SETTINGS_TEXT file = DecodeSettingsBytes(static_cast<const unsigned char*>(data), data ? n : 0);
     reading.in_form = file.in_form;
     reading.odd_length = file.odd;
+    reading.big_endian = file.big_endian;
+    const std::vector<std::u16string_view> lines = SplitSettingsLines(file.text);
+    const std::vector<bool> unreadable = UnreadableLines(file, lines);
     const char16_t* begin = file.text.data();
-    reading.whole = CTextPropertyTable::ParseText(&table, begin, begin + file.text.size()) != 0;
-    if (!reading.whole) reading.first_damaged_line = ReadRowByRow(file.text, table);
+    reading.whole = std::find(unreadable.begin(), unreadable.end(), true) == unreadable.end() &&
+                    CTextPropertyTable::ParseText(&table, begin, begin + file.text.size()) != 0;
+    if (!reading.whole) reading.first_damaged_line = ReadRowByRow(lines, unreadable, table);
     return reading;
 }
 
@@ -314,7 +365,10 @@ bool gLoadSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups, 
             what = first + (what.empty() ? std::u16string() : u" " + what);
         };
         if (reading.odd_length) before(u"文件" + quoted + u"的长度不是偶数(末尾多出一个字节),文件可能已损坏.");
-        if (!reading.in_form) before(u"文件" + quoted + u"不是UTF-16格式的设置文件,文件可能已损坏.");
+        if (reading.big_endian)
+            before(u"文件" + quoted + u"是高位字节在前的UTF-16文本,不是设置文件的格式(低位字节在前).");
+        else if (!reading.in_form)
+            before(u"文件" + quoted + u"不是UTF-16格式的设置文件,文件可能已损坏.");
         *damage = what + (ReadsASetting(table, groups) ? u" 能读出的设置已经读入" : u" 文件中没有能读出的设置") +
                   u"; 保存设置之前原文件将另存为\"" + gUtf8ToUtf16(copy) + u"\".";
     }

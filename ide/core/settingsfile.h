@@ -19,6 +19,7 @@ class CUniqueTextPropertyTable;
 struct SETTINGS_READING {
     bool in_form = false;     // FF FE and UTF-16 text, or no byte at all
     bool odd_length = false;  // UTF-16 with a byte after its last whole unit
+    bool big_endian = false;  // UTF-16 with FE FF before it (not in the form)
     bool whole = false;       // the text read whole
     // Read row by row: the first line that did not read (from 1), else 0.
     int64_t first_damaged_line = 0;
@@ -32,7 +33,10 @@ struct SETTINGS_READING {
 // breaks runs on to its closing quote), a damaged row loses only its own
 // line, and the rows after it, in its block too, are read. UTF-16 of odd
 // length is read as the units before its last byte; a file in UTF-8 is
-// read as such (gSettingsBytesLookLikeUtf16 tells the two apart).
+// read as such (gSettingsBytesLookLikeUtf16 tells the two apart), line by
+// line, so that a line of bytes that are no UTF-8 (another code page) is a
+// damaged row; UTF-16 with FE FF before it is read big-endian. A row with
+// a 0 unit inside it is damaged too.
 SETTINGS_READING gReadSettingsBytes(const void* data, size_t n, CUniqueTextPropertyTable& table);
 // Whether a settings file's bytes are read as UTF-16: FF FE first, or the
 // units of UTF-16 text of ASCII keys at its start (at least half of its

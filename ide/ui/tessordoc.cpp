@@ -1,5 +1,6 @@
 #include "ide/ui/tessordoc.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -138,6 +139,14 @@ DocSaveResult CTessorDoc::SaveWhereTheFileWasGone() {
     const int answer = gAskYesNoCancelDefaultCancel(kMsgFileGoneSinceRead, path.c_str());
     if (answer == MESSAGE_BOX_CANCEL) return DocSaveResult::kCancelled;
     if (answer == MESSAGE_BOX_YES) {
+        // A path that now leads through another folder (one on the way
+        // replaced by a link) reaches what this IDE never read: nothing
+        // there is written over or replaced.
+        struct stat there;
+        if (doc_ && doc_->LeadsThroughAnotherFolder() && lstat(gNativePath(path).c_str(), &there) == 0) {
+            gShowErrorText((gFormatIdeMessage(152, path.c_str()) + u": " + gSystemErrorText(EEXIST)).c_str());
+            return DocSaveResult::kFailed;
+        }
         // A link that now stands where the file was is replaced, never
         // written through: the file lands at the path itself.
         if (doc_ && doc_->HoldsLinkNotRead() && unlink(gNativePath(path).c_str()) != 0 && errno != ENOENT) {

@@ -291,6 +291,33 @@ TEST(TextPropertyReader, ASyntaxErrorNamesItsLine) {
     EXPECT_EQ(t.GetLoadError(), CTextPropertyTable::LOAD_OK);
 }
 
+// Kept row lines name a row's line; a key no row has, where a row's key
+// differs from it in one unit (a byte changed by damage), names that row,
+// but a numbered row is not taken for another number's, nor one of two.
+TEST(TextPropertyReader, RowLinesNameAKeyWithAChangedByte) {
+    CUniqueTextPropertyTable t;
+    t.KeepRowLines(true);
+    const std::u16string w = U16("a = 1\nfiles\n{\n    file1.file_name = x\n}\nproject_fkle_name = \"P\"\nb = 2\n");
+    ASSERT_EQ(t.LoadFromText(w.data(), w.data() + w.size()), 1);
+    struct Case {
+        const char16_t* key;
+        int64_t line;
+    };
+    const Case cases[] = {
+        {u"b", 7},
+        {u"files.file1.file_name", 4},
+        {u"project_file_name", 6},       // project_fkle_name
+        {u"files.file2.file_name", 0},   // another number
+        {u"files.file1.file_nam", 0},    // one unit fewer
+        {u"project_fkle_name_x", 0},
+        {u"c", 0},                       // a and b: which one is not known
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gUtf16ToUtf8(c.key));
+        EXPECT_EQ(t.GetRowLine(c.key), c.line);
+    }
+}
+
 namespace {
 
 // A project file as the solution model writes it (50 lines).
@@ -407,9 +434,42 @@ TEST(TextPropertyReader, UnbalancedBracesAndQuotesNameTheLineOfTheDamage) {
         lines[29].pop_back();
         cases.push_back({"an unclosed quote after a value of two lines", lines, 30});
     }
+    {
+        // Every block's "{" removed, its line left blank or gone: named at
+        // the line where it stood, not at the "}" left over at the end.
+        const std::vector<std::string> whole = ProjectFileLines();
+        int removed = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            const size_t at = whole[i].find_first_not_of(' ');
+            if (at == std::string::npos || whole[i].substr(at) != "{") continue;
+            ++removed;
+            std::vector<std::string> lines = whole;
+            lines[i].resize(lines[i].size() - 1);  // the brace gone, its indentation left
+            cases.push_back({"a block's brace removed", lines, int64_t(i) + 1});
+            lines.erase(lines.begin() + i);  // the brace's line gone
+            cases.push_back({"a block's brace line removed", lines, int64_t(i) + 1});
+        }
+        ASSERT_EQ(removed, 8);
+        // written "name {", the brace gone: named at the line after the row
+        std::vector<std::string> lines = {"a = 1", "g {", "    c = 3", "    h {",
+                                          "        d = 4", "    }", "}", "b = 2"};
+        lines[3] = "    h";
+        cases.push_back({"a brace behind its row removed", lines, 5});
+        // a "}" too many, its blocks whole: that "}" is named
+        lines = ProjectFileLines();
+        lines.insert(lines.begin() + 15, "        }");
+        cases.push_back({"a closing brace too many", lines, 16});
+        // the lines of a value of several lines are no block
+        lines = ProjectFileLines();
+        lines[11] = "                file1.file_name = \"主窗口";
+        lines.insert(lines.begin() + 12, "                        .q\"");
+        lines.insert(lines.begin() + 16, "}");
+        cases.push_back({"a closing brace too many after a value of two lines", lines, 17});
+    }
     for (const Case& c : cases) {
         for (const char* end_of_line : {"\r\n", "\n"}) {
-            SCOPED_TRACE(std::string(c.name) + (end_of_line[0] == '\r' ? " (CRLF)" : " (LF)"));
+            SCOPED_TRACE(std::string(c.name) + (end_of_line[0] == '\r' ? " (CRLF)" : " (LF)") + " line " +
+                         std::to_string(c.line));
             CUniqueTextPropertyTable t;
             const std::u16string w = U16(JoinLines(c.lines, end_of_line));
             EXPECT_EQ(t.LoadFromText(w.data(), w.data() + w.size()), 0);

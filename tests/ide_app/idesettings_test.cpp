@@ -299,6 +299,12 @@ std::string Utf16Bytes(const std::u16string& text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
+std::string BigEndianBytes(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t c : text) bytes += {char(c >> 8), char(c & 0xFF)};
+    return bytes;
+}
+
 std::string FileBytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -313,11 +319,15 @@ void WriteBytesTo(const std::string& path, const std::string& bytes) {
 // Damaged forms a settings file meets: cut to an odd length (with and
 // without its byte-order mark), rows that end with CR alone (as an old
 // editor saves them), a block whose row has a comment behind it, and
-// nothing readable at all. Every row that reads
+// nothing readable at all; another editor's forms: GBK with a row of
+// Chinese text, UTF-8 with a Latin-1 byte in its last row, UTF-16 with
+// its bytes the other way round (FE FF first); a 0 unit inside a row
+// (which would otherwise read as another row). Every row that reads
 // whole is read, the line says what is wrong and whether anything was
 // read, and the save that follows keeps the bytes beside the file and
 // writes what was read.
 TEST(SettingsFile, DamagedFormsKeepEveryRowThatReadsWhole) {
+    using namespace std::string_literals;
     const std::u16string blocks = u"history\r\n{\r\n    app_look = 207\r\n    find.case_match = false\r\n}\r\n";
     const std::u16string rows = u"history.app_look = 207\r\nhistory.x = #nothing\r\nhistory.find.case_match = false\r\n";
     const std::string marked = Utf16Bytes(u"\uFEFF" + blocks);
@@ -342,6 +352,19 @@ TEST(SettingsFile, DamagedFormsKeepEveryRowThatReadsWhole) {
                                               u"    find.case_match = false\r\n}\r\n"),
          true, {u"第4行格式错误"}},
         {"NothingReadable", Utf16Bytes(u"\uFEFF= = =\r\n"), false, {u"第1行格式错误"}},
+        {"Gbk",
+         "history.app_look = 207\r\nhistory.last_new_project_dir = \"/home/\xD3\xC3\xBB\xA7/\xCF\xEE\xC4\xBF\"\r\n"
+         "history.find.case_match = false\r\n",
+         true, {u"不是UTF-16格式的设置文件", u"第2行格式错误"}},
+        {"Utf8WithALatin1Byte",
+         "\xEF\xBB\xBFhistory.app_look = 207\nhistory.find.case_match = false\n"
+         "history.last_new_doc_file_dir = \"/home/caf\xE9\"",
+         true, {u"不是UTF-16格式的设置文件", u"第3行格式错误"}},
+        {"Utf16BigEndian", BigEndianBytes(u"\uFEFF" + blocks), true,
+         {u"是高位字节在前的UTF-16文本,不是设置文件的格式(低位字节在前)."}},
+        {"ZeroUnitInARow", Utf16Bytes(u"\uFEFFhistory.app_look = 207\r\nhistory.app"s + u'\0' +
+                                      u"_look = 209\r\nhistory.find.case_match = false\r\n"),
+         true, {u"第2行格式错误"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

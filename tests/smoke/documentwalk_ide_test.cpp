@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, DiskChangeTest,
 
 struct PathReplacedCase {
     const char* name;
-    enum Kind { kDanglingLink, kLinkToAFile, kFifo, kFolder, kAnotherFile } kind;
+    enum Kind { kDanglingLink, kLinkToAFile, kFifo, kFolder, kAnotherFile, kFolderLinkedElsewhere } kind;
     bool changed_question;  // asked as for a changed file (another regular file there)
     bool yes_saves;         // 是 puts the edit into a file at the path itself
 };
@@ -248,12 +248,15 @@ class PathReplacedTest : public DocumentWalkIdeTest, public testing::WithParamIn
 
 // While the document has an unsaved edit, another program puts something
 // else where its file was: a link that leads to a file not yet there in a
-// folder outside the solution, a link to a file there, a FIFO, a folder, or
-// another file of the same size and time. Ctrl+S asks (as for a file
-// removed, or as for a file changed when another file stands there); 取消
-// leaves everything as it is, the edit kept; 是 writes the edit at the
-// path itself: a link is replaced, never written through, and the file
-// outside keeps what it held (or stays missing).
+// folder outside the solution, a link to a file there, a FIFO, a folder,
+// another file of the same size and time, or its folder moved aside and a
+// link to a folder outside in its place, with a file of the document's
+// name there. Ctrl+S asks (as for a file removed, or as for a file changed
+// when another file stands there in the folder read from); 取消 leaves
+// everything as it is, the edit kept; 是 writes the edit at the path
+// itself: a link is replaced, never written through, and the file outside
+// keeps what it held (or stays missing); a file reached through another
+// folder is not written over, the save fails and says so.
 TEST_P(PathReplacedTest, CtrlSAsksWhenThePathNoLongerHoldsTheFileRead) {
     const PathReplacedCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
@@ -266,6 +269,8 @@ TEST_P(PathReplacedTest, CtrlSAsksWhenThePathNoLongerHoldsTheFileRead) {
     const std::string outside = root_ + "/外面/";
     fs::create_directories(outside);
     const std::string target = outside + "target.q";
+    const std::string folder = fs::path(document_).parent_path().string();
+    const std::string reached = outside + fs::path(document_).filename().string();
     switch (c.kind) {
         case PathReplacedCase::kDanglingLink:
             fs::remove(document_);
@@ -292,6 +297,11 @@ TEST_P(PathReplacedTest, CtrlSAsksWhenThePathNoLongerHoldsTheFileRead) {
             fs::rename(copy, document_);
             break;
         }
+        case PathReplacedCase::kFolderLinkedElsewhere:
+            std::ofstream(reached, std::ios::binary) << read;
+            fs::rename(folder, folder + ".real");
+            fs::create_directory_symlink(fs::path(outside).parent_path(), folder);
+            break;
     }
     const auto unchanged = [&] {
         struct stat st;
@@ -308,6 +318,11 @@ TEST_P(PathReplacedTest, CtrlSAsksWhenThePathNoLongerHoldsTheFileRead) {
             case PathReplacedCase::kFifo: EXPECT_TRUE(S_ISFIFO(st.st_mode)); break;
             case PathReplacedCase::kFolder: EXPECT_TRUE(S_ISDIR(st.st_mode)); break;
             case PathReplacedCase::kAnotherFile: EXPECT_EQ(FileBytes(document_), read); break;
+            case PathReplacedCase::kFolderLinkedElsewhere:
+                EXPECT_TRUE(fs::is_symlink(folder));
+                EXPECT_EQ(FileBytes(reached), read);
+                EXPECT_EQ(FileBytes(folder + ".real/" + fs::path(document_).filename().string()), read);
+                break;
         }
     };
     const std::u16string question =
@@ -344,10 +359,13 @@ TEST_P(PathReplacedTest, CtrlSAsksWhenThePathNoLongerHoldsTheFileRead) {
             EXPECT_EQ(FileBytes(target), read);
         }
     } else {
-        // a folder stays: the save fails and says so, the edit stays
-        EXPECT_EQ(ui_.boxes.size(), 2u);
-        EXPECT_TRUE(doc->IsModified());
+        // a folder stays, a file reached through another folder too: the
+        // save fails and says so, the edit stays
         ASSERT_NO_FATAL_FAILURE(unchanged());
+        ASSERT_EQ(ui_.boxes.size(), 2u);
+        EXPECT_TRUE(ui_.boxes[1].text.starts_with(u"保存文档文件\"" + U16(document_) + u"\"失败: "))
+            << U8(ui_.boxes[1].text);
+        EXPECT_TRUE(doc->IsModified());
     }
 }
 
@@ -357,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PathReplacedCase{"LinkToAFileOutside", PathReplacedCase::kLinkToAFile, false, true},
                     PathReplacedCase{"Fifo", PathReplacedCase::kFifo, false, true},
                     PathReplacedCase{"Folder", PathReplacedCase::kFolder, false, false},
-                    PathReplacedCase{"AnotherFileOfTheSameSizeAndTime", PathReplacedCase::kAnotherFile, true, true}),
+                    PathReplacedCase{"AnotherFileOfTheSameSizeAndTime", PathReplacedCase::kAnotherFile, true, true},
+                    PathReplacedCase{"FolderLinkedElsewhere", PathReplacedCase::kFolderLinkedElsewhere, false, false}),
     [](const testing::TestParamInfo<PathReplacedCase>& info) { return info.param.name; });
 
 // No to the question reads the file again where the document is shown: with

@@ -234,20 +234,32 @@ TEST(SolutionFile, ProjectEntriesNamingFilesBeingReadOrDevicesAreRefused) {
 }
 
 // A damaged solution file says why it failed: which file, and which line
-// where the text form broke, or which row holds a value that reads but is
-// wrong (a missing row: where the file ends).
+// where the text form broke (where a block lost its "{", not the "}" left
+// over), or which row holds a value that reads but is wrong (a key with a
+// changed byte: its own line; a missing row: where the file ends).
 TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
     std::string good = SolutionText("Demo", "1", "");
     std::string random;
     uint32_t seed = 7;
     for (int i = 0; i < 300; ++i) random += char((seed = seed * 1103515245u + 12345u) >> 16);
     // the layout the IDE writes, as in its sample solution
-    const std::string sample = StoredForm(
+    const std::string sample_text =
         "doc_format_version = 1\nname = 示例\nproperty.settings.active_project_name = P\n\nroot_filter\n{\n"
         "    child_filter\n    {\n        filter1\n        {\n            build_order = 0\n"
         "            project_file_name = \"P\\\\P.qprj\"\n            projects_dependent\n"
-        "            type = project\n        }\n\n        num_child_filters = 1\n    }\n\n    name = root\n}\n");
+        "            type = project\n        }\n\n        num_child_filters = 1\n    }\n\n    name = root\n}\n";
+    const std::string sample = StoredForm(sample_text);
     const std::string cut = sample.substr(0, 100);
+    // a byte flipped inside a key; a block's "{" removed (its line left blank)
+    std::string flipped = sample_text;
+    flipped[flipped.find("project_file_name") + 9] = 'k';  // project_fkle_name
+    const auto without_brace = [&sample_text](int line) {
+        std::string text = sample_text;
+        size_t at = 0;
+        for (int i = 1; i < line; ++i) at = text.find('\n', at) + 1;
+        text.erase(text.find('{', at), 1);
+        return StoredForm(text);
+    };
     std::string garbage = sample, garbage2 = sample;
     for (size_t i = 60; i < 70; ++i) garbage[i] = char(random[i]);
     for (size_t i = 60; i < 64; ++i) garbage2[i] = char(0xFF);
@@ -264,6 +276,9 @@ TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
         {"cut at 100 bytes", cut, "读到第3行结束,缺少\"root_filter.name\""},
         {"garbage at byte 60", garbage, "第2行的内容无效"},
         {"garbage over the name", garbage2, "第2行的内容无效"},
+        {"a key with a byte flipped", StoredForm(flipped), "第12行的内容无效,文件可能已损坏."},
+        {"the brace of line 6 removed", without_brace(6), "第6行格式错误"},
+        {"the brace of line 10 removed", without_brace(10), "第10行格式错误"},
         {"a bad document count", StoredForm(SolutionText("Demo", "1", "") + "root_filter.files.num_files = -3\n"),
          "第8行的内容无效"},
     };

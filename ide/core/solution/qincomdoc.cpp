@@ -72,6 +72,15 @@ std::string LinkTextOf(const std::string& native_path) {
     }
 }
 
+// The folder a native path leads through to its last name, as stat finds it
+// (through links); false when it cannot be looked at.
+bool StatFolderOf(const std::string& native_path, struct stat& st) {
+    const size_t slash = native_path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : native_path.substr(0, slash);
+    return stat(folder.c_str(), &st) == 0;
+}
+
 // A file's size (as the stamp keeps it) and last write time in nanoseconds;
 // false for a missing file and for anything that is not a regular file (a
 // folder, a FIFO, a device, a socket), which is never opened: opening a
@@ -95,6 +104,11 @@ bool StatFile(const std::u16string& path, uint32_t& size, int64_t& time, bool* o
         if (lstat(native.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
             id->through_link = true;
             id->link_text = LinkTextOf(native);
+        }
+        struct stat folder_st;
+        if (StatFolderOf(native, folder_st)) {
+            id->folder_device = uint64_t(folder_st.st_dev);
+            id->folder_inode = uint64_t(folder_st.st_ino);
         }
     }
     return true;
@@ -121,8 +135,10 @@ CQinComDoc::PathState CQinComDoc::StateSinceRead() const {
     struct stat link_st;
     if (lstat(native.c_str(), &link_st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? PathState::kGone : PathState::kAsRead;
-    // A link where the file stood, or one that now names another place:
-    // the file read is no longer what the path reaches.
+    // A link where the file stood, or one that now names another place, or
+    // a path that leads through another folder: the file read is no longer
+    // what the path reaches.
+    if (LeadsThroughAnotherFolder()) return PathState::kOtherThing;
     const bool link = S_ISLNK(link_st.st_mode);
     if (link != file_id_.through_link || (link && LinkTextOf(native) != file_id_.link_text))
         return PathState::kOtherThing;
@@ -149,6 +165,13 @@ bool CQinComDoc::HoldsLinkNotRead() const {
     return !file_id_.through_link || LinkTextOf(native) != file_id_.link_text;
 }
 
+bool CQinComDoc::LeadsThroughAnotherFolder() const {
+    if (file_id_.folder_device == 0 && file_id_.folder_inode == 0) return false;
+    struct stat st;
+    if (!StatFolderOf(gNativePath(path_), st)) return false;
+    return uint64_t(st.st_dev) != file_id_.folder_device || uint64_t(st.st_ino) != file_id_.folder_inode;
+}
+
 void CQinComDoc::TakeDocument(CComQDocument* document, const CQinComDoc* stamped_from) {
     const uint32_t size = stamped_from ? stamped_from->file_size_ : 0;
     const int64_t time = stamped_from ? stamped_from->write_time_ : 0;
@@ -163,10 +186,11 @@ void CQinComDoc::TakeDocument(CComQDocument* document, const CQinComDoc* stamped
         FILE_ID here;
         uint32_t size_here = 0;
         int64_t time_here = 0;
-        file_id_ = StatFile(path_, size_here, time_here, nullptr, &here) && here.device == id.device &&
-                           here.inode == id.inode
-                       ? here
-                       : id;
+        const bool found = StatFile(path_, size_here, time_here, nullptr, &here);
+        file_id_ = found && here.device == id.device && here.inode == id.inode ? here : id;
+        // the path leads through the folder the file was renamed into
+        file_id_.folder_device = found ? here.folder_device : 0;
+        file_id_.folder_inode = found ? here.folder_inode : 0;
     } else if (!StampFile()) {
         file_size_ = 0;
         write_time_ = 0;

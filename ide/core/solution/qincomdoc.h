@@ -44,12 +44,15 @@ public:
     // that a change another program made before the rename still counts.
     void TakeDocument(CComQDocument* document, const CQinComDoc* stamped_from = nullptr);
     // Which file the document was read from or saved to, and how its path
-    // reached it (through a symbolic link, with the link's text).
+    // reached it (through a symbolic link, with the link's text; through
+    // which folder, 0 and 0 when not known).
     struct FILE_ID {
         uint64_t device = 0;
         uint64_t inode = 0;
         bool through_link = false;
         std::string link_text;
+        uint64_t folder_device = 0;
+        uint64_t folder_inode = 0;
     };
     // What the path holds now beside the file the document was read from or
     // saved to.
@@ -61,7 +64,8 @@ public:
         kGone,        // nothing (another program removed or renamed it)
         kOtherThing,  // something else: a link where the file stood or
                       // one that names another place now, a link that
-                      // leads nowhere, a folder, a FIFO, a device
+                      // leads nowhere, a folder, a FIFO, a device; or
+                      // anything reached through another folder
     };
     PathState StateSinceRead() const;
     // StateSinceRead is kChanged.
@@ -73,6 +77,12 @@ public:
     // was read or saved (or one that names another place now): a save that
     // is to land at the path replaces it instead of writing through it.
     bool HoldsLinkNotRead() const;
+    // Whether the path now leads through another folder than the one the
+    // file was read from or saved in (a folder on the way replaced by a
+    // link, or by another folder): what stands at the path there is not
+    // the file read, and a save that is to land at the path writes no file
+    // over it.
+    bool LeadsThroughAnotherFolder() const;
     // The document was just saved to the file: its size and time are taken.
     void NoteSaved() { StampFile(); }
 
