@@ -50,6 +50,7 @@
 #include "ide/ui/solutionview.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
+#include "menuactions.h"
 #include "platform/qt/qtkeymap.h"
 #include "platform/fakeuiservices.h"
 #include "sampleide.h"
@@ -669,6 +670,37 @@ TEST_F(DebugSessionIdeTest, NoHeldNoteStaysOnceTheHeldCloseRan) {
     EXPECT_FALSE(ui_.boxes.empty());
     EXPECT_NE(StatusText(), held);
     frame->Solution().SetModified(false);
+    StopIde();
+}
+
+// 文件 > 退出 while the device list waits, F5's wait: the item can be
+// chosen, and the Quit it asks for is held as the window's close is (the
+// status bar says so), the solution open meanwhile; once the wait has
+// ended the IDE closes the solution and its window.
+TEST_F(DebugSessionIdeTest, QuitFromTheFileMenuIsHeldUntilTheDeviceListEnds) {
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    CMainFrame* frame = frame_;
+    ShowWithTheDeviceListHanging();
+    const std::u16string held = u"正在等待的工作尚未结束,结束后将关闭";
+    bool offered = false, open_meanwhile = false;
+    std::u16string said;
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    ASSERT_TRUE(PressF5AndWhileTheListHangs(target, [&] {
+        QAction* quit = MenuAction(*frame, u"退出");
+        if (!quit) return;
+        offered = quit->isEnabled();
+        quit->trigger();
+        said = StatusText();
+        open_meanwhile = frame->Solution().IsOpen() && frame->isVisible();
+    })) << "adb's device list was not seen hanging while F5 ran";
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(said, held) << U8(said);
+    EXPECT_TRUE(open_meanwhile);
+    Settle();
+    Settle();
+    EXPECT_FALSE(frame->Solution().IsOpen());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_NE(StatusText(), held);
     StopIde();
 }
 
