@@ -704,6 +704,35 @@ TEST_F(DebugSessionIdeTest, QuitFromTheFileMenuIsHeldUntilTheDeviceListEnds) {
     StopIde();
 }
 
+// An edit refused while the device list waits, F5's wait (text an input
+// method commits into 主窗口.q): the status bar says why while the wait
+// lasts and no longer once it has ended, as nothing is refused then.
+TEST_F(DebugSessionIdeTest, TheRefusalEndsWithTheDeviceListsWait) {
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    CMainFrame* frame = frame_;
+    ShowWithTheDeviceListHanging();
+    const std::u16string document = U16(root_ + "/示例/") + kSampleDocumentFile;
+    CTessorDoc* doc = frame->Opener().OpenDocumentWithPlugin(project_, document.c_str(), false, nullptr, true, false);
+    ASSERT_NE(doc, nullptr);
+    QWidget* window = doc->GetView() ? doc->GetView()->GetViewerWindow() : nullptr;
+    ASSERT_NE(window, nullptr);
+    window->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    const std::u16string refused = u"正在等待的工作尚未结束,该命令暂时不能执行";
+    std::u16string said;
+    ASSERT_TRUE(PressF5AndWhileTheListHangs(window, [&] {
+        app_->Core().SetStatusText(u"");
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf16(u"甲乙"));
+        QApplication::sendEvent(window, &commit);
+        said = StatusText();
+    })) << "adb's device list was not seen hanging while F5 ran";
+    EXPECT_EQ(said, refused) << U8(said);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(StatusText(), refused);
+    StopIde();
+}
+
 // Every route by which the mouse (or an input method) changes a document
 // or the solution, tried while the device list waits, F5's wait, as the
 // real IDE gets the events: in the program editor a click, a double click
