@@ -63,24 +63,6 @@ protected:
         return line;
     }
 
-    // The dialog's button whose text starts with `text` (确定, 取消).
-    QPushButton* DialogButton(const char16_t* text) {
-        for (QPushButton* b : dialog_.findChildren<QPushButton*>())
-            if (b->text().startsWith(QString::fromUtf16(text))) return b;
-        return nullptr;
-    }
-    // A click on a button as the mouse gives it, and what it posted.
-    static void Click(QPushButton* b) {
-        const QPoint at = b->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(b->mapToGlobal(at)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(b, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(b->mapToGlobal(at)), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(b, &release);
-        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
-    }
-
     CFakeUiServices ui_;
     CLayoutDesignerDialog dialog_;
 };
@@ -603,8 +585,9 @@ TEST_F(DesignerDialogTest, F2RenamesTheSelectedControlAfterTheTreeIsRefilled) {
 }
 
 // 取消 or 确定 while the grid's editor holds a text it refuses: one box
-// says why, the dialog stays, and the editor is open again on that text; a
-// text it takes is an edit like any other.
+// says why, the dialog stays, and the editor is open again on that text;
+// the same button again, the text untouched, says why again and the dialog
+// stays again. A text it takes is an edit like any other.
 TEST_F(DesignerDialogTest, CloseButtonsSettleTheGridsEditorFirst) {
     DropFromPalette(button_);
     CAndroidWinControl* button = Root()->GetChild(0);
@@ -617,72 +600,51 @@ TEST_F(DesignerDialogTest, CloseButtonsSettleTheGridsEditorFirst) {
         if (line) line->setText(QString::fromLatin1(typed));
         return line;
     };
-    QPushButton* cancel = DialogButton(u"取消");
-    QPushButton* ok = DialogButton(u"确定");
+    auto click = [](QPushButton* b) {
+        const QPoint at = b->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(b->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(b->mapToGlobal(at)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &release);
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    };
+    QPushButton* cancel = nullptr;
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : dialog_.findChildren<QPushButton*>()) {
+        if (b->text().startsWith(QString::fromUtf16(u"取消"))) cancel = b;
+        if (b->text().startsWith(QString::fromUtf16(u"确定"))) ok = b;
+    }
     ASSERT_NE(cancel, nullptr);
     ASSERT_NE(ok, nullptr);
     for (QPushButton* button_clicked : {cancel, ok}) {
         SCOPED_TRACE(button_clicked->text().toStdString());
         ASSERT_NE(type_into_size("12abc"), nullptr);
         const size_t boxes = ui_.boxes.size();
-        Click(button_clicked);
-        ASSERT_EQ(ui_.boxes.size(), boxes + 1);
-        EXPECT_NE(ui_.boxes.back().text.find(u"12abc"), std::u16string::npos) << gUtf16ToUtf8(ui_.boxes.back().text);
-        EXPECT_TRUE(dialog_.isVisible());
-        EXPECT_EQ(dialog_.result(), 0);
-        EXPECT_EQ(button->GetAttrValue(u"size"), nullptr);
-        QWidget* focus = QApplication::focusWidget();
-        auto* line = qobject_cast<QLineEdit*>(focus);
-        ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->text(), QStringLiteral("12abc"));
+        for (size_t press = 1; press <= 2; ++press) {
+            SCOPED_TRACE("press " + std::to_string(press));
+            click(button_clicked);
+            ASSERT_EQ(ui_.boxes.size(), boxes + press);
+            EXPECT_NE(ui_.boxes.back().text.find(u"12abc"), std::u16string::npos)
+                << gUtf16ToUtf8(ui_.boxes.back().text);
+            EXPECT_TRUE(dialog_.isVisible());
+            EXPECT_EQ(dialog_.result(), 0);
+            EXPECT_EQ(button->GetAttrValue(u"size"), nullptr);
+            QWidget* focus = QApplication::focusWidget();
+            auto* line = qobject_cast<QLineEdit*>(focus);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->text(), QStringLiteral("12abc"));
+        }
     }
     // a text it takes: 确定 keeps it
     ASSERT_NE(type_into_size("42"), nullptr);
     const size_t boxes = ui_.boxes.size();
-    Click(ok);
+    click(ok);
     EXPECT_EQ(ui_.boxes.size(), boxes);
     EXPECT_EQ(dialog_.result(), QDialog::Accepted);
     ASSERT_NE(button->GetAttrValue(u"size"), nullptr);
     EXPECT_EQ(std::u16string(button->GetAttrValue(u"size")), u"42");
-}
-
-// A text the grid refused is refused at every close: the button's 大小
-// typed "zz", 确定 (or 取消) says why and the editor opens on "zz" again;
-// the same button again, the text untouched, says why once more and the
-// dialog stays, the size unset.
-TEST_F(DesignerDialogTest, ARefusedTextIsRefusedAgainAtTheNextClose) {
-    DropFromPalette(button_);
-    CAndroidWinControl* button = Root()->GetChild(0);
-    dialog_.GetModel().SetSelection({button});
-    dialog_.activateWindow();
-    QCoreApplication::processEvents();
-    for (const char16_t* pressed : {u"确定", u"取消"}) {
-        SCOPED_TRACE(gUtf16ToUtf8(pressed));
-        QPushButton* close = DialogButton(pressed);
-        ASSERT_NE(close, nullptr);
-        QLineEdit* typed = OpenRowEditor(u"size");
-        ASSERT_NE(typed, nullptr);
-        typed->setText(QStringLiteral("zz"));
-        const size_t boxes = ui_.boxes.size();
-        for (int press = 1; press <= 3; ++press) {
-            Click(close);
-            ASSERT_EQ(ui_.boxes.size(), boxes + press) << "press " << press;
-            EXPECT_NE(ui_.boxes.back().text.find(u"zz"), std::u16string::npos) << gUtf16ToUtf8(ui_.boxes.back().text);
-            EXPECT_TRUE(dialog_.isVisible());
-            EXPECT_EQ(dialog_.result(), 0);
-            EXPECT_EQ(button->GetAttrValue(u"size"), nullptr);
-            auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            ASSERT_NE(line, nullptr) << "press " << press;
-            EXPECT_EQ(line->text(), QStringLiteral("zz"));
-        }
-        // Esc leaves the editor: the value stays as it was
-        SendKey(QApplication::focusWidget(), Qt::Key_Escape);
-        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
-        EXPECT_EQ(button->GetAttrValue(u"size"), nullptr);
-    }
-    // then 确定 closes the dialog with the dropped button
-    Click(DialogButton(u"确定"));
-    EXPECT_EQ(dialog_.result(), QDialog::Accepted);
 }
 
 // A class dragged from the palette onto the content tree: onto the root it

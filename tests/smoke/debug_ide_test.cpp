@@ -132,6 +132,18 @@ protected:
         probe.stop();
         return seen;
     }
+    // 主窗口.q opened, its window (`window`) given the focus; null when it
+    // did not open or has no window.
+    CTessorDoc* OpenSampleDocumentFocused(QWidget*& window) {
+        const std::u16string document = U16(root_ + "/示例/") + kSampleDocumentFile;
+        CTessorDoc* doc =
+            frame_->Opener().OpenDocumentWithPlugin(project_, document.c_str(), false, nullptr, true, false);
+        window = doc && doc->GetView() ? doc->GetView()->GetViewerWindow() : nullptr;
+        if (!window) return nullptr;
+        window->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        return doc;
+    }
     // Whether adb's device list hangs now.
     bool DeviceListHangs() {
         long adb = 0, adb_child = 0;
@@ -709,15 +721,10 @@ TEST_F(DebugSessionIdeTest, QuitFromTheFileMenuIsHeldUntilTheDeviceListEnds) {
 // lasts and no longer once it has ended, as nothing is refused then.
 TEST_F(DebugSessionIdeTest, TheRefusalEndsWithTheDeviceListsWait) {
     ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
-    CMainFrame* frame = frame_;
     ShowWithTheDeviceListHanging();
-    const std::u16string document = U16(root_ + "/示例/") + kSampleDocumentFile;
-    CTessorDoc* doc = frame->Opener().OpenDocumentWithPlugin(project_, document.c_str(), false, nullptr, true, false);
+    QWidget* window = nullptr;
+    CTessorDoc* doc = OpenSampleDocumentFocused(window);
     ASSERT_NE(doc, nullptr);
-    QWidget* window = doc->GetView() ? doc->GetView()->GetViewerWindow() : nullptr;
-    ASSERT_NE(window, nullptr);
-    window->setFocus(Qt::OtherFocusReason);
-    QApplication::processEvents();
     const std::u16string refused = u"正在等待的工作尚未结束,该命令暂时不能执行";
     std::u16string said;
     ASSERT_TRUE(PressF5AndWhileTheListHangs(window, [&] {
