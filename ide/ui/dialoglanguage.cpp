@@ -49,12 +49,13 @@ void WidenSizeColumn(QFileDialog* dialog) {
     cell.initFrom(view);
     cell.font = view->font();
     cell.features = QStyleOptionViewItem::HasDisplay;
+    QStyle* style = view->style();
     QHeaderView* header = view->header();
     int needed = header->sectionSizeHint(kSizeColumn);
     // the widest text of each unit, bytes to tebibytes
     for (qint64 bytes = 1023, unit = 0; unit < 5; ++unit, bytes = bytes * 1024 + 1023) {
         cell.text = gFileSizeText(bytes);
-        needed = std::max(needed, view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), view).width());
+        needed = std::max(needed, style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), view).width());
     }
     if (header->sectionSize(kSizeColumn) < needed) header->resizeSection(kSizeColumn, needed);
 }

@@ -179,7 +179,8 @@ TEST_F(DialogTest, FileDialogsShowWholeSizes) {
             needed = static_cast<QAbstractItemView&>(view).sizeHintForColumn(1);
             return true;
         })) << "the dialog never listed k.q and m.q";
-        EXPECT_EQ(texts, (QStringList{QString::fromUtf16(u"4.82 千字节"), QString::fromUtf16(u"1,023.44 千字节")}));
+        const QStringList whole{QString::fromUtf16(u"4.82 千字节"), QString::fromUtf16(u"1,023.44 千字节")};
+        EXPECT_EQ(texts, whole);
         EXPECT_GT(needed, 0);
         EXPECT_GE(column, needed) << texts.join(u'|').toStdString();
     }
