@@ -48,6 +48,13 @@ void ReleaseHeldCalls() {
     }
 }
 
+// Each main window of the IDE.
+template <typename Call>
+void ForEachFrame(Call call) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* frame = dynamic_cast<CMainFrame*>(window)) call(*frame);
+}
+
 class CQtBusyWait final : public IComBusyWait {
 public:
     bool RunBusy(void (*work)(void* data), void* data) override {
@@ -76,6 +83,9 @@ public:
         worker.join();
         QApplication::restoreOverrideCursor();
         --g_busy_depth;
+        // What was refused meanwhile may run now: the status bar no longer
+        // says it may not.
+        if (g_busy_depth == 0) ForEachFrame([](CMainFrame& frame) { frame.EndRefusedNote(); });
         ReleaseHeldCalls();
         return true;
     }
@@ -105,8 +115,7 @@ bool gIsCommandAllowedNow(uint32_t command) { return !gIsBusyWaiting() || CMainF
 
 bool gMayChangeNow() {
     if (!gIsBusyWaiting()) return true;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* frame = dynamic_cast<CMainFrame*>(window)) frame->Core().SetStatusText(gGetIdeMessage(kMsgRefusedWhileBusy));
+    ForEachFrame([](CMainFrame& frame) { frame.Core().SetStatusText(gGetIdeMessage(kMsgRefusedWhileBusy)); });
     return false;
 }
 

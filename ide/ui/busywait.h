@@ -15,7 +15,8 @@ IComBusyWait* gGetBusyWait();
 // build or run, open or close a solution or end the IDE are refused.
 bool gIsBusyWaiting();
 // Whether a command may run now: always outside a busy wait; during one only
-// what shows or hides panes and bars or changes the look.
+// what shows or hides panes and bars or changes the look, and 退出, whose
+// close is held until the wait has ended.
 bool gIsCommandAllowedNow(uint32_t command);
 // The one guard of every change of a document or of the solution, whatever
 // the route (IComBusyWait::MayChangeNow for the plug-ins): true outside a

@@ -4,10 +4,15 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTranslator>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -15,12 +20,15 @@ namespace {
 // Marks a file dialog that has its sizes and dates formatted.
 constexpr char kLanguageModelProperty[] = "tessorLanguageModel";
 
+// The file model's columns of sizes and dates.
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+
 // The file model's size and date columns in the default locale.
 class CFileDialogLocaleModel final : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override {
-        enum { kSizeColumn = 1, kDateColumn = 3 };
         auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
         if (role != Qt::DisplayRole || !files || (index.column() != kSizeColumn && index.column() != kDateColumn))
             return QIdentityProxyModel::data(index, role);
@@ -30,13 +38,37 @@ public:
     }
 };
 
-// Gives each file dialog, as it is shown, the locale's sizes and dates.
+// The detail view's size column at least as wide as the widest size it
+// shows ("1,024.00 千字节"): Qt makes it as wide as "128.88 GB", and the
+// language's units are wider. A column the user made wider stays so.
+void WidenSizeColumn(QFileDialog* dialog) {
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return;
+    // a cell's width as the view's delegate asks the style for it
+    QStyleOptionViewItem cell;
+    cell.initFrom(view);
+    cell.font = view->font();
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    QStyle* style = view->style();
+    QHeaderView* header = view->header();
+    int needed = header->sectionSizeHint(kSizeColumn);
+    // the widest text of each unit, bytes to tebibytes
+    for (qint64 bytes = 1023, unit = 0; unit < 5; ++unit, bytes = bytes * 1024 + 1023) {
+        cell.text = gFileSizeText(bytes);
+        needed = std::max(needed, style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), view).width());
+    }
+    if (header->sectionSize(kSizeColumn) < needed) header->resizeSection(kSizeColumn, needed);
+}
+
+// Gives each file dialog, as it is shown, the locale's sizes and dates, and
+// room for its sizes.
 class CDialogLanguageFilter final : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show) return false;
         auto* dialog = qobject_cast<QFileDialog*>(watched);
+        if (dialog) WidenSizeColumn(dialog);
         if (!dialog || dialog->proxyModel() || dialog->property(kLanguageModelProperty).toBool()) return false;
         dialog->setProperty(kLanguageModelProperty, true);
         // A native dialog (no file model of Qt's) keeps it unused.

@@ -2,7 +2,8 @@
 // texts (CTessorQtApp::InstallQtTranslation); this gives the rest: the
 // language's locale becomes Qt's default locale (what widgets format dates
 // and sizes with), and the file dialogs, whose file model formats sizes and
-// dates with the system's locale, show them in the language's too. The C
+// dates with the system's locale, show them in the language's too, in a
+// size column wide enough for the language's units. The C
 // library's locale is left alone: the IDE's own numbers stay in the C
 // locale.
 #pragma once

@@ -191,9 +191,11 @@ uint32_t CMainFrame::SolutionTreeCommandOf(uint32_t command) const {
 
 // During a busy wait only what shows or hides windows and bars, or changes
 // the look, runs: everything else could start a build or run, open or close
-// a solution or end the IDE under the work that is waited for.
+// a solution or end the IDE under the work that is waited for. 退出 runs as
+// the window's close: the close is held until the wait has ended.
 bool CMainFrame::IsCommandFreeWhileBusy(uint32_t command) {
     switch (command) {
+        case ID_APP_EXIT:
         case ID_VIEW_SOLUTION:
         case ID_VIEW_FIND_REPLACE:
         case ID_VIEW_PROPERTIES:

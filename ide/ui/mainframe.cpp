@@ -629,10 +629,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void CMainFrame::EndHeldNote() {
+void CMainFrame::EndHeldNote() { EndStatusNote(kMsgHeldWhileBusy); }
+
+void CMainFrame::EndRefusedNote() { EndStatusNote(kMsgRefusedWhileBusy); }
+
+void CMainFrame::EndStatusNote(int message) {
     CMemBuffer shown;
     const char16_t* text = core_.GetStatusText(&shown);
-    if (text && std::u16string_view(text) == gGetIdeMessage(kMsgHeldWhileBusy)) core_.SetStatusText(u"就绪");
+    if (text && std::u16string_view(text) == gGetIdeMessage(message)) core_.SetStatusText(u"就绪");
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

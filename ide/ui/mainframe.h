@@ -145,12 +145,16 @@ public:
     // During a busy wait (ide/ui/busywait.h) only the commands that show
     // or hide panes and bars or change the look run; the others are
     // disabled, and refused with a word in the status bar. The key filter,
-    // the application's RunCommand and the window's close ask the same.
+    // the application's RunCommand and the window's close ask the same
+    // (退出 runs: its close is held until the wait has ended).
     bool RouteCommand(uint32_t command, FUNCTION_STATE* state);
     static bool IsCommandFreeWhileBusy(uint32_t command);
     // A close, Quit or session end held for a busy wait now goes ahead: the
     // status text that told it was held goes (also when it is then cancelled).
     void EndHeldNote();
+    // A busy wait has ended: the status text that told of a command or an
+    // edit refused during it goes.
+    void EndRefusedNote();
     // The solution tree's command for one of its keyed commands (the
     // standard edit commands cut, copy, paste and delete, and open, rename
     // and properties) while the tree has the focus (not while a label is
@@ -213,6 +217,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The idle text in the status bar in place of the IDE's message
+    // `message`, when that is what it shows.
+    void EndStatusNote(int message);
     bool RouteFrameTable(uint32_t command, FUNCTION_STATE* state);
     bool RouteFrameCommands(uint32_t command, FUNCTION_STATE* state);
     void BuildMenus();

@@ -585,8 +585,9 @@ TEST_F(DesignerDialogTest, F2RenamesTheSelectedControlAfterTheTreeIsRefilled) {
 }
 
 // 取消 or 确定 while the grid's editor holds a text it refuses: one box
-// says why, the dialog stays, and the editor is open again on that text; a
-// text it takes is an edit like any other.
+// says why, the dialog stays, and the editor is open again on that text;
+// the same button again, the text untouched, says why again and the dialog
+// stays again. A text it takes is an edit like any other.
 TEST_F(DesignerDialogTest, CloseButtonsSettleTheGridsEditorFirst) {
     DropFromPalette(button_);
     CAndroidWinControl* button = Root()->GetChild(0);
@@ -621,16 +622,20 @@ TEST_F(DesignerDialogTest, CloseButtonsSettleTheGridsEditorFirst) {
         SCOPED_TRACE(button_clicked->text().toStdString());
         ASSERT_NE(type_into_size("12abc"), nullptr);
         const size_t boxes = ui_.boxes.size();
-        click(button_clicked);
-        ASSERT_EQ(ui_.boxes.size(), boxes + 1);
-        EXPECT_NE(ui_.boxes.back().text.find(u"12abc"), std::u16string::npos) << gUtf16ToUtf8(ui_.boxes.back().text);
-        EXPECT_TRUE(dialog_.isVisible());
-        EXPECT_EQ(dialog_.result(), 0);
-        EXPECT_EQ(button->GetAttrValue(u"size"), nullptr);
-        QWidget* focus = QApplication::focusWidget();
-        auto* line = qobject_cast<QLineEdit*>(focus);
-        ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->text(), QStringLiteral("12abc"));
+        for (size_t press = 1; press <= 2; ++press) {
+            SCOPED_TRACE("press " + std::to_string(press));
+            click(button_clicked);
+            ASSERT_EQ(ui_.boxes.size(), boxes + press);
+            EXPECT_NE(ui_.boxes.back().text.find(u"12abc"), std::u16string::npos)
+                << gUtf16ToUtf8(ui_.boxes.back().text);
+            EXPECT_TRUE(dialog_.isVisible());
+            EXPECT_EQ(dialog_.result(), 0);
+            EXPECT_EQ(button->GetAttrValue(u"size"), nullptr);
+            QWidget* focus = QApplication::focusWidget();
+            auto* line = qobject_cast<QLineEdit*>(focus);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->text(), QStringLiteral("12abc"));
+        }
     }
     // a text it takes: 确定 keeps it
     ASSERT_NE(type_into_size("42"), nullptr);

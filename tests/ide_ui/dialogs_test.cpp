@@ -3,6 +3,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -74,6 +75,41 @@ protected:
         }
         solution.SetModified(false);
     }
+    // Runs Qt's own 另存为 dialog on `folder` and gives it, with its detail
+    // view, to `probe` every 20 ms until the probe answers true or ten
+    // seconds have passed; then cancels it. False when the probe never
+    // answered true.
+    static bool ProbeSaveAs(const std::string& folder, const std::function<bool(QFileDialog&, QTreeView&)>& probe) {
+        bool done = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            done = done || (view && view->model() && probe(*dialog, *view));
+            if (done || waited.elapsed() > 10000) dialog->reject();
+        });
+        poll.start();
+        IDesktopServices* fake = gSetDesktopServices(nullptr);  // Qt's own dialog
+        std::u16string path = U16(folder + "b.q");
+        int filter = 0;
+        EXPECT_FALSE(gGetDesktopServices()->PickSaveFile(nullptr, u"程序文件(*.q)|*.q||", path, filter));
+        gSetDesktopServices(fake);
+        poll.stop();
+        return done;
+    }
+    // The row of the file of that name in a file dialog's view (invalid
+    // while it is not listed).
+    static QModelIndex FileRow(QTreeView& view, const QString& name) {
+        QAbstractItemModel* model = view.model();
+        for (int row = 0; row < model->rowCount(view.rootIndex()); ++row)
+            if (model->index(row, 0, view.rootIndex()).data().toString() == name)
+                return model->index(row, 0, view.rootIndex());
+        return QModelIndex();
+    }
     std::vector<CQProject*> projects_;
 };
 
@@ -94,38 +130,21 @@ TEST_F(DialogTest, SaveAsShowsSizesAndDatesInTheIdesLanguage) {
     const QLocale chinese(QLocale::Chinese, QLocale::China);
 
     QString size, date, k_size, folder_type, root_type;
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QElapsedTimer waited;
-    waited.start();
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-        QAbstractItemModel* model = view ? view->model() : nullptr;
-        for (int row = 0; model && row < model->rowCount(view->rootIndex()); ++row) {
-            const QString name = model->index(row, 0, view->rootIndex()).data().toString();
-            if (name == QStringLiteral("k.q")) k_size = model->index(row, 1, view->rootIndex()).data().toString();
-            if (name == QStringLiteral("sub")) folder_type = model->index(row, 2, view->rootIndex()).data().toString();
-            if (name != QStringLiteral("a.q")) continue;
-            size = model->index(row, 1, view->rootIndex()).data().toString();
-            date = model->index(row, 3, view->rootIndex()).data().toString();
-            seen = true;
+    ProbeSaveAs(folder, [&](QFileDialog& dialog, QTreeView& view) {
+        const QModelIndex a = FileRow(view, QStringLiteral("a.q"));
+        const QModelIndex k = FileRow(view, QStringLiteral("k.q"));
+        const QModelIndex sub = FileRow(view, QStringLiteral("sub"));
+        if (k.isValid()) k_size = k.siblingAtColumn(1).data().toString();
+        if (sub.isValid()) folder_type = sub.siblingAtColumn(2).data().toString();
+        if (a.isValid()) {
+            size = a.siblingAtColumn(1).data().toString();
+            date = a.siblingAtColumn(3).data().toString();
         }
-        if (auto* files = dialog->findChild<QFileSystemModel*>())
+        if (auto* files = dialog.findChild<QFileSystemModel*>())
             root_type = files->index(QStringLiteral("/"), 2).data().toString();
-        if (seen && (k_size.isEmpty() || folder_type.isEmpty()) && waited.elapsed() < 10000) seen = false;
-        if (seen || waited.elapsed() > 10000) dialog->reject();
+        return a.isValid() && !k_size.isEmpty() && !folder_type.isEmpty();
     });
-    poll.start();
-    IDesktopServices* fake = gSetDesktopServices(nullptr);  // Qt's own dialog
-    std::u16string path = U16(folder + "b.q");
-    int filter = 0;
-    EXPECT_FALSE(gGetDesktopServices()->PickSaveFile(nullptr, u"程序文件(*.q)|*.q||", path, filter));
-    gSetDesktopServices(fake);
-    poll.stop();
-    ASSERT_TRUE(seen) << "the dialog never listed a.q";
+    ASSERT_FALSE(size.isEmpty()) << "the dialog never listed a.q";
     EXPECT_EQ(size, chinese.formattedDataSize(594)) << size.toStdString();
     EXPECT_FALSE(size.contains(QStringLiteral("bytes"))) << size.toStdString();
     EXPECT_EQ(date, chinese.toString(file.lastModified(), QLocale::ShortFormat)) << date.toStdString();
@@ -135,6 +154,36 @@ TEST_F(DialogTest, SaveAsShowsSizesAndDatesInTheIdesLanguage) {
         << k_size.toStdString();
     EXPECT_EQ(folder_type, QString::fromUtf16(u"文件夹")) << folder_type.toStdString();
     EXPECT_EQ(root_type, QString::fromUtf16(u"驱动器")) << root_type.toStdString();
+}
+
+// The file dialogs' size column holds its whole text ("4.82 千字节", not
+// "4....字节"), whatever size the dialog has.
+TEST_F(DialogTest, FileDialogsShowWholeSizes) {
+    Start(false);
+    const std::string folder = work_ + "sizes/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "k.q", std::ios::binary) << std::string(4936, 'x');
+    std::ofstream(folder + "m.q", std::ios::binary) << std::string(1048000, 'x');
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        QStringList texts;
+        int column = 0, needed = 0;
+        ASSERT_TRUE(ProbeSaveAs(folder, [&](QFileDialog& dialog, QTreeView& view) {
+            dialog.resize(size);
+            const QModelIndex k = FileRow(view, QStringLiteral("k.q"));
+            const QModelIndex m = FileRow(view, QStringLiteral("m.q"));
+            if (!k.isValid() || !m.isValid()) return false;
+            QApplication::processEvents();
+            texts = {k.siblingAtColumn(1).data().toString(), m.siblingAtColumn(1).data().toString()};
+            column = view.header()->sectionSize(1);
+            needed = static_cast<QAbstractItemView&>(view).sizeHintForColumn(1);
+            return true;
+        })) << "the dialog never listed k.q and m.q";
+        const QStringList whole{QString::fromUtf16(u"4.82 千字节"), QString::fromUtf16(u"1,023.44 千字节")};
+        EXPECT_EQ(texts, whole);
+        EXPECT_GT(needed, 0);
+        EXPECT_GE(column, needed) << texts.join(u'|').toStdString();
+    }
 }
 
 TEST_F(DialogTest, AboutBox) {

@@ -50,6 +50,7 @@
 #include "ide/ui/solutionview.h"
 #include "ide/ui/tessordoc.h"
 #include "ide/ui/tessorview.h"
+#include "menuactions.h"
 #include "platform/qt/qtkeymap.h"
 #include "platform/fakeuiservices.h"
 #include "sampleide.h"
@@ -116,6 +117,18 @@ protected:
         QApplication::sendEvent(target, &f5);
         probe.stop();
         return seen;
+    }
+    // 主窗口.q opened, its window (`window`) given the focus; null when it
+    // did not open or has no window.
+    CTessorDoc* OpenSampleDocumentFocused(QWidget*& window) {
+        const std::u16string document = U16(root_ + "/示例/") + kSampleDocumentFile;
+        CTessorDoc* doc =
+            frame_->Opener().OpenDocumentWithPlugin(project_, document.c_str(), false, nullptr, true, false);
+        window = doc && doc->GetView() ? doc->GetView()->GetViewerWindow() : nullptr;
+        if (!window) return nullptr;
+        window->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        return doc;
     }
     // Whether adb's device list hangs now.
     bool DeviceListHangs() {
@@ -655,6 +668,61 @@ TEST_F(DebugSessionIdeTest, NoHeldNoteStaysOnceTheHeldCloseRan) {
     EXPECT_FALSE(ui_.boxes.empty());
     EXPECT_NE(StatusText(), held);
     frame->Solution().SetModified(false);
+    StopIde();
+}
+
+// 文件 > 退出 while the device list waits, F5's wait: the item can be
+// chosen, and the Quit it asks for is held as the window's close is (the
+// status bar says so), the solution open meanwhile; once the wait has
+// ended the IDE closes the solution and its window.
+TEST_F(DebugSessionIdeTest, QuitFromTheFileMenuIsHeldUntilTheDeviceListEnds) {
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    CMainFrame* frame = frame_;
+    ShowWithTheDeviceListHanging();
+    const std::u16string held = u"正在等待的工作尚未结束,结束后将关闭";
+    bool offered = false, open_meanwhile = false;
+    std::u16string said;
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+    ASSERT_TRUE(PressF5AndWhileTheListHangs(target, [&] {
+        QAction* quit = MenuAction(*frame, u"退出");
+        if (!quit) return;
+        offered = quit->isEnabled();
+        quit->trigger();
+        said = StatusText();
+        open_meanwhile = frame->Solution().IsOpen() && frame->isVisible();
+    })) << "adb's device list was not seen hanging while F5 ran";
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(said, held) << U8(said);
+    EXPECT_TRUE(open_meanwhile);
+    Settle();
+    Settle();
+    EXPECT_FALSE(frame->Solution().IsOpen());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_NE(StatusText(), held);
+    StopIde();
+}
+
+// An edit refused while the device list waits, F5's wait (text an input
+// method commits into 主窗口.q): the status bar says why while the wait
+// lasts and no longer once it has ended, as nothing is refused then.
+TEST_F(DebugSessionIdeTest, TheRefusalEndsWithTheDeviceListsWait) {
+    ASSERT_NO_FATAL_FAILURE(StartOnScriptedSdk());
+    ShowWithTheDeviceListHanging();
+    QWidget* window = nullptr;
+    CTessorDoc* doc = OpenSampleDocumentFocused(window);
+    ASSERT_NE(doc, nullptr);
+    const std::u16string refused = u"正在等待的工作尚未结束,该命令暂时不能执行";
+    std::u16string said;
+    ASSERT_TRUE(PressF5AndWhileTheListHangs(window, [&] {
+        app_->Core().SetStatusText(u"");
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf16(u"甲乙"));
+        QApplication::sendEvent(window, &commit);
+        said = StatusText();
+    })) << "adb's device list was not seen hanging while F5 ran";
+    EXPECT_EQ(said, refused) << U8(said);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(StatusText(), refused);
     StopIde();
 }
 

@@ -858,6 +858,64 @@ TEST_F(SampleTest, TheDesignersGridRefusesAnInvalidColourAndPicksOneAtOnce) {
     session.app.Shutdown();
 }
 
+// What 确定 pressed twice on a refused text showed, press by press.
+struct RefusedTwiceRun {
+    QString stopped = "windows";
+    std::vector<size_t> boxes;
+    std::vector<bool> open;
+    QStringList editor_texts;
+};
+
+// Inside the open designer: the button 确定 selected on the surface, "zz"
+// typed into its 上内边距 (no length), then 确定 pressed twice, the text
+// left as the refusal left it.
+void OkTwiceOnARefusedPadding(QDialog* dialog, RefusedTwiceRun& run, CFakeUiServices& ui) {
+    const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
+    if (!surface || !grid) return;
+    if (!SelectOnSurface(surface, grid, QString::fromUtf16(u"确定"), run.stopped)) return;
+    run.stopped = "the row 上内边距 or its editor";
+    auto* edit = OpenRowEditor<QLineEdit>(grid, QString::fromUtf16(u"上内边距"));
+    if (!edit) return;
+    edit->setText(QStringLiteral("zz"));
+    ui.boxes.clear();
+    for (int press = 0; press < 2; ++press) {
+        PressOk(dialog);
+        for (int round = 0; round < 3; ++round) Settle();
+        run.boxes.push_back(ui.boxes.size());
+        run.open.push_back(dialog->isVisible());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* line : grid->viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible()) editor = line;
+        run.editor_texts << (editor ? editor->text() : QStringLiteral("<no editor>"));
+        if (!dialog->isVisible()) break;
+    }
+    run.stopped.clear();
+}
+
+// A length the grid refuses is refused at every 确定: "zz" in 上内边距,
+// 确定 says why and the editor opens on "zz" again; 确定 again, the text
+// untouched, says why again and the designer stays open. Left with 取消,
+// the button has no top padding.
+TEST_F(SampleTest, TheDesignersGridRefusesARefusedTextAgainAtTheNextOk) {
+    CFakeUiServices ui;
+    SampleSession session(CopySample());
+    ASSERT_TRUE(session.Open());
+    RefusedTwiceRun run;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenDesignerFromMenu(session, [&](QDialog* dialog) { OkTwiceOnARefusedPadding(dialog, run, ui); }));
+    EXPECT_EQ(run.stopped, QString()) << run.stopped.toStdString();
+    EXPECT_EQ(run.boxes, (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(run.open, (std::vector<bool>{true, true}));
+    EXPECT_EQ(run.editor_texts, (QStringList{QStringLiteral("zz"), QStringLiteral("zz")}));
+    for (const auto& box : ui.boxes)
+        EXPECT_NE(box.text.find(u"zz"), std::u16string::npos) << U8(box.text);
+    CPrgElement* member = Member(session.window_class, u"确定");
+    ASSERT_NE(member, nullptr);
+    const std::u16string layout = AttrValue(member, u"@安卓.窗口.布局");
+    EXPECT_EQ(layout.find(u"paddingTop"), std::u16string::npos) << U8(layout);
+    session.app.Shutdown();
+}
+
 TEST_F(SampleTest, APreviewSizeAddedInTheDesignerIsOfferedAfterARestart) {
     CFakeUiServices ui;
     const std::string solution = CopySample();

@@ -40,6 +40,9 @@ enum : int {
 // closed on the text it opened on, without a choice, writes nothing.
 constexpr char kOpenedText[] = "opened_text";
 constexpr char kPicked[] = "picked";
+// An editor opened again on a text the grid refused: 确定 and 取消 settle
+// it (and refuse it) again, although it holds the text it opened on.
+constexpr char kRefused[] = "refused";
 
 constexpr char kEnterPressed[] = "enter_pressed";
 
@@ -150,6 +153,7 @@ public:
         if (text == editor->property(kOpenedText).toString() && !editor->property(kPicked).toBool()) return;
         editor->setProperty(kOpenedText, text);
         editor->setProperty(kPicked, false);
+        editor->setProperty(kRefused, false);
         grid_->CommitEditorText(row, text.toStdU16String());
     }
 
@@ -423,9 +427,12 @@ bool CLayoutAttrGrid::SettleEditor() {
         QWidget* editor = indexWidget(indexFromItem(*it, 1));
         if (!editor) continue;
         const QString text = EditorText(editor);
-        if (text == editor->property(kOpenedText).toString() && !editor->property(kPicked).toBool()) continue;
+        if (text == editor->property(kOpenedText).toString() && !editor->property(kPicked).toBool() &&
+            !editor->property(kRefused).toBool())
+            continue;
         editor->setProperty(kOpenedText, text);
         editor->setProperty(kPicked, false);
+        editor->setProperty(kRefused, false);
         CommitRowText(*it, text.toStdU16String());
         return pending_refusals_ == 0;
     }
@@ -462,8 +469,10 @@ void CLayoutAttrGrid::RefuseAndEditAgain(const CWinControlDesignAttr* attr, int6
         if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->isEditable()) combo->setEditText(text);
         else if (QLineEdit* line = EditorLine(editor)) line->setText(text);
         if (QLineEdit* line = EditorLine(editor)) line->selectAll();
-        // Leaving the text as it is commits nothing: the value stays.
+        // Leaving the text as it is commits nothing: the value stays; 确定
+        // and 取消 refuse it again.
         editor->setProperty(kOpenedText, EditorText(editor));
+        editor->setProperty(kRefused, true);
         editor->setFocus(Qt::OtherFocusReason);
     }, Qt::QueuedConnection);
 }

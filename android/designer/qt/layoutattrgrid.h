@@ -53,8 +53,9 @@ public:
     // commit of that editor.
     void CommitEditorText(QTreeWidgetItem* row, const std::u16string& text);
     // Before the dialog closes: the text of an editor still open is taken
-    // as Enter takes it. False when a text was refused and not typed again
-    // since: its box shows (or is about to) and the editor opens on it again.
+    // as Enter takes it. False when a text was refused (also one the editor
+    // was opened again on after its refusal, untouched since): its box shows
+    // (or is about to) and the editor opens on it again.
     bool SettleEditor();
     // The list entries of a row (empty for free text).
     std::vector<std::u16string> GetRowChoices(QTreeWidgetItem* row) const;
