@@ -1679,7 +1679,9 @@ TEST_F(CodepadSequenceTest, LastRoundsFaultSequencesKeepTheRules) {
         paste.Open();
         paste.Click(RowOfKind(paste.Data(), first, NE_ROW_STATEMENT), 0, 0);
         paste.PasteText(u"x\ty\n");
-        ASSERT_EQ(std::u16string(first->GetStatementLineText().GetText()), u"x y");
+        // A line of its own before the caret's line (the caret at its start).
+        ASSERT_EQ(std::u16string(body->GetChildGroup(1)->GetElementAt(0)->GetStatementLineText().GetText()), u"x y");
+        ASSERT_EQ(std::u16string(first->GetStatementLineText().GetText()), u"返回(7)");
         paste.Click(RowOfKind(paste.Data(), first, NE_ROW_STATEMENT), 0, 0);
         paste.Step(STEP_MOVE, "shift+click at the loop's start", [&] {
             paste.Viewer()->SetCaret(NE_CARET{RowOfKind(paste.Data(), loop, NE_ROW_STATEMENT), 0, 0}, true);
