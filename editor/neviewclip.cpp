@@ -214,6 +214,7 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
     const bool lo_whole = selection_marked_ || (lo.cell == 0 && lo.character == 0);
     RowInfo info;
     bool any = false;
+    CNEPlainTextLines lines;
     // A table row's cell taken in part leads, as in the private form.
     if (!lo_whole && pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.partial_first && pieces.element &&
         data_->GetRowInfo(lo.row, info) && info.element == pieces.element && !IsTextRowKind(info.row_kind)) {
@@ -245,7 +246,7 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
             if (to == 0 || (to < text.size() && !head_taken)) break;
         }
         if (any) out += u'\n';
-        out += text.substr(from, to > from ? to - from : 0);
+        out += lines.Line(info.element, std::u16string_view(text).substr(from, to > from ? to - from : 0));
         any = true;
     }
     return out;

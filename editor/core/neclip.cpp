@@ -206,3 +206,15 @@ void gRenewElementIds(CPrgElement* element, CPrgDocData& doc) {
         if (CPrgElementGroup* group = element->GetChildGroup(g))
             for (int64_t i = 0; i < group->GetCount(); ++i) gRenewElementIds(group->GetElementAt(i), doc);
 }
+
+std::u16string CNEPlainTextLines::Line(const CPrgElement* element, std::u16string_view text) {
+    int64_t depth = 0;
+    if (const CPrgElement* parent = element->GetParentElement())
+        if (auto it = depths_.find(parent); it != depths_.end()) depth = it->second + 1;
+    depths_[element] = depth;
+    size_t from = 0;
+    while (from < text.size() && (text[from] == u' ' || text[from] == u'\t')) ++from;
+    std::u16string line(size_t(depth), u'\t');
+    line.append(text.substr(from));
+    return line;
+}

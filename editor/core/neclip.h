@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -108,3 +110,18 @@ bool gReadNEClipForm(const std::string& bytes, CNEClipContent& out);
 
 // Gives an element and everything below it new ids from the document.
 void gRenewElementIds(CPrgElement* element, CPrgDocData& doc);
+
+// The lines of a copy as plain text for other programs, so that pasting the
+// text gives the same lines again: each line after as many TABs as there
+// are copied lines that hold it (a line in the body of a copied line is one
+// TAB deeper than that line, comment lines as the statements around them),
+// its own leading blanks left out so that they never read as indentation.
+class CNEPlainTextLines {
+public:
+    // The line of `element` (a comment or statement line) with its text,
+    // the lines holding it already given.
+    std::u16string Line(const CPrgElement* element, std::u16string_view text);
+
+private:
+    std::unordered_map<const CPrgElement*, int64_t> depths_;
+};

@@ -106,9 +106,10 @@ TEST_F(CodepadClipTest, AStatementWithAChildKeepsItsNestingWhenPastedBeforeAnoth
     SelectRows(viewer_, Body(0), Body(1));
     EXPECT_TRUE(Enabled(kEditCopy));
     ASSERT_TRUE(Run(kEditCopy));
-    // The private form, and the lines' text for other programs.
+    // The private form, and the lines' text for other programs: the body
+    // line one TAB deeper than the line that holds it.
     EXPECT_EQ(ui_.clipboard_data_type, "QinNEPrgClipFormat");
-    EXPECT_EQ(ui_.clipboard, u"如果(a)\n返回");
+    EXPECT_EQ(ui_.clipboard, u"如果(a)\n\t返回");
 
     viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(2)), 0, 1}, false);
     const int64_t position = LogPosition();

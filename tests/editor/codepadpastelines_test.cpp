@@ -3,7 +3,9 @@
 // deeper than a block-opening line goes into its body, a line at an earlier
 // line's indentation beside it), never joins the caret's line, is one edit
 // for Ctrl+Z, and a line that cannot stand where its indentation puts it
-// refuses the paste with a reason.
+// refuses the paste with a reason. Lines selected with Shift+Down and
+// copied with Ctrl+C show their structure as TABs, so that the copy pasted
+// as text gives the same lines again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,6 +168,43 @@ TEST_F(CodepadPasteLinesTest, ALineThatCannotStandWhereItsIndentationPutsItRefus
         EXPECT_EQ(StatusText(), c.reason);
         EXPECT_EQ(CaretRow(sample_.data).element, call_);
     }
+}
+
+// Lines selected with Shift+Down and copied with Ctrl+C: each body line one
+// TAB deeper than the line that holds it, comments as the lines around
+// them. Pasted as another program's text at the end of the call, the same
+// lines stand again.
+TEST_F(CodepadPasteLinesTest, ACopyAsTextPastesAsTheSameLines) {
+    ASSERT_NO_FATAL_FAILURE(StartOnTheCall());
+    CPrgElementGroup* body = call_->GetParentGroup();
+    const std::u16string lines =
+        u"循环(0, 200, 乙, 1)\n"
+        u"\t// 每一轮\n"
+        u"\t如果(丙 == 128)\n"
+        u"\t\t串 = 串 + \"x\"\n"
+        u"\t丙 = 丙 + 1\n"
+        u"返回(丙)";
+    Key(sample_.window, Qt::Key_End);
+    PasteFromOutside(lines);
+    const int64_t index = body->IndexOfElement(call_) + 1;
+    ASSERT_EQ(Render(body, index, 2), lines + u"\n");
+    // From the start of the loop's row down over its four body lines, to
+    // the end of the last one.
+    ASSERT_NO_FATAL_FAILURE(CaretTo(body->GetElementAt(index)));
+    Key(sample_.window, Qt::Key_Home);
+    for (int i = 0; i < 4; ++i) Key(sample_.window, Qt::Key_Down, Qt::ShiftModifier);
+    Key(sample_.window, Qt::Key_End, Qt::ShiftModifier);
+    Key(sample_.window, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    Settle();
+    const std::u16string copied = ui_.clipboard;
+    EXPECT_EQ(copied, u"循环(0, 200, 乙, 1)\n\t// 每一轮\n\t如果(丙 == 128)\n\t\t串 = 串 + \"x\"\n\t丙 = 丙 + 1");
+    // Into another program and back: only the text on the clipboard.
+    ASSERT_NO_FATAL_FAILURE(CaretTo(call_));
+    Key(sample_.window, Qt::Key_Home);
+    Key(sample_.window, Qt::Key_End);
+    PasteFromOutside(copied);
+    EXPECT_EQ(Render(body, index, 1), copied + u"\n");
+    EXPECT_EQ(Render(body, index + 1, 2), lines + u"\n");
 }
 
 }  // namespace

@@ -1189,14 +1189,22 @@ private:
 
     // The private form holds what the plain text holds: where it holds
     // only comment and statement lines, their texts and its text piece, in
-    // order, are the plain text's lines.
-    static bool TextLinesOf(const CPrgElementGroup* group, std::vector<std::u16string>& out) {
+    // order, are the plain text's lines, each after a TAB for every copied
+    // line that holds it, without its own leading blanks.
+    static std::u16string WithoutLeadingBlanks(const std::u16string& text) {
+        size_t from = 0;
+        while (from < text.size() && (text[from] == u' ' || text[from] == u'\t')) ++from;
+        return text.substr(from);
+    }
+    static bool TextLinesOf(const CPrgElementGroup* group, std::vector<std::u16string>& out, size_t depth = 0) {
         for (int64_t i = 0; group && i < group->GetCount(); ++i) {
             const CPrgElement* e = group->GetElementAt(i);
-            if (e->GetType() == PRG_STATEMENT) out.push_back(e->GetStatementLineText().GetText());
-            else if (e->GetType() == PRG_COMMENT) out.push_back(e->GetCommentLineText());
+            std::u16string text;
+            if (e->GetType() == PRG_STATEMENT) text = e->GetStatementLineText().GetText();
+            else if (e->GetType() == PRG_COMMENT) text = e->GetCommentLineText();
             else return false;
-            if (!TextLinesOf(e->GetChildGroup(1), out)) return false;
+            out.push_back(std::u16string(depth, u'\t') + WithoutLeadingBlanks(text));
+            if (!TextLinesOf(e->GetChildGroup(1), out, depth + 1)) return false;
         }
         return true;
     }
@@ -1206,13 +1214,24 @@ private:
         if (!gReadNEClipForm(ui_.clipboard_data, content)) return Fail("the copied form does not read back");
         std::vector<std::u16string> lines;
         if (content.has_attributes || !TextLinesOf(&content.GetElements(), lines)) return true;
+        // The text piece of a line (of a table cell, as it is).
+        std::u16string as_is;
         if (content.has_text && !content.text.empty()) {
             if (content.GetElements().IsEmpty()) return true;  // a part of one cell (a table cell's text too)
-            if (content.partial_first) lines.insert(lines.begin(), content.text);
-            else lines.push_back(content.text);
+            if (content.partial_first) lines.insert(lines.begin(), WithoutLeadingBlanks(content.text));
+            else lines.push_back(WithoutLeadingBlanks(content.text));
+            as_is = content.text;
         }
-        std::u16string joined;
-        for (size_t i = 0; i < lines.size(); ++i) joined += (i ? u"\n" : u"") + lines[i];
+        auto join = [&] {
+            std::u16string joined;
+            for (size_t i = 0; i < lines.size(); ++i) joined += (i ? u"\n" : u"") + lines[i];
+            return joined;
+        };
+        std::u16string joined = join();
+        if (joined != ui_.clipboard && !as_is.empty() && content.partial_first) {
+            lines.front() = as_is;
+            if (join() == ui_.clipboard) joined = join();
+        }
         if (joined != ui_.clipboard)
             return Fail("the copied form holds \"" + gUtf16ToUtf8(joined) + "\", the plain text \"" +
                         gUtf16ToUtf8(ui_.clipboard) + "\"");
