@@ -101,10 +101,8 @@ bool TakesBody(const std::u16string& text) {
 struct PASTED_LINE {
     std::u16string text;
     int64_t indent = 0;
+    bool blanks_only = false;  // blanks or TABs and nothing else
     int64_t parent = -1;
-    // The line whose indentation a blank line took (the line named when it
-    // cannot stand there).
-    int64_t cited = 0;
 };
 
 // The width of a TAB in indentation: to the next multiple of it.
@@ -133,9 +131,12 @@ const char16_t* LinesRefused(std::u16string reason) {
 // Splits text into lines (a final line feed makes no line) and, when
 // `structured` (statement lines), places each by its indentation: deeper
 // than the line above it goes into that line's body, the indentation of an
-// earlier line beside that line. Null, or why the text cannot go in (a line
-// deeper than a line that takes no body, a line at no earlier line's
-// indentation, too many levels).
+// earlier line beside that line; the first line's indentation is the
+// caret's level. An empty line stands at the indentation of the next line
+// with text (after the last one, at the first line's level); a line of
+// blanks only at its own where that fits, else as an empty line. Null, or
+// why the text cannot go in (a line deeper than a line that takes no body,
+// a line at no earlier line's indentation, too many levels).
 const char16_t* PlanPastedLines(const std::u16string& text, bool structured, std::vector<PASTED_LINE>& lines) {
     lines.clear();
     const size_t size = text.size() - (!text.empty() && text.back() == u'\n' ? 1 : 0);
@@ -148,39 +149,45 @@ const char16_t* PlanPastedLines(const std::u16string& text, bool structured, std
             for (; from < end && (text[from] == u' ' || text[from] == u'\t'); ++from)
                 line.indent = text[from] == u'\t' ? (line.indent / kPastedTabWidth + 1) * kPastedTabWidth : line.indent + 1;
         line.text = text.substr(from, end - from);
+        line.blanks_only = line.text.empty() && from > start;
         std::replace(line.text.begin(), line.text.end(), u'\t', u' ');
-        line.cited = int64_t(lines.size());
         lines.push_back(std::move(line));
         if (end >= size) break;
         start = end + 1;
     }
     if (!structured) return nullptr;
-    // A blank line stands at the indentation of the next line that is not
-    // blank (after the last one, of the line before it): beside it.
-    int64_t next = -1;
-    for (int64_t i = int64_t(lines.size()) - 1; i >= 0; --i) {
-        if (!lines[size_t(i)].text.empty()) next = i;
-        else if (next >= 0) lines[size_t(i)].indent = lines[size_t(next)].indent, lines[size_t(i)].cited = next;
-    }
-    int64_t previous = -1;
-    for (int64_t i = 0; i < int64_t(lines.size()); ++i) {
-        if (!lines[size_t(i)].text.empty()) previous = i;
-        else if (i > next && previous >= 0) lines[size_t(i)].indent = lines[size_t(previous)].indent;
-    }
+    const int64_t n = int64_t(lines.size());
+    // The next line with text from each line on (n: none).
+    std::vector<int64_t> next_text(size_t(n) + 1, n);
+    for (int64_t i = n - 1; i >= 0; --i) next_text[size_t(i)] = lines[size_t(i)].text.empty() ? next_text[size_t(i) + 1] : i;
     // The open levels: each one's indentation, the line whose body it is
     // (-1: beside the caret's line) and its last line so far.
     struct Level {
         int64_t indent, owner, last;
     };
-    std::vector<Level> open{{lines[0].indent, -1, -1}};
-    for (int64_t i = 0; i < int64_t(lines.size()); ++i) {
+    std::vector<Level> open;
+    auto fits = [&](int64_t indent) {
+        if (indent > open.back().indent) return TakesBody(lines[size_t(open.back().last)].text);
+        for (const Level& level : open)
+            if (level.indent == indent) return true;
+        return false;
+    };
+    for (int64_t i = 0; i < n; ++i) {
         PASTED_LINE& line = lines[size_t(i)];
-        const std::u16string named = u"粘贴的文字没有放进去:第" + Decimal(line.cited + 1) + u"行" +
-                                     Quoted(lines[size_t(line.cited)].text);
-        if (line.indent > open.back().indent && open.back().last >= 0) {
+        // The line a refusal names: an empty line stands for the next with text.
+        int64_t named = i;
+        if (line.text.empty() && !(line.blanks_only && (open.empty() || fits(line.indent)))) {
+            const int64_t next = next_text[size_t(i)];
+            if (next < n) line.indent = lines[size_t(next)].indent, named = next;
+            else line.indent = open.empty() ? 0 : open.front().indent;
+        }
+        if (open.empty()) open.push_back({line.indent, -1, i});
+        const std::u16string prefix =
+            u"粘贴的文字没有放进去:第" + Decimal(named + 1) + u"行" + Quoted(lines[size_t(named)].text);
+        if (line.indent > open.back().indent) {
             const int64_t owner = open.back().last;
             if (!TakesBody(lines[size_t(owner)].text))
-                return LinesRefused(named + u"比它上面的" + Quoted(lines[size_t(owner)].text) +
+                return LinesRefused(prefix + u"比它上面的" + Quoted(lines[size_t(owner)].text) +
                                     u"缩进更深,但那一行不能带子语句;请改正它的缩进再粘贴");
             if (int64_t(open.size()) > kNEClipMaxDepth)
                 return LinesRefused(u"粘贴的文字没有放进去:它的缩进超过" + Decimal(kNEClipMaxDepth) + u"层");
@@ -188,7 +195,7 @@ const char16_t* PlanPastedLines(const std::u16string& text, bool structured, std
         } else {
             while (open.size() > 1 && open.back().indent > line.indent) open.pop_back();
             if (open.back().indent != line.indent)
-                return LinesRefused(named + u"的缩进与它前面的各行都对不齐,看不出它属于哪一层;请改正它的缩进再粘贴");
+                return LinesRefused(prefix + u"的缩进与它前面的各行都对不齐,看不出它属于哪一层;请改正它的缩进再粘贴");
             open.back().last = i;
         }
         line.parent = open.back().owner;
