@@ -205,6 +205,29 @@ TEST_F(CodepadPasteLinesTest, ACopyAsTextPastesAsTheSameLines) {
     PasteFromOutside(copied);
     EXPECT_EQ(Render(body, index, 1), copied + u"\n");
     EXPECT_EQ(Render(body, index + 1, 2), lines + u"\n");
+
+    // An empty line that holds a line (a plain block), copied on its own
+    // with that line: every line one TAB in, so that the empty line's TAB
+    // shows its level; pasted back, the empty line holds the line again.
+    ASSERT_NO_FATAL_FAILURE(CaretTo(call_));
+    Key(sample_.window, Qt::Key_Home);
+    Key(sample_.window, Qt::Key_End);
+    PasteFromOutside(u"循环(0, 2, 乙, 1)\n\t\n\t\ta = 1\n\tb = 2");
+    ASSERT_EQ(Render(body, index, 1), u"循环(0, 2, 乙, 1)\n\t\n\t\ta = 1\n\tb = 2\n");
+    const CPrgElement* block = body->GetElementAt(index)->GetChildGroup(1)->GetElementAt(0);
+    ASSERT_NO_FATAL_FAILURE(CaretTo(block));
+    Key(sample_.window, Qt::Key_Home);
+    Key(sample_.window, Qt::Key_Down, Qt::ShiftModifier);
+    Key(sample_.window, Qt::Key_End, Qt::ShiftModifier);
+    Key(sample_.window, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    Settle();
+    const std::u16string block_copied = ui_.clipboard;
+    EXPECT_EQ(block_copied, u"\t\n\t\ta = 1");
+    ASSERT_NO_FATAL_FAILURE(CaretTo(call_));
+    Key(sample_.window, Qt::Key_Home);
+    Key(sample_.window, Qt::Key_End);
+    PasteFromOutside(block_copied);
+    EXPECT_EQ(Render(body, index, 1), u"\n\ta = 1\n");
 }
 
 }  // namespace

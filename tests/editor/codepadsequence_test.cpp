@@ -1187,23 +1187,26 @@ private:
         return true;
     }
 
-    // The private form holds what the plain text holds: where it holds
-    // only comment and statement lines, their texts and its text piece, in
-    // order, are the plain text's lines, each after a TAB for every copied
-    // line that holds it, without its own leading blanks.
     static std::u16string WithoutLeadingBlanks(const std::u16string& text) {
         size_t from = 0;
         while (from < text.size() && (text[from] == u' ' || text[from] == u'\t')) ++from;
         return text.substr(from);
     }
-    static bool TextLinesOf(const CPrgElementGroup* group, std::vector<std::u16string>& out, size_t depth = 0) {
+    // The private form holds what the plain text holds: where it holds
+    // only comment and statement lines, their texts and its text piece, in
+    // order, are the plain text's lines, each after a TAB for every copied
+    // line that holds it, without its own leading blanks (every line one TAB
+    // further in when an empty line of the outermost level holds lines, and
+    // a line feed after an empty last line there).
+    static bool TextLinesOf(const CPrgElementGroup* group, std::vector<std::pair<std::u16string, size_t>>& out,
+                            size_t depth = 0) {
         for (int64_t i = 0; group && i < group->GetCount(); ++i) {
             const CPrgElement* e = group->GetElementAt(i);
             std::u16string text;
             if (e->GetType() == PRG_STATEMENT) text = e->GetStatementLineText().GetText();
             else if (e->GetType() == PRG_COMMENT) text = e->GetCommentLineText();
             else return false;
-            out.push_back(std::u16string(depth, u'\t') + WithoutLeadingBlanks(text));
+            out.push_back({WithoutLeadingBlanks(text), depth});
             if (!TextLinesOf(e->GetChildGroup(1), out, depth + 1)) return false;
         }
         return true;
@@ -1212,26 +1215,29 @@ private:
         if (failed_) return false;
         CNEClipContent content;
         if (!gReadNEClipForm(ui_.clipboard_data, content)) return Fail("the copied form does not read back");
-        std::vector<std::u16string> lines;
+        std::vector<std::pair<std::u16string, size_t>> lines;
         if (content.has_attributes || !TextLinesOf(&content.GetElements(), lines)) return true;
-        // The text piece of a line (of a table cell, as it is).
-        std::u16string as_is;
         if (content.has_text && !content.text.empty()) {
             if (content.GetElements().IsEmpty()) return true;  // a part of one cell (a table cell's text too)
-            if (content.partial_first) lines.insert(lines.begin(), WithoutLeadingBlanks(content.text));
-            else lines.push_back(WithoutLeadingBlanks(content.text));
-            as_is = content.text;
+            // The head of the last line stands in the body of the copied
+            // line that holds it.
+            size_t depth = 0;
+            const NE_SELECTION_PIECES pieces = viewer_->CollectSelection();
+            if (!content.partial_first && pieces.element)
+                for (const CPrgElement* up = pieces.element->GetParentElement(); up && pieces.Holds(up);
+                     up = up->GetParentElement())
+                    ++depth;
+            const std::pair<std::u16string, size_t> piece{WithoutLeadingBlanks(content.text), depth};
+            if (content.partial_first) lines.insert(lines.begin(), piece);
+            else lines.push_back(piece);
         }
-        auto join = [&] {
-            std::u16string joined;
-            for (size_t i = 0; i < lines.size(); ++i) joined += (i ? u"\n" : u"") + lines[i];
-            return joined;
-        };
-        std::u16string joined = join();
-        if (joined != ui_.clipboard && !as_is.empty() && content.partial_first) {
-            lines.front() = as_is;
-            if (join() == ui_.clipboard) joined = join();
-        }
+        bool empty_holds = false;
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            empty_holds = empty_holds || (lines[i].second == 0 && lines[i].first.empty() && lines[i + 1].second == 1);
+        std::u16string joined;
+        for (size_t i = 0; i < lines.size(); ++i)
+            joined += (i ? u"\n" : u"") + std::u16string(lines[i].second + (empty_holds ? 1 : 0), u'\t') + lines[i].first;
+        if (lines.size() > 1 && lines.back().first.empty() && lines.back().second == 0 && !empty_holds) joined += u"\n";
         if (joined != ui_.clipboard)
             return Fail("the copied form holds \"" + gUtf16ToUtf8(joined) + "\", the plain text \"" +
                         gUtf16ToUtf8(ui_.clipboard) + "\"");
