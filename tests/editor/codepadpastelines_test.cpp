@@ -77,6 +77,25 @@ protected:
         for (int i = 0; i < 120 && CaretRow(sample_.data).element != e; ++i) Key(sample_.window, Qt::Key_Down);
         ASSERT_EQ(CaretRow(sample_.data).element, e);
     }
+    // Another program's text pasted at the end of the call (Home first:
+    // End twice in a row goes to the row's start).
+    void PasteAfterTheCall(const std::u16string& text) {
+        ASSERT_NO_FATAL_FAILURE(CaretTo(call_));
+        Key(sample_.window, Qt::Key_Home);
+        Key(sample_.window, Qt::Key_End);
+        PasteFromOutside(text);
+    }
+    // From the start of the row of `e` with Shift+Down `downs` times, to the
+    // end of that row with Shift+End, then Ctrl+C; the plain text copied.
+    std::u16string CopyRows(const CPrgElement* e, int downs) {
+        CaretTo(e);
+        Key(sample_.window, Qt::Key_Home);
+        for (int i = 0; i < downs; ++i) Key(sample_.window, Qt::Key_Down, Qt::ShiftModifier);
+        Key(sample_.window, Qt::Key_End, Qt::ShiftModifier);
+        Key(sample_.window, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+        Settle();
+        return ui_.clipboard;
+    }
     std::string Tree() { return gDumpNETree(sample_.data->GetRootGroup(), false); }
 
     CFakeUiServices ui_;
@@ -184,49 +203,26 @@ TEST_F(CodepadPasteLinesTest, ACopyAsTextPastesAsTheSameLines) {
         u"\t\t串 = 串 + \"x\"\n"
         u"\t丙 = 丙 + 1\n"
         u"返回(丙)";
-    Key(sample_.window, Qt::Key_End);
-    PasteFromOutside(lines);
+    ASSERT_NO_FATAL_FAILURE(PasteAfterTheCall(lines));
     const int64_t index = body->IndexOfElement(call_) + 1;
     ASSERT_EQ(Render(body, index, 2), lines + u"\n");
     // From the start of the loop's row down over its four body lines, to
     // the end of the last one.
-    ASSERT_NO_FATAL_FAILURE(CaretTo(body->GetElementAt(index)));
-    Key(sample_.window, Qt::Key_Home);
-    for (int i = 0; i < 4; ++i) Key(sample_.window, Qt::Key_Down, Qt::ShiftModifier);
-    Key(sample_.window, Qt::Key_End, Qt::ShiftModifier);
-    Key(sample_.window, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
-    Settle();
-    const std::u16string copied = ui_.clipboard;
+    const std::u16string copied = CopyRows(body->GetElementAt(index), 4);
     EXPECT_EQ(copied, u"循环(0, 200, 乙, 1)\n\t// 每一轮\n\t如果(丙 == 128)\n\t\t串 = 串 + \"x\"\n\t丙 = 丙 + 1");
     // Into another program and back: only the text on the clipboard.
-    ASSERT_NO_FATAL_FAILURE(CaretTo(call_));
-    Key(sample_.window, Qt::Key_Home);
-    Key(sample_.window, Qt::Key_End);
-    PasteFromOutside(copied);
+    ASSERT_NO_FATAL_FAILURE(PasteAfterTheCall(copied));
     EXPECT_EQ(Render(body, index, 1), copied + u"\n");
     EXPECT_EQ(Render(body, index + 1, 2), lines + u"\n");
 
     // An empty line that holds a line (a plain block), copied on its own
     // with that line: every line one TAB in, so that the empty line's TAB
     // shows its level; pasted back, the empty line holds the line again.
-    ASSERT_NO_FATAL_FAILURE(CaretTo(call_));
-    Key(sample_.window, Qt::Key_Home);
-    Key(sample_.window, Qt::Key_End);
-    PasteFromOutside(u"循环(0, 2, 乙, 1)\n\t\n\t\ta = 1\n\tb = 2");
+    ASSERT_NO_FATAL_FAILURE(PasteAfterTheCall(u"循环(0, 2, 乙, 1)\n\t\n\t\ta = 1\n\tb = 2"));
     ASSERT_EQ(Render(body, index, 1), u"循环(0, 2, 乙, 1)\n\t\n\t\ta = 1\n\tb = 2\n");
-    const CPrgElement* block = body->GetElementAt(index)->GetChildGroup(1)->GetElementAt(0);
-    ASSERT_NO_FATAL_FAILURE(CaretTo(block));
-    Key(sample_.window, Qt::Key_Home);
-    Key(sample_.window, Qt::Key_Down, Qt::ShiftModifier);
-    Key(sample_.window, Qt::Key_End, Qt::ShiftModifier);
-    Key(sample_.window, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
-    Settle();
-    const std::u16string block_copied = ui_.clipboard;
+    const std::u16string block_copied = CopyRows(body->GetElementAt(index)->GetChildGroup(1)->GetElementAt(0), 1);
     EXPECT_EQ(block_copied, u"\t\n\t\ta = 1");
-    ASSERT_NO_FATAL_FAILURE(CaretTo(call_));
-    Key(sample_.window, Qt::Key_Home);
-    Key(sample_.window, Qt::Key_End);
-    PasteFromOutside(block_copied);
+    ASSERT_NO_FATAL_FAILURE(PasteAfterTheCall(block_copied));
     EXPECT_EQ(Render(body, index, 1), u"\n\ta = 1\n");
 }
 
