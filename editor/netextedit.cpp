@@ -115,8 +115,10 @@ std::u16string Decimal(int64_t n) {
 
 // A line named in a refusal: its first characters.
 std::u16string Quoted(const std::u16string& text) {
-    constexpr size_t kShown = 24;
-    return u"\"" + (text.size() > kShown ? text.substr(0, kShown) + u"..." : text) + u"\"";
+    size_t shown = 24;
+    if (text.size() <= shown) return u"\"" + text + u"\"";
+    if (IsHigh(text[shown - 1])) --shown;  // never half a pair
+    return u"\"" + text.substr(0, shown) + u"...\"";
 }
 
 // The reason of the last refused text (the refusal shows it after the edit
@@ -182,12 +184,13 @@ const char16_t* PlanPastedLines(const std::u16string& text, bool structured, std
             else line.indent = open.empty() ? 0 : open.front().indent;
         }
         if (open.empty()) open.push_back({line.indent, -1, i});
-        const std::u16string prefix =
-            u"粘贴的文字没有放进去:第" + Decimal(named + 1) + u"行" + Quoted(lines[size_t(named)].text);
+        auto prefix = [&] {
+            return u"粘贴的文字没有放进去:第" + Decimal(named + 1) + u"行" + Quoted(lines[size_t(named)].text);
+        };
         if (line.indent > open.back().indent) {
             const int64_t owner = open.back().last;
             if (!TakesBody(lines[size_t(owner)].text))
-                return LinesRefused(prefix + u"比它上面的" + Quoted(lines[size_t(owner)].text) +
+                return LinesRefused(prefix() + u"比它上面的" + Quoted(lines[size_t(owner)].text) +
                                     u"缩进更深,但那一行不能带子语句;请改正它的缩进再粘贴");
             if (int64_t(open.size()) > kNEClipMaxDepth)
                 return LinesRefused(u"粘贴的文字没有放进去:它的缩进超过" + Decimal(kNEClipMaxDepth) + u"层");
@@ -195,7 +198,7 @@ const char16_t* PlanPastedLines(const std::u16string& text, bool structured, std
         } else {
             while (open.size() > 1 && open.back().indent > line.indent) open.pop_back();
             if (open.back().indent != line.indent)
-                return LinesRefused(prefix + u"的缩进与它前面的各行都对不齐,看不出它属于哪一层;请改正它的缩进再粘贴");
+                return LinesRefused(prefix() + u"的缩进与它前面的各行都对不齐,看不出它属于哪一层;请改正它的缩进再粘贴");
             open.back().last = i;
         }
         line.parent = open.back().owner;
