@@ -93,6 +93,119 @@ bool TakesBody(const std::u16string& text) {
     return OpensBlock(text.substr(start));
 }
 
+// --- text of several lines ---
+
+// One line of pasted text: its text without its indentation (TAB a blank),
+// the indentation's width, and where it goes: into the body of an earlier
+// pasted line, or beside the caret's line (-1).
+struct PASTED_LINE {
+    std::u16string text;
+    int64_t indent = 0;
+    bool blanks_only = false;  // blanks or TABs and nothing else
+    int64_t parent = -1;
+};
+
+// The width of a TAB in indentation: to the next multiple of it.
+constexpr int64_t kPastedTabWidth = 4;
+
+std::u16string Decimal(int64_t n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// A line named in a refusal: its first characters.
+std::u16string Quoted(const std::u16string& text) {
+    size_t shown = 24;
+    if (text.size() <= shown) return u"\"" + text + u"\"";
+    if (IsHigh(text[shown - 1])) --shown;  // never half a pair
+    return u"\"" + text.substr(0, shown) + u"...\"";
+}
+
+// The reason of the last refused text (the refusal shows it after the edit
+// was dropped).
+std::u16string g_lines_reason;
+
+const char16_t* LinesRefused(std::u16string reason) {
+    g_lines_reason = std::move(reason);
+    return g_lines_reason.c_str();
+}
+
+// Splits text into lines (a final line feed makes no line) and, when
+// `structured` (statement lines), places each by its indentation: deeper
+// than the line above it goes into that line's body, the indentation of an
+// earlier line beside that line; the first line's indentation is the
+// caret's level. An empty line stands at the indentation of the next line
+// with text (after the last one, at the first line's level); a line of
+// blanks only at its own where that fits, else as an empty line. Null, or
+// why the text cannot go in (a line deeper than a line that takes no body,
+// a line at no earlier line's indentation, too many levels).
+const char16_t* PlanPastedLines(const std::u16string& text, bool structured, std::vector<PASTED_LINE>& lines) {
+    lines.clear();
+    const size_t size = text.size() - (!text.empty() && text.back() == u'\n' ? 1 : 0);
+    for (size_t start = 0;;) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos || end > size) end = size;
+        PASTED_LINE line;
+        size_t from = start;
+        if (structured)
+            for (; from < end && (text[from] == u' ' || text[from] == u'\t'); ++from)
+                line.indent = text[from] == u'\t' ? (line.indent / kPastedTabWidth + 1) * kPastedTabWidth : line.indent + 1;
+        line.text = text.substr(from, end - from);
+        line.blanks_only = line.text.empty() && from > start;
+        std::replace(line.text.begin(), line.text.end(), u'\t', u' ');
+        lines.push_back(std::move(line));
+        if (end >= size) break;
+        start = end + 1;
+    }
+    if (!structured) return nullptr;
+    const int64_t n = int64_t(lines.size());
+    // The next line with text from each line on (n: none).
+    std::vector<int64_t> next_text(size_t(n) + 1, n);
+    for (int64_t i = n - 1; i >= 0; --i) next_text[size_t(i)] = lines[size_t(i)].text.empty() ? next_text[size_t(i) + 1] : i;
+    // The open levels: each one's indentation, the line whose body it is
+    // (-1: beside the caret's line) and its last line so far.
+    struct Level {
+        int64_t indent, owner, last;
+    };
+    std::vector<Level> open;
+    auto fits = [&](int64_t indent) {
+        if (indent > open.back().indent) return TakesBody(lines[size_t(open.back().last)].text);
+        for (const Level& level : open)
+            if (level.indent == indent) return true;
+        return false;
+    };
+    for (int64_t i = 0; i < n; ++i) {
+        PASTED_LINE& line = lines[size_t(i)];
+        // The line a refusal names: an empty line stands for the next with text.
+        int64_t named = i;
+        if (line.text.empty() && !(line.blanks_only && (open.empty() || fits(line.indent)))) {
+            const int64_t next = next_text[size_t(i)];
+            if (next < n) line.indent = lines[size_t(next)].indent, named = next;
+            else line.indent = open.empty() ? 0 : open.front().indent;
+        }
+        if (open.empty()) open.push_back({line.indent, -1, i});
+        auto prefix = [&] {
+            return u"粘贴的文字没有放进去:第" + Decimal(named + 1) + u"行" + Quoted(lines[size_t(named)].text);
+        };
+        if (line.indent > open.back().indent) {
+            const int64_t owner = open.back().last;
+            if (!TakesBody(lines[size_t(owner)].text))
+                return LinesRefused(prefix() + u"比它上面的" + Quoted(lines[size_t(owner)].text) +
+                                    u"缩进更深,但那一行不能带子语句;请改正它的缩进再粘贴");
+            if (int64_t(open.size()) > kNEClipMaxDepth)
+                return LinesRefused(u"粘贴的文字没有放进去:它的缩进超过" + Decimal(kNEClipMaxDepth) + u"层");
+            open.push_back({line.indent, owner, i});
+        } else {
+            while (open.size() > 1 && open.back().indent > line.indent) open.pop_back();
+            if (open.back().indent != line.indent)
+                return LinesRefused(prefix() + u"的缩进与它前面的各行都对不齐,看不出它属于哪一层;请改正它的缩进再粘贴");
+            open.back().last = i;
+        }
+        line.parent = open.back().owner;
+    }
+    return nullptr;
+}
+
 constexpr const char16_t* kNothingBefore = u"本行前面没有可与之合并的同类行";
 constexpr const char16_t* kNothingAfter = u"本行后面没有可与之合并的同类行";
 constexpr const char16_t* kJoinGivesBody =
@@ -443,32 +556,17 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
         return true;
     }
 
-    // Several lines into a text line: each break opens a new line.
+    // Several lines into a text line: each a line of its own, placed as its
+    // indentation shows (InsertLines below).
     if (text_row && std::u16string_view(text, size_t(length)).find(u'\n') != std::u16string_view::npos) {
         // They go in whole or not at all: refused before the first changes.
         if (const char16_t* reason = gWhyNERowTakesNoLines(info)) {
             RefuseEdit(reason);
             return false;
         }
-        // TAB becomes a blank; every other control character goes before
-        // any line is inserted, so that no line of one acts as a key.
-        std::u16string clean = gCleanNEPastedText(std::u16string_view(text, size_t(length)));
-        std::replace(clean.begin(), clean.end(), u'\t', u' ');
-        const int64_t n = int64_t(clean.size());
-        int64_t start = 0;
-        bool any = false;
-        for (int64_t i = 0; i <= n; ++i) {
-            if (i < n && clean[size_t(i)] != u'\n') continue;
-            if (start > 0) {
-                const char16_t enter = 13;
-                if (!InsertText(&enter, 1) || !ResolveCaret()) return any;
-                any = true;
-            }
-            if (i > start && InsertText(clean.c_str() + start, i - start)) any = true;
-            if (!ResolveCaret()) return any;
-            start = i + 1;
-        }
-        return any;
+        // Every control character but TAB and the line feed goes before any
+        // line is made, so that no line of one acts as a key.
+        return InsertLines(info, gCleanNEPastedText(std::u16string_view(text, size_t(length))));
     }
     // Plain text: no line breaks inside a cell.
     std::u16string insert;
@@ -486,6 +584,78 @@ bool CComNEDocViewer::InsertText(const char16_t* text, int64_t length) {
     cell.insert(size_t(at), insert);
     if (!set_text(e, cell)) return false;
     place(e, info.row_kind, caret_.cell, at + int64_t(insert.size()));
+    return true;
+}
+
+// Lines of text at the caret's comment or statement line. They never join
+// the caret's line: each is a line of its own, put in where a line break at
+// the caret would put a new line -- before the caret's line when the caret
+// stands at its start, in its place when it is empty, else after it (into
+// its body when it opens a block, as Enter does). Statement lines follow
+// their indentation (PlanPastedLines); comment lines have no bodies and keep
+// it as blanks. Refused whole, before anything changes, when a line cannot
+// stand where its indentation puts it.
+bool CComNEDocViewer::InsertLines(const RowInfo& info, const std::u16string& text) {
+    CPrgElement* e = info.element;
+    const bool statement = e->GetType() == PRG_STATEMENT;
+    std::vector<PASTED_LINE> lines;
+    if (const char16_t* reason = PlanPastedLines(text, statement, lines)) {
+        RefuseEdit(reason);
+        return false;
+    }
+    std::u16string cell;
+    CPrgElementGroup* group = e->GetParentGroup();
+    int64_t index = group ? group->IndexOfElement(e) : -1;
+    if (lines.empty() || index < 0 || !GetCellText(info, NE_CELL_TEXT, cell)) return false;
+    const int64_t at = std::min<int64_t>(caret_.character, int64_t(cell.size()));
+    const bool has_body = statement && e->GetChildCount(1) > 0;
+    // An empty line takes the first pasted line's text (and its body).
+    const bool fill = cell.empty() && !has_body && !lines[0].text.empty();
+    if (fill) {
+        ++index;
+    } else if (at == 0 && !cell.empty()) {
+        // Before the line.
+    } else if (statement && (has_body || OpensBlock(cell))) {
+        group = e->GetOrCreateChildGroup(1);
+        index = 0;
+    } else {
+        ++index;
+    }
+    // Each line as an element of the caret line's kind; the bodies are
+    // filled before their lines go in, so that each insertion record holds
+    // its line whole.
+    std::vector<CPrgElement*> made(lines.size(), nullptr);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (fill && i == 0) {
+            made[i] = e;
+            continue;
+        }
+        made[i] = new CPrgElement(e->GetType(), data_->TakeNextId(), nullptr);
+        if (statement) SetStatementLine(made[i], lines[i].text);
+        else made[i]->SetCommentLineText(lines[i].text.c_str());
+        const int64_t parent = lines[i].parent;
+        if (parent >= 0 && made[size_t(parent)] != e)
+            made[size_t(parent)]->GetOrCreateChildGroup(1)->InsertElements(-1, &made[i], 1);
+    }
+    if (fill) {
+        data_->BeginContentChange(e);
+        SetCellText(e, info, NE_CELL_TEXT, lines[0].text);
+        data_->CommitContentChange(true);
+    }
+    for (size_t i = fill ? 1 : 0; i < lines.size(); ++i) {
+        const int64_t parent = lines[i].parent;
+        CPrgElementGroup* into = parent < 0 ? group : made[size_t(parent)] == e ? e->GetOrCreateChildGroup(1) : nullptr;
+        if (!into) continue;  // inside a new line's body already
+        const int64_t to = parent < 0 ? index++ : into->GetCount();
+        into->InsertElements(to, &made[i], 1);
+        data_->RecordElementInserted(made[i], to);
+    }
+    // The caret at the end of the last line.
+    caret_element_ = made.back()->GetId();
+    caret_row_kind_ = info.row_kind;
+    caret_line_ = 0;
+    caret_cell_ = caret_.cell;
+    caret_character_ = int64_t(lines.back().text.size());
     return true;
 }
 

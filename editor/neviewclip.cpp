@@ -213,7 +213,7 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
     // when that is taken only in part (one partial piece to a selection).
     const bool lo_whole = selection_marked_ || (lo.cell == 0 && lo.character == 0);
     RowInfo info;
-    bool any = false;
+    CNEPlainTextLines lines;
     // A table row's cell taken in part leads, as in the private form.
     if (!lo_whole && pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.partial_first && pieces.element &&
         data_->GetRowInfo(lo.row, info) && info.element == pieces.element && !IsTextRowKind(info.row_kind)) {
@@ -221,8 +221,7 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
         if (gGetNECellText(RowInfo{pieces.element, -1, pieces.row_kind, lo.row, 1, pieces.line}, pieces.cell_kind,
                            text) &&
             pieces.to <= int64_t(text.size())) {
-            out = text.substr(size_t(pieces.from), size_t(pieces.to - pieces.from));
-            any = true;
+            lines.Append(nullptr, std::u16string_view(text).substr(size_t(pieces.from), size_t(pieces.to - pieces.from)));
         }
     }
     for (int64_t row = lo.row; row <= hi.row && data_->GetRowInfo(row, info); ++row) {
@@ -244,11 +243,9 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
             const bool head_taken = pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.element == info.element;
             if (to == 0 || (to < text.size() && !head_taken)) break;
         }
-        if (any) out += u'\n';
-        out += text.substr(from, to > from ? to - from : 0);
-        any = true;
+        lines.Append(info.element, std::u16string_view(text).substr(from, to > from ? to - from : 0));
     }
-    return out;
+    return lines.Text();
 }
 
 bool CComNEDocViewer::CopyToClipboard() {

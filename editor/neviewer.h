@@ -524,6 +524,9 @@ private:
     void ClampCaret(NE_CARET& caret) const;
     bool DeleteSelection();
     bool InsertText(const char16_t* text, int64_t length);
+    // Text of several lines at a comment or statement line, each a line of
+    // its own where its indentation puts it; whole or refused.
+    bool InsertLines(const RowInfo& info, const std::u16string& text);
     // --- typing on table rows (netablerowedit.cpp) ---
     // One typed character or a text at the caret of a table row.
     bool InsertTableRowText(const RowInfo& info, int32_t cell_kind, const char16_t* text, int64_t length);

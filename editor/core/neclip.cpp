@@ -206,3 +206,29 @@ void gRenewElementIds(CPrgElement* element, CPrgDocData& doc) {
         if (CPrgElementGroup* group = element->GetChildGroup(g))
             for (int64_t i = 0; i < group->GetCount(); ++i) gRenewElementIds(group->GetElementAt(i), doc);
 }
+
+void CNEPlainTextLines::Append(const CPrgElement* element, std::u16string_view text) {
+    int64_t depth = 0;
+    if (const CPrgElement* parent = element ? element->GetParentElement() : nullptr)
+        if (auto it = lines_of_.find(parent); it != lines_of_.end()) {
+            const LINE& holder = lines_[it->second];
+            depth = holder.depth + 1;
+            empty_holds_lines_ = empty_holds_lines_ || (holder.depth == 0 && holder.text.empty());
+        }
+    size_t from = 0;
+    while (from < text.size() && (text[from] == u' ' || text[from] == u'\t')) ++from;
+    if (element) lines_of_[element] = lines_.size();
+    lines_.push_back(LINE{depth, std::u16string(text.substr(from))});
+}
+
+std::u16string CNEPlainTextLines::Text() const {
+    const int64_t in = empty_holds_lines_ ? 1 : 0;
+    std::u16string out;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (i > 0) out += u'\n';
+        out.append(size_t(lines_[i].depth + in), u'\t');
+        out += lines_[i].text;
+    }
+    if (lines_.size() > 1 && lines_.back().text.empty() && lines_.back().depth + in == 0) out += u'\n';
+    return out;
+}

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -108,3 +110,31 @@ bool gReadNEClipForm(const std::string& bytes, CNEClipContent& out);
 
 // Gives an element and everything below it new ids from the document.
 void gRenewElementIds(CPrgElement* element, CPrgDocData& doc);
+
+// The lines of a copy as plain text for other programs, so that pasting the
+// text gives the same lines again: each line after as many TABs as there
+// are copied lines that hold it (a line in the body of a copied line is one
+// TAB deeper than that line, comment lines as the statements around them),
+// its own leading blanks left out so that they never read as indentation.
+// An empty line shows its level with its TABs; when an empty line of the
+// outermost level holds copied lines, every line is one TAB further in, so
+// that its TAB shows its place too, and an empty last line of the outermost
+// level is followed by a line feed, which a paste takes as its end.
+class CNEPlainTextLines {
+public:
+    // Adds the line of `element` (a comment or statement line, after the
+    // lines that hold it; null: a table cell's text) with its text.
+    void Append(const CPrgElement* element, std::u16string_view text);
+    // The lines, one each.
+    std::u16string Text() const;
+
+private:
+    struct LINE {
+        int64_t depth;
+        std::u16string text;
+    };
+    std::vector<LINE> lines_;
+    // The depth of each line's element, and where it lies in `lines_`.
+    std::unordered_map<const CPrgElement*, size_t> lines_of_;
+    bool empty_holds_lines_ = false;
+};

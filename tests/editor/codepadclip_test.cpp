@@ -106,9 +106,10 @@ TEST_F(CodepadClipTest, AStatementWithAChildKeepsItsNestingWhenPastedBeforeAnoth
     SelectRows(viewer_, Body(0), Body(1));
     EXPECT_TRUE(Enabled(kEditCopy));
     ASSERT_TRUE(Run(kEditCopy));
-    // The private form, and the lines' text for other programs.
+    // The private form, and the lines' text for other programs: the body
+    // line one TAB deeper than the line that holds it.
     EXPECT_EQ(ui_.clipboard_data_type, "QinNEPrgClipFormat");
-    EXPECT_EQ(ui_.clipboard, u"如果(a)\n返回");
+    EXPECT_EQ(ui_.clipboard, u"如果(a)\n\t返回");
 
     viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(2)), 0, 1}, false);
     const int64_t position = LogPosition();
@@ -388,13 +389,13 @@ TEST_F(CodepadClipTest, TextOverSeveralRowsCopiesPastesAndCuts) {
         ASSERT_TRUE(Run(kEditUndo));
         EXPECT_EQ(LogPosition(), position);
     }
-    // Plain text of several lines from another program: one line each, at
-    // the caret.
+    // Plain text of several lines from another program: one line each,
+    // after the caret's line (the caret at its end), which keeps its text.
     ui_.clipboard_data_type.clear();
     ui_.clipboard = u"戊\n己";
     viewer_->SetCaret(NE_CARET{RowOf(viewer_, Body(3)), 0, 1}, false);
     ASSERT_TRUE(Run(kEditPaste));
-    EXPECT_EQ(lines(), (std::vector<std::u16string>{u"甲一二", u"乙三四", u"丙五六", u"丁戊", u"己"}));
+    EXPECT_EQ(lines(), (std::vector<std::u16string>{u"甲一二", u"乙三四", u"丙五六", u"丁", u"戊", u"己"}));
 }
 
 // A run of attribute records: copied from one element, pasted at the caret's

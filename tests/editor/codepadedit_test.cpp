@@ -223,13 +223,15 @@ TEST_F(CodepadEditTest, CutCopyAndPasteOfCellText) {
     EXPECT_EQ(ui.beeps.size(), 1u);
     ui.clipboard_fails = false;
 
-    // Pasting two lines splits the line at the caret.
+    // Two lines pasted at the end of a line are lines of their own after
+    // it: the line keeps its text.
     CaretAt(Body(1), 1);
     ui.SetClipboardText(u"乙\r\n丙");
     viewer_->RunCommand(kEditPaste, nullptr);
-    ASSERT_EQ(method_->GetChildCount(1), 3);
-    EXPECT_EQ(StatementLine(Body(1)), u"甲乙");
-    EXPECT_EQ(StatementLine(Body(2)), u"丙");
+    ASSERT_EQ(method_->GetChildCount(1), 4);
+    EXPECT_EQ(StatementLine(Body(1)), u"甲");
+    EXPECT_EQ(StatementLine(Body(2)), u"乙");
+    EXPECT_EQ(StatementLine(Body(3)), u"丙");
     EXPECT_TRUE(Undo());
     EXPECT_EQ(method_->GetChildCount(1), 2);
     EXPECT_EQ(StatementLine(Body(1)), u"甲");

@@ -303,8 +303,9 @@ TEST_F(CodepadSelectionEditTest, APasteIsRefusedWholeWhateverItsForm) {
     EXPECT_EQ(std::u16string(class_->GetChildGroup(1)->GetElementAt(0)->GetText()), u"成员");
 }
 
-// Text pasted at offset 2 of "返回(1)": a line of one control character is
-// no key (no character deleted, no extra line); the other control
+// Text of several lines pasted at offset 2 of "返回(1)" goes in as lines of
+// their own after it: a line of one control character is an empty line, no
+// key (no character deleted, no line joined or split); the other control
 // characters are dropped before any line goes in; text of control
 // characters only is refused.
 TEST_F(CodepadSelectionEditTest, PastedControlCharactersNeverActAsKeys) {
@@ -315,11 +316,11 @@ TEST_F(CodepadSelectionEditTest, PastedControlCharactersNeverActAsKeys) {
         std::vector<std::u16string> lines;  // empty: refused
     };
     const std::vector<Case> cases = {
-        {u"\b\nc", {u"返回", u"c(1)"}},
-        {u"\x01\nc", {u"返回", u"c(1)"}},
-        {u"a\n\x02\nc", {u"返回a", u"", u"c(1)"}},
-        {u"\x03\n\x04\n", {u"返回", u"", u"(1)"}},
-        {u"x\x08y\r\nz", {u"返回xy", u"z(1)"}},
+        {u"\b\nc", {u"返回(1)", u"", u"c"}},
+        {u"\x01\nc", {u"返回(1)", u"", u"c"}},
+        {u"a\n\x02\nc", {u"返回(1)", u"a", u"", u"c"}},
+        {u"\x03\n\x04\n", {u"返回(1)", u"", u""}},
+        {u"x\x08y\r\nz", {u"返回(1)", u"xy", u"z"}},
         {u"\x01", {}},
         {u"\x0d\x08", {}},
     };

@@ -1,8 +1,10 @@
 // Random edit sequences on random program documents, through the program
-// viewer's own entries (key events to its window, mouse presses on fold
-// marks and column borders, its commands, the clipboard with its own form
-// or text of several lines from outside, find and replace, the value
-// pickers and the value editor, the method adder, accepted completions),
+// viewer's own entries (key events to its window, Ctrl with the arrow keys,
+// mouse presses on fold marks and column borders, double clicks, window
+// resizes, its commands, Insert and Ctrl+Insert as the IDE runs their hot
+// keys, the clipboard with its own form or text of several lines from
+// outside, find and replace, the value pickers and the value editor, the
+// method adder, accepted completions),
 // with the document's rules checked after every step:
 // - the document saves and reads back as the same tree;
 // - no step gives child statements to a line that takes none, and every
@@ -11,6 +13,11 @@
 //   status bar; an edit key that changes nothing says why;
 // - text typed or committed over a selection stands where the selection
 //   was, or the step is refused;
+// - text of several lines pasted at a comment or statement line (also
+//   random text of block lines indented with TABs or blanks) stands as a
+//   model of the text says, or is refused naming the line that cannot
+//   stand; the plain text of a copy shows the copied lines with their
+//   levels, and pasted back as another program's text gives them again;
 // - on a document made read-only no step changes it, and every editing
 //   step says why;
 // - at the end, undoing every step gives the first document back and
@@ -33,6 +40,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QWidget>
@@ -63,6 +71,7 @@
 #include "ide/ui/pickerservice.h"
 #include "foundation/stream.h"
 #include "netreedump.h"
+#include "platform/qt/qtkeymap.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgelement.h"
@@ -231,6 +240,108 @@ Shape ShapeOf(const CPrgElementGroup& root) {
 // A line that holds child statements under a text that takes none.
 bool HasBodyItCannotTake(const LineState& line) { return line.has_body && !LineTakesBody(line.text); }
 
+// --- text of several lines, as the user means it ---
+
+// A text without its leading blanks and TABs.
+std::u16string WithoutLeadingBlanks(const std::u16string& text) {
+    size_t from = 0;
+    while (from < text.size() && (text[from] == u' ' || text[from] == u'\t')) ++from;
+    return text.substr(from);
+}
+
+// What pasted text of several lines stands for: its lines, each with its
+// depth below the first line's level, or the line (counted from 1) that
+// cannot stand where its indentation puts it. On statement lines a TAB
+// indents to the next multiple of four columns; the first line's
+// indentation is the caret's level; a line deeper than the line above it
+// goes into that line's body (which it must take), a line at an earlier
+// line's indentation beside that line. An empty line stands at the
+// indentation of the next line with text (after the last one, at the first
+// line's level), a line of blanks only at its own when it fits there. On
+// comment lines the indentation stays in the text as blanks.
+struct PastedModel {
+    std::vector<std::pair<std::u16string, size_t>> lines;  // text and depth
+    int64_t refused_line = 0;                              // 0: it goes in
+    // The lines one each, after a TAB per level.
+    std::u16string Rendered() const {
+        std::u16string out;
+        for (const auto& [text, depth] : lines) out += std::u16string(depth, u'\t') + text + u"\n";
+        return out;
+    }
+};
+
+PastedModel ModelOfPastedText(const std::u16string& pasted, bool statements) {
+    std::u16string text;
+    for (char16_t c : pasted)
+        if (c >= 32 || c == u'\n' || c == u'\t') text.push_back(c);
+    if (!text.empty() && text.back() == u'\n') text.pop_back();
+    std::vector<std::u16string> raw;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(u'\n', start);
+        raw.push_back(text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    PastedModel model;
+    const size_t n = raw.size();
+    std::vector<int64_t> indent(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        std::u16string line = statements ? WithoutLeadingBlanks(raw[i]) : raw[i];
+        std::replace(line.begin(), line.end(), u'\t', u' ');
+        model.lines.push_back({line, 0});
+        for (char16_t c : raw[i]) {
+            if (c == u' ') indent[i] += 1;
+            else if (c == u'\t') indent[i] = indent[i] / 4 * 4 + 4;
+            else break;
+        }
+    }
+    if (!statements) return model;
+    // The levels open so far: their indentation and last line.
+    std::vector<std::pair<int64_t, size_t>> open;
+    auto fits = [&](int64_t at) {
+        if (at > open.back().first) return LineTakesBody(model.lines[open.back().second].first);
+        return std::any_of(open.begin(), open.end(), [&](const auto& level) { return level.first == at; });
+    };
+    for (size_t i = 0; i < n; ++i) {
+        size_t named = i;
+        if (model.lines[i].first.empty() && !(!raw[i].empty() && (open.empty() || fits(indent[i])))) {
+            size_t next = i + 1;
+            while (next < n && model.lines[next].first.empty()) ++next;
+            if (next < n) indent[i] = indent[next], named = next;
+            else indent[i] = open.empty() ? 0 : open.front().first;
+        }
+        if (open.empty()) open.push_back({indent[i], i});
+        if (indent[i] > open.back().first) {
+            if (!LineTakesBody(model.lines[open.back().second].first)) {
+                model.refused_line = int64_t(named) + 1;
+                return model;
+            }
+            open.push_back({indent[i], i});
+        } else {
+            while (open.size() > 1 && open.back().first > indent[i]) open.pop_back();
+            if (open.back().first != indent[i]) {
+                model.refused_line = int64_t(named) + 1;
+                return model;
+            }
+            open.back().second = i;
+        }
+        model.lines[i].second = open.size() - 1;
+    }
+    return model;
+}
+
+// `count` comment or statement lines of a group from `from` on, with the
+// lines in their bodies, one line each after a TAB per level.
+void RenderLines(const CPrgElementGroup* group, int64_t from, int64_t count, size_t depth, std::u16string& out) {
+    for (int64_t i = std::max<int64_t>(from, 0); group && i < from + count && i < group->GetCount(); ++i) {
+        const CPrgElement* e = group->GetElementAt(i);
+        const std::u16string text =
+            e->GetType() == PRG_COMMENT ? e->GetCommentLineText() : e->GetStatementLineText().GetText();
+        out += std::u16string(depth, u'\t') + text + u"\n";
+        RenderLines(e->GetChildGroup(1), 0, e->GetChildCount(1), depth + 1, out);
+    }
+}
+
 // --- random documents ---
 
 class CDocumentMaker {
@@ -360,6 +471,9 @@ struct SequenceTally {
     // Text typed or committed over a selection (in, or refused aloud);
     // steps on a read-only document.
     int64_t typed_over_selections = 0, typed_over_refused = 0, read_only_steps = 0;
+    // Copies pasted back as text; pasted texts of several lines compared
+    // with what they stand for (refused where a line cannot stand).
+    int64_t copies_pasted_as_text = 0, pasted_texts_modelled = 0, pasted_texts_refused = 0;
 };
 SequenceTally g_sequence_tally;
 
@@ -707,7 +821,10 @@ public:
                    (id > 0 && id != 4 && id != 5 && id != 9 && id != 10 && id != 21);
         Step(kind, "command " + std::to_string(id), [&] {
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
-            if (id == kEditCopy || id == kEditCut) ui_.clipboard_data_type.clear();
+            if (id == kEditCopy || id == kEditCut) {
+                ui_.clipboard_data_type.clear();
+                copied_head_depth_ = HeadDepth();
+            }
             if (id == kEditPaste) {
                 // What goes in is the user's own text: the clipboard's, as
                 // a paste takes it in.
@@ -728,7 +845,13 @@ public:
         std::replace(out.begin(), out.end(), u'\t', u' ');
         return out;
     }
-    // Text from another program on the clipboard, pasted (Ctrl+V).
+    // Text from another program on the clipboard, pasted (Ctrl+V). Text of
+    // several lines at a comment or statement line (no selection) is
+    // compared with what it stands for (PastedModel): its lines where a
+    // line break at the caret would put a new line -- before the caret's
+    // line at its start, in its place when it is empty, else after it (into
+    // its body when it has one or opens a block) -- or refused, naming the
+    // line that cannot stand.
     void PasteText(const std::u16string& text) {
         editing_ = true;
         Step(STEP_EDIT_KEY, "paste text \"" + gUtf16ToUtf8(text) + "\"", [&] {
@@ -736,10 +859,53 @@ public:
             ui_.SetClipboardText(text);
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
             PrepareTrials(&text);
+            const PasteExpectation expected = ExpectPasted(text);
+            const int bar_beeps = host_.bar.beeps;
+            const size_t ui_beeps = ui_.beeps.size();
             viewer_->RunCommand(kEditPaste, nullptr);
             CheckTrials();
+            CheckPasted(expected, bar_beeps, ui_beeps);
             if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
         });
+    }
+    // Random text of several statement lines from another program: block
+    // lines with bodies, indented with TABs, four or two blanks, all of it
+    // now and then one or two levels in, blank lines, CRLF line ends, a
+    // final line feed or none; now and then a line deeper than a line that
+    // takes no body, or at no earlier line's indentation.
+    std::u16string RandomIndentedText() {
+        static const char16_t* const kOpening[] = {u"循环(1, 3, 合计, 1)", u"如果(合计 > 1)", u"另如",
+                                                   u"判断循环(合计 > 2)", u"// 注"};
+        static const char16_t* const kPlain[] = {u"合计 = 合计 + 1", u"返回(合计)", u"成员.置文本(\"好\")", u"x"};
+        static const char16_t* const kUnits[] = {u"\t", u"    ", u"  "};
+        const std::u16string unit = kUnits[Pick(3)];
+        std::u16string base;
+        if (Pick(4) == 0)
+            for (int i = Pick(2); i >= 0; --i) base += unit;
+        const std::u16string end = Pick(4) == 0 ? u"\r\n" : u"\n";
+        std::u16string out;
+        int depth = 0;
+        bool opening = false;
+        const int n = 2 + Pick(6);
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) {
+                depth = Pick(depth + (opening ? 2 : 1));
+                if (Pick(12) == 0) depth += 1;  // under a line that may take no body
+            }
+            std::u16string line = base;
+            for (int d = 0; d < depth; ++d) line += unit;
+            if (i > 0 && Pick(15) == 0) line += u" ";  // at no level
+            opening = Pick(2) == 0;
+            if (i > 0 && Pick(10) == 0) {
+                line = Pick(2) ? u"" : line;  // a blank line
+                opening = false;
+            } else {
+                line += opening ? kOpening[Pick(int(std::size(kOpening)))] : kPlain[Pick(int(std::size(kPlain)))];
+            }
+            out += (i ? end : u"") + line;
+        }
+        if (Pick(2)) out += end;
+        return out;
     }
     // Find and replace: every match, or the selected match and then the next.
     void Replace(const std::u16string& what, const std::u16string& with, bool all) {
@@ -813,6 +979,53 @@ public:
                  }
              });
     }
+    // The window resized as the window system does it (a hidden window gets
+    // its resize event when it shows: here at once).
+    void Resize(int32_t width, int32_t height) {
+        Step(STEP_MOVE, "resize to " + std::to_string(width) + "x" + std::to_string(height), [&] {
+            const QSize old = window_->size();
+            window_->resize(width, height);
+            if (!window_->isVisible()) {
+                QResizeEvent event(window_->size(), old);
+                QApplication::sendEvent(window_, &event);
+            }
+        });
+    }
+    // A double click on a random point of a shown row, as Qt delivers it:
+    // press, release, double click, release.
+    void DoubleClick() {
+        int32_t x = 0, y = 0;
+        if (!RandomPoint(&x, &y)) return;
+        Step(STEP_MOVE, "double click at " + std::to_string(x) + "," + std::to_string(y), [&] {
+            const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
+            Mouse(QEvent::MouseButtonPress, x, y);
+            Mouse(QEvent::MouseButtonRelease, x, y);
+            Mouse(QEvent::MouseButtonDblClick, x, y);
+            Mouse(QEvent::MouseButtonRelease, x, y);
+            if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
+        });
+    }
+    // A key of the editor's command table, run as the IDE's frame runs its
+    // hot key (Insert, Ctrl+Insert...).
+    void HotKey(int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        const uint32_t code = gKeyCodeFromKeyEvent(&press);
+        for (const FUNCTION_ENTRY* f = gGetNEFunctions(); f->id; ++f)
+            if (uint32_t(f->hot_key) == code) {
+                Command(f->id, STEP_EDIT_KEY);
+                return;
+            }
+        Fail("no command of the editor has the hot key " + std::to_string(code));
+    }
+    // Rows selected from the caret's row start with Shift+Down (to the end
+    // of the last one with Shift+End), then copied.
+    void CopyRows(int rows, bool to_end) {
+        Key(Qt::Key_Home, Qt::NoModifier, QString(), "Home", STEP_MOVE);
+        for (int i = 1; i < rows; ++i) Key(Qt::Key_Down, Qt::ShiftModifier, QString(), "shift+Down", STEP_MOVE);
+        if (to_end) Key(Qt::Key_End, Qt::ShiftModifier, QString(), "shift+End", STEP_MOVE);
+        Command(kEditCopy, STEP_CLIPBOARD);
+    }
+
     // The steps go on in the document's other viewer (its own caret and
     // selection).
     void SwitchViewer() {
@@ -1032,6 +1245,78 @@ private:
         }
     }
 
+    // What a paste of text of several lines should give (see PasteText):
+    // checked only at a comment or statement line without a selection, on
+    // a document that takes edits.
+    struct PasteExpectation {
+        bool checked = false;
+        PastedModel model;
+        uint64_t element = 0;  // the caret's line
+        enum { FILLED, BEFORE, INTO_BODY, AFTER } place = AFTER;
+    };
+    PasteExpectation ExpectPasted(const std::u16string& text) {
+        PasteExpectation out;
+        RowInfo info;
+        std::u16string cell;
+        const NE_CARET caret = viewer_->GetCaret();
+        if (Data().IsReadOnly() || viewer_->HasSelection() || viewer_->IsSelectionMarked() ||
+            text.find(u'\n') == std::u16string::npos || !Data().GetRowInfo(caret.row, info) ||
+            (info.row_kind != NE_ROW_STATEMENT && info.row_kind != NE_ROW_COMMENT) ||
+            info.element->IsStatementArgument() || !gGetNECellText(info, NE_CELL_TEXT, cell))
+            return out;
+        const CPrgElement* e = info.element;
+        const bool statement = e->GetType() == PRG_STATEMENT;
+        out.model = ModelOfPastedText(text, statement);
+        const int64_t at = std::min<int64_t>(caret.character, int64_t(cell.size()));
+        const bool body = statement && e->GetChildCount(1) > 0;
+        const bool opens = !cell.empty() && cell[0] != u' ' && cell.compare(0, 2, u"//") != 0 && LineTakesBody(cell);
+        if (cell.empty() && !body && !out.model.lines[0].first.empty()) out.place = PasteExpectation::FILLED;
+        else if (at == 0 && !cell.empty()) out.place = PasteExpectation::BEFORE;
+        else if (statement && (body || opens)) out.place = PasteExpectation::INTO_BODY;
+        out.element = e->GetId();
+        out.checked = true;
+        ++g_sequence_tally.pasted_texts_modelled;
+        return out;
+    }
+    void CheckPasted(const PasteExpectation& expected, int bar_beeps, size_t ui_beeps) {
+        if (!expected.checked || failed_) return;
+        const bool refused = host_.bar.beeps > bar_beeps || ui_.beeps.size() > ui_beeps;
+        const PastedModel& model = expected.model;
+        if (model.refused_line > 0) {
+            ++g_sequence_tally.pasted_texts_refused;
+            const std::u16string reason =
+                u"粘贴的文字没有放进去:第" + gUtf8ToUtf16(std::to_string(model.refused_line)) + u"行";
+            if (!refused || host_.bar.shown.rfind(reason, 0) != 0)
+                Fail("the pasted text's line " + std::to_string(model.refused_line) +
+                     " cannot stand where its indentation puts it, but the paste was not refused so (the status bar: \"" +
+                     gUtf16ToUtf8(host_.bar.shown) + "\")");
+            return;
+        }
+        if (refused) {
+            Fail("pasted text of several lines was refused: \"" + gUtf16ToUtf8(host_.bar.shown) + "\"");
+            return;
+        }
+        const CPrgElement* e = Data().FindElementById(expected.element);
+        if (!e) {
+            Fail("the caret's line went with a paste of lines");
+            return;
+        }
+        int64_t roots = 0;
+        for (const auto& line : model.lines) roots += line.second == 0;
+        const bool body = expected.place == PasteExpectation::INTO_BODY;
+        const CPrgElementGroup* group = body ? e->GetChildGroup(1) : e->GetParentGroup();
+        const int64_t index = group ? group->IndexOfElement(e) : -1;
+        const int64_t from = body ? 0
+                             : expected.place == PasteExpectation::BEFORE ? index - roots
+                             : expected.place == PasteExpectation::FILLED ? index
+                                                                          : index + 1;
+        std::u16string pasted;
+        RenderLines(group, from, roots, 0, pasted);
+        if (pasted != model.Rendered())
+            Fail("the pasted lines stand as\n" + gUtf16ToUtf8(pasted) + "--- not as their indentation shows\n" +
+                 gUtf16ToUtf8(model.Rendered()));
+    }
+
     // Before a paste: what Delete alone would make of the selection, and
     // what the text without its control characters gives, each tried on a
     // copy of the document.
@@ -1189,33 +1474,109 @@ private:
 
     // The private form holds what the plain text holds: where it holds
     // only comment and statement lines, their texts and its text piece, in
-    // order, are the plain text's lines.
-    static bool TextLinesOf(const CPrgElementGroup* group, std::vector<std::u16string>& out) {
+    // order, are the plain text's lines, each after a TAB for every copied
+    // line that holds it, without its own leading blanks (every line one TAB
+    // further in when an empty line of the outermost level holds lines, and
+    // a line feed after an empty last line there).
+    static bool TextLinesOf(const CPrgElementGroup* group, std::vector<std::pair<std::u16string, size_t>>& out,
+                            size_t depth = 0) {
         for (int64_t i = 0; group && i < group->GetCount(); ++i) {
             const CPrgElement* e = group->GetElementAt(i);
-            if (e->GetType() == PRG_STATEMENT) out.push_back(e->GetStatementLineText().GetText());
-            else if (e->GetType() == PRG_COMMENT) out.push_back(e->GetCommentLineText());
+            std::u16string text;
+            if (e->GetType() == PRG_STATEMENT) text = e->GetStatementLineText().GetText();
+            else if (e->GetType() == PRG_COMMENT) text = e->GetCommentLineText();
             else return false;
-            if (!TextLinesOf(e->GetChildGroup(1), out)) return false;
+            out.push_back({WithoutLeadingBlanks(text), depth});
+            if (!TextLinesOf(e->GetChildGroup(1), out, depth + 1)) return false;
         }
         return true;
+    }
+    // Before a copy: how many copied lines hold the line whose head the
+    // selection takes last (it stands in the body of the one above it).
+    size_t HeadDepth() {
+        size_t depth = 0;
+        const NE_SELECTION_PIECES pieces = viewer_->CollectSelection();
+        if (pieces.element)
+            for (const CPrgElement* up = pieces.element->GetParentElement(); up && pieces.Holds(up);
+                 up = up->GetParentElement())
+                ++depth;
+        return depth;
     }
     bool CheckClipboard() {
         if (failed_) return false;
         CNEClipContent content;
         if (!gReadNEClipForm(ui_.clipboard_data, content)) return Fail("the copied form does not read back");
-        std::vector<std::u16string> lines;
+        std::vector<std::pair<std::u16string, size_t>> lines;
         if (content.has_attributes || !TextLinesOf(&content.GetElements(), lines)) return true;
         if (content.has_text && !content.text.empty()) {
             if (content.GetElements().IsEmpty()) return true;  // a part of one cell (a table cell's text too)
-            if (content.partial_first) lines.insert(lines.begin(), content.text);
-            else lines.push_back(content.text);
+            const std::pair<std::u16string, size_t> piece{WithoutLeadingBlanks(content.text),
+                                                          content.partial_first ? 0 : copied_head_depth_};
+            if (content.partial_first) lines.insert(lines.begin(), piece);
+            else lines.push_back(piece);
         }
+        bool empty_holds = false;
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            empty_holds = empty_holds || (lines[i].second == 0 && lines[i].first.empty() && lines[i + 1].second == 1);
         std::u16string joined;
-        for (size_t i = 0; i < lines.size(); ++i) joined += (i ? u"\n" : u"") + lines[i];
+        for (size_t i = 0; i < lines.size(); ++i)
+            joined += (i ? u"\n" : u"") + std::u16string(lines[i].second + (empty_holds ? 1 : 0), u'\t') + lines[i].first;
+        if (lines.size() > 1 && lines.back().first.empty() && lines.back().second == 0 && !empty_holds) joined += u"\n";
         if (joined != ui_.clipboard)
             return Fail("the copied form holds \"" + gUtf16ToUtf8(joined) + "\", the plain text \"" +
                         gUtf16ToUtf8(ui_.clipboard) + "\"");
+        return CheckCopyAsText(content, lines);
+    }
+
+    // The copied lines as their text, pasted back as another program's text
+    // (on a copy of the document, at the start of a statement line): the
+    // same lines stand, each in the body it was copied in; when a copied
+    // line holds lines under a text that takes none, the paste is refused.
+    bool CheckCopyAsText(CNEClipContent& content, const std::vector<std::pair<std::u16string, size_t>>& expected) {
+        if (content.has_text && content.text.find_first_of(u"\r\n") != std::u16string::npos) return true;
+        // A copied line holding lines under a text that takes none comes
+        // back refused (or, holding only empty lines, without them).
+        for (size_t i = 0; i + 1 < expected.size(); ++i)
+            if (expected[i + 1].second > expected[i].second && !LineTakesBody(expected[i].first)) return true;
+        if (expected.size() < 2 || ui_.clipboard.find(u'\n') == std::u16string::npos) return true;
+        PastedModel model;
+        model.lines = expected;
+        CSequenceCopy copy(plugin_, parent_, Data());
+        if (!copy.Viewer()) return true;
+        RowInfo info;
+        int64_t row = 0;
+        for (; copy.Data().GetRowInfo(row, info); ++row) {
+            std::u16string text;
+            if (info.row_kind == NE_ROW_STATEMENT && !info.element->IsStatementArgument() &&
+                gGetNECellText(info, NE_CELL_TEXT, text) && !text.empty())
+                break;
+        }
+        if (!copy.Data().GetRowInfo(row, info)) return true;
+        ++g_sequence_tally.copies_pasted_as_text;
+        const CPrgElement* target = info.element;
+        const std::u16string clipboard = ui_.clipboard;
+        const std::string data_type = ui_.clipboard_data_type, data = ui_.clipboard_data;
+        const int bar_beeps = host_.bar.beeps;
+        const size_t ui_beeps = ui_.beeps.size();
+        const std::u16string shown = host_.bar.shown;
+        copy.Viewer()->SetCaret(NE_CARET{row, 0, 0}, false);
+        ui_.SetClipboardText(clipboard);
+        copy.Viewer()->RunCommand(kEditPaste, nullptr);
+        ui_.clipboard = clipboard;
+        ui_.clipboard_data_type = data_type;
+        ui_.clipboard_data = data;
+        const bool refused = host_.bar.beeps > bar_beeps || ui_.beeps.size() > ui_beeps;
+        host_.bar.beeps = bar_beeps;
+        ui_.beeps.resize(ui_beeps);
+        host_.bar.shown = shown;
+        int64_t roots = 0;
+        for (const auto& line : expected) roots += line.second == 0;
+        const CPrgElementGroup* group = target->GetParentGroup();
+        std::u16string pasted;
+        RenderLines(group, group->IndexOfElement(target) - roots, roots, 0, pasted);
+        if (refused || pasted != model.Rendered())
+            return Fail("the copy as text \"" + gUtf16ToUtf8(clipboard) + "\" pasted back gives\n" +
+                        gUtf16ToUtf8(pasted) + "--- not the copied lines\n" + gUtf16ToUtf8(model.Rendered()));
         return true;
     }
 
@@ -1273,6 +1634,11 @@ private:
         // Text typed or committed over a selection (a step of this round).
         if (!earlier_steps_ && Pick(12) == 0) {
             TypeOverSelection(kTexts[Pick(int(std::size(kTexts)))]);
+            return;
+        }
+        // This round's steps.
+        if (!earlier_steps_ && Pick(5) == 0) {
+            NewerStep();
             return;
         }
         switch (Pick(38)) {
@@ -1410,6 +1776,45 @@ private:
         }
     }
 
+    // Text of several lines with block lines and indentation, lines copied
+    // as text, window sizes, Ctrl with the arrow keys, double clicks,
+    // Insert and Ctrl+Insert.
+    void NewerStep() {
+        static const QSize kSizes[] = {{760, 560}, {240, 180}, {1400, 300}, {90, 700}, {420, 60}, {600, 900}};
+        static const int kArrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+        switch (Pick(9)) {
+        case 0:
+        case 1:
+            PasteText(RandomIndentedText());
+            break;
+        case 2:
+            CopyRows(1 + Pick(5), Pick(2) == 0);
+            break;
+        case 3: {
+            const QSize size = kSizes[Pick(int(std::size(kSizes)))];
+            Resize(size.width(), size.height());
+            break;
+        }
+        case 4:
+        case 5: {
+            const int key = kArrows[Pick(4)];
+            const bool shift = Pick(3) == 0;
+            Key(key, shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, QString(),
+                std::string(shift ? "ctrl+shift+" : "ctrl+") + std::to_string(key), STEP_MOVE);
+            break;
+        }
+        case 6:
+            DoubleClick();
+            break;
+        case 7:
+            HotKey(Qt::Key_Insert, Qt::NoModifier);
+            break;
+        default:
+            HotKey(Qt::Key_Insert, Qt::ControlModifier);
+            break;
+        }
+    }
+
     CNEComLibPlugin& plugin_;
     CSequenceHost& host_;
     CFakeUiServices& ui_;
@@ -1454,6 +1859,8 @@ private:
         ElementPosition partial;
         std::vector<ElementPosition> later;
     } deletion_;
+    // The depth of the last copied line's head (HeadDepth).
+    size_t copied_head_depth_ = 0;
     // A paste's trials on copies of the document (empty: none made).
     std::string trial_before_, trial_delete_, trial_clean_;
     int trial_bar_beeps_ = 0;
@@ -1679,7 +2086,9 @@ TEST_F(CodepadSequenceTest, LastRoundsFaultSequencesKeepTheRules) {
         paste.Open();
         paste.Click(RowOfKind(paste.Data(), first, NE_ROW_STATEMENT), 0, 0);
         paste.PasteText(u"x\ty\n");
-        ASSERT_EQ(std::u16string(first->GetStatementLineText().GetText()), u"x y");
+        // A line of its own before the caret's line (the caret at its start).
+        ASSERT_EQ(std::u16string(body->GetChildGroup(1)->GetElementAt(0)->GetStatementLineText().GetText()), u"x y");
+        ASSERT_EQ(std::u16string(first->GetStatementLineText().GetText()), u"返回(7)");
         paste.Click(RowOfKind(paste.Data(), first, NE_ROW_STATEMENT), 0, 0);
         paste.Step(STEP_MOVE, "shift+click at the loop's start", [&] {
             paste.Viewer()->SetCaret(NE_CARET{RowOfKind(paste.Data(), loop, NE_ROW_STATEMENT), 0, 0}, true);
@@ -1701,6 +2110,52 @@ TEST_F(CodepadSequenceTest, LastRoundsFaultSequencesKeepTheRules) {
         again.UndoRedoAll();
         EXPECT_FALSE(again.Failed()) << again.Failure();
     }
+}
+
+// This round's faults, as a user met them: the issue's program pasted from
+// another program on the empty line after a call and at the call's end
+// (its lines stand as their indentation shows), lines copied with Shift+Down
+// and pasted back as text, a line that cannot stand where its indentation
+// puts it; and the new steps: window sizes, Ctrl with the arrow keys, a
+// double click, Insert and Ctrl+Insert.
+TEST_F(CodepadSequenceTest, ThisRoundsFaultSequencesKeepTheRules) {
+    const std::u16string program =
+        u"串 = \"a\"\n循环(0, 200, 乙, 1)\n\t丙 = 丙 + 1\n如果(丙 == 128)\n\t串 = 串 + \"x\"\n"
+        u"另如(丙 > 128)\n\t串 = 串 + \"y\"\n返回(丙)\n";
+    CSequenceRun run(plugin_, host_, ui_, parent_, 7, false);
+    CPrgElement* method = gAddTestMethod(run.Data(), {});
+    CPrgElement* call = BodyLine(method, u"来源.置文本(\"好\")", run.Data());
+    BodyLine(method, u"返回(0)", run.Data());
+    run.Open();
+    const int64_t call_row = RowOfKind(run.Data(), call, NE_ROW_STATEMENT);
+    run.Click(call_row, 0, 2147483647);
+    run.Key(Qt::Key_Return, Qt::NoModifier, "\r", "Enter", STEP_EDIT_KEY);
+    run.PasteText(program);
+    ASSERT_EQ(method->GetChildCount(1), 7);
+    EXPECT_EQ(method->GetChildGroup(1)->GetElementAt(3)->GetChildCount(1), 1);  // the 如果 line's body
+    run.Click(call_row, 0, 2147483647);
+    run.PasteText(program);
+    EXPECT_EQ(std::u16string(call->GetStatementLineText().GetText()), u"来源.置文本(\"好\")");
+    ASSERT_EQ(method->GetChildCount(1), 12);
+    // The loop and its body, copied and pasted back as text at the end.
+    run.Click(RowOfKind(run.Data(), method->GetChildGroup(1)->GetElementAt(2), NE_ROW_STATEMENT), 0, 0);
+    run.CopyRows(2, true);
+    EXPECT_EQ(ui_.clipboard, u"循环(0, 200, 乙, 1)\n\t丙 = 丙 + 1");
+    run.Click(RowOfKind(run.Data(), method->GetChildGroup(1)->GetElementAt(11), NE_ROW_STATEMENT), 0, 0);
+    run.PasteText(ui_.clipboard);
+    // A line below an assignment: refused, named.
+    run.PasteText(u"串 = \"a\"\n\t丙 = 1");
+    EXPECT_EQ(host_.bar.shown.rfind(u"粘贴的文字没有放进去:第2行", 0), 0u);
+    run.Resize(240, 180);
+    run.Key(Qt::Key_Right, Qt::ControlModifier, QString(), "ctrl+Right", STEP_MOVE);
+    run.Key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, QString(), "ctrl+shift+Left", STEP_MOVE);
+    run.Key(Qt::Key_Down, Qt::ControlModifier, QString(), "ctrl+Down", STEP_MOVE);
+    run.Resize(1400, 300);
+    run.DoubleClick();
+    run.HotKey(Qt::Key_Insert, Qt::NoModifier);
+    run.HotKey(Qt::Key_Insert, Qt::ControlModifier);
+    run.UndoRedoAll();
+    EXPECT_FALSE(run.Failed()) << run.Failure();
 }
 
 // A few hundred seeded random sequences (more by the environment).
@@ -1744,6 +2199,10 @@ TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
                 "read-only documents\n",
                 (long long)g_sequence_tally.typed_over_selections, (long long)g_sequence_tally.typed_over_refused,
                 (long long)g_sequence_tally.read_only_steps);
+    std::printf("edit sequences: %lld pasted texts of several lines compared with what their indentation shows "
+                "(%lld refused, naming a line that cannot stand), %lld copies pasted back as text\n",
+                (long long)g_sequence_tally.pasted_texts_modelled, (long long)g_sequence_tally.pasted_texts_refused,
+                (long long)g_sequence_tally.copies_pasted_as_text);
     std::printf("edit sequences: %lld with a line of 10,000 characters or more; the costliest step took %.3f s of "
                 "processor time (budget %.3f s)\n",
                 (long long)g_long_line_sequences, g_most_step_seconds, StepBudgetSeconds());
