@@ -81,6 +81,9 @@ inline constexpr const char16_t* kNEReadOnly = u"文档是只读的,不能修改
 inline constexpr const char16_t* kNENoSelection = u"当前选择区域不存在";
 inline constexpr const char16_t* kNESelectionTakesNothing =
     u"选择区域里没有可复制的内容:表格项要整个选中才能复制";
+// Why Ctrl+Z and Ctrl+Y do nothing: no step to take back or again.
+inline constexpr const char16_t* kNENothingToUndo = u"没有可撤消的操作";
+inline constexpr const char16_t* kNENothingToRedo = u"没有可重做的操作";
 // Why pasted text goes in nowhere: it holds only control characters.
 inline constexpr const char16_t* kNEPasteNoCharacters = u"粘贴的文字里没有可以放进这一栏的字符";
 // What takes the caret when an element is deleted: the element itself for a
@@ -398,8 +401,9 @@ public:
     // run there; null when there is nothing to say.
     const char16_t* WhyCommandDisabled(int64_t id);
     // Why a standard edit command that is disabled cannot run (an editing
-    // one in a read-only document; Copy or Cut without a selection that
-    // takes something); null when there is nothing more to say than a beep.
+    // one in a read-only document; Undo or Redo with no step to take; Copy
+    // or Cut without a selection that takes something); null when there is
+    // nothing more to say than a beep.
     const char16_t* WhyStandardCommandRefused(int64_t id);
     // Why typed text cannot go in at the caret (a table's header row, a
     // caption, hidden attributes...); null when the caret's cell takes it.
