@@ -3,7 +3,8 @@
 // everything selected; one typed
 // character (edit, layout, repaint) in documents of 10,000 to 100,000
 // elements; typing, moving, pasting and saving on one line of 1,000 to
-// 1,000,000 characters.
+// 1,000,000 characters; a key in a table cell of 10,000 to 1,000,000
+// characters.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -295,6 +296,119 @@ BENCHMARK(BM_LongLineType)->Apply(LongLineLengths);
 BENCHMARK(BM_LongLineMove)->Apply(LongLineLengths);
 BENCHMARK(BM_LongLinePaste)->Apply(LongLineLengths);
 BENCHMARK(BM_LongLineSave)->Apply(LongLineLengths);
+
+// --- one long table-cell value ---
+
+// A method whose remark (argument 1: 0) or a member variable whose initial
+// value (1) holds state.range(0) characters, with a method and a variable
+// of short texts beside it, in a 1000 x 800 window; the caret in that cell's
+// middle.
+struct LongCell {
+    CNEComLibPlugin plugin;
+    CComNEDocument* doc;
+    ShownViewer* shown = nullptr;
+    CPrgElement* element = nullptr;
+
+    explicit LongCell(const benchmark::State& state) {
+        doc = NewDocument(plugin);
+        CNEPrgDocData& data = doc->GetData();
+        CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
+        cls->SetText(u"主窗口");
+        CPrgElementGroup* members = cls->GetOrCreateChildGroup(1);
+        const std::u16string many(size_t(state.range(0)), u'甲');
+        CPrgElement* variable = members->InsertNewElement(PRG_VARIABLE, -1);
+        variable->SetText(u"标题");
+        variable->SetTypeText(u"文本");
+        CPrgElement* other = members->InsertNewElement(PRG_VARIABLE, -1);
+        other->SetText(u"次数");
+        other->SetTypeText(u"整数");
+        CPrgElement* method = members->InsertNewElement(PRG_METHOD, -1);
+        method->SetText(u"按钮_被单击");
+        method->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"好\")");
+        members->InsertNewElement(PRG_METHOD, -1)->SetText(u"计算");
+        int32_t kind = NE_CELL_REMARK;
+        if (state.range(1) == 0) {
+            element = method;
+            method->SetCommentText(many.c_str());
+        } else {
+            element = variable;
+            variable->SetValueText((u"\"" + many + u"\"").c_str());
+            kind = NE_CELL_INITIAL_VALUE;
+        }
+        data.LayoutRows(true);
+        shown = new ShownViewer(doc);
+        shown->window->setFocus();
+        const int64_t row = element->GetFirstRow() + 1;  // the entry row below the header
+        RowInfo info;
+        data.GetRowInfo(row, info);
+        RowCell cells[kNEMaxRowCells];
+        const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+        int cell = 0;
+        for (int i = 0; i < n; ++i)
+            if (cells[i].cell_kind == kind) cell = i;
+        shown->viewer->SetCaret(NE_CARET{row, cell, int64_t(cells[cell].text.size()) / 2}, false);
+    }
+    ~LongCell() { delete shown; }
+    LongCell(const LongCell&) = delete;
+    LongCell& operator=(const LongCell&) = delete;
+    void Render(QImage& image) {
+        shown->window->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+};
+
+// A character typed into the cell's middle or taken back with Backspace,
+// then the repaint.
+void BM_LongCellType(benchmark::State& state) {
+    LongCell cell(state);
+    QImage image(cell.shown->window->size(), QImage::Format_RGB32);
+    int64_t keys = 0;
+    for (auto _ : state) {
+        if (keys++ % 2 == 0) gSendKey(cell.shown->window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        else gSendKey(cell.shown->window, Qt::Key_Backspace);
+        cell.Render(image);
+    }
+    LongLineCounters(state);
+}
+
+// One caret move in the cell (Left, End, Right, Home in turn), then the
+// repaint.
+void BM_LongCellMove(benchmark::State& state) {
+    LongCell cell(state);
+    QImage image(cell.shown->window->size(), QImage::Format_RGB32);
+    static const int kKeys[] = {Qt::Key_Left, Qt::Key_End, Qt::Key_Right, Qt::Key_Home};
+    int64_t keys = 0;
+    for (auto _ : state) {
+        gSendKey(cell.shown->window, kKeys[keys++ % 4]);
+        cell.Render(image);
+    }
+    LongLineCounters(state);
+}
+
+// Ctrl+Z of a character typed into the cell (the typing not timed), then
+// the repaint.
+void BM_LongCellUndo(benchmark::State& state) {
+    LongCell cell(state);
+    QImage image(cell.shown->window->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        gSendKey(cell.shown->window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        cell.Render(image);
+        state.ResumeTiming();
+        gSendKey(cell.shown->window, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+        cell.Render(image);
+    }
+    LongLineCounters(state);
+}
+
+void LongCellLengths(benchmark::internal::Benchmark* b) {
+    for (int64_t length : {10000, 100000, 1000000}) b->Args({length, 0});
+    b->Args({100000, 1});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_LongCellType)->Apply(LongCellLengths);
+BENCHMARK(BM_LongCellMove)->Apply(LongCellLengths);
+BENCHMARK(BM_LongCellUndo)->Apply(LongCellLengths);
 
 }  // namespace
 

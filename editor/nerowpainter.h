@@ -158,6 +158,10 @@ private:
     // The wrapped lines [*first, *end) of the text row being drawn (its
     // first at `top`) that reach into the painted area: only those are drawn.
     void GetShownLines(int32_t top, int64_t* first, int64_t* end) const;
+    // A table cell's text (from character `from` on) in its rectangle; of a
+    // long text only what lies between visible_left and visible_right.
+    void DrawCellText(const QRect& rect, const RowCell& cell, int64_t from, int32_t visible_left,
+                      int32_t visible_right);
     // The first character shown of a row's cell: the text offset in the
     // caret's value cell, else 0.
     int64_t ShownFrom(const RowInfo& info, int index, const RowCell& cell) const;
