@@ -4,10 +4,12 @@
 // character (edit, layout, repaint) in documents of 10,000 to 100,000
 // elements; typing, moving, pasting and saving on one line of 1,000 to
 // 1,000,000 characters; a key in a table cell of 10,000 to 1,000,000
-// characters.
+// characters; the idle pass's Paste state after another program's text of
+// 50 MB took the clipboard.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -24,6 +26,7 @@
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
+#include "platform/qt/qtuiservices.h"
 #include "platform/uiservices.h"
 #include "progdoc/prgelement.h"
 #include "tests/editor/fakeviewerowner.h"
@@ -409,6 +412,43 @@ void LongCellLengths(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_LongCellType)->Apply(LongCellLengths);
 BENCHMARK(BM_LongCellMove)->Apply(LongCellLengths);
 BENCHMARK(BM_LongCellUndo)->Apply(LongCellLengths);
+
+// --- a large clipboard ---
+
+// Text of state.range(0) MB (from another program, as the clipboard holds
+// it) takes the clipboard while the editor is idle: the idle pass then asks
+// for Paste's state once (a statement line at the caret), as it does after
+// every change of the clipboard. The Qt clipboard of this process stands in
+// for the other program's (under X11 a read of it asks that program for
+// all its text).
+void BM_ClipboardChangeIdle(benchmark::State& state) {
+    CQtUiServices services;
+    IUiServices* previous = gSetUiServices(&services);
+    {
+        CNEComLibPlugin plugin;
+        ShownViewer shown(MakeDocument(plugin, false, [](int, int) { return std::u16string(u"输出(\"好\")"); }));
+        CComNEDocViewer* viewer = shown.viewer;
+        RowInfo info;
+        int64_t row = 0;
+        while (shown.doc->GetData().GetRowInfo(row, info) && info.row_kind != NE_ROW_STATEMENT) ++row;
+        viewer->SetCaret(NE_CARET{row, 0, 0}, false);
+        const QString texts[2] = {QString(qsizetype(state.range(0)) << 19, QChar(u'x')),
+                                  QString(qsizetype(state.range(0)) << 19, QChar(u'y'))};
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        int64_t changes = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            clipboard->setText(texts[changes++ % 2]);
+            state.ResumeTiming();
+            FUNCTION_STATE paste{};
+            viewer->RunCommand(kEditPaste, &paste);
+            benchmark::DoNotOptimize(paste.flags);
+        }
+        clipboard->clear();
+    }
+    gSetUiServices(previous);
+}
+BENCHMARK(BM_ClipboardChangeIdle)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

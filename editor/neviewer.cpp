@@ -495,7 +495,8 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
             ui->Beep(MessageBoxKind::Information);
         }
     } else if (id == kEditPaste) {
-        PasteFromClipboard();
+        // A paste refused when it reads the clipboard reports no success.
+        return PasteFromClipboard();
     } else if (id == kEditSelectAll) {
         anchor_ = NE_CARET{};
         NE_CARET end{data_->GetRowCount() - 1, 0, 0};
