@@ -401,7 +401,7 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
     const int32_t line_pad =
         IsHeader(info.row_kind) || info.row_kind >= NE_ROW_COMMENT ? 0 : settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
     DrawFoldMark(info, y + above + line_pad);
-    DrawReparseMark(info, y + above);
+    DrawReparseMark(info, y);
     return height;
 }
 
@@ -474,13 +474,13 @@ void CNERowPainter::DrawEnclosingGuides(const RowInfo& info, int32_t y, int32_t 
     painter_.restore();
 }
 
-void CNERowPainter::DrawReparseMark(const RowInfo& info, int32_t line_top) {
+void CNERowPainter::DrawReparseMark(const RowInfo& info, int32_t row_top) {
     const CPrgElement* e = info.element;
     if (info.row_kind != NE_ROW_STATEMENT || !e || !e->NeedsReparse()) return;
     // A filled disc with a white bar when the statement itself is marked; a
     // ring when only a statement of its parse tree is.
     const bool itself = e->GetSubkind() == PRG_SUBKIND_REPARSE || (e->GetDeclFlags() & PRG_DECL_REPARSE);
-    const QRect box(2, line_top + (settings_.GetFontHeight() - 16) / 2, 16, 16);
+    const QRect box(kNEDraftMarkLeft, gGetDraftMarkTop(settings_, info, row_top), kNEDraftMarkSize, kNEDraftMarkSize);
     const QColor colour = gGetNEReparseMarkColour();
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);

@@ -136,7 +136,7 @@ private:
     void DrawFoldMark(const RowInfo& info, int32_t line_top);
     void DrawHeaderIcon(int32_t element_type, int32_t x, int32_t y);
     void DrawCellButton(const QRect& rect, int32_t image);
-    void DrawReparseMark(const RowInfo& info, int32_t line_top);
+    void DrawReparseMark(const RowInfo& info, int32_t row_top);
     // Argument connectors and structure guides of a statement row whose band
     // runs from y (the space above included) to bottom.
     void DrawStatementGuides(const RowInfo& info, int32_t x, int32_t y, int32_t line_top, int32_t bottom,

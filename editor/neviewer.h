@@ -181,6 +181,7 @@ enum : int32_t {
     NE_HIT_INITIAL_EDITOR = 11,
     NE_HIT_INITIAL_CHOICES = 12,
     NE_HIT_INITIAL_DIALOG = 13,
+    NE_HIT_DRAFT_MARK = 14,    // the margin mark of a draft statement line
 };
 
 struct NE_HIT {
@@ -296,6 +297,12 @@ public:
     // cell's text loses blanks and control characters at both ends (edit
     // code 5, joined to the typing step before it).
     void LeaveCaretCell();
+    // Compiles a draft statement line that the caret leaves (in an edit of
+    // its own), so that its mark shows only while its text does not parse.
+    void CompileLeftDraft(CPrgElement* statement);
+    // Whether the last step ends with a content record of an element (or,
+    // with or_flags, a record of its declaration flags).
+    bool LastStepChanged(uint64_t id, bool or_flags) const;
     // Edit code 5 inside the open edit: trims the caret cell of a table
     // entry when the document's last step ends with a content record of
     // its element; true when the text changed. check_only: only whether it
@@ -479,6 +486,8 @@ public:
     bool FilterAssistKey(QEvent* event);
     // The tip for a point of the window (tip mark-up), empty for none.
     std::u16string GetHoverTip(int32_t x, int32_t y, int64_t* offset);
+    // The tip of a draft statement line's margin mark.
+    std::u16string DraftMarkTip(int64_t row);
     bool IsCompletionShown() { return assist_.IsListShown(); }
     CComTipListWindow* GetListWindow();
     CComTipLabelWindow* GetTipLabel();

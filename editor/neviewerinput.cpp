@@ -631,7 +631,8 @@ void CNEPrgViewerWnd::mouseMoveEvent(QMouseEvent* event) {
         case NE_HIT_CELL: setCursor(Qt::IBeamCursor); break;
         case NE_HIT_COLUMN_BORDER: setCursor(Qt::SizeHorCursor); break;
         case NE_HIT_NOTHING:
-        case NE_HIT_FOLD_BAND: unsetCursor(); break;
+        case NE_HIT_FOLD_BAND:
+        case NE_HIT_DRAFT_MARK: unsetCursor(); break;
         default: setCursor(Qt::PointingHandCursor); break;  // marks and buttons
         }
         return;

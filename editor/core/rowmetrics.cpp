@@ -255,6 +255,10 @@ int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int
     return cell == 0 && IsHeaderRow(info.row_kind) ? left + kNEHeaderIconRoom : left;
 }
 
+int32_t gGetDraftMarkTop(const CNEDocSetting& settings, const RowInfo& info, int32_t row_top) {
+    return row_top + gGetRowSpaceAbove(settings, info) + (settings.GetFontHeight() - kNEDraftMarkSize) / 2;
+}
+
 int32_t gGetCellButtonLeft(const CNEDocSetting& settings, int32_t cell_right) {
     return cell_right - settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X) - kNECellButtonSize;
 }
