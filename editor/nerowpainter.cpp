@@ -278,8 +278,9 @@ void CNERowPainter::GetShownLines(int32_t top, int64_t* first, int64_t* end) con
 
 void CNERowPainter::DrawMarkedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top,
                                    int32_t brush, int32_t style) {
-    const int32_t left = x + measurer_.MeasureText(text, from);
-    const int32_t right = x + measurer_.MeasureText(text, to);
+    // A long cell text's part is placed by its characters' widths, each measured once.
+    const int32_t left = x + int32_t(std::min<int64_t>(gMeasureNELongText(measurer_, text, from), INT32_MAX));
+    const int32_t right = x + int32_t(std::min<int64_t>(gMeasureNELongText(measurer_, text, to), INT32_MAX));
     painter_.fillRect(QRect(left, top, std::max(right - left, 1), settings_.GetFontHeight()), Colour(brush));
     painter_.setPen(Colour(style));
     painter_.drawText(left, top + ascent_, Shown(text + from, to - from));

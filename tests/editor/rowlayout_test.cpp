@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -455,6 +456,17 @@ TEST(RowMetricsTest, CellEdgesAndCharacters) {
         int64_t character;
     } cases[] = {{-3, 0}, {0, 0}, {4, 0}, {5, 1}, {14, 1}, {16, 2}, {29, 3}, {500, 3}};
     for (auto c : cases) EXPECT_EQ(gGetCharacterAt(m, u"abc", 3, c.x), c.character) << c.x;
+    // A long text (measured character by character) gives the same places,
+    // and never one between the halves of a pair.
+    std::u16string long_text(5000, u'a');
+    long_text[2000] = 0xD83D;
+    long_text[2001] = 0xDE00;
+    for (int32_t x : {-3, 0, 4, 5, 14, 16, 29, 10 * 1999 + 6, 10 * 2000 + 4, 10 * 2000 + 6, 10 * 2001 + 4,
+                      10 * 4999 + 4, 10 * 4999 + 6, 10 * 5000 + 40}) {
+        const int64_t at = gGetCharacterAt(m, long_text.c_str(), int64_t(long_text.size()), x);
+        const int64_t nearest = std::clamp<int64_t>((int64_t(x) + 5) / 10, 0, 5000);
+        EXPECT_EQ(at, nearest == 2001 ? 2000 : nearest) << x;
+    }
 }
 
 }  // namespace
