@@ -66,6 +66,11 @@ struct ShownViewer {
     }
     ShownViewer(const ShownViewer&) = delete;
     ShownViewer& operator=(const ShownViewer&) = delete;
+    // The window painted into an image.
+    void Render(QImage& image) {
+        window->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
 };
 
 // A new document with one class of kMethods methods (each with a parameter
@@ -213,10 +218,6 @@ struct LongLine {
     ~LongLine() { delete shown; }
     LongLine(const LongLine&) = delete;
     LongLine& operator=(const LongLine&) = delete;
-    void Render(QImage& image) {
-        shown->window->render(&image);
-        benchmark::DoNotOptimize(image.bits());
-    }
 };
 
 void LongLineCounters(benchmark::State& state) {
@@ -227,32 +228,43 @@ void LongLineCounters(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// A character typed into the long line's middle or taken back with
-// Backspace, then the repaint.
-void BM_LongLineType(benchmark::State& state) {
-    LongLine long_line(state);
-    QImage image(long_line.shown->window->size(), QImage::Format_RGB32);
+// A character typed at the caret of a long text (a LongLine or a LongCell)
+// or taken back with Backspace, then the repaint.
+template <class LongText>
+void TypeAndRepaint(benchmark::State& state) {
+    LongText long_text(state);
+    QImage image(long_text.shown->window->size(), QImage::Format_RGB32);
     int64_t keys = 0;
     for (auto _ : state) {
-        if (keys++ % 2 == 0) gSendKey(long_line.shown->window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
-        else gSendKey(long_line.shown->window, Qt::Key_Backspace);
-        long_line.Render(image);
+        if (keys++ % 2 == 0) gSendKey(long_text.shown->window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        else gSendKey(long_text.shown->window, Qt::Key_Backspace);
+        long_text.shown->Render(image);
     }
     LongLineCounters(state);
 }
 
+// One caret move in a long text, the four keys in turn, then the repaint.
+template <class LongText>
+void MoveAndRepaint(benchmark::State& state, const int (&keys)[4]) {
+    LongText long_text(state);
+    QImage image(long_text.shown->window->size(), QImage::Format_RGB32);
+    int64_t pressed = 0;
+    for (auto _ : state) {
+        gSendKey(long_text.shown->window, keys[pressed++ % 4]);
+        long_text.shown->Render(image);
+    }
+    LongLineCounters(state);
+}
+
+// A character typed into the long line's middle or taken back with
+// Backspace, then the repaint.
+void BM_LongLineType(benchmark::State& state) { TypeAndRepaint<LongLine>(state); }
+
 // One caret move in the long line (Right, Down, Left, Up in turn: along
 // the line and between its wrapped lines), then the repaint.
 void BM_LongLineMove(benchmark::State& state) {
-    LongLine long_line(state);
-    QImage image(long_line.shown->window->size(), QImage::Format_RGB32);
     static const int kKeys[] = {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up};
-    int64_t keys = 0;
-    for (auto _ : state) {
-        gSendKey(long_line.shown->window, kKeys[keys++ % 4]);
-        long_line.Render(image);
-    }
-    LongLineCounters(state);
+    MoveAndRepaint<LongLine>(state, kKeys);
 }
 
 // The long line's text pasted from the clipboard (text from another
@@ -269,7 +281,7 @@ void BM_LongLinePaste(benchmark::State& state) {
         viewer->SetCaret(NE_CARET{row, 0, 0}, false);
         state.ResumeTiming();
         viewer->RunCommand(kEditPaste, nullptr);
-        long_line.Render(image);
+        long_line.shown->Render(image);
         state.PauseTiming();
         viewer->RunCommand(kEditUndo, nullptr);
         state.ResumeTiming();
@@ -284,7 +296,7 @@ void BM_LongLineSave(benchmark::State& state) {
     const std::u16string path = (QDir::tempPath() + QStringLiteral("/tessor-bench-longline.q")).toStdU16String();
     for (auto _ : state) {
         if (!long_line.doc->SaveDocument(path.c_str())) state.SkipWithError("the save failed");
-        long_line.Render(image);
+        long_line.shown->Render(image);
     }
     QFile::remove(QString::fromStdU16String(path));
     LongLineCounters(state);
@@ -354,52 +366,31 @@ struct LongCell {
     ~LongCell() { delete shown; }
     LongCell(const LongCell&) = delete;
     LongCell& operator=(const LongCell&) = delete;
-    void Render(QImage& image) {
-        shown->window->render(&image);
-        benchmark::DoNotOptimize(image.bits());
-    }
 };
 
 // A character typed into the cell's middle or taken back with Backspace,
 // then the repaint.
-void BM_LongCellType(benchmark::State& state) {
-    LongCell cell(state);
-    QImage image(cell.shown->window->size(), QImage::Format_RGB32);
-    int64_t keys = 0;
-    for (auto _ : state) {
-        if (keys++ % 2 == 0) gSendKey(cell.shown->window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
-        else gSendKey(cell.shown->window, Qt::Key_Backspace);
-        cell.Render(image);
-    }
-    LongLineCounters(state);
-}
+void BM_LongCellType(benchmark::State& state) { TypeAndRepaint<LongCell>(state); }
 
 // One caret move in the cell (Left, End, Right, Home in turn), then the
 // repaint.
 void BM_LongCellMove(benchmark::State& state) {
-    LongCell cell(state);
-    QImage image(cell.shown->window->size(), QImage::Format_RGB32);
     static const int kKeys[] = {Qt::Key_Left, Qt::Key_End, Qt::Key_Right, Qt::Key_Home};
-    int64_t keys = 0;
-    for (auto _ : state) {
-        gSendKey(cell.shown->window, kKeys[keys++ % 4]);
-        cell.Render(image);
-    }
-    LongLineCounters(state);
+    MoveAndRepaint<LongCell>(state, kKeys);
 }
 
-// Ctrl+Z of a character typed into the cell (the typing not timed), then
-// the repaint.
+// Ctrl+Z (the command its hot key runs) of a character typed into the
+// cell, then the repaint; the typing is not timed.
 void BM_LongCellUndo(benchmark::State& state) {
     LongCell cell(state);
     QImage image(cell.shown->window->size(), QImage::Format_RGB32);
     for (auto _ : state) {
         state.PauseTiming();
         gSendKey(cell.shown->window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
-        cell.Render(image);
+        cell.shown->Render(image);
         state.ResumeTiming();
-        gSendKey(cell.shown->window, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
-        cell.Render(image);
+        if (!cell.shown->viewer->RunCommand(kEditUndo, nullptr)) state.SkipWithError("nothing to undo");
+        cell.shown->Render(image);
     }
     LongLineCounters(state);
 }
