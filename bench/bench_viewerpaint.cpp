@@ -3,10 +3,13 @@
 // everything selected; one typed
 // character (edit, layout, repaint) in documents of 10,000 to 100,000
 // elements; typing, moving, pasting and saving on one line of 1,000 to
-// 1,000,000 characters.
+// 1,000,000 characters; a key in a table cell of 10,000 to 1,000,000
+// characters; the idle pass's Paste state after another program's text of
+// 50 MB took the clipboard.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -23,6 +26,7 @@
 #include "editor/nedocument.h"
 #include "editor/neplugin.h"
 #include "editor/neviewer.h"
+#include "platform/qt/qtuiservices.h"
 #include "platform/uiservices.h"
 #include "progdoc/prgelement.h"
 #include "tests/editor/fakeviewerowner.h"
@@ -62,6 +66,11 @@ struct ShownViewer {
     }
     ShownViewer(const ShownViewer&) = delete;
     ShownViewer& operator=(const ShownViewer&) = delete;
+    // The window painted into an image.
+    void Render(QImage& image) {
+        window->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
 };
 
 // A new document with one class of kMethods methods (each with a parameter
@@ -209,10 +218,6 @@ struct LongLine {
     ~LongLine() { delete shown; }
     LongLine(const LongLine&) = delete;
     LongLine& operator=(const LongLine&) = delete;
-    void Render(QImage& image) {
-        shown->window->render(&image);
-        benchmark::DoNotOptimize(image.bits());
-    }
 };
 
 void LongLineCounters(benchmark::State& state) {
@@ -223,32 +228,43 @@ void LongLineCounters(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// A character typed into the long line's middle or taken back with
-// Backspace, then the repaint.
-void BM_LongLineType(benchmark::State& state) {
-    LongLine long_line(state);
-    QImage image(long_line.shown->window->size(), QImage::Format_RGB32);
+// A character typed at the caret of a long text (a LongLine or a LongCell)
+// or taken back with Backspace, then the repaint.
+template <class LongText>
+void TypeAndRepaint(benchmark::State& state) {
+    LongText long_text(state);
+    QImage image(long_text.shown->window->size(), QImage::Format_RGB32);
     int64_t keys = 0;
     for (auto _ : state) {
-        if (keys++ % 2 == 0) gSendKey(long_line.shown->window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
-        else gSendKey(long_line.shown->window, Qt::Key_Backspace);
-        long_line.Render(image);
+        if (keys++ % 2 == 0) gSendKey(long_text.shown->window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        else gSendKey(long_text.shown->window, Qt::Key_Backspace);
+        long_text.shown->Render(image);
     }
     LongLineCounters(state);
 }
 
+// One caret move in a long text, the four keys in turn, then the repaint.
+template <class LongText>
+void MoveAndRepaint(benchmark::State& state, const int (&keys)[4]) {
+    LongText long_text(state);
+    QImage image(long_text.shown->window->size(), QImage::Format_RGB32);
+    int64_t pressed = 0;
+    for (auto _ : state) {
+        gSendKey(long_text.shown->window, keys[pressed++ % 4]);
+        long_text.shown->Render(image);
+    }
+    LongLineCounters(state);
+}
+
+// A character typed into the long line's middle or taken back with
+// Backspace, then the repaint.
+void BM_LongLineType(benchmark::State& state) { TypeAndRepaint<LongLine>(state); }
+
 // One caret move in the long line (Right, Down, Left, Up in turn: along
 // the line and between its wrapped lines), then the repaint.
 void BM_LongLineMove(benchmark::State& state) {
-    LongLine long_line(state);
-    QImage image(long_line.shown->window->size(), QImage::Format_RGB32);
     static const int kKeys[] = {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up};
-    int64_t keys = 0;
-    for (auto _ : state) {
-        gSendKey(long_line.shown->window, kKeys[keys++ % 4]);
-        long_line.Render(image);
-    }
-    LongLineCounters(state);
+    MoveAndRepaint<LongLine>(state, kKeys);
 }
 
 // The long line's text pasted from the clipboard (text from another
@@ -265,7 +281,7 @@ void BM_LongLinePaste(benchmark::State& state) {
         viewer->SetCaret(NE_CARET{row, 0, 0}, false);
         state.ResumeTiming();
         viewer->RunCommand(kEditPaste, nullptr);
-        long_line.Render(image);
+        long_line.shown->Render(image);
         state.PauseTiming();
         viewer->RunCommand(kEditUndo, nullptr);
         state.ResumeTiming();
@@ -280,7 +296,7 @@ void BM_LongLineSave(benchmark::State& state) {
     const std::u16string path = (QDir::tempPath() + QStringLiteral("/tessor-bench-longline.q")).toStdU16String();
     for (auto _ : state) {
         if (!long_line.doc->SaveDocument(path.c_str())) state.SkipWithError("the save failed");
-        long_line.Render(image);
+        long_line.shown->Render(image);
     }
     QFile::remove(QString::fromStdU16String(path));
     LongLineCounters(state);
@@ -295,6 +311,135 @@ BENCHMARK(BM_LongLineType)->Apply(LongLineLengths);
 BENCHMARK(BM_LongLineMove)->Apply(LongLineLengths);
 BENCHMARK(BM_LongLinePaste)->Apply(LongLineLengths);
 BENCHMARK(BM_LongLineSave)->Apply(LongLineLengths);
+
+// --- one long table-cell value ---
+
+// A method whose remark (argument 1: 0) or a member variable whose initial
+// value (1) holds state.range(0) characters, with a method and a variable
+// of short texts beside it, in a 1000 x 800 window; the caret in that cell's
+// middle.
+struct LongCell {
+    CNEComLibPlugin plugin;
+    CComNEDocument* doc;
+    ShownViewer* shown = nullptr;
+    CPrgElement* element = nullptr;
+
+    explicit LongCell(const benchmark::State& state) {
+        doc = NewDocument(plugin);
+        CNEPrgDocData& data = doc->GetData();
+        CPrgElement* cls = data.GetRootGroup().GetElementAt(1);
+        cls->SetText(u"主窗口");
+        CPrgElementGroup* members = cls->GetOrCreateChildGroup(1);
+        const std::u16string many(size_t(state.range(0)), u'甲');
+        CPrgElement* variable = members->InsertNewElement(PRG_VARIABLE, -1);
+        variable->SetText(u"标题");
+        variable->SetTypeText(u"文本");
+        CPrgElement* other = members->InsertNewElement(PRG_VARIABLE, -1);
+        other->SetText(u"次数");
+        other->SetTypeText(u"整数");
+        CPrgElement* method = members->InsertNewElement(PRG_METHOD, -1);
+        method->SetText(u"按钮_被单击");
+        method->GetOrCreateChildGroup(1)->InsertNewElement(PRG_STATEMENT, -1)->SetText(u"输出(\"好\")");
+        members->InsertNewElement(PRG_METHOD, -1)->SetText(u"计算");
+        int32_t kind = NE_CELL_REMARK;
+        if (state.range(1) == 0) {
+            element = method;
+            method->SetCommentText(many.c_str());
+        } else {
+            element = variable;
+            variable->SetValueText((u"\"" + many + u"\"").c_str());
+            kind = NE_CELL_INITIAL_VALUE;
+        }
+        data.LayoutRows(true);
+        shown = new ShownViewer(doc);
+        shown->window->setFocus();
+        const int64_t row = element->GetFirstRow() + 1;  // the entry row below the header
+        RowInfo info;
+        data.GetRowInfo(row, info);
+        RowCell cells[kNEMaxRowCells];
+        const int n = gBuildRowCells(info, cells, false, -1, nullptr);
+        int cell = 0;
+        for (int i = 0; i < n; ++i)
+            if (cells[i].cell_kind == kind) cell = i;
+        shown->viewer->SetCaret(NE_CARET{row, cell, int64_t(cells[cell].text.size()) / 2}, false);
+    }
+    ~LongCell() { delete shown; }
+    LongCell(const LongCell&) = delete;
+    LongCell& operator=(const LongCell&) = delete;
+};
+
+// A character typed into the cell's middle or taken back with Backspace,
+// then the repaint.
+void BM_LongCellType(benchmark::State& state) { TypeAndRepaint<LongCell>(state); }
+
+// One caret move in the cell (Left, End, Right, Home in turn), then the
+// repaint.
+void BM_LongCellMove(benchmark::State& state) {
+    static const int kKeys[] = {Qt::Key_Left, Qt::Key_End, Qt::Key_Right, Qt::Key_Home};
+    MoveAndRepaint<LongCell>(state, kKeys);
+}
+
+// Ctrl+Z (the command its hot key runs) of a character typed into the
+// cell, then the repaint; the typing is not timed.
+void BM_LongCellUndo(benchmark::State& state) {
+    LongCell cell(state);
+    QImage image(cell.shown->window->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        gSendKey(cell.shown->window, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        cell.shown->Render(image);
+        state.ResumeTiming();
+        if (!cell.shown->viewer->RunCommand(kEditUndo, nullptr)) state.SkipWithError("nothing to undo");
+        cell.shown->Render(image);
+    }
+    LongLineCounters(state);
+}
+
+void LongCellLengths(benchmark::internal::Benchmark* b) {
+    for (int64_t length : {10000, 100000, 1000000}) b->Args({length, 0});
+    b->Args({100000, 1});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_LongCellType)->Apply(LongCellLengths);
+BENCHMARK(BM_LongCellMove)->Apply(LongCellLengths);
+BENCHMARK(BM_LongCellUndo)->Apply(LongCellLengths);
+
+// --- a large clipboard ---
+
+// Text of state.range(0) MB (from another program, as the clipboard holds
+// it) takes the clipboard while the editor is idle: the idle pass then asks
+// for Paste's state once (a statement line at the caret), as it does after
+// every change of the clipboard. The Qt clipboard of this process stands in
+// for the other program's (under X11 a read of it asks that program for
+// all its text).
+void BM_ClipboardChangeIdle(benchmark::State& state) {
+    CQtUiServices services;
+    IUiServices* previous = gSetUiServices(&services);
+    {
+        CNEComLibPlugin plugin;
+        ShownViewer shown(MakeDocument(plugin, false, [](int, int) { return std::u16string(u"输出(\"好\")"); }));
+        CComNEDocViewer* viewer = shown.viewer;
+        RowInfo info;
+        int64_t row = 0;
+        while (shown.doc->GetData().GetRowInfo(row, info) && info.row_kind != NE_ROW_STATEMENT) ++row;
+        viewer->SetCaret(NE_CARET{row, 0, 0}, false);
+        const QString texts[2] = {QString(qsizetype(state.range(0)) << 19, QChar(u'x')),
+                                  QString(qsizetype(state.range(0)) << 19, QChar(u'y'))};
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        int64_t changes = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            clipboard->setText(texts[changes++ % 2]);
+            state.ResumeTiming();
+            FUNCTION_STATE paste{};
+            viewer->RunCommand(kEditPaste, &paste);
+            benchmark::DoNotOptimize(paste.flags);
+        }
+        clipboard->clear();
+    }
+    gSetUiServices(previous);
+}
+BENCHMARK(BM_ClipboardChangeIdle)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

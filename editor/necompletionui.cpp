@@ -18,7 +18,10 @@
 #include "ide/ui/tiphoverevent.h"
 #include "progdoc/prgdocdata.h"
 #include "progdoc/prgdoclist.h"
+#include "progdoc/literals.h"
 #include "progdoc/prgelement.h"
+#include "progdoc/prgelementgroup.h"
+#include "progdoc/stmtparser.h"
 
 namespace {
 
@@ -241,11 +244,31 @@ void CComNEDocViewer::OfferParameterTip() {
     }
 }
 
+// What a draft statement line's mark marks: the line's text changed since
+// it was compiled (and why it does not parse, when it does not), or an
+// argument of it did.
+std::u16string CComNEDocViewer::DraftMarkTip(int64_t row) {
+    RowInfo info;
+    if (!data_->GetRowInfo(row, info) || !info.element || !info.element->NeedsReparse()) return std::u16string();
+    CPrgElement* e = info.element;
+    const bool itself = e->GetSubkind() == PRG_SUBKIND_REPARSE || (e->GetDeclFlags() & PRG_DECL_REPARSE);
+    if (!itself) return u"本行语句的参数已修改,尚未编译.光标离开本行或按Ctrl+Shift+Enter即编译.";
+    // A trial parse on a scratch element says whether the text parses now.
+    CMemBuffer line = e->GetStatementLineText();
+    auto* scratch = new CPrgElementGroup(nullptr, nullptr);
+    CPrgElement* parsed = scratch->InsertNewElement(PRG_STATEMENT, 0);
+    const int result = gParseStatementInto(*parsed, line.GetText() ? line.GetText() : u"", e->IsStatementArgument());
+    scratch->Release();
+    if (result != 0) return std::u16string(u"本行是草稿语句,编译未通过: ") + gGetParseResultText(result);
+    return u"本行是草稿语句:修改后尚未编译.光标离开本行或按Ctrl+Shift+Enter即编译.";
+}
+
 std::u16string CComNEDocViewer::GetHoverTip(int32_t x, int32_t y, int64_t* offset) {
     NE_HIT where;
     switch (HitTestKind(x, y, &where)) {
     case NE_HIT_CELL: break;
     case NE_HIT_FOLD_MARK: return u"单击可开关当前行的折叠状态";
+    case NE_HIT_DRAFT_MARK: return DraftMarkTip(where.caret.row);
     case NE_HIT_CATEGORY_BUTTON: return u"单击可选择当前成员的子类别";
     case NE_HIT_COLUMN_BORDER:
         if (offset) *offset = 10;

@@ -147,14 +147,27 @@ int32_t CComNEDocViewer::HitTestKind(int32_t x, int32_t y, NE_HIT* out) {
     }
 
     // The fold mark: left of the row's left x, or where the mark is drawn.
-    if (gHasNEFoldMark(info, caret_.row, nullptr)) {
+    const bool fold_mark = gHasNEFoldMark(info, caret_.row, nullptr);
+    if (fold_mark) {
         const int32_t mark = settings->GetLineNumberWidth(data_) + kNEFoldMarkOffset;
         if ((x >= left - kFoldReach && x < left) || (x >= mark && x < mark + kNEFoldMarkSize)) {
             hit.kind = NE_HIT_FOLD_MARK;
             if (out) *out = hit;
             return hit.kind;
         }
-    } else if (x <= kNEFoldBandWidth) {
+    }
+    // The mark of a draft statement line, where it is drawn.
+    int32_t row_top = 0;
+    if (info.row_kind == NE_ROW_STATEMENT && info.element->NeedsReparse() && x >= kNEDraftMarkLeft &&
+        x < kNEDraftMarkLeft + kNEDraftMarkSize && GetRowTop(info.row, &row_top)) {
+        const int32_t mark_top = gGetDraftMarkTop(*settings, info, row_top);
+        if (y >= mark_top && y < mark_top + kNEDraftMarkSize) {
+            hit.kind = NE_HIT_DRAFT_MARK;
+            if (out) *out = hit;
+            return hit.kind;
+        }
+    }
+    if (!fold_mark && x <= kNEFoldBandWidth) {
         hit.kind = NE_HIT_FOLD_BAND;
         if (out) *out = hit;
         return hit.kind;

@@ -17,6 +17,9 @@ namespace {
 
 QColor FromBgr(uint32_t bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
 
+// Cell texts longer than this are laid out only where they show.
+constexpr int64_t kLongCellUnits = 256;
+
 bool IsHeader(int32_t kind) { return kind >= NE_ROW_PACKAGE_HEADER && kind <= NE_ROW_LOCAL_VARIABLE_HEADER; }
 
 // Control characters show as blanks.
@@ -275,8 +278,9 @@ void CNERowPainter::GetShownLines(int32_t top, int64_t* first, int64_t* end) con
 
 void CNERowPainter::DrawMarkedText(const char16_t* text, int64_t from, int64_t to, int32_t x, int32_t top,
                                    int32_t brush, int32_t style) {
-    const int32_t left = x + measurer_.MeasureText(text, from);
-    const int32_t right = x + measurer_.MeasureText(text, to);
+    // A long cell text's part is placed by its characters' widths, each measured once.
+    const int32_t left = x + int32_t(std::min<int64_t>(gMeasureNELongText(measurer_, text, from), INT32_MAX));
+    const int32_t right = x + int32_t(std::min<int64_t>(gMeasureNELongText(measurer_, text, to), INT32_MAX));
     painter_.fillRect(QRect(left, top, std::max(right - left, 1), settings_.GetFontHeight()), Colour(brush));
     painter_.setPen(Colour(style));
     painter_.drawText(left, top + ascent_, Shown(text + from, to - from));
@@ -398,7 +402,7 @@ int32_t CNERowPainter::DrawRow(const RowInfo& info, int32_t y, int32_t width, bo
     const int32_t line_pad =
         IsHeader(info.row_kind) || info.row_kind >= NE_ROW_COMMENT ? 0 : settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_Y);
     DrawFoldMark(info, y + above + line_pad);
-    DrawReparseMark(info, y + above);
+    DrawReparseMark(info, y);
     return height;
 }
 
@@ -471,13 +475,13 @@ void CNERowPainter::DrawEnclosingGuides(const RowInfo& info, int32_t y, int32_t 
     painter_.restore();
 }
 
-void CNERowPainter::DrawReparseMark(const RowInfo& info, int32_t line_top) {
+void CNERowPainter::DrawReparseMark(const RowInfo& info, int32_t row_top) {
     const CPrgElement* e = info.element;
     if (info.row_kind != NE_ROW_STATEMENT || !e || !e->NeedsReparse()) return;
     // A filled disc with a white bar when the statement itself is marked; a
     // ring when only a statement of its parse tree is.
     const bool itself = e->GetSubkind() == PRG_SUBKIND_REPARSE || (e->GetDeclFlags() & PRG_DECL_REPARSE);
-    const QRect box(2, line_top + (settings_.GetFontHeight() - 16) / 2, 16, 16);
+    const QRect box(kNEDraftMarkLeft, gGetDraftMarkTop(settings_, info, row_top), kNEDraftMarkSize, kNEDraftMarkSize);
     const QColor colour = gGetNEReparseMarkColour();
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -625,6 +629,35 @@ void CNERowPainter::DrawCheck(const QRect& rect, const QColor& colour) {
     painter_.drawLine(c.x() - 1, c.y() + 4, c.x() + 6, c.y() - 4);
 }
 
+void CNERowPainter::DrawCellText(const QRect& rect, const RowCell& cell, int64_t from, int32_t visible_left,
+                                 int32_t visible_right) {
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    const int64_t length = int64_t(cell.text.size()) - from;
+    if (cell.caption >= 0 || length <= kLongCellUnits) {
+        painter_.drawText(rect, flags, from > 0 ? Shown(cell.text.c_str() + from, length) : CellString(cell));
+        return;
+    }
+    // A long text (a remark of many characters is as wide as its column):
+    // only the characters inside the window are laid out, found by each
+    // character's width, measured once, as a long line's wrapped lines are.
+    const int32_t lo = std::max(rect.left(), visible_left) - rect.left();
+    const int32_t hi = std::min(rect.right() + 1, visible_right) - rect.left();
+    if (hi <= lo) return;
+    const char16_t* text = cell.text.c_str() + from;
+    std::vector<int64_t> right(static_cast<size_t>(length));
+    measurer_.MeasureCharacterRights(text, length, right.data());
+    // From the first character that ends past lo to the one that reaches hi.
+    int64_t first = int64_t(std::upper_bound(right.begin(), right.end(), int64_t(lo)) - right.begin());
+    int64_t end = std::min<int64_t>(length, int64_t(std::lower_bound(right.begin(), right.end(), int64_t(hi)) -
+                                                    right.begin()) + 1);
+    if (first >= end) return;
+    if (first > 0 && QChar::isLowSurrogate(text[first]) && QChar::isHighSurrogate(text[first - 1])) --first;
+    if (end < length && QChar::isLowSurrogate(text[end])) ++end;
+    const int32_t start_x = rect.left() + int32_t(first > 0 ? right[size_t(first - 1)] : 0);
+    painter_.drawText(QRect(start_x, rect.top(), rect.right() + 1 - start_x, rect.height()), flags,
+                      Shown(text + first, end - first));
+}
+
 void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int32_t x, int32_t top, int32_t bottom,
                                  int32_t width, bool current) {
     const int32_t pad_x = settings_.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
@@ -700,8 +733,7 @@ void CNERowPainter::DrawTableRow(const RowInfo& info, RowCell* cells, int n, int
             const int64_t shown = ShownFrom(info, i, cell);
             const int64_t length = int64_t(cell.text.size());
             painter_.setPen(Colour(cell_selected ? 61 : cell.style));
-            painter_.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              shown > 0 ? Shown(cell.text.c_str() + shown, length - shown) : CellString(cell));
+            DrawCellText(text_rect, cell, shown, gGetTextAreaLeft(settings_, &data_), width);
             int64_t from = 0, to = 0;
             if (!cell_selected && cell.caption < 0 && shown_.GetSelectedRange(info, i, length, &from, &to) && to > shown) {
                 painter_.save();

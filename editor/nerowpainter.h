@@ -136,7 +136,7 @@ private:
     void DrawFoldMark(const RowInfo& info, int32_t line_top);
     void DrawHeaderIcon(int32_t element_type, int32_t x, int32_t y);
     void DrawCellButton(const QRect& rect, int32_t image);
-    void DrawReparseMark(const RowInfo& info, int32_t line_top);
+    void DrawReparseMark(const RowInfo& info, int32_t row_top);
     // Argument connectors and structure guides of a statement row whose band
     // runs from y (the space above included) to bottom.
     void DrawStatementGuides(const RowInfo& info, int32_t x, int32_t y, int32_t line_top, int32_t bottom,
@@ -158,6 +158,10 @@ private:
     // The wrapped lines [*first, *end) of the text row being drawn (its
     // first at `top`) that reach into the painted area: only those are drawn.
     void GetShownLines(int32_t top, int64_t* first, int64_t* end) const;
+    // A table cell's text (from character `from` on) in its rectangle; of a
+    // long text only what lies between visible_left and visible_right.
+    void DrawCellText(const QRect& rect, const RowCell& cell, int64_t from, int32_t visible_left,
+                      int32_t visible_right);
     // The first character shown of a row's cell: the text offset in the
     // caret's value cell, else 0.
     int64_t ShownFrom(const RowInfo& info, int index, const RowCell& cell) const;

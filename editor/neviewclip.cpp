@@ -271,21 +271,23 @@ bool CComNEDocViewer::CopyToClipboard() {
 
 namespace {
 
-// What the clipboard holds, as far as a paste goes: read once after each
+// What the clipboard holds, as far as a paste goes: learnt once after each
 // change of the clipboard (its serial), so that asking whether Paste can
-// run (every idle pass does) never reads it, which for another program's
-// clipboard means asking that program.
+// run (every idle pass does) never asks again. The editor's own form is
+// read then (it says whether elements or several lines would go in);
+// plain text, which for another program's clipboard may be many megabytes
+// asked from that program, is known by its format only and read when it is
+// pasted, which then says why it cannot go in (control characters only,
+// several lines into an argument row).
 struct NE_CLIP_STATE {
     IUiServices* services = nullptr;
     uint64_t serial = 0;
     bool known = false;
-    bool has_data = false;  // the own form, or plain text that is not empty
+    bool has_data = false;  // the own form, or plain text offered
     bool own_form = false;
     bool readable = false;  // the own form reads
     bool elements = false;  // the own form holds elements or attribute records
-    // The text that goes in at the caret: none of it left once control
-    // characters are dropped (plain text only), or several lines of it.
-    bool no_characters = false;
+    // The own form's text that goes in at the caret is of several lines.
     bool several_lines = false;
 };
 
@@ -303,21 +305,18 @@ const NE_CLIP_STATE& ClipState(bool fresh) {
     state.serial = serial;
     state.known = true;
     std::string form;
-    std::u16string text;
-    if (ui->GetClipboardData(kNEClipFormatName, form) && !form.empty()) {
+    if (ui->HasClipboardData(kNEClipFormatName) && ui->GetClipboardData(kNEClipFormatName, form) && !form.empty()) {
         state.has_data = state.own_form = true;
         CNEClipContent content;
         state.readable = gReadNEClipForm(form, content);
         if (state.readable) {
-            if (content.has_text) text = gCleanNEPastedText(content.text);
+            if (content.has_text)
+                state.several_lines = gCleanNEPastedText(content.text).find(u'\n') != std::u16string::npos;
             state.elements = !content.GetElements().IsEmpty() || content.has_attributes;
         }
-    } else if (ui->GetClipboardText(text) && !text.empty()) {
-        state.has_data = true;
-        text = gCleanNEPastedText(text);
-        state.no_characters = text.empty();
+    } else {
+        state.has_data = ui->HasClipboardText();
     }
-    state.several_lines = text.find(u'\n') != std::u16string::npos;
     return state;
 }
 
@@ -332,7 +331,6 @@ const char16_t* CComNEDocViewer::WhyPasteRefused() {
     // the own form's text piece, or the plain text.
     const NE_CLIP_STATE& state = ClipState(false);
     if (!state.has_data || (state.own_form && !state.readable)) return nullptr;
-    if (state.no_characters) return kNEPasteNoCharacters;
     if (const char16_t* reason = WhyLinesRefused(state.several_lines ? u"\n" : u"")) return reason;
     // A selection is replaced (one that takes nothing leaves the text at the
     // caret); elements find their own places.
@@ -367,12 +365,13 @@ bool CComNEDocViewer::PasteFromClipboard() {
         }
         return RunEditCommand(9, reinterpret_cast<intptr_t>(form.data()), intptr_t(form.size()));
     }
+    // Plain text is read now, when it is pasted.
     std::u16string text;
-    if (!ui->GetClipboardText(text) || text.empty()) return false;
+    if (!ui->GetClipboardText(text)) return false;
     // Control characters go before anything goes in: a NUL among them,
     // which would end the text handed on, too.
     const std::u16string clean = gCleanNEPastedText(text);
-    // Only control characters: nothing to put in.
+    // Only control characters (or nothing): nothing to put in.
     if (clean.empty()) {
         RefuseEdit(kNEPasteNoCharacters);
         return false;

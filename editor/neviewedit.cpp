@@ -507,9 +507,51 @@ void CComNEDocViewer::LeaveCaretCell() {
             plugin->GetHistorySetting().RememberName(name.c_str(), int64_t(name.size()));
     }
     HideAssist();
+    if (info.row_kind == NE_ROW_STATEMENT) {
+        CompileLeftDraft(info.element);
+        return;
+    }
     // The trim joins the last step: never while steps wait to be redone.
     if (data_->IsReadOnly() || log.IsEditPending() || log.CanRedo() || !TrimCaretCell(true)) return;
     RunEditCommand(5);
+}
+
+// A draft statement line (its text changed since it was last compiled,
+// which its margin mark shows) that the caret leaves right after it was
+// changed is compiled, as Enter compiles the line it leaves, joined to the
+// change's step: the mark goes once the text parses, and stays, the
+// parse's reason in the output, while it does not. Not while steps wait to
+// be redone (a new step would drop them), nor where the compile would fold
+// argument rows that show (the caret's target row would move).
+void CComNEDocViewer::CompileLeftDraft(CPrgElement* statement) {
+    const auto& log = data_->GetUndoLog();
+    if (!statement || statement->GetType() != PRG_STATEMENT || !statement->NeedsReparse() || data_->IsReadOnly() ||
+        log.IsEditPending() || log.CanRedo() || !LastStepChanged(statement->GetId(), true))
+        return;
+    if (statement->GetChildCount(0) > 0 && !(statement->GetViewFlags() & PRG_VIEW_FOLDED)) return;
+    if (!BeginEditGroup(statement->GetId())) return;
+    const NE_CARET caret = caret_, anchor = anchor_;
+    const bool marked = selection_marked_;
+    CompileStatement(statement);
+    EndEditGroup(true, statement->GetId(), false);
+    caret_ = caret;
+    anchor_ = anchor;
+    selection_marked_ = marked;
+}
+
+bool CComNEDocViewer::LastStepChanged(uint64_t id, bool or_flags) const {
+    const auto& log = data_->GetUndoLog();
+    UNDO_RECORD r{}, last{}, before_end{};
+    for (int64_t at = 0; at < log.GetPosition() && log.ReadRecordAt(at, &r);
+         at += kUndoRecordHeaderSize + r.length) {
+        if (r.kind == kUndoEndOfEdit) before_end = last;
+        last = r;
+    }
+    const bool kind = before_end.kind == NE_UNDO_CONTENT || (or_flags && before_end.kind == NE_UNDO_DECL_FLAGS);
+    uint64_t changed = 0;
+    if (!kind || before_end.length < 8) return false;
+    std::memcpy(&changed, before_end.data, 8);
+    return changed == id;
 }
 
 bool CComNEDocViewer::TrimCaretCell(bool check_only) {
@@ -522,17 +564,7 @@ bool CComNEDocViewer::TrimCaretCell(bool check_only) {
     if (e->GetType() < PRG_PACKAGE || e->GetType() > PRG_METHOD) return false;
     // Only right after a change of this element: the last step's last
     // record is a content record of it.
-    const auto& log = data_->GetUndoLog();
-    UNDO_RECORD r{}, last{}, before_end{};
-    for (int64_t at = 0; at < log.GetPosition() && log.ReadRecordAt(at, &r);
-         at += kUndoRecordHeaderSize + r.length) {
-        if (r.kind == kUndoEndOfEdit) before_end = last;
-        last = r;
-    }
-    uint64_t id = 0;
-    if (before_end.kind != NE_UNDO_CONTENT || before_end.length < 8) return false;
-    std::memcpy(&id, before_end.data, 8);
-    if (id != e->GetId()) return false;
+    if (!LastStepChanged(e->GetId(), false)) return false;
     std::u16string text;
     if (!gGetNECellText(info, cell_kind, text)) return false;
     size_t from = 0, to = text.size();

@@ -450,8 +450,9 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
     }
     if (!available) {
         // Run anyway (Ctrl+Z, Del, Ctrl+X... run their commands without
-        // asking first): an editing command in a read-only document, and
-        // Copy or Cut without a selection that takes something, say why.
+        // asking first): an editing command in a read-only document, Undo
+        // or Redo with no step to take, and Copy or Cut without a
+        // selection that takes something, say why.
         if (const char16_t* reason = WhyStandardCommandRefused(id)) {
             HideAssist();
             RefuseEdit(reason);
@@ -479,8 +480,9 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
             data_->LayoutRows(true);
             data_->UpdateAllViewers(this, true);
             RestoreSnapshot(snapshot);
-        } else if (IUiServices* ui = gGetUiServices()) {
-            ui->Beep(MessageBoxKind::Information);
+        } else {
+            HideAssist();
+            RefuseEdit(id == kEditUndo ? kNENothingToUndo : kNENothingToRedo);
         }
         merge_position_ = -1;
     } else if (id == kEditDelete) {
@@ -493,7 +495,8 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
             ui->Beep(MessageBoxKind::Information);
         }
     } else if (id == kEditPaste) {
-        PasteFromClipboard();
+        // A paste refused when it reads the clipboard reports no success.
+        return PasteFromClipboard();
     } else if (id == kEditSelectAll) {
         anchor_ = NE_CARET{};
         NE_CARET end{data_->GetRowCount() - 1, 0, 0};
@@ -507,6 +510,8 @@ const char16_t* CComNEDocViewer::WhyStandardCommandRefused(int64_t id) {
     if (data_->GetRowCount() <= 0) return nullptr;
     const bool editing = id == kEditUndo || id == kEditRedo || id == kEditCut || id == kEditPaste || id == kEditDelete;
     if (editing && data_->IsReadOnly()) return kNEReadOnly;
+    if (id == kEditUndo && !data_->GetUndoLog().CanUndo()) return kNENothingToUndo;
+    if (id == kEditRedo && !data_->GetUndoLog().CanRedo()) return kNENothingToRedo;
     if ((id == kEditCopy || id == kEditCut) && CollectSelection().IsEmpty())
         return HasSelection() ? kNESelectionTakesNothing : kNENoSelection;
     return nullptr;

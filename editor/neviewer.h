@@ -81,6 +81,9 @@ inline constexpr const char16_t* kNEReadOnly = u"文档是只读的,不能修改
 inline constexpr const char16_t* kNENoSelection = u"当前选择区域不存在";
 inline constexpr const char16_t* kNESelectionTakesNothing =
     u"选择区域里没有可复制的内容:表格项要整个选中才能复制";
+// Why Ctrl+Z and Ctrl+Y do nothing: no step to take back or again.
+inline constexpr const char16_t* kNENothingToUndo = u"没有可撤消的操作";
+inline constexpr const char16_t* kNENothingToRedo = u"没有可重做的操作";
 // Why pasted text goes in nowhere: it holds only control characters.
 inline constexpr const char16_t* kNEPasteNoCharacters = u"粘贴的文字里没有可以放进这一栏的字符";
 // What takes the caret when an element is deleted: the element itself for a
@@ -178,6 +181,7 @@ enum : int32_t {
     NE_HIT_INITIAL_EDITOR = 11,
     NE_HIT_INITIAL_CHOICES = 12,
     NE_HIT_INITIAL_DIALOG = 13,
+    NE_HIT_DRAFT_MARK = 14,    // the margin mark of a draft statement line
 };
 
 struct NE_HIT {
@@ -293,6 +297,12 @@ public:
     // cell's text loses blanks and control characters at both ends (edit
     // code 5, joined to the typing step before it).
     void LeaveCaretCell();
+    // Compiles a draft statement line that the caret leaves (in an edit of
+    // its own), so that its mark shows only while its text does not parse.
+    void CompileLeftDraft(CPrgElement* statement);
+    // Whether the last step ends with a content record of an element (or,
+    // with or_flags, a record of its declaration flags).
+    bool LastStepChanged(uint64_t id, bool or_flags) const;
     // Edit code 5 inside the open edit: trims the caret cell of a table
     // entry when the document's last step ends with a content record of
     // its element; true when the text changed. check_only: only whether it
@@ -398,8 +408,9 @@ public:
     // run there; null when there is nothing to say.
     const char16_t* WhyCommandDisabled(int64_t id);
     // Why a standard edit command that is disabled cannot run (an editing
-    // one in a read-only document; Copy or Cut without a selection that
-    // takes something); null when there is nothing more to say than a beep.
+    // one in a read-only document; Undo or Redo with no step to take; Copy
+    // or Cut without a selection that takes something); null when there is
+    // nothing more to say than a beep.
     const char16_t* WhyStandardCommandRefused(int64_t id);
     // Why typed text cannot go in at the caret (a table's header row, a
     // caption, hidden attributes...); null when the caret's cell takes it.
@@ -475,6 +486,8 @@ public:
     bool FilterAssistKey(QEvent* event);
     // The tip for a point of the window (tip mark-up), empty for none.
     std::u16string GetHoverTip(int32_t x, int32_t y, int64_t* offset);
+    // The tip of a draft statement line's margin mark.
+    std::u16string DraftMarkTip(int64_t row);
     bool IsCompletionShown() { return assist_.IsListShown(); }
     CComTipListWindow* GetListWindow();
     CComTipLabelWindow* GetTipLabel();

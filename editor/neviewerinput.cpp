@@ -276,8 +276,10 @@ bool CComNEDocViewer::GetCaretX(int32_t shift, int32_t* x) {
         const int64_t k = gGetNEWrappedLineOf(ends, character);
         offset = k > 0 ? ends[size_t(k - 1)] : 0;
     }
+    // A long cell text (a remark) is measured character by character.
     *x = gGetCellTextLeft(*settings, g.info, g.lefts[cell], cell) +
-         measurer.MeasureText(text.c_str() + offset, character - offset);
+         int32_t(std::min<int64_t>(gMeasureNELongText(measurer, text.c_str() + offset, character - offset),
+                                   INT32_MAX));
     return true;
 }
 
@@ -629,7 +631,8 @@ void CNEPrgViewerWnd::mouseMoveEvent(QMouseEvent* event) {
         case NE_HIT_CELL: setCursor(Qt::IBeamCursor); break;
         case NE_HIT_COLUMN_BORDER: setCursor(Qt::SizeHorCursor); break;
         case NE_HIT_NOTHING:
-        case NE_HIT_FOLD_BAND: unsetCursor(); break;
+        case NE_HIT_FOLD_BAND:
+        case NE_HIT_DRAFT_MARK: unsetCursor(); break;
         default: setCursor(Qt::PointingHandCursor); break;  // marks and buttons
         }
         return;

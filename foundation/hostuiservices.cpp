@@ -25,6 +25,10 @@ public:
         return gGetUiServices()->GetClipboardData(mime_type, bytes);
     }
     uint64_t GetClipboardSerial() override { return gGetUiServices()->GetClipboardSerial(); }
+    bool HasClipboardText() override { return gGetUiServices()->HasClipboardText(); }
+    bool HasClipboardData(const std::string& mime_type) override {
+        return gGetUiServices()->HasClipboardData(mime_type);
+    }
 };
 
 CForwardingUiServices& Forwarder() {

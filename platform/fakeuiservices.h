@@ -71,6 +71,15 @@ public:
         serial = serial * 31 + std::hash<std::string>()(clipboard_data);
         return serial * 2 + (clipboard_fails ? 1 : 0);
     }
+    // The formats, from the fields (asking is no read).
+    bool HasClipboardText() override {
+        ++clipboard_format_asks;
+        return !clipboard_fails && !clipboard.empty();
+    }
+    bool HasClipboardData(const std::string& mime_type) override {
+        ++clipboard_format_asks;
+        return !clipboard_fails && !clipboard_data_type.empty() && clipboard_data_type == mime_type;
+    }
     bool GetMonitorRect(void* window, UI_RECT& rect) override {
         auto it = monitors.find(window);
         if (it == monitors.end()) return false;
@@ -99,6 +108,8 @@ public:
     bool clipboard_fails = false;
     // The calls that read the clipboard's content.
     int64_t clipboard_reads = 0;
+    // The calls that asked only which formats it offers.
+    int64_t clipboard_format_asks = 0;
     std::u16string clipboard;
     std::string clipboard_data_type;  // empty: no bytes on the clipboard
     std::string clipboard_data;

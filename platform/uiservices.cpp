@@ -73,6 +73,14 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return serial_;
     }
+    bool HasClipboardText() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !clipboard_.empty();
+    }
+    bool HasClipboardData(const std::string& mime_type) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !data_type_.empty() && data_type_ == mime_type;
+    }
     bool GetMonitorRect(void*, UI_RECT&) override { return false; }
     UI_RECT GetPrimaryScreenRect() override { return UI_RECT{}; }
     void* GetParentWindow(void*) override { return nullptr; }

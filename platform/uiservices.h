@@ -120,6 +120,12 @@ public:
     // from the clipboard holds until it changes. Reading another program's
     // clipboard asks that program for it, so an idle pass never reads.
     virtual uint64_t GetClipboardSerial() = 0;
+    // Whether the clipboard offers plain text, and bytes under a MIME type
+    // name: learnt from the formats it offers, without reading what it
+    // holds (another program's text of many megabytes is asked for only
+    // when it is pasted).
+    virtual bool HasClipboardText() = 0;
+    virtual bool HasClipboardData(const std::string& mime_type) = 0;
 };
 
 // An off-screen buffer of 32-bit pixels in memory (the paint device is the

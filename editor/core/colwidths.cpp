@@ -71,29 +71,6 @@ int32_t NameCaption(const CPrgElement* owner) {
     }
 }
 
-int32_t Measure(INETextMeasurer& m, const char16_t* text, int64_t length = -1) {
-    if (length < 0) {
-        length = 0;
-        while (text[length]) ++length;
-    }
-    return m.MeasureText(text, length);
-}
-
-// The widest line of a text of lines separated by line feeds.
-int32_t WidestLine(INETextMeasurer& m, const char16_t* text) {
-    int32_t widest = 0;
-    const char16_t* start = text;
-    for (const char16_t* p = text;; ++p) {
-        if (*p != u'\n' && *p) continue;
-        const char16_t* end = p;
-        if (end > start && end[-1] == u'\r') --end;
-        widest = std::max(widest, m.MeasureText(start, end - start));
-        if (!*p) break;
-        start = p + 1;
-    }
-    return widest;
-}
-
 }  // namespace
 
 bool gComputeColumnWidths(INETextMeasurer& m, const CNEDocSetting& settings, const RowInfo& info,
@@ -110,21 +87,26 @@ bool gComputeColumnWidths(INETextMeasurer& m, const CNEDocSetting& settings, con
     auto label = [&](int32_t index) { return settings.GetLabelWidth(index); };
     auto capped = [&](int32_t width) { return cap > 0 ? std::min(width, cap) : width; };
 
+    // Long texts (a remark or a value of many characters) are measured
+    // once, until they change.
+    CNETextWidths& widths = settings.GetCellTextWidths();
+    auto text = [&](const char16_t* t) { return widths.Measure(m, t, false); };
+    auto lines = [&](const char16_t* t) { return widths.Measure(m, t, true); };
     int32_t name = 0, type = 0, base = 0, attr_name = 0, remark = 0, flags = 0;
     int32_t value_text = 0, attr_value_text = 0, value_stored = 0, attr_value_stored = 0;
     for (const CPrgElement* e : table.elements) {
-        name = std::max(name, Measure(m, e->GetText()));
-        type = std::max(type, Measure(m, e->GetDataTypeText()));
-        if (e->GetType() == PRG_CLASS) base = std::max(base, Measure(m, e->GetRemarkText()));
+        name = std::max(name, text(e->GetText()));
+        type = std::max(type, text(e->GetDataTypeText()));
+        if (e->GetType() == PRG_CLASS) base = std::max(base, text(e->GetRemarkText()));
         if (e->GetType() == PRG_CONSTANT || e->GetType() == PRG_VARIABLE)
-            value_text = std::max(value_text, Measure(m, e->GetRemarkText()));
+            value_text = std::max(value_text, text(e->GetRemarkText()));
         for (int64_t i = 0; i < e->GetShownAttributeCount(); ++i) {
             const PRG_ELEMENT_ATTR* a = e->GetAttributeAt(i);
-            attr_name = std::max(attr_name, Measure(m, a->GetName()));
-            attr_value_text = std::max(attr_value_text, Measure(m, a->GetValue()));
+            attr_name = std::max(attr_name, text(a->GetName()));
+            attr_value_text = std::max(attr_value_text, text(a->GetValue()));
         }
-        remark = std::max(remark, WidestLine(m, e->GetCommentText()));
-        if (e->GetType() == PRG_METHOD) remark = std::max(remark, WidestLine(m, e->GetRemarkText()));
+        remark = std::max(remark, lines(e->GetCommentText()));
+        if (e->GetType() == PRG_METHOD) remark = std::max(remark, lines(e->GetRemarkText()));
         value_stored = std::max(value_stored, settings.GetStoredColumnWidth(e, NE_CELL_INITIAL_VALUE));
         attr_value_stored = std::max(attr_value_stored, settings.GetStoredColumnWidth(e, NE_CELL_ATTR_VALUE));
     }

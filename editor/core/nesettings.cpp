@@ -167,6 +167,7 @@ CNEDocSetting::CNEDocSetting() : CEditingPropTable(u"ne_doc", u"文档") { SetEd
 
 void CNEDocSetting::SetEditorDefaults(IComPluginOwner* owner) {
     owner_ = owner;
+    cell_text_widths_.Clear();
     font_ = HOST_FONT{};
     if (!owner || owner->GetDefaultFont(&font_) <= 0) {
         font_ = HOST_FONT{};
@@ -185,6 +186,7 @@ void CNEDocSetting::SetEditorDefaults(IComPluginOwner* owner) {
 void CNEDocSetting::MeasureFont(INETextMeasurer& measurer) {
     const bool line_numbers = measuring_late_ ? pending_line_numbers_ : switches_[NE_SWITCH_LINE_NUMBERS];
     pending_measure_ = nullptr;
+    cell_text_widths_.Clear();
     font_height_ = measurer.GetFontHeight();
     max_char_width_ = measurer.GetMaxCharWidth();
     // Wide enough for five digits: a document's numbers pass 999 soon, and

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "editor/core/nemeasure.h"
+#include "editor/core/textwidths.h"
 #include "foundation/membuffer.h"
 #include "foundation/settinggroup.h"
 #include "ide/core/hostinterfaces.h"
@@ -196,6 +197,9 @@ public:
     int32_t GetStoredColumnWidth(const CPrgElement* element, int32_t cell_kind) const;
     // The slot value for a width.
     uint32_t EncodeColumnWidth(int32_t width) const;
+    // The widths of long table-cell texts in the editor's font, kept until
+    // the text or the font changes (the table columns' widths).
+    CNETextWidths& GetCellTextWidths() const { return cell_text_widths_; }
 
 private:
     void MeasureIfPending() const;
@@ -213,4 +217,5 @@ private:
     std::function<void(CNEDocSetting&)> pending_measure_;
     bool pending_line_numbers_ = false;
     bool measuring_late_ = false;
+    mutable CNETextWidths cell_text_widths_;
 };

@@ -255,6 +255,10 @@ int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int
     return cell == 0 && IsHeaderRow(info.row_kind) ? left + kNEHeaderIconRoom : left;
 }
 
+int32_t gGetDraftMarkTop(const CNEDocSetting& settings, const RowInfo& info, int32_t row_top) {
+    return row_top + gGetRowSpaceAbove(settings, info) + (settings.GetFontHeight() - kNEDraftMarkSize) / 2;
+}
+
 int32_t gGetCellButtonLeft(const CNEDocSetting& settings, int32_t cell_right) {
     return cell_right - settings.GetLayoutNumber(NE_LAYOUT_CELL_PAD_X) - kNECellButtonSize;
 }
@@ -270,6 +274,20 @@ int32_t gGetCaretTextRoom(int32_t column, bool button) {
 
 int64_t gGetCharacterAt(INETextMeasurer& measurer, const char16_t* text, int64_t length, int32_t x) {
     if (x <= 0 || length <= 0) return 0;
+    if (length > kNEWrapWholeUnits) {
+        // A long text (a cell's value of many characters): each character
+        // measured once, and the first prefix that reaches x found among
+        // their right edges.
+        std::vector<int64_t> right(static_cast<size_t>(length));
+        measurer.MeasureCharacterRights(text, length, right.data());
+        const int64_t hi = int64_t(std::lower_bound(right.begin(), right.end(), int64_t(x)) - right.begin()) + 1;
+        if (hi > length) return length;
+        const int64_t previous = hi >= 2 ? right[size_t(hi - 2)] : 0, width = right[size_t(hi - 1)];
+        int64_t at = (x - previous) * 2 < (width - previous) ? hi - 1 : hi;
+        // Never between the halves of a pair.
+        if (at > 0 && at < length && IsLowSurrogateUnit(text[at]) && IsHighSurrogateUnit(text[at - 1])) --at;
+        return at;
+    }
     // The first prefix that reaches x: found by doubling, then halving, so
     // that only the text up to x is measured, a few times.
     int64_t lo = 0, hi = 1;

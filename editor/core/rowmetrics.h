@@ -115,6 +115,13 @@ int gGetCellEdges(INETextMeasurer& measurer, const CNEDocSetting& settings, cons
 // shows the element's icon first, so its caption begins further right.
 int32_t gGetCellTextLeft(const CNEDocSetting& settings, const RowInfo& info, int32_t cell_left, int cell = -1);
 
+// The mark of a statement line that needs compiling (a draft): a square
+// this far from the window's left edge, centred on the line's first text
+// line; its top for a row whose top (the space above included) is row_top.
+inline constexpr int32_t kNEDraftMarkLeft = 2;
+inline constexpr int32_t kNEDraftMarkSize = 16;
+int32_t gGetDraftMarkTop(const CNEDocSetting& settings, const RowInfo& info, int32_t row_top);
+
 // The room the icon takes before a header's name caption, and the icon's
 // size.
 inline constexpr int32_t kNEHeaderIconRoom = 20;

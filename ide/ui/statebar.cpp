@@ -59,8 +59,10 @@ void CMStateBar::MeasurePanes(const std::vector<std::u16string>& input_method_na
     std::u16string line, column;
     gFormatWide(line, gGetIdeMessage(14), 1234567);
     gFormatWide(column, gGetIdeMessage(15), 1234);
-    line_->setFixedWidth(metrics.horizontalAdvance(gToQString(line)) + 8);
-    column_->setFixedWidth(metrics.horizontalAdvance(gToQString(column)) + 8);
+    line_width_ = metrics.horizontalAdvance(gToQString(line)) + 8;
+    column_width_ = metrics.horizontalAdvance(gToQString(column)) + 8;
+    FitNumberPane(line_, line_width_);
+    FitNumberPane(column_, column_width_);
     int widest = metrics.horizontalAdvance(gToQString(gGetIdeMessage(80)));
     for (const std::u16string& name : input_method_names)
         widest = std::max(widest, metrics.horizontalAdvance(gToQString(name)));
@@ -81,7 +83,19 @@ void CMStateBar::SetPaneText(uint32_t pane, const std::u16string& text) {
     QLabel* label = PaneLabel(pane);
     if (!label || pane == kPaneText) return;
     QString t = gToQString(text);
-    if (label->text() != t) label->setText(t);
+    if (label->text() == t) return;
+    label->setText(t);
+    if (pane == kPaneLine) FitNumberPane(line_, line_width_);
+    else if (pane == kPaneColumn) FitNumberPane(column_, column_width_);
+}
+
+// The line and column panes keep the width measured for large values, and
+// grow for a number wider still (a column of a long line), so that no digit
+// is cut off.
+void CMStateBar::FitNumberPane(QLabel* label, int base_width) {
+    const int width = std::max(base_width, QFontMetrics(font()).horizontalAdvance(label->text()) + 8);
+    if (label->minimumWidth() != width || label->maximumWidth() != width)
+        label->setFixedWidth(width);
 }
 
 std::u16string CMStateBar::GetPaneText(uint32_t pane) const {

@@ -72,12 +72,15 @@ private:
     void PlaceProgress();
     void SetText(const std::u16string& text);
     QLabel* PaneLabel(uint32_t pane) const;
+    void FitNumberPane(QLabel* label, int base_width);
 
     QLabel* text_;
     QLabel* line_;
     QLabel* column_;
     QLabel* input_method_;
     QProgressBar* progress_;
+    int line_width_ = 0;    // the line and column panes' widths for large values
+    int column_width_ = 0;
     ProgressState state_ = PROGRESS_IDLE;
     std::u16string saved_text_;
     std::u16string status_text_;  // the text last set as the status

@@ -102,6 +102,18 @@ bool CQtUiServices::GetClipboardData(const std::string& mime_type, std::string& 
     return true;
 }
 
+bool CQtUiServices::HasClipboardText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasText();
+}
+
+bool CQtUiServices::HasClipboardData(const std::string& mime_type) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasFormat(QString::fromStdString(mime_type));
+}
+
 bool CQtUiServices::GetMonitorRect(void* window, UI_RECT& rect) {
     auto* w = static_cast<QWidget*>(window);
     if (!w) return false;

@@ -30,6 +30,10 @@ public:
     // Counts the clipboard's change signals (QClipboard::dataChanged, sent
     // when this program or another takes the clipboard), from the first ask.
     uint64_t GetClipboardSerial() override;
+    // From the formats the clipboard's owner offers (on X11 its list of
+    // targets), without asking for the data.
+    bool HasClipboardText() override;
+    bool HasClipboardData(const std::string& mime_type) override;
 
 private:
     uint64_t clipboard_serial_ = 1;

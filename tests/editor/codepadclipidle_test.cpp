@@ -1,7 +1,10 @@
 // The real IDE with the program editor idle while another program owns the
 // clipboard: the idle pass, which keeps the Paste command's state, never
 // reads the clipboard; it learns that the clipboard changed from the
-// clipboard's change notice, and Paste follows what the clipboard holds.
+// clipboard's change notice, and Paste follows the formats the clipboard
+// offers. Another program's text is read only when it is pasted (a text of
+// 50 MB changing costs nothing while the IDE is idle); a text that cannot
+// go in then says why.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,6 +13,7 @@
 #include "codepadidetest.h"
 #include "ide/core/idecommandids.h"
 #include "ide/ui/mainframe.h"
+#include "ide/ui/statebar.h"
 #include "platform/fakeuiservices.h"
 
 namespace ui_test {
@@ -47,19 +51,39 @@ TEST_F(CodepadClipboardIdleTest, TheIdlePassReadsTheClipboardOnlyAfterItChanged)
     };
     const Case cases[] = {
         {"a word", u"abc", true},
-        {"control characters only", u"\x01\x02", false},
+        {"control characters only", u"\x01\x02", true},
         {"several lines", u"a = 1\nb = 2", true},
         {"nothing", u"", false},
+        {"a text of 50 MB", std::u16string(size_t(25) << 20, u'x'), true},
         {"a word again", u"x", true},
     };
     for (const Case& c : cases) {
         ui_.clipboard = c.text;
-        // The pass after a change reads the clipboard once at most...
-        EXPECT_LE(IdleReads(1), 2) << c.what;
+        // The pass after a change asks which formats the clipboard offers,
+        // and reads none of another program's text...
+        const int64_t asks = ui_.clipboard_format_asks;
+        EXPECT_EQ(IdleReads(1), 0) << c.what;
+        EXPECT_GT(ui_.clipboard_format_asks, asks) << c.what;
         EXPECT_EQ(paste->isEnabled(), c.enabled) << c.what;
-        // ...and then never again while it stays as it is.
+        // ...and then asks nothing while it stays as it is.
+        const int64_t asked = ui_.clipboard_format_asks;
         EXPECT_EQ(IdleReads(50), 0) << c.what;
+        EXPECT_EQ(ui_.clipboard_format_asks, asked) << c.what;
         EXPECT_EQ(paste->isEnabled(), c.enabled) << c.what;
+    }
+    // Text of control characters only, pasted: read then, refused with its
+    // reason, nothing changed.
+    {
+        ui_.clipboard = u"\x01\x02";
+        frame_->OnIdleUpdate();
+        const int64_t reads = ui_.clipboard_reads;
+        const int64_t position = sample.data->GetUndoLog().GetPosition();
+        boxes_.beeps.clear();
+        Key(sample.window, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        Settle();
+        EXPECT_GT(ui_.clipboard_reads, reads);
+        EXPECT_EQ(sample.data->GetUndoLog().GetPosition(), position);
+        EXPECT_EQ(frame_->GetStatusBar()->GetText(), u"粘贴的文字里没有可以放进这一栏的字符");
     }
     // Paste as it runs reads the clipboard as it is then.
     ui_.clipboard = u"yz";

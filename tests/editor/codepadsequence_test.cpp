@@ -29,6 +29,9 @@
 //   much. TESSOR_EDIT_STEP_BUDGET_MS=n sets the budget (0: none).
 // Every fourth random sequence has a line of 10,000 to 20,000 characters
 // (a comment line, a call with a long string, a line of words).
+// Another fourth has a table-cell value of as many characters (a remark or
+// an initial value), and about one step in eight of it pastes such a value
+// at the caret.
 // Each run replays 300 seeded sequences (20 under the sanitizers) after the
 // scripted ones of known faults. TESSOR_EDIT_SEQUENCES=n runs n sequences,
 // TESSOR_EDIT_SEQUENCE_SECONDS=s runs for s seconds, TESSOR_EDIT_SEQUENCE_SEED
@@ -108,6 +111,8 @@ double ThreadCpuSeconds() {
 // Over all runs: the sequences with a long line, and the most processor
 // time one step cost.
 int64_t g_long_line_sequences = 0;
+// The sequences with a table-cell value of 10,000 characters or more.
+int64_t g_long_cell_sequences = 0;
 double g_most_step_seconds = 0;
 
 // The budget of one step in seconds (0: none).
@@ -712,6 +717,80 @@ public:
         Open();
         // The steps start in the long line's middle.
         if (line) viewer_->SetCaret(NE_CARET{line->GetFirstRow(), 0, int64_t(length / 2)}, false);
+    }
+
+    // --- long table-cell values ---
+
+    // A text of 10,000 to 20,000 characters for a table cell: one run of a
+    // character or words with blanks.
+    static std::u16string LongCellText(std::mt19937& pick) {
+        const size_t length = 10000 + pick() % 10001;
+        if (pick() % 2) return std::u16string(length, u'丙');
+        std::u16string text;
+        while (text.size() < length) text += u"说明 文字 ";
+        return text;
+    }
+    // A random document (as RandomDocument) with a value of 10,000 to 20,000
+    // characters in a table cell of class 甲: a method's remark, the class's
+    // remark, or a member variable's initial value or remark, chosen from
+    // the seed without drawing from the steps' numbers. The steps start in
+    // that cell's middle.
+    void RandomDocumentWithLongCellValue() {
+        CDocumentMaker(Data(), random_).Make();
+        std::mt19937 pick(seed_ * 2246822519u + 29);
+        const std::u16string text = LongCellText(pick);
+        CPrgElement* cls = Data().GetRootGroup().GetElementAt(1);
+        std::vector<CPrgElement*> methods, variables;
+        for (int64_t i = 0; cls->GetChildGroup(1) && i < cls->GetChildCount(1); ++i) {
+            CPrgElement* e = cls->GetChildGroup(1)->GetElementAt(i);
+            if (e->GetType() == PRG_METHOD) methods.push_back(e);
+            if (e->GetType() == PRG_VARIABLE) variables.push_back(e);
+        }
+        CPrgElement* element = cls;
+        int32_t row_kind = NE_ROW_CLASS, cell_kind = NE_CELL_REMARK;
+        std::u16string shown = text;
+        const uint32_t where = pick() % 4;
+        if (where == 0 && !methods.empty()) {
+            element = methods[pick() % methods.size()];
+            row_kind = NE_ROW_METHOD;
+        } else if (where >= 2 && !variables.empty()) {
+            element = variables[pick() % variables.size()];
+            row_kind = NE_ROW_MEMBER_VARIABLE;
+            if (where == 3) {
+                shown = u"\"" + text + u"\"";
+                cell_kind = NE_CELL_INITIAL_VALUE;
+            }
+        }
+        if (cell_kind == NE_CELL_INITIAL_VALUE) element->SetValueText(shown.c_str());
+        else element->SetCommentText(shown.c_str());
+        ++g_long_cell_sequences;
+        Open();
+        int64_t row = -1;
+        RowInfo info;
+        for (int64_t r = 0; row < 0 && Data().GetRowInfo(r, info); ++r)
+            if (info.element == element && info.row_kind == row_kind && info.line == 0) row = r;
+        const int cell = row >= 0 ? gRowCellOfKind(Data(), row, cell_kind) : -1;
+        if (cell >= 0) viewer_->SetCaret(NE_CARET{row, cell, int64_t(shown.size() / 2)}, false);
+    }
+    // Random steps, about one in eight of them a value of 10,000 to 20,000
+    // characters pasted (text from another program) at the caret, its
+    // length and place drawn apart from the steps' numbers.
+    void RandomStepsWithLongCellValues(int count) {
+        std::mt19937 pick(seed_ * 3266489917u + 31);
+        for (int i = 0; i < count && !failed_; ++i) {
+            if (pick() % 8 == 0) PasteLongValue(LongCellText(pick));
+            else RandomStep();
+        }
+    }
+    void PasteLongValue(const std::u16string& text) {
+        editing_ = true;
+        Step(STEP_EDIT_KEY, "paste a text of " + std::to_string(text.size()) + " characters", [&] {
+            typed_ = PastedText(text);
+            ui_.SetClipboardText(text);
+            const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
+            viewer_->RunCommand(kEditPaste, nullptr);
+            if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
+        });
     }
 
     // Undo of every step gives the first document, redo of every step the last.
@@ -2172,9 +2251,11 @@ TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
             break;
         CSequenceRun run(plugin_, host_, ui_, parent_, seed, verbose);
         if (seed % 4 == 0) run.RandomDocumentWithLongLine();
+        else if (seed % 4 == 2) run.RandomDocumentWithLongCellValue();
         else run.RandomDocument();
         // Every fifth sequence turns read-only for its middle steps.
         if (seed % 5 == 0) run.RandomStepsWithReadOnly(12, 20, 8);
+        else if (seed % 4 == 2) run.RandomStepsWithLongCellValues(40);
         else run.RandomSteps(40);
         run.UndoRedoAll();
         ++runs;
@@ -2206,6 +2287,8 @@ TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
     std::printf("edit sequences: %lld with a line of 10,000 characters or more; the costliest step took %.3f s of "
                 "processor time (budget %.3f s)\n",
                 (long long)g_long_line_sequences, g_most_step_seconds, StepBudgetSeconds());
+    std::printf("edit sequences: %lld with a table-cell value of 10,000 characters or more\n",
+                (long long)g_long_cell_sequences);
 }
 
 }  // namespace

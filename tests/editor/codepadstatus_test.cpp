@@ -185,6 +185,64 @@ TEST_F(CodepadStatusTest, ARefusedKeySaysWhyUntilTheNextKeyOrTheDocumentCloses) 
     EXPECT_NE(bar->GetText(), u"表头行不能输入文字,请把光标移到下面的行");
 }
 
+// Every editing key acts or says why: Ctrl+Z with no step to take back and
+// Ctrl+Y with none to take again beep and say so (before any edit, after
+// every step was taken back, after a new edit dropped the steps ahead), and
+// a letter typed on the table's header row after the package's name was
+// typed says why it goes nowhere.
+TEST_F(CodepadStatusTest, UndoAndRedoWithNoStepAndTypingOnAHeaderRowSayWhy) {
+    CFakeUiServices ui;
+    OpenedSample sample;
+    ASSERT_NO_FATAL_FAILURE(StartWithSample(sample));
+    auto& [copy, doc, window, data] = sample;
+    const std::u16string nothing_to_undo = u"没有可撤消的操作", nothing_to_redo = u"没有可重做的操作";
+    auto ctrl_z = [&] { Key(window, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a")); };
+    auto ctrl_y = [&] { Key(window, Qt::Key_Y, Qt::ControlModifier, QStringLiteral("\x19")); };
+    auto unchanged = [&](const std::function<void()>& key, const std::u16string& reason) {
+        const std::string tree = gDumpNETree(data->GetRootGroup(), true);
+        const int64_t position = data->GetUndoLog().GetPosition();
+        ExpectKeyRefused(ui, key, reason);
+        EXPECT_EQ(gDumpNETree(data->GetRootGroup(), true), tree);
+        EXPECT_EQ(data->GetUndoLog().GetPosition(), position);
+    };
+    ASSERT_FALSE(data->GetUndoLog().CanUndo());
+    {
+        SCOPED_TRACE("before any edit");
+        unchanged(ctrl_z, nothing_to_undo);
+        unchanged(ctrl_y, nothing_to_redo);
+    }
+    // The package's name typed on its row, then Down onto the class's header row.
+    Key(window, Qt::Key_Home, Qt::ControlModifier);
+    Key(window, Qt::Key_Down);
+    ASSERT_EQ(CaretRow(data).row_kind, NE_ROW_PACKAGE);
+    Key(window, Qt::Key_End);
+    for (const char* letter : {"a", "b"}) Key(window, Qt::Key_A, Qt::NoModifier, QString::fromLatin1(letter));
+    ASSERT_TRUE(data->GetUndoLog().CanUndo());
+    Key(window, Qt::Key_Down);
+    ASSERT_EQ(CaretRow(data).row_kind, NE_ROW_CLASS_HEADER);
+    {
+        SCOPED_TRACE("a letter on the header row");
+        unchanged([&] { Key(window, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); },
+                  u"表头行不能输入文字,请把光标移到下面的行");
+    }
+    {
+        SCOPED_TRACE("after a new edit");
+        unchanged(ctrl_y, nothing_to_redo);
+    }
+    // Every step taken back: one more Ctrl+Z says why; Ctrl+Y then acts.
+    for (int i = 0; i < 50 && data->GetUndoLog().CanUndo(); ++i) ctrl_z();
+    ASSERT_FALSE(data->GetUndoLog().CanUndo());
+    {
+        SCOPED_TRACE("after every step was taken back");
+        unchanged(ctrl_z, nothing_to_undo);
+    }
+    const int64_t position = data->GetUndoLog().GetPosition();
+    ctrl_y();
+    Settle();
+    EXPECT_NE(data->GetUndoLog().GetPosition(), position);
+    EXPECT_NE(frame_->GetStatusBar()->GetText(), nothing_to_redo);
+}
+
 // In a read-only document (编辑 > 只读) every editing key beeps and says
 // why, as F10, Insert and Ctrl+M do: typing, an input method's commit,
 // Backspace, Delete, Enter, Tab, Ctrl+V, Ctrl+X, Ctrl+Z and Ctrl+Y, with and

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -455,6 +456,17 @@ TEST(RowMetricsTest, CellEdgesAndCharacters) {
         int64_t character;
     } cases[] = {{-3, 0}, {0, 0}, {4, 0}, {5, 1}, {14, 1}, {16, 2}, {29, 3}, {500, 3}};
     for (auto c : cases) EXPECT_EQ(gGetCharacterAt(m, u"abc", 3, c.x), c.character) << c.x;
+    // A long text (measured character by character) gives the same places,
+    // and never one between the halves of a pair.
+    std::u16string long_text(5000, u'a');
+    long_text[2000] = 0xD83D;
+    long_text[2001] = 0xDE00;
+    for (int32_t x : {-3, 0, 4, 5, 14, 16, 29, 10 * 1999 + 6, 10 * 2000 + 4, 10 * 2000 + 6, 10 * 2001 + 4,
+                      10 * 4999 + 4, 10 * 4999 + 6, 10 * 5000 + 40}) {
+        const int64_t at = gGetCharacterAt(m, long_text.c_str(), int64_t(long_text.size()), x);
+        const int64_t nearest = std::clamp<int64_t>((int64_t(x) + 5) / 10, 0, 5000);
+        EXPECT_EQ(at, nearest == 2001 ? 2000 : nearest) << x;
+    }
 }
 
 }  // namespace
@@ -551,6 +563,87 @@ TEST(RowMetricsTest, TheLineNumberBandHoldsTheDocumentsLargestNumber) {
         EXPECT_EQ(band, c.band) << c.largest;
         EXPECT_EQ(gGetElementIndent(settings, last), band + 48 + 18) << c.largest;
         doc->Release();
+    }
+}
+
+// A measurer of 10 pixels a unit that counts the units it measures.
+class CountingMeasurer final : public INETextMeasurer {
+public:
+    int32_t MeasureText(const char16_t*, int64_t length) override {
+        units += length > 0 ? length : 0;
+        return length > 0 ? int32_t(length * 10) : 0;
+    }
+    int32_t GetFontHeight() override { return 20; }
+    int32_t GetMaxCharWidth() override { return 10; }
+    void MeasureCharacterRights(const char16_t*, int64_t length, int64_t* rights) override {
+        units += length;
+        for (int64_t i = 0; i < length; ++i) rights[i] = (i + 1) * 10;
+    }
+    int64_t units = 0;
+};
+
+// A table's columns are asked for at every paint and caret move: a long
+// cell text (a remark, an initial value) is measured once until it changes,
+// and its column is as wide as before.
+TEST(RowLayoutTest, ALongCellTextIsMeasuredOnceUntilItChanges) {
+    constexpr int64_t kLength = 20000;
+    const std::u16string many(size_t(kLength), u'甲');
+    struct Case {
+        const char* name;
+        int which;  // 0: the method's remark, 1: a remark of lines, 2: a constant's initial value
+        int32_t cell_kind;
+        int32_t width;  // the column for the long text (10 pixels a unit)
+    };
+    const Case cases[] = {
+        {"a method's remark", 0, NE_CELL_REMARK, int32_t(kLength * 10)},
+        {"a remark of lines, the last one long", 1, NE_CELL_REMARK, int32_t(kLength * 10)},
+        {"a constant's initial value (the column capped)", 2, NE_CELL_INITIAL_VALUE, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NETestDoc t;
+        CNEDocSetting settings;
+        CountingMeasurer m;
+        settings.MeasureFont(m);
+        CPrgElement* element = c.which == 2 ? t.constant1 : t.method;
+        auto set = [&](const std::u16string& text) {
+            if (c.which == 0) t.method->SetCommentText(text.c_str());
+            else if (c.which == 1) t.method->SetCommentText((u"一\r\n二\r\n" + text).c_str());
+            else t.constant1->SetValueText(text.c_str());
+        };
+        set(many);
+        t.doc->LayoutRows(true);
+        RowInfo info;
+        bool found = false;
+        for (bool ok = t.doc->GetRowInfo(0, info); ok && !found; ok = t.doc->NextRow(info))
+            found = info.element == element && info.row_kind >= NE_ROW_PACKAGE;
+        ASSERT_TRUE(found);
+        NE_COLUMN_WIDTHS widths;
+        m.units = 0;
+        ASSERT_TRUE(gComputeColumnWidths(m, settings, info, widths));
+        EXPECT_EQ(widths.widths[c.cell_kind], c.width);
+        EXPECT_GE(m.units, kLength);
+        EXPECT_LT(m.units, kLength + 1000);
+        // Asked again (another paint, a caret move): the short texts only.
+        for (int ask = 0; ask < 5; ++ask) {
+            m.units = 0;
+            widths.key = nullptr;
+            ASSERT_TRUE(gComputeColumnWidths(m, settings, info, widths));
+            EXPECT_EQ(widths.widths[c.cell_kind], c.width);
+            EXPECT_LT(m.units, 1000) << ask;
+        }
+        // The text changed: measured again once.
+        set(many + u"乙");
+        m.units = 0;
+        widths.key = nullptr;
+        ASSERT_TRUE(gComputeColumnWidths(m, settings, info, widths));
+        EXPECT_EQ(widths.widths[c.cell_kind], c.which == 2 ? 768 : int32_t((kLength + 1) * 10));
+        EXPECT_GE(m.units, kLength);
+        EXPECT_LT(m.units, kLength + 1000);
+        m.units = 0;
+        widths.key = nullptr;
+        ASSERT_TRUE(gComputeColumnWidths(m, settings, info, widths));
+        EXPECT_LT(m.units, 1000);
     }
 }
 

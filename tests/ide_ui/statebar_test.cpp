@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QProgressBar>
 
 #include "ide/ui/statebar.h"
@@ -103,6 +104,38 @@ TEST_F(StateBarTest, ProgressStandsRightOfTheText) {
     EXPECT_EQ(progress.width(), 200);
     EXPECT_GT(progress.left(), 5);
     core_->EndProgress();
+}
+
+// The line and column panes show every digit of the number they hold (a
+// column of a line of a million characters too), and narrow again for a
+// short number.
+TEST_F(StateBarTest, NumberPanesShowTheWholeNumber) {
+    frame_->resize(1000, 600);
+    frame_->show();
+    Settle();
+    auto pane = [&](const std::u16string& text) -> QLabel* {
+        for (QLabel* label : bar_->findChildren<QLabel*>())
+            if (label->text() == QString::fromStdU16String(text)) return label;
+        return nullptr;
+    };
+    const struct {
+        uint32_t pane;
+        std::u16string text;
+    } cases[] = {{CMStateBar::kPaneColumn, u"列: 1000000"}, {CMStateBar::kPaneColumn, u"列: 2147483647"},
+                 {CMStateBar::kPaneLine, u"行: 1234567890"}, {CMStateBar::kPaneColumn, u"列: 1"}};
+    int short_width = 0;
+    for (const auto& c : cases) {
+        bar_->SetPaneText(c.pane, c.text);
+        Settle();
+        QLabel* label = pane(c.text);
+        ASSERT_NE(label, nullptr) << QString::fromStdU16String(c.text).toStdString();
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << QString::fromStdU16String(c.text).toStdString();
+        if (c.text == u"列: 1") short_width = label->width();
+    }
+    bar_->SetPaneText(CMStateBar::kPaneColumn, u"列: 1234");
+    Settle();
+    EXPECT_EQ(pane(u"列: 1234")->width(), short_width);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -56,6 +57,23 @@ TEST_F(QtServicesTest, ClipboardRoundTrip) {
     ASSERT_TRUE(gCopyTextToClipboard(u"剪贴板 text"));
     CMemBuffer buf;
     EXPECT_EQ(std::u16string(gGetClipboardText(buf)), u"剪贴板 text");
+}
+
+// The formats the clipboard offers: text, and bytes under a type name
+// (with or without text beside them); nothing after it was cleared.
+TEST_F(QtServicesTest, ClipboardFormatsAreToldWithoutTheData) {
+    ASSERT_TRUE(services_.SetClipboardText(u"文字"));
+    EXPECT_TRUE(services_.HasClipboardText());
+    EXPECT_FALSE(services_.HasClipboardData("application/x-tessor-test"));
+    ASSERT_TRUE(services_.SetClipboardData("application/x-tessor-test", "bytes", u""));
+    EXPECT_FALSE(services_.HasClipboardText());
+    EXPECT_TRUE(services_.HasClipboardData("application/x-tessor-test"));
+    ASSERT_TRUE(services_.SetClipboardData("application/x-tessor-test", "bytes", u"文字"));
+    EXPECT_TRUE(services_.HasClipboardText());
+    EXPECT_TRUE(services_.HasClipboardData("application/x-tessor-test"));
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(services_.HasClipboardText());
+    EXPECT_FALSE(services_.HasClipboardData("application/x-tessor-test"));
 }
 
 TEST_F(QtServicesTest, WindowsAreCentredOnTheirMonitor) {
