@@ -495,8 +495,9 @@ bool CComNEDocViewer::RunCommand(int64_t id, FUNCTION_STATE* state) {
             ui->Beep(MessageBoxKind::Information);
         }
     } else if (id == kEditPaste) {
-        // A paste refused when it reads the clipboard reports no success.
-        return PasteFromClipboard();
+        // A paste refused when it reads the clipboard has said why: the
+        // command ran, and the key goes no further.
+        PasteFromClipboard();
     } else if (id == kEditSelectAll) {
         anchor_ = NE_CARET{};
         NE_CARET end{data_->GetRowCount() - 1, 0, 0};

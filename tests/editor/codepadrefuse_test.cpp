@@ -486,11 +486,12 @@ TEST_F(CodepadRefuseTest, SeveralLinesPastedIntoAnArgumentRowAreRefusedWhole) {
         const int64_t position = Data().GetUndoLog().GetPosition();
         const int beeps = host_.bar.beeps;
         // Another program's text is read only when it is pasted: Paste is
-        // offered by the text's format, and refused with its reason then.
+        // offered by the text's format, and refused with its reason then
+        // (the command ran: the key that asked for it goes no further).
         FUNCTION_STATE state{};
         viewer_->RunCommand(kEditPaste, &state);
         EXPECT_EQ(state.flags, uint64_t(0));
-        EXPECT_FALSE(viewer_->RunCommand(kEditPaste, nullptr));
+        EXPECT_TRUE(viewer_->RunCommand(kEditPaste, nullptr));
         ExpectRefused(before, position, beeps, u"语句的参数行不能分行或合并,请在语句行上修改");
         EXPECT_EQ(std::u16string(call->GetStatementLineText().GetText()), u"参.置文本(\"ab\", 12)");
     }
