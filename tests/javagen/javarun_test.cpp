@@ -91,9 +91,16 @@ const LiteralCase kLiteralCases[] = {
     {u"长整数", u"-5", "-5", "-5", "-10000000000"},
     {u"长整数", u"0x100000000", "4294967296", "4294967296", "8589934592000000000"},
     {u"长整数", u"'a'", "97", "97", "194000000000"},
+    // hex digits of up to 32 bits are one 32-bit value at every site
+    {u"长整数", u"0xFFFFFFFF", "-1", "-1", "-2000000000"},
+    {u"长整数", u"0x80000000", "-2147483648", "-2147483648", "-4294967296000000000"},
+    {u"长整数", u"0x0FFFFFFFF", "-1", "-1", "-2000000000"},
+    {u"长整数", u"0xFFFFFFFFFFFFFFFF", "-1", "-1", "-2000000000"},
     {u"小数", u"2", "2.0", "2.0", "0.5"},
     {u"小数", u"-2.5", "-2.5", "-2.5", "-0.4"},
     {u"小数", u"0x10", "16.0", "16.0", "0.0625"},
+    {u"小数", u"0xFFFFFFFF", "-1.0", "-1.0", "-1.0"},
+    {u"小数", u"0x80000000", "-2.147483648E9", "-2.147483648E9", "-4.6566128730773926E-10"},
     {u"小数", u"'@'", "64.0", "64.0", "0.015625"},
     {u"小数", u"1e3", "1000.0", "1000.0", "0.001"},
     {u"小数", u"2.5E1", "25.0", "25.0", "0.04"},
@@ -307,6 +314,19 @@ const std::vector<RunProgram>& Programs() {
          u"    Show.z(1e308 * 10.0 > 1e308)\n    Show.i(MIN)\n    Show.i(all)\n    var 整数 l = 0x80000000\n"
          u"    Show.i(l)\n    Show.i(MIN - 1)\n",
          {"Infinity", "-Infinity", "true", "-2147483648", "-1", "-2147483648", "2147483647"}},
+        // A hex literal of up to 32 bits has its one value wherever it
+        // stands: a 长整数 or 小数 declaration reads it as the statement
+        // does, and a constant declared with it folds equal to it; one of
+        // more bits keeps its 64-bit value.
+        {"hexone",
+         u"package t.hexone\nclass public Main\n  const 长整数 L32 = 0x80000000\n  const 小数 D32 = 0xFFFFFFFF\n"
+         u"  const 长整数 WIDE = 0x100000000\n  method public static run\n    var 长整数 l = 0xFFFFFFFF\n"
+         u"    Show.l(l)\n    l = 0xFFFFFFFF\n    Show.l(l)\n    var 小数 d = 0xFFFFFFFF\n    Show.d(d)\n"
+         u"    d = 0xFFFFFFFF\n    Show.d(d)\n    Show.l(L32)\n    Show.l(0x80000000)\n"
+         u"    Show.z(L32 == 0x80000000)\n    Show.z(D32 == 0xFFFFFFFF)\n    Show.z(D32 == -1)\n"
+         u"    Show.l(WIDE)\n    Show.z(WIDE == 0x100000000)\n    Show.l(L32 * 2)\n",
+         {"-1", "-1", "-1.0", "-1.0", "-2147483648", "-2147483648", "true", "true", "true", "4294967296", "true",
+          "-4294967296"}},
         // "取类输出名" joined with texts still names its class: the names
         // Java itself gives the classes (the generated output names).
         {"classname",
