@@ -1113,10 +1113,12 @@ std::u16string IdDocument() {
 }
 
 // The trace the run-time notes go to, and the model of a counted loop: the
-// loop variable given the start and compared with the end at its own type
-// (a 整数 or 长整数 variable), stepped by the step truncated to an 整数, at
-// most 21 rounds; one narrower than 整数 counts by an 整数 compared with
-// the 整数 end, and stops where the count leaves the variable's range.
+// loop variable counts from the start by the step truncated to an 整数
+// while the count is not past the end and the variable can hold it, at
+// most 21 rounds. One of 整数 or narrower counts from and to the 整数
+// start and end (a narrow one by an 整数, which may wrap; an 整数 one by a
+// 长整数, which does not), and stops where the count leaves the variable's
+// range; a 长整数 one stops where the next value would leave it.
 const char* const kTraceJava =
     "package trace;\n"
     "public class Trace {\n"
@@ -1131,11 +1133,17 @@ const char* const kTraceJava =
     "    public static void loop (int bits, long s, long e, double k, int n) {\n"
     "        long step = (long) k, i = narrow (bits, s), end = narrow (bits, e);\n"
     "        int count = 0;\n"
-    "        if (bits < 32) {\n"
+    "        if (bits <= 32) {\n"
     "            i = (int) s; end = (int) e;\n"
-    "            while (count < 21 && narrow (bits, i) == i && (step > 0 ? i <= end : i >= end)) { ++count; i = (int) (i + step); }\n"
+    "            while (count < 21 && narrow (bits, i) == i && (step > 0 ? i <= end : i >= end)) {\n"
+    "                ++count; i = bits < 32 ? (int) (i + step) : i + step;\n"
+    "            }\n"
     "        }\n"
-    "        while (bits >= 32 && count < 21 && (step > 0 ? i <= end : i >= end)) { ++count; i = narrow (bits, i + step); }\n"
+    "        while (bits > 32 && count < 21 && (step > 0 ? i <= end : i >= end)) {\n"
+    "            ++count;\n"
+    "            if (step > 0 ? i > Long.MAX_VALUE - step : i < Long.MIN_VALUE - step) break;\n"
+    "            i += step;\n"
+    "        }\n"
     "        if (count != n) b.append (\"LOOP! ran \" + n + \" rounds from \" + s + \" to \" + e + \" by \" + k\n"
     "            + \", its values say \" + count + \" \");\n"
     "        else add (\"LOOP=\" + n);\n"

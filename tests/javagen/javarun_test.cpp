@@ -305,6 +305,32 @@ const std::vector<RunProgram>& Programs() {
          u"      n = n + 1\n    Out.num(n)\n    Show.b(b)\n    n = 0\n    循环(0, 9, b, 1)\n      n = n + 1\n"
          u"      b = b + 1\n    Out.num(n)\n    Show.b(b)\n",
          {"128", "-128", "8", "3", "11", "105", "5", "10"}},
+        // A counted 整数 or 长整数 loop that ends at its type's limit goes
+        // round at the limit and ends (a guard stops one that would not),
+        // as a narrow one ends at the first value its variable cannot hold;
+        // a body that sets the variable moves the loop, 到循环尾 and
+        // 跳出循环 work as they do, and after the loop the variable holds
+        // the value the count went on to.
+        {"limitloops",
+         u"package t.limitloops\nclass public Main\n  method public static run\n    var 整数 i\n    var 长整数 L\n"
+         u"    var 整数 n = 0\n    循环(2147483645, 2147483647, i, 1)\n      n = n + 1\n      如果(n > 10)\n"
+         u"        跳出循环\n    Show.i(n)\n    Show.i(i)\n    n = 0\n"
+         u"    循环(-2147483646, -2147483648, i, -1)\n      n = n + 1\n      如果(n > 10)\n        跳出循环\n"
+         u"    Show.i(n)\n    n = 0\n    循环(0, 2147483647, i, 1000000000)\n      n = n + 1\n"
+         u"      如果(n > 10)\n        跳出循环\n    Show.i(n)\n    Show.i(i)\n    n = 0\n"
+         u"    循环(9223372036854775806, 9223372036854775807, L, 1)\n      n = n + 1\n      如果(n > 10)\n"
+         u"        跳出循环\n    Show.i(n)\n    Show.l(L)\n    n = 0\n"
+         u"    循环(-9223372036854775807, 0x8000000000000000, L, -1)\n      n = n + 1\n      如果(n > 10)\n"
+         u"        跳出循环\n    Show.i(n)\n    n = 0\n"
+         u"    循环(9223372036000000000, 9223372036854775807, L, 2000000000)\n      n = n + 1\n"
+         u"      如果(n > 10)\n        跳出循环\n    Show.i(n)\n    n = 0\n"
+         u"    循环(0, 10, i, 1)\n      n = n + 1\n      i = i + 4\n    Show.i(n)\n    Show.i(i)\n    n = 0\n"
+         u"    循环(0, 10, L, 1)\n      n = n + 1\n      L = L + 4\n    Show.i(n)\n    Show.l(L)\n    n = 0\n"
+         u"    循环(10, 0, L, -3)\n      n = n + 1\n    Show.i(n)\n    Show.l(L)\n    n = 0\n"
+         u"    循环(2147483640, 2147483647, i, 1)\n      如果(i < 2147483645)\n        到循环尾\n      n = n + 1\n"
+         u"      如果(i == 2147483646)\n        跳出循环\n    Show.i(n)\n    Show.i(i)\n",
+         {"3", "-2147483648", "3", "3", "-1294967296", "2", "-9223372036854775808", "2", "1", "3", "15", "3", "15",
+          "4", "-2", "2", "2147483646"}},
         // 小数 folds that overflow are Java's infinities; 整数 members,
         // constants and locals take hex literals of 32 bits as their bit
         // pattern.
