@@ -152,13 +152,15 @@ bool IsUnusableOutputName(const COutputNameGenerator& names, const CPrgElement* 
 // the AssertionError of 调试检查, the imports of a window or view class and
 // android.os.Bundle of the layout preview); methods, by what a window calls
 // on itself and what an event listener's dispatch calls (a handler named
-// dispatch would call the listener itself); variables, by the parameters
-// the generated methods take beside the program's own.
+// dispatch would call the listener itself), and the final methods every
+// Java class has (a method of such a name would clash with them, as a
+// static wait(long) does); variables, by the parameters the generated
+// methods take beside the program's own.
 constexpr const char16_t* kJavaClassNames[] = {u"String", u"Override", u"AssertionError", u"Activity",
                                                u"View",   u"ViewGroup", u"android"};
 constexpr const char16_t* kJavaMethodNames[] = {u"dispatch",     u"onCreateAndroidViews", u"onAndroidActivityCreated",
                                                 u"GetAndroidRuntimePermissions", u"findViewById", u"setContentView",
-                                                u"onCreate"};
+                                                u"onCreate", u"getClass", u"wait", u"notify", u"notifyAll"};
 constexpr const char16_t* kJavaVariableNames[] = {u"objSource", u"objListener", u"savedInstanceState"};
 
 // The attribute of a control class that names the native view its window

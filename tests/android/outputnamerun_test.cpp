@@ -85,7 +85,8 @@ TEST(OutputNameRunTest, UserNames) {
 // (every redefined method) or AssertionError (调试检查), the window's
 // imports, the native view a control setting names (the window code casts
 // to it under android.widget.*); a method the window calls on itself or
-// the listener's dispatch; a parameter beside the generated ones. The same
+// the listener's dispatch, a final method of every Java class (wait); a
+// variable named as a parameter beside the generated ones. The same
 // names stay free where they hide nothing, and near names stay free.
 TEST(OutputNameRunTest, NamesTheGeneratedJavaUsesAreRefused) {
     struct Case {
@@ -100,6 +101,8 @@ TEST(OutputNameRunTest, NamesTheGeneratedJavaUsesAreRefused) {
         {u"甲/处理", u"findViewById", true}, {u"甲/处理", u"setContentView", true},
         {u"甲/处理", u"onCreateAndroidViews", true}, {u"甲/处理", u"onAndroidActivityCreated", true},
         {u"甲/处理", u"GetAndroidRuntimePermissions", true}, {u"甲/处理", u"onCreate", true},
+        {u"甲/处理", u"wait", true},       {u"甲/处理", u"getClass", true}, {u"甲/处理", u"notifyAll", true},
+        {u"甲/处理", u"toString", false},  {u"甲/处理", u"hashCode", false},
         {u"甲/处理", u"String", false},    {u"甲/处理/局部", u"objSource", true}, {u"甲/值", u"objListener", true},
         {u"甲/值", u"savedInstanceState", true}, {u"甲/值", u"View", false}, {u"甲/处理", u"dispatch2", false},
     };
