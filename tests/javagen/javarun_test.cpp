@@ -346,13 +346,16 @@ const std::vector<RunProgram>& Programs() {
         // more bits keeps its 64-bit value.
         {"hexone",
          u"package t.hexone\nclass public Main\n  const 长整数 L32 = 0x80000000\n  const 小数 D32 = 0xFFFFFFFF\n"
-         u"  const 长整数 WIDE = 0x100000000\n  method public static run\n    var 长整数 l = 0xFFFFFFFF\n"
+         u"  const 长整数 WIDE = 0x100000000\n  const 长整数 B31 = 2147483648\n  const 长整数 L1 = 1\n"
+         u"  method public static run\n    var 长整数 l = 0xFFFFFFFF\n"
          u"    Show.l(l)\n    l = 0xFFFFFFFF\n    Show.l(l)\n    var 小数 d = 0xFFFFFFFF\n    Show.d(d)\n"
          u"    d = 0xFFFFFFFF\n    Show.d(d)\n    Show.l(L32)\n    Show.l(0x80000000)\n"
          u"    Show.z(L32 == 0x80000000)\n    Show.z(D32 == 0xFFFFFFFF)\n    Show.z(D32 == -1)\n"
-         u"    Show.l(WIDE)\n    Show.z(WIDE == 0x100000000)\n    Show.l(L32 * 2)\n",
+         u"    Show.l(WIDE)\n    Show.z(WIDE == 0x100000000)\n    Show.l(L32 * 2)\n"
+         // a folded 长整数 bit command of 32 bits is that 长整数, not the 整数 its hex digits would say
+         u"    Show.l(位异或(B31, 0))\n    Show.l(位左移(L1, 31))\n    Show.l(位或(L1, 0xFFFFFFFF00000000))\n",
          {"-1", "-1", "-1.0", "-1.0", "-2147483648", "-2147483648", "true", "true", "true", "4294967296", "true",
-          "-4294967296"}},
+          "-4294967296", "2147483648", "2147483648", "-4294967295"}},
         // "取类输出名" joined with texts still names its class: the names
         // Java itself gives the classes (the generated output names).
         {"classname",
