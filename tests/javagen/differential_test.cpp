@@ -836,9 +836,14 @@ private:
             default: i = u"m" + V; Feature("loop variable a static member"); break;
         }
         const bool local = i[0] == u'i';
+        // lines of the body beside the count: the start and end are then
+        // leaves too (the end is read each round, and a line may set what
+        // it reads, which the model, given the values after the loop,
+        // does not follow)
+        const bool with_block = local && Pick(2);
         int type = 3;
         auto bound = [&] {
-            if (!local) return MakeLeafOfType(Pick(4), type);
+            if (!local || with_block) return MakeLeafOfType(Pick(4), type);
             return Pick(6) ? MakeInteger(depth, type) : Make(0, depth, type);
         };
         std::u16string start = bound();
@@ -884,7 +889,7 @@ private:
         }
         return I + n + u" = 0\n" + I + u"循环(" + start + u", " + end + u", " + i + u", " + step + u")\n" + I + u"  " +
                n + u" = " + n + u" + 1\n" + I + u"  如果(" + n + u" > 20)\n" + I + u"    跳出循环\n" + set +
-               (local && Pick(2) ? Block(depth - 1, indent + 2, Loop::kCounted) : u"") + I + u"Id.loop" + V + u"(" +
+               (with_block ? Block(depth - 1, indent + 2, Loop::kCounted) : u"") + I + u"Id.loop" + V + u"(" +
                start + u", " + end + u", " + step + u", " + n + u", " + moved + u")\n" + Note(indent, v, i);
     }
 
