@@ -95,6 +95,20 @@ bool ParseIntegerText(Range r, int64_t* value, int* hex_bits) {
     return true;
 }
 
+// An integer or character literal's one value, the same at every site and
+// for every target type: hex digits up to 32 bits are a 32-bit pattern, as
+// Java reads an int literal (0xFFFFFFFF is -1, 0x80000000 the smallest
+// 整数); more of them are a 64-bit pattern (0x100000000 stays 2^32).
+bool ReadIntegerValue(Range r, int64_t* value) {
+    if (ParseCharLiteral(r, value)) return true;
+    int hex_bits = -1;
+    int64_t v;
+    if (!ParseIntegerText(r, &v, &hex_bits)) return false;
+    if (hex_bits >= 0 && hex_bits <= 32) v = int32_t(uint32_t(uint64_t(v)));
+    *value = v;
+    return true;
+}
+
 bool ParseDouble(Range r, double* out) {
     CMemBuffer copy;
     copy.SetTextN(r.begin, r.Length());
@@ -125,7 +139,7 @@ int32_t ClassifyRange(Range r, bool text_fallback, int64_t* value) {
     double d;
     if (HasFloatMark(r) && ParseDouble(r, &d)) return kLiteralFloat;
     int64_t v;
-    if (ParseIntegerText(r, &v, nullptr)) {
+    if (ReadIntegerValue(r, &v)) {
         if (value) *value = v;
         return kLiteralInteger;
     }
@@ -283,9 +297,8 @@ bool gLiteralFitsBasicType(int32_t basic_type, const char16_t* text, bool* preci
             case kBuiltinShort: loss = value < -32768 || value > 32767; break;
             case kBuiltinChar: loss = value < 0 || value > 65535; break;
             case kBuiltinInt: {
-                // Read as Java reads an int literal: hex digits up to 32 bits
-                // are its bit pattern (0x80000000 is the smallest 整数,
-                // 0xFFFFFFFF is -1), as at every other 整数 site.
+                // a 64-bit hex pattern (0xFFFFFFFFFFFFFFFF) is a 长整数 even
+                // where its value would fit, as in a statement
                 int32_t as_int = 0;
                 loss = !gParseIntLiteral(text, &as_int);
                 break;
@@ -332,13 +345,10 @@ const char16_t* gUnquoteTextLiteral(const char16_t* text, CMemBuffer& out) {
 }
 
 bool gParseLongLiteral(const char16_t* text, int64_t* out) {
-    Range r = Trimmed(text);
     int64_t v;
-    if (ParseCharLiteral(r, &v) || ParseIntegerText(r, &v, nullptr)) {
-        *out = v;
-        return true;
-    }
-    return false;
+    if (!ReadIntegerValue(Trimmed(text), &v)) return false;
+    *out = v;
+    return true;
 }
 
 bool gParseIntLiteral(const char16_t* text, int32_t* out) {
@@ -349,13 +359,9 @@ bool gParseIntLiteral(const char16_t* text, int32_t* out) {
         *out = int32_t(v);
         return true;
     }
-    if (!ParseIntegerText(r, &v, &hex_bits)) return false;
-    if (hex_bits >= 0) {
-        // Hex digits give a bit pattern: up to 32 bits fit (0xFFFFFFFF is -1).
-        if (hex_bits > 32) return false;
-        *out = int32_t(uint32_t(uint64_t(v)));
-        return true;
-    }
+    // more than 32 hex digits' bits need 64 (0x0FFFFFFFF fits: its leading
+    // zero is no digit of the value)
+    if (!ParseIntegerText(r, &v, &hex_bits) || hex_bits > 32 || !ReadIntegerValue(r, &v)) return false;
     if (v < INT32_MIN || v > INT32_MAX) return false;
     *out = int32_t(v);
     return true;
@@ -366,11 +372,9 @@ bool gParseDoubleLiteral(const char16_t* text, double* out) {
     if (r.IsEmpty()) return false;
     if (ParseDouble(r, out)) return true;
     int64_t v;
-    if (ParseCharLiteral(r, &v) || ParseIntegerText(r, &v, nullptr)) {
-        *out = double(v);
-        return true;
-    }
-    return false;
+    if (!ReadIntegerValue(r, &v)) return false;
+    *out = double(v);
+    return true;
 }
 
 bool gIsDoubleInRange(const char16_t* text) {

@@ -70,12 +70,22 @@ std::u16string JavaDouble(double value) {
     return text;
 }
 
+// A long literal of the value: hex digits beyond 32 bits keep their
+// spelling (the same 64-bit pattern); fewer would read as a different long
+// with the suffix (0xFFFFFFFFL is 4294967295, the literal's value is -1), so
+// that value is written in decimal.
+std::u16string LongLiteral(const std::u16string& t, int64_t value) {
+    int32_t narrow = 0;
+    const bool wide_hex = IsHexSpelling(t) && !gParseIntLiteral(t.c_str(), &narrow);
+    return (wide_hex ? t : Decimal(value)) + u'L';
+}
+
 // A literal that is no 32-bit integer in Java's own form: a long with its
 // suffix, a floating one as a double; empty when the text is no number.
 std::u16string OwnNumber(const std::u16string& t) {
     int64_t wide = 0;
     if (gClassifyLiteral(t.c_str(), false) == kLiteralInteger && gParseLongLiteral(t.c_str(), &wide))
-        return (IsHexSpelling(t) ? t : Decimal(wide)) + u'L';
+        return LongLiteral(t, wide);
     double value = 0;
     if (gClassifyLiteral(t.c_str(), false) == kLiteralFloat && gParseDoubleLiteral(t.c_str(), &value))
         return JavaDouble(value);
@@ -153,7 +163,7 @@ std::u16string gJavaLiteral(int32_t basic_type, const char16_t* text, bool assig
             const std::u16string own = OwnNumber(t);
             return own.empty() ? t : u"(long) " + own;
         }
-        return (IsHexSpelling(t) ? t : Decimal(value)) + u'L';
+        return LongLiteral(t, value);
     }
     case kBuiltinDouble: {
         double value = 0;

@@ -264,6 +264,17 @@ void AppendStep(CMemBuffer& text, int32_t step, bool sign) {
     while (n) text.AppendRawChar(digits[--n]);
 }
 
+// " += step" or " -= magnitude" after a loop variable.
+void AppendCompoundStep(CMemBuffer& text, int32_t step) {
+    if (step == INT32_MIN) {
+        // the magnitude is no int literal of Java's
+        AppendRaw(text, u" += -2147483648");
+        return;
+    }
+    AppendRaw(text, step < 0 ? u" -= " : u" += ");
+    AppendStep(text, step < 0 ? -step : step, false);
+}
+
 bool IsNarrowLoopVariable(const CPrgElementCompilingData& data) {
     return !data.class_type && !data.dimension_count &&
            (data.basic_type == kBuiltinByte || data.basic_type == kBuiltinShort || data.basic_type == kBuiltinChar);
@@ -280,22 +291,46 @@ void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, 
     OperandText(context, Operand(element, 0), kJavaLoosestNonAssignment + 1, start);
     OperandText(context, Operand(element, 1), 6, end);
     const char16_t* compare = step < 0 ? u" >= " : u" <= ";
-    if (IsNarrowLoopVariable(gCompilingDataOrEmpty(Operand(element, 2)))) {
-        // A 字节, 短整数 or 字符 loop variable counts by an 整数 of its
-        // own, compared with the end as the 整数 it is: the variable takes
-        // each value of that count while it holds it, and the loop ends
-        // where the count passes the end or leaves the variable's range
-        // (a 字节 counting from 0 to 200 goes round for 0 to 127). Each
-        // round the count goes on from the variable's value, so a body
+    const CPrgElementCompilingData& variable_data = gCompilingDataOrEmpty(Operand(element, 2));
+    const bool narrow = IsNarrowLoopVariable(variable_data);
+    const bool plain = !variable_data.class_type && !variable_data.dimension_count;
+    if (narrow || (plain && variable_data.basic_type == kBuiltinInt)) {
+        // A loop variable counts by a wider integer of its own (an int for
+        // 字节, 短整数 and 字符, a long for 整数), compared with the end: the
+        // variable takes each value of that count while it holds it, and
+        // the loop ends where the count passes the end or leaves the
+        // variable's range (a 字节 counting from 0 to 200 goes round for 0
+        // to 127, an 整数 to 2147483647 goes round at 2147483647 and ends).
+        // Each round the count goes on from the variable's value, so a body
         // that sets the variable moves the loop as it moves a Java for.
         CMemBuffer count, digits;
         digits.AppendInt64(context.services.temporary_counter ? (*context.services.temporary_counter)++ : 1);
         AppendPieces(count, {u"rp_", digits.GetText()});
-        const char16_t* type = gGetJavaText(gCompilingDataOrEmpty(Operand(element, 2)).basic_type);
-        AppendPieces(text, {u"for (int ", count, u" = ", start, u"; (", variable, u" = (", type, u") ", count, u") == ",
-                            count, u" && ", count, compare, end, u"; ", count, u" = ", variable});
+        const char16_t* type = gGetJavaText(variable_data.basic_type);
+        const char16_t* count_type = narrow ? u"int " : u"long ";
+        AppendPieces(text, {u"for (", count_type, count, u" = ", start, u"; (", variable, u" = (", type, u") ", count,
+                            u") == ", count, u" && ", count, compare, end, u"; ", count, u" = ",
+                            narrow ? u"" : u"(long) ", variable});
         AppendStep(text, step, true);
         text.AppendRawChar(u')');
+        out.AppendCodeToken(reinterpret_cast<const char16_t*>(text.GetData()), text.GetLength() / 2);
+        return;
+    }
+    if (plain && variable_data.basic_type == kBuiltinLong) {
+        // No wider integer counts for a 长整数: the loop goes on while the
+        // next value neither passes the end nor leaves the range (a loop to
+        // 9223372036854775807 goes round at it and ends). The variable
+        // takes the next value in any case, as a narrower one does.
+        CMemBuffer going, digits;
+        digits.AppendInt64(context.services.temporary_counter ? (*context.services.temporary_counter)++ : 1);
+        AppendPieces(going, {u"rp_", digits.GetText()});
+        char16_t limit[48];
+        gFormatWideToArray(limit, 48, u"%lldL",
+                           static_cast<long long>(step > 0 ? INT64_MAX - step : INT64_MIN - int64_t(step)));
+        AppendPieces(text, {u"for (boolean ", going, u" = (", variable, u" = ", start, u")", compare, end, u"; ", going,
+                            u"; ", going, u" = ", variable, compare, limit, u" & (", variable});
+        AppendCompoundStep(text, step);
+        AppendPieces(text, {u")", compare, end, u")"});
         out.AppendCodeToken(reinterpret_cast<const char16_t*>(text.GetData()), text.GetLength() / 2);
         return;
     }
@@ -304,12 +339,8 @@ void GenerateCountedLoop(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* element, 
         AppendRaw(text, u"++)");
     } else if (step == -1) {
         AppendRaw(text, u"--)");
-    } else if (step == INT32_MIN) {
-        // the magnitude is no int literal of Java's
-        AppendRaw(text, u" += -2147483648)");
     } else {
-        AppendRaw(text, step < 0 ? u" -= " : u" += ");
-        AppendStep(text, step < 0 ? -step : step, false);
+        AppendCompoundStep(text, step);
         text.AppendRawChar(u')');
     }
     out.AppendCodeToken(reinterpret_cast<const char16_t*>(text.GetData()), text.GetLength() / 2);

@@ -342,8 +342,11 @@ bool CheckBitCommand(CCompilePreprocessor& context, CPrgElement* node, const BUI
         break;
     }
     char16_t text[24];
+    // A 长整数 of no more than 32 bits in decimal: so many hex digits are
+    // read as the 整数 they are (0x80000000 is -2147483648).
     if (wide)
-        gFormatWideToArray(text, 24, value < 10 ? u"%lld" : u"0x%llX", static_cast<long long>(value));
+        gFormatWideToArray(text, 24, value <= int64_t(UINT32_MAX) ? u"%lld" : u"0x%llX",
+                           static_cast<long long>(value));
     else
         gFormatWideToArray(text, 24, value < 10 ? u"%d" : u"0x%X", int32_t(value));
     gMakeConstantLeaf(node, type, text);

@@ -145,8 +145,105 @@ bool IsUnusableOutputName(const COutputNameGenerator& names, const CPrgElement* 
     return names.IsReservedName(AsciiLower(value, lower));
 }
 
+// Simple names the generated Java refers to without a package, so that a
+// declaration given one of them as its name would hide what the Java means
+// (javac then fails, or calls the program's method instead): classes, by
+// the types it names (文本型 is String, @Override on every redefined method,
+// the AssertionError of 调试检查, the imports of a window or view class and
+// android.os.Bundle of the layout preview); methods, by what a window calls
+// on itself and what an event listener's dispatch calls (a handler named
+// dispatch would call the listener itself), and the final methods every
+// Java class has (a method of such a name would clash with them, as a
+// static wait(long) does); variables, by the parameters the generated
+// methods take beside the program's own.
+constexpr const char16_t* kJavaClassNames[] = {u"String", u"Override", u"AssertionError", u"Activity",
+                                               u"View",   u"ViewGroup", u"android"};
+constexpr const char16_t* kJavaMethodNames[] = {u"dispatch",     u"onCreateAndroidViews", u"onAndroidActivityCreated",
+                                                u"GetAndroidRuntimePermissions", u"findViewById", u"setContentView",
+                                                u"onCreate", u"getClass", u"wait", u"notify", u"notifyAll"};
+constexpr const char16_t* kJavaVariableNames[] = {u"objSource", u"objListener", u"savedInstanceState"};
+
+// The attribute of a control class that names the native view its window
+// code casts to ("native_class = Button"): under the window's import of
+// android.widget.*, a class of the program's package of that name would
+// be the one cast to.
+constexpr const char16_t* kControlSettingAttribute = u"@安卓.窗口组件.布局配置";
+
+bool IsJavaNameUnit(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
+}
+
+// The native class a control setting names, as the window code meets it:
+// a simple name, or the first segment of a qualified one; "" without one.
+std::u16string NativeClassOf(const char16_t* setting) {
+    static const std::u16string key = u"native_class";
+    const std::u16string text = setting;
+    for (size_t at = text.find(key); at != std::u16string::npos; at = text.find(key, at + 1)) {
+        if (at > 0 && (IsJavaNameUnit(text[at - 1]) || text[at - 1] == u'.')) continue;
+        size_t p = at + key.size();
+        while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
+        if (p == text.size() || text[p] != u'=') continue;
+        ++p;
+        while (p < text.size() && (text[p] == u' ' || text[p] == u'\t' || text[p] == u'"')) ++p;
+        size_t end = p;
+        while (end < text.size() && IsJavaNameUnit(text[end])) ++end;
+        return text.substr(p, end - p);
+    }
+    return u"";
+}
+
+// Every native class the documents' control settings name.
+std::vector<std::u16string> NativeClassNames(const CCompilePreprocessor& context) {
+    std::vector<std::u16string> names;
+    const CPrgDocList* documents = context.documents;
+    for (int64_t d = 0; documents && d < documents->GetCount(); ++d) {
+        const CPrgDocData* doc = documents->GetAt(d)->doc;
+        if (!doc) continue;
+        const CPrgElementGroup& root = doc->GetRootGroup();
+        for (int64_t i = 0; i < root.GetCount(); ++i) {
+            const CPrgElement* cls = root.GetElementAt(i);
+            for (int64_t a = 0; cls->GetType() == PRG_CLASS && a < cls->GetAttributeCount(); ++a) {
+                const PRG_ELEMENT_ATTR* attribute = cls->GetAttributeAt(a);
+                if (gTextCmp(attribute->GetName(), kControlSettingAttribute) != 0) continue;
+                CMemBuffer unquoted;
+                std::u16string native = NativeClassOf(gUnquoteTextLiteral(attribute->GetValue(), unquoted));
+                if (!native.empty()) names.push_back(native);
+            }
+        }
+    }
+    return names;
+}
+
+template <size_t N>
+bool InList(const char16_t* const (&list)[N], const char16_t* value) {
+    for (const char16_t* name : list)
+        if (gTextCmp(name, value) == 0) return true;
+    return false;
+}
+
+// Whether the name given to the element would hide a name the generated
+// Java refers to.
+bool HidesJavaName(const CPrgElement* element, const char16_t* value, const std::vector<std::u16string>& natives) {
+    switch (element->GetType()) {
+    case PRG_CLASS:
+        if (InList(kJavaClassNames, value)) return true;
+        for (const std::u16string& native : natives)
+            if (native == value) return true;
+        return false;
+    case PRG_METHOD:
+        return InList(kJavaMethodNames, value);
+    case PRG_VARIABLE:
+    case PRG_CONSTANT:
+        return InList(kJavaVariableNames, value);
+    default:
+        return false;
+    }
+}
+
 struct OutputNameRun {
     CCompilePreprocessor* context;
+    // the native classes of the control settings
+    std::vector<std::u16string> natives;
     CUniqueStringArray registry{256 * 8};
     CMemBuffer owners{256 * 8};  // CPrgElement*, parallel to the registry
     std::vector<CPrgElement*> related;
@@ -181,7 +278,8 @@ int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_
     if (UserOutputName(element, value)[0] == 0) return PRG_WALK_CONTINUE;
 
     if (IsReservedOutputName(context->names, value.GetText()) ||
-        IsUnusableOutputName(context->names, element, value.GetText())) {
+        IsUnusableOutputName(context->names, element, value.GetText()) ||
+        HidesJavaName(element, value.GetText(), run.natives)) {
         gReportPreprocessMessage(context, element, 163, value.GetText());
         RemoveUserOutputName(element);
         return PRG_WALK_CONTINUE;
@@ -423,6 +521,7 @@ void RecordDebugInfo(CCompilePreprocessor& context, const OutputNameRun& run) {
 void gAssignOutputNames(CCompilePreprocessor& context) {
     OutputNameRun run;
     run.context = &context;
+    run.natives = NativeClassNames(context);
     intptr_t arg = reinterpret_cast<intptr_t>(&run);
     context.walker.Walk(-1, PRG_WALK_DECLARATIONS_ONLY, ForgetAndKeepName, arg);
     // The next two passes meet the same declarations in the same order (no

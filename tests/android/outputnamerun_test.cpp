@@ -80,6 +80,65 @@ TEST(OutputNameRunTest, UserNames) {
     }
 }
 
+// A name the generated Java refers to without a package is refused where
+// it would hide what the Java means: a class named String (文本型), Override
+// (every redefined method) or AssertionError (调试检查), the window's
+// imports, the native view a control setting names (the window code casts
+// to it under android.widget.*); a method the window calls on itself or
+// the listener's dispatch, a final method of every Java class (wait); a
+// variable named as a parameter beside the generated ones. The same
+// names stay free where they hide nothing, and near names stay free.
+TEST(OutputNameRunTest, NamesTheGeneratedJavaUsesAreRefused) {
+    struct Case {
+        const char16_t* where;  // the element given the name
+        const char16_t* value;
+        bool refused;
+    } cases[] = {
+        {u"甲", u"String", true},          {u"甲", u"Override", true},      {u"甲", u"AssertionError", true},
+        {u"甲", u"Activity", true},        {u"甲", u"View", true},          {u"甲", u"ViewGroup", true},
+        {u"甲", u"android", true},         {u"甲", u"MyWidget", true},      {u"甲", u"Strings", false},
+        {u"甲", u"Button1", false},        {u"甲", u"Object", false},       {u"甲/处理", u"dispatch", true},
+        {u"甲/处理", u"findViewById", true}, {u"甲/处理", u"setContentView", true},
+        {u"甲/处理", u"onCreateAndroidViews", true}, {u"甲/处理", u"onAndroidActivityCreated", true},
+        {u"甲/处理", u"GetAndroidRuntimePermissions", true}, {u"甲/处理", u"onCreate", true},
+        {u"甲/处理", u"wait", true},       {u"甲/处理", u"getClass", true}, {u"甲/处理", u"notifyAll", true},
+        {u"甲/处理", u"toString", false},  {u"甲/处理", u"hashCode", false},
+        {u"甲/处理", u"String", false},    {u"甲/处理/局部", u"objSource", true}, {u"甲/值", u"objListener", true},
+        {u"甲/值", u"savedInstanceState", true}, {u"甲/值", u"View", false}, {u"甲/处理", u"dispatch2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gUtf16ToUtf8(std::u16string(c.where) + u" " + c.value));
+        std::u16string outline = u"package a.b\nclass public 甲\n";
+        std::u16string named = u"    attr @输出名 = " + std::u16string(c.value) + u"\n";
+        const std::u16string where = c.where;
+        if (where == u"甲") outline += named;
+        outline += u"  var 整数 值\n";
+        if (where == u"甲/值") outline += named;
+        outline += u"  method 处理(整数 参数)\n";
+        if (where == u"甲/处理") outline += named;
+        outline += u"    var 整数 局部\n";
+        if (where == u"甲/处理/局部") outline += u"  " + named;
+        // a control class of the window library's kind, whose setting names its native view
+        outline += u"class public 视图\n    attr @输出名 = @AndroidView\nclass public 控件 : 视图\n"
+                   u"    attr @安卓.窗口组件.布局配置 = \"native_class = MyWidget\\nhidden = 真\"\n";
+        TestProgram program;
+        program.Add(outline);
+        program.Run();
+        const CPrgElement* element = program.Find(where);
+        ASSERT_NE(element, nullptr);
+        std::vector<std::string> refusals;
+        for (const std::string& report : program.Reports())
+            if (report.find(gUtf16ToUtf8(c.value)) != std::string::npos) refusals.push_back(report);
+        if (c.refused) {
+            EXPECT_EQ(refusals, std::vector<std::string>{Report(element->GetText(), 163, c.value)});
+            EXPECT_NE(OutputNameAt(program, where), c.value);
+        } else {
+            EXPECT_EQ(refusals, std::vector<std::string>{});
+            EXPECT_EQ(OutputNameAt(program, where), c.value);
+        }
+    }
+}
+
 TEST(OutputNameRunTest, StartUpClassAndMethod) {
     {
         SCOPED_TRACE("two start-up classes");

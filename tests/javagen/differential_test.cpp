@@ -65,15 +65,19 @@ const char16_t* const kTypeNames[] = {u"字节", u"短整数", u"字符", u"整�
 // Literals of every form the language takes, by the type they are given to
 // (some on purpose beyond the type's range or of another kind).
 const std::vector<std::u16string> kLiterals[] = {
-    /* 字节 */ {u"5", u"-5", u"0", u"127", u"-128", u"100", u"0x7F", u"'a'", u"300", u"-1", u"0x10"},
-    /* 短整数 */ {u"300", u"-300", u"32767", u"-32768", u"0x7FFF", u"'a'", u"-20945", u"70000", u"1", u"-1"},
+    /* 字节 */ {u"5", u"-5", u"0", u"127", u"-128", u"100", u"0x7F", u"'a'", u"300", u"-1", u"0x10", u"0xFFFFFFFF"},
+    /* 短整数 */ {u"300", u"-300", u"32767", u"-32768", u"0x7FFF", u"'a'", u"-20945", u"70000", u"1", u"-1",
+                u"0xFFFFFFFF"},
     /* 字符 */ {u"'a'", u"'汉'", u"65", u"0x42", u"'\\''", u"'\\\\'", u"'\\n'", u"'\\t'", u"65535", u"0", u"'0'"},
     /* 整数 */ {u"100000", u"-7", u"0xFF", u"0x7FFFFFFF", u"2147483647", u"-2147483648", u"0xFFFFFFFF",
                 u"0x80000000", u"'a'", u"0", u"1", u"3", u"-1", u"31", u"65536"},
     /* 长整数 */ {u"3000000000", u"-3000000000", u"5", u"-5", u"0x100000000", u"9223372036854775807",
-                u"-9223372036854775808", u"0xFFFFFFFFFFFFFFFF", u"'a'", u"1", u"-1", u"63", u"2147483648"},
+                u"-9223372036854775808", u"0xFFFFFFFFFFFFFFFF", u"'a'", u"1", u"-1", u"63", u"2147483648",
+                // hex digits of 32 bits: the 整数 they are, at a 长整数 site too
+                u"0xFFFFFFFF", u"0x80000000", u"0x7FFFFFFF", u"0x0FFFFFFFF"},
     /* 小数 */ {u"2", u"-2.5", u"0x10", u"'@'", u"1e3", u"2.5E1", u"0.1", u"1e-300", u"1.7976931348623157E308",
-              u"4.9E-324", u"1e400", u"-0.5", u"3.0", u"1e-400", u"2e-324", u"3e-324", u"0e-400"},
+              u"4.9E-324", u"1e400", u"-0.5", u"3.0", u"1e-400", u"2e-324", u"3e-324", u"0e-400", u"0xFFFFFFFF",
+              u"0x80000000"},
     /* 逻辑型 */ {u"真", u"假"},
     /* 文本型 */ {u"\"ab\"", u"\"引号\\\"\"", u"\"a\\\\b\"", u"\"\\x41\"", u"\"\"", u"\"x\\uD800y\"", u"\"汉字\"",
                 u"\"\\n\"",
@@ -96,6 +100,9 @@ struct Leaf {
     // of the method: a local constant (folded form) or a local (run-time
     // form); else a constant or a static member of M
     bool local = false;
+    // a number the run-time form writes in place, cast to its type (the
+    // statement's reading of the literal against the declaration's)
+    bool in_place = false;
 };
 
 struct DiffMethod {
@@ -108,6 +115,7 @@ struct DiffMethod {
     int result = 3;
     bool release = false;   // built as a release build: 为调试版 is 假, 调试检查 left out
     bool instance = false;  // the body is M's instance method g, which f calls on a new M
+    std::u16string named_class;  // when not empty: the output name of class N (of M's package)
     std::set<std::string> features;  // the forms it takes beyond the statement rows (Figures::features)
     std::string expected;  // when not empty: what both forms return and note, as the run prints it
 };
@@ -168,7 +176,11 @@ public:
             const std::u16string leaf = MakeLeafOfType(t, type);
             member_context_ = false;
             // mostly of the leaf's kind: a number, a logic value or a text
-            const int to = Pick(8) == 0 ? Pick(8) : IsNumber(t) ? Pick(6) : t;
+            // (a number to one of a wider type: a narrower one loses
+            // precision, which the checks refuse)
+            int to = Pick(32) == 0 ? Pick(8) : IsNumber(t) ? t + Pick(6 - t) : t;
+            if (to == 2 && t != 2) to = 3;
+            if (m_.leaves.back().literal.rfind(u"0x", 0) == 0) Feature("hex literal as a property value");
             m_.attrs += (Pick(2) ? u"    attr p" : u"    attr s") + Digit(to) + u" = " + leaf + u"\n";
         }
     }
@@ -187,7 +199,7 @@ public:
                     return Read(7, depth, type);
                 case 2:
                     // a text joined with a value of another type, now and then
-                    if (Pick(4) == 0) {
+                    if (Pick(16) == 0) {
                         std::u16string x = Make(2, depth - 1, a), y = Make(Pick(7) ? 0 : 1, depth - 1, b);
                         Feature("text joined with " + gUtf16ToUtf8(kTypeNames[b]));
                         type = 7;
@@ -227,7 +239,7 @@ public:
                     if (Pick(3) == 0) {
                         // texts compared with each other or with 空对象
                         std::u16string x = Make(2, depth - 1, a);
-                        if (Pick(4)) {
+                        if (Pick(16)) {
                             Feature("text compared with 空对象");
                             return Pick(2) ? u"(" + x + u" != 空对象)" : u"(空对象 == " + x + u")";
                         }
@@ -315,8 +327,16 @@ private:
             return ObjectCall(t, x);
         }
         // mostly an integer value for an integer type (a 小数 is refused there)
-        if (IsInteger(t) && Pick(8)) return MakeInteger(depth, type);
-        return Make(t == 7 ? 2 : t == 6 ? 1 : 0, depth, type);
+        std::u16string e = IsInteger(t) && Pick(32) ? MakeInteger(depth, type)
+                                                    : Make(t == 7 ? 2 : t == 6 ? 1 : 0, depth, type);
+        // mostly cast where it is narrower than its value (a constant that
+        // does not fit is refused)
+        if (IsNumber(t) && IsNumber(type) && type != t && (type > t || t == 2) && Pick(4)) {
+            Feature("value cast to a narrower place");
+            type = t;
+            return u"cast" + Digit(t) + u"(" + e + u")";
+        }
+        return e;
     }
 
     std::u16string MakeInteger(int depth, int& type) {
@@ -337,6 +357,11 @@ private:
     std::u16string Leaf(int t, const std::u16string& literal) {
         m_.leaves.push_back({t, literal, !member_context_ && Pick(2) == 0});
         if (m_.leaves.back().local) Feature("local constant");
+        if (literal.rfind(u"0x", 0) == 0) Feature("hex literal at a " + gUtf16ToUtf8(kTypeNames[t]) + " declaration");
+        if (IsNumber(t) && Pick(6) == 0 && literal != u"-9223372036854775808") {
+            m_.leaves.back().in_place = true;
+            Feature("literal in place of a declared one");
+        }
         return std::u16string(1, char16_t(kLeafMark + m_.leaves.size() - 1));
     }
 
@@ -345,10 +370,10 @@ private:
         // mostly a literal of the type's own list that fits it, now and then
         // any of the list or one of another type's
         int from = t;
-        if (IsNumber(t) && Pick(32) == 0) from = Pick(6);
+        if (IsNumber(t) && Pick(256) == 0) from = Pick(6);
         const std::vector<std::u16string>& list = kLiterals[from];
         std::u16string literal = list[size_t(Pick(int(list.size())))];
-        for (int tries = 0; tries < 4 && Pick(32); ++tries) {
+        for (int tries = 0; tries < 8 && Pick(64); ++tries) {
             bool loss = false;
             if (gLiteralFitsBasicType(t, literal.c_str(), &loss) && !loss && gIsDoubleInRange(literal.c_str())) break;
             literal = list[size_t(Pick(int(list.size())))];
@@ -361,7 +386,7 @@ private:
     std::u16string Index(int depth) {
         int type = 3;
         std::u16string e = MakeInteger(depth - 1, type);
-        return Pick(5) ? u"位与(" + e + u", 1)" : e;
+        return Pick(20) ? u"位与(" + e + u", 1)" : e;
     }
 
     // A place that holds a value of type t: a local, a static member, a
@@ -373,12 +398,24 @@ private:
     // locals.
     std::u16string Place(int t, int depth, bool read = false) {
         const std::u16string T = Digit(t), type = kTypeNames[t];
+        if (Pick(24) == 0) {
+            // a field of an object of class N, which has an output name
+            if (m_.named_class.empty()) m_.named_class = OutputName("class");
+            if (!m_.named_class.empty()) {
+                DeclareMember(u"mn", u"  var static N mn\n");
+                return u"mn.f" + T;
+            }
+        }
         for (;;) {
             switch (read ? 1 + Pick(13) : Pick(14)) {
                 case 0: {
                     if (member_context_) continue;
                     const std::u16string name = u"x" + Number(int64_t(locals_++));
                     m_.locals += Indent(4) + u"var " + type + u" " + name + u"\n";
+                    if (Pick(8) == 0) {
+                        const std::u16string output = OutputName("local");
+                        if (!output.empty()) m_.locals += Indent(6) + u"attr @输出名 = " + output + u"\n";
+                    }
                     return name;
                 }
                 case 1:
@@ -453,13 +490,14 @@ private:
     // A literal of an array initialiser of type t: mostly one that fits,
     // now and then any of its list or of another number type's.
     std::u16string InitLiteral(int t) {
-        const std::vector<std::u16string>& list = kLiterals[IsNumber(t) && Pick(16) == 0 ? Pick(6) : t];
+        const std::vector<std::u16string>& list = kLiterals[IsNumber(t) && Pick(64) == 0 ? Pick(6) : t];
         std::u16string literal = list[size_t(Pick(int(list.size())))];
-        for (int tries = 0; tries < 4 && Pick(16); ++tries) {
+        for (int tries = 0; tries < 8 && Pick(64); ++tries) {
             bool loss = false;
             if (gLiteralFitsBasicType(t, literal.c_str(), &loss) && !loss && gIsDoubleInRange(literal.c_str())) break;
             literal = list[size_t(Pick(int(list.size())))];
         }
+        if (literal.rfind(u"0x", 0) == 0) Feature("hex literal in an array initialiser");
         return literal;
     }
 
@@ -477,6 +515,31 @@ private:
     }
 
     void Feature(const std::string& name) { m_.features.insert(name); }
+
+    // An output name for a declaration of the kind: mostly one Java takes
+    // there (also where it is a name of java.lang or of Android's views),
+    // now and then one that would hide a name the generated Java refers to
+    // (the checks refuse it); each at most once a method.
+    std::u16string OutputName(const char* kind) {
+        static const std::vector<std::u16string> kTaken[] = {
+            {u"Object", u"Integer", u"Math", u"System", u"Exception", u"Thread", u"Number", u"Runnable", u"Button",
+             u"Helper", u"Strings", u"Views"},
+            {u"run", u"get", u"value", u"hashCode", u"toString", u"equals", u"clone", u"finalize", u"main", u"length",
+             u"compute"},
+            {u"String", u"Math", u"System", u"Object", u"Integer", u"out", u"length", u"args", u"Override", u"Button",
+             u"trace"}};
+        static const std::vector<std::u16string> kHiding[] = {
+            {u"String", u"Override", u"AssertionError", u"Activity", u"View", u"ViewGroup"},
+            {u"dispatch", u"findViewById", u"setContentView", u"onCreate", u"getClass", u"wait", u"notify"},
+            {u"objSource", u"objListener", u"savedInstanceState"}};
+        const int k = kind == std::string("class") ? 0 : kind == std::string("method") ? 1 : 2;
+        const bool hiding = Pick(12) == 0;
+        const std::vector<std::u16string>& list = hiding ? kHiding[k] : kTaken[k];
+        const std::u16string name = list[size_t(Pick(int(list.size())))];
+        if (!named_.insert(name).second) return u"";
+        Feature(hiding ? std::string("output name that hides a Java name") : std::string("output name of a ") + kind);
+        return name;
+    }
 
     // A call of a method of an object that passes on its value of type t:
     // the holder's, virtual (v) or not (u), through 父对象 and 本对象 and
@@ -658,7 +721,12 @@ private:
             body += Note(4, t, parameter);
             call += (i ? u", " : u"") + Value(t, depth, type);
         }
-        m_.members += method + u")\n" + body;
+        std::u16string named;
+        if (Pick(6) == 0) {
+            const std::u16string output = OutputName("method");
+            if (!output.empty()) named = u"    attr @输出名 = " + output + u"\n";
+        }
+        m_.members += method + u")\n" + named + body;
         return call + u")\n";
     }
 
@@ -737,8 +805,10 @@ private:
     std::u16string CountedLoop(int depth, int indent) {
         static const char16_t* const kSteps[] = {
             u"1", u"-1", u"2", u"-3", u"7", u"2147483647", u"-2147483648", u"-2147483647", u"0xFFFFFFFF",
-            u"0x7FFFFFFF", u"2.5", u"-1.5", u"'a'", u"-(2147483648)", u"位左移(1, 31)", u"3 - 5", u"2147483648",
-            u"3000000000", u"1e10", u"0.5", u"1000000000", u"-1000000000"};
+            u"0x7FFFFFFF", u"2.5", u"-1.5", u"'a'", u"-(2147483648)", u"位左移(1, 31)", u"3 - 5", u"1000000000",
+            u"-1000000000"};
+        // steps the checks refuse (beyond the 整数 range, or 0): now and then
+        static const char16_t* const kRefusedSteps[] = {u"2147483648", u"3000000000", u"1e10", u"0.5"};
         const int v = Pick(3) ? 3 : Pick(5);
         const std::u16string id = Number(int64_t(loops_++));
         const std::u16string n = u"n" + id, I = Indent(indent), V = Digit(v);
@@ -766,14 +836,34 @@ private:
             default: i = u"m" + V; Feature("loop variable a static member"); break;
         }
         const bool local = i[0] == u'i';
+        // lines of the body beside the count: the start and end are then
+        // leaves too (the end is read each round, and a line may set what
+        // it reads, which the model, given the values after the loop,
+        // does not follow)
+        const bool with_block = local && Pick(2);
         int type = 3;
         auto bound = [&] {
-            if (!local) return MakeLeafOfType(Pick(4), type);
+            if (!local || with_block) return MakeLeafOfType(Pick(4), type);
             return Pick(6) ? MakeInteger(depth, type) : Make(0, depth, type);
         };
         std::u16string start = bound();
         std::u16string end = bound();
-        std::u16string step = kSteps[Pick(int(std::size(kSteps)))];
+        std::u16string step = Pick(24) ? kSteps[Pick(int(std::size(kSteps)))]
+                                       : kRefusedSteps[Pick(int(std::size(kRefusedSteps)))];
+        if (v >= 3 && Pick(4) == 0) {
+            // an 整数 or 长整数 variable to the end of its range, up or down,
+            // by a step that reaches it or one that passes it
+            static const char16_t* const kLimits[][4] = {
+                {u"2147483640", u"2147483647", u"-2147483640", u"-2147483648"},
+                {u"9223372036854775800", u"9223372036854775807", u"-9223372036854775800", u"0x8000000000000000"}};
+            const bool up = Pick(2);
+            start = Leaf(v, kLimits[v - 3][up ? 0 : 2]);
+            end = Leaf(v, kLimits[v - 3][up ? 1 : 3]);
+            const char16_t* const steps[] = {u"1", u"3", u"7", u"2147483647"};
+            step = steps[Pick(4)];
+            if (!up) step = step == std::u16string(u"2147483647") ? u"-2147483648" : u"-" + step;
+            Feature("loop variable ending at its type's limit");
+        }
         if (v < 3 && Pick(2)) {
             // a narrow variable over the end of its range, up or down
             static const char16_t* const kEdges[][4] = {{u"120", u"200", u"-120", u"-200"},
@@ -785,10 +875,22 @@ private:
             step = up ? u"3" : u"-3";
             Feature("loop variable over the end of its range");
         }
+        // a body that sets a local loop variable by a constant, before any
+        // line that may jump to the loop's end; the model moves the count
+        // by as much each round
+        std::u16string set, moved = u"0";
+        if (local && Pick(4) == 0) {
+            static const char16_t* const kMoves[] = {u"1", u"2", u"-1", u"5", u"-3"};
+            moved = kMoves[Pick(int(std::size(kMoves)))];
+            set = I + u"  " + i + u" = " + i + (moved[0] == u'-' ? u" - " + moved.substr(1) : u" + " + moved) + u"\n";
+            if (v < 3) set = I + u"  " + i + u" = cast" + V + u"(" + i +
+                             (moved[0] == u'-' ? u" - " + moved.substr(1) : u" + " + moved) + u")\n";
+            Feature("loop variable set in the body");
+        }
         return I + n + u" = 0\n" + I + u"循环(" + start + u", " + end + u", " + i + u", " + step + u")\n" + I + u"  " +
-               n + u" = " + n + u" + 1\n" + I + u"  如果(" + n + u" > 20)\n" + I + u"    跳出循环\n" +
-               (local && Pick(2) ? Block(depth - 1, indent + 2, Loop::kCounted) : u"") + I + u"Id.loop" + V + u"(" +
-               start + u", " + end + u", " + step + u", " + n + u")\n" + Note(indent, v, i);
+               n + u" = " + n + u" + 1\n" + I + u"  如果(" + n + u" > 20)\n" + I + u"    跳出循环\n" + set +
+               (with_block ? Block(depth - 1, indent + 2, Loop::kCounted) : u"") + I + u"Id.loop" + V + u"(" +
+               start + u", " + end + u", " + step + u", " + n + u", " + moved + u")\n" + Note(indent, v, i);
     }
 
     std::mt19937_64& random_;
@@ -796,6 +898,7 @@ private:
     int locals_ = 0, calls_ = 0, loops_ = 0;
     bool member_context_ = false;     // making a redefined method's lines (or the holder's attributes)
     std::set<std::u16string> declared_;  // the locals and members made once
+    std::set<std::u16string> named_;     // the output names given
 };
 
 DiffMethod RandomMethod(uint64_t seed) {
@@ -923,7 +1026,7 @@ std::vector<DiffMethod> KnownMethods() {
     const std::u16string loop_locals = u"    var 整数 i\n    var 整数 k\n";
     auto loop = [](const std::u16string& start, const std::u16string& end, const std::u16string& step) {
         return u"    循环(" + start + u", " + end + u", i, " + step + u")\n      k = k + 1\n      如果(k > 20)\n"
-               u"        跳出循环\n    Id.loop3(" + start + u", " + end + u", " + step + u", k)\n    返回(i)\n";
+               u"        跳出循环\n    Id.loop3(" + start + u", " + end + u", " + step + u", k, 0)\n    返回(i)\n";
     };
     add({{4, u"3000000001"}}, loop(u"$a", u"$a + 2", u"1"), 3, loop_locals);
     add({{3, u"2147483647"}}, loop(u"$a", u"0", u"-2147483648"), 3, loop_locals);
@@ -941,6 +1044,28 @@ std::vector<DiffMethod> KnownMethods() {
     add({{3, u"70000"}, {5, u"2.5"}}, u"    c(\"a\", $a, $b)\n" + ret(u"0"), 3, u"",
         u"  method static c(文本型 q0, 短整数 q1, 字节 q2)\n    Id.t7(q0)\n    Id.t1(q1)\n    Id.t0(q2)\n");
     add({{3, u"70000"}}, u"    h.s1($a + 1)\n    h.n.n.f2 = $a\n    Id.t2(h.n.n.f2)\n" + ret(u"h.p1"), 1);
+    // hex literals of 32 bits are the 整数 they are at a 长整数 or 小数
+    // declaration, in an array initialiser, as a member's initial value
+    // and a property's value, folded or not; counted 整数 and 长整数 loops
+    // that end at their type's limit go round at it and end
+    add({{4, u"0xFFFFFFFF"}}, ret(u"$a"), 4);
+    known.back().expected = PrintedValue(u"-1", u"");
+    add({{5, u"0x80000000"}}, ret(u"$a"), 5);
+    known.back().expected = PrintedValue(u"-2.147483648E9", u"");
+    add({{4, u"0xFFFFFFFF"}, {4, u"0x80000000"}},
+        u"    var 长整数[] ia = {0xFFFFFFFF, 0x80000000}\n    Id.t4(ia[0])\n    Id.t4(h.p4)\n    Id.t6($b == 0x80000000)\n" +
+            ret(u"ia[1] + mi[0] + $a"),
+        4, u"", u"  var static 长整数[] mi = {0x80000000}\n", u"    attr p4 = $a\n");
+    known.back().expected = PrintedValue(u"-4294967297", u"-1 -1 true ");
+    add({{3, u"2147483645"}}, loop(u"$a", u"2147483647", u"1"), 3, loop_locals);
+    known.back().expected = PrintedValue(u"-2147483648", u"LOOP=3 ");
+    add({{3, u"0"}}, loop(u"$a", u"2147483647", u"1000000000"), 3, loop_locals);
+    known.back().expected = PrintedValue(u"-1294967296", u"LOOP=3 ");
+    add({{4, u"9223372036854775806"}},
+        u"    循环($a, 9223372036854775807, L, 1)\n      k = k + 1\n      如果(k > 20)\n        跳出循环\n"
+        u"    Id.loop4($a, 9223372036854775807, 1, k, 0)\n" + ret(u"L"),
+        4, u"    var 长整数 L\n    var 整数 k\n");
+    known.back().expected = PrintedValue(u"-9223372036854775808", u"LOOP=2 ");
     // the rarer forms the random methods take, so that a run of one batch
     // has them all: a release build; a narrow field of this object as a
     // loop variable over the end of its range; texts compared and joined
@@ -953,7 +1078,7 @@ std::vector<DiffMethod> KnownMethods() {
     add({{6, u"假"}}, u"    调试检查($a, \"x\")\n" + ret(u"为调试版()"), 6);
     form({"release build"}, false, true);
     add({{3, u"120"}}, u"    循环($a, 200, 本对象.f0, 3)\n      k = k + 1\n      如果(k > 20)\n        跳出循环\n"
-                       u"    Id.loop0($a, 200, 3, k)\n" + ret(u"f0"), 0, u"    var 整数 k\n");
+                       u"    Id.loop0($a, 200, 3, k, 0)\n" + ret(u"f0"), 0, u"    var 整数 k\n");
     form({"instance method", "本对象", "loop variable of type 字节", "loop variable a field of this object",
           "loop variable over the end of its range"},
          true, false);
@@ -970,7 +1095,7 @@ std::vector<DiffMethod> KnownMethods() {
     known.back().expected = PrintedValue(u"5", u"5 6 6 5 6 6 5 15 5 5 5 ");
     add({{4, u"3000000000"}},
         u"    循环($a, $a + 2, h.n.f4, 1)\n      k = k + 1\n      如果(k > 20)\n        跳出循环\n"
-        u"    Id.loop4($a, $a + 2, 1, k)\n    op(h, h.n.f4).f4 = 7\n    ap(ma4, 9)\n    r = ar4(ma4)\n" +
+        u"    Id.loop4($a, $a + 2, 1, k, 0)\n    op(h, h.n.f4).f4 = 7\n    ap(ma4, 9)\n    r = ar4(ma4)\n" +
             ret(u"r[1] + h.n.f4 + h.f4"),
         4, u"    var 整数 k\n    var 长整数[] r\n",
         u"  method static H1 op(H0 q0, 长整数 q1)\n    q0.f4 = q1\n    Id.t4(q0.f4)\n    返回(q0.n)\n"
@@ -1025,7 +1150,11 @@ std::u16string Expand(const DiffMethod& m, const std::u16string& text, bool fold
     for (char16_t c : text) {
         if (c >= kLeafMark && c < kLeafMark + 0x1000) {
             const size_t i = size_t(c - kLeafMark);
-            out += literals ? m.leaves[i].literal : LeafName(folded, i);
+            const Leaf& leaf = m.leaves[i];
+            if (!folded && !literals && leaf.in_place)
+                out += u"cast" + Digit(leaf.type) + u"(" + leaf.literal + u")";
+            else
+                out += literals ? leaf.literal : LeafName(folded, i);
             continue;
         }
         out += c;
@@ -1093,6 +1222,10 @@ std::u16string Outline(const DiffMethod& m, bool folded, const std::u16string& p
             o += std::u16string(folded ? u"    const " : u"    var ") + kTypeNames[m.leaves[i].type] + u" " +
                  LeafName(folded, i) + u" = " + m.leaves[i].literal + u"\n";
     o += m.locals + Expand(m, m.body, folded);
+    if (!m.named_class.empty()) {
+        o += u"class public N\n  attr @输出名 = " + m.named_class + u"\n";
+        for (int t = 0; t < 8; ++t) o += std::u16string(u"  var public ") + kTypeNames[t] + u" f" + Digit(t) + u"\n";
+    }
     return o + HolderClasses();
 }
 
@@ -1107,16 +1240,22 @@ std::u16string IdDocument() {
         if (IsInteger(t))
             // the start and end as they were given (the model takes them as
             // the loop does)
-            o += u"  method public static loop" + Digit(t) + u"(长整数 s, 长整数 e, 小数 k, 整数 n)\n    @trace.Trace.loop(" + kBits[t] + u", @<s>, @<e>, @<k>, @<n>);\n";
+            o += u"  method public static loop" + Digit(t) +
+                 u"(长整数 s, 长整数 e, 小数 k, 整数 n, 长整数 d)\n    @trace.Trace.loop(" + kBits[t] +
+                 u", @<s>, @<e>, @<k>, @<n>, @<d>);\n";
     }
     return o;
 }
 
 // The trace the run-time notes go to, and the model of a counted loop: the
-// loop variable given the start and compared with the end at its own type
-// (a 整数 or 长整数 variable), stepped by the step truncated to an 整数, at
-// most 21 rounds; one narrower than 整数 counts by an 整数 compared with
-// the 整数 end, and stops where the count leaves the variable's range.
+// loop variable counts from the start by the step truncated to an 整数
+// while the count is not past the end and the variable can hold it, at
+// most 21 rounds. One of 整数 or narrower counts from and to the 整数
+// start and end (a narrow one by an 整数, which may wrap; an 整数 one by a
+// 长整数, which does not), and stops where the count leaves the variable's
+// range; a 长整数 one stops where the next value would leave it. A body
+// that sets the variable to itself plus d moves it by d (at the variable's
+// type) before the count goes on from it.
 const char* const kTraceJava =
     "package trace;\n"
     "public class Trace {\n"
@@ -1128,14 +1267,20 @@ const char* const kTraceJava =
     "        switch (bits) { case 8: return (byte) v; case 16: return (short) v; case -16: return (char) v;\n"
     "        case 32: return (int) v; default: return v; }\n"
     "    }\n"
-    "    public static void loop (int bits, long s, long e, double k, int n) {\n"
+    "    public static void loop (int bits, long s, long e, double k, int n, long d) {\n"
     "        long step = (long) k, i = narrow (bits, s), end = narrow (bits, e);\n"
     "        int count = 0;\n"
-    "        if (bits < 32) {\n"
+    "        if (bits <= 32) {\n"
     "            i = (int) s; end = (int) e;\n"
-    "            while (count < 21 && narrow (bits, i) == i && (step > 0 ? i <= end : i >= end)) { ++count; i = (int) (i + step); }\n"
+    "            while (count < 21 && narrow (bits, i) == i && (step > 0 ? i <= end : i >= end)) {\n"
+    "                ++count; i = narrow (bits, i + d); i = bits < 32 ? (int) (i + step) : i + step;\n"
+    "            }\n"
     "        }\n"
-    "        while (bits >= 32 && count < 21 && (step > 0 ? i <= end : i >= end)) { ++count; i = narrow (bits, i + step); }\n"
+    "        while (bits > 32 && count < 21 && (step > 0 ? i <= end : i >= end)) {\n"
+    "            ++count; i += d;\n"
+    "            if (step > 0 ? i > Long.MAX_VALUE - step : i < Long.MIN_VALUE - step) break;\n"
+    "            i += step;\n"
+    "        }\n"
     "        if (count != n) b.append (\"LOOP! ran \" + n + \" rounds from \" + s + \" to \" + e + \" by \" + k\n"
     "            + \", its values say \" + count + \" \");\n"
     "        else add (\"LOOP=\" + n);\n"
@@ -1458,6 +1603,19 @@ const std::pair<const char*, bool> kRequiredFeatures[] = {
     {"loop variable an array element", true},
     {"loop variable a field of this object", true},
     {"text compared with 空对象", true},
+    {"literal in place of a declared one", true},
+    {"hex literal at a 长整数 declaration", true},
+    {"hex literal at a 小数 declaration", true},
+    {"hex literal at a 整数 declaration", true},
+    {"hex literal in an array initialiser", true},
+    {"hex literal as a property value", true},
+    {"output name of a class", true},
+    {"output name of a method", true},
+    {"output name of a local", true},
+    {"output name that hides a Java name", false},
+    {"loop variable ending at its type's limit", true},
+    {"loop variable set in the body", true},
+    {"value cast to a narrower place", true},
     {"text compared with a text", false},
     {"text joined with 字节", false},
     {"text joined with 短整数", false},

@@ -45,7 +45,8 @@ TEST(JavaClassTest, Blocks) {
               "        int i;\n        if (p > 10)\n        {\n            return (1);\n        }\n"
               "        else if (p > 5)\n        {\n            return (2);\n        }\n        else\n        {\n"
               "            p = 0;\n        }\n        while (p < 3)\n        {\n            p = p + 1;\n        }\n"
-              "        for (i = 10; i >= 0; i -= 2)\n        {\n            p = p + i;\n        }\n"
+              "        for (long rp_1 = 10; (i = (int) rp_1) == rp_1 && rp_1 >= 0; rp_1 = (long) i - 2)\n"
+              "        {\n            p = p + i;\n        }\n"
               "        if (p == 0)\n        {\n        }\n        return (p);\n    }\n}\n");
 }
 

@@ -77,15 +77,20 @@ TEST(JavaExpressionTest, Statements) {
         {u"判断循环(x < 10)", "while (x < 10)"},
         {u"返回", "return"},
         {u"g()", "g ()"},
-        {u"循环(0, 10, x, 1)", "for (x = 0; x <= 10; x++)"},
-        {u"循环(10, 0, x, -1)", "for (x = 10; x >= 0; x--)"},
-        {u"循环(10, 0, x, -2)", "for (x = 10; x >= 0; x -= 2)"},
-        {u"循环(0, y + 1, x, 3)", "for (x = 0; x <= y + 1; x += 3)"},
-        {u"循环(0, 位与(y, 7), x, 3)", "for (x = 0; x <= (y & 7); x += 3)"},
-        // a variable narrower than 整数 counts by an 整数 of its own
+        {u"循环(0, 10, x, 1)", "for (long rp_2 = 0; (x = (int) rp_2) == rp_2 && rp_2 <= 10; rp_2 = (long) x + 1)"},
+        {u"循环(10, 0, x, -1)", "for (long rp_2 = 10; (x = (int) rp_2) == rp_2 && rp_2 >= 0; rp_2 = (long) x - 1)"},
+        {u"循环(10, 0, x, -2)", "for (long rp_2 = 10; (x = (int) rp_2) == rp_2 && rp_2 >= 0; rp_2 = (long) x - 2)"},
+        {u"循环(0, y + 1, x, 3)", "for (long rp_2 = 0; (x = (int) rp_2) == rp_2 && rp_2 <= y + 1; rp_2 = (long) x + 3)"},
+        {u"循环(0, 位与(y, 7), x, 3)", "for (long rp_2 = 0; (x = (int) rp_2) == rp_2 && rp_2 <= (y & 7); rp_2 = (long) x + 3)"},
+        // an 整数 variable counts by a 长整数 of its own, a narrower one by an
+        // 整数, so that a loop to the variable's limit ends there; a
+        // 长整数 one goes on while the next value neither passes the end
+        // nor leaves its range
         {u"循环(0, 200, bt, 1)", "for (int rp_2 = 0; (bt = (byte) rp_2) == rp_2 && rp_2 <= 200; rp_2 = bt + 1)"},
         {u"循环(l, y, ch, -3)", "for (int rp_2 = (int)l; (ch = (char) rp_2) == rp_2 && rp_2 >= y; rp_2 = ch - 3)"},
-        {u"循环(l, y, l, 1)", "for (l = l; l <= y; l++)"},
+        {u"循环(l, y, l, 1)", "for (boolean rp_2 = (l = l) <= y; rp_2; rp_2 = l <= 9223372036854775806L & (l += 1) <= y)"},
+        {u"循环(l, y, l, -2147483648)",
+         "for (boolean rp_2 = (l = l) >= y; rp_2; rp_2 = l >= -9223372034707292160L & (l += -2147483648) >= y)"},
         {u"调试检查(x > 0)", "if (!(x > 0))  throw new AssertionError (\"运行时校验出错\")"},
         {u"调试检查(b, \"bad\")", "if (!b)  throw new AssertionError (\"bad\")"},
     };

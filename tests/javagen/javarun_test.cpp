@@ -91,9 +91,16 @@ const LiteralCase kLiteralCases[] = {
     {u"长整数", u"-5", "-5", "-5", "-10000000000"},
     {u"长整数", u"0x100000000", "4294967296", "4294967296", "8589934592000000000"},
     {u"长整数", u"'a'", "97", "97", "194000000000"},
+    // hex digits of up to 32 bits are one 32-bit value at every site
+    {u"长整数", u"0xFFFFFFFF", "-1", "-1", "-2000000000"},
+    {u"长整数", u"0x80000000", "-2147483648", "-2147483648", "-4294967296000000000"},
+    {u"长整数", u"0x0FFFFFFFF", "-1", "-1", "-2000000000"},
+    {u"长整数", u"0xFFFFFFFFFFFFFFFF", "-1", "-1", "-2000000000"},
     {u"小数", u"2", "2.0", "2.0", "0.5"},
     {u"小数", u"-2.5", "-2.5", "-2.5", "-0.4"},
     {u"小数", u"0x10", "16.0", "16.0", "0.0625"},
+    {u"小数", u"0xFFFFFFFF", "-1.0", "-1.0", "-1.0"},
+    {u"小数", u"0x80000000", "-2.147483648E9", "-2.147483648E9", "-4.6566128730773926E-10"},
     {u"小数", u"'@'", "64.0", "64.0", "0.015625"},
     {u"小数", u"1e3", "1000.0", "1000.0", "0.001"},
     {u"小数", u"2.5E1", "25.0", "25.0", "0.04"},
@@ -298,6 +305,32 @@ const std::vector<RunProgram>& Programs() {
          u"      n = n + 1\n    Out.num(n)\n    Show.b(b)\n    n = 0\n    循环(0, 9, b, 1)\n      n = n + 1\n"
          u"      b = b + 1\n    Out.num(n)\n    Show.b(b)\n",
          {"128", "-128", "8", "3", "11", "105", "5", "10"}},
+        // A counted 整数 or 长整数 loop that ends at its type's limit goes
+        // round at the limit and ends (a guard stops one that would not),
+        // as a narrow one ends at the first value its variable cannot hold;
+        // a body that sets the variable moves the loop, 到循环尾 and
+        // 跳出循环 work as they do, and after the loop the variable holds
+        // the value the count went on to.
+        {"limitloops",
+         u"package t.limitloops\nclass public Main\n  method public static run\n    var 整数 i\n    var 长整数 L\n"
+         u"    var 整数 n = 0\n    循环(2147483645, 2147483647, i, 1)\n      n = n + 1\n      如果(n > 10)\n"
+         u"        跳出循环\n    Show.i(n)\n    Show.i(i)\n    n = 0\n"
+         u"    循环(-2147483646, -2147483648, i, -1)\n      n = n + 1\n      如果(n > 10)\n        跳出循环\n"
+         u"    Show.i(n)\n    n = 0\n    循环(0, 2147483647, i, 1000000000)\n      n = n + 1\n"
+         u"      如果(n > 10)\n        跳出循环\n    Show.i(n)\n    Show.i(i)\n    n = 0\n"
+         u"    循环(9223372036854775806, 9223372036854775807, L, 1)\n      n = n + 1\n      如果(n > 10)\n"
+         u"        跳出循环\n    Show.i(n)\n    Show.l(L)\n    n = 0\n"
+         u"    循环(-9223372036854775807, 0x8000000000000000, L, -1)\n      n = n + 1\n      如果(n > 10)\n"
+         u"        跳出循环\n    Show.i(n)\n    n = 0\n"
+         u"    循环(9223372036000000000, 9223372036854775807, L, 2000000000)\n      n = n + 1\n"
+         u"      如果(n > 10)\n        跳出循环\n    Show.i(n)\n    n = 0\n"
+         u"    循环(0, 10, i, 1)\n      n = n + 1\n      i = i + 4\n    Show.i(n)\n    Show.i(i)\n    n = 0\n"
+         u"    循环(0, 10, L, 1)\n      n = n + 1\n      L = L + 4\n    Show.i(n)\n    Show.l(L)\n    n = 0\n"
+         u"    循环(10, 0, L, -3)\n      n = n + 1\n    Show.i(n)\n    Show.l(L)\n    n = 0\n"
+         u"    循环(2147483640, 2147483647, i, 1)\n      如果(i < 2147483645)\n        到循环尾\n      n = n + 1\n"
+         u"      如果(i == 2147483646)\n        跳出循环\n    Show.i(n)\n    Show.i(i)\n",
+         {"3", "-2147483648", "3", "3", "-1294967296", "2", "-9223372036854775808", "2", "1", "3", "15", "3", "15",
+          "4", "-2", "2", "2147483646"}},
         // 小数 folds that overflow are Java's infinities; 整数 members,
         // constants and locals take hex literals of 32 bits as their bit
         // pattern.
@@ -307,6 +340,22 @@ const std::vector<RunProgram>& Programs() {
          u"    Show.z(1e308 * 10.0 > 1e308)\n    Show.i(MIN)\n    Show.i(all)\n    var 整数 l = 0x80000000\n"
          u"    Show.i(l)\n    Show.i(MIN - 1)\n",
          {"Infinity", "-Infinity", "true", "-2147483648", "-1", "-2147483648", "2147483647"}},
+        // A hex literal of up to 32 bits has its one value wherever it
+        // stands: a 长整数 or 小数 declaration reads it as the statement
+        // does, and a constant declared with it folds equal to it; one of
+        // more bits keeps its 64-bit value.
+        {"hexone",
+         u"package t.hexone\nclass public Main\n  const 长整数 L32 = 0x80000000\n  const 小数 D32 = 0xFFFFFFFF\n"
+         u"  const 长整数 WIDE = 0x100000000\n  const 长整数 B31 = 2147483648\n  const 长整数 L1 = 1\n"
+         u"  method public static run\n    var 长整数 l = 0xFFFFFFFF\n"
+         u"    Show.l(l)\n    l = 0xFFFFFFFF\n    Show.l(l)\n    var 小数 d = 0xFFFFFFFF\n    Show.d(d)\n"
+         u"    d = 0xFFFFFFFF\n    Show.d(d)\n    Show.l(L32)\n    Show.l(0x80000000)\n"
+         u"    Show.z(L32 == 0x80000000)\n    Show.z(D32 == 0xFFFFFFFF)\n    Show.z(D32 == -1)\n"
+         u"    Show.l(WIDE)\n    Show.z(WIDE == 0x100000000)\n    Show.l(L32 * 2)\n"
+         // a folded 长整数 bit command of 32 bits is that 长整数, not the 整数 its hex digits would say
+         u"    Show.l(位异或(B31, 0))\n    Show.l(位左移(L1, 31))\n    Show.l(位或(L1, 0xFFFFFFFF00000000))\n",
+         {"-1", "-1", "-1.0", "-1.0", "-2147483648", "-2147483648", "true", "true", "true", "4294967296", "true",
+          "-4294967296", "2147483648", "2147483648", "-4294967295"}},
         // "取类输出名" joined with texts still names its class: the names
         // Java itself gives the classes (the generated output names).
         {"classname",

@@ -190,6 +190,25 @@ TEST(LiteralTest, BoolIntLongDoubleParsers) {
     EXPECT_FALSE(gParseLongLiteral(u"9223372036854775808", &l));
     EXPECT_TRUE(gParseLongLiteral(u"'\\t'", &l));
     EXPECT_EQ(l, 9);
+    // a hex literal has one value whatever type reads it: up to 32 bits,
+    // the 整数 it is; more, a 64-bit pattern
+    struct Hex {
+        const char16_t* text;
+        int64_t value;
+    };
+    for (const Hex& h : {Hex{u"0xFFFFFFFF", -1}, Hex{u"0x80000000", INT32_MIN}, Hex{u"0x7FFFFFFF", INT32_MAX},
+                         Hex{u"0x00FFFFFFFF", -1}, Hex{u"0x100000000", 4294967296}, Hex{u"0xFFFFFFFFFFFFFFFF", -1},
+                         Hex{u"0x8000000000000000", INT64_MIN}}) {
+        l = 0;
+        EXPECT_TRUE(gParseLongLiteral(h.text, &l)) << U8(h.text);
+        EXPECT_EQ(l, h.value) << U8(h.text);
+        double hd = 0;
+        EXPECT_TRUE(gParseDoubleLiteral(h.text, &hd)) << U8(h.text);
+        EXPECT_EQ(hd, double(h.value)) << U8(h.text);
+        int64_t classified = 0;
+        EXPECT_EQ(gClassifyLiteral(h.text, false, &classified), kLiteralInteger) << U8(h.text);
+        EXPECT_EQ(classified, h.value) << U8(h.text);
+    }
 
     double d = 0;
     EXPECT_TRUE(gParseDoubleLiteral(u" 2.5 ", &d));

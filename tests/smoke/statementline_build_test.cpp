@@ -299,7 +299,9 @@ TEST_F(StatementLineIdeTest, ALoopBeyondTheIntegerRangeRunsAsItsIntegerValuesSay
                                          ""));
     const std::string body = BuildTheClickHandler(*frame_, *keyboard_, ui);
     ASSERT_FALSE(body.empty());
-    EXPECT_NE(body.find("for (rg_i = (int)rg_big; rg_i <= (int)(rg_big + 2); rg_i++)"), std::string::npos) << body;
+    // the 整数 variable counts by a long of its own (see the README's loop rule)
+    EXPECT_NE(body.find(" = (int)rg_big; (rg_i = (int) rp_"), std::string::npos) << body;
+    EXPECT_NE(body.find(" <= (int)(rg_big + 2); rp_"), std::string::npos) << body;
     const std::string ran = RunHandlerOnTheJvm(std::filesystem::path(root_) / "looprun", body, "",
                                                "System.out.println (handler (new Button ()));\n");
     EXPECT_EQ(ran, "3\n") << body;
