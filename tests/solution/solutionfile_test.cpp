@@ -18,6 +18,7 @@
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/treemerge.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fakeuiservices.h"
 #include "solutiontest.h"

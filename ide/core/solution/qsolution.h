@@ -18,6 +18,7 @@
 #include "ide/core/solution/qfilter.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/solutionsettings.h"
+#include "ide/core/solution/tablefilerecords.h"
 
 class CQinComDocTable;
 class CTextPropertyTable;
