@@ -213,6 +213,35 @@ void CQSolution::FollowDocsRenamedElsewhere() {
             ++listed[now];
         }
     }
+    FollowNamesSwappedElsewhere();
+}
+
+void CQSolution::FollowNamesSwappedElsewhere() {
+    std::vector<CQProject*> projects;
+    root_.CollectProjects(projects);
+    for (CQProject* project : projects) {
+        if (project->IsUnavailable()) continue;
+        // (a project file another program changed since is merged when it
+        // is written, which follows the files there)
+        const std::u16string& file = project->GetProjectFile();
+        const CTableFileRecords::RECORD* record = file_records_.Find(file);
+        std::string disk;
+        if (!record || !record->disk_known || !gReadWholeFile(file, disk) || disk != record->disk) continue;
+        std::vector<CQDocFile*> docs;
+        project->CollectDocFiles(docs);
+        std::set<std::u16string> listed;
+        for (const CQDocFile* doc : docs) listed.insert(doc->GetPath());
+        std::vector<std::pair<CQDocFile*, std::u16string>> follow;
+        for (CQDocFile* doc : docs) {
+            const std::u16string& path = doc->GetPath();
+            const auto known = record->doc_files.find(path);
+            if (known == record->doc_files.end()) continue;
+            if (FILE_ID id; !gFileIdOf(path, id) || id == known->second) continue;
+            const std::u16string now = FileOfIdInFolder(gFolderOfPath(path), known->second);
+            if (!now.empty() && now != path && listed.count(now)) follow.emplace_back(doc, now);
+        }
+        gFollowDocRenames(follow);
+    }
 }
 
 void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const std::u16string& full) {

@@ -95,6 +95,43 @@ void TranslatePlaces(const TREE_PLACES& found, const std::map<std::u16string, st
 }
 }  // namespace
 
+void gFollowDocRenames(const std::vector<std::pair<CQDocFile*, std::u16string>>& renames) {
+    // (the tree a document's name must be new in: its project's, or the
+    // filters of the solution outside the projects)
+    auto owner_of = [](const CQDocFile* doc) -> const CQFilter* {
+        const CQFilter* top = doc->GetParent();
+        if (const CQProject* project = top ? top->GetProject() : nullptr) return project;
+        while (top && top->GetParent()) top = top->GetParent();
+        return top;
+    };
+    std::map<const CQFilter*, std::vector<CQDocFile*>> listed;
+    std::vector<std::pair<CQDocFile*, std::u16string>> taken;
+    for (const auto& [doc, to] : renames) {
+        const CQFilter* owner = doc->GetParent() ? owner_of(doc) : nullptr;
+        if (!owner) continue;
+        if (!listed.count(owner)) owner->CollectDocFiles(listed[owner]);
+        taken.emplace_back(doc, to);
+    }
+    // An entry keeps its name where another entry of its tree that keeps
+    // its own has the new name, or a second entry takes that name too; as
+    // one kept name may stop another rename, until none does.
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        std::set<const CQDocFile*> moving;
+        for (const auto& [doc, to] : taken) moving.insert(doc);
+        std::set<std::pair<const CQFilter*, std::u16string>> targets;
+        std::erase_if(taken, [&](const auto& rename) {
+            const CQFilter* owner = owner_of(rename.first);
+            bool blocked = !targets.emplace(owner, rename.second).second;
+            for (const CQDocFile* other : listed[owner])
+                blocked = blocked || (other != rename.first && other->GetPath() == rename.second && !moving.count(other));
+            dropped = dropped || blocked;
+            return blocked;
+        });
+    }
+    for (const auto& [doc, to] : taken) doc->SetFileName(to);
+}
+
 CTreeMerge::CTreeMerge(CQFilter& top, const CQFilter& base, const CQFilter& disk, CTableFileRecords::RECORD& record,
                        const std::u16string& file)
     : top_(top), base_top_(base), disk_top_(disk), record_(record), file_(file) {}
@@ -153,9 +190,6 @@ void CTreeMerge::MatchDocs() {
     std::vector<CQDocFile*> everywhere;
     if (solution) solution->GetRoot().CollectDocFiles(everywhere);
     else top_.CollectDocFiles(everywhere);
-    auto held_anywhere = [&](const std::u16string& path) {
-        return std::any_of(everywhere.begin(), everywhere.end(), [&](const CQDocFile* doc) { return doc->GetPath() == path; });
-    };
     // The path each version's document has in the model's names.
     std::map<std::u16string, std::u16string> base_paths, disk_paths;
 
@@ -249,6 +283,21 @@ void CTreeMerge::MatchDocs() {
                 break;
             }
     }
+    std::set<std::u16string> renamed_away;
+    // (a name that leads to another file now, where the file this version
+    // knew by it is in its folder under a name the disk's version lists: the
+    // other program renamed it, also where it swapped two names, so that
+    // both names are still there)
+    for (const auto& [path, doc] : base_found) {
+        const auto known = record_.doc_files.find(path);
+        if (known == record_.doc_files.end() || theirs.count(path) || base_paths.count(path)) continue;
+        if (FILE_ID id; !gFileIdOf(path, id) || id == known->second) continue;
+        const std::u16string now = FindFileInFolder(gFolderOfPath(path), known->second);
+        if (!now.empty() && now != path && disk_found.count(now)) {
+            theirs[path] = now;
+            renamed_away.insert(path);
+        }
+    }
     // Else the one new document of the same kind in its folder; but not
     // where the folder holds its file under another name (it went there:
     // one this IDE put here follows it, and where this file lists it under
@@ -262,6 +311,11 @@ void CTreeMerge::MatchDocs() {
         const std::u16string now = known ? FindFileInFolder(gFolderOfPath(path), *known) : std::u16string();
         if (now.empty() || now == path) continue;
         found_elsewhere.insert(path);
+        // (a name whose file went on under another name: it is free)
+        if (renamed_away.count(now)) {
+            theirs[path] = now;
+            continue;
+        }
         const bool put_here = own_found.count(path) && !base_found.count(path);
         if (!put_here) {
             // (one the other program took out of this file: where this IDE
@@ -303,12 +357,19 @@ void CTreeMerge::MatchDocs() {
     for (const auto& [folder, pair] : by_folder)
         if (pair.first.size() == 1 && pair.second.size() == 1 && !moved_away.count(pair.first.front()))
             theirs[pair.first.front()] = pair.second.front();
-    for (const auto& [path, to] : theirs) {
-        const bool held_here = own_found.count(path) != 0, held = held_anywhere(path);
-        // The model follows the rename wherever it lists the file.
+    // The model follows the renames wherever it lists the files (all at
+    // once: a name one takes may be one another gives up).
+    std::vector<std::pair<CQDocFile*, std::u16string>> follow;
+    std::set<std::u16string> held_before;
+    for (const auto& [path, to] : theirs)
         for (CQDocFile* doc : everywhere)
-            if (doc->GetPath() == path && doc->GetParent() && !doc->GetParent()->FindDocFileByPath(to))
-                doc->SetFileName(to);
+            if (doc->GetPath() == path) {
+                follow.emplace_back(doc, to);
+                held_before.insert(path);
+            }
+    gFollowDocRenames(follow);
+    for (const auto& [path, to] : theirs) {
+        const bool held_here = own_found.count(path) != 0, held = held_before.count(path) != 0;
         // (a document removed here entirely comes back under its new name,
         // as the file changed with it; one moved to another project here
         // stays there)
@@ -381,39 +442,80 @@ void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
         }
         return count;
     };
-    for (const auto& [chain, filter] : base_found) {
+    // (a chain's parent in the disk's names; false where the parent is gone
+    // there)
+    auto disk_parent_of = [&](const std::u16string& chain, std::u16string& disk_parent) {
         const std::u16string parent = ParentChain(chain);
-        std::u16string disk_parent;
-        if (!parent.empty()) {
-            const auto at = theirs.find(parent);
-            if (at == theirs.end()) continue;  // gone there with its parent
-            disk_parent = at->second;
-        }
-        const std::u16string same = JoinChain(disk_parent, LastName(chain));
-        if (disk_found.count(same) && !disk_claimed.count(same)) {
-            theirs[chain] = same;
-            disk_claimed.insert(same);
-            continue;
-        }
-        std::u16string best;
-        int64_t best_count = 0;
-        bool tie = false;
-        for (const auto& [disk_chain, disk_filter] : disk_found) {
-            if (disk_claimed.count(disk_chain) || ParentChain(disk_chain) != disk_parent) continue;
-            if (base_found.count(JoinChain(parent, LastName(disk_chain)))) continue;  // a filter both knew
-            const int64_t count = moved_into(chain, disk_chain);
-            if (count > best_count) {
-                best = disk_chain;
-                best_count = count;
-                tie = false;
-            } else if (count == best_count && count > 0) {
-                tie = true;
+        disk_parent.clear();
+        if (parent.empty()) return true;
+        const auto at = theirs.find(parent);
+        if (at == theirs.end()) return false;  // gone there with its parent
+        disk_parent = at->second;
+        return true;
+    };
+    auto match_by_name_or_content = [&] {
+        for (const auto& [chain, filter] : base_found) {
+            if (theirs.count(chain)) continue;
+            const std::u16string parent = ParentChain(chain);
+            std::u16string disk_parent;
+            if (!disk_parent_of(chain, disk_parent)) continue;
+            const std::u16string same = JoinChain(disk_parent, LastName(chain));
+            if (disk_found.count(same) && !disk_claimed.count(same)) {
+                theirs[chain] = same;
+                disk_claimed.insert(same);
+                continue;
+            }
+            std::u16string best;
+            int64_t best_count = 0;
+            bool tie = false;
+            for (const auto& [disk_chain, disk_filter] : disk_found) {
+                if (disk_claimed.count(disk_chain) || ParentChain(disk_chain) != disk_parent) continue;
+                if (base_found.count(JoinChain(parent, LastName(disk_chain)))) continue;  // a filter both knew
+                const int64_t count = moved_into(chain, disk_chain);
+                if (count > best_count) {
+                    best = disk_chain;
+                    best_count = count;
+                    tie = false;
+                } else if (count == best_count && count > 0) {
+                    tie = true;
+                }
+            }
+            if (best_count > 0 && !tie) {
+                theirs[chain] = best;
+                disk_claimed.insert(best);
             }
         }
-        if (best_count > 0 && !tie) {
-            theirs[chain] = best;
-            disk_claimed.insert(best);
+    };
+    match_by_name_or_content();
+    // A filter that held no document has nothing to be found by: where it
+    // is the one filter of its parent that went there and one new filter
+    // came beside it, that one is it (then the filters below it are looked
+    // for again).
+    for (bool found = true; found;) {
+        found = false;
+        std::map<std::u16string, std::vector<std::u16string>> went;
+        for (const auto& [chain, filter] : base_found)
+            if (std::u16string disk_parent; !theirs.count(chain) && disk_parent_of(chain, disk_parent))
+                went[ParentChain(chain)].push_back(chain);
+        for (const auto& [parent, chains] : went) {
+            if (chains.size() != 1) continue;
+            const std::u16string& chain = chains.front();
+            bool held = false;
+            for (const auto& [path, doc_chain] : base_places_found_.docs)
+                held = held || doc_chain == chain || doc_chain.starts_with(chain + u"/");
+            std::u16string disk_parent;
+            if (held || !disk_parent_of(chain, disk_parent)) continue;
+            std::vector<std::u16string> came;
+            for (const auto& [disk_chain, disk_filter] : disk_found)
+                if (!disk_claimed.count(disk_chain) && ParentChain(disk_chain) == disk_parent &&
+                    !base_found.count(JoinChain(parent, LastName(disk_chain))))
+                    came.push_back(disk_chain);
+            if (came.size() != 1) continue;
+            theirs[chain] = came.front();
+            disk_claimed.insert(came.front());
+            found = true;
         }
+        if (found) match_by_name_or_content();
     }
 
     // A filter the other program renamed takes its name here where this IDE

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ide/core/solution/qfilter.h"
@@ -89,6 +90,11 @@ private:
     // project: they stay there
     std::set<std::u16string> left_out_;
 };
+// Renames each document entry to its new path, all at once (a name one
+// takes may be one another gives up, as in a swap of two names); an entry
+// whose new name another entry of its project (or of the solution's own
+// filters) keeps, or that a second entry there takes too, keeps its name.
+void gFollowDocRenames(const std::vector<std::pair<CQDocFile*, std::u16string>>& renames);
 // Removes the plain filters below `top` whose chain is not among `kept` and
 // that hold nothing in their whole subtree (a project counts as something).
 void gPruneEmptyFilters(CQFilter& top, const std::set<std::u16string>& kept);
