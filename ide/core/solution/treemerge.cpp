@@ -489,8 +489,24 @@ void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
     match_by_name_or_content();
     // A filter that held no document has nothing to be found by: where it
     // is the one filter of its parent that went there and one new filter
-    // came beside it, that one is it (then the filters below it are looked
-    // for again).
+    // came beside it, holding only documents that version knew, that one is
+    // it (then the filters below it are looked for again).
+    // (the new filter holds nothing that the version last read or written
+    // did not list: one that holds documents new to it may be another
+    // filter, as the other program's 是 wrote it)
+    std::set<std::u16string> base_known;
+    for (const auto& [path, chain] : base_places_found_.docs) {
+        const auto renamed = base_paths_.find(path);
+        base_known.insert(renamed == base_paths_.end() ? path : renamed->second);
+    }
+    auto holds_unknown = [&](const std::u16string& disk_chain) {
+        for (const auto& [path, chain] : disk_places_found_.docs) {
+            if (chain != disk_chain && !chain.starts_with(disk_chain + u"/")) continue;
+            const auto renamed = disk_paths_.find(path);
+            if (!base_known.count(renamed == disk_paths_.end() ? path : renamed->second)) return true;
+        }
+        return false;
+    };
     for (bool found = true; found;) {
         found = false;
         std::map<std::u16string, std::vector<std::u16string>> went;
@@ -510,7 +526,7 @@ void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
                 if (!disk_claimed.count(disk_chain) && ParentChain(disk_chain) == disk_parent &&
                     !base_found.count(JoinChain(parent, LastName(disk_chain))))
                     came.push_back(disk_chain);
-            if (came.size() != 1) continue;
+            if (came.size() != 1 || holds_unknown(came.front())) continue;
             theirs[chain] = came.front();
             disk_claimed.insert(came.front());
             found = true;
