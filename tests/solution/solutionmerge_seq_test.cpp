@@ -633,6 +633,10 @@ private:
             return;
         }
         case 23: {  // two documents of one folder swap names (through a third), each rename written at once
+            // (in the last round: a merge in a later round that took the
+            // swap gives the entries the names of their files, which the
+            // checks cannot tell from changes of that side)
+            if (round_ != kMergeRounds) return;
             std::vector<CQDocFile*> docs;
             if (project) project->CollectDocFiles(docs);
             if (docs.size() < 2) return;
@@ -947,6 +951,39 @@ private:
                                                                  ThroughFilterRenames(mine_ever, top, wanted, true), false),
                                             false))
                 return true;
+            // (or a name the renames of the two sides lead to taken one at a
+            // time in any order, a few of them: each side renamed the filter
+            // or a filter around it under the names it knew then)
+            {
+                std::set<std::u16string> reached{wanted}, last{wanted};
+                auto step = [&](const std::array<std::u16string, 3>& rename, const std::u16string& chain, bool back) {
+                    SIDE_ROUNDS one;
+                    one.filter_renames.push_back(rename);
+                    return ThroughFilterRenames(one, top, chain, back);
+                };
+                for (int depth = 0; depth < 4 && !last.empty(); ++depth) {
+                    std::set<std::u16string> next;
+                    for (const std::u16string& chain : last) {
+                        for (const auto& rename : other_ever.filter_renames) next.insert(step(rename, chain, false));
+                        for (const auto& rename : mine_ever.filter_renames) {
+                            next.insert(step(rename, chain, false));
+                            next.insert(step(rename, chain, true));
+                        }
+                    }
+                    last.clear();
+                    for (const std::u16string& chain : next)
+                        if (reached.insert(chain).second) last.insert(chain);
+                    if (reached.count(got)) return true;
+                }
+            }
+            // (the same through this side's renames since its changes began
+            // only: an earlier rename of this side's gave the outer filter
+            // the name the other side's rename inside it starts from)
+            if (got == ThroughFilterRenames(mine, top,
+                                            ThroughFilterRenames(other_ever, top,
+                                                                 ThroughFilterRenames(mine, top, wanted, true), false),
+                                            false))
+                return true;
             // (or one rename of the other side's of that filter: merges
             // between may have given it back a name it had; or all of them
             // from the name this side knows it by: the other side renamed
@@ -1012,6 +1049,26 @@ private:
                     if (most > 0 && alone && now_in.count(got) && now_in.at(got) == most) return true;
                 }
             }
+            // (or a filter beside it that the files hold where they no
+            // longer hold it, where the other side wrote its version of the
+            // file over this side's by 是 at some time: that version lacks
+            // this side's filter and has one of its own in that parent, and
+            // a merge takes the one filter new there for the other side's
+            // rename of the one gone, which held nothing it could be found by)
+            if (other_ever.yes.count(top)) {
+                const std::set<std::u16string>* files_filters = &read.filters;
+                if (top != Path()) {
+                    const auto read_at = read.projects.find(top);
+                    files_filters = read_at == read.projects.end() ? nullptr : &read_at->second.filters;
+                }
+                auto parent_of = [](const std::u16string& chain) {
+                    const size_t at = chain.rfind(u'/');
+                    return at == std::u16string::npos ? std::u16string() : chain.substr(0, at);
+                };
+                if (files_filters && !wanted.empty() && !got.empty() && !files_filters->count(wanted) &&
+                    files_filters->count(got) && parent_of(wanted) == parent_of(got))
+                    return true;
+            }
             // (or the filter under this side's name in its parent as either
             // side names that: where both renamed the parent, a merge kept
             // the other side's name for it, and this side's renames of the
@@ -1063,6 +1120,26 @@ private:
                 if (filter_touched(top, chain)) return true;
             }
             return false;
+        };
+        // (an empty filter this side renamed in a file that either side
+        // wrote over the other's version by 是 at some time: the versions
+        // then lack a filter of the other side's and hold one of their own,
+        // and a merge may take the one new filter for the other side's
+        // rename of the one gone, keeping either side's name)
+        auto empty_after_yes = [&](const std::u16string& top, const std::set<std::u16string>& filters,
+                                   const std::map<std::u16string, MERGE_DOC>& docs, const std::u16string& chain) {
+            if (!mine_ever.yes.count(top) && !other_ever.yes.count(top)) return false;
+            for (const std::u16string& filter : filters)
+                if (filter.starts_with(chain + u"/")) return false;
+            for (const auto& [path, doc] : docs)
+                if (doc.chain == chain || doc.chain.starts_with(chain + u"/")) return false;
+            if (top == Path()) {
+                for (const auto& [path, doc_chain] : now.docs)
+                    if (doc_chain == chain || doc_chain.starts_with(chain + u"/")) return false;
+                for (const auto& [file, project] : now.projects)
+                    if (project.chain == chain || project.chain.starts_with(chain + u"/")) return false;
+            }
+            return true;
         };
         for (const auto& [file, project] : now.projects) {
             const auto other_at = other_now.projects.find(file);
@@ -1146,8 +1223,8 @@ private:
                     // merge here that took the swap gave this side's entries
                     // the names of their files, which the checks cannot tell
                     // from this side's changes)
-                    touched_there = touched_there || swapped_[1 - Side(who)].count(path) ||
-                                    swapped_[1 - Side(who)].count(from);
+                    for (const std::u16string& name : {path, from, there(from), there(path)})
+                        touched_there = touched_there || swapped_[1 - Side(who)].count(name);
                     if (touched_there) continue;
                     const bool added = !before.docs.count(from);
                     if (!added && !known_at->second.docs.count(from)) continue;
@@ -1212,7 +1289,8 @@ private:
                 }
                 for (const auto& [path, doc] : before.docs) {
                     if (project.docs.count(path) || ThroughDocRenames(mine, path, false) != path ||
-                        other.touched.count(path) || swapped_[1 - Side(who)].count(path))
+                        other.touched.count(path) || swapped_[1 - Side(who)].count(path) ||
+                        swapped_[1 - Side(who)].count(there(path)))
                         continue;
                     // (a name the other side's renames gave another file,
                     // as a swap of two names does, lists that file)
@@ -1249,7 +1327,8 @@ private:
                 for (const std::u16string& chain : project.filters) {
                     const std::u16string then = ThroughFilterRenames(mine, file, chain, true);
                     if (then == chain || !before.filters.count(then) || !known_at->second.filters.count(then) ||
-                        filter_touched(file, then) || filter_touched_as_named_here(file, chain))
+                        filter_touched(file, then) || filter_touched_as_named_here(file, chain) ||
+                        empty_after_yes(file, project.filters, project.docs, chain))
                         continue;
                     if (!got.filters.count(chain))
                         return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " in " + name + " lost");
@@ -1299,7 +1378,7 @@ private:
             for (const std::u16string& chain : now.filters) {
                 const std::u16string then = ThroughFilterRenames(mine, Path(), chain, true);
                 if (then == chain || !was.filters.count(then) || !known.filters.count(then) || filter_touched(Path(), then) ||
-                    filter_touched_as_named_here(Path(), chain))
+                    filter_touched_as_named_here(Path(), chain) || empty_after_yes(Path(), now.filters, {}, chain))
                     continue;
                 if (!read.filters.count(chain))
                     return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " lost");
@@ -1515,6 +1594,24 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 2404646u, 3001430u, 2803776u, 944u, 1120u, 1295u, 1946u, 2526u, 4205626u,
                                 403243u}) {
         CMergeSequence sequence(seed, false, kFirstChanges);
+        EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
+    }
+}
+
+// With the later kinds of change (empty filters renamed, names swapped, a
+// move into a filter the other side renamed while it was empty): (119,
+// 100063) a filter this side made, which the other side's 是 wrote over
+// while it made an empty one of its own beside it, was taken for the other
+// side's rename of it, and this side's move into it was not looked for
+// there; (189) the same for a project moved into it; (200081) an empty
+// filter this side renamed, taken so for the filter the other side renamed
+// after its 是, whose name the merge kept: its rename was counted as lost;
+// (501377, 600405) a document moved into an empty filter that the other
+// side renamed, inside a filter that either side renamed, was not looked
+// for under the names the renames of the two sides lead to one at a time.
+TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
+    for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u}) {
+        CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
 }

@@ -519,8 +519,10 @@ void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
             bool held = false;
             for (const auto& [path, doc_chain] : base_places_found_.docs)
                 held = held || doc_chain == chain || doc_chain.starts_with(chain + u"/");
+            // (and which this IDE still has: where it removed the filter,
+            // the new one is left to be the other program's own)
             std::u16string disk_parent;
-            if (held || !disk_parent_of(chain, disk_parent)) continue;
+            if (held || !mine.count(chain) || !disk_parent_of(chain, disk_parent)) continue;
             std::vector<std::u16string> came;
             for (const auto& [disk_chain, disk_filter] : disk_found)
                 if (!disk_claimed.count(disk_chain) && ParentChain(disk_chain) == disk_parent &&
