@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "android/library/outlinereader.h"
-#include "bench/ideprocess.h"
+#include "childide.h"
 #include "ide/core/solutioninstance.h"
 #include "platform/fakeuiservices.h"
 #include "progdoc/chunkrecord.h"
@@ -59,7 +59,6 @@ bool WriteTwoBuildProgram(const std::string& path, const char16_t* member, std::
     return saved;
 }
 
-bool TwoBuildFileExists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
 
 void TouchTwoBuildFile(const std::string& path) { std::ofstream(path) << "go"; }
 
@@ -86,11 +85,11 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     }
     std::filesystem::rename(std::string(out) + ".ready.part", std::string(out) + ".ready");
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (!TwoBuildFileExists(go) && std::chrono::steady_clock::now() < until) {
+    while (!ChildFileExists(go) && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }
-    ASSERT_TRUE(TwoBuildFileExists(go));
+    ASSERT_TRUE(ChildFileExists(go));
     keyboard_->Key(Qt::Key_F7);
     std::string text;
     for (const auto& line : GeneralOutputLines(*frame_).lines) text += U8(line) + "\n";
@@ -102,25 +101,7 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
 
 // Starts this test program as the child above with the extra environment.
 pid_t StartTwoBuildChild(const std::vector<std::string>& extra, const std::string& log) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    return SpawnProgram({self, "--gtest_filter=TwoIdeBuildChild.DISABLED_PressesF7WhenTold",
-                         "--gtest_also_run_disabled_tests"},
-                        env, log);
-}
-
-// Waits for a file while the child runs; false when it ended first or the
-// time ran out.
-bool WaitForTwoBuildFile(const std::string& path, pid_t child, int seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (TwoBuildFileExists(path)) return true;
-        if (waitpid(child, nullptr, WNOHANG) == child) return TwoBuildFileExists(path);
-        usleep(20000);
-    }
-    return false;
+    return StartChildTest("TwoIdeBuildChild.DISABLED_PressesF7WhenTold", extra, log);
 }
 
 // The lines of a text.
@@ -169,22 +150,10 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
                                      "TESSOR_TWO_BUILD_JDK=" + jdk, "TESSOR_TWO_BUILD_GO=" + second_go,
                                      "TESSOR_TWO_BUILD_OUT=" + second_out},
                                     root_ + "/second.log");
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reap_first{first}, reap_second{second};
-    const auto logs = [&] {
-        return "first:\n" + FileBytes(root_ + "/first.log") + "\nsecond:\n" + FileBytes(root_ + "/second.log");
-    };
-    ASSERT_TRUE(WaitForTwoBuildFile(first_out + ".ready", first, 180)) << logs();
-    ASSERT_TRUE(WaitForTwoBuildFile(second_out + ".ready", second, 180)) << logs();
+    const CChildPair children{{first}, {second}, root_ + "/first.log", root_ + "/second.log"};
+    ASSERT_TRUE(children.Started());
+    const auto logs = [&] { return children.Logs(); };
+    ASSERT_TRUE(children.WaitForBoth(first_out + ".ready", second_out + ".ready", 180)) << logs();
     // the first IDE, asked as the one-instance check asks, has the solution
     // open also under the name through the link
     SOLUTION_INSTANCE found;
@@ -195,12 +164,12 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
     // the first builds; while its javac runs the program changes on disk,
     // and the second builds a second later
     TouchTwoBuildFile(first_go);
-    ASSERT_TRUE(WaitForTwoBuildFile(held, first, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(held, first, 180)) << logs();
     ASSERT_TRUE(WriteTwoBuildProgram(folder + U8(kSampleDocumentFile), kTwoBuildSecondMember, reason)) << reason;
     sleep(1);
     TouchTwoBuildFile(second_go);
-    ASSERT_TRUE(WaitForTwoBuildFile(second_out, second, 180)) << logs();
-    ASSERT_TRUE(WaitForTwoBuildFile(first_out, first, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(second_out, second, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(first_out, first, 180)) << logs();
     const std::vector<std::u16string> first_lines = TwoBuildLines(FileBytes(first_out));
     const std::vector<std::u16string> second_lines = TwoBuildLines(FileBytes(second_out));
     const std::string both = "first:\n" + Joined(first_lines) + "second:\n" + Joined(second_lines);

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/ideprocess.h"
 #include "foundation/textutil.h"
 #include "ide/core/idecommandids.h"
 #include "ide/core/messagebox.h"
@@ -37,13 +36,12 @@
 #include "ide/ui/solutionview.h"
 #include "platform/fakeuiservices.h"
 #include "buildcheck.h"
+#include "childide.h"
 #include "sampleide.h"
 
 namespace {
 
 constexpr const char16_t* kMergeProject = u"你好安卓";
-
-bool MergeFileExists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
 
 // The sample's project in the IDE's model.
 CQProject* MergeProjectOf(CMainFrame& frame) { return frame.Solution().FindProjectByName(kMergeProject); }
@@ -128,11 +126,11 @@ TEST_F(TwoIdeMergeChild, DISABLED_PlaysItsStepsWhenTold) {
     Settle();
     std::ofstream(std::string(out) + ".ready") << "ready";
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!MergeFileExists(go) && std::chrono::steady_clock::now() < until) {
+    while (!ChildFileExists(go) && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }
-    ASSERT_TRUE(MergeFileExists(go));
+    ASSERT_TRUE(ChildFileExists(go));
     for (int i = 0; i < 8; ++i) ui.answers.push_back(MESSAGE_BOX_NO);
     const std::string script = steps;
     size_t from = 0;
@@ -164,25 +162,7 @@ TEST_F(TwoIdeMergeChild, DISABLED_PlaysItsStepsWhenTold) {
 
 // Starts this test program as the child above with the extra environment.
 pid_t StartMergeChild(const std::vector<std::string>& extra, const std::string& log) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    return SpawnProgram({self, "--gtest_filter=TwoIdeMergeChild.DISABLED_PlaysItsStepsWhenTold",
-                         "--gtest_also_run_disabled_tests"},
-                        env, log);
-}
-
-// Waits for a file while the child runs; false when it ended first or the
-// time ran out.
-bool WaitForMergeFile(const std::string& path, pid_t child, int seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (MergeFileExists(path)) return true;
-        if (waitpid(child, nullptr, WNOHANG) == child) return MergeFileExists(path);
-        usleep(20000);
-    }
-    return false;
+    return StartChildTest("TwoIdeMergeChild.DISABLED_PlaysItsStepsWhenTold", extra, log);
 }
 
 // What a side wrote: its lines by their kind ("box", "line", "filter",
@@ -262,27 +242,15 @@ TEST_P(TwoIdeMergeTest, TheSecondIdesNoKeepsBothSidesChanges) {
                                           "TESSOR_MERGE_IDE_STEPS=" + c.second_steps,
                                           "TESSOR_MERGE_IDE_GO=" + second_go, "TESSOR_MERGE_IDE_OUT=" + second_out},
                                          root_ + "/second.log");
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reap_first{first}, reap_second{second};
-    const auto logs = [&] {
-        return "first:\n" + FileBytes(root_ + "/first.log") + "\nsecond:\n" + FileBytes(root_ + "/second.log");
-    };
+    const CChildPair children{{first}, {second}, root_ + "/first.log", root_ + "/second.log"};
+    ASSERT_TRUE(children.Started());
+    const auto logs = [&] { return children.Logs(); };
     // both have read the files before either changes them
-    ASSERT_TRUE(WaitForMergeFile(first_out + ".ready", first, 180)) << logs();
-    ASSERT_TRUE(WaitForMergeFile(second_out + ".ready", second, 180)) << logs();
+    ASSERT_TRUE(children.WaitForBoth(first_out + ".ready", second_out + ".ready", 180)) << logs();
     std::ofstream(first_go) << "go";
-    ASSERT_TRUE(WaitForMergeFile(first_out, first, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(first_out, first, 180)) << logs();
     std::ofstream(second_go) << "go";
-    ASSERT_TRUE(WaitForMergeFile(second_out, second, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(second_out, second, 180)) << logs();
 
     const auto lines = MergeChildLines(FileBytes(second_out));
     bool asked = false;

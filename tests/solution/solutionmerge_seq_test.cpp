@@ -1608,9 +1608,13 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // after its 是, whose name the merge kept: its rename was counted as lost;
 // (501377, 600405) a document moved into an empty filter that the other
 // side renamed, inside a filter that either side renamed, was not looked
-// for under the names the renames of the two sides lead to one at a time.
+// for under the names the renames of the two sides lead to one at a time;
+// (800434) a document this side swapped the name of and then took out of
+// the project (with the filter that held it), where the other side's merge
+// took the swap onto the name of the document that stayed: the two were
+// taken for one.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u}) {
+    for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -298,6 +298,21 @@ void CTreeMerge::MatchDocs() {
             renamed_away.insert(path);
         }
     }
+    // (not onto a name of that version whose own file did not go on under
+    // another: two of its documents would be one)
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (auto at = renamed_away.begin(); at != renamed_away.end();) {
+            const std::u16string& to = theirs.at(*at);
+            if (base_found.count(to) && !renamed_away.count(to)) {
+                theirs.erase(*at);
+                at = renamed_away.erase(at);
+                dropped = true;
+            } else {
+                ++at;
+            }
+        }
+    }
     // Else the one new document of the same kind in its folder; but not
     // where the folder holds its file under another name (it went there:
     // one this IDE put here follows it, and where this file lists it under
