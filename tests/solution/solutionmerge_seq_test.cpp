@@ -637,6 +637,15 @@ private:
             // swap gives the entries the names of their files, which the
             // checks cannot tell from changes of that side)
             if (round_ != kMergeRounds) return;
+            // (and in a project file the other side has not written since
+            // this side last read or wrote it: each rename writes the file
+            // without a merge in between)
+            const CTableFileRecords::RECORD* record =
+                project ? model.GetFileRecords().Find(project->GetProjectFile()) : nullptr;
+            std::string on_disk;
+            if (!record || !record->disk_known || !gReadWholeFile(project->GetProjectFile(), on_disk) ||
+                on_disk != record->disk)
+                return;
             std::vector<CQDocFile*> docs;
             if (project) project->CollectDocFiles(docs);
             if (docs.size() < 2) return;
@@ -1050,12 +1059,12 @@ private:
                 }
             }
             // (or a filter beside it that the files hold where they no
-            // longer hold it, where the other side wrote its version of the
-            // file over this side's by 是 at some time: that version lacks
+            // longer hold it, where either side wrote its version of the
+            // file over the other's by 是 at some time: that version lacks
             // this side's filter and has one of its own in that parent, and
             // a merge takes the one filter new there for the other side's
             // rename of the one gone, which held nothing it could be found by)
-            if (other_ever.yes.count(top)) {
+            if (other_ever.yes.count(top) || mine_ever.yes.count(top)) {
                 const std::set<std::u16string>* files_filters = &read.filters;
                 if (top != Path()) {
                     const auto read_at = read.projects.find(top);
@@ -1612,9 +1621,14 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // (800434) a document this side swapped the name of and then took out of
 // the project (with the filter that held it), where the other side's merge
 // took the swap onto the name of the document that stayed: the two were
-// taken for one.
+// taken for one; (4004380) a project moved into a filter that this side
+// made and wrote by 是 over the other side's empty filter, which the other
+// side renamed, was not looked for in the filter the merge took for it;
+// and (5323) names swapped by renames whose writes merged the other side's
+// changes of that project file between them, which the checks cannot
+// follow: a swap is played in a file the other side has not written since.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u}) {
+    for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -5,8 +5,9 @@
 // solution file stand for which project (a project renamed on either side
 // is the project it was), where a document that either side renamed or
 // moved between projects ends (the other program's rename followed in
-// every project that lists the file; this IDE's move stays where it put
-// it), and how the disk's solution file is taken with this IDE's changes
+// every project that lists the file, also names it swapped in a project
+// file that came out as it was; this IDE's move stays where it put it),
+// and how the disk's solution file is taken with this IDE's changes
 // (projects, filters and documents outside the projects through the tree
 // merge, treemerge.h; the name, settings, dependencies and active project
 // field by field, this IDE's change kept with a note where both changed

@@ -4,9 +4,11 @@
 // is, so that a document's name and its place, and a filter's name and what
 // it holds, are separate fields to merge. It finds each side's renames of
 // documents and filters (this IDE's from its records, the other program's
-// from the files: the same file under a new name, a new document alone of
-// its kind in its folder, a new filter beside a gone one holding what it
-// held), takes the other program's into the model where this IDE left the
+// from the files: the same file under a new name, also where two names
+// were swapped, a new document alone of its kind in its folder, a new
+// filter beside a gone one holding what it held, or the one new filter
+// beside the one gone where that held nothing), takes the other program's
+// into the model where this IDE left the
 // name as it was, notes an entry both renamed (this IDE's name stays), and
 // gives the places of the three versions in the model's names. The merge
 // of fields itself is the project's (qproject.cpp) and the solution's
@@ -39,8 +41,12 @@ void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places);
 // filters that each side made since the version last read or written are
 // found (this IDE's from its own record, the other program's from the
 // files: a document whose file is gone and a new one that is the same file,
-// or alone in its folder; a filter gone and a new one beside it holding what
-// it held), the other program's are taken into the model where this IDE
+// or alone in its folder; a name that leads to another file now, whose file
+// the disk's version lists under another name, as in a swap; a filter gone
+// and a new one beside it holding what it held, or, for one that held no
+// document and that this IDE still has, the one new filter of its parent
+// where it was the one to go and the new one holds nothing that version did
+// not list), the other program's are taken into the model where this IDE
 // left the name as it was (a document's everywhere in the solution), and
 // the places of the three versions are given in the model's names. A
 // document's name and place, and a filter's name and content, are then
