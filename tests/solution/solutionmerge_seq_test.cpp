@@ -1626,9 +1626,13 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // side renamed, was not looked for in the filter the merge took for it;
 // and (5323) names swapped by renames whose writes merged the other side's
 // changes of that project file between them, which the checks cannot
-// follow: a swap is played in a file the other side has not written since.
+// follow: a swap is played in a file the other side has not written since;
+// and (12002408) a filter the other side made and filled beside an empty
+// one it took out, which this side renamed, was taken for the other side's
+// rename of it, and this side's name kept for both.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u}) {
+    for (const uint32_t seed :
+         {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

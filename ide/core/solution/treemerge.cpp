@@ -522,6 +522,17 @@ void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
         }
         return false;
     };
+    // (and, where this IDE renamed the gone filter too, nothing at all: a
+    // filter the other program made and filled beside an empty one it took
+    // out is not this IDE's renamed filter)
+    auto holds_anything = [&](const std::u16string& disk_chain) {
+        for (const auto* places : {&disk_places_found_.docs, &disk_places_found_.projects})
+            for (const auto& [path, chain] : *places)
+                if (chain == disk_chain || chain.starts_with(disk_chain + u"/")) return true;
+        for (const std::u16string& chain : disk_places_found_.filters)
+            if (chain.starts_with(disk_chain + u"/")) return true;
+        return false;
+    };
     for (bool found = true; found;) {
         found = false;
         std::map<std::u16string, std::vector<std::u16string>> went;
@@ -543,7 +554,9 @@ void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
                 if (!disk_claimed.count(disk_chain) && ParentChain(disk_chain) == disk_parent &&
                     !base_found.count(JoinChain(parent, LastName(disk_chain))))
                     came.push_back(disk_chain);
-            if (came.size() != 1 || holds_unknown(came.front())) continue;
+            if (came.size() != 1 || holds_unknown(came.front()) ||
+                (mine.at(chain)->GetName() != LastName(chain) && holds_anything(came.front())))
+                continue;
             theirs[chain] = came.front();
             disk_claimed.insert(came.front());
             found = true;
