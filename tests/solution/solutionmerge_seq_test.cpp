@@ -402,7 +402,11 @@ private:
     // documents by the other side's renames of their names, cannot tell
     // from a swap not taken; the move of a swapped name to the other side's
     // file is played by the tests of the merge itself).
-    bool SwappedBefore(const std::u16string& path) const { return swapped_[1 - side_].count(path) != 0; }
+    // (nor does the side that swapped them change them again: the checks
+    // know its documents by the names they had as its changes began)
+    bool SwappedBefore(const std::u16string& path) const {
+        return swapped_[1 - side_].count(path) != 0 || swapped_[side_].count(path) != 0;
+    }
 
     // A document of the model that the other side renamed, moved or
     // removed this round, now and then: the two sides change one document.
@@ -970,7 +974,7 @@ private:
                     one.filter_renames.push_back(rename);
                     return ThroughFilterRenames(one, top, chain, back);
                 };
-                for (int depth = 0; depth < 4 && !last.empty(); ++depth) {
+                for (int depth = 0; depth < 6 && !last.empty(); ++depth) {
                     std::set<std::u16string> next;
                     for (const std::u16string& chain : last) {
                         for (const auto& rename : other_ever.filter_renames) next.insert(step(rename, chain, false));
@@ -1629,10 +1633,14 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // follow: a swap is played in a file the other side has not written since;
 // and (12002408) a filter the other side made and filled beside an empty
 // one it took out, which this side renamed, was taken for the other side's
-// rename of it, and this side's name kept for both.
+// rename of it, and this side's name kept for both; and checks that
+// counted wrongly: (20003113) a document moved into an empty filter both
+// sides renamed, inside a filter this side renamed, was not looked for
+// under the names five renames lead to; (24002201) a document the side that
+// swapped its name moved afterwards.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed :
-         {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u}) {
+    for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
+                                20003113u, 24002201u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
