@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "android/library/outlinereader.h"
-#include "bench/ideprocess.h"
+#include "childide.h"
 #include "ide/core/buildcommands.h"
 #include "ide/core/solutioninstance.h"
 #include "platform/fakeuiservices.h"
@@ -65,8 +65,6 @@ bool WriteTwoBuildProgram(const std::string& path, const char16_t* member, std::
     return saved;
 }
 
-bool TwoBuildFileExists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
-
 void TouchTwoBuildFile(const std::string& path) { std::ofstream(path) << "go"; }
 
 // Writes a file that another process waits for: it appears whole.
@@ -97,11 +95,11 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     WriteTwoBuildFileWhole(std::string(out) + ".ready", runtime ? runtime : "");
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (!TwoBuildFileExists(go) && std::chrono::steady_clock::now() < until) {
+    while (!ChildFileExists(go) && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }
-    ASSERT_TRUE(TwoBuildFileExists(go));
+    ASSERT_TRUE(ChildFileExists(go));
     keyboard_->Key(Qt::Key_F7);
     std::string text;
     for (const auto& line : GeneralOutputLines(*frame_).lines) text += U8(line) + "\n";
@@ -127,28 +125,6 @@ bool MakeJdkWithHeldJavac(const std::string& jdk) {
         if (chmod(path.c_str(), 0755) != 0) return false;
     }
     return true;
-}
-
-// Starts this test program as one of its disabled tests (an IDE's side
-// below) with the extra environment, its output in `log`.
-pid_t StartChildTest(const std::string& test, const std::vector<std::string>& extra, const std::string& log) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    return SpawnProgram({self, "--gtest_filter=" + test, "--gtest_also_run_disabled_tests"}, env, log);
-}
-
-// Waits for a file while the child runs; false when it ended first or the
-// time ran out.
-bool WaitForTwoBuildFile(const std::string& path, pid_t child, int seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (TwoBuildFileExists(path)) return true;
-        if (waitpid(child, nullptr, WNOHANG) == child) return TwoBuildFileExists(path);
-        usleep(20000);
-    }
-    return false;
 }
 
 // Two IDE processes, each a child of this test program run as one of its
@@ -180,8 +156,8 @@ public:
     pid_t Second() const { return pids_[1]; }
     // Both started, and up: each wrote "<its out>.ready".
     bool Up(const std::string& first_out, const std::string& second_out) const {
-        return pids_[0] > 0 && pids_[1] > 0 && WaitForTwoBuildFile(first_out + ".ready", pids_[0], 180) &&
-               WaitForTwoBuildFile(second_out + ".ready", pids_[1], 180);
+        return pids_[0] > 0 && pids_[1] > 0 && WaitForChildFile(first_out + ".ready", pids_[0], 180) &&
+               WaitForChildFile(second_out + ".ready", pids_[1], 180);
     }
     // What both wrote to their logs so far.
     std::string Logs() const {
@@ -243,12 +219,12 @@ TEST_F(TwoIdeBuildTest, OneBuildOfAProjectFolderAtATimeAndNoSuccessForAnotherBui
     // the first builds; while its javac runs the program changes on disk,
     // and the second builds a second later
     TouchTwoBuildFile(first_go);
-    ASSERT_TRUE(WaitForTwoBuildFile(held, first, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(held, first, 180)) << logs();
     ASSERT_TRUE(WriteTwoBuildProgram(folder + U8(kSampleDocumentFile), kTwoBuildSecondMember, reason)) << reason;
     sleep(1);
     TouchTwoBuildFile(second_go);
-    ASSERT_TRUE(WaitForTwoBuildFile(second_out, second, 180)) << logs();
-    ASSERT_TRUE(WaitForTwoBuildFile(first_out, first, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(second_out, second, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(first_out, first, 180)) << logs();
     const std::vector<std::u16string> first_lines = TwoBuildLines(FileBytes(first_out));
     const std::vector<std::u16string> second_lines = TwoBuildLines(FileBytes(second_out));
     const std::string both = "first:\n" + Joined(first_lines) + "second:\n" + Joined(second_lines);
@@ -322,7 +298,7 @@ TEST_F(TwoIdeRunChild, DISABLED_PressesF5WhenTold) {
     frame_->activateWindow();
     QCoreApplication::processEvents();
     WriteTwoBuildFileWhole(std::string(out) + ".ready", "up");
-    ASSERT_TRUE(gRunEventsUntil([&] { return TwoBuildFileExists(go); }, 300000));
+    ASSERT_TRUE(gRunEventsUntil([&] { return ChildFileExists(go); }, 300000));
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame_;
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(target, &f5);
@@ -341,7 +317,7 @@ TEST_F(TwoIdeRunChild, DISABLED_PressesF5WhenTold) {
 // installed none).
 std::string InstalledClasses(const CScriptedAdbFolder& adb) {
     const std::string apk = adb.folder + "install.apk";
-    if (!TwoBuildFileExists(apk)) return "";
+    if (!ChildFileExists(apk)) return "";
     std::string dex;
     RunTool({u"/usr/bin/dexdump", u"-d", U16(apk)}, dex);
     return dex;
@@ -392,19 +368,19 @@ TEST_F(TwoIdeBuildTest, ADebugRunInstallsTheApkItsOwnBuildMade) {
     // F5 in the first; while its device list is awaited the program
     // changes on disk and the second presses F5
     TouchTwoBuildFile(first_go);
-    ASSERT_TRUE(WaitForTwoBuildFile(first_adb.folder + "devices.waiting", first, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(first_adb.folder + "devices.waiting", first, 180)) << logs();
     // what the first build set aside is removed beside it, holding the folder
     const std::string removed =
         folder + "_int/" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/debug/removed";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (TwoBuildFileExists(removed) && !std::filesystem::is_empty(removed) &&
+    while (ChildFileExists(removed) && !std::filesystem::is_empty(removed) &&
            std::chrono::steady_clock::now() < until)
         usleep(10000);
     ASSERT_TRUE(WriteTwoBuildProgram(folder + U8(kSampleDocumentFile), kTwoBuildSecondMember, reason)) << reason;
     TouchTwoBuildFile(second_go);
-    ASSERT_TRUE(WaitForTwoBuildFile(first_out, first, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(first_out, first, 180)) << logs();
     TouchTwoBuildFile(free);
-    ASSERT_TRUE(WaitForTwoBuildFile(second_out, second, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(second_out, second, 180)) << logs();
     const std::string first_text = FileBytes(first_out), second_text = FileBytes(second_out);
     const std::string both = "first:\n" + first_text + "second:\n" + second_text;
 
@@ -443,7 +419,7 @@ TEST_F(TwoIdeCleanChild, DISABLED_CleansWhenTold) {
     WriteTwoBuildFileWhole(std::string(out) + ".ready", "up");
     for (int round = 1; round <= std::atoi(rounds); ++round) {
         const std::string suffix = "." + std::to_string(round);
-        ASSERT_TRUE(gRunEventsUntil([&] { return TwoBuildFileExists(go + suffix); }, 300000));
+        ASSERT_TRUE(gRunEventsUntil([&] { return ChildFileExists(go + suffix); }, 300000));
         const size_t before = GeneralOutputLines(*frame_).lines.size();
         QAction* clean = MenuAction(*frame_, u"清理解决方案");
         ASSERT_NE(clean, nullptr);
@@ -490,9 +466,9 @@ TEST_F(TwoIdeBuildTest, CleanStopsAtAFolderThatAnotherIdesBuildHolds) {
 
     // F7 in the first; while its javac runs the second cleans
     TouchTwoBuildFile(build_go);
-    ASSERT_TRUE(WaitForTwoBuildFile(held, builder, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(held, builder, 180)) << logs();
     TouchTwoBuildFile(clean_go + ".1");
-    ASSERT_TRUE(WaitForTwoBuildFile(clean_out + ".1", cleaner, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(clean_out + ".1", cleaner, 180)) << logs();
     const std::string refused = FileBytes(clean_out + ".1");
     const std::string data =
         link + "/_int/" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/";
@@ -502,24 +478,24 @@ TEST_F(TwoIdeBuildTest, CleanStopsAtAFolderThatAnotherIdesBuildHolds) {
               std::string::npos)
         << refused;
     EXPECT_EQ(refused.find("清理成功"), std::string::npos) << refused;
-    EXPECT_TRUE(TwoBuildFileExists(folder + "_int/" +
+    EXPECT_TRUE(ChildFileExists(folder + "_int/" +
                                    std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/.tessor-lock"));
 
     // the build goes on and ends with its APK
     TouchTwoBuildFile(free);
-    ASSERT_TRUE(WaitForTwoBuildFile(build_out, builder, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(build_out, builder, 180)) << logs();
     const std::vector<std::u16string> build_lines = TwoBuildLines(FileBytes(build_out));
     const std::u16string apk = BuiltApk(build_lines);
     ASSERT_FALSE(apk.empty()) << Joined(build_lines);
-    EXPECT_TRUE(TwoBuildFileExists(U8(apk))) << Joined(build_lines);
+    EXPECT_TRUE(ChildFileExists(U8(apk))) << Joined(build_lines);
     for (const auto& line : build_lines) EXPECT_FALSE(IsErrorLine(line)) << Joined(build_lines);
 
     // cleaned again once the build is over: all of it goes
     TouchTwoBuildFile(clean_go + ".2");
-    ASSERT_TRUE(WaitForTwoBuildFile(clean_out + ".2", cleaner, 180)) << logs();
+    ASSERT_TRUE(WaitForChildFile(clean_out + ".2", cleaner, 180)) << logs();
     EXPECT_NE(FileBytes(clean_out + ".2").find("清理成功"), std::string::npos) << FileBytes(clean_out + ".2");
-    EXPECT_FALSE(TwoBuildFileExists(folder + "_int"));
-    EXPECT_FALSE(TwoBuildFileExists(folder + U8(kCleanedFolderName)));
+    EXPECT_FALSE(ChildFileExists(folder + "_int"));
+    EXPECT_FALSE(ChildFileExists(folder + U8(kCleanedFolderName)));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/treemerge.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fakeuiservices.h"
 #include "solutiontest.h"
@@ -1022,6 +1023,58 @@ TEST_F(RenamedOnOneSideMoved, NoTakesTheOtherSidesRenameOfTheFilterOfADocumentRe
     EXPECT_EQ(ui.boxes.size(), 1u);
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_NO_FATAL_FAILURE(Expect("SrcA 代码 系统", {{"窗口二", ""}, {"MainB", "SrcA"}, {"系统", "系统"}}));
+}
+
+// A renames the empty filter 代码 to 空码 and saves; B moves 窗口二 into 代码
+// and answers 否: an empty filter has nothing by which to find it, but it
+// is the one filter of the project that went and 空码 the one that came, so
+// 窗口二 ends in 空码 and no 代码 comes back; nothing to note.
+TEST_F(RenamedOnOneSideMoved, NoPutsADocumentMovedHereIntoTheEmptyFilterTheOtherSideRenamed) {
+    CMemBuffer error;
+    Filter(a, u"代码")->SetName(u"空码");
+    a.SetModified();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(Filter(b, u"代码")->AdoptDocFile(Project(b)->FindDocFileInTree(Doc("窗口二"))));
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(Expect("源代码 空码 系统", {{"窗口二", "空码"}, {"主窗口", "源代码"}, {"系统", "系统"}}));
+    EXPECT_TRUE(host.notes.empty()) << N(host.notes.front());
+}
+
+// Both rename the empty filter 代码, A to 代码甲 and B to 代码乙; B answers
+// 否: B's name stays, the filter is not doubled, and the output names it,
+// as for a filter that holds documents.
+TEST_F(RenamedOnOneSideMoved, NoKeepsThisSidesRenameOfAnEmptyFilterBothRenamedAndSaysSo) {
+    CMemBuffer error;
+    Filter(a, u"代码")->SetName(u"代码甲");
+    a.SetModified();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    Filter(b, u"代码")->SetName(u"代码乙");
+    b.SetModified();
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(Expect("代码乙 源代码 系统", {{"窗口二", ""}, {"主窗口", "源代码"}, {"系统", "系统"}}));
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_EQ(host.notes[0], gMergeConflictNote(dir.UPath("sln/项目二/项目二.qprj"), u"筛选器\"代码\"的名称"));
+}
+
+// A swaps the names of 窗口二 (at the project's root) and 主窗口 (in 源代码)
+// through a third name; B, which has not read A's project file, moves
+// 窗口二 into 代码 and answers 否. B moved a file, not a name: the file that
+// A named 主窗口 ends in 代码, and 源代码 keeps its own file, now 窗口二.
+TEST_F(RenamedOnOneSideMoved, NoMovesTheFileThisSideMovedWhereTheOtherSideSwappedNames) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "窗口二", "临时"));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "主窗口", "窗口二"));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "临时", "主窗口"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(Filter(b, u"代码")->AdoptDocFile(Project(b)->FindDocFileInTree(Doc("窗口二"))));
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(Expect("代码 源代码 系统", {{"主窗口", "代码"}, {"窗口二", "源代码"}, {"系统", "系统"}}));
 }
 
 // Each side changes another option of the project: both stay.

@@ -179,6 +179,26 @@ TEST_F(MovedToAnotherProjectRenamed, NoFindsTheDocumentMovedHereByItsFileNotByAn
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丙 乙", "乙 甲改"));
 }
 
+// A swaps the names of 甲 and 乙 (through a third name), which leaves its
+// 项目一 as it was; B, which has not read it again, puts 甲 into a new
+// filter 界面 and saves (nothing to ask: the project file is as B last read
+// it). B moved a file, not a name: 界面 lists the file A named 乙, and the
+// project's root its own file, now 甲.
+TEST_F(MovedToAnotherProjectRenamed, ADocumentMovedHereFollowsItsFileWhereTheOtherSideSwappedNames) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "临时"));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "乙", "甲"));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "临时", "乙"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    CQFilter* view = One(b)->AddChildFilter(u"界面");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *view));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙 乙 甲", ""));
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(b, "乙", "界面"));
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(b, "甲", "项目一"));
+}
+
 // B renames 甲 to 甲改. A moves 甲 into 项目二 and saves, writing its 项目一
 // over B's (是). B adds 丁 to 项目一 and saves, writing its 项目一 over A's
 // (是): it lists 甲改 again. A, which changed nothing since, saves: its

@@ -41,6 +41,7 @@
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/treemerge.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fakeuiservices.h"
 #include "solutiontest.h"
@@ -56,6 +57,12 @@ constexpr int64_t kMergeDefaultSequences = 20;
 constexpr int64_t kMergeDefaultSequences = 150;
 #endif
 constexpr int kMergeRounds = 4;
+// The kinds of random change: the first 22 (to which the seeds found
+// before the later kinds were added replay), and all of them (empty
+// filters renamed, names swapped, a move into a filter the other side
+// renamed while it was empty).
+constexpr uint32_t kFirstChanges = 22;
+constexpr uint32_t kAllChanges = 25;
 
 // --- what a model holds, by entry ---
 
@@ -164,8 +171,10 @@ private:
 
 class CMergeSequence {
 public:
-    CMergeSequence(uint32_t seed, bool verbose)
-        : seed_(seed), verbose_(verbose), random_(seed), ui_(random_), host_(dir_.UPath("program/")) {
+    // `kinds` of changes: kAllChanges, or kFirstChanges to replay a seed
+    // found before the later kinds were added as it was played then.
+    CMergeSequence(uint32_t seed, bool verbose, uint32_t kinds = kAllChanges)
+        : seed_(seed), verbose_(verbose), kinds_(kinds), random_(seed), ui_(random_), host_(dir_.UPath("program/")) {
         ui_.verbose = verbose;
         // What a side writes over the other's version by 是 may list a file
         // that the other renamed; it stays listed, and merges may take it
@@ -303,6 +312,7 @@ private:
     CQDocFile* RandomDoc(CQFilter& top) {
         std::vector<CQDocFile*> docs;
         top.CollectDocFiles(docs);
+        std::erase_if(docs, [&](const CQDocFile* doc) { return SwappedBefore(doc->GetPath()); });
         return docs.empty() ? nullptr : docs[Pick(uint32_t(docs.size()))];
     }
     std::u16string NewName(const char* stem) {
@@ -312,18 +322,25 @@ private:
     // The project file written at once after a rename, as the solution
     // pane does; the rename is undone when that fails.
     void RenameDoc(CQSolution& model, CQDocFile* doc) {
+        RenameDocTo(model, doc, gFolderOfPath(doc->GetPath()) + NewName("文") + u".qpg");
+    }
+    // The same to a given path; false where the document kept its name.
+    bool RenameDocTo(CQSolution& model, CQDocFile* doc, const std::u16string& new_path) {
         const std::u16string old_path = doc->GetPath();
-        const std::u16string new_path = gFolderOfPath(old_path) + NewName("文") + u".qpg";
         CMemBuffer error;
-        if (!doc->GetParent()->ValidateDocFileName(new_path, error)) return;
-        if (!std::filesystem::exists(N(old_path)) || std::filesystem::exists(N(new_path))) return;
+        if (!doc->GetParent()->ValidateDocFileName(new_path, error)) return false;
+        if (!std::filesystem::exists(N(old_path)) || std::filesystem::exists(N(new_path))) return false;
         // (a file that two projects here list, after merges of a move to
         // another project: the solution pane renames one entry only, which
         // leaves the other naming a file that is gone; not played here)
         std::vector<CQDocFile*> all;
         model.GetRoot().CollectDocFiles(all);
         if (std::count_if(all.begin(), all.end(), [&](const CQDocFile* other) { return other->GetPath() == old_path; }) > 1)
-            return;
+            return false;
+        // (nor a name the other side gave another file by a swap of names:
+        // the rename here would take the file that has the name now, which
+        // this side does not know as that document)
+        if (swapped_[1 - side_].count(old_path) || swapped_[1 - side_].count(new_path)) return false;
         std::filesystem::rename(N(old_path), N(new_path));
         doc->SetFileName(new_path);
         // (a document's name and its place are fields of their own: a
@@ -337,7 +354,7 @@ private:
             doc->SetFileName(old_path);
             model.TakeWriteCancelled();
             Step("  undone: " + N(error.GetText()));
-            return;
+            return false;
         }
         history_[side_].back().doc_renames.emplace_back(old_path, new_path);
         if (verbose_ && project) {
@@ -347,6 +364,48 @@ private:
             for (const CQDocFile* listed_doc : docs) listed += " " + N(gFileNameOfPath(listed_doc->GetPath()));
             Step("  " + N(project->GetName()) + " holds" + listed);
         }
+        return true;
+    }
+
+    // (a filter's name and what it holds are fields of their own)
+    void RenameFilter(CQSolution& model, CQFilter& filter) {
+        const auto [top, chain] = FilterPlace(filter);
+        const std::u16string name = NewName("组");
+        if (filter.GetParent()->IsNameTaken(name)) return;
+        Step(std::string(side_ ? "乙: " : "甲: ") + "rename filter " + N(filter.GetName()) + " -> " + N(name) +
+             (filter.GetDocFileCount() == 0 && filter.GetChildCount() == 0 ? " (empty)" : ""));
+        Touched(u"filter:" + top + u"|" + chain);
+        filter.SetName(name);
+        model.SetModified();
+        history_[side_].back().filter_renames.push_back({top, chain, FilterPlace(filter).second});
+    }
+    // The plain filter of `top` at a chain of names ("a/b"), or null.
+    static CQFilter* FilterAt(CQFilter& top, const std::u16string& chain) {
+        CQFilter* at = &top;
+        size_t start = 0;
+        while (at && start <= chain.size()) {
+            const size_t end = std::min(chain.find(u'/', start), chain.size());
+            const std::u16string name = chain.substr(start, end - start);
+            CQFilter* next = nullptr;
+            for (int64_t i = 0; i < at->GetChildCount() && !next; ++i)
+                if (at->GetChild(i)->GetType() == CQFilter::TYPE_FILTER && at->GetChild(i)->GetName() == name)
+                    next = at->GetChild(i);
+            at = next;
+            start = end + 1;
+        }
+        return at == &top ? nullptr : at;
+    }
+
+    // Whether the other side swapped the name with another: this side's
+    // changes leave that document alone (a merge here may have taken the
+    // swap, its entries following the files, which the checks, that follow
+    // documents by the other side's renames of their names, cannot tell
+    // from a swap not taken; the move of a swapped name to the other side's
+    // file is played by the tests of the merge itself).
+    // (nor does the side that swapped them change them again: the checks
+    // know its documents by the names they had as its changes began)
+    bool SwappedBefore(const std::u16string& path) const {
+        return swapped_[1 - side_].count(path) != 0 || swapped_[side_].count(path) != 0;
     }
 
     // A document of the model that the other side renamed, moved or
@@ -357,7 +416,7 @@ private:
         model.GetRoot().CollectDocFiles(docs);
         for (CQDocFile* doc : docs)
             if (doc->GetParent()->GetProject() && !doc->GetParent()->GetProject()->IsUnavailable() &&
-                (other.count(doc->GetPath()) || other.count(u"name:" + doc->GetPath())))
+                (other.count(doc->GetPath()) || other.count(u"name:" + doc->GetPath())) && !SwappedBefore(doc->GetPath()))
                 chosen.push_back(doc);
         return chosen.empty() ? nullptr : chosen[Pick(uint32_t(chosen.size()))];
     }
@@ -366,7 +425,7 @@ private:
         ++operations_;
         CMemBuffer error;
         CQProject* project = RandomProject(model);
-        const uint32_t kind = Pick(22);
+        const uint32_t kind = Pick(kinds_);
         const std::string who = side_ ? "乙: " : "甲: ";
         switch (kind) {
         case 0:
@@ -418,14 +477,7 @@ private:
             filter->CollectProjects(inside);
             const auto [top, chain] = FilterPlace(*filter);
             if (Pick(2)) {
-                // (a filter's name and what it holds are fields of their own)
-                const std::u16string name = NewName("组");
-                if (filter->GetParent()->IsNameTaken(name)) return;
-                Step(who + "rename filter " + N(filter->GetName()) + " -> " + N(name));
-                Touched(u"filter:" + top + u"|" + chain);
-                filter->SetName(name);
-                model.SetModified();
-                history_[side_].back().filter_renames.push_back({top, chain, FilterPlace(*filter).second});
+                RenameFilter(model, *filter);
             } else if (inside.empty() && filter->GetParent()->DetachChildFilter(filter)) {
                 Step(who + "remove filter " + N(filter->GetName()));
                 Touched(u"filter:" + top + u"|" + chain);
@@ -565,6 +617,74 @@ private:
             if (place == doc->GetParent()) return;
             Touched(doc->GetPath());
             if (place->AdoptDocFile(doc)) Step(who + "move " + N(doc->GetPath()) + " to " + N(place->GetName()));
+            return;
+        }
+        case 22: {  // an empty filter renamed (one made where there is none)
+            std::vector<CQFilter*> all, empty;
+            model.GetRoot().CollectFilters(all);
+            for (CQFilter* filter : all)
+                if (filter->GetType() == CQFilter::TYPE_FILTER && filter->GetDocFileCount() == 0 &&
+                    filter->GetChildCount() == 0)
+                    empty.push_back(filter);
+            if (empty.empty()) {
+                CQFilter* place = project ? RandomPlace(*project) : nullptr;
+                const std::u16string name = NewName("空");
+                if (place && !place->IsNameTaken(name) && place->AddChildFilter(name))
+                    Step(who + "add filter " + N(name) + " in " + N(place->GetName()));
+                return;
+            }
+            RenameFilter(model, *empty[Pick(uint32_t(empty.size()))]);
+            return;
+        }
+        case 23: {  // two documents of one folder swap names (through a third), each rename written at once
+            // (in the last round: a merge in a later round that took the
+            // swap gives the entries the names of their files, which the
+            // checks cannot tell from changes of that side)
+            if (round_ != kMergeRounds) return;
+            // (and in a project file the other side has not written since
+            // this side last read or wrote it: each rename writes the file
+            // without a merge in between)
+            const CTableFileRecords::RECORD* record =
+                project ? model.GetFileRecords().Find(project->GetProjectFile()) : nullptr;
+            std::string on_disk;
+            if (!record || !record->disk_known || !gReadWholeFile(project->GetProjectFile(), on_disk) ||
+                on_disk != record->disk)
+                return;
+            std::vector<CQDocFile*> docs;
+            if (project) project->CollectDocFiles(docs);
+            if (docs.size() < 2) return;
+            CQDocFile* one = docs[Pick(uint32_t(docs.size()))];
+            CQDocFile* two = docs[Pick(uint32_t(docs.size()))];
+            const std::u16string first = one->GetPath(), second = two->GetPath();
+            if (one == two || gFolderOfPath(first) != gFolderOfPath(second) || SwappedBefore(first) ||
+                SwappedBefore(second))
+                return;
+            Step(who + "swap the names of " + N(first) + " and " + N(second));
+            // (each rename writes the project file, whose merge after 否 may
+            // build the tree's entries anew: they are found by name again)
+            const std::u16string between = gFolderOfPath(first) + NewName("换") + u".qpg";
+            auto rename = [&](const std::u16string& from, const std::u16string& to) {
+                CQDocFile* doc = project->FindDocFileInTree(from);
+                return doc && RenameDocTo(model, doc, to);
+            };
+            if (rename(first, between) && rename(second, first) && rename(between, second)) {
+                swapped_[side_][first] = round_;
+                swapped_[side_][second] = round_;
+            }
+            return;
+        }
+        case 24: {  // a document moved into a filter that the other side renamed this round while it was empty
+            for (const auto& [top, from, to] : history_[1 - side_].back().filter_renames) {
+                CQProject* holder = model.GetRoot().FindProjectByFile(top);
+                CQFilter* filter = holder ? FilterAt(*holder, from) : nullptr;
+                if (!filter || filter->GetDocFileCount() != 0 || filter->GetChildCount() != 0) continue;
+                CQDocFile* doc = RandomDoc(*holder);
+                if (!doc || doc->GetParent() == filter) return;
+                Touched(doc->GetPath());
+                if (filter->AdoptDocFile(doc))
+                    Step(who + "move " + N(doc->GetPath()) + " to " + N(filter->GetName()) + ", which the other side renamed");
+                return;
+            }
             return;
         }
         default: {  // documents opened and closed (the workspace rows)
@@ -844,6 +964,39 @@ private:
                                                                  ThroughFilterRenames(mine_ever, top, wanted, true), false),
                                             false))
                 return true;
+            // (or a name the renames of the two sides lead to taken one at a
+            // time in any order, a few of them: each side renamed the filter
+            // or a filter around it under the names it knew then)
+            {
+                std::set<std::u16string> reached{wanted}, last{wanted};
+                auto step = [&](const std::array<std::u16string, 3>& rename, const std::u16string& chain, bool back) {
+                    SIDE_ROUNDS one;
+                    one.filter_renames.push_back(rename);
+                    return ThroughFilterRenames(one, top, chain, back);
+                };
+                for (int depth = 0; depth < 6 && !last.empty(); ++depth) {
+                    std::set<std::u16string> next;
+                    for (const std::u16string& chain : last) {
+                        for (const auto& rename : other_ever.filter_renames) next.insert(step(rename, chain, false));
+                        for (const auto& rename : mine_ever.filter_renames) {
+                            next.insert(step(rename, chain, false));
+                            next.insert(step(rename, chain, true));
+                        }
+                    }
+                    last.clear();
+                    for (const std::u16string& chain : next)
+                        if (reached.insert(chain).second) last.insert(chain);
+                    if (reached.count(got)) return true;
+                }
+            }
+            // (the same through this side's renames since its changes began
+            // only: an earlier rename of this side's gave the outer filter
+            // the name the other side's rename inside it starts from)
+            if (got == ThroughFilterRenames(mine, top,
+                                            ThroughFilterRenames(other_ever, top,
+                                                                 ThroughFilterRenames(mine, top, wanted, true), false),
+                                            false))
+                return true;
             // (or one rename of the other side's of that filter: merges
             // between may have given it back a name it had; or all of them
             // from the name this side knows it by: the other side renamed
@@ -909,6 +1062,26 @@ private:
                     if (most > 0 && alone && now_in.count(got) && now_in.at(got) == most) return true;
                 }
             }
+            // (or a filter beside it that the files hold where they no
+            // longer hold it, where either side wrote its version of the
+            // file over the other's by 是 at some time: that version lacks
+            // this side's filter and has one of its own in that parent, and
+            // a merge takes the one filter new there for the other side's
+            // rename of the one gone, which held nothing it could be found by)
+            if (other_ever.yes.count(top) || mine_ever.yes.count(top)) {
+                const std::set<std::u16string>* files_filters = &read.filters;
+                if (top != Path()) {
+                    const auto read_at = read.projects.find(top);
+                    files_filters = read_at == read.projects.end() ? nullptr : &read_at->second.filters;
+                }
+                auto parent_of = [](const std::u16string& chain) {
+                    const size_t at = chain.rfind(u'/');
+                    return at == std::u16string::npos ? std::u16string() : chain.substr(0, at);
+                };
+                if (files_filters && !wanted.empty() && !got.empty() && !files_filters->count(wanted) &&
+                    files_filters->count(got) && parent_of(wanted) == parent_of(got))
+                    return true;
+            }
             // (or the filter under this side's name in its parent as either
             // side names that: where both renamed the parent, a merge kept
             // the other side's name for it, and this side's renames of the
@@ -960,6 +1133,26 @@ private:
                 if (filter_touched(top, chain)) return true;
             }
             return false;
+        };
+        // (an empty filter this side renamed in a file that either side
+        // wrote over the other's version by 是 at some time: the versions
+        // then lack a filter of the other side's and hold one of their own,
+        // and a merge may take the one new filter for the other side's
+        // rename of the one gone, keeping either side's name)
+        auto empty_after_yes = [&](const std::u16string& top, const std::set<std::u16string>& filters,
+                                   const std::map<std::u16string, MERGE_DOC>& docs, const std::u16string& chain) {
+            if (!mine_ever.yes.count(top) && !other_ever.yes.count(top)) return false;
+            for (const std::u16string& filter : filters)
+                if (filter.starts_with(chain + u"/")) return false;
+            for (const auto& [path, doc] : docs)
+                if (doc.chain == chain || doc.chain.starts_with(chain + u"/")) return false;
+            if (top == Path()) {
+                for (const auto& [path, doc_chain] : now.docs)
+                    if (doc_chain == chain || doc_chain.starts_with(chain + u"/")) return false;
+                for (const auto& [file, project] : now.projects)
+                    if (project.chain == chain || project.chain.starts_with(chain + u"/")) return false;
+            }
+            return true;
         };
         for (const auto& [file, project] : now.projects) {
             const auto other_at = other_now.projects.find(file);
@@ -1039,6 +1232,12 @@ private:
                             theirs_before = at->first;
                             touched_there = touched_there || other.touched.count(theirs_before);
                         }
+                    // (or by a name the other side swapped with another: a
+                    // merge here that took the swap gave this side's entries
+                    // the names of their files, which the checks cannot tell
+                    // from this side's changes)
+                    for (const std::u16string& name : {path, from, there(from), there(path)})
+                        touched_there = touched_there || swapped_[1 - Side(who)].count(name);
                     if (touched_there) continue;
                     const bool added = !before.docs.count(from);
                     if (!added && !known_at->second.docs.count(from)) continue;
@@ -1047,6 +1246,10 @@ private:
                     // rename: a name without a file is caught above)
                     std::u16string expected = there(from) == from ? there(path) : there(from);
                     if (!got.docs.count(expected)) expected = path;
+                    // (a name the other side swapped with another, in a file
+                    // this side wrote by 是: its version names the files as
+                    // it knew them, and the entry goes with the name)
+                    if (mine.yes.count(file) && swapped_[1 - Side(who)].count(path)) expected = path;
                     // (a file listed without it after a 是 that a merge since
                     // took under the name the other side gave it earlier)
                     if (!got.docs.count(expected) && missing_.count(path)) expected = there(path);
@@ -1099,9 +1302,13 @@ private:
                 }
                 for (const auto& [path, doc] : before.docs) {
                     if (project.docs.count(path) || ThroughDocRenames(mine, path, false) != path ||
-                        other.touched.count(path))
+                        other.touched.count(path) || swapped_[1 - Side(who)].count(path) ||
+                        swapped_[1 - Side(who)].count(there(path)))
                         continue;
-                    if (got.docs.count(path)) return Fail(who + "'s removal of " + N(path) + " undone");
+                    // (a name the other side's renames gave another file,
+                    // as a swap of two names does, lists that file)
+                    if (got.docs.count(path) && ThroughDocRenames(other_ever, path, true) == path)
+                        return Fail(who + "'s removal of " + N(path) + " undone");
                     // (moved to another project here: it is not here under
                     // the other side's name for it either; unless the other
                     // side wrote its version of that project file over this
@@ -1133,7 +1340,8 @@ private:
                 for (const std::u16string& chain : project.filters) {
                     const std::u16string then = ThroughFilterRenames(mine, file, chain, true);
                     if (then == chain || !before.filters.count(then) || !known_at->second.filters.count(then) ||
-                        filter_touched(file, then) || filter_touched_as_named_here(file, chain))
+                        filter_touched(file, then) || filter_touched_as_named_here(file, chain) ||
+                        empty_after_yes(file, project.filters, project.docs, chain))
                         continue;
                     if (!got.filters.count(chain))
                         return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " in " + name + " lost");
@@ -1183,7 +1391,7 @@ private:
             for (const std::u16string& chain : now.filters) {
                 const std::u16string then = ThroughFilterRenames(mine, Path(), chain, true);
                 if (then == chain || !was.filters.count(then) || !known.filters.count(then) || filter_touched(Path(), then) ||
-                    filter_touched_as_named_here(Path(), chain))
+                    filter_touched_as_named_here(Path(), chain) || empty_after_yes(Path(), now.filters, {}, chain))
                     continue;
                 if (!read.filters.count(chain))
                     return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " lost");
@@ -1194,6 +1402,7 @@ private:
 
     uint32_t seed_;
     bool verbose_;
+    uint32_t kinds_;
     std::mt19937 random_;
     CTempDir dir_;
     CMergeAnswers ui_;
@@ -1228,6 +1437,7 @@ private:
     int side_ = 0;
     int round_ = 0;
     uint32_t counter_ = 0;
+    std::map<std::u16string, int> swapped_[2];  // the names each side swapped, with the round
     int64_t operations_ = 0;
 };
 
@@ -1396,7 +1606,42 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
                                 3803324u, 2604626u, 3600439u, 3801136u,
                                 2404646u, 3001430u, 2803776u, 944u, 1120u, 1295u, 1946u, 2526u, 4205626u,
                                 403243u}) {
-        CMergeSequence sequence(seed, false);
+        CMergeSequence sequence(seed, false, kFirstChanges);
+        EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
+    }
+}
+
+// With the later kinds of change (empty filters renamed, names swapped, a
+// move into a filter the other side renamed while it was empty): (119,
+// 100063) a filter this side made, which the other side's 是 wrote over
+// while it made an empty one of its own beside it, was taken for the other
+// side's rename of it, and this side's move into it was not looked for
+// there; (189) the same for a project moved into it; (200081) an empty
+// filter this side renamed, taken so for the filter the other side renamed
+// after its 是, whose name the merge kept: its rename was counted as lost;
+// (501377, 600405) a document moved into an empty filter that the other
+// side renamed, inside a filter that either side renamed, was not looked
+// for under the names the renames of the two sides lead to one at a time;
+// (800434) a document this side swapped the name of and then took out of
+// the project (with the filter that held it), where the other side's merge
+// took the swap onto the name of the document that stayed: the two were
+// taken for one; (4004380) a project moved into a filter that this side
+// made and wrote by 是 over the other side's empty filter, which the other
+// side renamed, was not looked for in the filter the merge took for it;
+// and (5323) names swapped by renames whose writes merged the other side's
+// changes of that project file between them, which the checks cannot
+// follow: a swap is played in a file the other side has not written since;
+// and (12002408) a filter the other side made and filled beside an empty
+// one it took out, which this side renamed, was taken for the other side's
+// rename of it, and this side's name kept for both; and checks that
+// counted wrongly: (20003113) a document moved into an empty filter both
+// sides renamed, inside a filter this side renamed, was not looked for
+// under the names five renames lead to; (24002201) a document the side that
+// swapped its name moved afterwards.
+TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
+    for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
+                                20003113u, 24002201u}) {
+        CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
 }

@@ -17,6 +17,7 @@
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
+#include "ide/core/solution/treemerge.h"
 #include "platform/fileio.h"
 #include "platform/wformat.h"
 

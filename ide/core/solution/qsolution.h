@@ -18,6 +18,7 @@
 #include "ide/core/solution/qfilter.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/solutionsettings.h"
+#include "ide/core/solution/tablefilerecords.h"
 
 class CQinComDocTable;
 class CTextPropertyTable;
@@ -182,6 +183,13 @@ private:
     // solution after it moved the document to a project listed here, the
     // entry goes.
     void FollowDocsRenamedElsewhere();
+    // Before a write of the solution file: in a project file that no other
+    // program changed since it was last read or written, a listed name
+    // that leads to another file now, while the file it led to is in its
+    // folder under another name the project lists (the other program
+    // swapped the two names, and its project file came out as it was):
+    // the entries follow their files.
+    void FollowNamesSwappedElsewhere();
     // The projects' names as the solution file was last read or written.
     void NoteKnownProjectNames();
     // Marks the solution file's record stale when the model did not change
