@@ -237,7 +237,9 @@ std::u16string CComNEDocViewer::SelectedPlainText() {
             // Nothing of the first line is selected: no line for it.
             if (from == text.size()) continue;
         }
-        if (row == hi.row && !selection_marked_) {
+        // A last line the private form takes whole (the selection ends at
+        // or past its end, an empty line's too) is taken whole here as well.
+        if (row == hi.row && !selection_marked_ && !taken_whole) {
             to = std::min<size_t>(size_t(hi.character), text.size());
             // Its head, when the private form takes it (its piece).
             const bool head_taken = pieces.partial_kind == NE_CLIP_PARTIAL_TEXT && pieces.element == info.element;

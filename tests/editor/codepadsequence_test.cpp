@@ -2237,6 +2237,26 @@ TEST_F(CodepadSequenceTest, ThisRoundsFaultSequencesKeepTheRules) {
     EXPECT_FALSE(run.Failed()) << run.Failure();
 }
 
+// A selection from a line's start up to an empty line's indentation (Tab
+// on it, then Shift+Up and Shift+Home): the private form takes the empty line whole, and
+// the plain text shows it too (the check after every copy compares them).
+TEST_F(CodepadSequenceTest, ACopyEndingOnAnEmptyLineShowsItAsText) {
+    CSequenceRun run(plugin_, host_, ui_, parent_, 7, false);
+    CPrgElement* method = gAddTestMethod(run.Data(), {});
+    BodyLine(method, u"合计 = 合计 + 4", run.Data());
+    CPrgElement* last = BodyLine(method, u"返回(0)", run.Data());
+    run.Open();
+    run.Click(RowOfKind(run.Data(), last, NE_ROW_STATEMENT), 0, 0);
+    run.Key(Qt::Key_Return, Qt::NoModifier, "\r", "Enter", STEP_EDIT_KEY);
+    run.Key(Qt::Key_Up, Qt::NoModifier, QString(), "Up", STEP_MOVE);
+    run.Key(Qt::Key_Tab, Qt::NoModifier, "\t", "Tab", STEP_EDIT_KEY);
+    run.Key(Qt::Key_Up, Qt::ShiftModifier, QString(), "shift+Up", STEP_MOVE);
+    run.Key(Qt::Key_Home, Qt::ShiftModifier, QString(), "shift+Home", STEP_MOVE);
+    run.Command(kEditCopy, STEP_CLIPBOARD);
+    EXPECT_FALSE(run.Failed()) << run.Failure();
+    EXPECT_EQ(ui_.clipboard, u"合计 = 合计 + 4\n\n");
+}
+
 // A few hundred seeded random sequences (more by the environment).
 TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
     const int64_t count = tessor_test::EnvNumber("TESSOR_EDIT_SEQUENCES", kDefaultSequences);
