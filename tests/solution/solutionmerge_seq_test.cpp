@@ -987,19 +987,36 @@ private:
             return true;
         };
         // Whether `got` is the one filter the other side made in the parent
-        // of `wanted`, holding nothing there, where the other side took out
-        // the filter this side knew as `wanted` (under whatever names it
-        // gave it first): from this side the two read as its rename.
+        // of `wanted` that this side did not know as its changes began,
+        // holding nothing there that this side did not list then, where the
+        // other side took out the filter this side knew as `wanted` (under
+        // whatever names it gave it first): from this side the two read as
+        // its rename.
+        auto items_of = [&](const MERGE_STATE& state, const std::u16string& top) {
+            std::map<std::u16string, std::u16string> items;  // documents (and projects) by their filter chains
+            if (top == Path()) {
+                items = state.docs;
+                for (const auto& [file, project] : state.projects) items[u"project:" + file] = project.chain;
+            } else if (const auto at = state.projects.find(top); at != state.projects.end()) {
+                for (const auto& [path, doc] : at->second.docs) items[path] = doc.chain;
+            }
+            return items;
+        };
         auto new_beside_removed = [&](const std::u16string& top, const std::u16string& wanted, const std::u16string& got) {
             const std::set<std::u16string>* theirs = filters_of(other_now, top);
-            const std::set<std::u16string>* known_filters = filters_of(known, top);
-            if (!theirs || !known_filters || wanted.empty() || got.empty() || parent_of(wanted) != parent_of(got) ||
+            const std::set<std::u16string>* known_here = filters_of(was, top);
+            if (!theirs || !known_here || wanted.empty() || got.empty() || parent_of(wanted) != parent_of(got) ||
                 theirs->count(ThroughFilterRenames(other_ever, top, wanted, false)) || !theirs->count(got) ||
-                known_filters->count(got) || !holds_nothing(other_now, top, got))
+                known_here->count(got))
                 return false;
+            for (const std::u16string& filter : *theirs)
+                if (filter.starts_with(got + u"/")) return false;
+            const std::map<std::u16string, std::u16string> listed = items_of(was, top);
+            for (const auto& [item, chain] : items_of(other_now, top))
+                if ((chain == got || chain.starts_with(got + u"/")) && !listed.count(item)) return false;
             int made = 0;
             for (const std::u16string& filter : *theirs)
-                if (parent_of(filter) == parent_of(got) && !known_filters->count(filter)) ++made;
+                if (parent_of(filter) == parent_of(got) && !known_here->count(filter)) ++made;
             return made == 1;
         };
         std::function<bool(const std::u16string&, const std::u16string&, const std::u16string&)> place_kept;
@@ -1226,16 +1243,6 @@ private:
         // the one that held them, and the empty one from the other, which a
         // merge takes so; the other side's change of that other filter then
         // meets this side's rename of the empty one)
-        auto items_of = [&](const MERGE_STATE& state, const std::u16string& top) {
-            std::map<std::u16string, std::u16string> items;  // documents (and projects) by their filter chains
-            if (top == Path()) {
-                items = state.docs;
-                for (const auto& [file, project] : state.projects) items[u"project:" + file] = project.chain;
-            } else if (const auto at = state.projects.find(top); at != state.projects.end()) {
-                for (const auto& [path, doc] : at->second.docs) items[path] = doc.chain;
-            }
-            return items;
-        };
         auto read_crosswise = [&](const std::u16string& top, const std::u16string& chain, const std::u16string& then) {
             if (!holds_nothing(now, top, chain)) return false;
             const std::map<std::u16string, std::u16string> held = items_of(was, top), holds = items_of(now, top);
@@ -1739,14 +1746,25 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // (32002431, 32004307) an empty filter both sides renamed, where this side
 // had taken the other side's rename of the filter around it between its own
 // renames, was not known for the one the other side renamed, and the
-// other's name kept by the merge was counted as this side's rename lost;
-// (34001292) an empty filter this side renamed after moving what it held
+// other's name kept by the merge was counted as this side's rename lost,
+// and (32002431) a project this side moved into it later, which the merge
+// put in the filter under the other side's next name for it, was not
+// looked for there; (34001292) an empty filter this side renamed after moving what it held
 // into another it renamed, which the other side renamed too: the files read
 // as the renames the other way round, and the merge kept the other side's
-// name for the one it took for the filter that side renamed.
+// name for the one it took for the filter that side renamed; (42004181,
+// 44002003) a project moved into an empty filter the other side took out
+// while it made one beside it, which the files this side last knew did not
+// hold, was looked for only where the files as the round began did not
+// hold that new one either, and only where it was empty; and (44000682) an
+// empty filter the other side took out beside one it made, of a name this
+// side gave a filter of its own there, was taken for the other side's
+// rename of it, whose name this side's filter had: the two filters of that
+// name stayed apart.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
-                                20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u}) {
+                                20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
+                                42004181u, 44002003u, 44000682u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
