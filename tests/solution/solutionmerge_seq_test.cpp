@@ -1366,12 +1366,19 @@ private:
                     // written its version of that project's file over this
                     // side's move out of it by 是: one file is listed in one
                     // project, and the merge may keep it there, under a name
-                    // either side gave its file since)
+                    // either side gave its file since; or where the other
+                    // side wrote that project's file by 是 since, its version
+                    // listing the file under the name it gave it)
                     bool kept_elsewhere = false;
                     for (const auto& [other_file, other_known] : known.projects) {
                         if (got_doc != got.docs.end() || added) break;
                         const auto other_read = read.projects.find(other_file);
-                        if (other_file == file || !other_known.docs.count(from) || !other_ever.yes.count(other_file) ||
+                        const auto other_listing = other_now.projects.find(other_file);
+                        const bool listed_there =
+                            other_known.docs.count(from) ||
+                            (other.yes.count(other_file) && other_listing != other_now.projects.end() &&
+                             other_listing->second.docs.count(there(from)));
+                        if (other_file == file || !listed_there || !other_ever.yes.count(other_file) ||
                             other_read == read.projects.end())
                             continue;
                         for (const std::u16string& listed_as :
@@ -1760,11 +1767,14 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // empty filter the other side took out beside one it made, of a name this
 // side gave a filter of its own there, was taken for the other side's
 // rename of it, whose name this side's filter had: the two filters of that
-// name stayed apart.
+// name stayed apart; (40004738) a document this side moved inside its
+// project, whose file the other side renamed in another project that it
+// listed the file in after a 是 and wrote by 是 again, was not looked for
+// there.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
-                                42004181u, 44002003u, 44000682u}) {
+                                42004181u, 44002003u, 44000682u, 40004738u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
