@@ -1060,6 +1060,28 @@ TEST_F(RenamedOnOneSideMoved, NoKeepsThisSidesRenameOfAnEmptyFilterBothRenamedAn
     EXPECT_EQ(host.notes[0], gMergeConflictNote(dir.UPath("sln/项目二/项目二.qprj"), u"筛选器\"代码\"的名称"));
 }
 
+// A takes out the empty filter 代码, makes 组乙 and moves 主窗口 into it;
+// B makes a filter 组乙 too and answers 否: the one filter that went and the
+// one that came are not a rename where B has a filter of the new one's name
+// there; both made 组乙, which is one filter and holds 主窗口, and 代码 goes.
+TEST_F(RenamedOnOneSideMoved, NoTakesNoRenameOfAnEmptyFilterIntoANameThisSideMadeThere) {
+    CMemBuffer error;
+    CQFilter* gone = Filter(a, u"代码");
+    ASSERT_TRUE(gone->GetParent()->DetachChildFilter(gone));
+    gone->Destroy();
+    CQFilter* made = Project(a)->AddChildFilter(u"组乙");
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->AdoptDocFile(Project(a)->FindDocFileInTree(Doc("主窗口"))));
+    a.SetModified();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NE(Project(b)->AddChildFilter(u"组乙"), nullptr);
+    b.SetModified();
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(Expect("源代码 系统 组乙", {{"窗口二", ""}, {"主窗口", "组乙"}, {"系统", "系统"}}));
+}
+
 // A swaps the names of 窗口二 (at the project's root) and 主窗口 (in 源代码)
 // through a third name; B, which has not read A's project file, moves
 // 窗口二 into 代码 and answers 否. B moved a file, not a name: the file that

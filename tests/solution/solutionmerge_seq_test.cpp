@@ -846,6 +846,14 @@ private:
         return chain;
     }
 
+    // A filter chain of a top back through one rename of a filter around
+    // it (not of the filter itself), or the chain as it is.
+    static std::u16string BackThroughOuterRename(const std::array<std::u16string, 3>& rename, const std::u16string& top,
+                                                 const std::u16string& chain) {
+        if (rename[0] != top || !chain.starts_with(rename[2] + u"/")) return chain;
+        return rename[1] + chain.substr(rename[2].size());
+    }
+
     // --- the rules ---
 
     bool Check(const MERGE_STATE after[2], const int result[2]) {
@@ -950,6 +958,67 @@ private:
         auto moved = [&](const std::u16string& top, const std::u16string& before, const std::u16string& now_chain) {
             return now_chain != ThroughFilterRenames(mine, top, before, false);
         };
+        auto parent_of = [](const std::u16string& chain) {
+            const size_t at = chain.rfind(u'/');
+            return at == std::u16string::npos ? std::u16string() : chain.substr(0, at);
+        };
+        // The filters of a top (project file or solution file) in a state,
+        // or null; and whether a filter of it holds nothing there.
+        auto filters_of = [&](const MERGE_STATE& state, const std::u16string& top) -> const std::set<std::u16string>* {
+            if (top == Path()) return &state.filters;
+            const auto at = state.projects.find(top);
+            return at == state.projects.end() ? nullptr : &at->second.filters;
+        };
+        auto holds_nothing = [&](const MERGE_STATE& state, const std::u16string& top, const std::u16string& chain) {
+            auto inside = [&](const std::u16string& held) { return held == chain || held.starts_with(chain + u"/"); };
+            const std::set<std::u16string>* filters = filters_of(state, top);
+            if (!filters) return false;
+            for (const std::u16string& filter : *filters)
+                if (filter.starts_with(chain + u"/")) return false;
+            if (top == Path()) {
+                for (const auto& [path, doc_chain] : state.docs)
+                    if (inside(doc_chain)) return false;
+                for (const auto& [file, project] : state.projects)
+                    if (inside(project.chain)) return false;
+                return true;
+            }
+            for (const auto& [path, doc] : state.projects.at(top).docs)
+                if (inside(doc.chain)) return false;
+            return true;
+        };
+        // Whether `got` is the one filter the other side made in the parent
+        // of `wanted` that this side did not know as its changes began,
+        // holding nothing there that this side did not list then, where the
+        // other side took out the filter this side knew as `wanted` (under
+        // whatever names it gave it first): from this side the two read as
+        // its rename.
+        auto items_of = [&](const MERGE_STATE& state, const std::u16string& top) {
+            std::map<std::u16string, std::u16string> items;  // documents (and projects) by their filter chains
+            if (top == Path()) {
+                items = state.docs;
+                for (const auto& [file, project] : state.projects) items[u"project:" + file] = project.chain;
+            } else if (const auto at = state.projects.find(top); at != state.projects.end()) {
+                for (const auto& [path, doc] : at->second.docs) items[path] = doc.chain;
+            }
+            return items;
+        };
+        auto new_beside_removed = [&](const std::u16string& top, const std::u16string& wanted, const std::u16string& got) {
+            const std::set<std::u16string>* theirs = filters_of(other_now, top);
+            const std::set<std::u16string>* known_here = filters_of(was, top);
+            if (!theirs || !known_here || wanted.empty() || got.empty() || parent_of(wanted) != parent_of(got) ||
+                theirs->count(ThroughFilterRenames(other_ever, top, wanted, false)) || !theirs->count(got) ||
+                known_here->count(got))
+                return false;
+            for (const std::u16string& filter : *theirs)
+                if (filter.starts_with(got + u"/")) return false;
+            const std::map<std::u16string, std::u16string> listed = items_of(was, top);
+            for (const auto& [item, chain] : items_of(other_now, top))
+                if ((chain == got || chain.starts_with(got + u"/")) && !listed.count(item)) return false;
+            int made = 0;
+            for (const std::u16string& filter : *theirs)
+                if (parent_of(filter) == parent_of(got) && !known_here->count(filter)) ++made;
+            return made == 1;
+        };
         std::function<bool(const std::u16string&, const std::u16string&, const std::u16string&)> place_kept;
         place_kept = [&](const std::u16string& top, const std::u16string& wanted, const std::u16string& got) -> bool {
             if (got == wanted ||
@@ -966,7 +1035,9 @@ private:
                 return true;
             // (or a name the renames of the two sides lead to taken one at a
             // time in any order, a few of them: each side renamed the filter
-            // or a filter around it under the names it knew then)
+            // or a filter around it under the names it knew then; the other
+            // side's renames of a filter around it also back: this side may
+            // have taken one between two renames of its own of the filter)
             {
                 std::set<std::u16string> reached{wanted}, last{wanted};
                 auto step = [&](const std::array<std::u16string, 3>& rename, const std::u16string& chain, bool back) {
@@ -977,7 +1048,10 @@ private:
                 for (int depth = 0; depth < 6 && !last.empty(); ++depth) {
                     std::set<std::u16string> next;
                     for (const std::u16string& chain : last) {
-                        for (const auto& rename : other_ever.filter_renames) next.insert(step(rename, chain, false));
+                        for (const auto& rename : other_ever.filter_renames) {
+                            next.insert(step(rename, chain, false));
+                            next.insert(BackThroughOuterRename(rename, top, chain));
+                        }
                         for (const auto& rename : mine_ever.filter_renames) {
                             next.insert(step(rename, chain, false));
                             next.insert(step(rename, chain, true));
@@ -1069,19 +1143,16 @@ private:
             // a merge takes the one filter new there for the other side's
             // rename of the one gone, which held nothing it could be found by)
             if (other_ever.yes.count(top) || mine_ever.yes.count(top)) {
-                const std::set<std::u16string>* files_filters = &read.filters;
-                if (top != Path()) {
-                    const auto read_at = read.projects.find(top);
-                    files_filters = read_at == read.projects.end() ? nullptr : &read_at->second.filters;
-                }
-                auto parent_of = [](const std::u16string& chain) {
-                    const size_t at = chain.rfind(u'/');
-                    return at == std::u16string::npos ? std::u16string() : chain.substr(0, at);
-                };
+                const std::set<std::u16string>* files_filters = filters_of(read, top);
                 if (files_filters && !wanted.empty() && !got.empty() && !files_filters->count(wanted) &&
                     files_filters->count(got) && parent_of(wanted) == parent_of(got))
                     return true;
             }
+            // (or the one filter the other side made beside it, empty there,
+            // where the other side took it out: the files then show one
+            // filter of that parent gone and one come, which a merge takes
+            // for the other side's rename of the one gone)
+            if (new_beside_removed(top, wanted, got)) return true;
             // (or the filter under this side's name in its parent as either
             // side names that: where both renamed the parent, a merge kept
             // the other side's name for it, and this side's renames of the
@@ -1121,16 +1192,40 @@ private:
         // (or under any name this side gave the filter on the way: the other
         // side may have taken this side's first rename and renamed the
         // filter from that name, which a merge here found as a rename of
-        // both sides, keeping the other side's)
-        auto filter_touched_as_named_here = [&](const std::u16string& top, std::u16string chain) {
+        // both sides, keeping the other side's; taken back one rename at a
+        // time, a few of them, this side's and the other side's of a filter
+        // around it: where this side took the other side's rename of a
+        // filter around it between its own renames, its earlier names name
+        // that filter as it was before)
+        auto filter_touched_as_named_here = [&](const std::u16string& top, const std::u16string& chain) {
             if (filter_touched(top, chain)) return true;
+            std::u16string earlier = chain;
             for (auto at = mine_ever.filter_renames.rbegin(); at != mine_ever.filter_renames.rend(); ++at) {
                 SIDE_ROUNDS one;
                 one.filter_renames.push_back(*at);
-                const std::u16string earlier = ThroughFilterRenames(one, top, chain, true);
-                if (earlier == chain) continue;
-                chain = earlier;
-                if (filter_touched(top, chain)) return true;
+                const std::u16string before = ThroughFilterRenames(one, top, earlier, true);
+                if (before == earlier) continue;
+                earlier = before;
+                if (filter_touched(top, earlier)) return true;
+            }
+            std::set<std::u16string> reached{chain}, last{chain};
+            for (int depth = 0; depth < 6 && !last.empty(); ++depth) {
+                std::set<std::u16string> next;
+                for (const std::u16string& named : last) {
+                    for (const auto& rename : mine_ever.filter_renames) {
+                        SIDE_ROUNDS one;
+                        one.filter_renames.push_back(rename);
+                        next.insert(ThroughFilterRenames(one, top, named, true));
+                    }
+                    for (const auto& rename : other_ever.filter_renames)
+                        next.insert(BackThroughOuterRename(rename, top, named));
+                }
+                last.clear();
+                for (const std::u16string& named : next) {
+                    if (!reached.insert(named).second) continue;
+                    if (filter_touched(top, named)) return true;
+                    last.insert(named);
+                }
             }
             return false;
         };
@@ -1139,20 +1234,27 @@ private:
         // then lack a filter of the other side's and hold one of their own,
         // and a merge may take the one new filter for the other side's
         // rename of the one gone, keeping either side's name)
-        auto empty_after_yes = [&](const std::u16string& top, const std::set<std::u16string>& filters,
-                                   const std::map<std::u16string, MERGE_DOC>& docs, const std::u16string& chain) {
-            if (!mine_ever.yes.count(top) && !other_ever.yes.count(top)) return false;
-            for (const std::u16string& filter : filters)
-                if (filter.starts_with(chain + u"/")) return false;
-            for (const auto& [path, doc] : docs)
-                if (doc.chain == chain || doc.chain.starts_with(chain + u"/")) return false;
-            if (top == Path()) {
-                for (const auto& [path, doc_chain] : now.docs)
-                    if (doc_chain == chain || doc_chain.starts_with(chain + u"/")) return false;
-                for (const auto& [file, project] : now.projects)
-                    if (project.chain == chain || project.chain.starts_with(chain + u"/")) return false;
+        auto empty_after_yes = [&](const std::u16string& top, const std::u16string& chain) {
+            return (mine_ever.yes.count(top) || other_ever.yes.count(top)) && holds_nothing(now, top, chain);
+        };
+        // (an empty filter this side renamed after moving what it held into
+        // another filter it renamed, which the other side touched: the files
+        // read as well as the filter that holds those documents renamed from
+        // the one that held them, and the empty one from the other, which a
+        // merge takes so; the other side's change of that other filter then
+        // meets this side's rename of the empty one)
+        auto read_crosswise = [&](const std::u16string& top, const std::u16string& chain, const std::u16string& then) {
+            if (!holds_nothing(now, top, chain)) return false;
+            const std::map<std::u16string, std::u16string> held = items_of(was, top), holds = items_of(now, top);
+            for (const auto& [item, item_chain] : held) {
+                if (item_chain != then) continue;
+                const auto at = holds.find(item.starts_with(u"project:") ? item : ThroughDocRenames(mine, item, false));
+                if (at == holds.end() || at->second.empty() || at->second == chain) continue;
+                if (ThroughFilterRenames(mine, top, at->second, true) != at->second &&
+                    filter_touched_as_named_here(top, at->second))
+                    return true;
             }
-            return true;
+            return false;
         };
         for (const auto& [file, project] : now.projects) {
             const auto other_at = other_now.projects.find(file);
@@ -1264,12 +1366,19 @@ private:
                     // written its version of that project's file over this
                     // side's move out of it by 是: one file is listed in one
                     // project, and the merge may keep it there, under a name
-                    // either side gave its file since)
+                    // either side gave its file since; or where the other
+                    // side wrote that project's file by 是 since, its version
+                    // listing the file under the name it gave it)
                     bool kept_elsewhere = false;
                     for (const auto& [other_file, other_known] : known.projects) {
                         if (got_doc != got.docs.end() || added) break;
                         const auto other_read = read.projects.find(other_file);
-                        if (other_file == file || !other_known.docs.count(from) || !other_ever.yes.count(other_file) ||
+                        const auto other_listing = other_now.projects.find(other_file);
+                        const bool listed_there =
+                            other_known.docs.count(from) ||
+                            (other.yes.count(other_file) && other_listing != other_now.projects.end() &&
+                             other_listing->second.docs.count(there(from)));
+                        if (other_file == file || !listed_there || !other_ever.yes.count(other_file) ||
                             other_read == read.projects.end())
                             continue;
                         for (const std::u16string& listed_as :
@@ -1341,7 +1450,7 @@ private:
                     const std::u16string then = ThroughFilterRenames(mine, file, chain, true);
                     if (then == chain || !before.filters.count(then) || !known_at->second.filters.count(then) ||
                         filter_touched(file, then) || filter_touched_as_named_here(file, chain) ||
-                        empty_after_yes(file, project.filters, project.docs, chain))
+                        empty_after_yes(file, chain) || read_crosswise(file, chain, then))
                         continue;
                     if (!got.filters.count(chain))
                         return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " in " + name + " lost");
@@ -1391,7 +1500,8 @@ private:
             for (const std::u16string& chain : now.filters) {
                 const std::u16string then = ThroughFilterRenames(mine, Path(), chain, true);
                 if (then == chain || !was.filters.count(then) || !known.filters.count(then) || filter_touched(Path(), then) ||
-                    filter_touched_as_named_here(Path(), chain) || empty_after_yes(Path(), now.filters, {}, chain))
+                    filter_touched_as_named_here(Path(), chain) || empty_after_yes(Path(), chain) ||
+                    read_crosswise(Path(), chain, then))
                     continue;
                 if (!read.filters.count(chain))
                     return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " lost");
@@ -1637,10 +1747,34 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // counted wrongly: (20003113) a document moved into an empty filter both
 // sides renamed, inside a filter this side renamed, was not looked for
 // under the names five renames lead to; (24002201) a document the side that
-// swapped its name moved afterwards.
+// swapped its name moved afterwards; (30001179, 34002041) a document moved
+// into an empty filter the other side took out while it made one empty
+// filter beside it, which a merge takes for its rename of the one gone;
+// (32002431, 32004307) an empty filter both sides renamed, where this side
+// had taken the other side's rename of the filter around it between its own
+// renames, was not known for the one the other side renamed, and the
+// other's name kept by the merge was counted as this side's rename lost,
+// and (32002431) a project this side moved into it later, which the merge
+// put in the filter under the other side's next name for it, was not
+// looked for there; (34001292) an empty filter this side renamed after moving what it held
+// into another it renamed, which the other side renamed too: the files read
+// as the renames the other way round, and the merge kept the other side's
+// name for the one it took for the filter that side renamed; (42004181,
+// 44002003) a project moved into an empty filter the other side took out
+// while it made one beside it, which the files this side last knew did not
+// hold, was looked for only where the files as the round began did not
+// hold that new one either, and only where it was empty; and (44000682) an
+// empty filter the other side took out beside one it made, of a name this
+// side gave a filter of its own there, was taken for the other side's
+// rename of it, whose name this side's filter had: the two filters of that
+// name stayed apart; (40004738) a document this side moved inside its
+// project, whose file the other side renamed in another project that it
+// listed the file in after a 是 and wrote by 是 again, was not looked for
+// there.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
-                                20003113u, 24002201u}) {
+                                20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
+                                42004181u, 44002003u, 44000682u, 40004738u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

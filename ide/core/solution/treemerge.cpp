@@ -549,13 +549,23 @@ void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
             // the new one is left to be the other program's own)
             std::u16string disk_parent;
             if (held || !mine.count(chain) || !disk_parent_of(chain, disk_parent)) continue;
+            // (nor one whose name another filter of that parent has here:
+            // this IDE made a filter of that name there too, and the two
+            // are one)
+            const CQFilter* own = mine.at(chain);
+            auto named_here = [&](const std::u16string& name) {
+                const CQFilter* own_parent = own->GetParent();
+                for (int64_t i = 0; own_parent && i < own_parent->GetChildCount(); ++i)
+                    if (own_parent->GetChild(i) != own && own_parent->GetChild(i)->GetName() == name) return true;
+                return false;
+            };
             std::vector<std::u16string> came;
             for (const auto& [disk_chain, disk_filter] : disk_found)
                 if (!disk_claimed.count(disk_chain) && ParentChain(disk_chain) == disk_parent &&
-                    !base_found.count(JoinChain(parent, LastName(disk_chain))))
+                    !base_found.count(JoinChain(parent, LastName(disk_chain))) && !named_here(LastName(disk_chain)))
                     came.push_back(disk_chain);
             if (came.size() != 1 || holds_unknown(came.front()) ||
-                (mine.at(chain)->GetName() != LastName(chain) && holds_anything(came.front())))
+                (own->GetName() != LastName(chain) && holds_anything(came.front())))
                 continue;
             theirs[chain] = came.front();
             disk_claimed.insert(came.front());

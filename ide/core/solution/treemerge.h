@@ -46,7 +46,8 @@ void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places);
 // and a new one beside it holding what it held, or, for one that held no
 // document and that this IDE still has, the one new filter of its parent
 // where it was the one to go and the new one holds nothing that version did
-// not list, nothing at all where this IDE renamed it too), the other
+// not list, nothing at all where this IDE renamed it too, and not one whose
+// name another filter of that parent has here), the other
 // program's are taken into the model where this IDE
 // left the name as it was (a document's everywhere in the solution), and
 // the places of the three versions are given in the model's names. A
