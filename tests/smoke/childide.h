@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/ideprocess.h"
@@ -20,6 +21,14 @@
 // Whether a path names anything (a link too).
 inline bool ChildFileExists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+// Writes a file that another process waits for: it appears whole.
+inline void WriteChildFileWhole(const std::string& path, const std::string& text) {
+    {
+        std::ofstream(path + ".part") << text;
+    }
+    std::filesystem::rename(path + ".part", path);
 }
 
 // Starts this test program with only the test `test` (a disabled one) and
@@ -44,32 +53,50 @@ inline bool WaitForChildFile(const std::string& path, pid_t child, int seconds) 
     return false;
 }
 
-// Ends a child that still runs when the test ends.
-struct CChildReaper {
-    pid_t pid;
-    ~CChildReaper() {
-        if (waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+// Two IDE processes, each a child of this test program run as one of its
+// disabled tests with the environment given, its output in
+// "<root>/<name>.log"; each is killed at the end when it still runs.
+class CTwoIdes {
+public:
+    struct Side {
+        std::string name, test;
+        std::vector<std::string> env;
+    };
+    CTwoIdes(const std::string& root, const Side& first, const Side& second) {
+        for (const Side* side : {&first, &second}) {
+            logs_.push_back({side->name, root + "/" + side->name + ".log"});
+            pids_.push_back(StartChildTest(side->test, side->env, logs_.back().second));
         }
     }
-};
-
-// Two children of one test: both started (false when either was not),
-// both ended with the test, and what they wrote to their logs.
-struct CChildPair {
-    CChildReaper first, second;
-    std::string first_log, second_log;
-    bool Started() const { return first.pid > 0 && second.pid > 0; }
+    ~CTwoIdes() {
+        for (pid_t pid : pids_) {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    CTwoIdes(const CTwoIdes&) = delete;
+    CTwoIdes& operator=(const CTwoIdes&) = delete;
+    pid_t First() const { return pids_[0]; }
+    pid_t Second() const { return pids_[1]; }
+    // Both started, and up: each wrote "<its out>.ready".
+    bool Up(const std::string& first_out, const std::string& second_out) const {
+        return pids_[0] > 0 && pids_[1] > 0 && WaitForChildFile(first_out + ".ready", pids_[0], 180) &&
+               WaitForChildFile(second_out + ".ready", pids_[1], 180);
+    }
+    // What both wrote to their logs so far.
     std::string Logs() const {
-        auto bytes = [](const std::string& path) {
-            std::ifstream in(path, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        };
-        return "first:\n" + bytes(first_log) + "\nsecond:\n" + bytes(second_log);
+        std::string text;
+        for (const auto& [name, log] : logs_) {
+            std::ifstream in(log, std::ios::binary);
+            text += name + ":\n" + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) +
+                    "\n";
+        }
+        return text;
     }
-    // Waits until each has written its file (`first_file`, `second_file`).
-    bool WaitForBoth(const std::string& first_file, const std::string& second_file, int seconds) const {
-        return WaitForChildFile(first_file, first.pid, seconds) && WaitForChildFile(second_file, second.pid, seconds);
-    }
+
+private:
+    std::vector<pid_t> pids_;
+    std::vector<std::pair<std::string, std::string>> logs_;
 };

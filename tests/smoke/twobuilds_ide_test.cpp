@@ -67,14 +67,6 @@ bool WriteTwoBuildProgram(const std::string& path, const char16_t* member, std::
 
 void TouchTwoBuildFile(const std::string& path) { std::ofstream(path) << "go"; }
 
-// Writes a file that another process waits for: it appears whole.
-void WriteTwoBuildFileWhole(const std::string& path, const std::string& text) {
-    {
-        std::ofstream(path + ".part") << text;
-    }
-    std::filesystem::rename(path + ".part", path);
-}
-
 // The child's side: the IDE on the solution TESSOR_TWO_BUILD_SOLUTION with
 // the JDK TESSOR_TWO_BUILD_JDK; once up it writes "<out>.ready", waits for
 // the file TESSOR_TWO_BUILD_GO, presses F7 and writes the output pane's
@@ -93,7 +85,7 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     ASSERT_TRUE(SetPluginTextSetting(app_->Core(), u"java_sdk_path", U16(jdk)));
     // where this IDE answers whether it has a solution open
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    WriteTwoBuildFileWhole(std::string(out) + ".ready", runtime ? runtime : "");
+    WriteChildFileWhole(std::string(out) + ".ready", runtime ? runtime : "");
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!ChildFileExists(go) && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -103,7 +95,7 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     keyboard_->Key(Qt::Key_F7);
     std::string text;
     for (const auto& line : GeneralOutputLines(*frame_).lines) text += U8(line) + "\n";
-    WriteTwoBuildFileWhole(out, text);
+    WriteChildFileWhole(out, text);
 }
 
 // A JDK folder whose tools are the system's, except that javac, in a
@@ -126,50 +118,6 @@ bool MakeJdkWithHeldJavac(const std::string& jdk) {
     }
     return true;
 }
-
-// Two IDE processes, each a child of this test program run as one of its
-// disabled tests with the environment given, its output in
-// "<root>/<name>.log"; each is killed at the end when it still runs.
-class CTwoIdes {
-public:
-    struct Side {
-        std::string name, test;
-        std::vector<std::string> env;
-    };
-    CTwoIdes(const std::string& root, const Side& first, const Side& second) {
-        for (const Side* side : {&first, &second}) {
-            logs_.push_back({side->name, root + "/" + side->name + ".log"});
-            pids_.push_back(StartChildTest(side->test, side->env, logs_.back().second));
-        }
-    }
-    ~CTwoIdes() {
-        for (pid_t pid : pids_) {
-            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-    CTwoIdes(const CTwoIdes&) = delete;
-    CTwoIdes& operator=(const CTwoIdes&) = delete;
-    pid_t First() const { return pids_[0]; }
-    pid_t Second() const { return pids_[1]; }
-    // Both started, and up: each wrote "<its out>.ready".
-    bool Up(const std::string& first_out, const std::string& second_out) const {
-        return pids_[0] > 0 && pids_[1] > 0 && WaitForChildFile(first_out + ".ready", pids_[0], 180) &&
-               WaitForChildFile(second_out + ".ready", pids_[1], 180);
-    }
-    // What both wrote to their logs so far.
-    std::string Logs() const {
-        std::string text;
-        for (const auto& [name, log] : logs_) text += name + ":\n" + FileBytes(log) + "\n";
-        return text;
-    }
-
-private:
-    std::vector<pid_t> pids_;
-    std::vector<std::pair<std::string, std::string>> logs_;
-};
 
 // The lines of a text.
 std::vector<std::u16string> TwoBuildLines(const std::string& text) {
@@ -297,7 +245,7 @@ TEST_F(TwoIdeRunChild, DISABLED_PressesF5WhenTold) {
     frame_->show();
     frame_->activateWindow();
     QCoreApplication::processEvents();
-    WriteTwoBuildFileWhole(std::string(out) + ".ready", "up");
+    WriteChildFileWhole(std::string(out) + ".ready", "up");
     ASSERT_TRUE(gRunEventsUntil([&] { return ChildFileExists(go); }, 300000));
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame_;
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
@@ -309,7 +257,7 @@ TEST_F(TwoIdeRunChild, DISABLED_PressesF5WhenTold) {
     for (const auto& line : GeneralOutputLines(*frame_).lines) text += U8(line) + "\n";
     text += "--\n";
     for (const auto& line : PageOutputLines(*frame_, OUTPUT_PAGE_DEBUG).lines) text += U8(line) + "\n";
-    WriteTwoBuildFileWhole(out, text);
+    WriteChildFileWhole(out, text);
 }
 
 // The file a debug run installed: the copy the scripted adb took of the
@@ -416,7 +364,7 @@ TEST_F(TwoIdeCleanChild, DISABLED_CleansWhenTold) {
     frame_->show();
     frame_->activateWindow();
     QCoreApplication::processEvents();
-    WriteTwoBuildFileWhole(std::string(out) + ".ready", "up");
+    WriteChildFileWhole(std::string(out) + ".ready", "up");
     for (int round = 1; round <= std::atoi(rounds); ++round) {
         const std::string suffix = "." + std::to_string(round);
         ASSERT_TRUE(gRunEventsUntil([&] { return ChildFileExists(go + suffix); }, 300000));
@@ -431,7 +379,7 @@ TEST_F(TwoIdeCleanChild, DISABLED_CleansWhenTold) {
         std::string text;
         const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
         for (size_t i = std::min(before, lines.size()); i < lines.size(); ++i) text += U8(lines[i]) + "\n";
-        WriteTwoBuildFileWhole(out + suffix, text);
+        WriteChildFileWhole(out + suffix, text);
     }
 }
 

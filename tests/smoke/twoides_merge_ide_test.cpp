@@ -156,13 +156,7 @@ TEST_F(TwoIdeMergeChild, DISABLED_PlaysItsStepsWhenTold) {
         text += "doc: " + U8(gFileNameOfPath(doc->GetPath())) + "@" + U8(MergeChainOf(doc->GetParent())) + " " +
                 (found ? std::to_string(st.st_ino) : std::string("-")) + "\n";
     }
-    std::ofstream(std::string(out) + ".part") << text;
-    std::filesystem::rename(std::string(out) + ".part", out);
-}
-
-// Starts this test program as the child above with the extra environment.
-pid_t StartMergeChild(const std::vector<std::string>& extra, const std::string& log) {
-    return StartChildTest("TwoIdeMergeChild.DISABLED_PlaysItsStepsWhenTold", extra, log);
+    WriteChildFileWhole(out, text);
 }
 
 // What a side wrote: its lines by their kind ("box", "line", "filter",
@@ -234,19 +228,18 @@ TEST_P(TwoIdeMergeTest, TheSecondIdesNoKeepsBothSidesChanges) {
 
     const std::string first_out = root_ + "/first.txt", second_out = root_ + "/second.txt";
     const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
-    const pid_t first = StartMergeChild({"TESSOR_MERGE_IDE_SOLUTION=" + solution_file,
-                                         "TESSOR_MERGE_IDE_STEPS=" + c.first_steps, "TESSOR_MERGE_IDE_GO=" + first_go,
-                                         "TESSOR_MERGE_IDE_OUT=" + first_out},
-                                        root_ + "/first.log");
-    const pid_t second = StartMergeChild({"TESSOR_MERGE_IDE_SOLUTION=" + solution_file,
-                                          "TESSOR_MERGE_IDE_STEPS=" + c.second_steps,
-                                          "TESSOR_MERGE_IDE_GO=" + second_go, "TESSOR_MERGE_IDE_OUT=" + second_out},
-                                         root_ + "/second.log");
-    const CChildPair children{{first}, {second}, root_ + "/first.log", root_ + "/second.log"};
-    ASSERT_TRUE(children.Started());
-    const auto logs = [&] { return children.Logs(); };
+    const std::string child = "TwoIdeMergeChild.DISABLED_PlaysItsStepsWhenTold";
+    const CTwoIdes ides(root_,
+                        {"first", child,
+                         {"TESSOR_MERGE_IDE_SOLUTION=" + solution_file, "TESSOR_MERGE_IDE_STEPS=" + c.first_steps,
+                          "TESSOR_MERGE_IDE_GO=" + first_go, "TESSOR_MERGE_IDE_OUT=" + first_out}},
+                        {"second", child,
+                         {"TESSOR_MERGE_IDE_SOLUTION=" + solution_file, "TESSOR_MERGE_IDE_STEPS=" + c.second_steps,
+                          "TESSOR_MERGE_IDE_GO=" + second_go, "TESSOR_MERGE_IDE_OUT=" + second_out}});
+    const pid_t first = ides.First(), second = ides.Second();
+    const auto logs = [&] { return ides.Logs(); };
     // both have read the files before either changes them
-    ASSERT_TRUE(children.WaitForBoth(first_out + ".ready", second_out + ".ready", 180)) << logs();
+    ASSERT_TRUE(ides.Up(first_out, second_out)) << logs();
     std::ofstream(first_go) << "go";
     ASSERT_TRUE(WaitForChildFile(first_out, first, 180)) << logs();
     std::ofstream(second_go) << "go";
