@@ -86,12 +86,7 @@ TEST_F(TwoIdeBuildChild, DISABLED_PressesF7WhenTold) {
     // where this IDE answers whether it has a solution open
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     WriteChildFileWhole(std::string(out) + ".ready", runtime ? runtime : "");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (!ChildFileExists(go) && std::chrono::steady_clock::now() < until) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    ASSERT_TRUE(ChildFileExists(go));
+    ASSERT_TRUE(gRunEventsUntil([&] { return ChildFileExists(go); }, 300000));
     keyboard_->Key(Qt::Key_F7);
     std::string text;
     for (const auto& line : GeneralOutputLines(*frame_).lines) text += U8(line) + "\n";

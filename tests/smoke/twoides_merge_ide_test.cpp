@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QTreeWidgetItem>
 
 #include <chrono>
@@ -37,6 +36,7 @@
 #include "platform/fakeuiservices.h"
 #include "buildcheck.h"
 #include "childide.h"
+#include "tests/common/eventwait.h"
 #include "sampleide.h"
 
 namespace {
@@ -125,12 +125,7 @@ TEST_F(TwoIdeMergeChild, DISABLED_PlaysItsStepsWhenTold) {
     frame_->show();
     Settle();
     std::ofstream(std::string(out) + ".ready") << "ready";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!ChildFileExists(go) && std::chrono::steady_clock::now() < until) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    ASSERT_TRUE(ChildFileExists(go));
+    ASSERT_TRUE(gRunEventsUntil([&] { return ChildFileExists(go); }, 180000));
     for (int i = 0; i < 8; ++i) ui.answers.push_back(MESSAGE_BOX_NO);
     const std::string script = steps;
     size_t from = 0;
