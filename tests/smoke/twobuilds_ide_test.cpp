@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QThread>
 
 #include <chrono>
 #include <cstdlib>
