@@ -463,6 +463,53 @@ TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalGivesWay
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丙改 甲", "丁改 乙改"));
 }
 
+// B moves 乙 into 项目二; A renames it 乙改 (项目一 written at once) and
+// saves; B saves, writing its 项目一 over A's (是). A renames 乙改 to 乙二
+// (项目一 written at once, 否): the rename stays over B's removal. B renames
+// 甲 to 甲改 (项目一 written at once, 否): it takes A's 乙二 into 项目一 and
+// lists it in both projects; B saves. A saves: 项目一 keeps 乙二, as the
+// files B wrote list it, and so does 项目二.
+TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalStaysWhereTheOtherSideTookItsListing) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b)));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "乙", "乙改"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ui.yes = {"项目一.qprj"};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ui.yes.clear();
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "乙改", "乙二"));
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "甲", "甲改"));
+    EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 否;项目一.qprj 否;");
+    ASSERT_NE(One(b)->FindDocFileInTree(Doc("乙二")), nullptr);
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙二 甲改", "乙二"));
+}
+
+// A moves 乙 into 项目二 and saves; B reads the solution again, renames 乙
+// to 乙改 there (项目二 written at once), takes it out of 项目二, renames 甲
+// to 甲改 and saves. A adds 丁 to 项目二 and saves, 否: the merge of 项目一
+// follows B's rename of the file to 项目二's entry first, and the merge of
+// 项目二 then takes B's removal of it all the same.
+TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesRemovalOfADocumentWhoseRenameAnotherFilesMergeFollowedFirst) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(a, "乙", *Two(a)));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "乙", "乙改", true));
+    CQDocFile* renamed = Two(b)->FindDocFileInTree(Doc("乙改"));
+    ASSERT_NE(renamed, nullptr);
+    ASSERT_TRUE(renamed->GetParent()->DetachDocFile(renamed));
+    renamed->Destroy();
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "甲", "甲改"));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    Touch(N(Doc("丁")));
+    ASSERT_NE(Two(a)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目二.qprj 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 甲改", "丁"));
+}
+
 // B renames 乙 to 乙改 and moves it into 项目二; A puts 乙 into a new
 // filter 界面 of 项目一. B saves; A saves, writing its 项目一 over B's (是):
 // A's place for the document. A adds a filter and saves again: 项目一 keeps

@@ -1141,11 +1141,15 @@ private:
             // file over the other's by 是 at some time: that version lacks
             // this side's filter and has one of its own in that parent, and
             // a merge takes the one filter new there for the other side's
-            // rename of the one gone, which held nothing it could be found by)
+            // rename of the one gone, which held nothing it could be found by;
+            // the parent under the name either side gave it)
             if (other_ever.yes.count(top) || mine_ever.yes.count(top)) {
                 const std::set<std::u16string>* files_filters = filters_of(read, top);
                 if (files_filters && !wanted.empty() && !got.empty() && !files_filters->count(wanted) &&
-                    files_filters->count(got) && parent_of(wanted) == parent_of(got))
+                    files_filters->count(got) &&
+                    (parent_of(wanted) == parent_of(got) ||
+                     (!parent_of(wanted).empty() && !parent_of(got).empty() &&
+                      place_kept(top, parent_of(wanted), parent_of(got)))))
                     return true;
             }
             // (or the one filter the other side made beside it, empty there,
@@ -1254,6 +1258,27 @@ private:
                     filter_touched_as_named_here(top, at->second))
                     return true;
             }
+            return false;
+        };
+        // (an empty filter this side renamed that the other side never
+        // knew, in a parent where this side took out a filter the other
+        // side knew and renamed or changed: the files the other side last
+        // knew hold the one taken out and not this one, the files it
+        // answers hold this one and not the one taken out, which its merge
+        // takes for this side's rename of the filter it renamed too, and
+        // keeps its own name)
+        auto read_as_rename_of_one_removed = [&](const std::u16string& top, const std::u16string& chain,
+                                                 const std::u16string& then) {
+            const std::set<std::u16string>* theirs_was = filters_of(other_was, top);
+            const std::set<std::u16string>* theirs_now = filters_of(other_now, top);
+            const std::set<std::u16string>* mine_now = filters_of(now, top);
+            if (!theirs_was || !theirs_now || !mine_now || theirs_was->count(then) || theirs_now->count(chain) ||
+                !holds_nothing(now, top, chain))
+                return false;
+            for (const std::u16string& gone : *theirs_was)
+                if (parent_of(gone) == parent_of(chain) && !mine_now->count(gone) &&
+                    ThroughFilterRenames(mine, top, gone, false) == gone && filter_touched(top, gone))
+                    return true;
             return false;
         };
         for (const auto& [file, project] : now.projects) {
@@ -1450,7 +1475,8 @@ private:
                     const std::u16string then = ThroughFilterRenames(mine, file, chain, true);
                     if (then == chain || !before.filters.count(then) || !known_at->second.filters.count(then) ||
                         filter_touched(file, then) || filter_touched_as_named_here(file, chain) ||
-                        empty_after_yes(file, chain) || read_crosswise(file, chain, then))
+                        empty_after_yes(file, chain) || read_crosswise(file, chain, then) ||
+                        read_as_rename_of_one_removed(file, chain, then))
                         continue;
                     if (!got.filters.count(chain))
                         return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " in " + name + " lost");
@@ -1501,7 +1527,7 @@ private:
                 const std::u16string then = ThroughFilterRenames(mine, Path(), chain, true);
                 if (then == chain || !was.filters.count(then) || !known.filters.count(then) || filter_touched(Path(), then) ||
                     filter_touched_as_named_here(Path(), chain) || empty_after_yes(Path(), chain) ||
-                    read_crosswise(Path(), chain, then))
+                    read_crosswise(Path(), chain, then) || read_as_rename_of_one_removed(Path(), chain, then))
                     continue;
                 if (!read.filters.count(chain))
                     return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " lost");
@@ -1770,11 +1796,27 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // name stayed apart; (40004738) a document this side moved inside its
 // project, whose file the other side renamed in another project that it
 // listed the file in after a 是 and wrote by 是 again, was not looked for
-// there.
+// there; (42004014) a document of one project's folder listed in
+// another, which the other side renamed and took out of that other
+// project: the merge of the folder's project file followed the rename to
+// the entry first, which the merge of the file listing it then took for a
+// rename of this side's kept over the other side's removal; (62001710) a
+// document this side renamed, whose rename a merge kept over the other
+// side's removal, which the other side had moved to another project and
+// then took back into the first by a merge of its own, listing it in both:
+// a later save here took the listing in the other project for the move and
+// dropped this side's entry the other side had taken; and checks that
+// counted wrongly: (64003799) an empty filter this side renamed that the
+// other side never knew, beside one this side took out that the other side
+// renamed, which the files read as this side's rename of the one taken
+// out; (64001990) a project moved into an empty filter that the other side
+// wrote over by 是 and then made one beside, inside a filter it renamed,
+// which the files read as its rename of the one gone.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
-                                42004181u, 44002003u, 44000682u, 40004738u}) {
+                                42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
+                                64001990u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -162,6 +162,8 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
         if (base_docs.count(path) && !disk_docs.count(path))
             if (CQDocFile* doc = FindDocFileInTree(path); doc && doc->GetParent() && doc->GetParent()->DetachDocFile(doc))
                 doc->Destroy();
+    for (const auto& [path, chain] : disk_docs)
+        if (solution) solution->NoteOtherProgramListsDoc(path, project_file_);
     for (const std::u16string& chain : merge.disk.filters)
         if (!merge.base.filters.count(chain)) FindOrAddFilterPath(chain);
     for (const auto& [path, chain] : disk_docs) {

@@ -49,6 +49,7 @@ void CQSolution::Clear() {
     disk_solution_bytes_.clear();
     names_of_disk_solution_.clear();
     renamed_docs_.clear();
+    followed_renames_.clear();
     renamed_over_removal_.clear();
     path_.clear();
     name_.clear();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,15 @@ public:
     // its file went with it (nothing stands at `path`, the file stands at
     // the new path); else `path`.
     std::u16string RenamedPathOf(const std::u16string& path) const;
+    // A merge gave a document the name the other program's rename gave its
+    // file: a rename this IDE followed, not one it made (an entry the other
+    // program took out under the old name goes as any other).
+    void NoteRenameFollowed(const std::u16string& old_path, const std::u16string& new_path) {
+        followed_renames_.emplace(old_path, new_path);
+    }
+    bool IsRenameFollowed(const std::u16string& old_path, const std::u16string& new_path) const {
+        return followed_renames_.count({old_path, new_path}) != 0;
+    }
     // Whether the file on disk of a project here other than that of
     // `project_file` lists the document `path`.
     bool ListedInAnotherProjectFile(const std::u16string& path, const std::u16string& project_file) const;
@@ -132,6 +142,14 @@ public:
     // it in another project, it was a move: the entry here goes.
     void NoteRenameKeptOverRemoval(const std::u16string& path, const std::u16string& project_file) {
         renamed_over_removal_[path] = project_file;
+    }
+    // The other program's version of `project_file` lists `path`: where a
+    // merge kept this IDE's rename of it there over the other program's
+    // removal, the other program has taken that listing since, and a move
+    // found later no longer takes the entry away.
+    void NoteOtherProgramListsDoc(const std::u16string& path, const std::u16string& project_file) {
+        if (const auto at = renamed_over_removal_.find(path); at != renamed_over_removal_.end() && at->second == project_file)
+            renamed_over_removal_.erase(at);
     }
     // Whether the solution file on disk, as this IDE first found that
     // version of it, leaves out the project of `project_file` (another
@@ -245,6 +263,8 @@ private:
     std::multimap<std::u16string, std::u16string> names_of_disk_solution_;
     // Old path -> new path of every document this model renamed.
     std::map<std::u16string, std::u16string> renamed_docs_;
+    // (see NoteRenameFollowed)
+    std::set<std::pair<std::u16string, std::u16string>> followed_renames_;
     // (see NoteRenameKeptOverRemoval)
     std::map<std::u16string, std::u16string> renamed_over_removal_;
 };

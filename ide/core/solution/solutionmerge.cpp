@@ -389,6 +389,15 @@ void CQSolution::TakeMoveOfRenamedDoc(const std::u16string& path, const CQProjec
     if (at == renamed_over_removal_.end() || at->second == project.GetProjectFile()) return;
     const std::u16string kept_in = at->second;
     renamed_over_removal_.erase(at);
+    // (not where the other program wrote the file that kept it since, not
+    // yet read in this save, and lists it there: it took this IDE's listing
+    // and lists it in both; see NoteOtherProgramListsDoc for one read)
+    if (const CTableFileRecords::RECORD* record = file_records_.Find(kept_in); record && record->disk_known) {
+        std::string disk;
+        if (gReadWholeFile(kept_in, disk) && disk != record->disk &&
+            CQDocFile::ProjectFileLists(kept_in, GetProgramFolder(), path))
+            return;
+    }
     CQProject* holder = root_.FindProjectByFile(kept_in);
     CQDocFile* doc = holder ? holder->FindDocFileInTree(path) : nullptr;
     if (!doc || !doc->GetParent() || !doc->GetParent()->DetachDocFile(doc)) return;

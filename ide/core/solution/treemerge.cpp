@@ -129,7 +129,12 @@ void gFollowDocRenames(const std::vector<std::pair<CQDocFile*, std::u16string>>&
             return blocked;
         });
     }
-    for (const auto& [doc, to] : taken) doc->SetFileName(to);
+    for (const auto& [doc, to] : taken) {
+        const std::u16string from = doc->GetPath();
+        CQSolution* solution = doc->GetParent() ? doc->GetParent()->GetSolution() : nullptr;
+        doc->SetFileName(to);
+        if (solution) solution->NoteRenameFollowed(from, to);
+    }
 }
 
 CTreeMerge::CTreeMerge(CQFilter& top, const CQFilter& base, const CQFilter& disk, CTableFileRecords::RECORD& record,
@@ -206,7 +211,8 @@ void CTreeMerge::MatchDocs() {
         if (disk_found.count(path)) {
             disk_paths[path] = now;
         } else if (own_found.count(now) && !disk_renamed_to.count(now) &&
-                   !(solution && solution->ListedInAnotherProjectFile(path, file_))) {
+                   !(solution && solution->ListedInAnotherProjectFile(path, file_)) &&
+                   !(solution && solution->IsRenameFollowed(path, now))) {
             // the other program took it out: the renamed document stays
             if (solution) solution->NoteRenameKeptOverRemoval(now, file_);
             continue;
