@@ -1082,6 +1082,48 @@ TEST_F(RenamedOnOneSideMoved, NoTakesNoRenameOfAnEmptyFilterIntoANameThisSideMad
     ASSERT_NO_FATAL_FAILURE(Expect("源代码 系统 组乙", {{"窗口二", ""}, {"主窗口", "组乙"}, {"系统", "系统"}}));
 }
 
+// Both know an empty filter 组 of the solution. A takes it out and makes
+// 组甲 with a new project 项目三 in it; B moves 项目二 into 组 and answers 否:
+// the one filter that went and the one that came are not a rename where the
+// new one holds a project that version did not list. Both stay.
+TEST_F(RenamedOnOneSideMoved, NoTakesNoRenameOfAnEmptySolutionFilterIntoOneWithANewProject) {
+    CMemBuffer error;
+    ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
+    a.SetModified();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.ReadSolutionFile(Path(), nullptr, error)) << N(error.GetText());
+    CQFilter* gone = a.GetRoot().FindFilterByName(u"组");
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(gone->GetParent()->DetachChildFilter(gone));
+    gone->Destroy();
+    CQFilter* made = a.GetRoot().AddChildFilter(u"组甲");
+    ASSERT_NE(made, nullptr);
+    std::filesystem::create_directories(dir.Path("sln/项目三"));
+    ASSERT_NE(made->CreateProject(&a, FakeProjectType(), u"项目三", dir.UPath("sln/项目三/项目三.qprj"), error), nullptr)
+        << N(error.GetText());
+    a.SetModified();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    CQFilter* place = b.GetRoot().FindFilterByName(u"组");
+    ASSERT_NE(place, nullptr);
+    ASSERT_TRUE(place->AdoptChildFilter(Project(b)));
+    b.SetModified();
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    CFakeSolutionHost fresh_host(dir.UPath("program/"));
+    CQSolution fresh(&fresh_host);
+    ASSERT_NO_FATAL_FAILURE(ReadAgain(fresh));
+    for (CQSolution* side : {&b, &fresh}) {
+        SCOPED_TRACE(side == &b ? "the IDE that answered" : "read again");
+        TREE_PLACES places;
+        gCollectTreePlaces(side->GetRoot(), places);
+        std::map<std::string, std::string> projects;
+        for (const auto& [file, chain] : places.projects) projects[N(gBaseNameOfPath(file))] = N(chain);
+        EXPECT_EQ(projects, (std::map<std::string, std::string>{{"项目二", "组"}, {"项目三", "组甲"}}));
+    }
+    EXPECT_TRUE(host.notes.empty()) << N(host.notes.front());
+}
+
 // A swaps the names of 窗口二 (at the project's root) and 主窗口 (in 源代码)
 // through a third name; B, which has not read A's project file, moves
 // 窗口二 into 代码 and answers 否. B moved a file, not a name: the file that

@@ -707,7 +707,10 @@ private:
         raw.LoadFromFile(Path().c_str());
         for (int64_t i = 0; i < raw.GetCount(); ++i) {
             const std::u16string key = raw.GetKeyAt(i), value = raw.GetValueAt(i);
-            if (key.find(u"project") == std::u16string::npos) continue;
+            // (with TESSOR_MERGE_DUMP, the filters' names too)
+            if (key.find(u"project") == std::u16string::npos &&
+                !(std::getenv("TESSOR_MERGE_DUMP") && key.ends_with(u".name")))
+                continue;
             std::string line = "    " + N(key) + " = " + N(value);
             if (key.ends_with(u".project_file_name")) {
                 std::u16string file = value;
@@ -1805,7 +1808,9 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // side's removal, which the other side had moved to another project and
 // then took back into the first by a merge of its own, listing it in both:
 // a later save here took the listing in the other project for the move and
-// dropped this side's entry the other side had taken; and checks that
+// dropped this side's entry the other side had taken; (72000001) an empty
+// filter of the solution that the other side took out beside one it made
+// holding a new project was taken for its rename of it; and checks that
 // counted wrongly: (64003799) an empty filter this side renamed that the
 // other side never knew, beside one this side took out that the other side
 // renamed, which the files read as this side's rename of the one taken
@@ -1816,7 +1821,7 @@ TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRul
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
                                 42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
-                                64001990u}) {
+                                64001990u, 72000001u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

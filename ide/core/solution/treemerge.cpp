@@ -513,19 +513,25 @@ void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
     // came beside it, holding only documents that version knew, that one is
     // it (then the filters below it are looked for again).
     // (the new filter holds nothing that the version last read or written
-    // did not list: one that holds documents new to it may be another
-    // filter, as the other program's 是 wrote it)
+    // did not list: one that holds documents or projects new to it may be
+    // another filter, as the other program's 是 wrote it or made it)
     std::set<std::u16string> base_known;
     for (const auto& [path, chain] : base_places_found_.docs) {
         const auto renamed = base_paths_.find(path);
         base_known.insert(renamed == base_paths_.end() ? path : renamed->second);
     }
     auto holds_unknown = [&](const std::u16string& disk_chain) {
+        auto inside = [&](const std::u16string& chain) {
+            return chain == disk_chain || chain.starts_with(disk_chain + u"/");
+        };
         for (const auto& [path, chain] : disk_places_found_.docs) {
-            if (chain != disk_chain && !chain.starts_with(disk_chain + u"/")) continue;
+            if (!inside(chain)) continue;
             const auto renamed = disk_paths_.find(path);
             if (!base_known.count(renamed == disk_paths_.end() ? path : renamed->second)) return true;
         }
+        // (a project of the solution's too)
+        for (const auto& [file, chain] : disk_places_found_.projects)
+            if (inside(chain) && !base_places_found_.projects.count(file)) return true;
         return false;
     };
     // (and, where this IDE renamed the gone filter too, nothing at all: a
