@@ -1263,6 +1263,24 @@ private:
             }
             return false;
         };
+        // (the other way: an empty filter this side renamed and then moved
+        // into it what another filter it renamed held, which the other
+        // side touched: the files read as that other filter renamed to
+        // this name, which holds what it held, and the empty one to the
+        // other's new name)
+        auto read_crosswise_into = [&](const std::u16string& top, const std::u16string& chain,
+                                       const std::u16string& then) {
+            if (!holds_nothing(was, top, then)) return false;
+            const std::map<std::u16string, std::u16string> held = items_of(was, top), holds = items_of(now, top);
+            for (const auto& [item, item_chain] : holds) {
+                if (item_chain != chain) continue;
+                const auto at = held.find(item.starts_with(u"project:") ? item : origin(item));
+                if (at == held.end() || at->second.empty() || at->second == then) continue;
+                const std::u16string renamed = ThroughFilterRenames(mine, top, at->second, false);
+                if (renamed != at->second && filter_touched_as_named_here(top, renamed)) return true;
+            }
+            return false;
+        };
         // (an empty filter this side renamed that the other side never
         // knew, in a parent where this side took out a filter the other
         // side knew and renamed or changed: the files the other side last
@@ -1479,7 +1497,7 @@ private:
                     if (then == chain || !before.filters.count(then) || !known_at->second.filters.count(then) ||
                         filter_touched(file, then) || filter_touched_as_named_here(file, chain) ||
                         empty_after_yes(file, chain) || read_crosswise(file, chain, then) ||
-                        read_as_rename_of_one_removed(file, chain, then))
+                        read_as_rename_of_one_removed(file, chain, then) || read_crosswise_into(file, chain, then))
                         continue;
                     if (!got.filters.count(chain))
                         return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " in " + name + " lost");
@@ -1530,7 +1548,8 @@ private:
                 const std::u16string then = ThroughFilterRenames(mine, Path(), chain, true);
                 if (then == chain || !was.filters.count(then) || !known.filters.count(then) || filter_touched(Path(), then) ||
                     filter_touched_as_named_here(Path(), chain) || empty_after_yes(Path(), chain) ||
-                    read_crosswise(Path(), chain, then) || read_as_rename_of_one_removed(Path(), chain, then))
+                    read_crosswise(Path(), chain, then) || read_as_rename_of_one_removed(Path(), chain, then) ||
+                    read_crosswise_into(Path(), chain, then))
                     continue;
                 if (!read.filters.count(chain))
                     return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " lost");
@@ -1816,12 +1835,15 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // renamed, which the files read as this side's rename of the one taken
 // out; (64001990) a project moved into an empty filter that the other side
 // wrote over by 是 and then made one beside, inside a filter it renamed,
-// which the files read as its rename of the one gone.
+// which the files read as its rename of the one gone; (88001927) an empty
+// filter this side renamed and then moved into it what another filter it
+// renamed held, which the other side renamed too: the files read as the
+// renames the other way round.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
                                 42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
-                                64001990u, 72000001u}) {
+                                64001990u, 72000001u, 88001927u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
