@@ -1124,6 +1124,35 @@ TEST_F(RenamedOnOneSideMoved, NoTakesNoRenameOfAnEmptySolutionFilterIntoOneWithA
     EXPECT_TRUE(host.notes.empty()) << N(host.notes.front());
 }
 
+// A moves 主窗口 to the project's root and 窗口二 into 源代码, then swaps
+// their names through a third (the project file written at once each
+// time): its project file comes back byte for byte to what B knows, with
+// each name on the other file. B, which changed nothing of the project,
+// saves: each entry follows its file, and takes the place A gave it.
+TEST_F(RenamedOnOneSideMoved, TheOtherSidesSwapOfTwoMovedFilesIsTakenWithTheirPlaces) {
+    CMemBuffer error;
+    std::string before;
+    ASSERT_TRUE(gReadWholeFile(dir.UPath("sln/项目二/项目二.qprj"), before));
+    ASSERT_TRUE(Project(a)->AdoptDocFile(Project(a)->FindDocFileInTree(Doc("主窗口"))));
+    ASSERT_TRUE(Filter(a, u"源代码")->AdoptDocFile(Project(a)->FindDocFileInTree(Doc("窗口二"))));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "窗口二", "临时"));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "主窗口", "窗口二"));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "临时", "主窗口"));
+    std::string after;
+    ASSERT_TRUE(gReadWholeFile(dir.UPath("sln/项目二/项目二.qprj"), after));
+    ASSERT_EQ(after, before);
+    FILE_ID moved_to_root;
+    ASSERT_TRUE(gFileIdOf(Doc("窗口二"), moved_to_root));
+    ASSERT_NE(b.GetRoot().AddChildFilter(u"组"), nullptr);
+    b.SetModified();
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_NO_FATAL_FAILURE(Expect("代码 源代码 系统", {{"窗口二", ""}, {"主窗口", "源代码"}, {"系统", "系统"}}));
+    FILE_ID at_root;
+    ASSERT_TRUE(gFileIdOf(Doc("窗口二"), at_root));
+    EXPECT_TRUE(at_root == moved_to_root);
+}
+
 // A swaps the names of 窗口二 (at the project's root) and 主窗口 (in 源代码)
 // through a third name; B, which has not read A's project file, moves
 // 窗口二 into 代码 and answers 否. B moved a file, not a name: the file that

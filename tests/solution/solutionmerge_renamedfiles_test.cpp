@@ -510,6 +510,30 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesRemovalOfADocumentWhose
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 甲改", "丁"));
 }
 
+// 乙 is listed in both projects. B renames it to 乙改 in 项目二 (项目二
+// written at once): its entry in 项目一 keeps the old name. A takes 乙 out
+// of 项目一 and saves. B renames 甲 to 甲改 (项目一 written at once, 否):
+// A's removal is taken; B's rename elsewhere does not make its stale
+// entry here one of its own.
+TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesRemovalOfAnEntryWhoseFileThisSideRenamedInAnotherProject) {
+    CMemBuffer error;
+    ASSERT_NE(Two(b)->AddDocFileByName(Doc("乙"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(a.ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "乙", "乙改", true));
+    ASSERT_NE(One(b)->FindDocFileInTree(Doc("乙")), nullptr);
+    CQDocFile* gone = One(a)->FindDocFileInTree(Doc("乙"));
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(gone->GetParent()->DetachDocFile(gone));
+    gone->Destroy();
+    a.SetModified();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "甲", "甲改"));
+    EXPECT_EQ(ui.asked, "项目一.qprj 否;");
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙 甲改", "乙改"));
+}
+
 // B renames 乙 to 乙改 and moves it into 项目二; A puts 乙 into a new
 // filter 界面 of 项目一. B saves; A saves, writing its 项目一 over B's (是):
 // A's place for the document. A adds a filter and saves again: 项目一 keeps

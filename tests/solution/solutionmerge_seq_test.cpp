@@ -1838,12 +1838,19 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // which the files read as its rename of the one gone; (88001927) an empty
 // filter this side renamed and then moved into it what another filter it
 // renamed held, which the other side renamed too: the files read as the
-// renames the other way round.
+// renames the other way round; (96001131) two documents the other side
+// moved between filters and then swapped the names of, so that its project
+// file came back byte for byte to the version this side knew: this side
+// followed the names and kept the places the other side had changed;
+// (100000029) a document listed in two projects, which this side renamed
+// in one of them while the other side took it out of the other: the
+// rename was taken for one of that other project's entry, and its stale
+// entry there for one this side had added.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
                                 42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
-                                64001990u, 72000001u, 88001927u}) {
+                                64001990u, 72000001u, 88001927u, 96001131u, 100000029u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -256,6 +256,19 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
     return true;
 }
 
+bool CQProject::CollectKnownPlaces(TREE_PLACES& places) const {
+    CQSolution* solution = GetSolution();
+    const CTableFileRecords::RECORD* record = solution ? solution->GetFileRecords().Find(project_file_) : nullptr;
+    CSortedTextPropertyTable table;
+    if (!record || !record->model_known || !gReadTableBytes(record->model, table)) return false;
+    CQProject known(nullptr, solution);
+    known.SetProjectFile(project_file_);
+    CMemBuffer ignored;
+    if (!known.LoadFilter(u"root_filter", table, solution, GetProjectFolder(), ignored)) return false;
+    gCollectTreePlaces(known, places);
+    return true;
+}
+
 bool CQProject::TakeDiskName(const std::u16string& base_name, const std::u16string& disk_name,
                              std::vector<std::u16string>& both_changed) {
     if (disk_name == base_name || disk_name == GetName()) return true;

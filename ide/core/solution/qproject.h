@@ -17,6 +17,8 @@
 #include "foundation/textproptable.h"
 #include "ide/core/solution/qfilter.h"
 
+struct TREE_PLACES;
+
 class CProjectInstanceInfo;
 
 class CQProject : public CQFilter {
@@ -76,6 +78,9 @@ public:
     // this IDE renamed, removed or moved to another project), so that it is
     // written even where it is the one this IDE wrote last.
     bool TakeDiskVersion(CMemBuffer& error, bool* left_out = nullptr);
+    // The places of the documents and filters in the version of the project
+    // file that this IDE last read or wrote; false where it knows none.
+    bool CollectKnownPlaces(TREE_PLACES& places) const;
     // Reads a project file into this project; `base_folder` empty means the
     // solution's folder. Nothing of the project changes when it fails.
     bool ReadProjectFile(const std::u16string& path, const std::u16string& base_folder, CMemBuffer& error);

@@ -241,7 +241,29 @@ void CQSolution::FollowNamesSwappedElsewhere() {
             const std::u16string now = FileOfIdInFolder(gFolderOfPath(path), known->second);
             if (!now.empty() && now != path && listed.count(now)) follow.emplace_back(doc, now);
         }
+        if (follow.empty()) continue;
+        // (the file came out as it was, so its places are the other
+        // program's too: an entry this IDE did not move since goes where
+        // that version lists the name its file has now, as where the other
+        // program moved the two files between filters and swapped their
+        // names, so that the bytes came back to those this IDE knew)
+        TREE_PLACES known_places, own_places;
+        const bool places_known = project->CollectKnownPlaces(known_places);
+        gCollectTreePlaces(*project, own_places);
+        std::vector<std::pair<CQDocFile*, std::u16string>> was;
+        for (const auto& [doc, now] : follow) was.emplace_back(doc, doc->GetPath());
         gFollowDocRenames(follow);
+        for (const auto& [doc, path] : was) {
+            const std::u16string& now = doc->GetPath();
+            const auto known_at = known_places.docs.find(path), own_at = own_places.docs.find(path),
+                       there = known_places.docs.find(now);
+            if (!places_known || now == path || known_at == known_places.docs.end() ||
+                own_at == own_places.docs.end() || there == known_places.docs.end() ||
+                own_at->second != known_at->second || there->second == own_at->second)
+                continue;
+            CQFilter* place = project->FindOrAddFilterPath(there->second);
+            if (place && place != doc->GetParent() && place->AdoptDocFile(doc)) SetModified(true);
+        }
     }
 }
 

@@ -208,6 +208,9 @@ void CTreeMerge::MatchDocs() {
     for (const auto& [path, doc] : base_found) {
         const std::u16string now = solution ? solution->RenamedPathOf(path) : path;
         if (now == path || base_found.count(now)) continue;
+        // (not where this file's entry still carries the name: the rename
+        // was of another project's entry, and this one is the entry it was)
+        if (own_found.count(path) && !own_found.count(now)) continue;
         if (disk_found.count(path)) {
             disk_paths[path] = now;
         } else if (own_found.count(now) && !disk_renamed_to.count(now) &&
