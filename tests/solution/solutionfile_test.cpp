@@ -753,6 +753,30 @@ TEST_F(NameTakenOnBothSides, NoDropsADependencyOnTheProjectHeldAsUnavailable) {
     const std::string text = StoredText(g.dir.Path("sln/Demo.qsln"));
     EXPECT_EQ(text.find("projects_dependent = New"), std::string::npos) << text;
 }
+// B makes its New the active project and saves (否). A renames its New to
+// App2 and saves (否): the active project is B's New, which A holds as
+// unavailable, by the name its file carries. B renames New to Newer and
+// saves; A saves over it (是): the active project is written as Newer, the
+// name that project's file carries now, not New, which names no project.
+TEST_F(NameTakenOnBothSides, TheActiveProjectHeldAsUnavailableIsWrittenByTheNameItsFileCarriesNow) {
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    auto save = [&](CQSolution& side, int answer) {
+        CFakeUiServices ui;
+        ui.answers.assign(4, answer);
+        ASSERT_TRUE(side.Save(nullptr, error)) << N(error.GetText());
+    };
+    ASSERT_TRUE(b.SetActiveProject(made));
+    ASSERT_NO_FATAL_FAILURE(save(b, MESSAGE_BOX_NO));
+    a.RenameProject(a.GetRoot().FindProjectByFile(g.dir.UPath("sln/App/App.qprj")), u"App2");
+    ASSERT_NO_FATAL_FAILURE(save(a, MESSAGE_BOX_NO));
+    EXPECT_EQ(a.GetActiveProject(), nullptr);
+    b.RenameProject(made, u"Newer");
+    ASSERT_NO_FATAL_FAILURE(save(b, MESSAGE_BOX_NO));
+    a.SetModified();
+    ASSERT_NO_FATAL_FAILURE(save(a, MESSAGE_BOX_YES));
+    const std::string text = StoredText(g.dir.Path("sln/Demo.qsln"));
+    EXPECT_NE(text.find("active_project_name = Newer"), std::string::npos) << text;
+}
 }  // namespace
 
 // Two IDEs: A renames project App and saves (the project file, the active

@@ -1845,12 +1845,15 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // (100000029) a document listed in two projects, which this side renamed
 // in one of them while the other side took it out of the other: the
 // rename was taken for one of that other project's entry, and its stale
-// entry there for one this side had added.
+// entry there for one this side had added; (114000656) an active project
+// taken from the other side that this side held as unavailable, by the
+// name its file carried, which the other side renamed since: this side's
+// 是 wrote the old name, which named no project.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
                                 42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
-                                64001990u, 72000001u, 88001927u, 96001131u, 100000029u}) {
+                                64001990u, 72000001u, 88001927u, 96001131u, 100000029u, 114000656u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

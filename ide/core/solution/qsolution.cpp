@@ -49,6 +49,8 @@ void CQSolution::Clear() {
     disk_solution_bytes_.clear();
     names_of_disk_solution_.clear();
     renamed_docs_.clear();
+    active_unavailable_file_.clear();
+    active_unavailable_name_.clear();
     followed_renames_.clear();
     renamed_over_removal_.clear();
     path_.clear();
@@ -124,9 +126,13 @@ bool CQSolution::BuildSolutionTable(CTextPropertyTable& table, const std::u16str
     // after its file (another project here had the name its file carries),
     // which means nothing to another program: once no project here carries
     // the name its file gives it, the file names it so.
-    if (const CQProject* active = GetActiveProject(); active && active->IsUnavailable())
+    // (also one that the name set here stood for, whose file another
+    // program renamed since)
+    const CQProject* active = GetActiveProject();
+    if (!active) active = FindActiveUnavailable();
+    if (active && active->IsUnavailable())
         if (const std::u16string carried = CQProject::ReadProjectNameFromFile(active->GetProjectFile());
-            !carried.empty() && carried != active->GetName() && gIsValidName(carried.c_str()) &&
+            !carried.empty() && carried != settings_->GetActiveProjectName() && gIsValidName(carried.c_str()) &&
             !root_.FindFilterByName(carried, CQFilter::TYPE_PROJECT))
             table.SetValue(u"property.settings.active_project_name", carried.c_str());
     if (history) table.GetStore()->AddAllWithPrefix(u"history", *history->GetStore());
@@ -238,15 +244,22 @@ void CQSolution::ResolveActiveProject() {
     // An active project that is unavailable here (named here after its
     // file, another project here having its name) keeps the name its file
     // gives it, as the merge took it from the other program.
-    if (const std::u16string& active = settings_->GetActiveProjectName(); !active.empty()) {
-        std::vector<CQProject*> projects;
-        root_.CollectProjects(projects);
-        for (const CQProject* project : projects)
-            if (project->IsUnavailable() && CQProject::ReadProjectNameFromFile(project->GetProjectFile()) == active)
-                return;
-    }
+    if (FindActiveUnavailable()) return;
     CQProject* first = root_.FindFirstProject();
     settings_->SetActiveProjectName(first ? first->GetName() : std::u16string());
+}
+
+const CQProject* CQSolution::FindActiveUnavailable() const {
+    const std::u16string& active = settings_->GetActiveProjectName();
+    if (active.empty() || GetActiveProject()) return nullptr;
+    std::vector<CQProject*> projects;
+    root_.CollectProjects(projects);
+    for (const CQProject* project : projects)
+        if (project->IsUnavailable() && CQProject::ReadProjectNameFromFile(project->GetProjectFile()) == active)
+            return project;
+    if (active != active_unavailable_name_) return nullptr;
+    const CQProject* meant = root_.FindProjectByFile(active_unavailable_file_);
+    return meant && meant->IsUnavailable() ? meant : nullptr;
 }
 
 bool CQSolution::SetActiveProject(CQProject* project) {

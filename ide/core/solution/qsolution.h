@@ -186,6 +186,11 @@ public:
 
 private:
     void ResolveActiveProject();
+    // The unavailable project that "active_project_name" stands for where
+    // it names no project here: the one whose file carries that name, or
+    // the one the merge took it for, whose file may carry another name
+    // since (the other program renamed it); else null.
+    const CQProject* FindActiveUnavailable() const;
     // The rows of the solution file (the project files are written on the way).
     bool BuildSolutionTable(CTextPropertyTable& table, const std::u16string& full, const CTextPropertyTable* history,
                             CMemBuffer& error);
@@ -261,6 +266,9 @@ private:
     bool disk_solution_seen_ = false;
     std::string disk_solution_bytes_;
     std::multimap<std::u16string, std::u16string> names_of_disk_solution_;
+    // The project file and the name that a merge took the active project
+    // from where the project is unavailable here (see FindActiveUnavailable).
+    std::u16string active_unavailable_file_, active_unavailable_name_;
     // Old path -> new path of every document this model renamed.
     std::map<std::u16string, std::u16string> renamed_docs_;
     // (see NoteRenameFollowed)

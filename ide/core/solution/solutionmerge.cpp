@@ -602,8 +602,14 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         const std::u16string then = ProjectFileOfName(known_lists, known_settings.GetActiveProjectName());
         const std::u16string mine = ProjectFileOfName({&own_names}, settings_->GetActiveProjectName());
         if (three_way(theirs != then, mine != then, mine == theirs, u"活动项目"))
-            if (const auto names = own_names_of({theirs}, false); !names.empty())
+            if (const auto names = own_names_of({theirs}, false); !names.empty()) {
                 settings_->SetActiveProjectName(names.front());
+                // (an unavailable one by the name its file carries now,
+                // which the other program may change: the file is kept)
+                const CQProject* taken = root_.FindProjectByFile(theirs);
+                active_unavailable_file_ = taken && taken->IsUnavailable() ? theirs : std::u16string();
+                active_unavailable_name_ = taken && taken->IsUnavailable() ? names.front() : std::u16string();
+            }
     }
     // Filters the other program removed go when nothing is left in them;
     // those this IDE made stay.
