@@ -779,6 +779,47 @@ TEST_F(NameTakenOnBothSides, TheActiveProjectHeldAsUnavailableIsWrittenByTheName
 }
 }  // namespace
 
+// B renames one project to Star and saves. A, which has not read that,
+// renames the same project to a name of its own and the other project to
+// Star, and saves (否 throughout: its name stays where both renamed). B
+// answers 否 in turn: the project B called Star takes A's name, and so the
+// other takes Star, whichever project file is merged first; no name is kept
+// for a name that the merge frees.
+TEST(SolutionFile, NoTakesARenameIntoANameTheOtherSideFreedByItsOwnRename) {
+    for (const bool app_first : {true, false}) {
+        SCOPED_TRACE(app_first ? "B renames App" : "B renames Lib");
+        GoldenSolution g;
+        ASSERT_NO_FATAL_FAILURE(g.Build());
+        const std::u16string path = g.dir.UPath("sln/Demo.qsln");
+        const std::u16string app_file = g.dir.UPath("sln/App/App.qprj"), lib_file = g.dir.UPath("sln/Lib/Lib.qprj");
+        const std::u16string& renamed_by_both = app_first ? app_file : lib_file;
+        const std::u16string& other = app_first ? lib_file : app_file;
+        CMemBuffer error;
+        CQSolution a{&g.host}, b{&g.host};
+        ASSERT_TRUE(a.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+        ASSERT_TRUE(b.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+        b.RenameProject(b.GetRoot().FindProjectByFile(renamed_by_both), u"Star");
+        ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+        a.RenameProject(a.GetRoot().FindProjectByFile(renamed_by_both), u"Seven");
+        a.RenameProject(a.GetRoot().FindProjectByFile(other), u"Star");
+        for (CQSolution* side : {&a, &b}) {
+            CFakeUiServices ui;
+            ui.answers.assign(4, MESSAGE_BOX_NO);
+            side->SetModified();
+            ASSERT_TRUE(side->Save(nullptr, error)) << N(error.GetText());
+        }
+        CFakeSolutionHost host(g.dir.UPath("program/"));
+        CQSolution fresh(&host);
+        ASSERT_TRUE(fresh.ReadSolutionFile(path, nullptr, error)) << N(error.GetText());
+        for (CQSolution* side : {&b, &fresh}) {
+            SCOPED_TRACE(side == &b ? "the IDE that answered" : "read again");
+            EXPECT_EQ(side->GetRoot().FindProjectByFile(renamed_by_both)->GetName(), u"Seven");
+            EXPECT_EQ(side->GetRoot().FindProjectByFile(other)->GetName(), u"Star");
+        }
+        EXPECT_EQ(CQProject::ReadProjectNameFromFile(other), u"Star");
+    }
+}
+
 // Two IDEs: A renames project App and saves (the project file, the active
 // project and Lib's dependency say App2); B renames a document of App (the
 // project file is written at once, as the solution pane does), maybe

@@ -1389,6 +1389,12 @@ private:
                     if (touched_there) continue;
                     const bool added = !before.docs.count(from);
                     if (!added && !known_at->second.docs.count(from)) continue;
+                    // (the same for one this side knows by a name the other
+                    // side gave its file, which a merge here followed: it is
+                    // not this side's addition)
+                    if (added && theirs_before != path && before.docs.count(theirs_before) &&
+                        !known_at->second.docs.count(theirs_before))
+                        continue;
                     // (under the other side's name for it, or this side's
                     // where a 是 of this side wrote its version over the
                     // rename: a name without a file is caught above)
@@ -1848,12 +1854,19 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // entry there for one this side had added; (114000656) an active project
 // taken from the other side that this side held as unavailable, by the
 // name its file carried, which the other side renamed since: this side's
-// 是 wrote the old name, which named no project.
+// 是 wrote the old name, which named no project; (134006513) a project the
+// other side renamed into the name this side's rename of another project
+// gave up, which the other side also renamed: the merge of the first kept
+// this side's name when the second, merged later, still carried it; and a
+// check that counted wrongly: (130002724) a document this side knows by
+// the name the other side gave its file, which the other side had moved
+// to another project in a round this side has not read since.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
                                 42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
-                                64001990u, 72000001u, 88001927u, 96001131u, 100000029u, 114000656u}) {
+                                64001990u, 72000001u, 88001927u, 96001131u, 100000029u, 114000656u,
+                                134006513u, 130002724u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -269,6 +269,22 @@ bool CQProject::CollectKnownPlaces(TREE_PLACES& places) const {
     return true;
 }
 
+bool CQProject::TakeDiskNameAhead() {
+    CQSolution* solution = GetSolution();
+    if (!solution || unavailable_) return false;
+    const CTableFileRecords::RECORD* record = solution->GetFileRecords().Find(project_file_);
+    CSortedTextPropertyTable known;
+    if (!record || !record->model_known || !gReadTableBytes(record->model, known) ||
+        known.GetText(u"root_filter.name") != GetName())
+        return false;
+    const std::u16string theirs = ReadProjectNameFromFile(project_file_);
+    if (theirs.empty() || theirs == GetName() || !gIsValidName(theirs.c_str()) ||
+        solution->GetRoot().FindFilterByName(theirs, CQFilter::TYPE_PROJECT, this))
+        return false;
+    solution->RenameProject(this, theirs);
+    return true;
+}
+
 bool CQProject::TakeDiskName(const std::u16string& base_name, const std::u16string& disk_name,
                              std::vector<std::u16string>& both_changed) {
     if (disk_name == base_name || disk_name == GetName()) return true;
@@ -278,9 +294,11 @@ bool CQProject::TakeDiskName(const std::u16string& base_name, const std::u16stri
         return false;
     }
     // A name that another project of this solution carries now stays this
-    // IDE's, with a note.
-    if (!gIsValidName(disk_name.c_str()) ||
-        (solution && solution->GetRoot().FindFilterByName(disk_name, CQFilter::TYPE_PROJECT, this))) {
+    // IDE's, with a note; unless that project takes another name from its
+    // own file in this save (the other program renamed both).
+    CQFilter* carrier = solution ? solution->GetRoot().FindFilterByName(disk_name, CQFilter::TYPE_PROJECT, this) : nullptr;
+    if (carrier && static_cast<CQProject*>(carrier)->TakeDiskNameAhead()) carrier = nullptr;
+    if (!gIsValidName(disk_name.c_str()) || carrier) {
         if (solution)
             solution->ReportMergeNote(gFormatWideText(
                 u"项目文件\"%s\"中的项目名称\"%s\"无效或者已被另一个项目使用,项目保留名称\"%s\".",
