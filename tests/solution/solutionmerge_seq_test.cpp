@@ -1117,12 +1117,20 @@ private:
             // of the file over this side's by 是 at some time: that version
             // names a filter of its own in place of one this side made, and
             // a merge takes the filter new there that holds most of what
-            // this side's held for the other side's rename of it)
-            if (other_ever.yes.count(top)) {
+            // this side's held for the other side's rename of it; also
+            // without a 是, where the files no longer hold that filter and
+            // the one that holds most of what it held is new to this side:
+            // the other side moved it all there and took the filter out or
+            // renamed it, which the files cannot tell from a rename)
+            const std::set<std::u16string>* read_filters = filters_of(read, top);
+            const std::set<std::u16string>* was_filters = filters_of(was, top);
+            const std::u16string held_before = ThroughFilterRenames(mine, top, wanted, true);
+            if (other_ever.yes.count(top) ||
+                (read_filters && was_filters && !read_filters->count(held_before) && !was_filters->count(got))) {
                 const auto was_at = was.projects.find(top);
                 const auto read_at = read.projects.find(top);
                 if (was_at != was.projects.end() && read_at != read.projects.end()) {
-                    const std::u16string held = ThroughFilterRenames(mine, top, wanted, true);
+                    const std::u16string& held = held_before;
                     std::map<std::u16string, int> now_in;
                     for (const auto& [path, doc] : was_at->second.docs) {
                         if (doc.chain != held) continue;
@@ -1259,6 +1267,25 @@ private:
                 if (at == holds.end() || at->second.empty() || at->second == chain) continue;
                 if (ThroughFilterRenames(mine, top, at->second, true) != at->second &&
                     filter_touched_as_named_here(top, at->second))
+                    return true;
+            }
+            return false;
+        };
+        // A filter this side renamed, as the files hold it: under its chain,
+        // or under its new name in its parent as either side names that
+        // (where both renamed the parent, or the other side's 是 wrote it
+        // under a name it had, the merge may keep either side's name).
+        auto rename_kept = [&](const std::u16string& top, const std::u16string& chain) {
+            const std::set<std::u16string>* files_filters = filters_of(read, top);
+            if (!files_filters) return false;
+            if (files_filters->count(chain)) return true;
+            const std::u16string parent = parent_of(chain);
+            if (parent.empty()) return false;
+            const std::u16string last = chain.substr(parent.size() + 1);
+            for (const std::u16string& filter : *files_filters) {
+                const std::u16string filter_parent = parent_of(filter);
+                if (!filter_parent.empty() && filter.substr(filter_parent.size() + 1) == last &&
+                    place_kept(top, parent, filter_parent))
                     return true;
             }
             return false;
@@ -1476,10 +1503,12 @@ private:
                     // side's by 是, which took the move in away with the
                     // rest: the document then stays where it was, under the
                     // other side's name, rather than be lost)
+                    // (nor where the other side took the project it went to
+                    // out of the solution: the document stays where it was)
                     bool elsewhere = false;
                     for (const auto& [other_file, other_project] : now.projects)
                         elsewhere = elsewhere || (other_file != file && other_project.docs.count(path) &&
-                                                  !other.yes.count(other_file));
+                                                  !other.yes.count(other_file) && read.projects.count(other_file));
                     if (elsewhere && there(path) != path && got.docs.count(there(path)))
                         return Fail(who + "'s move of " + N(path) + " out of " + name + " undone as " + N(there(path)));
                 }
@@ -1505,7 +1534,7 @@ private:
                         empty_after_yes(file, chain) || read_crosswise(file, chain, then) ||
                         read_as_rename_of_one_removed(file, chain, then) || read_crosswise_into(file, chain, then))
                         continue;
-                    if (!got.filters.count(chain))
+                    if (!rename_kept(file, chain))
                         return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " in " + name + " lost");
                 }
             }
@@ -1557,7 +1586,7 @@ private:
                     read_crosswise(Path(), chain, then) || read_as_rename_of_one_removed(Path(), chain, then) ||
                     read_crosswise_into(Path(), chain, then))
                     continue;
-                if (!read.filters.count(chain))
+                if (!rename_kept(Path(), chain))
                     return Fail(who + "'s rename of filter " + N(then) + " to " + N(chain) + " lost");
             }
         }
@@ -1860,13 +1889,23 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // this side's name when the second, merged later, still carried it; and a
 // check that counted wrongly: (130002724) a document this side knows by
 // the name the other side gave its file, which the other side had moved
-// to another project in a round this side has not read since.
+// to another project in a round this side has not read since; and
+// (166005994) a document the other side renamed twice, whose first rename
+// this side followed before a save it cut short, listed twice by the
+// next merge: once under the followed name, once under the second; and
+// checks that counted wrongly: (160005114) a filter this side renamed
+// inside one whose name the other side's 是 wrote back, kept under either
+// side's name for its parent; (166002344) a document moved into a filter
+// whose contents the other side moved into a new filter before renaming
+// it, which the files read as its rename; (160003221) a document moved
+// into a project the other side then took out of the solution, which
+// stays where it was.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
                                 42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
                                 64001990u, 72000001u, 88001927u, 96001131u, 100000029u, 114000656u,
-                                134006513u, 130002724u}) {
+                                134006513u, 130002724u, 166005994u, 160005114u, 166002344u, 160003221u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

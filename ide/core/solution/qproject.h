@@ -131,15 +131,15 @@ public:
     CProjectInstanceInfo* GetInstanceInfo();
 
 protected:
-    // The project's name after "No": the disk's when only the other program
-    // changed it (the active project and the dependencies follow), this
-    // IDE's otherwise; `both_changed` gets the entry when both changed it.
-    // False when the disk's name differs and this IDE's stays.
     // Where the other program renamed this project in its file and this IDE
     // did not since the version it last knew, the project takes that name
     // now, ahead of its own merge (so that the name it gives up is free for
     // another project's merge); false where it keeps its name.
     bool TakeDiskNameAhead();
+    // The project's name after "No": the disk's when only the other program
+    // changed it (the active project and the dependencies follow), this
+    // IDE's otherwise; `both_changed` gets the entry when both changed it.
+    // False when the disk's name differs and this IDE's stays.
     bool TakeDiskName(const std::u16string& base_name, const std::u16string& disk_name,
                       std::vector<std::u16string>& both_changed);
     bool BuildProjectTable(CTextPropertyTable& table, CMemBuffer& error) const;

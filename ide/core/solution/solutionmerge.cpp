@@ -210,6 +210,7 @@ void CQSolution::FollowDocsRenamedElsewhere() {
                 continue;
             }
             doc->SetFileName(now);
+            NoteRenameFollowed(path, now);
             --listed[path];
             ++listed[now];
         }

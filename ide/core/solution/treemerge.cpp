@@ -385,15 +385,25 @@ void CTreeMerge::MatchDocs() {
     // once: a name one takes may be one another gives up).
     std::vector<std::pair<CQDocFile*, std::u16string>> follow;
     std::set<std::u16string> held_before;
+    // (also an entry that carries a name this IDE followed from that name
+    // before, whose file went on under another: the other program renamed
+    // it twice, and this IDE had taken only the first)
+    std::set<std::u16string> held_here_followed;
     for (const auto& [path, to] : theirs)
-        for (CQDocFile* doc : everywhere)
-            if (doc->GetPath() == path) {
-                follow.emplace_back(doc, to);
-                held_before.insert(path);
-            }
+        for (CQDocFile* doc : everywhere) {
+            const std::u16string& held_as = doc->GetPath();
+            const bool followed = held_as != path && held_as != to && solution &&
+                                  solution->IsRenameFollowed(path, held_as) && PathIsGone(held_as) &&
+                                  !base_found.count(held_as) && !disk_found.count(held_as);
+            if (held_as != path && !followed) continue;
+            follow.emplace_back(doc, to);
+            held_before.insert(path);
+            if (followed && own_found.count(held_as)) held_here_followed.insert(path);
+        }
     gFollowDocRenames(follow);
     for (const auto& [path, to] : theirs) {
-        const bool held_here = own_found.count(path) != 0, held = held_before.count(path) != 0;
+        const bool held_here = own_found.count(path) != 0 || held_here_followed.count(path) != 0,
+                   held = held_before.count(path) != 0;
         // (a document removed here entirely comes back under its new name,
         // as the file changed with it; one moved to another project here
         // stays there)
