@@ -1132,10 +1132,19 @@ private:
                 if (was_at != was.projects.end() && read_at != read.projects.end()) {
                     const std::u16string& held = held_before;
                     std::map<std::u16string, int> now_in;
+                    // (where the files no longer list one, this side took it
+                    // out since: where the other side put it counts)
+                    const auto other_at = other_now.projects.find(top);
                     for (const auto& [path, doc] : was_at->second.docs) {
                         if (doc.chain != held) continue;
-                        const auto at = read_at->second.docs.find(there(path));
-                        if (at != read_at->second.docs.end() && !at->second.chain.empty()) ++now_in[at->second.chain];
+                        const std::u16string* put = nullptr;
+                        if (const auto at = read_at->second.docs.find(there(path)); at != read_at->second.docs.end())
+                            put = &at->second.chain;
+                        else if (other_at != other_now.projects.end())
+                            if (const auto theirs_at = other_at->second.docs.find(there(path));
+                                theirs_at != other_at->second.docs.end())
+                                put = &theirs_at->second.chain;
+                        if (put && !put->empty()) ++now_in[*put];
                     }
                     int most = 0;
                     bool alone = false;
@@ -1899,13 +1908,15 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // whose contents the other side moved into a new filter before renaming
 // it, which the files read as its rename; (160003221) a document moved
 // into a project the other side then took out of the solution, which
-// stays where it was.
+// stays where it was; (172000906) the same emptied filter where this side
+// took out since what it had held: where the other side put it counts.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
                                 42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
                                 64001990u, 72000001u, 88001927u, 96001131u, 100000029u, 114000656u,
-                                134006513u, 130002724u, 166005994u, 160005114u, 166002344u, 160003221u}) {
+                                134006513u, 130002724u, 166005994u, 160005114u, 166002344u, 160003221u,
+                                172000906u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
