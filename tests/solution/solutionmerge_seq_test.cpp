@@ -1909,14 +1909,18 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // it, which the files read as its rename; (160003221) a document moved
 // into a project the other side then took out of the solution, which
 // stays where it was; (172000906) the same emptied filter where this side
-// took out since what it had held: where the other side put it counts.
+// took out since what it had held: where the other side put it counts;
+// and (170000593) a document this side moved into a project while the
+// other side moved it into another and renamed it there: this side's entry
+// waited for a merge of that other project's file to follow the rename,
+// which knew nothing of it, and kept a name whose file was gone.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
                                 42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
                                 64001990u, 72000001u, 88001927u, 96001131u, 100000029u, 114000656u,
                                 134006513u, 130002724u, 166005994u, 160005114u, 166002344u, 160003221u,
-                                172000906u}) {
+                                172000906u, 170000593u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

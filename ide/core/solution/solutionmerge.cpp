@@ -185,8 +185,19 @@ void CQSolution::FollowDocsRenamedElsewhere() {
             if (project->FindDocFileInTree(now)) continue;
             if (const auto at = listed.find(now); at == listed.end() || at->second == 0) {
                 // (a project file there that lists the new name is merged
-                // when it is written, and the model follows the rename)
-                if (CQDocFile::ProjectFileLists(file, program, now) || ListedInAnotherProjectFile(now, file)) continue;
+                // when it is written, and the model follows the rename; a
+                // merge of another project's file follows it only where that
+                // file listed the old name before)
+                bool followed_there = false;
+                for (const CQProject* other : projects) {
+                    const std::u16string& other_file = other->GetProjectFile();
+                    const CTableFileRecords::RECORD* other_record = file_records_.Find(other_file);
+                    followed_there = followed_there ||
+                                     (other != project && !other->IsUnavailable() && other_record &&
+                                      other_record->doc_files.count(path) &&
+                                      CQDocFile::ProjectFileLists(other_file, program, now));
+                }
+                if (CQDocFile::ProjectFileLists(file, program, now) || followed_there) continue;
             } else if (listed_there &&
                        (!names_of_disk_solution_.count(file) ||
                         (CQDocFile::ProjectTableLists(known_rows, file, program, path) &&
