@@ -1486,6 +1486,28 @@ private:
                             for (const std::u16string& listed_as : {there(from), there(path), path})
                                 kept_elsewhere = kept_elsewhere ||
                                                  (other_file != file && other_read.docs.count(listed_as) != 0);
+                    // (or where the other side holds it in another project
+                    // and not in this one, and the files list it elsewhere:
+                    // it moved it out, and a document renamed or moved on
+                    // one side and moved to another project on the other
+                    // ends there)
+                    if (got_doc == got.docs.end() && !added) {
+                        const auto theirs_here = other_now.projects.find(file);
+                        const bool held_here_there =
+                            theirs_here != other_now.projects.end() &&
+                            (theirs_here->second.docs.count(path) || theirs_here->second.docs.count(there(path)) ||
+                             theirs_here->second.docs.count(from));
+                        bool theirs_elsewhere = false, read_elsewhere = false;
+                        for (const std::u16string& listed_as : {path, there(path), from, there(from)}) {
+                            for (const auto& [other_file, other_project] : other_now.projects)
+                                theirs_elsewhere = theirs_elsewhere ||
+                                                   (other_file != file && other_project.docs.count(listed_as) != 0);
+                            for (const auto& [other_file, other_read] : read.projects)
+                                read_elsewhere = read_elsewhere ||
+                                                 (other_file != file && other_read.docs.count(listed_as) != 0);
+                        }
+                        kept_elsewhere = kept_elsewhere || (!held_here_there && theirs_elsewhere && read_elsewhere);
+                    }
                     if (kept_elsewhere) continue;
                     if (got_doc == got.docs.end()) {
                         std::string listed;
@@ -1913,14 +1935,18 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // and (170000593) a document this side moved into a project while the
 // other side moved it into another and renamed it there: this side's entry
 // waited for a merge of that other project's file to follow the rename,
-// which knew nothing of it, and kept a name whose file was gone.
+// which knew nothing of it, and kept a name whose file was gone; and a
+// check that counted wrongly: (192000094) a document this side renamed
+// that the other side had moved to another project, which a merge here
+// kept in both and the other side's next merge took out of the first:
+// it ends where the other side moved it.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
                                 42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
                                 64001990u, 72000001u, 88001927u, 96001131u, 100000029u, 114000656u,
                                 134006513u, 130002724u, 166005994u, 160005114u, 166002344u, 160003221u,
-                                172000906u, 170000593u}) {
+                                172000906u, 170000593u, 192000094u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
