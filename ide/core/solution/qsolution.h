@@ -133,8 +133,10 @@ public:
         return followed_renames_.count({old_path, new_path}) != 0;
     }
     // Whether the file on disk of a project here other than that of
-    // `project_file` lists the document `path`.
-    bool ListedInAnotherProjectFile(const std::u16string& path, const std::u16string& project_file) const;
+    // `project_file` lists the document `path` (with `known_as`, only one
+    // whose version this IDE last knew listed that path).
+    bool ListedInAnotherProjectFile(const std::u16string& path, const std::u16string& project_file,
+                                    const std::u16string* known_as = nullptr) const;
     // The merge of `project_file` kept a document this IDE renamed to
     // `path` that the other program's version no longer listed (taken out,
     // or moved to a project this IDE did not hold then). Where a merge

@@ -188,16 +188,8 @@ void CQSolution::FollowDocsRenamedElsewhere() {
                 // when it is written, and the model follows the rename; a
                 // merge of another project's file follows it only where that
                 // file listed the old name before)
-                bool followed_there = false;
-                for (const CQProject* other : projects) {
-                    const std::u16string& other_file = other->GetProjectFile();
-                    const CTableFileRecords::RECORD* other_record = file_records_.Find(other_file);
-                    followed_there = followed_there ||
-                                     (other != project && !other->IsUnavailable() && other_record &&
-                                      other_record->doc_files.count(path) &&
-                                      CQDocFile::ProjectFileLists(other_file, program, now));
-                }
-                if (CQDocFile::ProjectFileLists(file, program, now) || followed_there) continue;
+                if (CQDocFile::ProjectFileLists(file, program, now) || ListedInAnotherProjectFile(now, file, &path))
+                    continue;
             } else if (listed_there &&
                        (!names_of_disk_solution_.count(file) ||
                         (CQDocFile::ProjectTableLists(known_rows, file, program, path) &&
@@ -408,13 +400,19 @@ std::u16string CQSolution::RenamedPathOf(const std::u16string& path) const {
     return at->second;
 }
 
-bool CQSolution::ListedInAnotherProjectFile(const std::u16string& path, const std::u16string& project_file) const {
+bool CQSolution::ListedInAnotherProjectFile(const std::u16string& path, const std::u16string& project_file,
+                                            const std::u16string* known_as) const {
     std::vector<CQProject*> projects;
     root_.CollectProjects(projects);
-    for (const CQProject* project : projects)
-        if (project->GetProjectFile() != project_file && !project->IsUnavailable() &&
-            CQDocFile::ProjectFileLists(project->GetProjectFile(), GetProgramFolder(), path))
-            return true;
+    for (const CQProject* project : projects) {
+        const std::u16string& file = project->GetProjectFile();
+        if (file == project_file || project->IsUnavailable()) continue;
+        if (known_as) {
+            const CTableFileRecords::RECORD* record = file_records_.Find(file);
+            if (!record || !record->doc_files.count(*known_as)) continue;
+        }
+        if (CQDocFile::ProjectFileLists(file, GetProgramFolder(), path)) return true;
+    }
     return false;
 }
 

@@ -71,6 +71,9 @@ public:
     void NoteWritten(const std::u16string& path, const std::string& bytes, bool wrote = false);
     void NoteModel(const std::u16string& path, const std::string& bytes);
     RECORD* Find(const std::u16string& path);
+    const RECORD* Find(const std::u16string& path) const {
+        return const_cast<CTableFileRecords*>(this)->Find(path);
+    }
     // The file a document of `path` was when a version of any file that
     // listed it was last read or written; null when none knew it.
     const FILE_ID* FindDocFile(const std::u16string& path) const;
