@@ -1218,6 +1218,23 @@ TEST_F(RenamedOnOneSideMoved, TheOtherSidesSwapOfTwoMovedFilesIsTakenWithTheirPl
     EXPECT_TRUE(at_root == moved_to_root);
 }
 
+// A takes the filter 源代码 out with 主窗口 in it; B makes a filter 新组
+// inside 源代码 and answers 否: 主窗口 goes, and 源代码 stays around the
+// filter B made.
+TEST_F(RenamedOnOneSideMoved, NoKeepsAFilterThisSideMadeInsideOneTheOtherSideTookOut) {
+    CMemBuffer error;
+    CQFilter* gone = Filter(a, u"源代码");
+    ASSERT_TRUE(gone->GetParent()->DetachChildFilter(gone));
+    gone->Destroy();
+    a.SetModified();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NE(Filter(b, u"源代码")->AddChildFilter(u"新组"), nullptr);
+    b.SetModified();
+    ui.answers = {MESSAGE_BOX_NO};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect("代码 源代码 源代码/新组 系统", {{"窗口二", ""}, {"系统", "系统"}}));
+}
+
 // A swaps the names of 窗口二 (at the project's root) and 主窗口 (in 源代码)
 // through a third name; B, which has not read A's project file, moves
 // 窗口二 into 代码 and answers 否. B moved a file, not a name: the file that

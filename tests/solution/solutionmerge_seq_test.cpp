@@ -1939,14 +1939,17 @@ TEST(SolutionMergeSequence, SequencesThatOnceFailedKeepTheRules) {
 // check that counted wrongly: (192000094) a document this side renamed
 // that the other side had moved to another project, which a merge here
 // kept in both and the other side's next merge took out of the first:
-// it ends where the other side moved it.
+// it ends where the other side moved it; and (244002282) a filter this
+// side made inside one it renamed, which the other side's version lacked:
+// the filter around it went when it held nothing else, and took this
+// side's filter with it.
 TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {119u, 189u, 100063u, 200081u, 501377u, 600405u, 800434u, 4004380u, 5323u, 12002408u,
                                 20003113u, 24002201u, 30001179u, 34002041u, 32002431u, 32004307u, 34001292u,
                                 42004181u, 44002003u, 44000682u, 40004738u, 42004014u, 62001710u, 64003799u,
                                 64001990u, 72000001u, 88001927u, 96001131u, 100000029u, 114000656u,
                                 134006513u, 130002724u, 166005994u, 160005114u, 166002344u, 160003221u,
-                                172000906u, 170000593u, 192000094u}) {
+                                172000906u, 170000593u, 192000094u, 244002282u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -41,8 +41,9 @@ bool PruneFiltersBelow(CQFilter& filter, const std::u16string& chain, const std:
             continue;
         }
         const std::u16string below = chain.empty() ? child->GetName() : chain + u"/" + child->GetName();
-        const bool child_holds = PruneFiltersBelow(*child, below, kept);
-        if (!child_holds && !kept.count(below) && filter.DetachChildFilter(child)) child->Destroy();
+        // (a filter kept keeps the filters around it too)
+        const bool child_holds = PruneFiltersBelow(*child, below, kept) || kept.count(below);
+        if (!child_holds && filter.DetachChildFilter(child)) child->Destroy();
         holds = holds || child_holds;
     }
     return holds;
