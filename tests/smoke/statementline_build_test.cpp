@@ -299,7 +299,7 @@ TEST_F(StatementLineIdeTest, ALoopBeyondTheIntegerRangeRunsAsItsIntegerValuesSay
                                          ""));
     const std::string body = BuildTheClickHandler(*frame_, *keyboard_, ui);
     ASSERT_FALSE(body.empty());
-    // the 整数 variable counts by a long of its own (see the README's loop rule)
+    // the 整数 variable counts by a long of its own (see the loop rule in docs/behaviour.md)
     EXPECT_NE(body.find(" = (int)rg_big; (rg_i = (int) rp_"), std::string::npos) << body;
     EXPECT_NE(body.find(" <= (int)(rg_big + 2); rp_"), std::string::npos) << body;
     const std::string ran = RunHandlerOnTheJvm(std::filesystem::path(root_) / "looprun", body, "",
