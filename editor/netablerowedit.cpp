@@ -161,6 +161,14 @@ bool CComNEDocViewer::InsertTableCellText(const RowInfo& info, int32_t cell_kind
     CPrgElement* e = info.element;
     const int64_t line = info.line;
     const bool remark = IsRemarkCellKind(cell_kind);
+    // Text of several lines goes in whole or not at all: a cell of one
+    // line refuses it.
+    if (gHasSeveralNELines(std::u16string_view(text, size_t(length))))
+        if (const char16_t* reason = gWhyNECellTakesNoLines(info.row_kind, cell_kind)) {
+            RefuseEdit(reason);
+            return false;
+        }
+    const bool value = cell_kind == NE_CELL_INITIAL_VALUE || cell_kind == NE_CELL_ATTR_VALUE;
     data_->BeginContentChange(e);
     // A record for the caret's attribute line, made as typing reaches it.
     if (IsAttributeCellKind(cell_kind) && e->GetAttributeCount() <= line)
@@ -224,15 +232,20 @@ bool CComNEDocViewer::InsertTableCellText(const RowInfo& info, int32_t cell_kind
         std::u16string insert;
         for (int64_t i = 0; i < length; ++i) {
             const char16_t c = text[i];
-            // A single line feed is a value's line break (character 4).
-            if (c == u'\n' && length == 1) insert.push_back(c);
+            // A line feed is a value's line break (character 4 too); in a
+            // cell of one line only a line's end, which goes.
+            if (c == u'\n' && value) insert.push_back(c);
             else if (c >= 32 || c == 9) insert.push_back(c == 9 ? u' ' : c);
         }
-        if (!insert.empty()) {
-            cell.insert(size_t(at), insert);
-            gSetNECellText(e, info, cell_kind, cell);
-            caret_character = at + int64_t(insert.size());
+        if (insert.empty()) {
+            // Only a line's end or control characters (text from outside).
+            data_->CommitContentChange(false);
+            RefuseEdit(kNEPasteNoCharacters);
+            return false;
         }
+        cell.insert(size_t(at), insert);
+        gSetNECellText(e, info, cell_kind, cell);
+        caret_character = at + int64_t(insert.size());
     }
     if (!data_->CommitContentChange(true)) return false;
     caret_element_ = e->GetId();

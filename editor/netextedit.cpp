@@ -252,9 +252,30 @@ bool CComNEDocViewer::DeleteElement(CPrgElement* e) {
 std::u16string gCleanNEPastedText(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    for (char16_t c : text)
-        if (c >= 32 || c == u'\n' || c == u'\t') out.push_back(c);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        // A line ends in CR LF, a lone CR or LF, whichever program wrote it.
+        if (c == u'\r') {
+            out.push_back(u'\n');
+            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        } else if (c >= 32 || c == u'\n' || c == u'\t') {
+            out.push_back(c);
+        }
+    }
     return out;
+}
+
+bool gHasSeveralNELines(std::u16string_view text) {
+    const size_t feed = text.find(u'\n');
+    return feed != std::u16string_view::npos && feed + 1 < text.size();
+}
+
+const char16_t* gWhyNECellTakesNoLines(int32_t row_kind, int32_t cell_kind) {
+    if (row_kind < NE_ROW_RETURN || row_kind > NE_ROW_LOCAL_VARIABLE) return nullptr;
+    // Remarks and values have lines; every other cell of a table row one.
+    const bool lines = cell_kind == NE_CELL_REMARK || cell_kind == NE_CELL_RETURN_REMARK ||
+                       cell_kind == NE_CELL_INITIAL_VALUE || cell_kind == NE_CELL_ATTR_VALUE;
+    return lines ? nullptr : kNECellTakesOneLine;
 }
 
 const CPrgElement* gFindElementAfterDeletion(const CPrgElement* e) {

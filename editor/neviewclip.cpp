@@ -289,8 +289,9 @@ struct NE_CLIP_STATE {
     bool own_form = false;
     bool readable = false;  // the own form reads
     bool elements = false;  // the own form holds elements or attribute records
-    // The own form's text that goes in at the caret is of several lines.
-    bool several_lines = false;
+    // The own form's text that goes in at the caret: 0 of one line, 1 of
+    // one line with a line feed at its end, 2 of several lines.
+    int text_lines = 0;
 };
 
 NE_CLIP_STATE g_clip_state;
@@ -312,8 +313,10 @@ const NE_CLIP_STATE& ClipState(bool fresh) {
         CNEClipContent content;
         state.readable = gReadNEClipForm(form, content);
         if (state.readable) {
-            if (content.has_text)
-                state.several_lines = gCleanNEPastedText(content.text).find(u'\n') != std::u16string::npos;
+            if (content.has_text) {
+                const std::u16string text = gCleanNEPastedText(content.text);
+                state.text_lines = gHasSeveralNELines(text) ? 2 : text.find(u'\n') != std::u16string::npos ? 1 : 0;
+            }
             state.elements = !content.GetElements().IsEmpty() || content.has_attributes;
         }
     } else {
@@ -333,7 +336,11 @@ const char16_t* CComNEDocViewer::WhyPasteRefused() {
     // the own form's text piece, or the plain text.
     const NE_CLIP_STATE& state = ClipState(false);
     if (!state.has_data || (state.own_form && !state.readable)) return nullptr;
-    if (const char16_t* reason = WhyLinesRefused(state.several_lines ? u"\n" : u"")) return reason;
+    // Text that holds as many lines as the own form's.
+    static const std::u16string kLines[] = {u"", u"x\n", u"x\nx"};
+    if (const char16_t* reason = WhyLinesRefused(kLines[state.text_lines])) return reason;
+    // Nothing takes the place of a selection that starts on a header row.
+    if (const char16_t* reason = WhySelectionStartTakesNothing()) return reason;
     // A selection is replaced (one that takes nothing leaves the text at the
     // caret); elements find their own places.
     if (!CollectSelection().IsEmpty() || state.elements) return nullptr;
@@ -345,7 +352,15 @@ const char16_t* CComNEDocViewer::WhyLinesRefused(const std::u16string& text) {
     if (text.find(u'\n') == std::u16string::npos) return nullptr;
     RowInfo info;
     const NE_CARET at = HasSelection() ? gOrderNECarets(anchor_, caret_).first : caret_;
-    return data_->GetRowInfo(at.row, info) ? gWhyNERowTakesNoLines(info) : nullptr;
+    if (!data_->GetRowInfo(at.row, info)) return nullptr;
+    if (const char16_t* reason = gWhyNERowTakesNoLines(info)) return reason;
+    // A cell of one line at the caret (where a selection is replaced, the
+    // cell the text lands in refuses it then).
+    int32_t cell_kind = -1;
+    if (HasSelection() || !gHasSeveralNELines(text) || !data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind))
+        return nullptr;
+    std::u16string cell;
+    return gGetNECellText(info, cell_kind, cell) ? gWhyNECellTakesNoLines(info.row_kind, cell_kind) : nullptr;
 }
 
 bool CComNEDocViewer::CanPaste() {

@@ -168,6 +168,17 @@ bool CComNEDocViewer::ResolveCaret() {
 }
 
 bool CComNEDocViewer::RunEditCommand(int32_t code, intptr_t argument, intptr_t extra) {
+    // What would take the selection's place (typed or committed text,
+    // Enter, Tab's blanks, a paste, a new line) first asks where the
+    // selection starts: nothing goes where a header row stands.
+    const bool puts = (code == 9 && argument) || (code == 10 && argument != 1 && argument != 8) || code == 11;
+    if (puts && !data_->IsReadOnly())
+        if (const char16_t* reason = WhySelectionStartTakesNothing()) {
+            HideAssist();
+            RefuseEdit(reason);
+            merge_position_ = -1;
+            return false;
+        }
     // Text of several lines that cannot go in whole changes nothing, not
     // even the selection it would replace.
     if (code == 9 && (extra == -1 || extra == -2) && argument)
@@ -312,7 +323,7 @@ const char16_t* CComNEDocViewer::WhyCaretTakesNoText() {
     RowInfo info;
     int32_t cell_kind = -1;
     if (!data_->GetCellAt(caret_.row, caret_.cell, &info, &cell_kind)) return nullptr;
-    if (info.row_kind < NE_ROW_RETURN) return u"表头行不能输入文字,请把光标移到下面的行";
+    if (info.row_kind < NE_ROW_RETURN) return kNEHeaderTakesNoText;
     const bool table = info.row_kind <= NE_ROW_LOCAL_VARIABLE;
     const bool attribute = cell_kind == NE_CELL_ATTR_NAME || cell_kind == NE_CELL_ATTR_VALUE;
     const bool remark = cell_kind == NE_CELL_REMARK || cell_kind == NE_CELL_RETURN_REMARK;
@@ -327,6 +338,13 @@ const char16_t* CComNEDocViewer::WhyCaretTakesNoText() {
     if (gGetNECellText(info, cell_kind, text)) return nullptr;
     if (cell_kind == NE_CELL_CATEGORY) return u"方法类别请单击后从列表中选择";
     return u"这里是标签,不能输入文字,请把光标移到可输入的栏中";
+}
+
+const char16_t* CComNEDocViewer::WhySelectionStartTakesNothing() {
+    if (!HasSelection() || CollectSelection().IsEmpty()) return nullptr;
+    RowInfo info;
+    const NE_CARET start = gOrderNECarets(anchor_, caret_).first;
+    return data_->GetRowInfo(start.row, info) && info.row_kind < NE_ROW_RETURN ? kNEHeaderTakesNoText : nullptr;
 }
 
 // Typed text never vanishes without a sign: where the caret's cell takes

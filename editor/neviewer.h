@@ -65,9 +65,15 @@ bool gGetNECellText(const RowInfo& info, int32_t cell_kind, std::u16string& out)
 // a text: where it starts and how many units it has (a surrogate pair goes
 // whole). The caller checks that there is one.
 void gGetNEDeletedCharacter(const std::u16string& text, int64_t at, bool back, int64_t* from, int64_t* count);
-// Pasted text as it goes in: line feeds and TABs stay, every other control
-// character goes (a carriage return too).
+// Pasted text as it goes in: every line end (CR LF, a lone CR, LF) a line
+// feed, TABs stay, every other control character goes.
 std::u16string gCleanNEPastedText(std::u16string_view text);
+// Whether a text holds several lines: a line feed before its last
+// character (one line fed at its end is one line).
+bool gHasSeveralNELines(std::u16string_view text);
+// Why a table row's cell takes no text of several lines; null when it
+// takes lines (a remark, a value) or is no text cell of a table row.
+const char16_t* gWhyNECellTakesNoLines(int32_t row_kind, int32_t cell_kind);
 // Why a paste goes in nowhere (no text and no element of it fits at the
 // caret's place).
 inline constexpr const char16_t* kNEPasteFitsNowhere = u"剪贴板中的内容在这里没有可放的位置,请把光标移到能放下它的地方";
@@ -86,6 +92,13 @@ inline constexpr const char16_t* kNENothingToUndo = u"没有可撤消的操作";
 inline constexpr const char16_t* kNENothingToRedo = u"没有可重做的操作";
 // Why pasted text goes in nowhere: it holds only control characters.
 inline constexpr const char16_t* kNEPasteNoCharacters = u"粘贴的文字里没有可以放进这一栏的字符";
+// Why text of several lines does not go into a cell of one line (a name,
+// a type...).
+inline constexpr const char16_t* kNECellTakesOneLine =
+    u"粘贴的文字没有放进去:这一栏只能写一行,粘贴的文字有多行;请只复制一行再粘贴";
+// Why nothing goes where a table's header row stands (typed, pasted or a
+// new line), also in place of a selection that starts there.
+inline constexpr const char16_t* kNEHeaderTakesNoText = u"表头行不能输入文字,请把光标移到下面的行";
 // What takes the caret when an element is deleted: the element itself for a
 // package (it is emptied, not removed), a statement's first child statement
 // (it moves up into the statement's place), else the next shown element;
@@ -418,6 +431,11 @@ public:
     // Typed text with no selection where the caret's cell takes none: the
     // key is refused (RefuseEdit with the reason); true when it was.
     bool RefuseTextAtCaret();
+    // Why nothing may take the place of the selection: it takes something
+    // and starts on a table's header row; null when it takes nothing (what
+    // goes in goes at the caret) or starts elsewhere. The one check of
+    // every key and command that puts something where a selection stands.
+    const char16_t* WhySelectionStartTakesNothing();
 
     // --- find and replace (nefindstep.cpp) ---
     // One step of the document's find from the caret: select the next or
@@ -579,8 +597,10 @@ private:
     // text to paste, a cell that takes none); null when it can.
     const char16_t* WhyPasteRefused();
     // Why a text cannot go in where the caret (or the selection's start)
-    // stands: several lines into a statement's argument row; null when it
-    // can. Checked before anything changes, so it goes whole or not at all.
+    // stands: several lines into a statement's argument row, or into a
+    // table cell of one line at the caret (without a selection); null when
+    // it can. Checked before anything changes, so it goes whole or not at
+    // all.
     const char16_t* WhyLinesRefused(const std::u16string& text);
     bool PasteFromClipboard();
     // Inside an open edit: inserts a clipboard form at the caret.

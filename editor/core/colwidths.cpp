@@ -114,6 +114,8 @@ bool gComputeColumnWidths(INETextMeasurer& m, const CNEDocSetting& settings, con
 
     int32_t* c = w.widths;
     c[NE_CELL_NAME] = std::max(name, label(NameCaption(table.owner)) + kNameExtra);
+    // A method's return row shows its caption in the name column.
+    if (table.owner->GetType() == PRG_METHOD) c[NE_CELL_NAME] = std::max(c[NE_CELL_NAME], label(NE_LABEL_RETURN_TYPE));
     c[NE_CELL_TYPE] = std::max(type, label(NE_LABEL_TYPE));
     c[NE_CELL_BASE_CLASS] = std::max(base, label(NE_LABEL_BASE_CLASS));
     c[NE_CELL_ATTR_NAME] = std::max(attr_name, label(NE_LABEL_ATTR_NAME));

@@ -1,8 +1,10 @@
 // What the row painter draws beside the text: the structure guides and
 // argument connectors of statement rows, the element icons of header rows,
-// the re-parse marks in the margin and the button of the caret's cell.
+// the re-parse marks in the margin, the button of the caret's cell and the
+// captions of a method's return row whole.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 
@@ -13,6 +15,7 @@
 #include "editor/core/rowmetrics.h"
 #include "editor/nerowpainter.h"
 #include "editor/neviewer.h"
+#include "editor/qtmeasurer.h"
 #include "progdoc/prgelement.h"
 
 namespace {
@@ -245,6 +248,32 @@ TEST_F(CodepadPaintTest, OnlyTheCaretsValueCellShowsItsButton) {
     EXPECT_GT(Count(listed, face, button), 100);
     EXPECT_EQ(Count(listed, face), Count(listed, face, button));
     EXPECT_EQ(viewer_->HitTestKind(button.center().x(), button.center().y(), &hit), NE_HIT_CATEGORY_BUTTON);
+}
+
+// The captions of the return row of a method with a short name (计算, no
+// parameters) are drawn whole: each is no wider, in the painter's font,
+// than its cell's room between the paddings.
+TEST_F(CodepadPaintTest, TheReturnRowsCaptionsFitTheirCells) {
+    int64_t row = -1;
+    RowInfo info;
+    for (int64_t r = 0; row < 0 && Data().GetRowInfo(r, info); ++r)
+        if (info.element == method_ && info.row_kind == NE_ROW_RETURN && info.line == 0) row = r;
+    ASSERT_GE(row, 0);
+    const QFontMetrics metrics(gMakeNEFont(Settings().GetFont()));
+    const int32_t pad_x = Settings().GetLayoutNumber(NE_LAYOUT_CELL_PAD_X);
+    for (const int32_t cell_kind : {NE_CELL_RETURN_TYPE_LABEL, NE_CELL_RETURN_REMARK_LABEL}) {
+        SCOPED_TRACE(cell_kind);
+        const int cell = gRowCellOfKind(Data(), row, cell_kind);
+        ASSERT_GE(cell, 0);
+        RowCell cells[kNEMaxRowCells];
+        ASSERT_GT(gBuildRowCells(info, cells, false, -1, nullptr), cell);
+        ASSERT_GE(cells[cell].caption, 0);
+        const NE_LABEL& label = gGetNELabel(cells[cell].caption);
+        const int painted = metrics.horizontalAdvance(QString::fromUtf16(label.text, label.length));
+        int32_t right = 0, left = 0;
+        ASSERT_TRUE(viewer_->GetColumnDivider(row, cell, &right, &left));
+        EXPECT_LE(painted, right - left - 2 * pad_x) << QString::fromUtf16(label.text, label.length).toStdString();
+    }
 }
 
 }  // namespace

@@ -306,8 +306,8 @@ TEST_F(CodepadSelectionEditTest, APasteIsRefusedWholeWhateverItsForm) {
 // Text of several lines pasted at offset 2 of "返回(1)" goes in as lines of
 // their own after it: a line of one control character is an empty line, no
 // key (no character deleted, no line joined or split); the other control
-// characters are dropped before any line goes in; text of control
-// characters only is refused.
+// characters are dropped before any line goes in (a carriage return ends
+// a line); text of control characters only is refused.
 TEST_F(CodepadSelectionEditTest, PastedControlCharactersNeverActAsKeys) {
     CPrgElement* line = Line(u"返回(1)");
     Show();
@@ -322,7 +322,10 @@ TEST_F(CodepadSelectionEditTest, PastedControlCharactersNeverActAsKeys) {
         {u"\x03\n\x04\n", {u"返回(1)", u"", u""}},
         {u"x\x08y\r\nz", {u"返回(1)", u"xy", u"z"}},
         {u"\x01", {}},
-        {u"\x0d\x08", {}},
+        {u"\x08\x1b", {}},
+        // A carriage return ends a line as a line feed does.
+        {u"\x0d\x08", {u"返回(1)", u""}},
+        {u"a\rb\r", {u"返回(1)", u"a", u"b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(gUtf16ToUtf8(c.pasted));

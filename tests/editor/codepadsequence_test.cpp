@@ -4,7 +4,7 @@
 // resizes, its commands, Insert and Ctrl+Insert as the IDE runs their hot
 // keys, the clipboard with its own form or text of several lines from
 // outside, find and replace, the value pickers and the value editor, the
-// method adder, accepted completions),
+// method adder, accepted completions, a switch to another document),
 // with the document's rules checked after every step:
 // - the document saves and reads back as the same tree;
 // - no step gives child statements to a line that takes none, and every
@@ -18,12 +18,21 @@
 //   model of the text says, or is refused naming the line that cannot
 //   stand; the plain text of a copy shows the copied lines with their
 //   levels, and pasted back as another program's text gives them again;
+// - text of several lines pasted into a table cell (its line ends CR LF,
+//   a lone CR or LF) is a remark's or a value's lines, or is refused whole
+//   by a cell of one line (a name, a type) with its reason; text of
+//   thousands of lines pasted on a line stands as its model says;
+// - Enter or Tab over a selection that starts on a header row (and takes
+//   something) changes nothing, keeps the selection and says why;
+// - the steps go on in another document now and then: the document left
+//   is as it was (its tree, its rows, its selection) when they come back;
 // - on a document made read-only no step changes it, and every editing
 //   step says why;
 // - at the end, undoing every step gives the first document back and
 //   redoing them all the last;
 // - no step costs more than 0.2 s of the test thread's processor time (the
-//   editor's own work; the checks are not counted). Processor time, not
+//   editor's own work; the checks, a paste's trials on copies of the
+//   document among them, are not counted). Processor time, not
 //   the clock, so that a loaded machine does not fail a step; ten times as
 //   much under the sanitizers, whose every call costs several times as
 //   much. TESSOR_EDIT_STEP_BUDGET_MS=n sets the budget (0: none).
@@ -275,10 +284,32 @@ struct PastedModel {
     }
 };
 
-PastedModel ModelOfPastedText(const std::u16string& pasted, bool statements) {
+// Pasted text with each of its line ends (CR LF, a lone CR, LF) one line
+// feed, as whichever program wrote it means them.
+std::u16string WithLineFeeds(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r') {
+            out.push_back(text[i]);
+            continue;
+        }
+        out.push_back(u'\n');
+        if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    }
+    return out;
+}
+
+// Pasted text as it means to go in: its line ends line feeds, TAB kept,
+// every other control character dropped.
+std::u16string WithoutControls(const std::u16string& pasted) {
     std::u16string text;
-    for (char16_t c : pasted)
+    for (char16_t c : WithLineFeeds(pasted))
         if (c >= 32 || c == u'\n' || c == u'\t') text.push_back(c);
+    return text;
+}
+
+PastedModel ModelOfPastedText(const std::u16string& pasted, bool statements) {
+    std::u16string text = WithoutControls(pasted);
     if (!text.empty() && text.back() == u'\n') text.pop_back();
     std::vector<std::u16string> raw;
     for (size_t start = 0;;) {
@@ -479,6 +510,12 @@ struct SequenceTally {
     // Copies pasted back as text; pasted texts of several lines compared
     // with what they stand for (refused where a line cannot stand).
     int64_t copies_pasted_as_text = 0, pasted_texts_modelled = 0, pasted_texts_refused = 0;
+    // Texts of several lines pasted into table cells (taken by a remark or
+    // a value; refused by a cell of one line), pastes of 1,000 lines or
+    // more, pastes with CR-only line ends, Enter or Tab over a selection
+    // from a header row (refused), switches to another document.
+    int64_t cell_pastes_taken = 0, cell_pastes_refused = 0, many_line_pastes = 0, cr_pastes = 0;
+    int64_t header_selections_refused = 0, document_switches = 0;
 };
 SequenceTally g_sequence_tally;
 
@@ -556,7 +593,8 @@ private:
     bool loaded_ = false;
 };
 
-enum StepKind { STEP_MOVE, STEP_EDIT_KEY, STEP_COMMAND, STEP_UNDO_REDO, STEP_CLIPBOARD };
+// STEP_SWITCH: the steps go on in another document.
+enum StepKind { STEP_MOVE, STEP_EDIT_KEY, STEP_COMMAND, STEP_UNDO_REDO, STEP_CLIPBOARD, STEP_SWITCH };
 
 class CSequenceRun {
 public:
@@ -585,6 +623,9 @@ public:
         if (viewer_) viewer_->Close(0);
         if (other_) other_->Close(0);
         doc_->Release();
+        if (away_.viewer) away_.viewer->Close(0);
+        if (away_.other) away_.other->Close(0);
+        if (away_.doc) away_.doc->Release();
     }
     CNEPrgDocData& Data() { return doc_->GetData(); }
     CComNEDocViewer* Viewer() { return viewer_; }
@@ -633,8 +674,9 @@ public:
         editing_ = false;
         if (deleting) NoteDeletion();
         const double cpu_before = ThreadCpuSeconds();
+        uncounted_seconds_ = 0;
         action();
-        if (!CheckStepCost(ThreadCpuSeconds() - cpu_before)) return false;
+        if (!CheckStepCost(ThreadCpuSeconds() - cpu_before - uncounted_seconds_)) return false;
         const std::string after = gDumpNETree(Data().GetRootGroup(), false);
         const bool beeped = host_.bar.beeps > bar_beeps || ui_.beeps.size() > ui_beeps;
         if (beeped && kind != STEP_UNDO_REDO) {
@@ -648,6 +690,11 @@ public:
         if (!beeped && kind == STEP_EDIT_KEY && after == before && Data().GetUndoLog().GetPosition() == position &&
             !moved_)
             return Fail("an edit key did nothing and said nothing");
+        // (After a switch the document is another one: its own checks ran.)
+        if (kind == STEP_SWITCH) {
+            moved_ = false;
+            return !failed_ && CheckShown(viewer_) && CheckShown(other_) && CheckDocument(what);
+        }
         if (read_only_ && !CheckReadOnlyStep(before, after, position, beeped, editing)) return false;
         moved_ = false;
         if (deleting && !beeped && Data().GetUndoLog().GetPosition() != position && !CheckDeletionCaret()) return false;
@@ -793,8 +840,15 @@ public:
         });
     }
 
-    // Undo of every step gives the first document, redo of every step the last.
+    // Undo of every step gives the first document, redo of every step the
+    // last; in the other document too, when the steps went there.
     bool UndoRedoAll() {
+        if (!UndoRedoThisDocument()) return false;
+        if (!away_.doc) return true;
+        SwapDocuments();
+        return UndoRedoThisDocument();
+    }
+    bool UndoRedoThisDocument() {
         if (failed_) return false;
         // Steps undone during the sequence are redone first: the last
         // document is the one at the log's end.
@@ -933,26 +987,34 @@ public:
     // line that cannot stand.
     void PasteText(const std::u16string& text) {
         editing_ = true;
-        Step(STEP_EDIT_KEY, "paste text \"" + gUtf16ToUtf8(text) + "\"", [&] {
+        // (A long text is named by its start and length.)
+        const std::string named = text.size() <= 200 ? gUtf16ToUtf8(text)
+                                                      : gUtf16ToUtf8(text.substr(0, 60)) + "... (" +
+                                                            std::to_string(text.size()) + " characters)";
+        Step(STEP_EDIT_KEY, "paste text \"" + named + "\"", [&] {
             typed_ = PastedText(text);
             ui_.SetClipboardText(text);
             const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
             PrepareTrials(&text);
             const PasteExpectation expected = ExpectPasted(text);
+            const CellPasteExpectation in_cell = ExpectCellPasted(text);
             const int bar_beeps = host_.bar.beeps;
             const size_t ui_beeps = ui_.beeps.size();
             viewer_->RunCommand(kEditPaste, nullptr);
             CheckTrials();
             CheckPasted(expected, bar_beeps, ui_beeps);
+            CheckCellPasted(in_cell, bar_beeps, ui_beeps);
+            g_sequence_tally.cr_pastes += text.find(u'\r') != std::u16string::npos;
             if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
         });
     }
     // Random text of several statement lines from another program: block
     // lines with bodies, indented with TABs, four or two blanks, all of it
-    // now and then one or two levels in, blank lines, CRLF line ends, a
-    // final line feed or none; now and then a line deeper than a line that
-    // takes no body, or at no earlier line's indentation.
-    std::u16string RandomIndentedText() {
+    // now and then one or two levels in, blank lines, CRLF or CR-only line
+    // ends, a final line end or none; now and then (with `faults`) a line
+    // deeper than a line that takes no body, or at no earlier line's
+    // indentation. `lines` lines (0: 2 to 7).
+    std::u16string RandomIndentedText(int lines = 0, bool faults = true) {
         static const char16_t* const kOpening[] = {u"循环(1, 3, 合计, 1)", u"如果(合计 > 1)", u"另如",
                                                    u"判断循环(合计 > 2)", u"// 注"};
         static const char16_t* const kPlain[] = {u"合计 = 合计 + 1", u"返回(合计)", u"成员.置文本(\"好\")", u"x"};
@@ -961,19 +1023,20 @@ public:
         std::u16string base;
         if (Pick(4) == 0)
             for (int i = Pick(2); i >= 0; --i) base += unit;
-        const std::u16string end = Pick(4) == 0 ? u"\r\n" : u"\n";
+        const int ending = Pick(4);
+        const std::u16string end = ending == 0 ? u"\r\n" : ending == 1 ? u"\r" : u"\n";
         std::u16string out;
         int depth = 0;
         bool opening = false;
-        const int n = 2 + Pick(6);
+        const int n = lines > 0 ? lines : 2 + Pick(6);
         for (int i = 0; i < n; ++i) {
             if (i > 0) {
                 depth = Pick(depth + (opening ? 2 : 1));
-                if (Pick(12) == 0) depth += 1;  // under a line that may take no body
+                if (faults && Pick(12) == 0) depth += 1;  // under a line that may take no body
             }
             std::u16string line = base;
             for (int d = 0; d < depth; ++d) line += unit;
-            if (i > 0 && Pick(15) == 0) line += u" ";  // at no level
+            if (faults && i > 0 && Pick(15) == 0) line += u" ";  // at no level
             opening = Pick(2) == 0;
             if (i > 0 && Pick(10) == 0) {
                 line = Pick(2) ? u"" : line;  // a blank line
@@ -1113,6 +1176,109 @@ public:
             std::swap(window_, other_window_);
         });
     }
+    // The steps go on in another document (a random one, made at the first
+    // switch, with two viewers of its own). The document left stays as it
+    // was while they run there: its tree, the rows it shows and its
+    // viewer's caret and selection are checked when the steps come back.
+    // (Not while the document is read-only: the steps turn that off there.)
+    void SwitchDocument() {
+        if (read_only_) return;
+        Step(STEP_SWITCH, "switch to another document", [&] {
+            ++g_sequence_tally.document_switches;
+            if (!away_.doc) MakeOtherDocument();
+            const Left leaving{gDumpNETree(Data().GetRootGroup(), false), ShownRows(Data()), viewer_->GetAnchor(),
+                               viewer_->GetCaret(), viewer_->IsSelectionMarked()};
+            SwapDocuments();
+            const Left& back = away_left_;
+            if (!back.tree.empty()) {
+                if (gDumpNETree(Data().GetRootGroup(), false) != back.tree)
+                    Fail("the document came back changed:\n" + Diff(back.tree, gDumpNETree(Data().GetRootGroup(), false)));
+                else if (ShownRows(Data()) != back.rows)
+                    Fail("the document came back showing other rows:\n" + Diff(back.rows, ShownRows(Data())));
+                else if (!(viewer_->GetAnchor() == back.anchor) || !(viewer_->GetCaret() == back.caret) ||
+                         viewer_->IsSelectionMarked() != back.marked)
+                    Fail("the document came back with its selection moved from " + Place(back.anchor) + "-" +
+                         Place(back.caret) + " to " + Place(viewer_->GetAnchor()) + "-" + Place(viewer_->GetCaret()));
+            }
+            away_left_ = leaving;
+        });
+    }
+    // Text of several lines pasted into a cell of a random table row, at a
+    // random place in it (see ExpectCellPasted).
+    void PasteLinesIntoCell() {
+        static const std::u16string kLines[] = {u"x = 1\ny = 2", u"1\r2", u"甲\r\n乙\r\n", u"a\tb\rc", u"说明\r\r文字",
+                                                u"\n\x01z"};
+        std::vector<int64_t> rows;
+        RowInfo info;
+        for (int64_t row = 0; Data().GetRowInfo(row, info); ++row)
+            if (info.row_kind >= NE_ROW_RETURN && info.row_kind <= NE_ROW_LOCAL_VARIABLE) rows.push_back(row);
+        if (rows.empty()) return;
+        Click(rows[size_t(Pick(int(rows.size())))], Pick(kNEMaxRowCells), Pick(4) == 0 ? 2147483647 : Pick(4));
+        PasteText(kLines[Pick(int(std::size(kLines)))]);
+    }
+    // A text of 1,000 to 3,000 statement lines from another program, pasted
+    // on a random comment or statement line (compared with its model). (A
+    // remark of thousands of lines costs every step more than its budget:
+    // each of its rows counts the remark's lines when it is looked up.)
+    void PasteManyLines() {
+        std::vector<int64_t> rows;
+        RowInfo info;
+        for (int64_t row = 0; Data().GetRowInfo(row, info); ++row)
+            if ((info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT) &&
+                !info.element->IsStatementArgument())
+                rows.push_back(row);
+        if (rows.empty()) return;
+        Click(rows[size_t(Pick(int(rows.size())))], 0, Pick(3) == 0 ? 2147483647 : Pick(4));
+        ++g_sequence_tally.many_line_pastes;
+        PasteText(RandomIndentedText(1000 + Pick(2001), false));
+    }
+    // A selection from a random header row (its start) down to a row below,
+    // then Enter or Tab over it. Where the selection takes something,
+    // nothing takes its place: the document, the selection and the caret
+    // stay, and the status bar says why (Tab puts blanks only where the
+    // caret is on a text line; elsewhere it moves to the next cell).
+    void OverHeaderSelection(bool enter) {
+        std::vector<int64_t> headers;
+        RowInfo info;
+        for (int64_t row = 0; Data().GetRowInfo(row, info); ++row)
+            if (info.row_kind < NE_ROW_RETURN) headers.push_back(row);
+        if (headers.empty()) return;
+        const int64_t from = headers[size_t(Pick(int(headers.size())))];
+        const NE_CARET to{std::min(Data().GetRowCount() - 1, from + 1 + Pick(12)), Pick(3),
+                          Pick(3) == 0 ? 2147483647 : Pick(5)};
+        Step(STEP_MOVE, "select from the header row " + std::to_string(from) + " to " + Place(to), [&] {
+            viewer_->SetCaret(NE_CARET{from, 0, 0}, false);
+            viewer_->SetCaret(to, true);
+        });
+        const NE_CARET caret = viewer_->GetCaret(), anchor = viewer_->GetAnchor();
+        const bool marked = viewer_->IsSelectionMarked();
+        const bool text_row = Data().GetRowInfo(caret.row, info) &&
+                              (info.row_kind == NE_ROW_COMMENT || info.row_kind == NE_ROW_STATEMENT);
+        const bool from_header = Data().GetRowInfo(gOrderNECarets(anchor, caret).first.row, info) &&
+                                 info.row_kind < NE_ROW_RETURN;
+        const bool refused = from_header && !viewer_->CollectSelection().IsEmpty() && !Data().IsReadOnly() &&
+                             (enter || text_row);
+        editing_ = enter || text_row;
+        const int bar_beeps = host_.bar.beeps;
+        const size_t ui_beeps = ui_.beeps.size();
+        Step(enter || text_row ? STEP_EDIT_KEY : STEP_MOVE,
+             std::string(enter ? "Enter" : "Tab") + " over a selection from a header row", [&] {
+                 if (enter) gSendKey(window_, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                 else gSendKey(window_, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+                 if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor)) NoteMoved();
+                 if (!refused) return;
+                 ++g_sequence_tally.header_selections_refused;
+                 const bool beeped = host_.bar.beeps > bar_beeps || ui_.beeps.size() > ui_beeps;
+                 if (!beeped || host_.bar.shown != u"表头行不能输入文字,请把光标移到下面的行")
+                     Fail("a key over a selection that starts on a header row was not refused so (the status bar: \"" +
+                          gUtf16ToUtf8(host_.bar.shown) + "\")");
+                 else if (!(viewer_->GetCaret() == caret) || !(viewer_->GetAnchor() == anchor) ||
+                          viewer_->IsSelectionMarked() != marked)
+                     Fail("a refused key over a selection moved it to " + Place(viewer_->GetAnchor()) + "-" +
+                          Place(viewer_->GetCaret()));
+             });
+    }
+
     // A point of a shown row where the hit test finds a kind (and the cell
     // for a column border); false when there is none.
     bool FindHit(int64_t row, int32_t kind, int32_t x, int32_t* y, int cell = -1) {
@@ -1339,7 +1505,7 @@ private:
         std::u16string cell;
         const NE_CARET caret = viewer_->GetCaret();
         if (Data().IsReadOnly() || viewer_->HasSelection() || viewer_->IsSelectionMarked() ||
-            text.find(u'\n') == std::u16string::npos || !Data().GetRowInfo(caret.row, info) ||
+            WithLineFeeds(text).find(u'\n') == std::u16string::npos || !Data().GetRowInfo(caret.row, info) ||
             (info.row_kind != NE_ROW_STATEMENT && info.row_kind != NE_ROW_COMMENT) ||
             info.element->IsStatementArgument() || !gGetNECellText(info, NE_CELL_TEXT, cell))
             return out;
@@ -1396,10 +1562,105 @@ private:
                  gUtf16ToUtf8(model.Rendered()));
     }
 
+    // What a paste of several lines into a table cell should give: checked
+    // without a selection, on a document that takes edits, where the caret's
+    // cell takes text. A remark takes the lines as its lines, a value as
+    // its line breaks (each line end of the text one; a TAB a blank, other
+    // control characters dropped); every other cell (a name, a type...)
+    // takes one line only and refuses the paste whole, saying why.
+    struct CellPasteExpectation {
+        bool checked = false;
+        bool refused = false;
+        uint64_t element = 0;
+        int32_t cell_kind = -1;
+        int64_t line = 0;
+        std::vector<std::u16string> lines;  // the remark's lines, or the value's text alone
+    };
+    static std::vector<std::u16string> LinesOf(const std::u16string& text) {
+        std::vector<std::u16string> out(1);
+        for (char16_t c : text) {
+            if (c == u'\n') out.emplace_back();
+            else out.back().push_back(c);
+        }
+        for (std::u16string& line : out)
+            if (!line.empty() && line.back() == u'\r') line.pop_back();
+        return out;
+    }
+    CellPasteExpectation ExpectCellPasted(const std::u16string& text) {
+        CellPasteExpectation out;
+        std::u16string pasted = WithoutControls(text);
+        std::replace(pasted.begin(), pasted.end(), u'\t', u' ');
+        const size_t feed = pasted.find(u'\n');
+        const NE_CARET caret = viewer_->GetCaret();
+        RowInfo info;
+        std::u16string cell;
+        if (Data().IsReadOnly() || viewer_->HasSelection() || feed == std::u16string::npos ||
+            feed + 1 >= pasted.size() || !Data().GetCellAt(caret.row, caret.cell, &info, &out.cell_kind) ||
+            info.row_kind < NE_ROW_RETURN || info.row_kind > NE_ROW_LOCAL_VARIABLE || viewer_->WhyCaretTakesNoText() ||
+            !gGetNECellText(info, out.cell_kind, cell))
+            return out;
+        out.checked = true;
+        out.element = info.element->GetId();
+        out.line = info.line;
+        const bool remark = out.cell_kind == NE_CELL_REMARK || out.cell_kind == NE_CELL_RETURN_REMARK;
+        const bool value = out.cell_kind == NE_CELL_INITIAL_VALUE || out.cell_kind == NE_CELL_ATTR_VALUE;
+        out.refused = !remark && !value;
+        const size_t at = size_t(std::min<int64_t>(caret.character, int64_t(cell.size())));
+        const std::u16string joined = cell.substr(0, at) + pasted + cell.substr(at);
+        if (value) out.lines = {joined};
+        if (!remark) return out;
+        out.lines = LinesOf(out.cell_kind == NE_CELL_REMARK ? info.element->GetCommentText() : info.element->GetRemarkText());
+        while (int64_t(out.lines.size()) <= info.line) out.lines.emplace_back();
+        const std::vector<std::u16string> pieces = LinesOf(joined);
+        out.lines.erase(out.lines.begin() + info.line);
+        out.lines.insert(out.lines.begin() + info.line, pieces.begin(), pieces.end());
+        return out;
+    }
+    void CheckCellPasted(const CellPasteExpectation& expected, int bar_beeps, size_t ui_beeps) {
+        if (!expected.checked || failed_) return;
+        const bool refused = host_.bar.beeps > bar_beeps || ui_.beeps.size() > ui_beeps;
+        if (expected.refused) {
+            ++g_sequence_tally.cell_pastes_refused;
+            if (!refused || host_.bar.shown != u"粘贴的文字没有放进去:这一栏只能写一行,粘贴的文字有多行;请只复制一行再粘贴")
+                Fail("text of several lines pasted into a cell of one line was not refused so (the status bar: \"" +
+                     gUtf16ToUtf8(host_.bar.shown) + "\")");
+            return;
+        }
+        ++g_sequence_tally.cell_pastes_taken;
+        const CPrgElement* e = Data().FindElementById(expected.element);
+        if (refused || !e) {
+            Fail("text of several lines pasted into a remark or a value did not go in (the status bar: \"" +
+                 gUtf16ToUtf8(host_.bar.shown) + "\")");
+            return;
+        }
+        std::vector<std::u16string> now;
+        switch (expected.cell_kind) {
+        case NE_CELL_REMARK: now = LinesOf(e->GetCommentText()); break;
+        case NE_CELL_RETURN_REMARK: now = LinesOf(e->GetRemarkText()); break;
+        case NE_CELL_INITIAL_VALUE: now = {e->GetRemarkText()}; break;
+        default:
+            if (expected.line < e->GetAttributeCount()) now = {e->GetAttributeAt(expected.line)->GetValue()};
+            break;
+        }
+        if (now != expected.lines) {
+            std::string shown, wanted;
+            for (const auto& line : now) shown += gUtf16ToUtf8(line) + "|\n";
+            for (const auto& line : expected.lines) wanted += gUtf16ToUtf8(line) + "|\n";
+            Fail("text of several lines pasted into a cell gives\n" + shown + "--- not\n" + wanted);
+        }
+    }
+
     // Before a paste: what Delete alone would make of the selection, and
-    // what the text without its control characters gives, each tried on a
-    // copy of the document.
+    // what the text without its control characters (its line ends line
+    // feeds) gives, each tried on a copy of the document.
     void PrepareTrials(const std::u16string* plain) {
+        // The trials are checks: their time is no part of the step's cost.
+        const double cpu_before = ThreadCpuSeconds();
+        struct Uncounted {
+            double& total;
+            double from;
+            ~Uncounted() { total += ThreadCpuSeconds() - from; }
+        } uncounted{uncounted_seconds_, cpu_before};
         trial_delete_.clear();
         trial_clean_.clear();
         const int bar_beeps = host_.bar.beeps;
@@ -1416,12 +1677,11 @@ private:
                 trial_delete_ = copy.Tree();
             }
         }
+        // (A carriage return too: it must end a line as a line feed does.)
         bool control = false;
         for (char16_t c : plain ? *plain : std::u16string()) control = control || (c < 32 && c != u'\n' && c != u'\t');
         if (control && !viewer_->IsSelectionMarked()) {
-            std::u16string clean;
-            for (char16_t c : *plain)
-                if (c >= 32 || c == u'\n' || c == u'\t') clean.push_back(c);
+            const std::u16string clean = WithoutControls(*plain);
             CSequenceCopy copy(plugin_, parent_, Data());
             if (copy.Place(Data(), anchor, caret)) {
                 if (!clean.empty()) {
@@ -1720,6 +1980,10 @@ private:
             NewerStep();
             return;
         }
+        if (!earlier_steps_ && Pick(8) == 0) {
+            LatestStep();
+            return;
+        }
         switch (Pick(38)) {
         case 0:
         case 1:
@@ -1894,6 +2158,34 @@ private:
         }
     }
 
+    // Pastes with CR-only line ends, text of several lines into a table
+    // cell, now and then thousands of lines, Enter or Tab over a selection
+    // from a header row, a switch to another document.
+    void LatestStep() {
+        static const std::u16string kCrOnly[] = {u"p\rq", u"合计 = 1\r返回(合计)\r", u"如果(合计 > 1)\r\t合计 = 2\r",
+                                                 u"// 注\r成员.置文本(\"好\")\r\n", u"甲\r\r乙", u"\r"};
+        switch (Pick(8)) {
+        case 0:
+            PasteText(kCrOnly[Pick(int(std::size(kCrOnly)))]);
+            break;
+        case 1:
+        case 2:
+            PasteLinesIntoCell();
+            break;
+        case 3:
+            if (Pick(3) == 0) PasteManyLines();
+            else PasteText(RandomIndentedText());
+            break;
+        case 4:
+        case 5:
+            OverHeaderSelection(Pick(2) == 0);
+            break;
+        default:
+            SwitchDocument();
+            break;
+        }
+    }
+
     CNEComLibPlugin& plugin_;
     CSequenceHost& host_;
     CFakeUiServices& ui_;
@@ -1924,6 +2216,52 @@ private:
     bool editing_ = false;
     bool earlier_steps_ = false;
     int steps_ = 0;
+    // The other document of SwitchDocument, when the steps went there: what
+    // swaps with this one's, and what the one left was when left.
+    struct DocumentSlot {
+        CComNEDocument* doc = nullptr;
+        IComDocFindReplace* find = nullptr;
+        CComNEDocViewer* viewer = nullptr;
+        CComNEDocViewer* other = nullptr;
+        QWidget* window = nullptr;
+        QWidget* other_window = nullptr;
+        std::string first;
+        std::map<uint64_t, std::u16string> read_back;
+        std::set<std::u16string> held;
+    } away_;
+    CFakeViewerOwner away_owner_, away_other_owner_;
+    struct Left {
+        std::string tree, rows;
+        NE_CARET anchor, caret;
+        bool marked = false;
+    } away_left_;
+    void MakeOtherDocument() {
+        CComObject* created = nullptr;
+        plugin_.GetDocManager().CreateDocument(u"q", &created);
+        away_.doc = static_cast<CComNEDocument*>(created);
+        away_.find = gQueryInterface<IComDocFindReplace>(away_.doc);
+        CNEPrgDocData& data = away_.doc->GetData();
+        CDocumentMaker(data, random_).Make();
+        data.LayoutRows(true);
+        away_.viewer = static_cast<CComNEDocViewer*>(away_.doc->CreateViewer(parent_, &away_owner_));
+        away_.window = static_cast<QWidget*>(away_.viewer->GetWindowHandle());
+        away_.window->resize(760, 560);
+        away_.other = static_cast<CComNEDocViewer*>(away_.doc->CreateViewer(parent_, &away_other_owner_));
+        away_.other_window = static_cast<QWidget*>(away_.other->GetWindowHandle());
+        away_.other_window->resize(700, 420);
+        away_.first = gDumpNETree(data.GetRootGroup(), false);
+    }
+    void SwapDocuments() {
+        std::swap(doc_, away_.doc);
+        std::swap(find_, away_.find);
+        std::swap(viewer_, away_.viewer);
+        std::swap(other_, away_.other);
+        std::swap(window_, away_.window);
+        std::swap(other_window_, away_.other_window);
+        std::swap(first_, away_.first);
+        std::swap(read_back_, away_.read_back);
+        std::swap(held_, away_.held);
+    }
     // The second viewer of the document (the steps switch between the two).
     CFakeViewerOwner other_owner_;
     CComNEDocViewer* other_ = nullptr;
@@ -1940,6 +2278,9 @@ private:
     } deletion_;
     // The depth of the last copied line's head (HeadDepth).
     size_t copied_head_depth_ = 0;
+    // The processor time of the checks that ran inside the step's action
+    // (a paste's trials), which the step's cost leaves out.
+    double uncounted_seconds_ = 0;
     // A paste's trials on copies of the document (empty: none made).
     std::string trial_before_, trial_delete_, trial_clean_;
     int trial_bar_beeps_ = 0;
@@ -2257,6 +2598,69 @@ TEST_F(CodepadSequenceTest, ACopyEndingOnAnEmptyLineShowsItAsText) {
     EXPECT_EQ(ui_.clipboard, u"合计 = 合计 + 4\n\n");
 }
 
+// This round's faults, as a user met them: Enter, Tab and Insert over the
+// whole document selected from the class's name (the selection starts on
+// the package's header row) change nothing and say why; lines ending in a
+// lone CR pasted at the end of a call stand as lines after it; lines pasted
+// into a parameter's name are refused whole, into an initial value they are
+// its lines; the steps go on in another document and come back to this one
+// as it was.
+TEST_F(CodepadSequenceTest, ThisRoundsRoutesKeepTheRules) {
+    CSequenceRun run(plugin_, host_, ui_, parent_, 8, false);
+    CPrgElement* cls = run.Data().GetRootGroup().GetElementAt(1);
+    CPrgElement* method = gAddTestMethod(run.Data(), {});
+    CPrgElement* parameter = method->GetOrCreateChildGroup(0)->InsertNewElement(PRG_VARIABLE, -1);
+    parameter->SetText(u"来源");
+    parameter->SetTypeText(u"按钮");
+    CPrgElement* member = cls->GetChildGroup(1)->InsertNewElement(PRG_VARIABLE, 0);
+    member->SetText(u"成员");
+    member->SetTypeText(u"整数");
+    CPrgElement* call = BodyLine(method, u"来源.置文本(\"好\")", run.Data());
+    BodyLine(method, u"返回(0)", run.Data());
+    run.Open();
+    const std::string first = gDumpNETree(run.Data().GetRootGroup(), false);
+    const std::u16string header_reason = u"表头行不能输入文字,请把光标移到下面的行";
+    run.Click(RowOfKind(run.Data(), cls, NE_ROW_CLASS), 0, 1);
+    run.Command(kEditSelectAll, STEP_MOVE);
+    run.Key(Qt::Key_Return, Qt::NoModifier, "\r", "Enter", STEP_EDIT_KEY);
+    EXPECT_EQ(gDumpNETree(run.Data().GetRootGroup(), false), first);
+    EXPECT_EQ(host_.bar.shown, header_reason);
+    run.Key(Qt::Key_Tab, Qt::NoModifier, "\t", "Tab", STEP_EDIT_KEY);
+    EXPECT_EQ(host_.bar.shown, header_reason);
+    run.HotKey(Qt::Key_Insert, Qt::NoModifier);
+    EXPECT_EQ(host_.bar.shown, header_reason);
+    EXPECT_EQ(gDumpNETree(run.Data().GetRootGroup(), false), first);
+    EXPECT_TRUE(run.Viewer()->HasSelection());
+    // Lines ending in CR alone at the end of the call.
+    run.Click(RowOfKind(run.Data(), call, NE_ROW_STATEMENT), 0, 2147483647);
+    run.PasteText(u"p = 1\rq = 2\r");
+    EXPECT_EQ(std::u16string(call->GetStatementLineText().GetText()), u"来源.置文本(\"好\")");
+    ASSERT_EQ(method->GetChildCount(1), 4);
+    EXPECT_EQ(std::u16string(method->GetChildGroup(1)->GetElementAt(1)->GetStatementLineText().GetText()), u"p = 1");
+    EXPECT_EQ(std::u16string(method->GetChildGroup(1)->GetElementAt(2)->GetStatementLineText().GetText()), u"q = 2");
+    // Lines into the middle of the parameter's name, and into the member's
+    // initial value.
+    const int64_t parameter_row = RowOfKind(run.Data(), parameter, NE_ROW_PARAMETER);
+    run.Click(parameter_row, gRowCellOfKind(run.Data(), parameter_row, NE_CELL_NAME), 1);
+    run.PasteText(u"x = 1\ny = 2");
+    EXPECT_EQ(std::u16string(parameter->GetText()), u"来源");
+    EXPECT_EQ(host_.bar.shown, u"粘贴的文字没有放进去:这一栏只能写一行,粘贴的文字有多行;请只复制一行再粘贴");
+    const int64_t member_row = RowOfKind(run.Data(), member, NE_ROW_MEMBER_VARIABLE);
+    run.Click(member_row, gRowCellOfKind(run.Data(), member_row, NE_CELL_INITIAL_VALUE), 0);
+    run.PasteText(u"1\r2");
+    EXPECT_EQ(std::u16string(member->GetRemarkText()), u"1\n2");
+    // Steps in another document, and back.
+    const std::string here = gDumpNETree(run.Data().GetRootGroup(), false);
+    run.SwitchDocument();
+    EXPECT_NE(gDumpNETree(run.Data().GetRootGroup(), false), here);
+    run.PasteText(u"甲\r乙");
+    run.Type(u"x");
+    run.SwitchDocument();
+    EXPECT_EQ(gDumpNETree(run.Data().GetRootGroup(), false), here);
+    run.UndoRedoAll();
+    EXPECT_FALSE(run.Failed()) << run.Failure();
+}
+
 // A few hundred seeded random sequences (more by the environment).
 TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
     const int64_t count = tessor_test::EnvNumber("TESSOR_EDIT_SEQUENCES", kDefaultSequences);
@@ -2309,6 +2713,13 @@ TEST_F(CodepadSequenceTest, RandomEditSequencesKeepTheRules) {
                 (long long)g_long_line_sequences, g_most_step_seconds, StepBudgetSeconds());
     std::printf("edit sequences: %lld with a table-cell value of 10,000 characters or more\n",
                 (long long)g_long_cell_sequences);
+    std::printf("edit sequences: %lld pastes with CR line ends, %lld of 1,000 lines or more; texts of several lines "
+                "pasted into table cells: %lld taken by a remark or value, %lld refused by a cell of one line\n",
+                (long long)g_sequence_tally.cr_pastes, (long long)g_sequence_tally.many_line_pastes,
+                (long long)g_sequence_tally.cell_pastes_taken, (long long)g_sequence_tally.cell_pastes_refused);
+    std::printf("edit sequences: %lld keys over a selection from a header row refused, %lld switches to another "
+                "document\n",
+                (long long)g_sequence_tally.header_selections_refused, (long long)g_sequence_tally.document_switches);
 }
 
 }  // namespace
