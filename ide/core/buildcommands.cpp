@@ -2,13 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "foundation/pathutil.h"
@@ -65,6 +66,19 @@ void ReadLockHolder(int fd, int32_t* pid, std::u16string* solution) {
     if (solution && second != std::string::npos) *solution = gUtf8ToUtf16(text.substr(first + 1, second - first - 1));
 }
 
+// The folder below which runs' copies are made: $TMPDIR when it is an
+// absolute path, else /tmp; without a trailing '/'.
+std::string RunCopyParent() {
+    const char* temporary = std::getenv("TMPDIR");
+    std::string place = temporary && temporary[0] == '/' ? temporary : "/tmp";
+    while (place.size() > 1 && place.back() == '/') place.pop_back();
+    return place;
+}
+
+// A run copy's folder is named kRunCopyPrefix<process id>-XXXXXX, so that
+// the copies of processes that ended can be told apart.
+constexpr char kRunCopyPrefix[] = "tessor-run-";
+
 // A copy of a built file, in a folder of its own made below the temporary
 // folder, for a run to install: taken while the build still holds its
 // project folder, it is the file that build made, whatever later builds of
@@ -77,11 +91,9 @@ bool CopyBuiltFileForRun(const char16_t* built, std::u16string& folder, std::u16
     const std::string from = gNativePath(built);
     const size_t slash = from.rfind('/');
     const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
-    const char* temporary = std::getenv("TMPDIR");
-    std::string place = temporary && temporary[0] == '/' ? temporary : "/tmp";
-    while (place.size() > 1 && place.back() == '/') place.pop_back();
+    std::string place = RunCopyParent();
     folder = gUtf8ToUtf16(place) + u'/';
-    place += "/tessor-run-XXXXXX";
+    place += "/" + std::string(kRunCopyPrefix) + std::to_string(getpid()) + "-XXXXXX";
     if (name.empty() || place.size() + 1 + name.size() >= size_t(kCompileResultPathSize)) {
         errno = ENAMETOOLONG;
         return false;
@@ -279,6 +291,39 @@ bool gIsProjectFolderHeld(const std::u16string& data_folder, int32_t* holder_pid
     if (held) ReadLockHolder(fd, holder_pid, holder_solution);
     close(fd);
     return held;
+}
+
+// ---------------------------------------------------------------------------
+// Runs' copies
+
+int gRemoveStaleRunCopies() {
+    const std::string parent = RunCopyParent();
+    DIR* dir = opendir(parent.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, kRunCopyPrefix, sizeof kRunCopyPrefix - 1) != 0) continue;
+        const char* digits = name + sizeof kRunCopyPrefix - 1;
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(digits, &end, 10);
+        if (errno || end == digits || *digits < '1' || *digits > '9' || pid <= 0 || pid > INT32_MAX || *end != '-' ||
+            std::strlen(end + 1) != 6 || pid == long(getpid()))
+            continue;
+        // a process that still runs may be installing it
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        stale.push_back(parent + "/" + name);
+    }
+    closedir(dir);
+    int removed = 0;
+    for (const std::string& folder : stale) {
+        // only a real folder of this user's (the temporary folder is everyone's)
+        struct stat st;
+        if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+        if (gDeleteDirectoryTree(gUtf8ToUtf16(folder).c_str(), 0) == 1) ++removed;
+    }
+    return removed;
 }
 
 // ---------------------------------------------------------------------------

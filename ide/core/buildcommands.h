@@ -96,6 +96,11 @@ inline constexpr char kProjectFolderLockName[] = ".tessor-lock";
 // Clean.
 inline constexpr char16_t kCleanedFolderName[] = u"_int-removed/";
 
+// Removes the copies that runs were given (see BuildAndDebugProject) by
+// processes that have ended, however they ended: the IDE calls it at start.
+// Answers how many.
+int gRemoveStaleRunCopies();
+
 class CProjectFolderLock {
 public:
     enum Result { kTaken, kHeld, kFailed };
@@ -224,7 +229,8 @@ public:
     // debugger (BUILD_MODE_* bits): a copy of the built file, taken before
     // the build lets its project's folder go, in a temporary folder of its
     // own that stays until the next run starts, the run is stopped or the
-    // commands end.
+    // commands end (or, when the process ends otherwise, until the next
+    // IDE starts: gRemoveStaleRunCopies).
     bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result);
     // The build commands of the IDE's command table (32898, 32900, 32901,
     // 32902, 32904, 32905); false for any other command.

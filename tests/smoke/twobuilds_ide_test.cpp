@@ -378,10 +378,11 @@ TEST_F(TwoIdeCleanChild, DISABLED_CleansWhenTold) {
 }
 
 // Two IDE processes on one solution: the first builds with F7 (held in
-// javac) while the second chooses 清理解决方案. The clean stops at the
-// project's folder with message 216 naming the first build, and removes
-// nothing; the first build ends with its APK. Cleaned again once that
-// build is over, the intermediate folder goes whole.
+// javac) while the second chooses 清理解决方案. The clean stops in its own
+// words, naming the first build at the project's folder, and removes
+// nothing; it takes no lock in the folder the first build's tools write
+// into. The first build ends with its APK. Cleaned again once that build is
+// over, the intermediate folder goes whole.
 TEST_F(TwoIdeBuildTest, CleanStopsAtAFolderThatAnotherIdesBuildHolds) {
     const std::string folder = root_ + "/m6/", link = root_ + "/m6link";
     CMemBuffer error;
@@ -415,10 +416,17 @@ TEST_F(TwoIdeBuildTest, CleanStopsAtAFolderThatAnotherIdesBuildHolds) {
     const std::string data =
         link + "/_int/" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/";
     EXPECT_NE(refused.find("项目\"" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() +
-                           "\"的编译数据目录\"" + data + "\"正被另一个编译(进程" + std::to_string(builder) +
-                           ",解决方案\"" + build_solution + "\")使用"),
+                           "\"的编译数据目录\"" + data + "\"正被一个编译(进程" + std::to_string(builder) +
+                           ",解决方案\"" + build_solution + "\")使用,本次清理已停止"),
               std::string::npos)
         << refused;
+    int tools_folders = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder + "_int")) {
+        if (e.path().filename().string().rfind(".tessor-build-", 0) != 0) continue;
+        ++tools_folders;
+        EXPECT_FALSE(ChildFileExists((e.path() / ".tessor-lock").string())) << e.path();
+    }
+    EXPECT_EQ(tools_folders, 1);
     EXPECT_EQ(refused.find("清理成功"), std::string::npos) << refused;
     EXPECT_TRUE(ChildFileExists(folder + "_int/" +
                                    std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/.tessor-lock"));

@@ -749,6 +749,55 @@ TEST(BuildCommands, ABuildStopsWhileACleanHoldsTheRoot) {
     EXPECT_EQ(w.plugin.compiled, std::vector<std::string>{"A"});
 }
 
+// F5 in a real process (this program forked) that is then killed (kill
+// -9) while its run goes on: the copy of the built file that its run was
+// given stays below $TMPDIR until the sweep that the IDE runs at start
+// removes it. A copy of a process that still runs (this one's) stays.
+TEST(BuildCommands, TheRunCopyOfAKilledProcessGoesWithTheSweepAtStart) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    const std::string tmp = w.dir.Path("tmp");
+    std::filesystem::create_directories(tmp);
+    const char* was = std::getenv("TMPDIR");
+    const std::string saved = was ? was : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t runner = fork();
+    if (runner == 0) {
+        const char started = w.commands.BuildAndDebugProject(a, 0, nullptr) ? 1 : 0;
+        if (write(ready[1], &started, 1) != 1) _exit(1);
+        for (;;) pause();  // until killed
+    }
+    ASSERT_GT(runner, 0);
+    char started = 0;
+    ASSERT_EQ(read(ready[0], &started, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_EQ(started, 1);
+    std::vector<std::string> copies;
+    for (const auto& e : std::filesystem::directory_iterator(tmp)) copies.push_back(e.path().filename().string());
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string killed = tmp + "/" + copies[0];
+    EXPECT_EQ(copies[0].rfind("tessor-run-" + std::to_string(runner) + "-", 0), 0u) << copies[0];
+    EXPECT_EQ(ReadBytes(killed + "/A.apk").rfind("built", 0), 0u);
+    // this process's own run
+    ASSERT_TRUE(w.commands.BuildAndDebugProject(a, 0, nullptr));
+    ASSERT_EQ(w.plugin.started.size(), 1u);
+    EXPECT_EQ(gRemoveStaleRunCopies(), 0);  // the other still runs
+    EXPECT_TRUE(std::filesystem::exists(killed + "/A.apk"));
+
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+    EXPECT_EQ(gRemoveStaleRunCopies(), 1);
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(w.plugin.started[0]));
+    w.commands.StopDebugging();
+    EXPECT_FALSE(std::filesystem::exists(w.plugin.started[0]));
+    if (was) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+}
+
 TEST(BuildCommands, CleanAsksOnlyWhenThereIsSomethingToClean) {
     BuildWorld w;
     CAnsweringBoxes boxes;
