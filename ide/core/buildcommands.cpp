@@ -184,7 +184,9 @@ int LockFolderFile(const std::u16string& folder, short type, const std::u16strin
     // A lock on a file that has lost its name (removed with the folder
     // meanwhile) holds nothing: then once more on the file of that name. A
     // link there is removed as a link, and a file with a second name (a hard
-    // link) once it is locked here: neither is written through.
+    // link) once it is locked here exclusively: neither is written through.
+    // A shared holder writes nothing, and leaves such a file's name alone
+    // (another build may hold it): the next exclusive holder removes it.
     for (int attempt = 0; attempt < 8; ++attempt) {
         struct stat named;
         if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
@@ -209,7 +211,7 @@ int LockFolderFile(const std::u16string& folder, short type, const std::u16strin
         struct stat held;
         const bool same = fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
                           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-        if (same && S_ISREG(held.st_mode) && held.st_nlink == 1) {
+        if (same && S_ISREG(held.st_mode) && (held.st_nlink == 1 || type != F_WRLCK)) {
             const std::string holder = std::to_string(getpid()) + "\n" + gUtf16ToUtf8(solution) + "\n";
             if (type == F_WRLCK && ftruncate(fd, 0) == 0 && pwrite(fd, holder.data(), holder.size(), 0) < 0) {
                 // who holds it is only told; the lock holds all the same
@@ -225,10 +227,6 @@ int LockFolderFile(const std::u16string& folder, short type, const std::u16strin
             return -1;
         }
         close(fd);
-        if (same && type != F_WRLCK) {
-            errno = EEXIST;  // a second name may be a build's: left alone
-            return -1;
-        }
     }
     errno = EAGAIN;
     return -1;
@@ -538,6 +536,22 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     // another build of the folder (another IDE's, or another solution's of
     // this folder whose project has the same name) stops this one, naming
     // itself.
+    // A real folder where one of them belongs; false with the reason written.
+    const auto make_folder = [&](const std::u16string& folder) {
+        errno = 0;
+        if (!gRemoveLinkOnWorkFolderPath(solution_folder, folder)) {
+            if (!quiet)
+                WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, errno, name.c_str(), folder.c_str());
+            return false;
+        }
+        if (!gIsOwnWorkFolder(solution_folder, folder) || !gCreateDirectoryPath(folder.c_str()) ||
+            !gIsOwnWorkFolder(solution_folder, folder)) {
+            const int reason = errno;
+            if (!quiet) WriteWithReason(OUTPUT_PAGE_GENERAL, 197, reason, name.c_str(), folder.c_str());
+            return false;
+        }
+        return true;
+    };
     auto lock = std::make_shared<CProjectFolderLock>();
     int32_t holder = 0;
     std::u16string holder_solution;
@@ -545,18 +559,7 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     CProjectFolderLock::Result root_result = CProjectFolderLock::kFailed;
     // a clean may take the root away between its making and its lock: once more then
     for (int attempt = 0; attempt < 8 && root_result == CProjectFolderLock::kFailed; ++attempt) {
-        errno = 0;
-        if (!gRemoveLinkOnWorkFolderPath(solution_folder, root)) {
-            if (!quiet)
-                WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, errno, name.c_str(), root.c_str());
-            return false;
-        }
-        if (!gIsOwnWorkFolder(solution_folder, root) || !gCreateDirectoryPath(root.c_str()) ||
-            !gIsOwnWorkFolder(solution_folder, root)) {
-            const int reason = errno;
-            if (!quiet) WriteWithReason(OUTPUT_PAGE_GENERAL, 197, reason, name.c_str(), root.c_str());
-            return false;
-        }
+        if (!make_folder(root)) return false;
         root_result = lock->TakeRoot(root, &holder, &holder_solution);
         if (root_result == CProjectFolderLock::kFailed && errno != ENOENT) break;
     }
@@ -576,18 +579,7 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
         return false;
     }
     }
-    if (!gRemoveLinkOnWorkFolderPath(solution_folder, folders.data)) {
-        if (!quiet)
-            WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, errno, name.c_str(), folders.data.c_str());
-        return false;
-    }
-    errno = 0;
-    if (!gIsOwnWorkFolder(solution_folder, folders.data) || !gCreateDirectoryPath(folders.data.c_str()) ||
-        !gIsOwnWorkFolder(solution_folder, folders.data)) {
-        const int reason = errno;
-        if (!quiet) WriteWithReason(OUTPUT_PAGE_GENERAL, 197, reason, name.c_str(), folders.data.c_str());
-        return false;
-    }
+    if (!make_folder(folders.data)) return false;
     switch (lock->Take(folders.data, solution->GetPath(), &holder, &holder_solution)) {
     case CProjectFolderLock::kTaken:
         break;
