@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -712,7 +712,8 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     if (r_count == 0) {
         r_files.FreeTextArray();
         // named where aapt writes it: below the folder of the manifest's package
-        const std::u16string r_written = Join(gen, (ManifestPackageFolder(root + u"AndroidManifest.xml") + u"R.java").c_str());
+        const std::u16string r_written =
+            Join(gen, (ManifestPackageFolder(root + u"AndroidManifest.xml") + u"R.java").c_str());
         StepWrote(log, step, step.program, tools.Known(r_written), r_written);
         return 0;
     }
