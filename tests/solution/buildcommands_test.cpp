@@ -710,6 +710,27 @@ TEST(BuildCommands, CleanNeverRemovesAFolderThatABuildMadeMeanwhile) {
     EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/_int")));
 }
 
+// Where the intermediate root cannot be moved aside (here a file stands
+// where the folder it goes to belongs), Clean removes it in place while it
+// holds the root's lock, the lock's file last; the file there stays.
+TEST(BuildCommands, CleanRemovesTheRootInPlaceWhereItCannotBeMovedAside) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    w.commands.WaitForRemovals();
+    const std::string aside = w.dir.Path("sln/") + N(kCleanedFolderName);
+    Touch(aside.substr(0, aside.size() - 1), "the user's file");
+    Touch(w.dir.Path("sln/_int/loose.txt"));
+    ASSERT_TRUE(std::filesystem::exists(w.dir.Path("sln/_int/.tessor-lock")));
+    CAnsweringBoxes boxes;
+    boxes.answer = MESSAGE_BOX_YES;
+    w.host.sink.lines.clear();
+    EXPECT_TRUE(w.commands.CleanSolution());
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"--- 解决方案\"S\"清理成功"});
+    EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/_int")));
+    EXPECT_EQ(ReadBytes(aside.substr(0, aside.size() - 1)), "the user's file");
+}
+
 // While a clean in another process holds the intermediate root, a build
 // stops before it makes anything below it, naming the clean; once that
 // process has ended the build goes on.
