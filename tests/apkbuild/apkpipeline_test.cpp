@@ -418,11 +418,7 @@ TEST_F(ApkPipelineTest, LinksPlantedInTheBuildsOwnFolderAreNeverWrittenThroughNo
         CToolFarm::Write(apk, "stale");
         std::filesystem::remove_all(farm_.work);
         CToolFarm::MakeDirs(farm_.work);
-        // the build's own folder is the one of javac's source list
-        farm_.WrapTool(farm_.jdk + "/bin/javac",
-                       "for a; do case \"$a\" in @*) own=\"${a#@}\"; own=\"${own%/*}\";; esac; done\n"
-                       "[ -z \"$own\" ] || { mkdir -p \"$(dirname \"$own/" + c.at + "\")\" && " + c.link + " '" + user +
-                           "' \"$own/" + c.at + "\"; } || exit 9");
+        farm_.PlantBeforeJavac(c.link, user, c.at);
         CMemBuffer log;
         EXPECT_EQ(BuildApk(toolchain_, Params(1, 19, c.target_level), &log, nullptr, false, nullptr), 0);
         const std::string text = WithToolsFolder(U8(log.GetText()));

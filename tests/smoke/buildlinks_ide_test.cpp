@@ -253,10 +253,7 @@ TEST_F(BuildLinksIdeTest, LinksPlantedInTheBuildsOwnFolderFailTheBuildNamingThem
         SCOPED_TRACE(std::string(c.link) + " " + c.at);
         fs::remove_all(user);
         CToolFarm::Write((user / "file").string(), "the user's file");
-        tools.WrapTool(tools.jdk + "/bin/javac",
-                       "for a; do case \"$a\" in @*) own=\"${a#@}\"; own=\"${own%/*}\";; esac; done\n"
-                       "[ -z \"$own\" ] || { mkdir -p \"$(dirname \"$own/" + c.at + "\")\" && " + c.link + " '" +
-                           (user / "file").string() + "' \"$own/" + c.at + "\"; } || exit 9");
+        tools.PlantBeforeJavac(c.link, (user / "file").string(), c.at);
         ASSERT_TRUE(utimensat(AT_FDCWD, document_.c_str(), nullptr, 0) == 0);
         keyboard_->Key(Qt::Key_F7);
         const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
