@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -80,6 +81,31 @@ std::string FolderOf(const char16_t* path) {
     std::string text = gUtf16ToUtf8(path ? path : u"");
     size_t slash = text.rfind('/');
     return slash == std::string::npos ? std::string() : text.substr(0, slash);
+}
+
+// The folder below aapt's "-J" folder where it writes R.java: the
+// manifest's package with '/' for '.' and a trailing '/'; "" when the
+// manifest names no package of Java's form.
+std::u16string ManifestPackageFolder(const std::u16string& manifest) {
+    std::string text;
+    const int fd = open(gUtf16ToUtf8(manifest).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return u"";
+    char chunk[4096];
+    ssize_t n;
+    while (text.size() < (1u << 20) && ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)))
+        if (n > 0) text.append(chunk, size_t(n));
+    close(fd);
+    const size_t at = text.find("package=\"");
+    const size_t begin = at == std::string::npos ? at : at + 9;
+    const size_t end = begin == std::string::npos ? begin : text.find('"', begin);
+    if (end == std::string::npos || end == begin) return u"";
+    std::string folder = text.substr(begin, end - begin);
+    for (char& c : folder) {
+        if (c == '.') c = '/';
+        else if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$') return u"";
+    }
+    if (folder.front() == '/' || folder.back() == '/' || folder.find("//") != std::string::npos) return u"";
+    return gUtf8ToUtf16(folder) + u'/';
 }
 
 // After a tool that was to write `written` of about its inputs' size
@@ -167,6 +193,98 @@ bool StepWrote(CMemBuffer* log, const BUILD_STEP& step, const char16_t* tool, co
     return false;
 }
 
+// What stands where a tool is to write, or under a result's name, when it
+// is not what this build wrote: the step, the tool, the file as the user
+// knows it and where the tools write it.
+constexpr const char16_t* kTakenBeforeStepText =
+    u"步骤\"%s\"开始前,工具软件\"%s\"将要写出的文件\"%s\"(临时文件\"%s\")已经存在,它不是本次编译写出的";
+constexpr const char16_t* kNotOwnResultText =
+    u"所生成的文件\"%s\"(临时文件\"%s\")不是本次编译写出的只有一个文件名的普通文件,未将其移动到位";
+
+// A file this build's tools wrote, as it stands in their folder: a regular
+// file of this user with one name. A link, or a second name of a file that
+// lives elsewhere, is never written through nor moved into place.
+bool IsOwnSingleFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid();
+}
+
+// The first entry below a folder (opened as `dirfd`, which this closes) that
+// is neither a real folder nor a file this build's tools wrote, as a path
+// below it ("a/b"); empty when there is none. Links are never followed.
+std::string ForeignEntryAt(int dirfd, int depth) {
+    DIR* dir = fdopendir(dirfd);
+    if (!dir) {
+        close(dirfd);
+        return "";
+    }
+    std::string found;
+    while (found.empty()) {
+        const dirent* entry = readdir(dir);
+        if (!entry) break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+        if (S_ISDIR(st.st_mode) && st.st_uid == geteuid() && depth > 0) {
+            const int sub = openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const std::string below = sub < 0 ? std::string(".") : ForeignEntryAt(sub, depth - 1);
+            if (!below.empty()) found = below == "." ? name : name + "/" + below;
+        } else if (!IsOwnSingleFile(st)) {
+            found = name;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// The first entry of a path that is not what this build's tools write: the
+// path itself when it is neither a real folder nor a file of theirs, else
+// the first such entry below it; empty when there is none (or nothing at
+// the path).
+std::string ForeignEntry(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return "";
+    if (!S_ISDIR(st.st_mode)) return IsOwnSingleFile(st) ? "" : path;
+    if (st.st_uid != geteuid()) return path;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return path;
+    const std::string below = ForeignEntryAt(fd, 64);
+    return below.empty() ? "" : path + "/" + below;
+}
+
+// Before a tool runs: nothing stands where it writes (`written`; with
+// `folder`, the folder it writes into, which the build made, holds
+// nothing). Else the log names the step, the tool and what stands there, as
+// the user knows it (below `known`) and where it is.
+bool NothingWhereItWrites(CMemBuffer* log, const BUILD_STEP& step, const char16_t* tool, const std::u16string& known,
+                          const std::u16string& written, bool folder = false) {
+    const std::string path = gUtf16ToUtf8(written);
+    std::string below;  // what stands in the folder
+    struct stat st;
+    bool clear;
+    if (lstat(path.c_str(), &st) != 0) {
+        clear = !folder && errno == ENOENT;
+    } else if (!folder || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+        clear = false;
+    } else {
+        DIR* dir = opendir(path.c_str());
+        clear = dir != nullptr;
+        while (const dirent* entry = dir ? readdir(dir) : nullptr) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            below = std::string("/") + entry->d_name;
+            clear = false;
+            break;
+        }
+        if (dir) closedir(dir);
+    }
+    if (clear) return true;
+    if (!log) return false;
+    const std::u16string rest = gUtf8ToUtf16(below);
+    if (!log->IsTextEmpty()) log->AppendNewLine();
+    log->AppendFormat(kTakenBeforeStepText, step.name, tool, (known + rest).c_str(), (written + rest).c_str());
+    return false;
+}
+
 // The folder that the tools of one build write into, and nothing else:
 // made fresh for each build (".tessor-build-<process id>-XXXXXX", mode
 // 0700) in a folder of the caller's that no link planted in the build's
@@ -202,6 +320,7 @@ public:
     }
     // A name in the folder.
     std::u16string Path(const char16_t* name) const { return Join(path_, name); }
+    const std::u16string& Folder() const { return path_; }
     // The name a path in the folder has once it is moved into the work folder.
     std::u16string Known(const std::u16string& path) const {
         return path.compare(0, path_.size(), path_) == 0 ? work_ + path.substr(path_.size()) : path;
@@ -214,6 +333,9 @@ public:
             struct stat st;
             if (lstat(gUtf16ToUtf8(from).c_str(), &st) != 0) continue;
             const bool folder = S_ISDIR(st.st_mode);
+            // a result that holds a link, or a second name of a file that lives
+            // elsewhere, goes with the folder: nothing of it reaches the work folder
+            if (!ForeignEntry(gUtf16ToUtf8(from)).empty()) continue;
             // the last build's results go first; what cannot be moved goes with the folder
             if (!folder || gEmptyDirectory(to.c_str())) gMoveIntoPlace(gUtf16ToUtf8(from), gUtf16ToUtf8(to), folder);
         }
@@ -266,17 +388,39 @@ public:
     CApkInProgress& operator=(const CApkInProgress&) = delete;
     std::u16string Path() const { return gUtf8ToUtf16(temp_); }
     std::u16string Output() const { return gUtf8ToUtf16(output_); }
-    // Moves the finished APK into place; false (with the reason) when it cannot.
+    // Moves the finished APK into place; false (with the reason) when it
+    // cannot, or when what stands under its name in the tools' folder is not
+    // the file the last step wrote (a link, a second name of another file):
+    // that is never moved, nor left where the APK belongs.
     bool Finish(CMemBuffer* log) {
+        const int fd = open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        struct stat written;
+        const bool own = fd >= 0 && fstat(fd, &written) == 0 && IsOwnSingleFile(written);
+        if (!own) {
+            if (fd >= 0) close(fd);
+            NotOwn(log);
+            return false;
+        }
         const size_t slash = output_.rfind('/');
         const std::u16string folder = slash == std::string::npos ? u"" : gUtf8ToUtf16(output_.substr(0, slash));
         bool moved = (folder.empty() || gCreateDirectoryPath(folder.c_str())) && gMoveIntoPlace(temp_, output_, false);
-        if (!moved && errno == EXDEV) moved = CopyIntoPlace();
+        bool copied = false;
+        if (!moved && errno == EXDEV) moved = copied = CopyIntoPlace(fd);
+        const int reason = errno;
+        struct stat placed;
+        if (moved && (lstat(output_.c_str(), &placed) != 0 || !IsOwnSingleFile(placed) ||
+                      (!copied && (placed.st_dev != written.st_dev || placed.st_ino != written.st_ino)))) {
+            // another file took the name meanwhile: it goes
+            unlink(output_.c_str());
+            close(fd);
+            NotOwn(log);
+            return false;
+        }
+        close(fd);
         if (moved) {
             temp_.clear();
             return true;
         }
-        const int reason = errno;
         if (log)
             log->AppendFormat(u"将所生成的APK文件移动到\"%s\"失败: %s", gUtf8ToUtf16(output_).c_str(),
                               gSystemErrorText(reason).c_str());
@@ -284,30 +428,44 @@ public:
     }
 
 private:
-    // The tools' folder on another file system: the APK is written as a
-    // stored file is saved.
-    bool CopyIntoPlace() {
+    // The tools' folder on another file system: the APK (open as `fd`) is
+    // written as a stored file is saved.
+    bool CopyIntoPlace(int fd) {
         std::string bytes;
-        const int fd = open(temp_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) return false;
         char chunk[65536];
         ssize_t n;
         while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
             if (n > 0) bytes.append(chunk, size_t(n));
-        const int error = errno;
-        close(fd);
-        if (n < 0) {
-            errno = error;
-            return false;
-        }
+        if (n < 0) return false;
         if (!gWriteFileAtomic(output_, bytes.data(), bytes.size())) return false;
         unlink(temp_.c_str());
         return true;
+    }
+    // The log names the file as the user knows it and where the tools wrote it.
+    void NotOwn(CMemBuffer* log) const {
+        if (!log) return;
+        if (!log->IsTextEmpty()) log->AppendNewLine();
+        log->AppendFormat(kNotOwnResultText, gUtf8ToUtf16(output_).c_str(), gUtf8ToUtf16(temp_).c_str());
     }
 
     std::string output_;
     std::string temp_;
 };
+
+// Once the last step has passed, before anything moves into place: every
+// entry of the tools' folder is a real folder or a file that this build's
+// tools wrote. Else the log names the first other one (as the user knows
+// it, and where it is) and nothing is moved.
+bool OnlyOwnResults(CMemBuffer* log, const CToolOutputFolder& tools, const CApkInProgress& apk) {
+    const std::string foreign = ForeignEntry(gUtf16ToUtf8(tools.Folder()));
+    if (foreign.empty()) return true;
+    if (!log) return false;
+    const std::u16string written = gUtf8ToUtf16(foreign);
+    if (!log->IsTextEmpty()) log->AppendNewLine();
+    log->AppendFormat(kNotOwnResultText, (written == apk.Path() ? apk.Output() : tools.Known(written)).c_str(),
+                      written.c_str());
+    return false;
+}
 
 }  // namespace
 
@@ -411,6 +569,7 @@ int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, con
     const std::u16string aligned_apk = Join(gen, u"_aligned.apk");
     BUILD_STEP step{u"对齐APK文件", toolchain.tools[TOOL_ZIPALIGN].GetText(),
                     {u"-f", u"4", unsigned_apk, aligned_apk}, root_dir, kConsoleMultiByte, nullptr, {}};
+    if (!NothingWhereItWrites(log, step, step.program, tools.Known(aligned_apk), aligned_apk)) return 0;
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
         NoteNoRoomFor(log, tools.Known(aligned_apk), aligned_apk, {unsigned_apk});
         return 0;
@@ -430,6 +589,7 @@ int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, con
                        u"env:" + gUtf8ToUtf16(kKeyPasswordVariable), u"--min-sdk-version", Decimal(low),
                        u"--v4-signing-enabled", u"false", u"--out", signed_apk, aligned_apk},
                       root_dir, kConsoleUtf8, nullptr, env};
+    if (!NothingWhereItWrites(log, step, apksigner, apk.Output(), signed_apk)) return 0;
     step.environment.insert(step.environment.end(), passwords.begin(), passwords.end());
     int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
     for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
@@ -443,7 +603,8 @@ int SignWithApkSigner(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, con
     step = BUILD_STEP{u"校验APK签名", apksigner,
                       {u"verify", u"--min-sdk-version", Decimal(low), u"--max-sdk-version", Decimal(high), signed_apk},
                       root_dir, kConsoleUtf8, nullptr, env};
-    if (RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return apk.Finish(log) ? 1 : 0;
+    if (RunBuildStep(toolchain, step, log, nullptr, detail, progress))
+        return OnlyOwnResults(log, tools, apk) && apk.Finish(log) ? 1 : 0;
     if (log) {
         CMemBuffer why;
         why.Format(u"所生成的APK文件\"%s\"的签名未能通过安卓API级别%d至%d的校验,已将其删除", p.output_apk, low, high);
@@ -544,9 +705,19 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     BUILD_STEP step{u"生成资源ID", toolchain.tools[TOOL_AAPT].GetText(),
                     {u"p", u"-f", u"-m", u"-J", gen, u"-S", res, u"-M", u"AndroidManifest.xml", u"-I", jar},
                     root_dir, kConsoleUtf8, nullptr, {}};
+    if (!NothingWhereItWrites(log, step, step.program, tools.Known(gen), gen, true)) return 0;
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
     CMemBuffer r_files;
-    if (gCollectFilesByName(gen.c_str(), u"R.java", true, 0, r_files) != 1) {
+    const int64_t r_count = gCollectFilesByName(gen.c_str(), u"R.java", true, 0, r_files);
+    if (r_count == 0) {
+        r_files.FreeTextArray();
+        // named where aapt writes it: below the folder of the manifest's package
+        const std::u16string r_written =
+            Join(gen, (ManifestPackageFolder(root + u"AndroidManifest.xml") + u"R.java").c_str());
+        StepWrote(log, step, step.program, tools.Known(r_written), r_written);
+        return 0;
+    }
+    if (r_count != 1) {
         r_files.FreeTextArray();
         Fail(log, u"步骤\"生成资源ID\"执行后未找到所生成的\"R.java\"文件或找到多个");
         return 0;
@@ -568,7 +739,9 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     AppendListLine(list, gMakeRelativeFilePath(r_java.c_str(), root_dir, rel));
     const std::u16string list_file = tools.Path(u"_src_files_lst_.txt");
     std::string list_bytes = gUtf16ToUtf8(list);
-    if (!gWriteWholeFile(list_file.c_str(), list_bytes.data(), int64_t(list_bytes.size()))) {
+    // a new file: never written through a link, never over a file
+    if (!gWriteFileAtomic(gUtf16ToUtf8(list_file), list_bytes.data(), list_bytes.size(),
+                          AtomicWriteMode::kOutputNewOnly)) {
         const int reason = errno;
         Fail(log, u"写出待编译源文件列表失败: \"%s\"(临时文件\"%s\"): %s", tools.Known(list_file).c_str(),
              list_file.c_str(), gSystemErrorText(reason).c_str());
@@ -585,6 +758,7 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         step.args.insert(step.args.end(), {u"-classpath", class_path});
     }
     step.args.push_back(u"@" + list_file);
+    if (!NothingWhereItWrites(log, step, step.program, tools.Known(bin), bin, true)) return 0;
     if (!RunBuildStep(toolchain, step, log, javac_error_offset, detail, progress)) {
         if (ReportNoRoomFromTool(log, step, tools.Known(bin) + u"/", bin + u"/") && javac_error_offset)
             *javac_error_offset = -1;
@@ -603,6 +777,7 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     step.args.insert(step.args.end(), {u"--dex", u"--output=" + dex, bin});
     if (!jars.empty()) step.args.push_back(p.libraries_dir);
     const char16_t* dx = toolchain.tools[TOOL_DX_JAR].GetText();
+    if (!NothingWhereItWrites(log, step, dx, tools.Known(dex), dex)) return 0;
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
         ReportNoRoomFromTool(log, step, tools.Known(dex), dex);
         return 0;
@@ -615,6 +790,7 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
                       {u"p", u"-f", u"-S", res, u"-F", package, u"-M", u"AndroidManifest.xml", u"-I", jar},
                       root_dir, kConsoleUtf8, nullptr, {}};
     if (has_assets) step.args.insert(step.args.end(), {u"-A", p.assets_dir});
+    if (!NothingWhereItWrites(log, step, step.program, tools.Known(package), package)) return 0;
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) return 0;
     if (!StepWrote(log, step, step.program, tools.Known(package), package)) return 0;
 
@@ -629,12 +805,13 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
         if (!jars.empty()) step.args.insert(step.args.end(), {u"-rj", p.libraries_dir});
         step.args.insert(step.args.end(), {u"-nf", p.libraries_dir});
     }
+    const char16_t* sdklib = toolchain.tools[TOOL_SDKLIB_JAR].GetText();
+    if (!NothingWhereItWrites(log, step, sdklib, tools.Known(unsigned_apk), unsigned_apk)) return 0;
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
         NoteNoRoomFor(log, tools.Known(unsigned_apk), unsigned_apk, {package, dex});
         return 0;
     }
-    if (!StepWrote(log, step, toolchain.tools[TOOL_SDKLIB_JAR].GetText(), tools.Known(unsigned_apk), unsigned_apk))
-        return 0;
+    if (!StepWrote(log, step, sdklib, tools.Known(unsigned_apk), unsigned_apk)) return 0;
 
     std::vector<std::string> passwords{std::string(kStorePasswordVariable) + "=" + gUtf16ToUtf8(p.store_password),
                                        std::string(kKeyPasswordVariable) + "=" + gUtf16ToUtf8(key_password)};
@@ -657,6 +834,7 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
                        unaligned_apk, unsigned_apk, u"-storepass:env", gUtf8ToUtf16(kStorePasswordVariable),
                        u"-keypass:env", gUtf8ToUtf16(kKeyPasswordVariable), p.key_alias},
                       root_dir, kConsoleMultiByte, nullptr, java_env};
+    if (!NothingWhereItWrites(log, step, step.program, tools.Known(unaligned_apk), unaligned_apk)) return 0;
     step.environment.insert(step.environment.end(), passwords.begin(), passwords.end());
     int signed_ok = RunBuildStep(toolchain, step, log, nullptr, detail, progress);
     for (std::string& e : step.environment) std::fill(e.begin(), e.end(), '\0');
@@ -670,10 +848,11 @@ int BuildApk(const TOOLCHAIN& toolchain, const APK_BUILD_PARAMS& p, CMemBuffer* 
     CApkInProgress apk(p.output_apk, tools);
     step = BUILD_STEP{u"对齐APK文件", toolchain.tools[TOOL_ZIPALIGN].GetText(),
                       {u"-f", u"4", unaligned_apk, apk.Path()}, root_dir, kConsoleMultiByte, nullptr, {}};
+    if (!NothingWhereItWrites(log, step, step.program, apk.Output(), apk.Path())) return 0;
     if (!RunBuildStep(toolchain, step, log, nullptr, detail, progress)) {
         NoteNoRoomFor(log, apk.Output(), apk.Path(), {unaligned_apk});
         return 0;
     }
     if (!StepWrote(log, step, step.program, apk.Output(), apk.Path())) return 0;
-    return apk.Finish(log) ? 1 : 0;
+    return OnlyOwnResults(log, tools, apk) && apk.Finish(log) ? 1 : 0;
 }

@@ -2,13 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "foundation/pathutil.h"
@@ -65,6 +66,19 @@ void ReadLockHolder(int fd, int32_t* pid, std::u16string* solution) {
     if (solution && second != std::string::npos) *solution = gUtf8ToUtf16(text.substr(first + 1, second - first - 1));
 }
 
+// The folder below which runs' copies are made: $TMPDIR when it is an
+// absolute path, else /tmp; without a trailing '/'.
+std::string RunCopyParent() {
+    const char* temporary = std::getenv("TMPDIR");
+    std::string place = temporary && temporary[0] == '/' ? temporary : "/tmp";
+    while (place.size() > 1 && place.back() == '/') place.pop_back();
+    return place;
+}
+
+// A run copy's folder is named kRunCopyPrefix<process id>-XXXXXX, so that
+// the copies of processes that ended can be told apart.
+constexpr char kRunCopyPrefix[] = "tessor-run-";
+
 // A copy of a built file, in a folder of its own made below the temporary
 // folder, for a run to install: taken while the build still holds its
 // project folder, it is the file that build made, whatever later builds of
@@ -77,11 +91,9 @@ bool CopyBuiltFileForRun(const char16_t* built, std::u16string& folder, std::u16
     const std::string from = gNativePath(built);
     const size_t slash = from.rfind('/');
     const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
-    const char* temporary = std::getenv("TMPDIR");
-    std::string place = temporary && temporary[0] == '/' ? temporary : "/tmp";
-    while (place.size() > 1 && place.back() == '/') place.pop_back();
+    std::string place = RunCopyParent();
     folder = gUtf8ToUtf16(place) + u'/';
-    place += "/tessor-run-XXXXXX";
+    place += "/" + std::string(kRunCopyPrefix) + std::to_string(getpid()) + "-XXXXXX";
     if (name.empty() || place.size() + 1 + name.size() >= size_t(kCompileResultPathSize)) {
         errno = ENAMETOOLONG;
         return false;
@@ -139,10 +151,102 @@ bool CopyBuiltFileForRun(const char16_t* built, std::u16string& folder, std::u16
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The project folder's lock
+// The project folder's lock and the intermediate root's
+
+namespace {
+
+// An open-file-description lock of `type` (F_RDLCK shared, F_WRLCK
+// exclusive) on all of a file, without waiting; false with errno
+// (EWOULDBLOCK while another holds one that it conflicts with).
+bool LockWhole(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    int locked;
+    do locked = fcntl(fd, F_OFD_SETLK, &lock);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0 && errno == EACCES) errno = EWOULDBLOCK;
+    return locked == 0;
+}
+
+// The lock file of a folder (no link on its way, checked by the caller),
+// locked as `type` without waiting; an exclusive holder writes its process
+// id and `solution` into it. The descriptor, or -1 with the result and
+// errno: kHeld (holder read from the file) or kFailed.
+int LockFolderFile(const std::u16string& folder, short type, const std::u16string& solution, int32_t* holder_pid,
+                   std::u16string* holder_solution, CProjectFolderLock::Result& result) {
+    if (holder_pid) *holder_pid = 0;
+    if (holder_solution) holder_solution->clear();
+    result = CProjectFolderLock::kFailed;
+    std::string path = gNativePath(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += kProjectFolderLockName;
+    // A lock on a file that has lost its name (removed with the folder
+    // meanwhile) holds nothing: then once more on the file of that name. A
+    // link there is removed as a link, and a file with a second name (a hard
+    // link) once it is locked here exclusively: neither is written through.
+    // A shared holder writes nothing, and leaves such a file's name alone
+    // (another build may hold it): the next exclusive holder removes it.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        struct stat named;
+        if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+            if (unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+            continue;
+        }
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+        if (fd < 0) {
+            if (errno == ELOOP) continue;  // a link planted meanwhile
+            return -1;
+        }
+        if (!LockWhole(fd, type)) {
+            const int reason = errno;
+            if (reason == EWOULDBLOCK) {
+                ReadLockHolder(fd, holder_pid, holder_solution);
+                result = CProjectFolderLock::kHeld;
+            }
+            close(fd);
+            errno = reason;
+            return -1;
+        }
+        struct stat held;
+        const bool same = fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+                          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+        if (same && S_ISREG(held.st_mode) && (held.st_nlink == 1 || type != F_WRLCK)) {
+            const std::string holder = std::to_string(getpid()) + "\n" + gUtf16ToUtf8(solution) + "\n";
+            if (type == F_WRLCK && ftruncate(fd, 0) == 0 && pwrite(fd, holder.data(), holder.size(), 0) < 0) {
+                // who holds it is only told; the lock holds all the same
+            }
+            result = CProjectFolderLock::kTaken;
+            return fd;
+        }
+        // no lock file of ours: its name goes (nobody holds it exclusively: the lock was had)
+        if (same && type == F_WRLCK && unlink(path.c_str()) != 0 && errno != ENOENT) {
+            const int reason = errno;
+            close(fd);
+            errno = reason;
+            return -1;
+        }
+        close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+}  // namespace
 
 CProjectFolderLock::~CProjectFolderLock() {
     if (fd_ >= 0) close(fd_);
+    if (root_fd_ >= 0) close(root_fd_);
+}
+
+CProjectFolderLock::Result CProjectFolderLock::TakeRoot(const std::u16string& root, int32_t* holder_pid,
+                                                        std::u16string* holder_solution) {
+    if (holder_pid) *holder_pid = 0;
+    if (holder_solution) holder_solution->clear();
+    if (root_fd_ >= 0) return kTaken;
+    Result result;
+    root_fd_ = LockFolderFile(root, F_RDLCK, u"", holder_pid, holder_solution, result);
+    return result;
 }
 
 CProjectFolderLock::Result CProjectFolderLock::Take(const std::u16string& data_folder, const std::u16string& solution,
@@ -150,56 +254,74 @@ CProjectFolderLock::Result CProjectFolderLock::Take(const std::u16string& data_f
     if (holder_pid) *holder_pid = 0;
     if (holder_solution) holder_solution->clear();
     if (fd_ >= 0) return kTaken;
+    Result result;
+    fd_ = LockFolderFile(data_folder, F_WRLCK, solution, holder_pid, holder_solution, result);
+    return result;
+}
+
+CWorkRootCleanLock::~CWorkRootCleanLock() {
+    if (fd_ >= 0) close(fd_);
+}
+
+CProjectFolderLock::Result CWorkRootCleanLock::Take(const std::u16string& root, const std::u16string& solution,
+                                                    int32_t* holder_pid, std::u16string* holder_solution) {
+    if (fd_ >= 0) return CProjectFolderLock::kTaken;
+    CProjectFolderLock::Result result;
+    fd_ = LockFolderFile(root, F_WRLCK, solution, holder_pid, holder_solution, result);
+    return result;
+}
+
+bool gIsProjectFolderHeld(const std::u16string& data_folder, int32_t* holder_pid, std::u16string* holder_solution) {
+    if (holder_pid) *holder_pid = 0;
+    if (holder_solution) holder_solution->clear();
     std::string path = gNativePath(data_folder);
     if (!path.empty() && path.back() != '/') path += '/';
     path += kProjectFolderLockName;
-    // A lock on a file that has lost its name (removed with the folder
-    // meanwhile) holds nothing: then once more on the file of that name. A
-    // link there is removed as a link, and a file with a second name (a hard
-    // link) once it is locked here: neither is written through.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        struct stat named;
-        if (lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
-            if (unlink(path.c_str()) != 0 && errno != ENOENT) return kFailed;
+    // only an existing file is asked, never through a link
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    struct stat st;
+    const bool held = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_OFD_GETLK, &lock) == 0 &&
+                      lock.l_type != F_UNLCK;
+    if (held) ReadLockHolder(fd, holder_pid, holder_solution);
+    close(fd);
+    return held;
+}
+
+// ---------------------------------------------------------------------------
+// Runs' copies
+
+int gRemoveStaleRunCopies() {
+    const std::string parent = RunCopyParent();
+    DIR* dir = opendir(parent.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, kRunCopyPrefix, sizeof kRunCopyPrefix - 1) != 0) continue;
+        const char* digits = name + sizeof kRunCopyPrefix - 1;
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(digits, &end, 10);
+        if (errno || end == digits || *digits < '1' || *digits > '9' || pid <= 0 || pid > INT32_MAX || *end != '-' ||
+            std::strlen(end + 1) != 6 || pid == long(getpid()))
             continue;
-        }
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-        if (fd < 0) {
-            if (errno == ELOOP) continue;  // a link planted meanwhile
-            return kFailed;
-        }
-        int locked;
-        do locked = flock(fd, LOCK_EX | LOCK_NB);
-        while (locked != 0 && errno == EINTR);
-        if (locked != 0) {
-            const int reason = errno;
-            if (reason == EWOULDBLOCK) ReadLockHolder(fd, holder_pid, holder_solution);
-            close(fd);
-            errno = reason;
-            return reason == EWOULDBLOCK ? kHeld : kFailed;
-        }
-        struct stat held;
-        const bool same = fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
-                          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-        if (same && S_ISREG(held.st_mode) && held.st_nlink == 1) {
-            const std::string holder = std::to_string(getpid()) + "\n" + gUtf16ToUtf8(solution) + "\n";
-            if (ftruncate(fd, 0) == 0 && pwrite(fd, holder.data(), holder.size(), 0) < 0) {
-                // who holds it is only told; the lock holds all the same
-            }
-            fd_ = fd;
-            return kTaken;
-        }
-        // no lock file of ours: its name goes (nobody holds it: the lock was had)
-        if (same && unlink(path.c_str()) != 0 && errno != ENOENT) {
-            const int reason = errno;
-            close(fd);
-            errno = reason;
-            return kFailed;
-        }
-        close(fd);
+        // a process that still runs may be installing it
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        stale.push_back(parent + "/" + name);
     }
-    errno = EAGAIN;
-    return kFailed;
+    closedir(dir);
+    int removed = 0;
+    for (const std::string& folder : stale) {
+        // only a real folder of this user's (the temporary folder is everyone's)
+        struct stat st;
+        if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+        if (gDeleteDirectoryTree(gUtf8ToUtf16(folder).c_str(), 0) == 1) ++removed;
+    }
+    return removed;
 }
 
 // ---------------------------------------------------------------------------
@@ -407,25 +529,57 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
     WaitForRemovals();
     // A link where a working folder or one of its parents belongs is
     // removed as a link (what it leads to is never touched); the build
-    // makes a real folder there. The project's data folder comes first: its
-    // lock is taken before anything below it is written, and another build
-    // of the folder (another IDE's, or another solution's of this folder
-    // whose project has the same name) stops this one, naming itself.
-    if (!gRemoveLinkOnWorkFolderPath(solution_folder, folders.data)) {
-        if (!quiet)
-            WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, errno, name.c_str(), folders.data.c_str());
-        return false;
-    }
-    errno = 0;
-    if (!gIsOwnWorkFolder(solution_folder, folders.data) || !gCreateDirectoryPath(folders.data.c_str()) ||
-        !gIsOwnWorkFolder(solution_folder, folders.data)) {
-        const int reason = errno;
-        if (!quiet) WriteWithReason(OUTPUT_PAGE_GENERAL, 197, reason, name.c_str(), folders.data.c_str());
-        return false;
-    }
+    // makes a real folder there. The intermediate root comes first: its
+    // lock is taken, shared, before anything below it is made, and a clean
+    // that holds it stops this build, naming itself. Then the project's data
+    // folder: its lock is taken before anything below it is written, and
+    // another build of the folder (another IDE's, or another solution's of
+    // this folder whose project has the same name) stops this one, naming
+    // itself.
+    // A real folder where one of them belongs; false with the reason written.
+    const auto make_folder = [&](const std::u16string& folder) {
+        errno = 0;
+        if (!gRemoveLinkOnWorkFolderPath(solution_folder, folder)) {
+            if (!quiet)
+                WriteWithReason(OUTPUT_PAGE_GENERAL, kMsgRemoveWorkFolderFailed, errno, name.c_str(), folder.c_str());
+            return false;
+        }
+        if (!gIsOwnWorkFolder(solution_folder, folder) || !gCreateDirectoryPath(folder.c_str()) ||
+            !gIsOwnWorkFolder(solution_folder, folder)) {
+            const int reason = errno;
+            if (!quiet) WriteWithReason(OUTPUT_PAGE_GENERAL, 197, reason, name.c_str(), folder.c_str());
+            return false;
+        }
+        return true;
+    };
     auto lock = std::make_shared<CProjectFolderLock>();
     int32_t holder = 0;
     std::u16string holder_solution;
+    const std::u16string root = solution->GetIntermediateRoot();
+    CProjectFolderLock::Result root_result = CProjectFolderLock::kFailed;
+    // a clean may take the root away between its making and its lock: once more then
+    for (int attempt = 0; attempt < 8 && root_result == CProjectFolderLock::kFailed; ++attempt) {
+        if (!make_folder(root)) return false;
+        root_result = lock->TakeRoot(root, &holder, &holder_solution);
+        if (root_result == CProjectFolderLock::kFailed && errno != ENOENT) break;
+    }
+    switch (root_result) {
+    case CProjectFolderLock::kTaken:
+        break;
+    case CProjectFolderLock::kHeld:
+        if (!quiet)
+            Write(OUTPUT_PAGE_GENERAL, kMsgBuildStoppedByClean, root.c_str(), holder, holder_solution.c_str(),
+                  name.c_str());
+        return false;
+    case CProjectFolderLock::kFailed: {
+        const int reason = errno;
+        if (!quiet)
+            WriteWithReason(OUTPUT_PAGE_GENERAL, 197, reason, name.c_str(),
+                            (root + gUtf8ToUtf16(kProjectFolderLockName)).c_str());
+        return false;
+    }
+    }
+    if (!make_folder(folders.data)) return false;
     switch (lock->Take(folders.data, solution->GetPath(), &holder, &holder_solution)) {
     case CProjectFolderLock::kTaken:
         break;
@@ -583,22 +737,23 @@ bool CBuildCommands::CleanSolution() {
             Write(OUTPUT_PAGE_GENERAL, 193, solution->GetName().c_str());
             return false;
         }
-        // Every project folder below it is a build's while that build runs:
-        // each one's lock first, and another build holding one stops the
+        // Builds hold the root's lock, shared, while they work below it:
+        // the clean takes it exclusively, and a build holding it stops the
         // clean, naming that build.
-        std::vector<std::unique_ptr<CProjectFolderLock>> locks;
-        if (!TakeProjectFolderLocks(*solution, folder, locks)) return false;
+        CWorkRootCleanLock lock;
+        if (!TakeCleanLock(*solution, folder, lock)) return false;
         // Then the folder goes in one rename and is removed where it went:
         // a build that starts meanwhile makes a folder of its own, whose
         // lock nothing removes. Where it cannot be moved (another file
-        // system) it is removed in place.
+        // system) it is removed in place, the lock's file last.
         const std::u16string aside = solution_folder + kCleanedFolderName;
         std::u16string moved_to;
         const bool moved = gRemoveLinkOnWorkFolderPath(solution_folder, aside) &&
                            gIsOwnWorkFolder(solution_folder, aside) &&
                            gMoveFolderAside(folder.c_str(), aside.c_str(), &moved_to) && !moved_to.empty();
         DELETE_FAILURE failure;
-        if (!gRemoveOwnWorkFolder(solution_folder, moved ? aside : folder, &failure)) {
+        if (moved ? !gRemoveOwnWorkFolder(solution_folder, aside, &failure)
+                  : !RemoveRootInPlace(solution_folder, folder, failure)) {
             WriteWithReason(OUTPUT_PAGE_GENERAL, 193, failure.error, solution->GetName().c_str());
             return false;
         }
@@ -607,52 +762,86 @@ bool CBuildCommands::CleanSolution() {
     return true;
 }
 
-bool CBuildCommands::TakeProjectFolderLocks(CQSolution& solution, const std::u16string& root,
-                                            std::vector<std::unique_ptr<CProjectFolderLock>>& locks) {
-    const std::string native = gNativePath(root);
-    const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    std::vector<FOLDER_ENTRY> entries;
-    if (fd < 0 || !gReadFolderEntries(fd, entries, false)) {
-        const int reason = errno;
-        if (fd >= 0) close(fd);
-        WriteWithReason(OUTPUT_PAGE_GENERAL, 193, reason, solution.GetName().c_str());
-        return false;
-    }
+bool CBuildCommands::TakeCleanLock(CQSolution& solution, const std::u16string& root, CWorkRootCleanLock& lock) {
     std::vector<CQProject*> projects;
     solution.CollectProjects(projects);
-    bool taken = true;
-    for (const FOLDER_ENTRY& entry : entries) {
-        unsigned char kind = 0;
-        if (!gFolderEntryKind(fd, entry, kind) || kind != DT_DIR) continue;  // links and files go as they are
-        const std::u16string data = root + gUtf8ToUtf16(entry.name) + u'/';
-        auto lock = std::make_unique<CProjectFolderLock>();
+    // A build holds the root from just before it takes its folder's lock
+    // until just after it lets that go: the folder it holds is looked for a
+    // few times before the clean says only that the root is in use.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (attempt > 0) usleep(10000);
         int32_t holder = 0;
         std::u16string holder_solution;
-        const CProjectFolderLock::Result result =
-            lock->Take(data, solution.GetPath(), &holder, &holder_solution);
-        if (result == CProjectFolderLock::kTaken) {
-            locks.push_back(std::move(lock));
-            continue;
-        }
+        const CProjectFolderLock::Result result = lock.Take(root, solution.GetPath(), &holder, &holder_solution);
+        if (result == CProjectFolderLock::kTaken) return true;
         const int reason = errno;
-        if (result == CProjectFolderLock::kHeld) {
+        if (result == CProjectFolderLock::kFailed) {
+            WriteWithReason(OUTPUT_PAGE_GENERAL, 193, reason, solution.GetName().c_str());
+            return false;
+        }
+        if (holder > 0) {  // another clean
+            WriteWithReason(OUTPUT_PAGE_GENERAL, 193, EBUSY, solution.GetName().c_str());
+            return false;
+        }
+        const std::string native = gNativePath(root);
+        const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        std::vector<FOLDER_ENTRY> entries;
+        const bool listed = fd >= 0 && gReadFolderEntries(fd, entries, false);
+        for (const FOLDER_ENTRY& entry : listed ? entries : std::vector<FOLDER_ENTRY>{}) {
+            unsigned char kind = 0;
+            if (!gFolderEntryKind(fd, entry, kind) || kind != DT_DIR) continue;
+            const std::u16string data = root + gUtf8ToUtf16(entry.name) + u'/';
+            if (!gIsProjectFolderHeld(data, &holder, &holder_solution)) continue;
             // named as the project of this solution whose folder it is
             std::u16string name = gUtf8ToUtf16(entry.name);
             PROJECT_WORK_FOLDERS folders;
             for (CQProject* project : projects)
                 if (gGetProjectWorkFolders(*project, BUILD_CONFIG_DEBUG, folders) && folders.data == data)
                     name = project->GetName();
-            Write(OUTPUT_PAGE_GENERAL, kMsgProjectFolderInUse, name.c_str(), data.c_str(), holder,
+            close(fd);
+            Write(OUTPUT_PAGE_GENERAL, kMsgCleanStoppedByBuild, name.c_str(), data.c_str(), holder,
                   holder_solution.c_str());
-        } else {
-            WriteWithReason(OUTPUT_PAGE_GENERAL, 193, reason, solution.GetName().c_str());
+            return false;
         }
-        taken = false;
-        break;
+        if (fd >= 0) close(fd);
+    }
+    WriteWithReason(OUTPUT_PAGE_GENERAL, 193, EBUSY, solution.GetName().c_str());
+    return false;
+}
+
+bool CBuildCommands::RemoveRootInPlace(const std::u16string& solution_folder, const std::u16string& root,
+                                       DELETE_FAILURE& failure) {
+    failure = DELETE_FAILURE{};
+    const std::string native = gNativePath(root);
+    const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::vector<FOLDER_ENTRY> entries;
+    if (fd < 0 || !gReadFolderEntries(fd, entries, false)) {
+        failure.error = errno;
+        failure.folder = root;
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    bool removed = true;
+    for (const FOLDER_ENTRY& entry : entries) {
+        if (entry.name == kProjectFolderLockName) continue;
+        unsigned char kind = 0;
+        DELETE_FAILURE stayed;
+        if (gFolderEntryKind(fd, entry, kind) && kind == DT_DIR) {
+            if (gRemoveOwnWorkFolder(solution_folder, root + gUtf8ToUtf16(entry.name) + u'/', &stayed)) continue;
+        } else if (unlinkat(fd, entry.name.c_str(), 0) == 0 || errno == ENOENT) {
+            continue;
+        } else {
+            stayed = DELETE_FAILURE{root, errno};
+        }
+        if (removed) failure = stayed;
+        removed = false;
     }
     close(fd);
-    if (!taken) locks.clear();
-    return taken;
+    if (!removed) return false;
+    unlink((native + kProjectFolderLockName).c_str());
+    if (rmdir(native.c_str()) == 0 || errno == ENOENT) return true;
+    failure = DELETE_FAILURE{root, errno};
+    return false;
 }
 
 bool CBuildCommands::BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result) {

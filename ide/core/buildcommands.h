@@ -77,17 +77,29 @@ bool gRemoveLinkOnWorkFolderPath(const std::u16string& solution_folder, const st
 
 // One build of a project's data folder at a time, also across IDE
 // processes (two IDEs on one solution, or two solutions of one folder whose
-// projects share a name): an exclusive lock (flock) on the file
+// projects share a name): an exclusive lock on the file
 // kProjectFolderLockName in the data folder, taken before the build writes
 // anything below that folder and held until its output is in place and what
-// it set aside is removed. The kernel drops it when its holder ends, however
-// it ends. The file names the holder: its process id and the solution it
-// builds.
+// it set aside is removed. Builds and Clean meet at a second lock, on the
+// file of that name in the intermediate root itself: every build holds it
+// shared from before it makes anything below the root (its data folder
+// included) until its own lock goes; Clean holds it exclusively while it
+// takes the root away, so that no build works below the root meanwhile
+// and no folder a build made is removed. Both are open-file-description
+// locks: the kernel drops one when its holder ends, however it ends, and a
+// clean can tell whether a build holds a folder without taking its lock. The
+// file names the holder of an exclusive lock: its process id and its
+// solution.
 inline constexpr char kProjectFolderLockName[] = ".tessor-lock";
 // Where Clean moves the intermediate root (beside it, in the solution's
 // folder) to remove it there; what stays after a failure goes with the next
 // Clean.
 inline constexpr char16_t kCleanedFolderName[] = u"_int-removed/";
+
+// Removes the copies that runs were given (see BuildAndDebugProject) by
+// processes that have ended, however they ended: the IDE calls it at start.
+// Answers how many.
+int gRemoveStaleRunCopies();
 
 class CProjectFolderLock {
 public:
@@ -96,6 +108,12 @@ public:
     ~CProjectFolderLock();
     CProjectFolderLock(const CProjectFolderLock&) = delete;
     CProjectFolderLock& operator=(const CProjectFolderLock&) = delete;
+    // Takes the intermediate root's lock, shared, without waiting; first,
+    // before anything is made below the root (an existing folder, no link on
+    // its way, checked by the caller). kHeld while a clean holds it:
+    // `holder_pid` and `holder_solution` then tell whose (0 and "" when it
+    // has not said yet); kFailed with errno (ENOENT: the root is gone).
+    Result TakeRoot(const std::u16string& root, int32_t* holder_pid, std::u16string* holder_solution);
     // Takes the lock of an existing data folder (no link on its way, checked
     // by the caller) without waiting. kHeld when another build holds it:
     // `holder_pid` and `holder_solution` then tell whose (0 and "" when it
@@ -105,8 +123,30 @@ public:
     bool IsHeld() const { return fd_ >= 0; }
 
 private:
+    int root_fd_ = -1;
     int fd_ = -1;
 };
+
+// Clean's hold of the intermediate root (see above): the lock, exclusive.
+class CWorkRootCleanLock {
+public:
+    CWorkRootCleanLock() = default;
+    ~CWorkRootCleanLock();
+    CWorkRootCleanLock(const CWorkRootCleanLock&) = delete;
+    CWorkRootCleanLock& operator=(const CWorkRootCleanLock&) = delete;
+    // Takes it without waiting; kHeld while a build holds the root (or
+    // another clean: `holder_pid` and `holder_solution` then tell whose);
+    // kFailed with errno.
+    CProjectFolderLock::Result Take(const std::u16string& root, const std::u16string& solution, int32_t* holder_pid,
+                                    std::u16string* holder_solution);
+
+private:
+    int fd_ = -1;
+};
+// Whether a build holds a data folder's lock now, found without taking
+// it (nothing is made there either): `holder_pid` and `holder_solution`
+// then tell whose.
+bool gIsProjectFolderHeld(const std::u16string& data_folder, int32_t* holder_pid, std::u16string* holder_solution);
 
 // What the compiler is given about one project; owns the texts the request
 // points at.
@@ -181,14 +221,16 @@ public:
     // Build or rebuild the active project ("release") with its lines.
     bool BuildActiveProject(bool rebuild);
     // Removes the solution's intermediate folder after asking, holding the
-    // lock of each project folder in it; a folder that another build holds
-    // stops it with message 216 naming that build, and nothing is removed.
+    // intermediate root's lock exclusively; a build that holds it stops the
+    // clean with kMsgCleanStoppedByBuild naming that build, and nothing is
+    // removed.
     bool CleanSolution();
     // Builds a project ("debug") and hands the result to its type's
     // debugger (BUILD_MODE_* bits): a copy of the built file, taken before
     // the build lets its project's folder go, in a temporary folder of its
     // own that stays until the next run starts, the run is stopped or the
-    // commands end.
+    // commands end (or, when the process ends otherwise, until the next
+    // IDE starts: gRemoveStaleRunCopies).
     bool BuildAndDebugProject(CQProject* project, int32_t mode, CCompileResultInfoObject* result);
     // The build commands of the IDE's command table (32898, 32900, 32901,
     // 32902, 32904, 32905); false for any other command.
@@ -216,11 +258,14 @@ private:
     void StartBuild();
     // Removes the copy of the built file that the last run was given.
     void RemoveRunCopy();
-    // The lock of every folder in the intermediate root `root`; false, with
-    // none held and the reason written (216 naming the holder), when one
+    // The intermediate root's lock for a clean; false, with the reason
+    // written (kMsgCleanStoppedByBuild naming a build that holds it), when it
     // cannot be had.
-    bool TakeProjectFolderLocks(CQSolution& solution, const std::u16string& root,
-                                std::vector<std::unique_ptr<CProjectFolderLock>>& locks);
+    bool TakeCleanLock(CQSolution& solution, const std::u16string& root, CWorkRootCleanLock& lock);
+    // Removes the intermediate root where it is, its lock file last, while
+    // the clean holds that; false with `failure` telling why.
+    bool RemoveRootInPlace(const std::u16string& solution_folder, const std::u16string& root,
+                           DELETE_FAILURE& failure);
     // 198 or 208 (with the system's reason) for a working folder that could
     // not be removed whole, at the folder where an entry stayed.
     void ReportRemovalFailure(const std::u16string& project, const DELETE_FAILURE& failure,

@@ -6,6 +6,7 @@
 #include "foundation/hostuiservices.h"
 #include "foundation/pathutil.h"
 #include "foundation/textutil.h"
+#include "ide/core/buildcommands.h"
 #include "ide/core/hotkeys.h"
 #include "ide/core/messagebox.h"
 #include "ide/core/messagetable.h"
@@ -161,6 +162,8 @@ bool CTessorApp::InitInstance(const std::vector<std::u16string>& args) {
     // what the saves of an IDE that was killed while it wrote its settings left
     gRemoveStaleTempFiles(gNativePath(user_data_folder_));
     gRemoveStaleTempFiles(gNativePath(plugin_settings_folder_));
+    // and the copies its runs were given
+    gRemoveStaleRunCopies();
 
     if (!shift_held_) LoadIdeConfig();
 

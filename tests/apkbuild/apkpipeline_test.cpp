@@ -318,6 +318,9 @@ TEST_F(ApkPipelineTest, AToolThatWritesNothingIsNamedAtItsStep) {
         std::string step, tool;
         std::string what;  // after "结束时报告成功,但"
     } cases[] = {
+        {"aapt", 23, "生成资源ID", farm_.sdk + "/build-tools/23.0.0/aapt",
+         "没有写出文件\"" + farm_.work + gen + "com/example/R.java\"(临时文件\"" + tools + gen +
+             "com/example/R.java\")"},
         {"javac", 23, "编译Java源文件", farm_.jdk + "/bin/javac",
          "没有在目录\"" + farm_.work + "/_temp_bin_\"中写出任何类文件(临时文件\"" + tools + "/_temp_bin_\")"},
         {"java -jar", 23, "生成DEX文件", dx,
@@ -333,6 +336,8 @@ TEST_F(ApkPipelineTest, AToolThatWritesNothingIsNamedAtItsStep) {
         {"apksigner sign", 30, "签名APK文件", farm_.sdk + "/build-tools/23.0.0/apksigner",
          "没有写出文件\"" + apk + "\"(临时文件\"" + tools + "/示例.apk\")"},
     };
+    // aapt writes R.java below the folder of the manifest's package
+    CToolFarm::Write(farm_.project + "/AndroidManifest.xml", "<manifest package=\"com.example\"/>");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.silent) + " " + std::to_string(c.target_level));
         setenv("TESSOR_RECORD_SILENT", c.silent, 1);
@@ -345,7 +350,7 @@ TEST_F(ApkPipelineTest, AToolThatWritesNothingIsNamedAtItsStep) {
         const std::string last = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
         EXPECT_EQ(last, "步骤\"" + c.step + "\"中工具软件\"" + c.tool + "\"结束时报告成功,但" + c.what) << text;
         // the silent tool was the last one started
-        const std::string record = TakeRecord();
+        const std::string record = "\n" + TakeRecord();
         const std::string name = std::string(c.silent).substr(0, std::string(c.silent).find(' '));
         const size_t at = record.rfind("\n" + name + "\n");
         ASSERT_NE(at, std::string::npos) << record;
@@ -355,6 +360,90 @@ TEST_F(ApkPipelineTest, AToolThatWritesNothingIsNamedAtItsStep) {
         EXPECT_EQ(OutputFolder(), std::vector<std::string>{"示例.apk"});
     }
     unsetenv("TESSOR_RECORD_SILENT");
+}
+
+// Links planted in the build's own folder while the tools run, by a
+// stand-in javac that plants them (in the folder its arguments name) before
+// it runs the recording javac: a symbolic link or a second name of a file
+// of the user's where a later tool writes (the stand-in tools write through
+// links, as real ones do), or where javac's output and the work files are
+// moved from. The build fails naming the step and the path (as the user
+// knows it, then where it is), no later tool runs, the user's file keeps
+// its bytes, the APK there before stays, and nothing planted reaches the
+// work folder or the APK's place.
+TEST_F(ApkPipelineTest, LinksPlantedInTheBuildsOwnFolderAreNeverWrittenThroughNorMoved) {
+    const std::string gen = "/_temp_gen_/", apk = farm_.root + "/out/示例.apk";
+    const std::string tools = farm_.root + "/" + kTools;
+    const std::string user = farm_.root + "/user/file";
+    const std::string bt = farm_.sdk + "/build-tools/23.0.0/";
+    const auto before = [](const std::string& step, const std::string& tool, const std::string& known,
+                           const std::string& written) {
+        return "步骤\"" + step + "\"开始前,工具软件\"" + tool + "\"将要写出的文件\"" + known + "\"(临时文件\"" + written +
+               "\")已经存在,它不是本次编译写出的";
+    };
+    const auto not_own = [](const std::string& known, const std::string& written) {
+        return "所生成的文件\"" + known + "\"(临时文件\"" + written + "\")不是本次编译写出的只有一个文件名的普通文件,未将其移动到位";
+    };
+    const std::string dx = U8(toolchain_.tools[TOOL_DX_JAR].GetText());
+    const std::string sdklib = U8(toolchain_.tools[TOOL_SDKLIB_JAR].GetText());
+    const struct {
+        const char* link;  // "ln -s" or "ln"
+        std::string at;    // below the build's own folder
+        int32_t target_level;
+        std::string last;  // the log's last line
+    } cases[] = {
+        {"ln -s", "示例.apk", 23, before("对齐APK文件", bt + "zipalign", apk, tools + "/示例.apk")},
+        {"ln", "示例.apk", 23, before("对齐APK文件", bt + "zipalign", apk, tools + "/示例.apk")},
+        {"ln -s", "示例.apk", 30, before("签名APK文件", bt + "apksigner", apk, tools + "/示例.apk")},
+        {"ln -s", "_temp_gen_/classes.dex", 23,
+         before("生成DEX文件", dx, farm_.work + gen + "classes.dex", tools + gen + "classes.dex")},
+        {"ln", "_temp_gen_/classes.dex", 23,
+         before("生成DEX文件", dx, farm_.work + gen + "classes.dex", tools + gen + "classes.dex")},
+        {"ln -s", "_temp_gen_/_unsigned.apk", 23,
+         before("生成APK文件", sdklib, farm_.work + gen + "_unsigned.apk", tools + gen + "_unsigned.apk")},
+        {"ln", "_temp_gen_/_unaligned.apk", 23,
+         before("签名APK文件", farm_.jdk + "/bin/jarsigner", farm_.work + gen + "_unaligned.apk",
+                tools + gen + "_unaligned.apk")},
+        {"ln -s", "_temp_gen_/_aligned.apk", 30,
+         before("对齐APK文件", bt + "zipalign", farm_.work + gen + "_aligned.apk", tools + gen + "_aligned.apk")},
+        // where no tool writes: found before anything moves into place
+        {"ln -s", "_temp_bin_/com/Planted.class", 23,
+         not_own(farm_.work + "/_temp_bin_/com/Planted.class", tools + "/_temp_bin_/com/Planted.class")},
+        {"ln", "_temp_gen_/com/example/Planted.java", 30,
+         not_own(farm_.work + gen + "com/example/Planted.java", tools + gen + "com/example/Planted.java")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + " " + c.at + " " + std::to_string(c.target_level));
+        CToolFarm::Write(user, "the user's file");
+        CToolFarm::Write(apk, "stale");
+        std::filesystem::remove_all(farm_.work);
+        CToolFarm::MakeDirs(farm_.work);
+        farm_.PlantBeforeJavac(c.link, user, c.at);
+        CMemBuffer log;
+        EXPECT_EQ(BuildApk(toolchain_, Params(1, 19, c.target_level), &log, nullptr, false, nullptr), 0);
+        const std::string text = WithToolsFolder(U8(log.GetText()));
+        EXPECT_EQ(text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1), c.last) << text;
+        EXPECT_EQ(CToolFarm::Read(user), "the user's file");
+        EXPECT_EQ(CToolFarm::Read(apk), "stale");
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(apk)));
+        EXPECT_EQ(OutputFolder(), std::vector<std::string>{"示例.apk"});
+        // nothing planted reached the work folder, and the build's own folder is gone
+        for (auto it = std::filesystem::recursive_directory_iterator(farm_.work);
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            const auto status = it->symlink_status();
+            EXPECT_TRUE(std::filesystem::is_directory(status) ||
+                        (std::filesystem::is_regular_file(status) && std::filesystem::hard_link_count(it->path()) == 1))
+                << it->path();
+        }
+        for (const auto& e : std::filesystem::directory_iterator(farm_.root))
+            EXPECT_EQ(e.path().filename().string().rfind(".tessor-build-", 0), std::string::npos) << e.path();
+        TakeRecord();
+    }
+    // without a planted link the same build succeeds
+    farm_.WrapTool(farm_.jdk + "/bin/javac", ":");
+    CMemBuffer log;
+    EXPECT_EQ(BuildApk(toolchain_, Params(1), &log, nullptr, false, nullptr), 1) << U8(log.GetText());
+    EXPECT_EQ(CToolFarm::Read(apk), "x");
 }
 
 // javac and dx saying that the disk is full (or a quota reached) is a

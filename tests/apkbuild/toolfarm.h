@@ -66,6 +66,14 @@ public:
         Write(path, "#!/bin/sh\n" + before + "\nexec '" + real + "' \"$@\"\n");
         chmod(path.c_str(), 0755);
     }
+    // Makes javac a stand-in that first plants, with the shell command
+    // `link` ("ln -s" or "ln"), a link to `target` at `at` below the build's
+    // own folder (the folder of its source list, "@…/_src_files_lst_.txt").
+    void PlantBeforeJavac(const std::string& link, const std::string& target, const std::string& at) const {
+        WrapTool(jdk + "/bin/javac", "for a; do case \"$a\" in @*) own=\"${a#@}\"; own=\"${own%/*}\";; esac; done\n"
+                                     "[ -z \"$own\" ] || { mkdir -p \"$(dirname \"$own/" + at + "\")\" && " + link + " '" +
+                                         target + "' \"$own/" + at + "\"; } || exit 9");
+    }
     static std::string Read(const std::string& path) {
         std::ifstream in(path);
         std::stringstream s;

@@ -322,6 +322,40 @@ TEST_F(TessorAppTest, AStartRemovesTheTemporaryFilesOfAKilledSettingsSave) {
     app->ExitInstance();
 }
 
+// The copies of built files that an IDE's runs were given, below $TMPDIR,
+// go at the next start when that IDE was killed (a folder whose process
+// has ended); one of a process that still runs stays, and so does a link of
+// that form (and what it leads to), and a folder of another form.
+TEST_F(TessorAppTest, AStartRemovesTheRunCopiesOfAKilledIde) {
+    const std::string tmp = home.Documents() + "/../tmp/";
+    std::filesystem::create_directories(tmp + "elsewhere");
+    std::ofstream(tmp + "elsewhere/kept.apk") << "kept";
+    const pid_t ended = EndedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string stale = tmp + "tessor-run-" + std::to_string(ended) + "-Ab3xYz";
+    const std::string running = tmp + "tessor-run-" + std::to_string(getppid()) + "-Ab3xYz";
+    const std::string link = tmp + "tessor-run-" + std::to_string(ended) + "-Cd4eFg";
+    const std::string other = tmp + "tessor-run-Ab3xYz";
+    for (const std::string& folder : {stale, running, other}) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/示例.apk") << "an APK";
+    }
+    std::filesystem::create_directory_symlink(tmp + "elsewhere", link);
+    const char* was = std::getenv("TMPDIR");
+    const std::string saved = was ? was : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    auto app = Start();
+    if (was) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_TRUE(Exists(running + "/示例.apk"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(Exists(tmp + "elsewhere/kept.apk"));
+    EXPECT_TRUE(Exists(other + "/示例.apk"));
+    app->ExitInstance();
+}
+
 TEST_F(TessorAppTest, ShiftHeldSkipsReadingButStillWrites) {
     std::filesystem::create_directories(home.UserData());
     {

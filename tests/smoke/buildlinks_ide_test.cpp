@@ -224,4 +224,60 @@ TEST_F(BuildLinksIdeTest, LinksPlantedWhileTheToolsRunLeadNoWriteOutOfTheBuild) 
     unsetenv("TESSOR_RECORD_FILE");
 }
 
+// Links planted in the build's own folder below "_int/" (the one the
+// tools write into, which the stand-in javac finds in its arguments) before
+// javac runs: a symbolic link or a second name of a file of the user's where
+// a later tool writes, or where the tools' results are moved from. F7
+// fails, naming the path; no byte of the user's changes, and nothing below
+// "_int/" is a link or a second name of the user's file.
+TEST_F(BuildLinksIdeTest, LinksPlantedInTheBuildsOwnFolderFailTheBuildNamingThem) {
+    CFakeUiServices ui;
+    CToolFarm tools;
+    ASSERT_NO_FATAL_FAILURE(OpenWithRecordingTools(tools));
+    const std::u16string apk = gBuildWithF7(*frame_, *keyboard_);
+    ASSERT_FALSE(apk.empty());
+    const fs::path user = fs::path(root_) / "user";  // outside the solution
+    const fs::path top = fs::path(root_) / "示例" / "_int";
+    const std::string apk_name = fs::path(U8(apk)).filename().string();
+    const struct {
+        const char* link;  // "ln -s" or "ln"
+        std::string at;    // below the build's own folder
+    } cases[] = {
+        {"ln -s", apk_name},
+        {"ln", apk_name},
+        {"ln -s", "_temp_gen_/classes.dex"},
+        {"ln", "_temp_gen_/_unsigned.apk"},
+        {"ln -s", "_temp_bin_/com/Planted.class"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + " " + c.at);
+        fs::remove_all(user);
+        CToolFarm::Write((user / "file").string(), "the user's file");
+        tools.PlantBeforeJavac(c.link, (user / "file").string(), c.at);
+        ASSERT_TRUE(utimensat(AT_FDCWD, document_.c_str(), nullptr, 0) == 0);
+        keyboard_->Key(Qt::Key_F7);
+        const std::vector<std::u16string> lines = GeneralOutputLines(*frame_).lines;
+        const std::string text = Joined(lines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(U8(lines.back()).find("编译或连接失败"), std::string::npos) << text;
+        const std::string at = c.at.rfind("_temp_", 0) == 0 ? "/temp/" + c.at : "/" + c.at;
+        EXPECT_NE(text.find(at + "\"(临时文件\""), std::string::npos) << text;
+        EXPECT_NE(text.find("/.tessor-build-"), std::string::npos) << text;
+        EXPECT_EQ(CToolFarm::Read((user / "file").string()), "the user's file");
+        EXPECT_EQ(fs::hard_link_count(user / "file"), 1u);
+        // what the build set aside is gone before anything is enumerated
+        const fs::path release = fs::path(U8(apk)).parent_path().parent_path();
+        for (int wait = 0; wait < 500 && fs::exists(release / "removed"); ++wait) usleep(10000);
+        for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+            const fs::file_status status = it->symlink_status();
+            EXPECT_FALSE(fs::is_symlink(status)) << it->path();
+            if (fs::is_regular_file(status)) {
+                EXPECT_EQ(fs::hard_link_count(it->path()), 1u) << it->path();
+            }
+        }
+    }
+    for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
+    unsetenv("TESSOR_RECORD_FILE");
+}
+
 }  // namespace

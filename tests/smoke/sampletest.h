@@ -58,15 +58,17 @@ protected:
         return copy + U8(kSampleSolutionFile);
     }
 
-    std::string root_, home_;
-
-private:
-    // Sets an environment variable for the test and keeps its old value.
+    // Sets an environment variable for the test (and the children it
+    // starts) and keeps its old value, set again at the end.
     void Keep(const std::string& name, const std::string& value) {
         const char* old = std::getenv(name.c_str());
         kept_.push_back({name, {old != nullptr, old ? old : ""}});
         setenv(name.c_str(), value.c_str(), 1);
     }
+
+    std::string root_, home_;
+
+private:
     std::vector<std::pair<std::string, std::pair<bool, std::string>>> kept_;
 };
 

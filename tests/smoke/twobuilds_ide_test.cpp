@@ -339,6 +339,47 @@ TEST_F(TwoIdeBuildTest, ADebugRunInstallsTheApkItsOwnBuildMade) {
     EXPECT_EQ(second_dex.find("QueDing"), std::string::npos) << "the first program's member";
 }
 
+// F5 in an IDE process that is killed (kill -9) while its run waits for
+// the device list: the copy of its APK that the run was given stays below
+// $TMPDIR, in a folder that names that process; the next IDE to start
+// removes it.
+using RunCopyIdeTest = SampleIdeTest;
+
+TEST_F(RunCopyIdeTest, TheRunCopyOfAKilledIdeGoesWhenTheNextIdeStarts) {
+    const std::string folder = root_ + "/m7/", tmp = root_ + "/tmp";
+    CMemBuffer error;
+    ASSERT_TRUE(gWriteSampleSolution(U16(folder), error)) << U8(error.GetText());
+    std::filesystem::create_directories(tmp);
+    Keep("TMPDIR", tmp);  // the child's too
+    CScriptedAdbFolder adb;
+    const std::string sdk = root_ + "/sdk/";
+    MakeScriptedSdk(sdk, adb);
+    adb.Answer("devices.until", root_ + "/never 60");
+    const std::string out = root_ + "/run.txt", go = root_ + "/run.go", log = root_ + "/run.log";
+    const pid_t runner = StartChildTest("TwoIdeRunChild.DISABLED_PressesF5WhenTold",
+                                        {"TESSOR_TWO_BUILD_SOLUTION=" + folder + U8(kSampleSolutionFile),
+                                         "TESSOR_TWO_BUILD_JDK=/usr/lib/jvm/default-java", "TESSOR_TWO_RUN_SDK=" + sdk,
+                                         "TESSOR_TWO_BUILD_GO=" + go, "TESSOR_TWO_BUILD_OUT=" + out},
+                                        log);
+    ASSERT_GT(runner, 0);
+    const auto logs = [&] { return FileBytes(log); };
+    ASSERT_TRUE(WaitForChildFile(out + ".ready", runner, 180)) << logs();
+    TouchTwoBuildFile(go);
+    ASSERT_TRUE(WaitForChildFile(adb.folder + "devices.waiting", runner, 180)) << logs();
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+    std::vector<std::string> copies;
+    for (const auto& e : std::filesystem::directory_iterator(tmp)) copies.push_back(e.path().filename().string());
+    ASSERT_EQ(copies.size(), 1u) << logs();
+    EXPECT_EQ(copies[0].rfind("tessor-run-" + std::to_string(runner) + "-", 0), 0u) << copies[0];
+    const std::string apk = std::filesystem::path(U8(kSampleProjectFile)).stem().string() + ".apk";
+    EXPECT_TRUE(ChildFileExists(tmp + "/" + copies[0] + "/" + apk)) << copies[0];
+
+    CFakeUiServices ui;
+    ASSERT_NO_FATAL_FAILURE(StartIde({folder + U8(kSampleSolutionFile)}));
+    EXPECT_FALSE(ChildFileExists(tmp + "/" + copies[0]));
+}
+
 // The child's side of a clean: the IDE on the solution
 // TESSOR_TWO_BUILD_SOLUTION; once up it writes "<out>.ready", then for each
 // round N from 1 to TESSOR_TWO_CLEAN_ROUNDS waits for the file "<go>.N",
@@ -378,10 +419,11 @@ TEST_F(TwoIdeCleanChild, DISABLED_CleansWhenTold) {
 }
 
 // Two IDE processes on one solution: the first builds with F7 (held in
-// javac) while the second chooses 清理解决方案. The clean stops at the
-// project's folder with message 216 naming the first build, and removes
-// nothing; the first build ends with its APK. Cleaned again once that
-// build is over, the intermediate folder goes whole.
+// javac) while the second chooses 清理解决方案. The clean stops in its own
+// words, naming the first build at the project's folder, and removes
+// nothing; it takes no lock in the folder the first build's tools write
+// into. The first build ends with its APK. Cleaned again once that build is
+// over, the intermediate folder goes whole.
 TEST_F(TwoIdeBuildTest, CleanStopsAtAFolderThatAnotherIdesBuildHolds) {
     const std::string folder = root_ + "/m6/", link = root_ + "/m6link";
     CMemBuffer error;
@@ -415,10 +457,17 @@ TEST_F(TwoIdeBuildTest, CleanStopsAtAFolderThatAnotherIdesBuildHolds) {
     const std::string data =
         link + "/_int/" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/";
     EXPECT_NE(refused.find("项目\"" + std::filesystem::path(U8(kSampleProjectFile)).stem().string() +
-                           "\"的编译数据目录\"" + data + "\"正被另一个编译(进程" + std::to_string(builder) +
-                           ",解决方案\"" + build_solution + "\")使用"),
+                           "\"的编译数据目录\"" + data + "\"正被一个编译(进程" + std::to_string(builder) +
+                           ",解决方案\"" + build_solution + "\")使用,本次清理已停止"),
               std::string::npos)
         << refused;
+    int tools_folders = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder + "_int")) {
+        if (e.path().filename().string().rfind(".tessor-build-", 0) != 0) continue;
+        ++tools_folders;
+        EXPECT_FALSE(ChildFileExists((e.path() / ".tessor-lock").string())) << e.path();
+    }
+    EXPECT_EQ(tools_folders, 1);
     EXPECT_EQ(refused.find("清理成功"), std::string::npos) << refused;
     EXPECT_TRUE(ChildFileExists(folder + "_int/" +
                                    std::filesystem::path(U8(kSampleProjectFile)).stem().string() + "/.tessor-lock"));

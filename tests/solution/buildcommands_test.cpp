@@ -81,6 +81,7 @@ public:
                             N(r.library_object_folder), N(r.debug_info_folder), N(r.target_project_folder),
                             N(r.output_folder), N(r.set_aside_project_folder),
                             std::filesystem::exists(N(r.set_aside_project_folder) + "src/Old.java")});
+        if (while_compiling) while_compiling();
         if (failing.count(N(name))) {
             output_.OutputMessage(nullptr, u"", 0, 3, (name + u" broke").c_str(), -1, 0);
             return false;
@@ -111,6 +112,7 @@ public:
     std::vector<std::string> started;
     std::vector<std::string> started_bytes;  // of the file started, once `while_starting` has run
     std::function<void()> while_starting;    // runs in each StartDebug (the device list, the chooser)
+    std::function<void()> while_compiling;   // runs in each CompileProject, before it writes anything
     int stops = 0;
 
 private:
@@ -337,10 +339,13 @@ public:
         if (pipe(ready) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            // as a build takes them: the intermediate root's lock, then the folder's
             CProjectFolderLock lock;
             int32_t pid = 0;
             std::u16string solution;
-            const char taken = lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution) == CProjectFolderLock::kTaken;
+            const std::string root = data.substr(0, data.rfind('/', data.size() - 2) + 1);
+            const char taken = lock.TakeRoot(U(root), &pid, &solution) == CProjectFolderLock::kTaken &&
+                               lock.Take(U(data), u"/elsewhere/他的.qsln", &pid, &solution) == CProjectFolderLock::kTaken;
             if (write(ready[1], &taken, 1) != 1) _exit(1);
             for (;;) pause();  // until killed
         }
@@ -410,10 +415,11 @@ TEST(BuildCommands, AProjectFolderThatAnotherBuildHoldsStopsTheBuildNamingIt) {
 }
 
 // Clean while another process holds a folder below the intermediate root
-// (its build): it stops with message 216 naming that build, by the project
-// of this solution whose folder it is or else by the folder's name, and
-// removes nothing. Once that process has ended it removes the root whole,
-// moved aside first, and nothing stays beside it.
+// (its build): it stops with a text of its own naming that build, by the
+// project of this solution whose folder it is or else by the folder's name,
+// and removes nothing; it takes no lock in the folder that build's tools
+// write into. Once that process has ended it removes the root whole, moved
+// aside first, and nothing stays beside it.
 TEST(BuildCommands, CleanStopsAtAProjectFolderThatABuildHolds) {
     BuildWorld w;
     CQProject* a = w.Add("A", 1);
@@ -430,12 +436,16 @@ TEST(BuildCommands, CleanStopsAtAProjectFolderThatABuildHolds) {
         Touch(data + "release/linker/kept.apk");
         COtherBuild other(data);
         ASSERT_TRUE(other.Holds());
+        const std::string tools = w.dir.Path("sln/_int/.tessor-build-") + std::to_string(other.Pid()) + "-Ab12cd/";
+        std::filesystem::create_directories(tools + "_temp_gen_");
         w.host.sink.lines.clear();
         EXPECT_FALSE(w.commands.CleanSolution()) << c.folder;
         EXPECT_EQ(w.Page(0), std::vector<std::string>{"错误: 项目\"" + std::string(c.named) + "\"的编译数据目录\"" + data +
-                                                      "\"正被另一个编译(进程" + std::to_string(other.Pid()) +
-                                                      ",解决方案\"/elsewhere/他的.qsln\")使用,本次编译已停止,"
+                                                      "\"正被一个编译(进程" + std::to_string(other.Pid()) +
+                                                      ",解决方案\"/elsewhere/他的.qsln\")使用,本次清理已停止,"
                                                       "请在该编译结束后再试."});
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tools + ".tessor-lock")));
+        std::filesystem::remove_all(tools);
         EXPECT_TRUE(std::filesystem::exists(data + "release/linker/kept.apk"));
         EXPECT_TRUE(std::filesystem::exists(w.dir.Path("sln/_int/A/release/linker/kept.apk")));
         EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/") + N(kCleanedFolderName)));
@@ -639,6 +649,174 @@ TEST(BuildCommands, OwnWorkFolderRule) {
     EXPECT_FALSE(gIsOwnWorkFolder(u"", dir.UPath("sln/_int/")));
     EXPECT_FALSE(gRemoveOwnWorkFolder(sln, dir.UPath("sln/root/")));
     EXPECT_TRUE(std::filesystem::exists(dir.Path("outside/tmp/keep.txt")));
+}
+
+// A build in another process (a real one: this program forked) of a
+// project whose folder below the intermediate root did not exist, stopped
+// in its compile step: Clean stops, naming it, and removes nothing, also no
+// folder that build made; it takes no lock in the folder that build's tools
+// write into. The build then ends with its output in place, and Clean
+// removes the root.
+TEST(BuildCommands, CleanNeverRemovesAFolderThatABuildMadeMeanwhile) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    CQProject* b = w.Add("B", 2);
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    w.commands.WaitForRemovals();
+    ASSERT_FALSE(std::filesystem::exists(w.dir.Path("sln/_int/B")));
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t builder = fork();
+    if (builder == 0) {
+        w.plugin.while_compiling = [&] {
+            char c = 1;
+            if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
+        };
+        auto* result = new CCompileResultInfoObject;
+        const bool built = w.commands.BuildProject(b, false, true, nullptr, result);
+        w.commands.WaitForRemovals();
+        const bool placed = ReadBytes(N(result->result.result_path)).rfind("built", 0) == 0;
+        _exit(built && placed ? 0 : 1);
+    }
+    ASSERT_GT(builder, 0);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const std::string tools = w.dir.Path("sln/_int/.tessor-build-") + std::to_string(builder) + "-Xy34zw/";
+    std::filesystem::create_directories(tools + "_temp_bin_");
+
+    CAnsweringBoxes boxes;
+    boxes.answer = MESSAGE_BOX_YES;
+    w.host.sink.lines.clear();
+    EXPECT_FALSE(w.commands.CleanSolution());
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"错误: 项目\"B\"的编译数据目录\"" + w.dir.Path("sln/_int/B/") +
+                                                  "\"正被一个编译(进程" + std::to_string(builder) + ",解决方案\"" +
+                                                  w.dir.Path("sln/S.qsln") +
+                                                  "\")使用,本次清理已停止,请在该编译结束后再试."});
+    EXPECT_TRUE(std::filesystem::is_directory(w.dir.Path("sln/_int/B/release/linker")));
+    EXPECT_TRUE(std::filesystem::exists(w.dir.Path("sln/_int/A/release/linker")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tools + ".tessor-lock")));
+    EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/") + N(kCleanedFolderName)));
+
+    ASSERT_EQ(write(go[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(builder, &status, 0), builder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    EXPECT_TRUE(std::filesystem::exists(w.dir.Path("sln/_int/B/release/linker/B.apk")));
+    w.host.sink.lines.clear();
+    EXPECT_TRUE(w.commands.CleanSolution());
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"--- 解决方案\"S\"清理成功"});
+    EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/_int")));
+}
+
+// Where the intermediate root cannot be moved aside (here a file stands
+// where the folder it goes to belongs), Clean removes it in place while it
+// holds the root's lock, the lock's file last; the file there stays.
+TEST(BuildCommands, CleanRemovesTheRootInPlaceWhereItCannotBeMovedAside) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    ASSERT_TRUE(w.commands.BuildProject(a, false, true, nullptr, nullptr));
+    w.commands.WaitForRemovals();
+    const std::string aside = w.dir.Path("sln/") + N(kCleanedFolderName);
+    Touch(aside.substr(0, aside.size() - 1), "the user's file");
+    Touch(w.dir.Path("sln/_int/loose.txt"));
+    ASSERT_TRUE(std::filesystem::exists(w.dir.Path("sln/_int/.tessor-lock")));
+    CAnsweringBoxes boxes;
+    boxes.answer = MESSAGE_BOX_YES;
+    w.host.sink.lines.clear();
+    EXPECT_TRUE(w.commands.CleanSolution());
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"--- 解决方案\"S\"清理成功"});
+    EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/_int")));
+    EXPECT_EQ(ReadBytes(aside.substr(0, aside.size() - 1)), "the user's file");
+}
+
+// While a clean in another process holds the intermediate root, a build
+// stops before it makes anything below it, naming the clean; once that
+// process has ended the build goes on.
+TEST(BuildCommands, ABuildStopsWhileACleanHoldsTheRoot) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    std::filesystem::create_directories(w.dir.Path("sln/_int"));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t cleaner = fork();
+    if (cleaner == 0) {
+        CWorkRootCleanLock lock;
+        int32_t pid = 0;
+        std::u16string solution;
+        const char taken =
+            lock.Take(w.dir.UPath("sln/_int/"), u"/elsewhere/他的.qsln", &pid, &solution) == CProjectFolderLock::kTaken;
+        if (write(ready[1], &taken, 1) != 1) _exit(1);
+        for (;;) pause();  // until killed
+    }
+    ASSERT_GT(cleaner, 0);
+    char taken = 0;
+    ASSERT_EQ(read(ready[0], &taken, 1), 1);
+    ASSERT_EQ(taken, 1);
+    close(ready[0]);
+    close(ready[1]);
+    w.host.sink.lines.clear();
+    EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"错误: 编译中间数据目录\"" + w.dir.Path("sln/_int/") + "\"正被清理(进程" +
+                                                  std::to_string(cleaner) +
+                                                  ",解决方案\"/elsewhere/他的.qsln\"),项目\"A\"的本次编译已停止,"
+                                                  "请在清理结束后再试."});
+    EXPECT_TRUE(w.plugin.compiled.empty());
+    EXPECT_FALSE(std::filesystem::exists(w.dir.Path("sln/_int/A")));
+    kill(cleaner, SIGKILL);
+    waitpid(cleaner, nullptr, 0);
+    EXPECT_TRUE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    EXPECT_EQ(w.plugin.compiled, std::vector<std::string>{"A"});
+}
+
+// F5 in a real process (this program forked) that is then killed (kill
+// -9) while its run goes on: the copy of the built file that its run was
+// given stays below $TMPDIR until the sweep that the IDE runs at start
+// removes it. A copy of a process that still runs (this one's) stays.
+TEST(BuildCommands, TheRunCopyOfAKilledProcessGoesWithTheSweepAtStart) {
+    BuildWorld w;
+    CQProject* a = w.Add("A", 1);
+    const std::string tmp = w.dir.Path("tmp");
+    std::filesystem::create_directories(tmp);
+    const char* was = std::getenv("TMPDIR");
+    const std::string saved = was ? was : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t runner = fork();
+    if (runner == 0) {
+        const char started = w.commands.BuildAndDebugProject(a, 0, nullptr) ? 1 : 0;
+        if (write(ready[1], &started, 1) != 1) _exit(1);
+        for (;;) pause();  // until killed
+    }
+    ASSERT_GT(runner, 0);
+    char started = 0;
+    ASSERT_EQ(read(ready[0], &started, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_EQ(started, 1);
+    std::vector<std::string> copies;
+    for (const auto& e : std::filesystem::directory_iterator(tmp)) copies.push_back(e.path().filename().string());
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string killed = tmp + "/" + copies[0];
+    EXPECT_EQ(copies[0].rfind("tessor-run-" + std::to_string(runner) + "-", 0), 0u) << copies[0];
+    EXPECT_EQ(ReadBytes(killed + "/A.apk").rfind("built", 0), 0u);
+    // this process's own run
+    ASSERT_TRUE(w.commands.BuildAndDebugProject(a, 0, nullptr));
+    ASSERT_EQ(w.plugin.started.size(), 1u);
+    EXPECT_EQ(gRemoveStaleRunCopies(), 0);  // the other still runs
+    EXPECT_TRUE(std::filesystem::exists(killed + "/A.apk"));
+
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+    EXPECT_EQ(gRemoveStaleRunCopies(), 1);
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(w.plugin.started[0]));
+    w.commands.StopDebugging();
+    EXPECT_FALSE(std::filesystem::exists(w.plugin.started[0]));
+    if (was) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
 }
 
 TEST(BuildCommands, CleanAsksOnlyWhenThereIsSomethingToClean) {
