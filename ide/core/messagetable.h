@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kIdeMessageCount = 217;  // numbers 0..216
+inline constexpr int kIdeMessageCount = 219;  // numbers 0..218
 
 // Numbers named by the code of the IDE core.
 enum IdeMessage : int {
@@ -39,6 +39,8 @@ enum IdeMessage : int {
     kMsgFileGoneSinceRead = 214,     // the file was removed or renamed since it was read: save where?
     kMsgSavedOutsideItsProject = 215, // saved, but the project file no longer lists the file
     kMsgProjectFolderInUse = 216,    // another build (process, solution) holds the project's data folder
+    kMsgTableFileChangedOnDisk = 217, // 209 for a solution or project file, whose "No" merges
+    kMsgDocumentReadAgainForBuild = 218, // an unchanged window's file changed elsewhere: read again before a build
 };
 
 // The text of a number, or null for an unused number or one out of range.
