@@ -461,9 +461,14 @@ void CDocumentOpener::FollowRenamedFiles() {
     };
     const std::vector<CTessorDoc*> docs = frame_->Documents().GetDocuments();
     std::vector<std::pair<CQinComDoc*, std::u16string>> moves;
+    std::vector<CTessorDoc*> shown_again;
     for (CTessorDoc* doc : docs) {
         // (a merge that built the tree anew may have replaced the project)
-        if (std::find(projects.begin(), projects.end(), doc->GetProject()) == projects.end()) doc->SetProject(nullptr);
+        if (doc->GetProject() &&
+            std::find(projects.begin(), projects.end(), doc->GetProject()) == projects.end()) {
+            doc->SetProject(nullptr);
+            shown_again.push_back(doc);
+        }
         CQinComDoc* held = doc->GetComDoc();
         uint64_t device = 0, inode = 0;
         if (!held || !held->GetFileRead(device, inode)) continue;
@@ -472,7 +477,9 @@ void CDocumentOpener::FollowRenamedFiles() {
             uint64_t(st.st_ino) == inode)
             continue;  // the file is where it was
         const std::u16string now = listed_as(device, inode);
-        if (!now.empty() && now != held->GetPath() && held->FileReadIsAt(now)) moves.emplace_back(held, now);
+        if (now.empty() || now == held->GetPath() || !held->FileReadIsAt(now)) continue;
+        moves.emplace_back(held, now);
+        if (shown_again.empty() || shown_again.back() != doc) shown_again.push_back(doc);
     }
     if (!moves.empty()) {
         // The listing's entries of the paths involved hold those paths'
@@ -486,7 +493,7 @@ void CDocumentOpener::FollowRenamedFiles() {
         for (CQDocFile* file : files)
             if (involved.count(file->GetPath())) file->SetFileName(file->GetPath());
     }
-    for (CTessorDoc* doc : docs) doc->ShowUnderItsPath();
+    for (CTessorDoc* doc : shown_again) doc->ShowUnderItsPath();
 }
 
 void CDocumentOpener::ReadAgainWhatABuildReads(CQProject* project) {
