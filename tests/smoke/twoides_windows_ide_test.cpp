@@ -351,13 +351,9 @@ TEST_P(TwoIdeFollowTest, TheSecondIdesWindowsShowTheirOwnFiles) {
 // The second opens 文档丙.q; once the first saved its change, it drags the
 // document into 筛子, saves all (否 to the question about the project
 // file), then edits its window and presses Ctrl+S.
-const std::string kSecondMovesAndSaves =
-    "open|文档丙.q;signal|second-open;wait|first-done;move-doc|文档丙.q|筛子;save-all;edit|{window};ctrl-s|{window}";
-
-std::string SecondSteps(const std::string& window) {
-    std::string steps = kSecondMovesAndSaves;
-    for (size_t at; (at = steps.find("{window}")) != std::string::npos;) steps.replace(at, 8, window);
-    return steps;
+std::string SecondSteps(const std::string& window, const std::string& also_open = "") {
+    return "open|文档丙.q;" + also_open + "signal|second-open;wait|first-done;move-doc|文档丙.q|筛子;save-all;edit|" +
+           window + ";ctrl-s|" + window;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -373,6 +369,17 @@ INSTANTIATE_TEST_SUITE_P(
                    SecondSteps("主窗口.q"),
                    1,
                    {"主窗口.q|主窗口.q|saved|{theirs}/改过"},
+                   {{kMsgTableFileChangedOnDisk, u"你好安卓.qprj"}},
+                   {{u"主窗口.q", "{theirs}/改过"}, {u"文档丙.q", "{ours}/原样"}},
+                   {}},
+        // The same with both documents open in the second: each window
+        // follows its own file.
+        FollowCase{"ASwapOfTwoOpenFilesNames",
+                   "wait|second-open;rename-doc|主窗口.q|临时.q;rename-doc|文档丙.q|主窗口.q;rename-doc|临时.q|文档丙.q;"
+                   "save-all;signal|first-done",
+                   SecondSteps("主窗口.q", "open|主窗口.q;"),
+                   1,
+                   {"主窗口.q|主窗口.q|saved|{theirs}/改过", "文档丙.q|文档丙.q|saved|{ours}/原样"},
                    {{kMsgTableFileChangedOnDisk, u"你好安卓.qprj"}},
                    {{u"主窗口.q", "{theirs}/改过"}, {u"文档丙.q", "{ours}/原样"}},
                    {}},
