@@ -204,9 +204,10 @@ void PlayFollowStep(CMainFrame& frame, const std::string& step, const std::strin
     }
 }
 
-// The child's side: the IDE on TESSOR_FOLLOW_IDE_SOLUTION, a build's Java
-// tools in a folder that has none (a build stops once it has read its
-// documents); once up it writes "<out>.ready", waits for TESSOR_FOLLOW_IDE_GO,
+// The child's side: the IDE on TESSOR_FOLLOW_IDE_SOLUTION, its Java tools
+// set to a folder that has none (no build here runs the real tools; the
+// sample with 文档丙.q, a copy of its start window, stops at the check
+// anyway); once up it writes "<out>.ready", waits for TESSOR_FOLLOW_IDE_GO,
 // plays the steps of TESSOR_FOLLOW_IDE_STEPS (";" between them), answering
 // 否 TESSOR_FOLLOW_IDE_NOS times and then as an unattended IDE does
 // (Cancel), and writes to TESSOR_FOLLOW_IDE_OUT what it asked and said and
