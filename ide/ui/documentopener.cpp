@@ -504,7 +504,7 @@ void CDocumentOpener::ReadAgainWhatABuildReads(CQProject* project) {
     for (const CQDocFile* file : files) read.insert(file->GetPath());
     for (CTessorDoc* doc : frame_->Documents().GetDocuments()) {
         if (!read.count(doc->GetPath())) continue;
-        if (doc->ReadAgainIfChangedElsewhere() != CTessorDoc::ReadAgain::kReadAgain) continue;
+        if (!doc->ReadAgainIfChangedElsewhere()) continue;
         const std::u16string text = gFormatIdeMessage(kMsgDocumentReadAgainForBuild, doc->GetPath().c_str());
         frame_->Core().OutputMessage(nullptr, u"", OUTPUT_PAGE_GENERAL, OUTPUT_KIND_PLAIN, text.c_str(), -1, 0);
     }

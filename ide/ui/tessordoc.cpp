@@ -300,9 +300,8 @@ bool CTessorDoc::ReadItsFile() {
     return true;
 }
 
-CTessorDoc::ReadAgain CTessorDoc::ReadAgainIfChangedElsewhere() {
-    if (!doc_ || !GetDocument() || IsModified() || !doc_->FileChangedSinceRead()) return ReadAgain::kCurrent;
-    return ReadItsFile() ? ReadAgain::kReadAgain : ReadAgain::kUnreadable;
+bool CTessorDoc::ReadAgainIfChangedElsewhere() {
+    return doc_ && GetDocument() && !IsModified() && doc_->FileChangedSinceRead() && ReadItsFile();
 }
 
 bool CTessorDoc::RouteCommand(uint32_t command, FUNCTION_STATE* state) {

@@ -94,9 +94,9 @@ public:
     // the project that lists it.
     void ShowUnderItsPath();
     // A window with no changes here whose file another program changed
-    // since it was read reads the file again (a build reads the file).
-    enum class ReadAgain { kCurrent, kReadAgain, kUnreadable };
-    ReadAgain ReadAgainIfChangedElsewhere();
+    // since it was read reads the file again (a build reads the file); true
+    // when it did (one whose file cannot be read stays as it is).
+    bool ReadAgainIfChangedElsewhere();
     // Closes without asking: the plug-in document and the project are
     // dropped, the viewer is closed and the window goes (at once, or when
     // the event loop next runs, since the close may come from the window's

@@ -394,6 +394,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kMsgTableFileChangedOnDisk, u"你好安卓.qprj"}},
                    {{u"文档丁.q", "{theirs}/改过"}, {u"文档丙.q", "absent"}},
                    {}},
+        // The same, where the second's project file is written by its own
+        // rename of another document in the solution pane.
+        FollowCase{"ARenameOfTheOpenFileMetByARenameHere",
+                   "wait|second-open;rename-doc|文档丙.q|文档丁.q;save-all;signal|first-done",
+                   "open|文档丙.q;signal|second-open;wait|first-done;rename-doc|主窗口.q|主窗口二.q;edit|文档丁.q;"
+                   "ctrl-s|文档丁.q",
+                   1,
+                   {"文档丁.q|文档丁.q|saved|{theirs}/改过"},
+                   {{kMsgTableFileChangedOnDisk, u"你好安卓.qprj"}},
+                   {{u"文档丁.q", "{theirs}/改过"}, {u"文档丙.q", "absent"}, {u"主窗口二.q", "{ours}/原样"}},
+                   {}},
         // The first takes 文档丙.q out and deletes its file: the window keeps
         // its text and its name, and Ctrl+S asks as for a removed file
         // (Cancel: nothing is written).
