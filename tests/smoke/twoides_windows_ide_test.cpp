@@ -13,9 +13,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QPointer>
-#include <QTreeWidgetItem>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +38,7 @@
 #include "progdoc/prgdocdata.h"
 #include "buildcheck.h"
 #include "childide.h"
+#include "panesteps.h"
 #include "sampleide.h"
 #include "tests/common/eventwait.h"
 #include "viewerkeyboard.h"
@@ -121,11 +119,7 @@ QWidget* FollowFocusedViewer(CMainFrame& frame, CTessorDoc* doc) {
 // 生成项目 as their commands; "signal"/"wait" make and wait for a file of
 // `meeting` to keep step with the other side.
 void PlayFollowStep(CMainFrame& frame, const std::string& step, const std::string& meeting) {
-    std::vector<std::u16string> parts;
-    size_t from = 0;
-    for (size_t bar; (bar = step.find('|', from)) != std::string::npos; from = bar + 1)
-        parts.push_back(U16(step.substr(from, bar - from)));
-    parts.push_back(U16(step.substr(from)));
+    const std::vector<std::u16string> parts = gStepParts(step);
     CSolutionView* pane = frame.GetSolutionPane();
     ASSERT_NE(pane, nullptr);
     pane->RefreshTree();
@@ -134,11 +128,6 @@ void PlayFollowStep(CMainFrame& frame, const std::string& step, const std::strin
     const std::u16string& verb = parts[0];
     const auto doc_named = [&](const std::u16string& name) {
         return project->FindDocFileInTree(project->GetProjectFolder() + name);
-    };
-    const auto select = [&](QTreeWidgetItem* item) {
-        pane->GetTree()->clearSelection();
-        pane->GetTree()->setCurrentItem(item);
-        item->setSelected(true);
     };
     if (verb == u"save-all") {
         frame.ExecuteCommand(ID_SAVE_ALL);
@@ -162,24 +151,21 @@ void PlayFollowStep(CMainFrame& frame, const std::string& step, const std::strin
         CQDocFile* doc = doc_named(parts.at(1));
         CQFilter* filter = project->FindFilterByName(parts.at(2), CQFilter::TYPE_FILTER);
         ASSERT_TRUE(doc && filter) << step;
-        select(pane->FindItemOfDoc(doc));
-        pane->FillPasteBuffer(CSolutionView::PASTE_CUT);
-        ASSERT_EQ(pane->GetPasteCount(), 1) << step;
-        pane->PasteOnto(pane->FindItemOfFilter(filter));
+        ASSERT_NO_FATAL_FAILURE(gMoveDocInPane(*pane, doc, filter)) << step;
     } else if (verb == u"remove-doc") {
         // taken out of the project, and its file deleted (as in a file manager)
         CQDocFile* doc = doc_named(parts.at(1));
         ASSERT_NE(doc, nullptr) << step;
         const std::string path = U8(doc->GetPath());
-        select(pane->FindItemOfDoc(doc));
+        gSelectPaneItem(*pane, pane->FindItemOfDoc(doc));
         ASSERT_TRUE(pane->RunCommand(ID_SLN_DELETE)) << step;
         ASSERT_EQ(doc_named(parts.at(1)), nullptr) << step;
         ASSERT_TRUE(fs::remove(path)) << step;
     } else if (verb == u"edit" || verb == u"ctrl-s") {
         CTessorDoc* doc = FollowWindowOf(frame, parts.at(1));
         ASSERT_NE(doc, nullptr) << step;
-        QPointer<QWidget> window = FollowFocusedViewer(frame, doc);
-        ASSERT_FALSE(window.isNull()) << step;
+        QWidget* window = FollowFocusedViewer(frame, doc);
+        ASSERT_NE(window, nullptr) << step;
         if (verb == u"edit") {
             CPrgElement* handler = FindNamed(&FollowDataOf(doc)->GetRootGroup(), PRG_METHOD, kFollowHandler);
             ASSERT_NE(handler, nullptr) << step;
@@ -191,12 +177,7 @@ void PlayFollowStep(CMainFrame& frame, const std::string& step, const std::strin
             gSettleViewerEvents();
             ASSERT_TRUE(doc->IsModified()) << step;
         } else {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
-            QApplication::sendEvent(window, &press);
-            gSettleViewerEvents();
-            QWidget* focus = window ? window.data() : QApplication::focusWidget();
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier);
-            if (focus) QApplication::sendEvent(focus, &release);
+            CViewerKeyboard(window).Key(Qt::Key_S, Qt::ControlModifier);
             gSettleViewerEvents();
         }
     } else {
@@ -212,7 +193,8 @@ void PlayFollowStep(CMainFrame& frame, const std::string& step, const std::strin
 // 否 TESSOR_FOLLOW_IDE_NOS times and then as an unattended IDE does
 // (Cancel), and writes to TESSOR_FOLLOW_IDE_OUT what it asked and said and
 // each open window: its file's name, its title (without the change mark),
-// whether it has changes, and the marks of what it shows. Run only by the test below.
+// whether it has changes, and the marks of what it shows. Run only by the
+// test below.
 using TwoIdeFollowChild = SampleIdeTest;
 
 TEST_F(TwoIdeFollowChild, DISABLED_PlaysItsStepsWhenTold) {
