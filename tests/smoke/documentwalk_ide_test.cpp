@@ -117,13 +117,7 @@ protected:
     // window active again, as after a dialog).
     QWidget* FocusedViewer() {
         frame_->activateWindow();
-        CTessorView* view = frame_->GetActiveView();
-        QWidget* window = view ? view->GetViewerWindow() : nullptr;
-        if (window) {
-            window->setFocus(Qt::OtherFocusReason);
-            gSettleViewerEvents();
-        }
-        return window;
+        return gFocusViewerOf(frame_->GetActiveView());
     }
     // A user's edit: Ctrl+Enter opens a new line in the start window's
     // method, where a comment line is typed.

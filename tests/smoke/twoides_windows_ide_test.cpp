@@ -104,13 +104,7 @@ QWidget* FollowFocusedViewer(CMainFrame& frame, CTessorDoc* doc) {
     doc->Activate();
     frame.activateWindow();
     gSettleViewerEvents();
-    CTessorView* view = doc->GetView();
-    QWidget* window = view ? view->GetViewerWindow() : nullptr;
-    if (window) {
-        window->setFocus(Qt::OtherFocusReason);
-        gSettleViewerEvents();
-    }
-    return window;
+    return gFocusViewerOf(doc->GetView());
 }
 
 // One step of a side's script, "verb|a|b": through the solution pane as a

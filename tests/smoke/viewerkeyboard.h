@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "buildcheck.h"
+#include "ide/ui/tessorview.h"
 
 // Key and input-method events to the focused program viewer.
 class CViewerKeyboard {
@@ -63,6 +64,17 @@ private:
 inline void gSettleViewerEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// The program viewer's window of a document view, focused as a user's click
+// leaves it; null when the view has none.
+inline QWidget* gFocusViewerOf(CTessorView* view) {
+    QWidget* window = view ? view->GetViewerWindow() : nullptr;
+    if (window) {
+        window->setFocus(Qt::OtherFocusReason);
+        gSettleViewerEvents();
+    }
+    return window;
 }
 
 // A generated text file's text without its carriage returns.
