@@ -48,7 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char16_t* kFollowProject = u"你好安卓";
-// The method whose body an edit adds a comment row to.
+// The method whose body the edit (gTypeCommentInClickHandler) adds a row to.
 constexpr const char16_t* kFollowHandler = u"按钮_被单击";
 
 CPrgDocData* FollowDataOf(CTessorDoc* doc) {
@@ -161,15 +161,7 @@ void PlayFollowStep(CMainFrame& frame, const std::string& step, const std::strin
         QWidget* window = FollowFocusedViewer(frame, doc);
         ASSERT_NE(window, nullptr) << step;
         if (verb == u"edit") {
-            CPrgElement* handler = FindNamed(&FollowDataOf(doc)->GetRootGroup(), PRG_METHOD, kFollowHandler);
-            ASSERT_NE(handler, nullptr) << step;
-            ASSERT_TRUE(doc->GetViewer()->GoToPosition(handler->GetChildGroup(1)->GetElementAt(0)->GetSerialNumber()));
-            CViewerKeyboard keys(window);
-            keys.Key(Qt::Key_Insert, Qt::ControlModifier);
-            keys.Type(u"// 改过");
-            keys.Key(Qt::Key_Return);
-            gSettleViewerEvents();
-            ASSERT_TRUE(doc->IsModified()) << step;
+            ASSERT_NO_FATAL_FAILURE(gTypeCommentInClickHandler(doc, window, FollowDataOf(doc)->GetRootGroup())) << step;
         } else {
             CViewerKeyboard(window).Key(Qt::Key_S, Qt::ControlModifier);
             gSettleViewerEvents();
