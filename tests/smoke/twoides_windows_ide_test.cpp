@@ -352,6 +352,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kMsgTableFileChangedOnDisk, u"你好安卓.qprj"}},
                    {{u"主窗口.q", "{theirs}/改过"}, {u"文档丙.q", "{ours}/原样"}},
                    {}},
+        // The same where the second changed nothing of the project: its
+        // 全部保存 takes the first's project file as it is, asking nothing.
+        FollowCase{"ASwapTakenWithoutAQuestion",
+                   "wait|second-open;rename-doc|主窗口.q|临时.q;rename-doc|文档丙.q|主窗口.q;rename-doc|临时.q|文档丙.q;"
+                   "save-all;signal|first-done",
+                   "open|文档丙.q;signal|second-open;wait|first-done;save-all;edit|主窗口.q;ctrl-s|主窗口.q",
+                   0,
+                   {"主窗口.q|主窗口.q|saved|{theirs}/改过"},
+                   {},
+                   {{u"主窗口.q", "{theirs}/改过"}, {u"文档丙.q", "{ours}/原样"}},
+                   {}},
         // The first renames 文档丙.q to 文档丁.q: the window follows, Ctrl+S
         // writes 文档丁.q and makes no 文档丙.q.
         FollowCase{"ARenameOfTheOpenFile",
