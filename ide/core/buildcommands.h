@@ -187,6 +187,8 @@ public:
     // command does; false ends the build. A failure leaves the system's
     // reason in errno (ECANCELED: the user cancelled a question of the
     // save), or puts the IDE's own reason (a read-only file) in `why`.
+    // A window with no changes that shows an older version of a file the
+    // build reads (another program changed it) reads the file again.
     virtual bool SaveAllBeforeBuild(CQProject* project, std::u16string& why) = 0;
     // The global name-obfuscation setting ("compile.name_confuse").
     virtual bool GetNameConfuse() = 0;

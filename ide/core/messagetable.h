@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kIdeMessageCount = 219;  // numbers 0..218
+inline constexpr int kIdeMessageCount = 221;  // numbers 0..220
 
 // Numbers named by the code of the IDE core.
 enum IdeMessage : int {
@@ -41,6 +41,8 @@ enum IdeMessage : int {
     kMsgProjectFolderInUse = 216,    // another build (process, solution) holds the project's data folder
     kMsgCleanStoppedByBuild = 217,   // a build (process, solution) holds a data folder: the clean stops
     kMsgBuildStoppedByClean = 218,   // a clean (process, solution) holds the intermediate root: the build stops
+    kMsgTableFileChangedOnDisk = 219, // 209 for a solution or project file, whose "No" merges
+    kMsgDocumentReadAgainForBuild = 220, // an unchanged window's file changed elsewhere: read again before a build
 };
 
 // The text of a number, or null for an unused number or one out of range.

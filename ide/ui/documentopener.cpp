@@ -1,6 +1,13 @@
 #include "ide/ui/documentopener.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
 
 #include <QMdiArea>
 
@@ -410,7 +417,10 @@ bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
     BuildWorkspaceState(workspace);
     CMemBuffer error;
     gClearLastSaveError();
-    if (!solution.Save(&workspace, error)) {
+    const bool saved = solution.Save(&workspace, error);
+    // (a merge may have listed files of open windows under other names)
+    FollowRenamedFiles();
+    if (!saved) {
         // Cancelled at the question about a file changed on disk: nothing
         // failed, nothing was written.
         if (solution.TakeWriteCancelled()) {
@@ -425,6 +435,79 @@ bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
     }
     if (add_to_recent && add_recent) add_recent(solution.GetPath());
     return true;
+}
+
+void CDocumentOpener::FollowRenamedFiles() {
+    CQSolution& solution = frame_->Solution();
+    if (!solution.IsOpen()) return;
+    std::vector<CQProject*> projects;
+    solution.CollectProjects(projects);
+    std::vector<CQDocFile*> files;
+    solution.GetRoot().CollectDocFiles(files);
+    // The listed files by who they are (looked at once, when needed).
+    std::map<std::pair<uint64_t, uint64_t>, std::u16string> listed;
+    bool looked = false;
+    const auto listed_as = [&](uint64_t device, uint64_t inode) -> std::u16string {
+        if (!looked) {
+            looked = true;
+            for (const CQDocFile* file : files) {
+                struct stat st;
+                if (stat(gNativePath(file->GetPath()).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    listed.emplace(std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino)), file->GetPath());
+            }
+        }
+        const auto at = listed.find({device, inode});
+        return at == listed.end() ? std::u16string() : at->second;
+    };
+    const std::vector<CTessorDoc*> docs = frame_->Documents().GetDocuments();
+    std::vector<std::pair<CQinComDoc*, std::u16string>> moves;
+    std::vector<CTessorDoc*> shown_again;
+    for (CTessorDoc* doc : docs) {
+        // (a merge that built the tree anew may have replaced the project)
+        if (doc->GetProject() &&
+            std::find(projects.begin(), projects.end(), doc->GetProject()) == projects.end()) {
+            doc->SetProject(nullptr);
+            shown_again.push_back(doc);
+        }
+        CQinComDoc* held = doc->GetComDoc();
+        uint64_t device = 0, inode = 0;
+        if (!held || !held->GetFileRead(device, inode)) continue;
+        struct stat st;
+        if (stat(gNativePath(held->GetPath()).c_str(), &st) == 0 && uint64_t(st.st_dev) == device &&
+            uint64_t(st.st_ino) == inode)
+            continue;  // the file is where it was
+        const std::u16string now = listed_as(device, inode);
+        if (now.empty() || now == held->GetPath() || !held->FileReadIsAt(now)) continue;
+        moves.emplace_back(held, now);
+        if (shown_again.empty() || shown_again.back() != doc) shown_again.push_back(doc);
+    }
+    if (!moves.empty()) {
+        // The listing's entries of the paths involved hold those paths'
+        // documents again.
+        std::set<std::u16string> involved;
+        for (const auto& [held, path] : moves) {
+            involved.insert(held->GetPath());
+            involved.insert(path);
+        }
+        frame_->OpenDocs().FollowRenamedFiles(moves);
+        for (CQDocFile* file : files)
+            if (involved.count(file->GetPath())) file->SetFileName(file->GetPath());
+    }
+    for (CTessorDoc* doc : shown_again) doc->ShowUnderItsPath();
+}
+
+void CDocumentOpener::ReadAgainWhatABuildReads(CQProject* project) {
+    if (!project) return;
+    std::vector<CQDocFile*> files;
+    project->CollectCompileFiles(project->GetProjectType(), files);
+    std::set<std::u16string> read;
+    for (const CQDocFile* file : files) read.insert(file->GetPath());
+    for (CTessorDoc* doc : frame_->Documents().GetDocuments()) {
+        if (!read.count(doc->GetPath())) continue;
+        if (!doc->ReadAgainIfChangedElsewhere()) continue;
+        const std::u16string text = gFormatIdeMessage(kMsgDocumentReadAgainForBuild, doc->GetPath().c_str());
+        frame_->Core().OutputMessage(nullptr, u"", OUTPUT_PAGE_GENERAL, OUTPUT_KIND_PLAIN, text.c_str(), -1, 0);
+    }
 }
 
 bool CDocumentOpener::SaveAll(bool changed_only, std::u16string* why) {

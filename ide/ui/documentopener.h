@@ -95,6 +95,17 @@ public:
     void BuildWorkspaceState(CUniqueTextPropertyTable& table) const;
     // Saves the solution with its workspace state.
     bool SaveWorkspaceState(bool add_to_recent);
+    // After the solution's files were read or merged: every open window
+    // whose file (the one it read or wrote, by device and inode) the
+    // solution now lists under another name takes that name (its path,
+    // its title, the file it saves to, with the stamp it was read with); a
+    // window whose file is gone keeps its text and its path. Each window
+    // holds the project that lists its file.
+    void FollowRenamedFiles();
+    // Before a build of `project` reads its documents from their files: a
+    // window with no changes here whose file another program changed
+    // since it was read reads it again, and the output says so.
+    void ReadAgainWhatABuildReads(CQProject* project);
     // The save-all command: the solution, then every modified document.
     // `changed_only` (a build's save) leaves an unchanged solution's file
     // alone, though the open windows it also records may differ. A failure

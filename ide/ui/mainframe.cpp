@@ -677,6 +677,9 @@ bool CFrameSolutionHost::CloseDocumentViews(CQDocFile* doc) {
 
 void CFrameSolutionHost::OnDocumentRenamed(const std::u16string& old_path, const std::u16string& new_path) {
     if (CTessorDoc* open = frame_->Opener().FindOpenDocument(old_path)) open->MoveToPath(new_path, true);
+    // (the project file written may be a merge with another program's
+    // version, after 否, whose renames open windows follow)
+    frame_->Opener().FollowRenamedFiles();
 }
 
 CQDocFile* CFrameSolutionHost::RunNewDocFileDialog(CQFilter* filter) {

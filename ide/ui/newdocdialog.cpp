@@ -379,8 +379,11 @@ bool CNewDocFileDialog::CreateDocument() {
             gShowErrorText(error.GetText());
             return false;
         }
-        // The tree shows the new file at once.
+        // The tree shows the new file at once; the project file written may
+        // be a merge with another program's version (after 否), whose
+        // renames open windows follow.
         frame_->GetSolutionPane()->RefreshTree();
+        frame_->Opener().FollowRenamedFiles();
     }
     frame_->Opener().OpenDocumentWithPlugin(target ? target->GetProject() : nullptr, path.c_str(), false, nullptr,
                                             true, false);

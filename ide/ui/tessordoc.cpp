@@ -170,12 +170,7 @@ bool CTessorDoc::ShowFileContent() {
     const std::u16string path = GetPath();
     // Read again into the document the window shows: the window keeps its
     // tab, its place among the windows, its caret and its scroll position.
-    CComQDocument* document = GetDocument();
-    if (doc_ && document && document->LoadDocument(path.c_str())) {
-        doc_->NoteSaved();  // as read now
-        UpdateTitle();
-        return true;
-    }
+    if (ReadItsFile()) return true;
     // A failed read leaves the document as it was: it keeps its edits.
     gShowErrorMessage(kMsgDiskVersionUnreadable, path.c_str());
     return false;
@@ -283,6 +278,11 @@ void CTessorDoc::MoveToPath(const std::u16string& path, bool renamed) {
     doc_->AddView();
     old->RemoveView();
     old->Release();
+    ShowUnderItsPath();
+}
+
+void CTessorDoc::ShowUnderItsPath() {
+    const std::u16string& path = GetPath();
     if (project_ && !project_->FindDocFileInTree(path)) project_ = nullptr;
     CQSolution& solution = frame_->Solution();
     if (!project_ && solution.IsOpen())
@@ -290,6 +290,18 @@ void CTessorDoc::MoveToPath(const std::u16string& path, bool renamed) {
             project_ = file->GetParent() ? file->GetParent()->GetProject() : nullptr;
     UpdateTitle();
     frame_->UpdateFrameTitle(false);
+}
+
+bool CTessorDoc::ReadItsFile() {
+    CComQDocument* document = GetDocument();
+    if (!doc_ || !document || !document->LoadDocument(GetPath().c_str())) return false;
+    doc_->NoteSaved();  // as read now
+    UpdateTitle();
+    return true;
+}
+
+bool CTessorDoc::ReadAgainIfChangedElsewhere() {
+    return doc_ && GetDocument() && !IsModified() && doc_->FileChangedSinceRead() && ReadItsFile();
 }
 
 bool CTessorDoc::RouteCommand(uint32_t command, FUNCTION_STATE* state) {

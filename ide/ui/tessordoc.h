@@ -89,6 +89,14 @@ public:
     // renamed, so a change another program made to it before still asks
     // at the next save.
     void MoveToPath(const std::u16string& path, bool renamed = false);
+    // The held document's path changed (its entry followed its file, which
+    // another program renamed): the window shows it under that path, with
+    // the project that lists it.
+    void ShowUnderItsPath();
+    // A window with no changes here whose file another program changed
+    // since it was read reads the file again (a build reads the file); true
+    // when it did (one whose file cannot be read stays as it is).
+    bool ReadAgainIfChangedElsewhere();
     // Closes without asking: the plug-in document and the project are
     // dropped, the viewer is closed and the window goes (at once, or when
     // the event loop next runs, since the close may come from the window's
@@ -113,6 +121,9 @@ private:
     // document in its window. When the file cannot be read, says so and
     // answers false: the document keeps its edits.
     bool ShowFileContent();
+    // Reads the document's file again into it, as read now; false (the
+    // document as it was) when the file cannot be read.
+    bool ReadItsFile();
 
     CMainFrame* frame_;
     CChildFrame* child_ = nullptr;

@@ -581,8 +581,12 @@ void CTessorQtApp::ShowOutputPage(int page) {
     output->ActivatePage(output->GetTargetPage(page));
 }
 
-bool CTessorQtApp::SaveAllBeforeBuild(CQProject*, std::u16string& why) {
-    return !frame_ || frame_->Opener().SaveAll(true, &why);
+bool CTessorQtApp::SaveAllBeforeBuild(CQProject* project, std::u16string& why) {
+    if (!frame_) return true;
+    if (!frame_->Opener().SaveAll(true, &why)) return false;
+    // The build reads the files: no window shows an older version of one.
+    frame_->Opener().ReadAgainWhatABuildReads(project);
+    return true;
 }
 
 bool CTessorQtApp::GetNameConfuse() { return core_.GetGlobalSetting().GetNameConfuse(); }

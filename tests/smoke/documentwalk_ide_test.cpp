@@ -117,28 +117,14 @@ protected:
     // window active again, as after a dialog).
     QWidget* FocusedViewer() {
         frame_->activateWindow();
-        CTessorView* view = frame_->GetActiveView();
-        QWidget* window = view ? view->GetViewerWindow() : nullptr;
-        if (window) {
-            window->setFocus(Qt::OtherFocusReason);
-            gSettleViewerEvents();
-        }
-        return window;
+        return gFocusViewerOf(frame_->GetActiveView());
     }
     // A user's edit: Ctrl+Enter opens a new line in the start window's
     // method, where a comment line is typed.
     void EditInViewer(CTessorDoc* doc) {
-        CPrgElement* handler = FindNamed(&DataOf(doc)->GetRootGroup(), PRG_METHOD, u"按钮_被单击");
-        ASSERT_NE(handler, nullptr);
         QWidget* window = FocusedViewer();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(doc->GetViewer()->GoToPosition(handler->GetChildGroup(1)->GetElementAt(0)->GetSerialNumber()));
-        CViewerKeyboard keys(window);
-        keys.Key(Qt::Key_Insert, Qt::ControlModifier);
-        keys.Type(u"// 改过");
-        keys.Key(Qt::Key_Return);
-        gSettleViewerEvents();
-        ASSERT_TRUE(doc->IsModified());
+        ASSERT_NO_FATAL_FAILURE(gTypeCommentInClickHandler(doc, window, DataOf(doc)->GetRootGroup()));
     }
     // Ctrl+S in the focused viewer; its release goes where the focus then
     // is (a save that shows the disk's version replaces the window).

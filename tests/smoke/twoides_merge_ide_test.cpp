@@ -36,6 +36,7 @@
 #include "platform/fakeuiservices.h"
 #include "buildcheck.h"
 #include "childide.h"
+#include "panesteps.h"
 #include "tests/common/eventwait.h"
 #include "sampleide.h"
 
@@ -64,11 +65,7 @@ std::u16string MergeChainOf(const CQFilter* filter) {
 // cuts the document's item (Ctrl+X) and pastes it on the filter's
 // (Ctrl+V), 全部保存 is the command of Ctrl+Shift+S.
 void PlayMergeStep(CMainFrame& frame, const std::string& step) {
-    std::vector<std::u16string> parts;
-    size_t from = 0;
-    for (size_t bar; (bar = step.find('|', from)) != std::string::npos; from = bar + 1)
-        parts.push_back(U16(step.substr(from, bar - from)));
-    parts.push_back(U16(step.substr(from)));
+    const std::vector<std::u16string> parts = gStepParts(step);
     CSolutionView* pane = frame.GetSolutionPane();
     ASSERT_NE(pane, nullptr);
     pane->RefreshTree();
@@ -92,14 +89,7 @@ void PlayMergeStep(CMainFrame& frame, const std::string& step) {
         CQDocFile* doc = MergeDocNamed(*project, parts[1]);
         CQFilter* filter = project->FindFilterByName(parts[2], CQFilter::TYPE_FILTER);
         ASSERT_TRUE(doc && filter) << step;
-        QTreeWidgetItem* item = pane->FindItemOfDoc(doc);
-        ASSERT_NE(item, nullptr) << step;
-        pane->GetTree()->clearSelection();
-        pane->GetTree()->setCurrentItem(item);
-        item->setSelected(true);
-        pane->FillPasteBuffer(CSolutionView::PASTE_CUT);
-        ASSERT_EQ(pane->GetPasteCount(), 1) << step;
-        pane->PasteOnto(pane->FindItemOfFilter(filter));
+        ASSERT_NO_FATAL_FAILURE(gMoveDocInPane(*pane, doc, filter)) << step;
     } else {
         FAIL() << "unknown step " << step;
     }

@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "buildcheck.h"
+#include "ide/core/viewercontract.h"
+#include "ide/ui/tessordoc.h"
+#include "ide/ui/tessorview.h"
+#include "sampleide.h"
 
 // Key and input-method events to the focused program viewer.
 class CViewerKeyboard {
@@ -63,6 +67,32 @@ private:
 inline void gSettleViewerEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// A user's edit in the sample's start window shown in `window`: Ctrl+Insert
+// opens a new line at the first statement of the button's click handler,
+// where a comment line is typed. Call through ASSERT_NO_FATAL_FAILURE.
+inline void gTypeCommentInClickHandler(CTessorDoc* doc, QWidget* window, CPrgElementGroup& root) {
+    CPrgElement* handler = FindNamed(&root, PRG_METHOD, u"按钮_被单击");
+    ASSERT_NE(handler, nullptr);
+    ASSERT_TRUE(doc->GetViewer()->GoToPosition(handler->GetChildGroup(1)->GetElementAt(0)->GetSerialNumber()));
+    CViewerKeyboard keys(window);
+    keys.Key(Qt::Key_Insert, Qt::ControlModifier);
+    keys.Type(u"// 改过");
+    keys.Key(Qt::Key_Return);
+    gSettleViewerEvents();
+    ASSERT_TRUE(doc->IsModified());
+}
+
+// The program viewer's window of a document view, focused as a user's click
+// leaves it; null when the view has none.
+inline QWidget* gFocusViewerOf(CTessorView* view) {
+    QWidget* window = view ? view->GetViewerWindow() : nullptr;
+    if (window) {
+        window->setFocus(Qt::OtherFocusReason);
+        gSettleViewerEvents();
+    }
+    return window;
 }
 
 // A generated text file's text without its carriage returns.

@@ -125,7 +125,12 @@ protected:
         for (const auto& box : ui_.boxes) ADD_FAILURE() << "message box: " << U8(box.caption) << U8(box.text);
         ui_.boxes.clear();
     }
+    // The question about a file changed on disk: a solution or project
+    // file's 否 reads the disk's file and does this IDE's changes again.
     std::u16string ChangedOnDiskQuestion(const std::u16string& path) const {
+        if (path.ends_with(u".qsln") || path.ends_with(u".qprj"))
+            return u"解决方案或项目文件\"" + path + u"\"在读入后已经被其它程序修改,请问是否用当前内容覆盖它?\r\n"
+                   u"是: 覆盖磁盘上的文件;  否: 读入磁盘上的文件,并在其上重做本程序所做的修改;  取消: 不保存.";
         return u"文档文件\"" + path + u"\"在读入后已经被其它程序修改,请问是否用当前内容覆盖它?\r\n"
                u"是: 覆盖磁盘上的文件;  否: 放弃当前的修改,保留磁盘上的文件内容;  取消: 不保存.";
     }

@@ -191,3 +191,46 @@ TEST(OpenDocuments, DocumentFilesHoldTheirProjectTypesDocuments) {
     w.table.Purge();
     EXPECT_EQ(w.table.GetCount(), 0);
 }
+
+// Files that another program renamed (here two names swapped): the entry a
+// window shows takes its file's new name with its document and its stamp;
+// the entry that stood there, shown nowhere, leaves the table. A move onto
+// the name of an entry that a window shows and that stays is not made.
+TEST(OpenDocuments, RenamedFilesAreFollowedByTheEntriesShown) {
+    DocWorld w;
+    Touch(w.dir.Path("a.qpg"), "one");
+    Touch(w.dir.Path("b.qpg"), "two two");
+    CMemBuffer error;
+    CQinComDoc* shown = w.table.FindOrOpen(w.dir.UPath("a.qpg").c_str(), error);
+    CQinComDoc* other = w.table.FindOrOpen(w.dir.UPath("b.qpg").c_str(), error);
+    ASSERT_TRUE(shown && other);
+    shown->AddView();
+    CComQDocument* document = shown->GetDocument();
+    std::filesystem::rename(w.dir.Path("a.qpg"), w.dir.Path("t.qpg"));
+    std::filesystem::rename(w.dir.Path("b.qpg"), w.dir.Path("a.qpg"));
+    std::filesystem::rename(w.dir.Path("t.qpg"), w.dir.Path("b.qpg"));
+    EXPECT_TRUE(shown->FileReadIsAt(w.dir.UPath("b.qpg")));
+    EXPECT_FALSE(shown->FileReadIsAt(w.dir.UPath("a.qpg")));
+
+    w.table.FollowRenamedFiles({{shown, w.dir.UPath("b.qpg")}});
+    EXPECT_EQ(shown->GetPath(), w.dir.UPath("b.qpg"));
+    EXPECT_EQ(shown->GetDocument(), document);
+    EXPECT_EQ(shown->StateSinceRead(), CQinComDoc::PathState::kAsRead);
+    EXPECT_EQ(w.table.Find(w.dir.UPath("b.qpg")), shown);
+    EXPECT_EQ(w.table.Find(w.dir.UPath("a.qpg")), nullptr);
+    EXPECT_EQ(w.table.GetCount(), 1);
+
+    // A window's entry at the name stays, and so does the one that was to
+    // go there.
+    Touch(w.dir.Path("c.qpg"), "three");
+    CQinComDoc* third = w.table.FindOrOpen(w.dir.UPath("c.qpg").c_str(), error);
+    ASSERT_NE(third, nullptr);
+    third->AddView();
+    w.table.FollowRenamedFiles({{third, w.dir.UPath("b.qpg")}});
+    EXPECT_EQ(third->GetPath(), w.dir.UPath("c.qpg"));
+    EXPECT_EQ(w.table.Find(w.dir.UPath("b.qpg")), shown);
+    for (CQinComDoc* doc : {shown, other, third}) {
+        doc->RemoveView();
+        doc->Release();
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 
 #include "ide/core/messagetable.h"
@@ -172,6 +173,36 @@ bool CQinComDoc::LeadsThroughAnotherFolder() const {
     return uint64_t(st.st_dev) != file_id_.folder_device || uint64_t(st.st_ino) != file_id_.folder_inode;
 }
 
+bool CQinComDoc::GetFileRead(uint64_t& device, uint64_t& inode) const {
+    device = file_id_.device;
+    inode = file_id_.inode;
+    return document_ && (device != 0 || inode != 0);
+}
+
+bool CQinComDoc::FileReadIsAt(const std::u16string& path) const {
+    uint32_t size = 0;
+    int64_t time = 0;
+    FILE_ID id;
+    return document_ && StatFile(path, size, time, nullptr, &id) && id.device == file_id_.device &&
+           id.inode == file_id_.inode && size == file_size_ && time == write_time_;
+}
+
+void CQinComDoc::FollowFileTo(const std::u16string& path) {
+    path_ = path;
+    path_hash_ = HashPath(path);
+    // the path reaches the file read as its own: how, and through which folder
+    FILE_ID here;
+    uint32_t size = 0;
+    int64_t time = 0;
+    const bool found = StatFile(path_, size, time, nullptr, &here);
+    if (found && here.device == file_id_.device && here.inode == file_id_.inode) {
+        file_id_ = here;
+    } else {
+        file_id_.folder_device = 0;
+        file_id_.folder_inode = 0;
+    }
+}
+
 void CQinComDoc::TakeDocument(CComQDocument* document, const CQinComDoc* stamped_from) {
     const uint32_t size = stamped_from ? stamped_from->file_size_ : 0;
     const int64_t time = stamped_from ? stamped_from->write_time_ : 0;
@@ -305,6 +336,37 @@ CQinComDoc* CQinComDocTable::MoveDocument(CQinComDoc* from, const std::u16string
     DiscardChanges(from);
     to->AddRef();
     return to;
+}
+
+void CQinComDocTable::FollowRenamedFiles(const std::vector<std::pair<CQinComDoc*, std::u16string>>& moves) {
+    std::vector<std::pair<CQinComDoc*, std::u16string>> made;
+    for (const auto& move : moves)
+        if (move.first && !move.second.empty() && move.second != move.first->GetPath()) made.push_back(move);
+    const auto moving = [&](const CQinComDoc* doc) {
+        return std::any_of(made.begin(), made.end(), [&](const auto& move) { return move.first == doc; });
+    };
+    // An entry that stays where another's file went and that a window shows
+    // keeps its place: that move is not made (nor one onto its path).
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (size_t i = made.size(); i-- > 0;) {
+            const CQinComDoc* there = Find(made[i].second);
+            if (!there || moving(there) || there->GetViewCount() == 0) continue;
+            made.erase(made.begin() + ptrdiff_t(i));
+            dropped = true;
+        }
+    }
+    // Any other entry that stays there holds a document of the file that was
+    // there: it leaves the table.
+    for (size_t i = docs_.size(); i-- > 0;) {
+        CQinComDoc* doc = docs_[i];
+        if (moving(doc) || std::none_of(made.begin(), made.end(),
+                                        [&](const auto& move) { return move.second == doc->GetPath(); }))
+            continue;
+        docs_.erase(docs_.begin() + ptrdiff_t(i));
+        doc->Release();
+    }
+    for (const auto& [doc, path] : made) doc->FollowFileTo(path);
 }
 
 CQinComDoc* CQinComDocTable::FindOrOpen(const char16_t* path, CMemBuffer& error) {

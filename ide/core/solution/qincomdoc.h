@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/membuffer.h"
@@ -85,6 +86,12 @@ public:
     bool LeadsThroughAnotherFolder() const;
     // The document was just saved to the file: its size and time are taken.
     void NoteSaved() { StampFile(); }
+    // Which file (device and inode) the document was read from or saved to;
+    // false when none is known.
+    bool GetFileRead(uint64_t& device, uint64_t& inode) const;
+    // Whether `path` reaches that file as it was read or saved (its size
+    // and last-write time too, as a rename leaves them).
+    bool FileReadIsAt(const std::u16string& path) const;
 
     const std::u16string& GetPath() const { return path_; }
     uint32_t GetPathHash() const { return path_hash_; }
@@ -101,8 +108,12 @@ public:
     static uint32_t HashPath(const std::u16string& path);
 
 private:
+    friend class CQinComDocTable;
     void ReleaseDocument();
     bool StampFile();
+    // The file read is now at `path` (another program renamed it): the
+    // entry goes there with its document and the stamp it was read with.
+    void FollowFileTo(const std::u16string& path);
 
     std::u16string path_;
     uint32_t path_hash_;
@@ -150,6 +161,14 @@ public:
     // reference for the caller; null when `to_path` is empty or equal to
     // `from`'s path.
     CQinComDoc* MoveDocument(CQinComDoc* from, const std::u16string& to_path, bool renamed = false);
+    // Files that another program renamed: each entry of `moves` takes its
+    // new path, keeping its document and the stamp it was read with (a
+    // change of the file since still asks at the next save), so that the
+    // windows showing it follow the file. An entry at one of the new paths
+    // that does not move itself leaves the table (its document is another
+    // file's); who holds it looks the path up again. One that a window
+    // shows stays, and the move onto its path is not made.
+    void FollowRenamedFiles(const std::vector<std::pair<CQinComDoc*, std::u16string>>& moves);
     // Releases every document and leaves the table empty.
     void ReleaseAll();
 

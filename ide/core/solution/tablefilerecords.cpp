@@ -182,7 +182,7 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
         // nothing that this write loses.
         if (exists && record->disk_known && held != record->disk && !DiffersInWorkspaceOnly(held, record->disk) &&
             !DiffersInWorkspaceOnly(held, wanted)) {
-            const int answer = gAskYesNoCancelDefaultCancel(kMsgFileChangedOnDisk, path.c_str());
+            const int answer = gAskYesNoCancelDefaultCancel(kMsgTableFileChangedOnDisk, path.c_str());
             if (answer == MESSAGE_BOX_NO) {
                 records->NoteDiskKept(path);
                 return true;
