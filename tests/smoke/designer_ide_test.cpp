@@ -858,6 +858,13 @@ TEST_F(SampleTest, TheDesignersGridRefusesAnInvalidColourAndPicksOneAtOnce) {
     session.app.Shutdown();
 }
 
+// The grid's open line editor, or null.
+QLineEdit* GridLineEditor(QTreeWidget* grid) {
+    for (QLineEdit* line : grid->viewport()->findChildren<QLineEdit*>())
+        if (line->isVisible()) return line;
+    return nullptr;
+}
+
 // What 确定 pressed twice on a refused text showed, press by press.
 struct RefusedTwiceRun {
     QString stopped = "windows";
@@ -883,9 +890,7 @@ void OkTwiceOnARefusedPadding(QDialog* dialog, RefusedTwiceRun& run, CFakeUiServ
         for (int round = 0; round < 3; ++round) Settle();
         run.boxes.push_back(ui.boxes.size());
         run.open.push_back(dialog->isVisible());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* line : grid->viewport()->findChildren<QLineEdit*>())
-            if (line->isVisible()) editor = line;
+        QLineEdit* editor = GridLineEditor(grid);
         run.editor_texts << (editor ? editor->text() : QStringLiteral("<no editor>"));
         if (!dialog->isVisible()) break;
     }
@@ -914,13 +919,6 @@ TEST_F(SampleTest, TheDesignersGridRefusesARefusedTextAgainAtTheNextOk) {
     const std::u16string layout = AttrValue(member, u"@安卓.窗口.布局");
     EXPECT_EQ(layout.find(u"paddingTop"), std::u16string::npos) << U8(layout);
     session.app.Shutdown();
-}
-
-// The grid's open line editor, or null.
-QLineEdit* GridLineEditor(QTreeWidget* grid) {
-    for (QLineEdit* line : grid->viewport()->findChildren<QLineEdit*>())
-        if (line->isVisible()) return line;
-    return nullptr;
 }
 
 QPushButton* DialogButton(QDialog* dialog, const char16_t* text) {
