@@ -581,6 +581,17 @@ ShapeNode ExpectedAfterTreeDrag(const ShapeNode& before, const std::set<uint64_t
             }
         }
     }
+    if (copy) {
+        // copies stand in the order of members, which every variant shares
+        // (another variant's arrangement may order them otherwise than
+        // this tree); a control without a member keeps its place
+        const std::vector<uint64_t> order = gMemberOrder(model.GetGroup());
+        auto rank = [&](uint64_t id) {
+            const auto at = std::find(order.begin(), order.end(), id);
+            return at == order.end() ? INT64_MAX : int64_t(at - order.begin());
+        };
+        std::stable_sort(top.begin(), top.end(), [&](uint64_t a, uint64_t b) { return rank(a) < rank(b); });
+    }
     const bool target_container = target_node->container;
     std::vector<ShapeNode> placed;
     for (uint64_t id : top) {
@@ -805,6 +816,30 @@ std::string TypeRefusedText(std::mt19937& rng, DialogRun& run, std::string& fail
     if (failure.empty() && (run.ui.boxes.size() != boxes + 1 || !OpenGridEditor(grid, shown) || shown != text))
         failure = "the refused text was not refused once with the editor open on it again";
     return what;
+}
+
+// At the end of a sequence: a refused text the grid's editor still shows
+// keeps the dialog open at 确定 or 取消 (one box), and Esc in the editor
+// gives it up. Answers what went wrong ("" when nothing).
+std::string GiveUpRefusedText(DialogRun& run, bool ok) {
+    CLayoutAttrGrid* grid = run.dialog.GetGrid();
+    QString shown;
+    if (!OpenGridEditor(grid, shown) || !IsRefusedText(shown)) return "";
+    run.ui.answers.clear();
+    const size_t boxes = run.ui.boxes.size();
+    if (ok) run.dialog.OnOk();
+    else run.dialog.reject();
+    SettleEvents();
+    if (run.ui.boxes.size() != boxes + 1 || !run.dialog.isVisible())
+        return std::string(ok ? "确定" : "取消") + " did not refuse the refused text " + shown.toStdString() + " again";
+    QString again;
+    QWidget* editor = OpenGridEditor(grid, again);
+    if (!editor || again != shown) return "the editor did not open on the refused text again";
+    QWidget* focus = QApplication::focusWidget();
+    SendKey(focus && (focus == editor || editor->isAncestorOf(focus)) ? focus : editor, Qt::Key_Escape);
+    SettleEvents();
+    if (OpenGridEditor(grid, again) && IsRefusedText(again)) return "Esc did not give up the refused text";
+    return "";
 }
 
 // A dialog's button clicked with the mouse through Qt (the press gives the
@@ -1077,7 +1112,16 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure, 
         const std::string what = "F2 on " + (on_caret ? "the caret" : item->text(0).toStdString()) + ", typed " +
                                  gUtf16ToUtf8(to);
         if (!run.Focus(tree)) failure = "the focus did not go to the tree";
-        if (!on_caret) tree->setCurrentItem(item);
+        if (!on_caret && step_set == StepSet::First) {
+            tree->setCurrentItem(item);
+        } else if (!on_caret) {
+            // (a click, as a user puts the caret there: it selects the item)
+            tree->scrollToItem(item);
+            const QPoint at = tree->visualItemRect(item).center();
+            SendMouse(tree->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+            SendMouse(tree->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier);
+            SettleEvents();
+        }
         SendKey(tree, Qt::Key_F2);
         SettleEvents();
         auto* label = tree->viewport()->findChild<QLineEdit*>();
@@ -1596,6 +1640,8 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
     if (run.ended) return "";
     // Cancel (answered yes) closes the dialog and writes nothing.
     if (seq.cancel) {
+        failure = GiveUpRefusedText(run, false);
+        if (!failure.empty()) return log + "at the end: " + failure;
         run.ui.answers.push_back(MESSAGE_BOX_YES);
         run.dialog.reject();
         if (run.dialog.isVisible()) return log + "cancel answered yes left the dialog open";
@@ -1605,6 +1651,8 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
     // The build (on a sample: generating a project writes many files): no
     // error the loaded program did not have; aapt takes the layouts.
     if (!seq.package) return "";
+    failure = GiveUpRefusedText(run, true);
+    if (!failure.empty()) return log + "at the end: " + failure;
     run.dialog.OnOk();
     return BuildAndPackage(seq, world, model, log);
 }
@@ -1865,14 +1913,25 @@ Sequence SeededSequence(int64_t seed, int64_t aapt_every, StepSet step_set, std:
 // Seeds that once failed, with the steps of their time: (9000803, 9002474,
 // 9004001) a text the grid refused through its editor, then 取消 answered
 // 否 before the grid's box and the editor's reopening came: those came in
-// the next step that gave a widget the focus, and took it.
+// the next step that gave a widget the focus, and took it. With all steps:
+// (20002485, 21001913, 23000181, 23000941) a refused text the grid's editor
+// still showed at the end, which the closing 取消 refused; (20001778) F2 on
+// the caret that an earlier F2 had put on an item without selecting it, as
+// no user can; (20001985, 23002462) copies dragged in the tree stand in the
+// order of members, which another variant had made differ from the tree's.
 TEST(DesignerSequenceTest, SequencesThatOnceFailedKeepTheRules) {
-    for (const int64_t seed : {9000803, 9002474, 9004001}) {
-        std::mt19937 rng;
-        const Sequence seq = SeededSequence(seed, 50, StepSet::First, rng);
-        const std::string failure = RunSequence(seq, rng);
-        EXPECT_EQ(failure, "") << "seed " << seed;
-    }
+    const struct {
+        StepSet steps;
+        std::vector<int64_t> seeds;
+    } failed[] = {{StepSet::First, {9000803, 9002474, 9004001}},
+                  {StepSet::All, {20002485, 21001913, 23000181, 23000941, 20001778, 20001985, 23002462}}};
+    for (const auto& [steps, seeds] : failed)
+        for (const int64_t seed : seeds) {
+            std::mt19937 rng;
+            const Sequence seq = SeededSequence(seed, 50, steps, rng);
+            const std::string failure = RunSequence(seq, rng);
+            EXPECT_EQ(failure, "") << "seed " << seed;
+        }
 }
 
 TEST(DesignerSequenceTest, EverySequenceKeepsTheLayoutsWholeAndUndoesExactly) {
