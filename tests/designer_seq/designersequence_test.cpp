@@ -3,9 +3,12 @@
 // per variant, variants the load refuses), run in the designer dialog
 // (offscreen): the model's edits, the attribute grid's rows of every kind
 // (text, number, dimension, colour, flags, image, a container's child
-// attributes, values it refuses), drags on the surface and in the tree, the
-// variant buttons with qualifiers aapt reads alike, and Cancel; after every
-// step:
+// attributes, values it refuses), drags on the surface and in the tree,
+// palette groups opened by their headers and their classes dragged onto the
+// surface, Esc in the middle of a drag, the variant buttons with qualifiers
+// aapt reads alike, Cancel, and the mouse on 确定 and 取消 (a refused text
+// the grid's editor still shows keeps the dialog open; otherwise they end
+// it as they do, and the sequence with it); after every step:
 // - no variant holds one identity twice;
 // - the layouts written back give every control of every variant its
 //   member, and read back they are the designer's trees, in every variant;
@@ -14,19 +17,23 @@
 //   nothing changed), redoing every step the last state;
 // - on a sample of the sequences, the generated project has no error the
 //   loaded program did not have, and its layouts package with aapt.
-// The first sequences replay the faults this test was made for. A failing
+// The first sequences replay the faults this test was made for, and the
+// seeds that once failed (with the steps of their time). A failing
 // sequence prints its seed; DESIGNER_SEQ_SEED=<seed> DESIGNER_SEQ_COUNT=1
 // replays it. DESIGNER_SEQ_SECONDS runs sequences for that long instead of a
 // count, DESIGNER_SEQ_AAPT_EVERY=n builds every n-th sequence (1: all).
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 
 #include <chrono>
@@ -41,6 +48,7 @@
 #include "android/designer/layoutdesigner.h"
 #include "android/designer/layoutwriteback.h"
 #include "android/designer/qt/designsurfaceowner.h"
+#include "android/designer/qt/drawerwindow.h"
 #include "android/designer/qt/layoutattrgrid.h"
 #include "android/designer/qt/layoutattrvalue.h"
 #include "android/designer/qt/layoutcontenttree.h"
@@ -114,6 +122,10 @@ std::u16string SequenceLibrary() {
             u"helper = \"layout_helper.FrameLayout.1\"\\nchild { attr { name = layout_gravity shown_name = 布局重力"
             u" data_type = string detail_type = flags item { name = center shown_name = 居中 }"
             u" item { name = bottom shown_name = 靠下 } } }\n");
+    // a class of a palette group of its own
+    text += u"class ImageBox : AndroidView\n"
+            u"  attr @安卓.窗口组件.布局配置 = native_class = ImageView\\nhelper = \"layout_helper.View.1\"\\n"
+            u"category = 图片组件\n";
     return text;
 }
 
@@ -243,7 +255,8 @@ public:
         std::map<std::u16string, CWinControlSetting*> by_name;
         const std::map<std::u16string, std::u16string> bases = {
             {u"AndroidViewGroup", u"AndroidView"}, {u"线性布局", u"AndroidViewGroup"},
-            {u"框架布局", u"AndroidViewGroup"},     {u"按钮", u"AndroidView"}};
+            {u"框架布局", u"AndroidViewGroup"},     {u"按钮", u"AndroidView"},
+            {u"ImageBox", u"AndroidView"}};
         for (int64_t i = 0; i < library.GetCount(); ++i) {
             CPrgElement* cls = library.GetElementAt(i);
             const PRG_ELEMENT_ATTR* a = cls->FindAttribute(u"@安卓.窗口组件.布局配置");
@@ -251,7 +264,7 @@ public:
             const std::u16string name = cls->GetText();
             CMemBuffer text;
             gUnquoteTextLiteral(a->GetValue(), text);
-            const bool container = name != u"AndroidView" && name != u"按钮";
+            const bool container = name != u"AndroidView" && name != u"按钮" && name != u"ImageBox";
             CWinControlSetting* s = MakeSetting(cls, text.GetText(), container, helpers_);
             settings_.AddSetting(s);
             by_name[name] = s;
@@ -568,6 +581,17 @@ ShapeNode ExpectedAfterTreeDrag(const ShapeNode& before, const std::set<uint64_t
             }
         }
     }
+    if (copy) {
+        // copies stand in the order of members, which every variant shares
+        // (another variant's arrangement may order them otherwise than
+        // this tree); a control without a member keeps its place
+        const std::vector<uint64_t> order = gMemberOrder(model.GetGroup());
+        auto rank = [&](uint64_t id) {
+            const auto at = std::find(order.begin(), order.end(), id);
+            return at == order.end() ? INT64_MAX : int64_t(at - order.begin());
+        };
+        std::stable_sort(top.begin(), top.end(), [&](uint64_t a, uint64_t b) { return rank(a) < rank(b); });
+    }
     const bool target_container = target_node->container;
     std::vector<ShapeNode> placed;
     for (uint64_t id : top) {
@@ -627,6 +651,8 @@ struct DialogRun {
         content.class_name = u"启动类";
         for (int64_t i = 0; i < world.settings_.GetCount(); ++i) content.settings.push_back(world.settings_.GetAt(i));
         content.services = &world.services_;
+        // (the base classes are "@禁止创建对象" in the real library: no palette entry)
+        content.not_creatable = {world.classes_[u"AndroidView"], world.classes_[u"AndroidViewGroup"]};
         if (!dialog.Load(content, group)) return false;
         dialog.GetModel().SetCurrentVariant(0);
         dialog.SetPickQualifier([this](QWidget*, std::u16string& q) {
@@ -681,6 +707,9 @@ struct DialogRun {
     CLayoutDesignerDialog dialog;
     std::u16string qualifier;
     uint32_t colour = 0x00336699;
+    // A step ended the dialog as the rules say (确定, or 取消 without
+    // changes or answered 是): the sequence takes no more steps.
+    bool ended = false;
 };
 
 // A value for a row of the grid, by its label: valid and refused ones, the
@@ -731,9 +760,101 @@ std::string VariantListFailure(DialogRun& run, int64_t edited_before) {
     return "";
 }
 
+// The steps a sequence draws from: those of the first runs (the seeds
+// that failed then replay with them), and all.
+enum class StepSet { First, All };
+
+// The texts of RowValue that no row takes.
+bool IsRefusedText(const QString& text) {
+    return text == QStringLiteral("12abc") || text == QStringLiteral("red") || text == QStringLiteral("#GG00");
+}
+
+// The grid's open editor (null when none) and the text it shows.
+QWidget* OpenGridEditor(CLayoutAttrGrid* grid, QString& text) {
+    for (QTreeWidgetItemIterator it(grid); *it; ++it) {
+        QWidget* editor = grid->indexWidget(grid->indexFromItem(*it, 1));
+        if (!editor || !editor->isVisible()) continue;
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) text = combo->currentText();
+        else if (auto* line = qobject_cast<QLineEdit*>(editor)) text = line->text();
+        else if (auto* inner = editor->findChild<QLineEdit*>()) text = inner->text();
+        return editor;
+    }
+    return nullptr;
+}
+
+// A text the row refuses typed into a number or colour row's editor and
+// Enter, as a user does: the grid says why and opens the editor on it
+// again. Answers what it did ("" when the grid shows no such row).
+std::string TypeRefusedText(std::mt19937& rng, DialogRun& run, std::string& failure) {
+    CLayoutAttrGrid* grid = run.dialog.GetGrid();
+    std::vector<QTreeWidgetItem*> rows;
+    for (QTreeWidgetItem* row : ValueRows(grid)) {
+        const std::u16string l = row->text(0).toStdU16String();
+        if (l == u"字号" || l == u"内边距" || l == u"权重" || l == u"最多行数" || l == u"文字颜色") rows.push_back(row);
+    }
+    if (rows.empty()) return "";
+    QTreeWidgetItem* row = rows[rng() % rows.size()];
+    const bool colour = row->text(0) == QString::fromUtf16(u"文字颜色");
+    const QString text = colour ? (rng() % 2 ? QStringLiteral("red") : QStringLiteral("#GG00")) : QStringLiteral("12abc");
+    const std::string what = "grid " + row->text(0).toStdString() + " editor: " + text.toStdString() + " typed, Enter";
+    if (!run.Focus(grid)) failure = "the focus did not go to the grid";
+    grid->setCurrentItem(row, 1);
+    if (!grid->indexWidget(grid->indexFromItem(row, 1))) grid->editItem(row, 1);
+    QWidget* editor = grid->indexWidget(grid->indexFromItem(row, 1));
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editor);
+    if (!line) {
+        if (failure.empty()) failure = "the row " + row->text(0).toStdString() + " opened no text editor";
+        return what;
+    }
+    const size_t boxes = run.ui.boxes.size();
+    line->setFocus();
+    line->setText(text);
+    SendKey(line, Qt::Key_Return);
+    SettleEvents();
+    QString shown;
+    if (failure.empty() && (run.ui.boxes.size() != boxes + 1 || !OpenGridEditor(grid, shown) || shown != text))
+        failure = "the refused text was not refused once with the editor open on it again";
+    return what;
+}
+
+// At the end of a sequence: a refused text the grid's editor still shows
+// keeps the dialog open at 确定 or 取消 (one box), and Esc in the editor
+// gives it up. Answers what went wrong ("" when nothing).
+std::string GiveUpRefusedText(DialogRun& run, bool ok) {
+    CLayoutAttrGrid* grid = run.dialog.GetGrid();
+    QString shown;
+    if (!OpenGridEditor(grid, shown) || !IsRefusedText(shown)) return "";
+    run.ui.answers.clear();
+    const size_t boxes = run.ui.boxes.size();
+    if (ok) run.dialog.OnOk();
+    else run.dialog.reject();
+    SettleEvents();
+    if (run.ui.boxes.size() != boxes + 1 || !run.dialog.isVisible())
+        return std::string(ok ? "确定" : "取消") + " did not refuse the refused text " + shown.toStdString() + " again";
+    QString again;
+    QWidget* editor = OpenGridEditor(grid, again);
+    if (!editor || again != shown) return "the editor did not open on the refused text again";
+    QWidget* focus = QApplication::focusWidget();
+    SendKey(focus && (focus == editor || editor->isAncestorOf(focus)) ? focus : editor, Qt::Key_Escape);
+    SettleEvents();
+    if (OpenGridEditor(grid, again) && IsRefusedText(again)) return "Esc did not give up the refused text";
+    return "";
+}
+
+// A dialog's button clicked with the mouse through Qt (the press gives the
+// button the focus, as a user's does).
+void ClickButton(DialogRun& run, QPushButton* button) {
+    if (!run.dialog.isActiveWindow()) {
+        run.dialog.activateWindow();
+        SettleEvents();
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 // One random operation of the dialog; answers what it did (`failure`: what
 // went wrong in the dialog itself).
-std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) {
+std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure, StepSet step_set) {
     CLayoutEditModel& model = run.Model();
     SequenceWorld& world = run.world;
     auto pick = [&](size_t n) { return size_t(rng() % std::max<size_t>(n, 1)); };
@@ -741,7 +862,7 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
     auto any = [&] { return all[pick(all.size())]; };
     auto name = [](const CAndroidWinControl* c) { return gUtf16ToUtf8(c->name.GetText() ? c->name.GetText() : u""); };
     const int32_t mode = int32_t(rng() % 3);
-    switch (rng() % 44) {
+    switch (rng() % (step_set == StepSet::First ? 44 : 52)) {
     case 0:
     case 1: {
         std::vector<CAndroidWinControl*> chosen{any()};
@@ -991,7 +1112,16 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
         const std::string what = "F2 on " + (on_caret ? "the caret" : item->text(0).toStdString()) + ", typed " +
                                  gUtf16ToUtf8(to);
         if (!run.Focus(tree)) failure = "the focus did not go to the tree";
-        if (!on_caret) tree->setCurrentItem(item);
+        if (!on_caret && step_set == StepSet::First) {
+            tree->setCurrentItem(item);
+        } else if (!on_caret) {
+            // (a click, as a user puts the caret there: it selects the item)
+            tree->scrollToItem(item);
+            const QPoint at = tree->visualItemRect(item).center();
+            SendMouse(tree->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+            SendMouse(tree->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier);
+            SettleEvents();
+        }
         SendKey(tree, Qt::Key_F2);
         SettleEvents();
         auto* label = tree->viewport()->findChild<QLineEdit*>();
@@ -1196,11 +1326,199 @@ std::string RandomStep(std::mt19937& rng, DialogRun& run, std::string& failure) 
             failure = "the variant copy went wrong";
         return "variant copy as " + gUtf16ToUtf8(built) + (refused ? " (refused)" : "");
     }
+    case 44:
+    case 45:
+    case 46: {
+        // the mouse on 确定 or 取消, now and then right after a text the grid
+        // refuses typed into a row's editor: a refused text the editor still
+        // shows is refused again (one box, the editor open on it again) and
+        // the dialog stays; else 确定 ends it (accepted when anything
+        // changed), 取消 when nothing changed or its question is answered 是
+        const bool ok = rng() % 2 == 0;
+        std::string what;
+        if (rng() % 3 != 0) {
+            what = TypeRefusedText(rng, run, failure);
+            if (!failure.empty()) return what;
+            if (!what.empty()) what += ", then ";
+        }
+        what += ok ? "the mouse on 确定" : "the mouse on 取消";
+        const bool yes = rng() % 2 == 0;
+        QString shown;
+        const bool refused = OpenGridEditor(run.dialog.GetGrid(), shown) && IsRefusedText(shown);
+        const bool modified = model.IsModified();
+        QPushButton* button = run.Button(ok ? u"确定(&O)" : u"取消(&C)");
+        if (!button) {
+            failure = "no button";
+            return what;
+        }
+        run.ui.answers.clear();
+        if (!ok && !refused && modified) run.ui.answers.push_back(yes ? MESSAGE_BOX_YES : MESSAGE_BOX_NO);
+        const size_t boxes = run.ui.boxes.size();
+        ClickButton(run, button);
+        SettleEvents();
+        run.ui.answers.clear();
+        const bool asked = !ok && !refused && modified;
+        const bool stays = refused || (asked && !yes);
+        if (refused) {
+            what += " (refused again)";
+            QString again;
+            if (run.ui.boxes.size() != boxes + 1 || run.ui.boxes.back().kind != MessageBoxKind::Error ||
+                run.ui.boxes.back().text.find(shown.toStdU16String()) == std::u16string::npos)
+                failure = "the refused text " + shown.toStdString() + " was not refused once again";
+            else if (!OpenGridEditor(run.dialog.GetGrid(), again) || again != shown)
+                failure = "the editor did not open on the refused text again";
+        } else if (run.ui.boxes.size() != boxes + (asked ? 1 : 0)) {
+            failure = asked ? "取消 asked nothing before changes were dropped" : "a box showed";
+        } else if (asked) {
+            what += yes ? ", answered 是" : ", answered 否";
+        }
+        if (failure.empty() && run.dialog.isVisible() != stays)
+            failure = stays ? "the dialog closed" : "the dialog stayed open";
+        if (failure.empty() && !stays) {
+            run.ended = true;
+            const bool accepted = ok && modified;
+            if ((run.dialog.result() == QDialog::Accepted) != accepted)
+                failure = accepted ? "确定 after changes did not accept" : "the dialog ended accepted";
+            what += accepted ? " (accepted)" : " (ended)";
+        }
+        return what;
+    }
+    case 47:
+    case 48: {
+        // Esc during a drag (the selection on the surface, a palette class,
+        // items of the tree): nothing moves, nothing is made, no box, and
+        // the dialog stays
+        const int kind = int(pick(3));
+        const auto before = SequenceWorld::Trees(model.GetGroup());
+        const bool modified = model.IsModified();
+        const size_t boxes = run.ui.boxes.size();
+        CPADesignerWindow* surface = run.dialog.GetSurface();
+        surface->Relayout();
+        QWidget* view = surface->viewport();
+        std::string what;
+        bool dragging = false;
+        if (kind == 0) {
+            std::vector<CAndroidWinControl*> children;
+            for (CAndroidWinControl* c : all)
+                if (c->parent) children.push_back(c);
+            if (children.empty()) return "Esc in a surface drag without a control";
+            CAndroidWinControl* held = children[pick(children.size())];
+            what = "Esc in a surface drag of " + name(held);
+            const UI_RECT r = surface->GetAbsoluteRect(held);
+            const QPoint start(int(r.left + r.right) / 2, int(r.top + r.bottom) / 2);
+            if (!run.Focus(surface)) failure = "the focus did not go to the surface";
+            SendMouse(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::NoModifier);
+            SendMouse(view, QEvent::MouseMove, start + QPoint(25, 25), Qt::LeftButton, Qt::NoModifier);
+            dragging = surface->IsDragging();
+            SendKey(QApplication::focusWidget() ? QApplication::focusWidget() : surface, Qt::Key_Escape);
+            SendMouse(view, QEvent::MouseButtonRelease, start + QPoint(25, 25), Qt::NoButton, Qt::NoModifier);
+            if (failure.empty() && dragging && surface->IsDragging()) failure = "Esc did not end the surface drag";
+        } else if (kind == 1) {
+            CDragableImageListBox* list = run.dialog.GetDrawer()->GetList();
+            if (list->count() == 0) return "Esc in a palette drag without classes";
+            QListWidgetItem* item = list->item(int(pick(size_t(list->count()))));
+            what = "Esc in a palette drag of " + item->text().toStdString();
+            const QPoint at = list->visualItemRect(item).center();
+            const CAndroidWinControl* onto = any();
+            const UI_RECT r = surface->GetAbsoluteRect(onto);
+            const QPoint to(int(r.left + r.right) / 2, int(r.top + r.bottom) / 2);
+            SendMouse(list->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+            SendMouse(view, QEvent::MouseMove, to, Qt::LeftButton, Qt::NoModifier);
+            dragging = surface->IsDragging();
+            SendKey(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Escape);
+            SendMouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::NoModifier);
+            SendMouse(list->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier);
+            if (failure.empty() && surface->IsDragging()) failure = "Esc did not end the palette drag";
+        } else {
+            CLayoutContentTreeCtrl* tree = run.dialog.GetTree();
+            std::vector<QTreeWidgetItem*> items;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) items.push_back(*it);
+            if (items.size() < 2) return "Esc in a tree drag without items";
+            QTreeWidgetItem* source = items[1 + pick(items.size() - 1)];
+            QTreeWidgetItem* target = items[pick(items.size())];
+            what = "Esc in a tree drag of " + source->text(0).toStdString() + " onto " + target->text(0).toStdString();
+            if (!run.Focus(tree)) failure = "the focus did not go to the tree";
+            tree->scrollToItem(source);
+            QWidget* tree_view = tree->viewport();
+            const QPoint start = tree->visualItemRect(source).center();
+            SendMouse(tree_view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::NoModifier);
+            SendMouse(tree_view, QEvent::MouseMove, start + QPoint(0, 30), Qt::LeftButton, Qt::NoModifier);
+            const QPoint end = tree->visualItemRect(target).center();
+            SendMouse(tree_view, QEvent::MouseMove, end, Qt::LeftButton, Qt::NoModifier);
+            dragging = tree->IsDragging();
+            SendKey(QApplication::focusWidget() ? QApplication::focusWidget() : tree, Qt::Key_Escape);
+            SendMouse(tree_view, QEvent::MouseButtonRelease, end, Qt::NoButton, Qt::NoModifier);
+            if (failure.empty() && tree->IsDragging()) failure = "Esc did not end the tree drag";
+        }
+        SettleEvents();
+        if (failure.empty() && SequenceWorld::Trees(model.GetGroup()) != before)
+            failure = "a drag ended by Esc changed the layouts";
+        if (failure.empty() && model.IsModified() != modified) failure = "a drag ended by Esc changed the designer";
+        if (failure.empty() && run.ui.boxes.size() != boxes) failure = "a drag ended by Esc showed a box";
+        return what + (dragging ? "" : " (no drag)");
+    }
+    case 49:
+    case 50: {
+        // a palette group opened by a click on its header (the list shows
+        // its classes, by name), a class of it pressed and dragged onto a
+        // control on the surface: one control of that class is made, or
+        // none where the drop is refused
+        CDrawerWindow* drawer = run.dialog.GetDrawer();
+        if (drawer->GetGroupCount() == 0) return "palette without groups";
+        const int64_t group = int64_t(pick(size_t(drawer->GetGroupCount())));
+        QPushButton* header = drawer->GetButton(group);
+        const std::u16string category = header->text().toStdU16String();
+        QTest::mouseClick(header, Qt::LeftButton);
+        SettleEvents();
+        CDragableImageListBox* list = drawer->GetList();
+        QStringList want, shown;
+        for (const auto& [cls, setting] : world.classes_)
+            if (cls != u"AndroidView" && cls != u"AndroidViewGroup" && setting->category.GetText() &&
+                category == setting->category.GetText())
+                want << QString::fromStdU16String(cls);
+        for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+        std::string what = "palette group " + gUtf16ToUtf8(category);
+        if (drawer->GetOpenGroup() != group || shown != want) {
+            failure = "the palette shows " + shown.join(",").toStdString() + " for the group " + gUtf16ToUtf8(category);
+            return what;
+        }
+        if (list->count() == 0) return what;
+        const int index = int(pick(size_t(list->count())));
+        QListWidgetItem* item = list->item(index);
+        const CWinControlSetting* setting = world.classes_[item->text().toStdU16String()];
+        CPADesignerWindow* surface = run.dialog.GetSurface();
+        surface->Relayout();
+        CAndroidWinControl* at = any();
+        what += ", " + item->text().toStdString() + " dragged onto " + name(at);
+        const UI_RECT r = surface->GetAbsoluteRect(at);
+        const int width = std::max(1, int(r.right - r.left)), height = std::max(1, int(r.bottom - r.top));
+        const QPoint to(int(r.left) + int(pick(size_t(width))), int(r.top) + int(pick(size_t(height))));
+        std::set<uint64_t> before;
+        for (CAndroidWinControl* c : ControlsOf(model.GetCurrent())) before.insert(c->identity);
+        list->scrollToItem(item);
+        const QPoint press = list->visualItemRect(item).center();
+        QCursor::setPos(list->viewport()->mapToGlobal(press));
+        SendMouse(list->viewport(), QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::NoModifier);
+        QWidget* view = surface->viewport();
+        SendMouse(view, QEvent::MouseMove, to, Qt::LeftButton, Qt::NoModifier);
+        SendMouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::NoModifier);
+        SendMouse(list->viewport(), QEvent::MouseButtonRelease, press, Qt::NoButton, Qt::NoModifier);
+        SettleEvents();
+        std::vector<CAndroidWinControl*> made;
+        for (CAndroidWinControl* c : ControlsOf(model.GetCurrent()))
+            if (!before.count(c->identity)) made.push_back(c);
+        if (made.size() > 1 || (made.size() == 1 && made[0]->class_setting != setting))
+            failure = "the palette drop made " + std::to_string(made.size()) + " controls, or one of another class";
+        return what + (made.empty() ? " (not dropped)" : "");
+    }
     default: {
         // Cancel, answered No: the dialog stays with every change
         if (!model.IsModified()) return "cancel without changes left out";
         run.ui.answers.push_back(MESSAGE_BOX_NO);
         run.dialog.reject();
+        // (a text the grid refused is refused again first: its box and the
+        // editor opened on it again come once the events are handled)
+        SettleEvents();
         if (!run.dialog.isVisible()) failure = "cancel answered no closed the dialog";
         return "cancel, answered no";
     }
@@ -1229,6 +1547,7 @@ struct Sequence {
     bool package = false;
     // Ends with Cancel (answered yes) instead of OK: nothing is written.
     bool cancel = false;
+    StepSet step_set = StepSet::All;
 };
 
 // What Qt warns of about its item views while a sequence runs (an editor
@@ -1259,6 +1578,8 @@ private:
     static inline QtMessageHandler previous_ = nullptr;
 };
 
+std::string BuildAndPackage(const Sequence& seq, SequenceWorld& world, CLayoutEditModel& model, const std::string& log);
+
 // Runs one sequence; answers "" or what failed, with the steps taken.
 std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
     ItemViewWarnings qt_warnings;
@@ -1275,19 +1596,24 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
     for (size_t i = 0; i < steps; ++i) {
         const int64_t edited_before = model.GetCurrentIndex();
         if (seq.script.empty()) {
-            log += RandomStep(rng, run, failure) + "\n";
+            log += RandomStep(rng, run, failure, seq.step_set) + "\n";
         } else {
             log += seq.script[i].name + "\n";
             failure = seq.script[i].on_dialog(run);
         }
-        if (failure.empty() && !run.dialog.isVisible()) failure = "the dialog closed";
+        if (failure.empty() && !run.dialog.isVisible() && !run.ended) failure = "the dialog closed";
         QWidget* modal = QApplication::activeModalWidget();
         if (failure.empty() && modal && modal != &run.dialog) failure = "a window was left open";
         if (failure.empty()) failure = qt_warnings.Take();
         if (failure.empty()) failure = VariantListFailure(run, edited_before);
         if (failure.empty()) failure = world.Check(model, nullptr);
         if (!failure.empty()) return log + failure;
+        if (run.ended) break;
     }
+    // A sequence that 确定 ended goes on to the build (the controls it
+    // numbered for the write-back stay so: no undo goes back past that).
+    if (run.ended && run.dialog.result() == QDialog::Accepted)
+        return seq.package ? BuildAndPackage(seq, world, model, log) : "";
     // The last state: the end of the undo log (steps undone at the end of
     // the sequence are redone first).
     while (model.RedoStep()) {
@@ -1310,8 +1636,12 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
         return log + "redoing every step does not give the last state:\n" + gUtf16ToUtf8(back) + "last:\n" +
                gUtf16ToUtf8(last);
 
+    // (取消 ended it: nothing was written)
+    if (run.ended) return "";
     // Cancel (answered yes) closes the dialog and writes nothing.
     if (seq.cancel) {
+        failure = GiveUpRefusedText(run, false);
+        if (!failure.empty()) return log + "at the end: " + failure;
         run.ui.answers.push_back(MESSAGE_BOX_YES);
         run.dialog.reject();
         if (run.dialog.isVisible()) return log + "cancel answered yes left the dialog open";
@@ -1321,8 +1651,16 @@ std::string RunSequence(const Sequence& seq, std::mt19937& rng) {
     // The build (on a sample: generating a project writes many files): no
     // error the loaded program did not have; aapt takes the layouts.
     if (!seq.package) return "";
+    failure = GiveUpRefusedText(run, true);
+    if (!failure.empty()) return log + "at the end: " + failure;
     run.dialog.OnOk();
+    return BuildAndPackage(seq, world, model, log);
+}
 
+// After 确定: the layouts written into the program; its build has no error
+// the loaded program did not have, and aapt takes the layouts.
+std::string BuildAndPackage(const Sequence& seq, SequenceWorld& world, CLayoutEditModel& model, const std::string& log) {
+    std::string failure;
     SequenceWorld before(seq.outline);
     before.Generate();
     const std::set<std::u16string> had = before.Errors();
@@ -1560,6 +1898,42 @@ std::vector<Sequence> FaultSequences() {
     return out;
 }
 
+// The random sequence of a seed (every `aapt_every`-th one packaged).
+Sequence SeededSequence(int64_t seed, int64_t aapt_every, StepSet step_set, std::mt19937& rng) {
+    rng.seed(static_cast<uint32_t>(seed));
+    Sequence seq;
+    seq.outline = RandomWindow(rng);
+    seq.steps = 10 + int(rng() % 30);
+    seq.package = seed % aapt_every == 0;
+    seq.cancel = !seq.package && seed % 4 == 1;
+    seq.step_set = step_set;
+    return seq;
+}
+
+// Seeds that once failed, with the steps of their time: (9000803, 9002474,
+// 9004001) a text the grid refused through its editor, then 取消 answered
+// 否 before the grid's box and the editor's reopening came: those came in
+// the next step that gave a widget the focus, and took it. With all steps:
+// (20002485, 21001913, 23000181, 23000941) a refused text the grid's editor
+// still showed at the end, which the closing 取消 refused; (20001778) F2 on
+// the caret that an earlier F2 had put on an item without selecting it, as
+// no user can; (20001985, 23002462) copies dragged in the tree stand in the
+// order of members, which another variant had made differ from the tree's.
+TEST(DesignerSequenceTest, SequencesThatOnceFailedKeepTheRules) {
+    const struct {
+        StepSet steps;
+        std::vector<int64_t> seeds;
+    } failed[] = {{StepSet::First, {9000803, 9002474, 9004001}},
+                  {StepSet::All, {20002485, 21001913, 23000181, 23000941, 20001778, 20001985, 23002462}}};
+    for (const auto& [steps, seeds] : failed)
+        for (const int64_t seed : seeds) {
+            std::mt19937 rng;
+            const Sequence seq = SeededSequence(seed, 50, steps, rng);
+            const std::string failure = RunSequence(seq, rng);
+            EXPECT_EQ(failure, "") << "seed " << seed;
+        }
+}
+
 TEST(DesignerSequenceTest, EverySequenceKeepsTheLayoutsWholeAndUndoesExactly) {
     const int64_t first_seed = EnvNumber("DESIGNER_SEQ_SEED", 1);
     const int64_t count = EnvNumber("DESIGNER_SEQ_COUNT", kDefaultSequences);
@@ -1582,12 +1956,8 @@ TEST(DesignerSequenceTest, EverySequenceKeepsTheLayoutsWholeAndUndoesExactly) {
         } else if (run >= count) {
             break;
         }
-        std::mt19937 rng(static_cast<uint32_t>(seed));
-        Sequence seq;
-        seq.outline = RandomWindow(rng);
-        seq.steps = 10 + int(rng() % 30);
-        seq.package = seed % aapt_every == 0;
-        seq.cancel = !seq.package && seed % 4 == 1;
+        std::mt19937 rng;
+        const Sequence seq = SeededSequence(seed, aapt_every, StepSet::All, rng);
         const std::string failure = RunSequence(seq, rng);
         ++run;
         if (!failure.empty()) {

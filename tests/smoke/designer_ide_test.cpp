@@ -858,6 +858,13 @@ TEST_F(SampleTest, TheDesignersGridRefusesAnInvalidColourAndPicksOneAtOnce) {
     session.app.Shutdown();
 }
 
+// The grid's open line editor, or null.
+QLineEdit* GridLineEditor(QTreeWidget* grid) {
+    for (QLineEdit* line : grid->viewport()->findChildren<QLineEdit*>())
+        if (line->isVisible()) return line;
+    return nullptr;
+}
+
 // What 确定 pressed twice on a refused text showed, press by press.
 struct RefusedTwiceRun {
     QString stopped = "windows";
@@ -883,9 +890,7 @@ void OkTwiceOnARefusedPadding(QDialog* dialog, RefusedTwiceRun& run, CFakeUiServ
         for (int round = 0; round < 3; ++round) Settle();
         run.boxes.push_back(ui.boxes.size());
         run.open.push_back(dialog->isVisible());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* line : grid->viewport()->findChildren<QLineEdit*>())
-            if (line->isVisible()) editor = line;
+        QLineEdit* editor = GridLineEditor(grid);
         run.editor_texts << (editor ? editor->text() : QStringLiteral("<no editor>"));
         if (!dialog->isVisible()) break;
     }
@@ -913,6 +918,182 @@ TEST_F(SampleTest, TheDesignersGridRefusesARefusedTextAgainAtTheNextOk) {
     ASSERT_NE(member, nullptr);
     const std::u16string layout = AttrValue(member, u"@安卓.窗口.布局");
     EXPECT_EQ(layout.find(u"paddingTop"), std::u16string::npos) << U8(layout);
+    session.app.Shutdown();
+}
+
+QPushButton* DialogButton(QDialog* dialog, const char16_t* text) {
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf16(text)) return b;
+    return nullptr;
+}
+
+// What one route that ends the designer met while the grid's editor held
+// a refused text.
+struct RouteSeen {
+    QString route;
+    // (the mouse routes) the press took the focus off the editor, as a
+    // user's press does
+    bool press_took_focus = true;
+    size_t boxes = 0;
+    QString box_text;
+    bool open = false;
+    QString editor_text;
+    bool editor_has_focus = false;
+};
+
+struct RoutesRun {
+    QString stopped = "windows";
+    size_t boxes_after_enter = 0;
+    QString editor_after_enter;
+    std::vector<RouteSeen> routes;
+    size_t boxes_after_escape = 0;
+    bool open_after_escape = false, editor_after_escape = false, open_after_second_escape = false;
+    QString value_after_escape;
+    bool closed_by_cancel = false;
+};
+
+// A press and a release of the left button on a dialog's button, delivered
+// through Qt as the window system's are: the press gives the button the
+// focus. `took_focus` tells whether it did.
+void PressButton(QDialog* dialog, const char16_t* text, bool& took_focus) {
+    QPushButton* button = DialogButton(dialog, text);
+    if (!button) return;
+    QTest::mousePress(button, Qt::LeftButton);
+    took_focus = QApplication::focusWidget() == button;
+    QTest::mouseRelease(button, Qt::LeftButton);
+}
+
+// Inside the open designer: the button 确定 selected on the surface, "abc"
+// typed into its 左内边距 and Enter (refused, the editor opens on it again);
+// then, with the text left as it is, every route that ends the dialog in
+// turn: the mouse on 确定 and on 取消, Alt+O, Alt+C, the window's close; "xyz"
+// typed over it and the mouse on 确定, then on 取消; Esc in the editor, Esc
+// on the grid; last the mouse on 取消.
+void EndWithARefusedPadding(QDialog* dialog, RoutesRun& run, CFakeUiServices& ui) {
+    const auto [palette, surface, grid, tree] = DesignerWindows(dialog);
+    if (!surface || !grid) return;
+    if (!SelectOnSurface(surface, grid, QString::fromUtf16(u"确定"), run.stopped)) return;
+    const QString label = QString::fromUtf16(u"左内边距");
+    run.stopped = "the row 左内边距 or its editor";
+    auto* edit = OpenRowEditor<QLineEdit>(grid, label);
+    if (!edit) return;
+    edit->setFocus();
+    ui.boxes.clear();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    for (int round = 0; round < 3; ++round) Settle();
+    run.boxes_after_enter = ui.boxes.size();
+    QLineEdit* again = GridLineEditor(grid);
+    run.editor_after_enter = again ? again->text() : QStringLiteral("<no editor>");
+
+    // Alt+O and Alt+C click their buttons after a short show of the press.
+    auto wait_for_box = [&ui](size_t before) {
+        for (int i = 0; i < 100 && ui.boxes.size() == before; ++i) QTest::qWait(10);
+    };
+    struct Route {
+        const char* name;
+        // typed over the editor's text first (not taken); null: left as it is
+        const char* typed;
+        std::function<void(RouteSeen&, size_t)> run;
+    };
+    const std::vector<Route> routes = {
+        {"the mouse on 确定", nullptr, [&](RouteSeen& seen, size_t) { PressButton(dialog, u"确定(&O)", seen.press_took_focus); }},
+        {"the mouse on 取消", nullptr, [&](RouteSeen& seen, size_t) { PressButton(dialog, u"取消(&C)", seen.press_took_focus); }},
+        {"Alt+O", nullptr,
+         [&](RouteSeen&, size_t before) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+             wait_for_box(before);
+         }},
+        {"Alt+C", nullptr,
+         [&](RouteSeen&, size_t before) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+             wait_for_box(before);
+         }},
+        {"the window's close", nullptr, [&](RouteSeen&, size_t) { dialog->windowHandle()->close(); }},
+        {"the mouse on 确定", "xyz", [&](RouteSeen& seen, size_t) { PressButton(dialog, u"确定(&O)", seen.press_took_focus); }},
+        {"the mouse on 取消", nullptr, [&](RouteSeen& seen, size_t) { PressButton(dialog, u"取消(&C)", seen.press_took_focus); }},
+    };
+    for (const Route& route : routes) {
+        RouteSeen seen;
+        seen.route = QString::fromUtf8(route.name);
+        if (route.typed) {
+            seen.route += QStringLiteral(", %1 typed").arg(QString::fromUtf8(route.typed));
+            if (QLineEdit* line = GridLineEditor(grid)) {
+                line->selectAll();
+                QTest::keyClicks(line, QString::fromUtf8(route.typed));
+            }
+        }
+        const size_t before = ui.boxes.size();
+        route.run(seen, before);
+        for (int round = 0; round < 3; ++round) Settle();
+        seen.boxes = ui.boxes.size() - before;
+        if (seen.boxes > 0) seen.box_text = gToQString(ui.boxes.back().text);
+        seen.open = dialog->isVisible();
+        QLineEdit* editor = GridLineEditor(grid);
+        seen.editor_text = editor ? editor->text() : QStringLiteral("<no editor>");
+        seen.editor_has_focus = editor && QApplication::focusWidget() == editor;
+        run.routes.push_back(seen);
+        if (!seen.open) return;
+    }
+
+    // Esc hands the editor back its row's value; the dialog stays.
+    const size_t before = ui.boxes.size();
+    if (QLineEdit* editor = GridLineEditor(grid)) QTest::keyClick(editor, Qt::Key_Escape);
+    for (int round = 0; round < 3; ++round) Settle();
+    run.boxes_after_escape = ui.boxes.size() - before;
+    run.open_after_escape = dialog->isVisible();
+    run.editor_after_escape = GridLineEditor(grid) != nullptr;
+    run.value_after_escape = GridValue(grid, label);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid, Qt::Key_Escape);
+    Settle();
+    run.open_after_second_escape = dialog->isVisible();
+
+    // Nothing changed: 取消 ends the designer without a question.
+    bool took_focus = false;
+    PressButton(dialog, u"取消(&C)", took_focus);
+    Settle();
+    run.closed_by_cancel = !dialog->isVisible();
+    run.stopped.clear();
+}
+
+// A length the grid refused and still shows in its editor is refused again
+// by every route that ends the designer, also by the mouse on 确定 and 取消
+// (whose press takes the focus off the editor, which then closes): one box
+// each, the designer stays, the editor opens on the text again with the
+// focus. Esc in the editor gives up the text; Esc never ends the designer.
+TEST_F(SampleTest, EveryRouteThatEndsTheDesignerRefusesTheRefusedTextItsGridStillShows) {
+    CFakeUiServices ui;
+    SampleSession session(CopySample());
+    ASSERT_TRUE(session.Open());
+    RoutesRun run;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenDesignerFromMenu(session, [&](QDialog* dialog) { EndWithARefusedPadding(dialog, run, ui); }));
+    EXPECT_EQ(run.stopped, QString()) << run.stopped.toStdString();
+    EXPECT_EQ(run.boxes_after_enter, 1u);
+    EXPECT_EQ(run.editor_after_enter, QStringLiteral("abc"));
+    EXPECT_EQ(run.routes.size(), 7u);
+    for (size_t i = 0; i < run.routes.size(); ++i) {
+        const RouteSeen& seen = run.routes[i];
+        const std::string route = seen.route.toStdString();
+        const QString text = i < 5 ? QStringLiteral("abc") : QStringLiteral("xyz");
+        EXPECT_TRUE(seen.press_took_focus) << route;
+        EXPECT_EQ(seen.boxes, 1u) << route;
+        EXPECT_TRUE(seen.box_text.contains(QStringLiteral("\"%1\"").arg(text))) << route << ": " << seen.box_text.toStdString();
+        EXPECT_TRUE(seen.open) << route;
+        EXPECT_EQ(seen.editor_text, text) << route;
+        EXPECT_TRUE(seen.editor_has_focus) << route;
+    }
+    for (const auto& box : ui.boxes) EXPECT_EQ(box.kind, MessageBoxKind::Error) << U8(box.text);
+    EXPECT_EQ(run.boxes_after_escape, 0u);
+    EXPECT_TRUE(run.open_after_escape);
+    EXPECT_FALSE(run.editor_after_escape);
+    EXPECT_EQ(run.value_after_escape, QString());
+    EXPECT_TRUE(run.open_after_second_escape);
+    EXPECT_TRUE(run.closed_by_cancel);
+    CPrgElement* member = Member(session.window_class, u"确定");
+    ASSERT_NE(member, nullptr);
+    const std::u16string layout = AttrValue(member, u"@安卓.窗口.布局");
+    EXPECT_EQ(layout.find(u"paddingLeft"), std::u16string::npos) << U8(layout);
     session.app.Shutdown();
 }
 

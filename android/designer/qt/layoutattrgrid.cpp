@@ -1,5 +1,6 @@
 #include "android/designer/qt/layoutattrgrid.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
@@ -41,7 +42,8 @@ enum : int {
 constexpr char kOpenedText[] = "opened_text";
 constexpr char kPicked[] = "picked";
 // An editor opened again on a text the grid refused: 确定 and 取消 settle
-// it (and refuse it) again, although it holds the text it opened on.
+// it (and refuse it) again, although it holds the text it opened on. The
+// mark goes when the editor is given the row's value.
 constexpr char kRefused[] = "refused";
 
 constexpr char kEnterPressed[] = "enter_pressed";
@@ -145,12 +147,19 @@ public:
             line->setText(text);
         }
         editor->setProperty(kOpenedText, EditorText(editor));
+        editor->setProperty(kRefused, false);
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         QTreeWidgetItem* row = Row(index);
         if (!row) return;
         const QString text = EditorText(editor);
-        if (text == editor->property(kOpenedText).toString() && !editor->property(kPicked).toBool()) return;
+        // A refused text left untouched commits nothing when the focus
+        // leaves it, unless a press on 确定 or 取消 takes the focus: the view
+        // closes the editor before that press's click settles it, so the
+        // text is refused again here.
+        const bool settle_refused = editor->property(kRefused).toBool() && grid_->IsFocusOnSettlingWidget();
+        if (text == editor->property(kOpenedText).toString() && !editor->property(kPicked).toBool() && !settle_refused)
+            return;
         editor->setProperty(kOpenedText, text);
         editor->setProperty(kPicked, false);
         editor->setProperty(kRefused, false);
@@ -419,6 +428,16 @@ void CLayoutAttrGrid::CommitRowText(QTreeWidgetItem* row, const std::u16string& 
         model_->SetControlAttribute(info.attr, info.item, value.c_str());
     }
     if (!refreshed_) RefreshValues();
+}
+
+void CLayoutAttrGrid::SetSettlingWidgets(const std::vector<QWidget*>& widgets) {
+    settling_.clear();
+    for (QWidget* w : widgets) settling_.emplace_back(w);
+}
+
+bool CLayoutAttrGrid::IsFocusOnSettlingWidget() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && std::find(settling_.begin(), settling_.end(), focus) != settling_.end();
 }
 
 bool CLayoutAttrGrid::SettleEditor() {

@@ -6,11 +6,13 @@
 // applies it to the whole selection as one undo step.
 #pragma once
 
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "android/designer/qt/layoutattrvalue.h"
 
@@ -57,6 +59,11 @@ public:
     // was opened again on after its refusal, untouched since): its box shows
     // (or is about to) and the editor opens on it again.
     bool SettleEditor();
+    // The widgets whose press settles the editor (the dialog's 确定 and
+    // 取消): a refused text still in the editor when one of them takes the
+    // focus is refused again then, as the press's click would find it.
+    void SetSettlingWidgets(const std::vector<QWidget*>& widgets);
+    bool IsFocusOnSettlingWidget() const;
     // The list entries of a row (empty for free text).
     std::vector<std::u16string> GetRowChoices(QTreeWidgetItem* row) const;
     // The help text shown for a row.
@@ -94,6 +101,7 @@ private:
     PickColour pick_colour_;
     PickFile pick_file_;
     std::u16string base_folder_;
+    std::vector<QPointer<QWidget>> settling_;
     bool refreshed_ = false;
     bool committing_editor_ = false;
     // Refusals whose editor has not been opened again yet.

@@ -150,6 +150,7 @@ CLayoutDesignerDialog::CLayoutDesignerDialog(QWidget* parent) : QDialog(parent) 
         if (!text.empty()) messages_->AppendLine(nullptr, text.c_str());
         messages_->moveCursor(QTextCursor::Start);
     });
+    grid_->SetSettlingWidgets({ok_, cancel_});
     connect(ok_, &QPushButton::clicked, this, [this] { OnOk(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     connect(size_combo_, &QComboBox::activated, this, [this](int index) {
