@@ -65,19 +65,24 @@ const char16_t* const kTypeNames[] = {u"字节", u"短整数", u"字符", u"整�
 // Literals of every form the language takes, by the type they are given to
 // (some on purpose beyond the type's range or of another kind).
 const std::vector<std::u16string> kLiterals[] = {
-    /* 字节 */ {u"5", u"-5", u"0", u"127", u"-128", u"100", u"0x7F", u"'a'", u"300", u"-1", u"0x10", u"0xFFFFFFFF"},
+    /* 字节 */ {u"5", u"-5", u"0", u"127", u"-128", u"100", u"0x7F", u"'a'", u"300", u"-1", u"0x10", u"0xFFFFFFFF",
+                u"-0x10"},
     /* 短整数 */ {u"300", u"-300", u"32767", u"-32768", u"0x7FFF", u"'a'", u"-20945", u"70000", u"1", u"-1",
                 u"0xFFFFFFFF"},
     /* 字符 */ {u"'a'", u"'汉'", u"65", u"0x42", u"'\\''", u"'\\\\'", u"'\\n'", u"'\\t'", u"65535", u"0", u"'0'"},
     /* 整数 */ {u"100000", u"-7", u"0xFF", u"0x7FFFFFFF", u"2147483647", u"-2147483648", u"0xFFFFFFFF",
-                u"0x80000000", u"'a'", u"0", u"1", u"3", u"-1", u"31", u"65536"},
+                u"0x80000000", u"'a'", u"0", u"1", u"3", u"-1", u"31", u"65536",
+                // a sign before hex digits negates their 32-bit value, wrapping
+                u"-0x10", u"-0x80000000", u"-0xFFFFFFFF", u"-0x7FFFFFFF"},
     /* 长整数 */ {u"3000000000", u"-3000000000", u"5", u"-5", u"0x100000000", u"9223372036854775807",
                 u"-9223372036854775808", u"0xFFFFFFFFFFFFFFFF", u"'a'", u"1", u"-1", u"63", u"2147483648",
                 // hex digits of 32 bits: the 整数 they are, at a 长整数 site too
-                u"0xFFFFFFFF", u"0x80000000", u"0x7FFFFFFF", u"0x0FFFFFFFF"},
+                u"0xFFFFFFFF", u"0x80000000", u"0x7FFFFFFF", u"0x0FFFFFFFF",
+                // signed: the negated 整数, or the negated 长整数 of more digits
+                u"-0xFFFFFFFF", u"-0x100000000", u"-0xFFFFFFFFFFFFFFFF"},
     /* 小数 */ {u"2", u"-2.5", u"0x10", u"'@'", u"1e3", u"2.5E1", u"0.1", u"1e-300", u"1.7976931348623157E308",
               u"4.9E-324", u"1e400", u"-0.5", u"3.0", u"1e-400", u"2e-324", u"3e-324", u"0e-400", u"0xFFFFFFFF",
-              u"0x80000000"},
+              u"0x80000000", u"-0x1E", u"-0x80000000"},
     /* 逻辑型 */ {u"真", u"假"},
     /* 文本型 */ {u"\"ab\"", u"\"引号\\\"\"", u"\"a\\\\b\"", u"\"\\x41\"", u"\"\"", u"\"x\\uD800y\"", u"\"汉字\"",
                 u"\"\\n\"",
@@ -358,6 +363,7 @@ private:
         m_.leaves.push_back({t, literal, !member_context_ && Pick(2) == 0});
         if (m_.leaves.back().local) Feature("local constant");
         if (literal.rfind(u"0x", 0) == 0) Feature("hex literal at a " + gUtf16ToUtf8(kTypeNames[t]) + " declaration");
+        if (literal.rfind(u"-0x", 0) == 0) Feature("signed hex literal at a " + gUtf16ToUtf8(kTypeNames[t]) + " declaration");
         if (IsNumber(t) && Pick(6) == 0 && literal != u"-9223372036854775808") {
             m_.leaves.back().in_place = true;
             Feature("literal in place of a declared one");
@@ -1609,6 +1615,9 @@ const std::pair<const char*, bool> kRequiredFeatures[] = {
     {"hex literal at a 整数 declaration", true},
     {"hex literal in an array initialiser", true},
     {"hex literal as a property value", true},
+    {"signed hex literal at a 整数 declaration", true},
+    {"signed hex literal at a 长整数 declaration", true},
+    {"signed hex literal at a 小数 declaration", true},
     {"output name of a class", true},
     {"output name of a method", true},
     {"output name of a local", true},
