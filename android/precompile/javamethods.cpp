@@ -227,12 +227,13 @@ void gScanJavaMethods(const std::u16string& java, std::vector<JAVA_METHOD_SIGNAT
                 initialiser = initialiser || tokens[k].text == u"=";
             }
             if (after_type && !IsModifier(previous) && !is_private && !initialiser)
-                declared.push_back({t, DeclaredParameters(tokens, i + 1, close), false});
+                declared.push_back({t, DeclaredParameters(tokens, i + 1, close), false, kJavaMethodOfInlineJava});
             continue;
         }
         if (previous == u"." || previous == u"new" || IsStatementWord(t) || after_type) continue;
         JAVA_METHOD_SIGNATURE call;
         call.name = t;
+        call.origin = kJavaMethodOfInlineJava;
         call.parameters.assign(ArgumentCount(tokens, i + 1, close), u"*");
         called.push_back(std::move(call));
     }
@@ -256,10 +257,11 @@ std::u16string gNativeClassOfSetting(const char16_t* setting) {
 }
 
 void gInheritedJavaMethods(const CPrgElement* cls, std::vector<JAVA_METHOD_SIGNATURE>& out) {
-    for (const char16_t* name : kJavaGeneratedMethods) out.push_back({name, {}, true});
+    for (const char16_t* name : kJavaGeneratedMethods) out.push_back({name, {}, true, kJavaMethodOfGeneratedCode});
     // Object's final methods: one of their names clashes whatever it takes
     // (a static wait(long) hides the final one)
-    for (const char16_t* name : {u"getClass", u"wait", u"notify", u"notifyAll"}) out.push_back({name, {}, true});
+    for (const char16_t* name : {u"getClass", u"wait", u"notify", u"notifyAll"})
+        out.push_back({name, {}, true, kJavaMethodOfGeneratedCode});
     gAndroidApiMethods(u"java.lang.Object", out);
     bool control = false;
     const CPrgElement* c = cls;

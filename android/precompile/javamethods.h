@@ -15,10 +15,16 @@ class CPrgElement;
 // A method by its name and the simple names of its parameters' types ("int",
 // "String", "Bundle", "int[]"); "*" stands for a type not known. One with
 // `any_parameters` meets a method of its name whatever it takes.
+enum JavaMethodOrigin : int {
+    kJavaMethodOfGeneratedCode = 0,  // or one of Object's final methods
+    kJavaMethodOfInlineJava = 1,     // declared or called by a class's inline Java
+    kJavaMethodOfAndroid = 2,        // of the table of Android's classes (and Object)
+};
 struct JAVA_METHOD_SIGNATURE {
     std::u16string name;
     std::vector<std::u16string> parameters;
     bool any_parameters = false;
+    JavaMethodOrigin origin = kJavaMethodOfAndroid;
 };
 
 // The methods of an Android class (by its simple or its full name) and of its

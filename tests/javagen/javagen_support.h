@@ -2,6 +2,8 @@
 // pre-processor, its statement trees resolved, and each class generated.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "android/javagen/javagen.h"
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
+#include "foundation/stream.h"
 #include "progbuilder.h"
 
 // --- the JDK's tools ---
@@ -63,6 +66,23 @@ inline std::string gRunJavaMain(const std::string& classes, const char16_t* main
     gAppendQuotedArgument(args, gUtf8ToUtf16(classes).c_str());
     gAppendQuotedArgument(args, main_class);
     return gRunJdkTool("java", args, false, exit_code);
+}
+
+// --- program documents ---
+
+// A program document read from a file (the base class library's); null
+// when it cannot be read.
+inline CPrgDocData* gLoadProgramDocument(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return nullptr;
+    auto* doc = new CPrgDocData;
+    CMemoryInputStream stream(bytes.data(), int64_t(bytes.size()));
+    if (!doc->Load(stream, nullptr)) {
+        doc->Release();
+        return nullptr;
+    }
+    return doc;
 }
 
 // --- generated programs ---

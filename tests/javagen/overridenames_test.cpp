@@ -28,22 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CPrgDocData* LoadLibraryDocument() {
-    std::ifstream in(ANDROID_LIBRARY_DOCUMENT, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return nullptr;
-    auto* doc = new CPrgDocData;
-    CMemoryInputStream stream(bytes.data(), int64_t(bytes.size()));
-    if (!doc->Load(stream, nullptr)) {
-        doc->Release();
-        return nullptr;
-    }
-    return doc;
-}
 
 // The library and one program document.
 bool AddLibraryAndProgram(GeneratedProgram& program, const std::u16string& outline) {
-    CPrgDocData* library = LoadLibraryDocument();
+    CPrgDocData* library = gLoadProgramDocument(ANDROID_LIBRARY_DOCUMENT);
     if (!library) return false;
     program.program.documents.Append(library, 0, u"/plugins/安卓基本类.q");
     library->Release();
