@@ -477,10 +477,20 @@ void AppendMethods(const char16_t* text, std::vector<JAVA_METHOD_SIGNATURE>& out
 }  // namespace
 
 bool gAndroidApiMethods(const std::u16string& java_class, std::vector<JAVA_METHOD_SIGNATURE>& out) {
+    // each class's methods read once, by the table's order
+    static const std::vector<std::vector<JAVA_METHOD_SIGNATURE>> kRead = [] {
+        std::vector<std::vector<JAVA_METHOD_SIGNATURE>> read;
+        for (const ANDROID_API_CLASS& c : kAndroidApi) {
+            read.emplace_back();
+            AppendMethods(c.methods, read.back());
+        }
+        return read;
+    }();
     const ANDROID_API_CLASS* c = FindClass(java_class);
     if (!c) return false;
     for (int depth = 0; c && depth < 16; ++depth) {
-        AppendMethods(c->methods, out);
+        const std::vector<JAVA_METHOD_SIGNATURE>& methods = kRead[size_t(c - kAndroidApi)];
+        out.insert(out.end(), methods.begin(), methods.end());
         c = c->superclass ? FindClass(c->superclass) : nullptr;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "android/precompile/javamethods.h"
 
 #include <iterator>
+#include <set>
 
 #include "android/javagen/javanames.h"
 #include "platform/wtext.h"
@@ -264,12 +265,25 @@ void gInheritedJavaMethods(const CPrgElement* cls, std::vector<JAVA_METHOD_SIGNA
         out.push_back({name, {}, true, kJavaMethodOfGeneratedCode});
     gAndroidApiMethods(u"java.lang.Object", out);
     bool control = false;
+    // the output names given to the methods of the chain: inline Java that
+    // calls one of them calls the program's method, as it means to
+    std::set<std::u16string> own;
     const CPrgElement* c = cls;
+    for (int depth = 0; c && depth < kMaxBaseClassDepth; ++depth) {
+        const CPrgElementGroup* members = c->GetChildGroup(1);
+        for (int64_t i = 0; members && i < members->GetCount(); ++i)
+            if (members->GetElementAt(i)->GetType() == PRG_METHOD)
+                own.insert(AttributeValue(members->GetElementAt(i), gGetFixedNames().output_name_attr.name));
+        const CPrgElement* base = DataOf(c) ? DataOf(c)->base_class : nullptr;
+        c = base == cls ? nullptr : base;
+    }
+    c = cls;
     for (int depth = 0; c && depth < kMaxBaseClassDepth; ++depth) {
         std::vector<JAVA_METHOD_SIGNATURE> declared, called;
         gScanJavaMethods(InlineJava(c), declared, called);
         out.insert(out.end(), declared.begin(), declared.end());
-        out.insert(out.end(), called.begin(), called.end());
+        for (const JAVA_METHOD_SIGNATURE& call : called)
+            if (!own.count(call.name)) out.push_back(call);
         const std::u16string external = AttributeValue(c, gGetBuiltinAttributeNames()[kAttrExternalBaseClass].name);
         if (!external.empty()) gAndroidApiMethods(external, out);
         const std::u16string native = gNativeClassOfSetting(AttributeValue(c, kControlSettingAttribute).c_str());
