@@ -164,9 +164,6 @@ std::u16string AttributeValue(const CPrgElement* element, const char16_t* name) 
     return u"";
 }
 
-// The attribute of a control class that names the native view it stands for.
-constexpr const char16_t* kControlSettingAttribute = u"@安卓.窗口组件.布局配置";
-
 // The inline Java lines among a class's members, one text.
 std::u16string InlineJava(const CPrgElement* cls) {
     std::u16string java;
@@ -265,20 +262,22 @@ void gInheritedJavaMethods(const CPrgElement* cls, std::vector<JAVA_METHOD_SIGNA
         out.push_back({name, {}, true, kJavaMethodOfGeneratedCode});
     gAndroidApiMethods(u"java.lang.Object", out);
     bool control = false;
-    // the output names given to the methods of the chain: inline Java that
-    // calls one of them calls the program's method, as it means to
+    std::vector<const CPrgElement*> chain;
+    for (const CPrgElement* c = cls; c && chain.size() < size_t(kMaxBaseClassDepth);) {
+        chain.push_back(c);
+        const CPrgElement* base = DataOf(c) ? DataOf(c)->base_class : nullptr;
+        c = base == cls ? nullptr : base;
+    }
+    // the output names given to the methods of a class and its base classes:
+    // its inline Java that calls one of them calls the program's method, as
+    // it means to (a class below it that takes the name takes it over)
     std::set<std::u16string> own;
-    const CPrgElement* c = cls;
-    for (int depth = 0; c && depth < kMaxBaseClassDepth; ++depth) {
+    for (size_t k = chain.size(); k-- > 0;) {
+        const CPrgElement* c = chain[k];
         const CPrgElementGroup* members = c->GetChildGroup(1);
         for (int64_t i = 0; members && i < members->GetCount(); ++i)
             if (members->GetElementAt(i)->GetType() == PRG_METHOD)
                 own.insert(AttributeValue(members->GetElementAt(i), gGetFixedNames().output_name_attr.name));
-        const CPrgElement* base = DataOf(c) ? DataOf(c)->base_class : nullptr;
-        c = base == cls ? nullptr : base;
-    }
-    c = cls;
-    for (int depth = 0; c && depth < kMaxBaseClassDepth; ++depth) {
         std::vector<JAVA_METHOD_SIGNATURE> declared, called;
         gScanJavaMethods(InlineJava(c), declared, called);
         out.insert(out.end(), declared.begin(), declared.end());
@@ -291,8 +290,6 @@ void gInheritedJavaMethods(const CPrgElement* cls, std::vector<JAVA_METHOD_SIGNA
             control = true;
             gAndroidApiMethods(native, out);
         }
-        const CPrgElement* base = DataOf(c) ? DataOf(c)->base_class : nullptr;
-        c = base == cls ? nullptr : base;
     }
     if (control) gAndroidApiMethods(u"android.view.View", out);
 }

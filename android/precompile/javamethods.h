@@ -38,6 +38,10 @@ bool gAndroidApiMethods(const std::u16string& java_class, std::vector<JAVA_METHO
 void gScanJavaMethods(const std::u16string& java, std::vector<JAVA_METHOD_SIGNATURE>& declared,
                       std::vector<JAVA_METHOD_SIGNATURE>& called);
 
+// The attribute of a control class that names the native view it stands
+// for ("native_class = Button"): the window code casts to that class.
+inline constexpr const char16_t* kControlSettingAttribute = u"@安卓.窗口组件.布局配置";
+
 // The native Android class a control setting's text names ("native_class =
 // Button"): a simple name, or the first segment of a qualified one; "".
 std::u16string gNativeClassOfSetting(const char16_t* setting);

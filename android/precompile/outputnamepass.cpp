@@ -159,13 +159,9 @@ constexpr const char16_t* kJavaClassNames[] = {u"String", u"Override", u"Asserti
                                                u"View",   u"ViewGroup", u"android"};
 constexpr const char16_t* kJavaVariableNames[] = {u"objSource", u"objListener", u"savedInstanceState"};
 
-// The attribute of a control class that names the native view its window
-// code casts to ("native_class = Button"): under the window's import of
-// android.widget.*, a class of the program's package of that name would
-// be the one cast to.
-constexpr const char16_t* kControlSettingAttribute = u"@安卓.窗口组件.布局配置";
-
-// Every native class the documents' control settings name.
+// Every native class the documents' control settings name: under the
+// window's import of android.widget.*, a class of the program's package of
+// such a name would be the one the window code casts to.
 std::vector<std::u16string> NativeClassNames(const CCompilePreprocessor& context) {
     std::vector<std::u16string> names;
     const CPrgDocList* documents = context.documents;

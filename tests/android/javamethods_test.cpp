@@ -93,17 +93,20 @@ TEST(JavaMethodsTest, ParametersMeetOnlyWhereJavaCouldNotTellThemApart) {
     EXPECT_TRUE(gJavaSignatureMeets(named, u"dispatch", {u"int", u"int", u"int"}));
 }
 
-// A class's inline Java that calls a method of the program by the output
-// name given to it calls that method, as it means to: the name is taken. A
-// method it declares is another matter.
+// A class's inline Java that calls a method of the program (of its class or
+// above) by the output name given to it calls that method, as it means to:
+// the name is taken. A method it declares is another matter, and so is a
+// method below it that would take over what it calls.
 TEST(JavaMethodsTest, InlineJavaCallingAProgramMethodLeavesItsNameFree) {
     TestProgram program;
     program.Add(
-        u"package a.b\nclass public 甲\n  line @public void helper ()  { own (); }\n"
+        u"package a.b\nclass public 甲\n  line @public void helper ()  { own (); other (); }\n"
         u"  method public 整数 自己()\n    attr @输出名 = own\n    返回(1)\n"
-        u"class public 乙 : 甲\n  method public 整数 帮()\n    attr @输出名 = helper\n    返回(1)\n");
+        u"class public 乙 : 甲\n  method public 整数 帮()\n    attr @输出名 = helper\n    返回(1)\n"
+        u"  method public 整数 别()\n    attr @输出名 = other\n    返回(1)\n");
     program.Run();
-    EXPECT_EQ(program.Reports(), std::vector<std::string>{Report(u"帮", 163, u"helper")});
+    EXPECT_EQ(program.Reports(),
+              (std::vector<std::string>{Report(u"帮", 163, u"helper"), Report(u"别", 163, u"other")}));
 }
 
 }  // namespace
