@@ -1653,12 +1653,7 @@ public:
             form.accepted = !errors;
             if (!form.accepted) continue;
             for (const auto& [name, text] : program.files) {
-                CPrgElement* cls = program.program.Find(name);
-                CMemBuffer package_name;
-                gGetJavaClassName(nullptr, cls->GetDocument()->GetPackageElement(), package_name);
-                fs::path dir = folder_ / "src" / gUtf16ToUtf8(package_name.GetText());
-                fs::create_directories(dir);
-                fs::path file = dir / (gUtf16ToUtf8(cls->GetCompilingData()->output_name.GetText()) + ".java");
+                const fs::path file = gJavaSourceFile(folder_ / "src", program.program.Find(name));
                 if (name != u"Id") form.files.push_back(file.string());
                 if (name == u"Id" && id_written_) continue;
                 std::ofstream(file, std::ios::binary) << gUtf16ToUtf8(text);
@@ -1725,12 +1720,8 @@ public:
         }
         form.accepted = true;
         for (const auto& [name, text] : program.files) {
-            CPrgElement* cls = program.program.Find(name);
-            CMemBuffer package_name;
-            gGetJavaClassName(nullptr, cls->GetDocument()->GetPackageElement(), package_name);
-            fs::path dir = folder_ / "src" / gUtf16ToUtf8(package_name.GetText());
-            fs::create_directories(dir);
-            fs::path file = dir / (gUtf16ToUtf8(cls->GetCompilingData()->output_name.GetText()) + ".java");
+            const CPrgElement* cls = program.program.Find(name);
+            const fs::path file = gJavaSourceFile(folder_ / "src", cls);
             const bool shared = name == u"Id" || cls->GetDocument() == library;
             if (!shared) form.files.push_back(file.string());
             if (name == u"Id" && id_written_) continue;

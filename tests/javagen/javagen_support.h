@@ -2,6 +2,7 @@
 // pre-processor, its statement trees resolved, and each class generated.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -102,6 +103,16 @@ void gGenerateEveryClass(const CPrgDocList& documents, JAVA_GEN_SERVICES& servic
             each(cls, text);
         }
     }
+}
+
+// Where a generated class's Java goes below a source folder: the folder of
+// its package (made) and the file of its output name.
+inline std::filesystem::path gJavaSourceFile(const std::filesystem::path& src, const CPrgElement* cls) {
+    CMemBuffer package;
+    gGetJavaClassName(nullptr, cls->GetDocument()->GetPackageElement(), package);
+    const std::filesystem::path dir = src / gUtf16ToUtf8(package.GetText());
+    std::filesystem::create_directories(dir);
+    return dir / (gUtf16ToUtf8(cls->GetCompilingData()->output_name.GetText()) + ".java");
 }
 
 class GeneratedProgram {

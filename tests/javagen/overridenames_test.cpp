@@ -231,11 +231,7 @@ TEST(OverrideNamesTest, NamesThatMeetAnInheritedMethodAreRefusedNearMissesRun) {
     for (const auto& [name, text] : taken.files) {
         CPrgElement* cls = taken.program.Find(name);
         ASSERT_NE(cls, nullptr);
-        CMemBuffer package;
-        gGetJavaClassName(nullptr, cls->GetDocument()->GetPackageElement(), package);
-        const fs::path dir = folder / "src" / gUtf16ToUtf8(package.GetText());
-        fs::create_directories(dir);
-        const fs::path file = dir / (gUtf16ToUtf8(cls->GetCompilingData()->output_name.GetText()) + ".java");
+        const fs::path file = gJavaSourceFile(folder / "src", cls);
         std::ofstream(file, std::ios::binary) << gUtf16ToUtf8(text);
         sources.push_back(file.string());
     }
