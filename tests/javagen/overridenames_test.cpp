@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include "android/output/paoutputgen.h"
+#include "android/precompile/javamethods.h"
 #include "android/precompile/methodchecks.h"
 #include "foundation/stream.h"
 #include "javagen_support.h"
@@ -30,7 +32,7 @@ namespace fs = std::filesystem;
 
 
 // The library and one program document.
-bool AddLibraryAndProgram(GeneratedProgram& program, const std::u16string& outline) {
+bool LibraryAndProgram(GeneratedProgram& program, const std::u16string& outline) {
     CPrgDocData* library = gLoadProgramDocument(ANDROID_LIBRARY_DOCUMENT);
     if (!library) return false;
     program.program.documents.Append(library, 0, u"/plugins/安卓基本类.q");
@@ -125,7 +127,7 @@ TEST(OverrideNamesTest, EveryMethodTheLibrarysJavaDeclaresIsRefused) {
     for (const std::string& helper : helpers)
         helpers_text += u"class public 型" + gUtf8ToUtf16(helper) + u"\n  attr @输出名 = " + gUtf8ToUtf16(helper) + u"\n";
     GeneratedProgram program;
-    ASSERT_TRUE(AddLibraryAndProgram(program, u"package t.every\n" + helpers_text + classes));
+    ASSERT_TRUE(LibraryAndProgram(program, u"package t.every\n" + helpers_text + classes));
     // (a conventional name is refused before, as no name to give directly)
     std::vector<std::string> expected;
     for (size_t i = 0; i < names_given.size(); ++i)
@@ -137,6 +139,55 @@ TEST(OverrideNamesTest, EveryMethodTheLibrarysJavaDeclaresIsRefused) {
     std::sort(reports.begin(), reports.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(reports, expected);
+}
+
+// Every method the generated code declares on a window class (the hooks of
+// the library window it overrides: its controls made, its class initialiser
+// run, the start-up window's permissions listed) is one a program method of
+// a class derived from it may not take, whatever its parameters; the
+// program's own methods are not among them.
+TEST(OverrideNamesTest, EveryMethodTheGeneratedCodeDeclaresIsRefused) {
+    GeneratedProgram program;
+    ASSERT_TRUE(LibraryAndProgram(
+        program,
+        u"package app.main\n  attr @安卓.权限需求 = android.permission.CAMERA\n"
+        u"class public 主窗口 : 窗口\n  var 按钮 确定\n  var 整数 次数\n  method 类初始化\n    次数 = 1\n"
+        u"  method receiver 整数 按钮_被单击(按钮 来源)\n    次数 = 次数 + 1\n    返回(0)\n"));
+    program.program.Run();
+    PA_OUTPUT_INPUT input;
+    input.documents = &program.program.documents;
+    input.start_class = program.program.Find(u"主窗口");
+    CPAOutputGenerator generator(input);
+    generator.CheckAndroidAttributes();
+    program.services.user = &generator;
+    // (the window's one control is a button)
+    program.services.native_view_class = [](void*, const CPrgElement*) { return u"android.widget.Button"; };
+    program.services.layout_binding = [](void* user, JAVA_CLASS_GEN_CONTEXT& context) {
+        static_cast<CPAOutputGenerator*>(user)->GenerateRuntimePermissionCode(
+            context.class_element, context.sections[JAVA_SECTION_LAYOUT_BINDING]);
+    };
+    program.Emit();
+    ASSERT_EQ(program.program.Reports(), std::vector<std::string>{});
+    // the class body of the window's Java
+    const std::string java = program.Java(u"主窗口");
+    const size_t open = java.find('{', java.find("class "));
+    ASSERT_NE(open, std::string::npos) << java;
+    std::vector<JAVA_METHOD_SIGNATURE> declared, called;
+    gScanJavaMethods(gUtf8ToUtf16(java.substr(open + 1, java.rfind('}') - open - 1)), declared, called);
+    std::vector<JAVA_METHOD_SIGNATURE> inherited;
+    gInheritedJavaMethods(program.program.Find(u"主窗口"), inherited);
+    std::set<std::u16string> generated;
+    for (const JAVA_METHOD_SIGNATURE& method : declared) {
+        if (method.name.rfind(u"rg_", 0) == 0) continue;  // the program's own
+        generated.insert(method.name);
+        bool refused = false;
+        for (const JAVA_METHOD_SIGNATURE& s : inherited)
+            refused = refused || (s.any_parameters && s.name == method.name);
+        EXPECT_TRUE(refused) << gUtf16ToUtf8(method.name) << " is free\n" << java;
+    }
+    EXPECT_EQ(generated, (std::set<std::u16string>{kJavaViewCreationMethod, kJavaWindowStartMethod,
+                                                    kJavaRuntimePermissionsMethod}))
+        << java;
 }
 
 // A method of a class derived from a library class (or of no base class) and
@@ -216,12 +267,12 @@ TEST(OverrideNamesTest, NamesThatMeetAnInheritedMethodAreRefusedNearMissesRun) {
         }
     }
     GeneratedProgram refused;
-    ASSERT_TRUE(AddLibraryAndProgram(refused, refused_outline));
+    ASSERT_TRUE(LibraryAndProgram(refused, refused_outline));
     refused.program.Run();
     EXPECT_EQ(refused.program.Reports(), expected_reports);
 
     GeneratedProgram taken;
-    ASSERT_TRUE(AddLibraryAndProgram(taken, taken_outline));
+    ASSERT_TRUE(LibraryAndProgram(taken, taken_outline));
     taken.Generate();
     ASSERT_EQ(taken.program.Reports(), std::vector<std::string>{});
 
