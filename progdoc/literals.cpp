@@ -58,13 +58,25 @@ bool ParseCharLiteral(Range r, int64_t* value) {
     return true;
 }
 
+// Whether the text spells a hex literal ("0x" and digits), after an
+// optional sign.
+bool IsHexSpelling(Range r) {
+    const char16_t* p = r.begin;
+    if (p < r.end && (*p == u'+' || *p == u'-')) ++p;
+    return r.end - p > 2 && p[0] == u'0' && (p[1] == u'x' || p[1] == u'X');
+}
+
 // A whole integer literal: an optional sign and decimal digits within 64
-// bits, or "0x" and at most 16 hex digits (taken as a 64-bit pattern;
-// `hex_bits` tells how many of them were significant).
-bool ParseIntegerText(Range r, int64_t* value, int* hex_bits) {
+// bits, or an optional sign, "0x" and at most 16 hex digits (taken as a
+// 64-bit pattern, the sign left to `negative`; `hex_bits` tells how many of
+// the digits were significant).
+bool ParseIntegerText(Range r, int64_t* value, int* hex_bits, bool* negative_hex) {
     const char16_t* p = r.begin;
     if (p == r.end) return false;
-    if (r.Length() > 2 && p[0] == u'0' && (p[1] == u'x' || p[1] == u'X')) {
+    if (negative_hex) *negative_hex = false;
+    if (IsHexSpelling(r)) {
+        const bool negative = *p == u'-';
+        if (*p == u'+' || *p == u'-') ++p;
         p += 2;
         uint64_t v = 0;
         int digits = 0;
@@ -77,6 +89,7 @@ bool ParseIntegerText(Range r, int64_t* value, int* hex_bits) {
         }
         *value = int64_t(v);
         if (hex_bits) *hex_bits = digits * 4;
+        if (negative_hex) *negative_hex = negative;
         return true;
     }
     bool negative = false;
@@ -98,13 +111,23 @@ bool ParseIntegerText(Range r, int64_t* value, int* hex_bits) {
 // An integer or character literal's one value, the same at every site and
 // for every target type: hex digits up to 32 bits are a 32-bit pattern, as
 // Java reads an int literal (0xFFFFFFFF is -1, 0x80000000 the smallest
-// 整数); more of them are a 64-bit pattern (0x100000000 stays 2^32).
+// 整数); more of them are a 64-bit pattern (0x100000000 stays 2^32). A sign
+// before hex digits negates that value as Java negates one of its width,
+// wrapping: -0x80000000 is the smallest 整数 again, -0xFFFFFFFF is 1 and
+// -0x100000000 the 长整数 -2^32.
 bool ReadIntegerValue(Range r, int64_t* value) {
     if (ParseCharLiteral(r, value)) return true;
     int hex_bits = -1;
+    bool negative_hex = false;
     int64_t v;
-    if (!ParseIntegerText(r, &v, &hex_bits)) return false;
-    if (hex_bits >= 0 && hex_bits <= 32) v = int32_t(uint32_t(uint64_t(v)));
+    if (!ParseIntegerText(r, &v, &hex_bits, &negative_hex)) return false;
+    if (hex_bits >= 0 && hex_bits <= 32) {
+        uint32_t bits = uint32_t(uint64_t(v));
+        if (negative_hex) bits = 0u - bits;
+        v = int32_t(bits);
+    } else if (negative_hex) {
+        v = int64_t(uint64_t(0) - uint64_t(v));
+    }
     *value = v;
     return true;
 }
@@ -361,7 +384,7 @@ bool gParseIntLiteral(const char16_t* text, int32_t* out) {
     }
     // more than 32 hex digits' bits need 64 (0x0FFFFFFFF fits: its leading
     // zero is no digit of the value)
-    if (!ParseIntegerText(r, &v, &hex_bits) || hex_bits > 32 || !ReadIntegerValue(r, &v)) return false;
+    if (!ParseIntegerText(r, &v, &hex_bits, nullptr) || hex_bits > 32 || !ReadIntegerValue(r, &v)) return false;
     if (v < INT32_MIN || v > INT32_MAX) return false;
     *out = int32_t(v);
     return true;
@@ -385,8 +408,7 @@ bool gIsDoubleInRange(const char16_t* text) {
     // Zero: a floating spelling with a digit other than 0 before its
     // exponent underflowed (an integer or character spelling never does).
     Range r = Trimmed(text);
-    if (!HasFloatMark(r) || (r.Length() > 2 && r.begin[0] == u'0' && (r.begin[1] == u'x' || r.begin[1] == u'X')))
-        return true;
+    if (!HasFloatMark(r) || IsHexSpelling(r)) return true;
     for (const char16_t* p = r.begin; p < r.end && *p != u'e' && *p != u'E'; ++p)
         if (*p >= u'1' && *p <= u'9') return false;
     return true;

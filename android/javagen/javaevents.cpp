@@ -81,8 +81,8 @@ void gAppendEventMachinery(JAVA_CLASS_GEN_CONTEXT& context, CPrgElement* event, 
     gMakeEventNames(event, interface_name, setter_name);
     gMakeEventFieldName(event, field_name);
     AppendParameterList(context, event, parameters, false);
-    text.AppendFormat(u"public static interface %s  {\r\n    int dispatch (%s objSource", interface_name.GetText(),
-                      gJavaOutputName(context.class_element));
+    text.AppendFormat(u"public static interface %s  {\r\n    int %s (%s objSource", interface_name.GetText(),
+                      kJavaListenerMethod, gJavaOutputName(context.class_element));
     text.AppendText(parameters.GetText());
     text.AppendFormat(
         u");\r\n}\r\nprotected %s %s;\r\npublic void %s (%s objListener)  {\r\n    %s = objListener;\r\n}\r\n",
@@ -97,8 +97,8 @@ void gAppendEventFireBody(JAVA_CLASS_GEN_CONTEXT&, CPrgElement* event, CMemBuffe
         arguments.AppendText(u", ");
         arguments.AppendText(gJavaOutputName(event->GetChildGroup(0)->GetElementAt(i)));
     }
-    text.AppendFormat(u"    if (%s != null)\r\n        return %s.dispatch (this%s);\r\n    else\r\n        return 0;",
-                      field_name.GetText(), field_name.GetText(), arguments.GetText());
+    text.AppendFormat(u"    if (%s != null)\r\n        return %s.%s (this%s);\r\n    else\r\n        return 0;",
+                      field_name.GetText(), field_name.GetText(), kJavaListenerMethod, arguments.GetText());
 }
 
 bool gGenerateListenerInstallation(JAVA_CLASS_GEN_CONTEXT& context, const CPrgElement* object_class,
@@ -148,7 +148,9 @@ bool gGenerateListenerInstallation(JAVA_CLASS_GEN_CONTEXT& context, const CPrgEl
             out.AppendText(u".");
         }
         out.AppendText(interface_name.GetText());
-        out.AppendText(u" ()  {\r\n    public int dispatch (");
+        out.AppendText(u" ()  {\r\n    public int ");
+        out.AppendText(kJavaListenerMethod);
+        out.AppendText(u" (");
         out.AppendText(event_class_name.GetText());
         out.AppendText(u" objSource");
         out.AppendText(parameters.GetText());

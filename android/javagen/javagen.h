@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/membuffer.h"
+#include "android/javagen/javanames.h"
 
 class CPrgElement;
 class CPrgElementCompilingData;
@@ -72,15 +73,6 @@ enum : int {
     JAVA_SECTION_COUNT = 7,
 };
 
-// The base window class's hook that makes the window's controls: called by
-// its onInitAndroidActivity, after onCreate gave the window its context and
-// before the layout is loaded and bound.
-inline constexpr const char16_t* kJavaViewCreationMethod = u"onCreateAndroidViews";
-// The base window class's hook that runs a window's class initialiser: called
-// by its onCreate after onInitAndroidActivity (the controls are made and the
-// layout is bound). A hook rather than an onCreate override, so that a
-// window's own inline onCreate does not clash with a generated one.
-inline constexpr const char16_t* kJavaWindowStartMethod = u"onAndroidActivityCreated";
 
 // The native Android view class that a window-control class stands for
 // (from its layout configuration); null or "" when it has none.

@@ -257,11 +257,11 @@ bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTagge
     gFormatWide(code,
                 u"protected %s %s;\r\n@Override\r\npublic %s %s () {\r\n    return %s;\r\n}\r\n@Override\r\n"
                 u"protected boolean %s () {\r\n%s    if (super.%s () == false)\r\n        return false;\r\n"
-                u"    setContentView (%s);\r\n    %s = new %s ((%s)findViewById (%s));\r\n",
+                u"    %s (%s);\r\n    %s = new %s ((%s)%s (%s));\r\n",
                 list_java.c_str(), root_member.c_str(), GetJavaClassName(container).c_str(),
-                u"GetAndroidActivityContainer", root_member.c_str(), u"onInitAndroidActivity", main_line.c_str(),
-                u"onInitAndroidActivity", layout_reference.c_str(), root_member.c_str(), list_java.c_str(),
-                list_setting_->native_class.GetText(), id_reference.c_str());
+                kJavaWindowContainerMethod, root_member.c_str(), kJavaLayoutInitMethod, main_line.c_str(),
+                kJavaLayoutInitMethod, kJavaSetContentViewMethod, layout_reference.c_str(), root_member.c_str(),
+                list_java.c_str(), list_setting_->native_class.GetText(), kJavaFindViewMethod, id_reference.c_str());
     CAndroidWinLayout* main_layout = nullptr;
     for (int64_t i = 0; i < group.GetLayoutCount() && !main_layout; ++i)
         if (group.GetLayout(i)->qualifier.IsTextEmpty()) main_layout = group.GetLayout(i);
@@ -274,9 +274,9 @@ bool CPAOutputGenerator::GenerateActivityLayoutCode(CPrgElement* cls, CLineTagge
             const CPrgElementCompilingData* mdata = control->element->GetCompilingData();
             const std::u16string member = OutputName(control->element);
             std::u16string line;
-            gFormatWide(line, u"    %s = new %s ((%s)findViewById (%s));\r\n", member.c_str(),
+            gFormatWide(line, u"    %s = new %s ((%s)%s (%s));\r\n", member.c_str(),
                         GetJavaClassName(mdata ? mdata->class_type : nullptr).c_str(),
-                        control->class_setting->native_class.GetText(),
+                        control->class_setting->native_class.GetText(), kJavaFindViewMethod,
                         MakeResourceReference(cls, u"id", member.c_str()).c_str());
             code += line;
             // the bound object answers the window's handlers too
@@ -332,10 +332,11 @@ bool CPAOutputGenerator::GenerateLayoutPreviewActivity(JAVA_CLASS_GEN_CONTEXT& c
                 u"\r\npackage %s;\r\n\r\nimport android.app.Activity;\r\nimport android.view.View;\r\n"
                 u"import android.view.ViewGroup;\r\nimport android.widget.*;\r\n\r\n"
                 u"public class %s extends Activity  {\r\n    public %s ()  { }\r\n\r\n    @Override\r\n"
-                u"    protected void onCreate (android.os.Bundle savedInstanceState) {\r\n"
-                u"        super.onCreate (savedInstanceState);\r\n        setContentView (%s);\r\n",
+                u"    protected void %s (android.os.Bundle savedInstanceState) {\r\n"
+                u"        super.%s (savedInstanceState);\r\n        %s (%s);\r\n",
                 context.package_name.GetText() ? context.package_name.GetText() : u"", class_name.c_str(),
-                class_name.c_str(), MakeResourceReference(cls, u"layout", class_name.c_str()).c_str());
+                class_name.c_str(), kJavaActivityCreateMethod, kJavaActivityCreateMethod, kJavaSetContentViewMethod,
+                MakeResourceReference(cls, u"layout", class_name.c_str()).c_str());
     target.AddLines(text.c_str(), cls, 0);
 
     // The properties the program gives the member controls, set on the
@@ -353,8 +354,8 @@ bool CPAOutputGenerator::GenerateLayoutPreviewActivity(JAVA_CLASS_GEN_CONTEXT& c
             const CPrgElementCompilingData* mdata = control->element->GetCompilingData();
             const std::u16string java_class = GetJavaClassName(mdata ? mdata->class_type : nullptr);
             std::u16string line;
-            gFormatWide(line, u"%s %s = new %s ((%s)findViewById (%s));", java_class.c_str(), member.c_str(),
-                        java_class.c_str(), control->class_setting->native_class.GetText(),
+            gFormatWide(line, u"%s %s = new %s ((%s)%s (%s));", java_class.c_str(), member.c_str(),
+                        java_class.c_str(), control->class_setting->native_class.GetText(), kJavaFindViewMethod,
                         MakeResourceReference(cls, u"id", member.c_str()).c_str());
             target.AddLines(line.c_str(), cls, 8);
             target.AppendIndented(assignments, 0);

@@ -7,6 +7,7 @@
 
 #include "android/output/paoutputgen.h"
 #include "android/messages/pamessages.h"
+#include "android/javagen/javanames.h"
 #include "android/names/panames.h"
 #include "android/precompile/messageouter.h"
 #include "foundation/membuffer.h"
@@ -101,8 +102,8 @@ bool CPAOutputGenerator::GenerateRuntimePermissionCode(CPrgElement* cls, CLineTa
         list += u"\"" + permission + u"\"";
     }
     if (list.empty()) return false;
-    const std::u16string code = u"@Override\r\nprotected String[] GetAndroidRuntimePermissions () {\r\n"
-                                u"    return new String[] {" + list + u"};\r\n}";
+    const std::u16string code = std::u16string(u"@Override\r\nprotected String[] ") + kJavaRuntimePermissionsMethod +
+                                u" () {\r\n    return new String[] {" + list + u"};\r\n}";
     const uint64_t tag = cls->GetId();
     section.AppendLines(8, code.c_str(), 0, &tag);
     return true;

@@ -5,12 +5,14 @@
 // method and the base methods it overrides) always carry one name. Then the
 // texts that name other elements (inline target code, "取类输出名") are
 // written out, and every name is recorded in the build's debug information.
+#include <map>
 #include <string>
 #include <vector>
 
 #include "android/precompile/compilecontext.h"
 #include "android/precompile/debuginfo.h"
 #include "android/precompile/diagnostics.h"
+#include "android/precompile/javamethods.h"
 #include "android/precompile/prepasses.h"
 #include "android/precompile/stmtchecks.h"
 #include "foundation/sortarray.h"
@@ -147,52 +149,19 @@ bool IsUnusableOutputName(const COutputNameGenerator& names, const CPrgElement* 
 
 // Simple names the generated Java refers to without a package, so that a
 // declaration given one of them as its name would hide what the Java means
-// (javac then fails, or calls the program's method instead): classes, by
-// the types it names (文本型 is String, @Override on every redefined method,
-// the AssertionError of 调试检查, the imports of a window or view class and
-// android.os.Bundle of the layout preview); methods, by what a window calls
-// on itself and what an event listener's dispatch calls (a handler named
-// dispatch would call the listener itself), and the final methods every
-// Java class has (a method of such a name would clash with them, as a
-// static wait(long) does); variables, by the parameters the generated
-// methods take beside the program's own.
+// (javac then fails): classes, by the types it names (文本型 is String,
+// @Override on every redefined method, the AssertionError of 调试检查, the
+// imports of a window or view class and android.os.Bundle of the layout
+// preview); variables, by the parameters the generated methods take beside
+// the program's own. Methods are checked against the Java methods their
+// class inherits (javamethods.h).
 constexpr const char16_t* kJavaClassNames[] = {u"String", u"Override", u"AssertionError", u"Activity",
                                                u"View",   u"ViewGroup", u"android"};
-constexpr const char16_t* kJavaMethodNames[] = {u"dispatch",     u"onCreateAndroidViews", u"onAndroidActivityCreated",
-                                                u"GetAndroidRuntimePermissions", u"findViewById", u"setContentView",
-                                                u"onCreate", u"getClass", u"wait", u"notify", u"notifyAll"};
 constexpr const char16_t* kJavaVariableNames[] = {u"objSource", u"objListener", u"savedInstanceState"};
 
-// The attribute of a control class that names the native view its window
-// code casts to ("native_class = Button"): under the window's import of
-// android.widget.*, a class of the program's package of that name would
-// be the one cast to.
-constexpr const char16_t* kControlSettingAttribute = u"@安卓.窗口组件.布局配置";
-
-bool IsJavaNameUnit(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
-}
-
-// The native class a control setting names, as the window code meets it:
-// a simple name, or the first segment of a qualified one; "" without one.
-std::u16string NativeClassOf(const char16_t* setting) {
-    static const std::u16string key = u"native_class";
-    const std::u16string text = setting;
-    for (size_t at = text.find(key); at != std::u16string::npos; at = text.find(key, at + 1)) {
-        if (at > 0 && (IsJavaNameUnit(text[at - 1]) || text[at - 1] == u'.')) continue;
-        size_t p = at + key.size();
-        while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
-        if (p == text.size() || text[p] != u'=') continue;
-        ++p;
-        while (p < text.size() && (text[p] == u' ' || text[p] == u'\t' || text[p] == u'"')) ++p;
-        size_t end = p;
-        while (end < text.size() && IsJavaNameUnit(text[end])) ++end;
-        return text.substr(p, end - p);
-    }
-    return u"";
-}
-
-// Every native class the documents' control settings name.
+// Every native class the documents' control settings name: under the
+// window's import of android.widget.*, a class of the program's package of
+// such a name would be the one the window code casts to.
 std::vector<std::u16string> NativeClassNames(const CCompilePreprocessor& context) {
     std::vector<std::u16string> names;
     const CPrgDocList* documents = context.documents;
@@ -206,7 +175,7 @@ std::vector<std::u16string> NativeClassNames(const CCompilePreprocessor& context
                 const PRG_ELEMENT_ATTR* attribute = cls->GetAttributeAt(a);
                 if (gTextCmp(attribute->GetName(), kControlSettingAttribute) != 0) continue;
                 CMemBuffer unquoted;
-                std::u16string native = NativeClassOf(gUnquoteTextLiteral(attribute->GetValue(), unquoted));
+                std::u16string native = gNativeClassOfSetting(gUnquoteTextLiteral(attribute->GetValue(), unquoted));
                 if (!native.empty()) names.push_back(native);
             }
         }
@@ -221,17 +190,50 @@ bool InList(const char16_t* const (&list)[N], const char16_t* value) {
     return false;
 }
 
+struct OutputNameRun {
+    CCompilePreprocessor* context;
+    // the native classes of the control settings
+    std::vector<std::u16string> natives;
+    // the Java methods each class met so far inherits
+    std::map<const CPrgElement*, std::vector<JAVA_METHOD_SIGNATURE>> inherited;
+    CUniqueStringArray registry{256 * 8};
+    CMemBuffer owners{256 * 8};  // CPrgElement*, parallel to the registry
+    std::vector<CPrgElement*> related;
+    // Every declaration, in the order the walks meet them.
+    std::vector<CPrgElement*> declarations;
+};
+
+// Whether a method given the name would override, hide or clash with a Java
+// method its class inherits or declares in its inline Java, whose
+// parameters it could meet: a window's onStart would take the place of the
+// base window's (which asks for the permissions and must call Android's),
+// a control's GetNativeView of the base view's.
+bool MeetsInheritedMethod(OutputNameRun& run, const CPrgElement* method, const char16_t* value) {
+    const CPrgElement* cls = method->FindEnclosingClass();
+    if (!cls) return false;
+    auto found = run.inherited.find(cls);
+    if (found == run.inherited.end()) {
+        found = run.inherited.emplace(cls, std::vector<JAVA_METHOD_SIGNATURE>()).first;
+        gInheritedJavaMethods(cls, found->second);
+    }
+    const std::u16string name = value;
+    const std::vector<std::u16string> parameters = gJavaParameterTypes(method);
+    for (const JAVA_METHOD_SIGNATURE& signature : found->second)
+        if (gJavaSignatureMeets(signature, name, parameters)) return true;
+    return false;
+}
+
 // Whether the name given to the element would hide a name the generated
-// Java refers to.
-bool HidesJavaName(const CPrgElement* element, const char16_t* value, const std::vector<std::u16string>& natives) {
+// Java refers to, or a method its class inherits.
+bool HidesJavaName(OutputNameRun& run, const CPrgElement* element, const char16_t* value) {
     switch (element->GetType()) {
     case PRG_CLASS:
         if (InList(kJavaClassNames, value)) return true;
-        for (const std::u16string& native : natives)
+        for (const std::u16string& native : run.natives)
             if (native == value) return true;
         return false;
     case PRG_METHOD:
-        return InList(kJavaMethodNames, value);
+        return MeetsInheritedMethod(run, element, value);
     case PRG_VARIABLE:
     case PRG_CONSTANT:
         return InList(kJavaVariableNames, value);
@@ -239,17 +241,6 @@ bool HidesJavaName(const CPrgElement* element, const char16_t* value, const std:
         return false;
     }
 }
-
-struct OutputNameRun {
-    CCompilePreprocessor* context;
-    // the native classes of the control settings
-    std::vector<std::u16string> natives;
-    CUniqueStringArray registry{256 * 8};
-    CMemBuffer owners{256 * 8};  // CPrgElement*, parallel to the registry
-    std::vector<CPrgElement*> related;
-    // Every declaration, in the order the walks meet them.
-    std::vector<CPrgElement*> declarations;
-};
 
 OutputNameRun& RunOf(intptr_t arg) {
     return *reinterpret_cast<OutputNameRun*>(arg);
@@ -279,7 +270,7 @@ int TakeUserName(void*, CPrgElement* element, CPrgElementCompilingData*, intptr_
 
     if (IsReservedOutputName(context->names, value.GetText()) ||
         IsUnusableOutputName(context->names, element, value.GetText()) ||
-        HidesJavaName(element, value.GetText(), run.natives)) {
+        HidesJavaName(run, element, value.GetText())) {
         gReportPreprocessMessage(context, element, 163, value.GetText());
         RemoveUserOutputName(element);
         return PRG_WALK_CONTINUE;

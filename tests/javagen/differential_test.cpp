@@ -19,6 +19,11 @@
 // - the folded method returns and notes what the run-time method does (a
 //   method of a text literal: the text the literal's escapes say);
 // - every counted loop goes round as often as its values say.
+// Each batch also makes 30 methods of classes derived from the base class
+// library's window and control classes (see RandomLibraryCase): output names
+// of the Java methods such a class inherits, with parameters that meet them,
+// are refused; near misses are taken, compiled with the library's Java and
+// run.
 // At the end, every operand of every row of the table and every form of
 // kRequiredFeatures was taken by a compared method. The first batch starts
 // with hand-written methods of known faults. Each run makes 3 batches of
@@ -44,6 +49,8 @@
 
 #include <unistd.h>
 
+#include "android/precompile/javamethods.h"
+#include "foundation/stream.h"
 #include "javagen_support.h"
 #include "progdoc/literals.h"
 #include "progdoc/vocabulary.h"
@@ -59,25 +66,32 @@ constexpr int64_t kDefaultBatches = 1;
 constexpr int64_t kDefaultBatches = 3;
 #endif
 constexpr int kMethodsPerBatch = 150;
+// methods of classes derived from the library's window and control classes
+constexpr int kLibraryCasesPerBatch = 30;
 
 const char16_t* const kTypeNames[] = {u"字节", u"短整数", u"字符", u"整数", u"长整数", u"小数", u"逻辑型", u"文本型"};
 
 // Literals of every form the language takes, by the type they are given to
 // (some on purpose beyond the type's range or of another kind).
 const std::vector<std::u16string> kLiterals[] = {
-    /* 字节 */ {u"5", u"-5", u"0", u"127", u"-128", u"100", u"0x7F", u"'a'", u"300", u"-1", u"0x10", u"0xFFFFFFFF"},
+    /* 字节 */ {u"5", u"-5", u"0", u"127", u"-128", u"100", u"0x7F", u"'a'", u"300", u"-1", u"0x10", u"0xFFFFFFFF",
+                u"-0x10"},
     /* 短整数 */ {u"300", u"-300", u"32767", u"-32768", u"0x7FFF", u"'a'", u"-20945", u"70000", u"1", u"-1",
                 u"0xFFFFFFFF"},
     /* 字符 */ {u"'a'", u"'汉'", u"65", u"0x42", u"'\\''", u"'\\\\'", u"'\\n'", u"'\\t'", u"65535", u"0", u"'0'"},
     /* 整数 */ {u"100000", u"-7", u"0xFF", u"0x7FFFFFFF", u"2147483647", u"-2147483648", u"0xFFFFFFFF",
-                u"0x80000000", u"'a'", u"0", u"1", u"3", u"-1", u"31", u"65536"},
+                u"0x80000000", u"'a'", u"0", u"1", u"3", u"-1", u"31", u"65536",
+                // a sign before hex digits negates their 32-bit value, wrapping
+                u"-0x10", u"-0x80000000", u"-0xFFFFFFFF", u"-0x7FFFFFFF"},
     /* 长整数 */ {u"3000000000", u"-3000000000", u"5", u"-5", u"0x100000000", u"9223372036854775807",
                 u"-9223372036854775808", u"0xFFFFFFFFFFFFFFFF", u"'a'", u"1", u"-1", u"63", u"2147483648",
                 // hex digits of 32 bits: the 整数 they are, at a 长整数 site too
-                u"0xFFFFFFFF", u"0x80000000", u"0x7FFFFFFF", u"0x0FFFFFFFF"},
+                u"0xFFFFFFFF", u"0x80000000", u"0x7FFFFFFF", u"0x0FFFFFFFF",
+                // signed: the negated 整数, or the negated 长整数 of more digits
+                u"-0xFFFFFFFF", u"-0x100000000", u"-0xFFFFFFFFFFFFFFFF"},
     /* 小数 */ {u"2", u"-2.5", u"0x10", u"'@'", u"1e3", u"2.5E1", u"0.1", u"1e-300", u"1.7976931348623157E308",
               u"4.9E-324", u"1e400", u"-0.5", u"3.0", u"1e-400", u"2e-324", u"3e-324", u"0e-400", u"0xFFFFFFFF",
-              u"0x80000000"},
+              u"0x80000000", u"-0x1E", u"-0x80000000"},
     /* 逻辑型 */ {u"真", u"假"},
     /* 文本型 */ {u"\"ab\"", u"\"引号\\\"\"", u"\"a\\\\b\"", u"\"\\x41\"", u"\"\"", u"\"x\\uD800y\"", u"\"汉字\"",
                 u"\"\\n\"",
@@ -358,6 +372,7 @@ private:
         m_.leaves.push_back({t, literal, !member_context_ && Pick(2) == 0});
         if (m_.leaves.back().local) Feature("local constant");
         if (literal.rfind(u"0x", 0) == 0) Feature("hex literal at a " + gUtf16ToUtf8(kTypeNames[t]) + " declaration");
+        if (literal.rfind(u"-0x", 0) == 0) Feature("signed hex literal at a " + gUtf16ToUtf8(kTypeNames[t]) + " declaration");
         if (IsNumber(t) && Pick(6) == 0 && literal != u"-9223372036854775808") {
             m_.leaves.back().in_place = true;
             Feature("literal in place of a declared one");
@@ -1304,6 +1319,244 @@ void MakeCasts(CPrgElement* element) {
     type->SetText(kTypeNames[text[4] - u'0']);
 }
 
+// --- classes derived from the library's window and control classes ---
+//
+// Each batch also gives methods of classes derived from the base class
+// library's classes output names: names drawn from the Java methods such a
+// class inherits (the library's inline Java, the generated code's, those of
+// Android's classes and of Object), with parameters that meet them, which
+// the checks must refuse (163, or 158 for a conventional name); and near
+// misses (another case, a name one letter longer or shorter, other
+// parameters), which they must take, javac must compile with the library's
+// Java and the JVM must run (a window is started as Android starts it
+// first).
+
+
+// The library, run through the pre-processor once: its classes, the Java
+// methods a class derived from each inherits, and the output names it takes.
+struct LibraryModel {
+    struct Base {
+        std::u16string name;
+        bool window = false;
+        std::vector<JAVA_METHOD_SIGNATURE> inherited;
+    };
+    std::vector<Base> bases;
+    std::set<std::u16string> taken;  // the library's own output names
+
+    static const LibraryModel& Get() {
+        static const LibraryModel model;
+        return model;
+    }
+
+private:
+    LibraryModel() {
+        TestProgram program;
+        CPrgDocData* library = gLoadProgramDocument(ANDROID_LIBRARY_DOCUMENT);
+        if (!library) return;
+        program.documents.Append(library, 0, u"/plugins/安卓基本类.q");
+        library->Release();
+        program.Run();
+        const CPrgElementGroup& root = library->GetRootGroup();
+        for (int64_t i = 0; i < root.GetCount(); ++i) {
+            const CPrgElement* cls = root.GetElementAt(i);
+            if (cls->GetType() != PRG_CLASS) continue;
+            Base base{cls->GetText(), false, {}};
+            for (const CPrgElement* c = cls; c; c = c->GetCompilingData() ? c->GetCompilingData()->base_class : nullptr)
+                base.window = base.window || std::u16string(c->GetText()) == u"窗口";
+            gInheritedJavaMethods(cls, base.inherited);
+            bases.push_back(std::move(base));
+        }
+        TakeNames(root);
+    }
+    void TakeNames(const CPrgElementGroup& group) {
+        for (int64_t i = 0; i < group.GetCount(); ++i) {
+            const CPrgElement* e = group.GetElementAt(i);
+            if (e->GetCompilingData() && !e->GetCompilingData()->output_name.IsTextEmpty())
+                taken.insert(e->GetCompilingData()->output_name.GetText());
+            for (int g = 0; g < 2; ++g)
+                if (const CPrgElementGroup* children = e->GetChildGroup(g)) TakeNames(*children);
+        }
+    }
+};
+
+// The basic types by their Java names, with a Java argument of each.
+struct JavaBasic {
+    const char16_t* java;
+    int type;  // of kTypeNames
+    const char* argument;
+};
+const JavaBasic kJavaBasics[] = {{u"byte", 0, "(byte) 3"},  {u"short", 1, "(short) 3"}, {u"char", 2, "'c'"},
+                                 {u"int", 3, "3"},          {u"long", 4, "3L"},         {u"double", 5, "2.5"},
+                                 {u"boolean", 6, "true"},   {u"String", 7, "\"s\""}};
+
+const JavaBasic* BasicOfJava(const std::u16string& java) {
+    for (const JavaBasic& b : kJavaBasics)
+        if (java == b.java) return &b;
+    return nullptr;
+}
+
+bool IsJavaKeyword(const std::u16string& name) {
+    static const std::set<std::u16string> kKeywords = {
+        u"abstract", u"assert", u"boolean", u"break", u"byte", u"case", u"catch", u"char", u"class", u"const",
+        u"continue", u"default", u"do", u"double", u"else", u"enum", u"extends", u"final", u"finally", u"float",
+        u"for", u"goto", u"if", u"implements", u"import", u"instanceof", u"int", u"interface", u"long", u"native",
+        u"new", u"package", u"private", u"protected", u"public", u"return", u"short", u"static", u"strictfp",
+        u"super", u"switch", u"synchronized", u"this", u"throw", u"throws", u"transient", u"try", u"void",
+        u"volatile", u"while", u"true", u"false", u"null", u"var", u"record", u"yield"};
+    return kKeywords.count(name) > 0;
+}
+
+struct LibraryCase {
+    uint64_t seed = 0;
+    std::u16string base;
+    bool window = false;
+    bool is_static = false;
+    std::u16string name;
+    std::vector<const JavaBasic*> parameters;
+    bool drawn = false;  // drawn from the inherited methods: to be refused
+    int32_t value = 0;   // what the method answers
+    std::set<std::string> features;
+    std::u16string outline;
+};
+
+// Whether a method of the name and parameters meets one the base's classes inherit.
+bool MeetsInherited(const LibraryModel::Base& base, const std::u16string& name,
+                    const std::vector<const JavaBasic*>& parameters) {
+    std::vector<std::u16string> types;
+    for (const JavaBasic* p : parameters) types.push_back(p->java);
+    for (const JAVA_METHOD_SIGNATURE& s : base.inherited)
+        if (gJavaSignatureMeets(s, name, types)) return true;
+    return false;
+}
+
+LibraryCase RandomLibraryCase(uint64_t seed) {
+    std::mt19937_64 random(seed);
+    auto pick = [&random](size_t n) { return size_t(random() % n); };
+    const LibraryModel& model = LibraryModel::Get();
+    LibraryCase c;
+    c.seed = seed;
+    // a window's class one time in two, else a control's
+    std::vector<const LibraryModel::Base*> kind_bases;
+    const bool window = pick(2) == 0;
+    for (const LibraryModel::Base& b : model.bases)
+        if (b.window == window) kind_bases.push_back(&b);
+    const LibraryModel::Base& base = *kind_bases[pick(kind_bases.size())];
+    c.base = base.name;
+    c.window = base.window;
+    c.is_static = pick(4) == 0;
+    c.value = int32_t(100 + seed % 900);
+    const std::string kind = c.window ? "window" : "control";
+    if (c.is_static) c.features.insert("static method of a library " + kind + "'s class");
+    for (int tries = 0; tries < 64; ++tries) {
+        // of each origin alike (Android's classes have the most)
+        const int origin = int(pick(3));
+        std::vector<const JAVA_METHOD_SIGNATURE*> of_origin;
+        for (const JAVA_METHOD_SIGNATURE& one : base.inherited)
+            if (one.origin == origin) of_origin.push_back(&one);
+        if (of_origin.empty()) continue;
+        const JAVA_METHOD_SIGNATURE& s = *of_origin[pick(of_origin.size())];
+        // parameters that meet it: its basic types, a basic type where any goes
+        std::vector<const JavaBasic*> meeting;
+        bool expressible = true;
+        const size_t count = s.any_parameters ? pick(3) : s.parameters.size();
+        for (size_t i = 0; i < count && expressible; ++i) {
+            const std::u16string type = s.any_parameters ? u"*" : s.parameters[i];
+            const JavaBasic* b = type == u"*" ? &kJavaBasics[pick(std::size(kJavaBasics))] : BasicOfJava(type);
+            if (!b) expressible = false;
+            meeting.push_back(b);
+        }
+        if (count > 3) continue;
+        static const char* const kOrigins[] = {"the generated code's", "the library's Java", "Android's"};
+        // (a name of the library's own elements is refused as taken)
+        if (expressible && pick(3) == 0 && !model.taken.count(s.name)) {
+            c.drawn = true;
+            c.name = s.name;
+            c.parameters = meeting;
+            c.features.insert(std::string("name of ") + kOrigins[s.origin] + " method on a library " + kind +
+                              "'s class");
+            return c;
+        }
+        // a near miss of it
+        std::u16string name = s.name;
+        std::vector<const JavaBasic*> parameters = meeting;
+        std::string form;
+        // other parameter types where its own are all known, a third of the time
+        bool typed = !s.any_parameters && count > 0;
+        for (const std::u16string& type : s.parameters) typed = typed && type != u"*";
+        switch (typed && pick(3) == 0 ? 4 : pick(4)) {
+            case 0:
+                name[0] = name[0] >= u'a' && name[0] <= u'z' ? char16_t(name[0] - 32)
+                          : name[0] >= u'A' && name[0] <= u'Z' ? char16_t(name[0] + 32)
+                                                               : name[0];
+                form = "another case";
+                break;
+            case 1:
+                name += char16_t(u'0' + pick(10));
+                form = "a name one longer";
+                break;
+            case 2:
+                if (name.size() < 3) continue;
+                name.pop_back();
+                form = "a name one shorter";
+                break;
+            case 3:
+                parameters.resize(s.any_parameters ? 0 : count);
+                if (s.any_parameters) continue;
+                for (size_t i = 0; i < count; ++i)
+                    if (!parameters[i]) parameters[i] = &kJavaBasics[pick(std::size(kJavaBasics))];
+                parameters.push_back(&kJavaBasics[pick(std::size(kJavaBasics))]);
+                form = "one parameter more";
+                break;
+            default:
+                parameters.assign(count, nullptr);
+                for (size_t i = 0; i < count; ++i) parameters[i] = &kJavaBasics[pick(std::size(kJavaBasics))];
+                form = "other parameter types";
+                break;
+        }
+        bool complete = true;
+        for (const JavaBasic* p : parameters) complete = complete && p;
+        if (!complete || IsJavaKeyword(name) || model.taken.count(name) || MeetsInherited(base, name, parameters))
+            continue;
+        c.name = name;
+        c.parameters = parameters;
+        c.features.insert("near miss of a library " + kind + "'s method: " + form);
+        return c;
+    }
+    // nothing found: a name of its own
+    c.name = u"ownName";
+    c.features.insert("near miss of a library " + kind + "'s method: a name of its own");
+    return c;
+}
+
+std::u16string LibraryCaseOutline(const LibraryCase& c, const std::u16string& package) {
+    std::u16string o = u"package t." + package + u"\nclass public W : " + c.base + u"\n  method public " +
+                       (c.is_static ? u"static " : u"") + u"整数 m(";
+    for (size_t i = 0; i < c.parameters.size(); ++i)
+        o += (i ? u", " : u"") + std::u16string(kTypeNames[c.parameters[i]->type]) + u" a" + Digit(int(i));
+    o += u")\n    attr @输出名 = " + c.name + u"\n";
+    for (size_t i = 0; i < c.parameters.size(); ++i)
+        o += u"    Id.t" + Digit(c.parameters[i]->type) + u"(a" + Digit(int(i)) + u")\n";
+    return o + u"    返回(" + Number(c.value) + u")\n";
+}
+
+// The Java call of a taken case's method (a window started first).
+std::string LibraryCaseCall(const LibraryCase& c, const std::string& java_class) {
+    std::string arguments;
+    for (size_t i = 0; i < c.parameters.size(); ++i) arguments += (i ? ", " : "") + std::string(c.parameters[i]->argument);
+    const std::string name = gUtf16ToUtf8(c.name);
+    if (c.is_static) return "() -> " + java_class + "." + name + " (" + arguments + ")";
+    return "() -> { " + java_class + " o = new " + java_class + " ();" + (c.window ? " o.launch ();" : "") +
+           " return o." + name + " (" + arguments + "); }";
+}
+
+// What a taken case's run notes: its arguments as Id passes them on.
+std::string LibraryCaseNotes(const LibraryCase& c) {
+    static const char* const kNoted[] = {"3", "3", "c", "3", "3", "2.5", "true", "s"};
+    std::string notes;
+    for (const JavaBasic* p : c.parameters) notes += std::string(kNoted[p->type]) + " ";
+    return notes;
+}
+
 struct Form {
     std::u16string outline;
     bool accepted = false;
@@ -1316,6 +1569,8 @@ struct Figures {
     int64_t methods = 0, batches = 0, folded_accepted = 0, compared = 0, refused = 0, findings = 0;
     int64_t only_folded_accepted = 0;  // the checks take the constants' form and refuse the variables' one
     int64_t loops = 0;                 // counted loops whose rounds were checked
+    // methods of classes derived from the library's: made, refused, run
+    int64_t library_cases = 0, library_refused = 0, library_run = 0;
     std::map<std::string, int64_t> refusals;  // by the message's text without its quoted parts
     std::map<std::string, int64_t> sites;     // operand sites of compared methods ("循环 #1", "call of 3 #2")
     // the forms beyond the statement rows (DiffMethod::features): of the
@@ -1398,12 +1653,7 @@ public:
             form.accepted = !errors;
             if (!form.accepted) continue;
             for (const auto& [name, text] : program.files) {
-                CPrgElement* cls = program.program.Find(name);
-                CMemBuffer package_name;
-                gGetJavaClassName(nullptr, cls->GetDocument()->GetPackageElement(), package_name);
-                fs::path dir = folder_ / "src" / gUtf16ToUtf8(package_name.GetText());
-                fs::create_directories(dir);
-                fs::path file = dir / (gUtf16ToUtf8(cls->GetCompilingData()->output_name.GetText()) + ".java");
+                const fs::path file = gJavaSourceFile(folder_ / "src", program.program.Find(name));
                 if (name != u"Id") form.files.push_back(file.string());
                 if (name == u"Id" && id_written_) continue;
                 std::ofstream(file, std::ios::binary) << gUtf16ToUtf8(text);
@@ -1424,6 +1674,69 @@ public:
             for (const std::string& feature : m.features) ++figures_.refused_features[feature];
         }
         if (forms_.back()[1].accepted && !forms_.back()[0].accepted) ++figures_.only_folded_accepted;
+    }
+
+    // A method of a class derived from a library class, in a program of its
+    // own with the library.
+    void AddLibraryCase(const LibraryCase& c) {
+        const size_t k = library_cases_.size();
+        library_cases_.push_back(c);
+        library_forms_.emplace_back();
+        LibraryForm& form = library_forms_.back();
+        std::u16string package = u"l";
+        for (size_t n = k;; n /= 26) {
+            package += char16_t(u'a' + n % 26);
+            if (n < 26) break;
+        }
+        library_cases_.back().outline = LibraryCaseOutline(c, package);
+        GeneratedProgram program;
+        CPrgDocData* library = gLoadProgramDocument(ANDROID_LIBRARY_DOCUMENT);
+        if (!library) {
+            ADD_FAILURE() << "no library document";
+            return;
+        }
+        program.program.documents.Append(library, 0, u"/plugins/安卓基本类.q");
+        library->Release();
+        program.Add(IdDocument());
+        program.Add(library_cases_.back().outline);
+        program.Generate();
+        for (const std::string& report : program.program.Reports())
+            if (report.rfind("W ", 0) != 0) form.reports.push_back(report);
+        ++figures_.library_cases;
+        if (c.drawn) {
+            const std::vector<std::string> refused163 = {Report(u"m", 163, c.name.c_str())},
+                                           refused158 = {Report(u"m", 158, c.name.c_str())};
+            if (form.reports == refused163 || form.reports == refused158) {
+                ++figures_.library_refused;
+                for (const std::string& feature : c.features) ++figures_.refused_features[feature];
+            } else {
+                LibraryFinding(k, "a name that meets a method the class inherits is not refused");
+            }
+            return;
+        }
+        if (!form.reports.empty()) {
+            LibraryFinding(k, "a near miss of a method the class inherits is refused");
+            return;
+        }
+        form.accepted = true;
+        for (const auto& [name, text] : program.files) {
+            const CPrgElement* cls = program.program.Find(name);
+            const fs::path file = gJavaSourceFile(folder_ / "src", cls);
+            const bool shared = name == u"Id" || cls->GetDocument() == library;
+            if (!shared) form.files.push_back(file.string());
+            if (name == u"Id" && id_written_) continue;
+            if (shared && name != u"Id" && library_written_.count(file.string())) continue;
+            std::ofstream(file, std::ios::binary) << gUtf16ToUtf8(text);
+            if (name == u"Id") {
+                id_written_ = true;
+                id_file_ = file.string();
+            } else if (shared) {
+                library_written_.insert(file.string());
+            }
+        }
+        CMemBuffer java_class;
+        gGetJavaClassName(nullptr, program.program.Find(u"W"), java_class);
+        form.java_class = gUtf16ToUtf8(java_class.GetText());
     }
 
     // Compiles and runs the batch; a failure per method that breaks a rule.
@@ -1455,6 +1768,10 @@ public:
                 for (const std::string& file : forms_[k][folded].files)
                     if (failed_files.count(file))
                         Finding(k, "javac refuses an accepted program:\n" + Excerpt(log, file));
+        for (size_t k = 0; k < library_forms_.size(); ++k)
+            for (const std::string& file : library_forms_[k].files)
+                if (failed_files.count(file))
+                    LibraryFinding(k, "javac refuses an accepted near miss:\n" + Excerpt(log, file));
         if (!compiled) {
             if (failed_files.empty()) ADD_FAILURE() << "the batch does not compile:\n" << log.substr(0, 4000);
             return;
@@ -1491,6 +1808,16 @@ public:
             }
             for (size_t at = v.find("LOOP="); at != std::string::npos; at = v.find("LOOP=", at + 1)) ++figures_.loops;
         }
+        for (size_t k = 0; k < library_cases_.size(); ++k) {
+            if (!LibraryRuns(k, failed_files)) continue;
+            ++figures_.library_run;
+            for (const std::string& feature : library_cases_[k].features) ++figures_.features[feature];
+            const std::string expected =
+                std::to_string(library_cases_[k].value) + " | " + LibraryCaseNotes(library_cases_[k]);
+            const std::string key = "l" + std::to_string(k);
+            if (!values.count(key) || values[key] != expected)
+                LibraryFinding(k, "the run gives " + values[key] + ", where the method answers " + expected);
+        }
     }
 
 private:
@@ -1503,9 +1830,25 @@ private:
         return true;
     }
 
+    bool LibraryRuns(size_t k, const std::set<std::string>& failed) const {
+        if (!library_forms_[k].accepted) return false;
+        for (const std::string& file : library_forms_[k].files)
+            if (failed.count(file)) return false;
+        return true;
+    }
+
     std::vector<std::string> Sources(const std::set<std::string>& failed) const {
         std::vector<std::string> sources;
         if (!id_file_.empty()) sources.push_back(id_file_);
+        // the library's Java, and the runnable Android stand-ins it is compiled and run with
+        if (!library_written_.empty()) {
+            sources.insert(sources.end(), library_written_.begin(), library_written_.end());
+            for (const auto& entry : fs::recursive_directory_iterator(LAUNCH_STUB_SOURCES "/android"))
+                if (entry.path().extension() == ".java") sources.push_back(entry.path().string());
+        }
+        for (size_t k = 0; k < library_forms_.size(); ++k)
+            for (const std::string& file : library_forms_[k].files)
+                if (!failed.count(file)) sources.push_back(file);
         for (size_t k = 0; k < forms_.size(); ++k)
             for (int folded = 0; folded < 2; ++folded)
                 for (const std::string& file : forms_[k][folded].files)
@@ -1532,6 +1875,10 @@ private:
                 driver += std::string("        show (\"") + (folded ? "c" : "v") + std::to_string(k) + "\", () -> " +
                           forms_[k][folded].entry + " ());\n";
         }
+        for (size_t k = 0; k < library_cases_.size(); ++k)
+            if (LibraryRuns(k, failed))
+                driver += "        show (\"l" + std::to_string(k) + "\", " +
+                          LibraryCaseCall(library_cases_[k], library_forms_[k].java_class) + ");\n";
         driver += "    }\n}\n";
         std::ofstream(folder_ / "Driver.java", std::ios::binary) << driver;
     }
@@ -1558,6 +1905,15 @@ private:
         ADD_FAILURE() << text;
     }
 
+    void LibraryFinding(size_t k, const std::string& what) {
+        ++figures_.findings;
+        const LibraryCase& c = library_cases_[k];
+        std::string text = "library case of seed " + std::to_string(c.seed) + ": " + what + "\n" +
+                           gTextWithoutCarriageReturns(c.outline);
+        for (const std::string& report : library_forms_[k].reports) text += "  " + report + "\n";
+        ADD_FAILURE() << text;
+    }
+
     fs::path folder_;
     Figures& figures_;
     std::vector<DiffMethod> methods_;
@@ -1565,6 +1921,15 @@ private:
     std::vector<std::map<std::string, int64_t>> sites_;  // of each method's run-time form
     bool id_written_ = false;
     std::string id_file_;
+    struct LibraryForm {
+        bool accepted = false;
+        std::vector<std::string> reports;
+        std::vector<std::string> files;
+        std::string java_class;
+    };
+    std::vector<LibraryCase> library_cases_;
+    std::vector<LibraryForm> library_forms_;
+    std::set<std::string> library_written_;  // the library's classes' files
 };
 
 // The forms beyond the statement rows that a run takes: true where a
@@ -1609,10 +1974,29 @@ const std::pair<const char*, bool> kRequiredFeatures[] = {
     {"hex literal at a 整数 declaration", true},
     {"hex literal in an array initialiser", true},
     {"hex literal as a property value", true},
+    {"signed hex literal at a 整数 declaration", true},
+    {"signed hex literal at a 长整数 declaration", true},
+    {"signed hex literal at a 小数 declaration", true},
     {"output name of a class", true},
     {"output name of a method", true},
     {"output name of a local", true},
     {"output name that hides a Java name", false},
+    {"name of the generated code's method on a library window's class", false},
+    {"name of the library's Java method on a library window's class", false},
+    {"name of Android's method on a library window's class", false},
+    {"name of the generated code's method on a library control's class", false},
+    {"name of the library's Java method on a library control's class", false},
+    {"name of Android's method on a library control's class", false},
+    {"near miss of a library window's method: another case", true},
+    {"near miss of a library window's method: a name one longer", true},
+    {"near miss of a library window's method: a name one shorter", true},
+    {"near miss of a library window's method: one parameter more", true},
+    {"near miss of a library control's method: another case", true},
+    {"near miss of a library control's method: a name one longer", true},
+    {"near miss of a library control's method: one parameter more", true},
+    {"near miss of a library control's method: other parameter types", true},
+    {"static method of a library window's class", true},
+    {"static method of a library control's class", true},
     {"loop variable ending at its type's limit", true},
     {"loop variable set in the body", true},
     {"value cast to a narrower place", true},
@@ -1645,6 +2029,7 @@ TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
                 ++count;
             }
         for (; count < kMethodsPerBatch; ++count) run.Add(RandomMethod(seed++));
+        for (int i = 0; i < kLibraryCasesPerBatch; ++i) run.AddLibraryCase(RandomLibraryCase(seed++));
         run.Run();
         if (figures.findings > 50) break;
     }
@@ -1656,6 +2041,9 @@ TEST(CompilerDifferentialTest, FoldedMethodsReturnWhatTheRunTimeOnesDo) {
                 (unsigned long long)first_seed, (unsigned long long)(seed - 1));
     for (const auto& [message, count] : figures.refusals)
         std::printf("  refused %lld: %s\n", (long long)count, message.c_str());
+    std::printf("  methods of classes derived from the library's: %lld, %lld names of inherited methods refused, "
+                "%lld near misses run\n",
+                (long long)figures.library_cases, (long long)figures.library_refused, (long long)figures.library_run);
     std::printf("  %lld counted loops checked against their values; operand sites of the compared methods:\n",
                 (long long)figures.loops);
     std::string sites;

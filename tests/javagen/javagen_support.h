@@ -2,6 +2,9 @@
 // pre-processor, its statement trees resolved, and each class generated.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "android/javagen/javagen.h"
 #include "foundation/consolerunner.h"
 #include "foundation/pathutil.h"
+#include "foundation/stream.h"
 #include "progbuilder.h"
 
 // --- the JDK's tools ---
@@ -65,6 +69,23 @@ inline std::string gRunJavaMain(const std::string& classes, const char16_t* main
     return gRunJdkTool("java", args, false, exit_code);
 }
 
+// --- program documents ---
+
+// A program document read from a file (the base class library's); null
+// when it cannot be read.
+inline CPrgDocData* gLoadProgramDocument(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return nullptr;
+    auto* doc = new CPrgDocData;
+    CMemoryInputStream stream(bytes.data(), int64_t(bytes.size()));
+    if (!doc->Load(stream, nullptr)) {
+        doc->Release();
+        return nullptr;
+    }
+    return doc;
+}
+
 // --- generated programs ---
 
 // Generates the Java of every class of the listed documents as they are
@@ -82,6 +103,16 @@ void gGenerateEveryClass(const CPrgDocList& documents, JAVA_GEN_SERVICES& servic
             each(cls, text);
         }
     }
+}
+
+// Where a generated class's Java goes below a source folder: the folder of
+// its package (made) and the file of its output name.
+inline std::filesystem::path gJavaSourceFile(const std::filesystem::path& src, const CPrgElement* cls) {
+    CMemBuffer package;
+    gGetJavaClassName(nullptr, cls->GetDocument()->GetPackageElement(), package);
+    const std::filesystem::path dir = src / gUtf16ToUtf8(package.GetText());
+    std::filesystem::create_directories(dir);
+    return dir / (gUtf16ToUtf8(cls->GetCompilingData()->output_name.GetText()) + ".java");
 }
 
 class GeneratedProgram {

@@ -96,6 +96,19 @@ const LiteralCase kLiteralCases[] = {
     {u"长整数", u"0x80000000", "-2147483648", "-2147483648", "-4294967296000000000"},
     {u"长整数", u"0x0FFFFFFFF", "-1", "-1", "-2000000000"},
     {u"长整数", u"0xFFFFFFFFFFFFFFFF", "-1", "-1", "-2000000000"},
+    // a sign before hex digits negates their value as Java negates a
+    // literal of that width, wrapping
+    {u"字节", u"-0x10", "-16", "-16", "-16"},
+    {u"短整数", u"-0x8000", "-32768", "-32768", "-32768"},
+    {u"整数", u"-0x10", "-16", "-16", "-16"},
+    {u"整数", u"-0x80000000", "-2147483648", "-2147483648", "-2147483648"},
+    {u"整数", u"-0x7FFFFFFF", "-2147483647", "-2147483647", "-2147483647"},
+    {u"整数", u"-0xFFFFFFFF", "1", "1", "1"},
+    {u"长整数", u"-0x100000000", "-4294967296", "-4294967296", "-8589934592000000000"},
+    {u"长整数", u"-0x80000000", "-2147483648", "-2147483648", "-4294967296000000000"},
+    {u"长整数", u"-0xFFFFFFFF", "1", "1", "2000000000"},
+    {u"小数", u"-0x10", "-16.0", "-16.0", "-0.0625"},
+    {u"小数", u"-0xFFFFFFFF", "1.0", "1.0", "1.0"},
     {u"小数", u"2", "2.0", "2.0", "0.5"},
     {u"小数", u"-2.5", "-2.5", "-2.5", "-0.4"},
     {u"小数", u"0x10", "16.0", "16.0", "0.0625"},
@@ -356,6 +369,16 @@ const std::vector<RunProgram>& Programs() {
          u"    Show.l(位异或(B31, 0))\n    Show.l(位左移(L1, 31))\n    Show.l(位或(L1, 0xFFFFFFFF00000000))\n",
          {"-1", "-1", "-1.0", "-1.0", "-2147483648", "-2147483648", "true", "true", "true", "4294967296", "true",
           "-4294967296", "2147483648", "2147483648", "-4294967295"}},
+        // A sign before a hex literal, written or folded from a negation,
+        // negates the hex's value as Java does: in 32 bits for up to 32
+        // bits of digits, in 64 for more.
+        {"signedhex",
+         u"package t.signedhex\nclass public Main\n  const 整数 N = -0x10\n"
+         u"  method public static run\n    Show.i(-(0x10))\n    Show.i(-0x10)\n    Show.i(N)\n"
+         u"    var 整数 y = -0x80000000\n    Show.i(y)\n    y = -0x7FFFFFFF\n    Show.i(y)\n"
+         u"    Show.i(-(0xFFFFFFFF))\n    Show.l(-(0x100000000))\n    Show.i(3 * -(0x10))\n"
+         u"    var 整数 z = 2\n    Show.i(z * -(0x10))\n    Show.z(-0x10 == -16)\n",
+         {"-16", "-16", "-16", "-2147483648", "-2147483647", "1", "-4294967296", "-48", "-32", "true"}},
         // "取类输出名" joined with texts still names its class: the names
         // Java itself gives the classes (the generated output names).
         {"classname",

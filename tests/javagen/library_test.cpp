@@ -23,18 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CPrgDocData* LoadDocument(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return nullptr;
-    auto* doc = new CPrgDocData;
-    CMemoryInputStream stream(bytes.data(), int64_t(bytes.size()));
-    if (!doc->Load(stream, nullptr)) {
-        doc->Release();
-        return nullptr;
-    }
-    return doc;
-}
 
 TEST(BaseLibraryTest, GroupListsTheDocument) {
     std::ifstream in(ANDROID_LIBRARY_GROUP, std::ios::binary);
@@ -64,7 +52,7 @@ const char16_t* LibraryNativeViewClass(void*, const CPrgElement* control) {
 
 // The library with one program document.
 void AddLibraryAndProgram(GeneratedProgram& program, const char16_t* outline) {
-    CPrgDocData* library = LoadDocument(ANDROID_LIBRARY_DOCUMENT);
+    CPrgDocData* library = gLoadProgramDocument(ANDROID_LIBRARY_DOCUMENT);
     ASSERT_TRUE(library);
     program.program.documents.Append(library, 0, u"/plugins/安卓基本类.q");
     library->Release();

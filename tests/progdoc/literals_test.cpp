@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "foundation/object.h"
 #include "platform/wtext.h"
@@ -99,6 +100,13 @@ TEST(LiteralTest, ClassifyTable) {
         {u"-42", 1, 1, -42},
         {u"+7", 1, 1, 7},
         {u"0x1E", 1, 1, 30},
+        // a sign before hex digits: the negated value, not a floating "-0x1E"
+        {u"-0x1E", 1, 1, -30},
+        {u"+0x1E", 1, 1, 30},
+        {u" -0x10 ", 1, 1, -16},
+        {u"-0x", 0, 4, 0},
+        {u"--0x10", 0, 4, 0},
+        {u"-0xG", 0, 4, 0},
         {u"9223372036854775807", 1, 1, INT64_MAX},
         {u"9223372036854775808", 0, 4, 0},
         {u"1.5", 2, 2, 0},
@@ -156,6 +164,13 @@ TEST(LiteralTest, FitsBasicTypeTable) {
         {3, u"0x80000000", true, false},  {3, u"0xFFFFFFFF", true, false},
         {3, u"0x100000000", true, true},  {3, u"-2147483649", true, true},
         {0, u"0xFF", true, true},         {4, u"0xFFFFFFFF", true, false},
+        // a signed one is the negated value of its width, wrapped as Java wraps it
+        {0, u"-0x10", true, false},       {0, u"-0x81", true, true},
+        {1, u"-0x8000", true, false},     {2, u"-0x10", true, true},
+        {3, u"-0x80000000", true, false}, {3, u"-0xFFFFFFFF", true, false},
+        {3, u"-0x7FFFFFFF", true, false}, {3, u"-0x100000000", true, true},
+        {4, u"-0x100000000", true, false}, {5, u"-0x10", true, false},
+        {5, u"-0x1E", true, false},
     };
     for (const Case& c : cases) {
         bool loss = !c.loss;
@@ -179,6 +194,15 @@ TEST(LiteralTest, BoolIntLongDoubleParsers) {
     EXPECT_TRUE(gParseIntLiteral(u"0xFFFFFFFF", &i));
     EXPECT_EQ(i, -1);
     EXPECT_FALSE(gParseIntLiteral(u"0x1FFFFFFFF", &i));
+    for (const auto& [text, value] : {std::pair{u"-0x10", -16}, std::pair{u"-0x80000000", INT32_MIN},
+                                      std::pair{u"-0xFFFFFFFF", 1}, std::pair{u"+0x7FFFFFFF", INT32_MAX}}) {
+        i = 0;
+        EXPECT_TRUE(gParseIntLiteral(text, &i)) << U8(text);
+        EXPECT_EQ(i, value) << U8(text);
+    }
+    // a negated 长整数 stays one
+    EXPECT_FALSE(gParseIntLiteral(u"-0x100000000", &i));
+    EXPECT_FALSE(gParseIntLiteral(u"-0xFFFFFFFFFFFFFFFF", &i));
     EXPECT_TRUE(gParseIntLiteral(u"'A'", &i));
     EXPECT_EQ(i, 65);
     EXPECT_FALSE(gParseIntLiteral(u"1.0", &i));
@@ -198,7 +222,13 @@ TEST(LiteralTest, BoolIntLongDoubleParsers) {
     };
     for (const Hex& h : {Hex{u"0xFFFFFFFF", -1}, Hex{u"0x80000000", INT32_MIN}, Hex{u"0x7FFFFFFF", INT32_MAX},
                          Hex{u"0x00FFFFFFFF", -1}, Hex{u"0x100000000", 4294967296}, Hex{u"0xFFFFFFFFFFFFFFFF", -1},
-                         Hex{u"0x8000000000000000", INT64_MIN}}) {
+                         Hex{u"0x8000000000000000", INT64_MIN},
+                         // a sign negates the value the digits have, as Java
+                         // negates a literal of that width
+                         Hex{u"-0x10", -16}, Hex{u"+0x10", 16}, Hex{u"-0x80000000", INT32_MIN},
+                         Hex{u"-0x7FFFFFFF", -INT32_MAX}, Hex{u"-0xFFFFFFFF", 1}, Hex{u"-0x0FFFFFFFF", 1},
+                         Hex{u"-0x100000000", -4294967296}, Hex{u"-0xFFFFFFFFFFFFFFFF", 1},
+                         Hex{u"-0x8000000000000000", INT64_MIN}, Hex{u"-0x1E", -30}}) {
         l = 0;
         EXPECT_TRUE(gParseLongLiteral(h.text, &l)) << U8(h.text);
         EXPECT_EQ(l, h.value) << U8(h.text);
@@ -216,6 +246,9 @@ TEST(LiteralTest, BoolIntLongDoubleParsers) {
     EXPECT_TRUE(gParseDoubleLiteral(u"7", &d));
     EXPECT_DOUBLE_EQ(d, 7.0);
     EXPECT_FALSE(gParseDoubleLiteral(u".5", &d));
+    // hex digits E are no exponent, signed or not
+    EXPECT_TRUE(gIsDoubleInRange(u"0x1E"));
+    EXPECT_TRUE(gIsDoubleInRange(u"-0x1E"));
     EXPECT_FALSE(gParseDoubleLiteral(u"abc", &d));
 }
 
