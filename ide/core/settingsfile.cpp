@@ -171,19 +171,23 @@ bool IsSettingsLine(const FORM_LINE& line) {
 }
 
 // Whether the line that begins at `at` could be a settings line in a form,
-// from its first units alone: no 0 unit, and no unit outside ASCII before
-// its key ends. Spares reading a whole line in a form it is plainly not in.
+// from its first units alone: something other than blanks before its end,
+// no 0 unit, and no unit outside ASCII before its key ends. Spares reading
+// a whole line in a form it is plainly not in; a blank line tells no form.
 bool BeginsAsSettingsLine(TextForm form, const unsigned char* data, size_t n, size_t at) {
     const bool utf8 = form == TextForm::kUtf8;
     const size_t step = utf8 ? 1 : 2;
+    bool blank = true;
     for (size_t looked = 0; looked < kFormUnitsLooked && at + step <= n; ++looked, at += step) {
         const char16_t c = utf8 ? char16_t(data[at])
                                 : form == TextForm::kBigEndian ? char16_t(data[at] << 8 | data[at + 1])
                                                                : char16_t(data[at + 1] << 8 | data[at]);
         if (c == 0 || c > 0x7E) return false;
-        if (c == u'\r' || c == u'\n' || c == u'=' || c == u'{' || c == u';') return true;
+        if (c == u'\r' || c == u'\n') return !blank;
+        if (c == u'=' || c == u'{' || c == u';') return true;
+        blank = blank && (c == u' ' || c == u'\t');
     }
-    return true;
+    return !blank;
 }
 
 SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
@@ -283,7 +287,6 @@ std::u16string_view TrimmedLine(std::u16string_view line) {
     if (!line.empty() && line.front() == u';') return {};
     return line;
 }
-
 
 // The lines of a text: each ends at a CR, an LF or both (as an editor of
 // any system saves it), or at the text's end.
