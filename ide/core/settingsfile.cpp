@@ -140,6 +140,16 @@ FORM_LINE ReadLineIn(TextForm form, const unsigned char* data, size_t n, size_t 
     return line;
 }
 
+bool IsBlankUnit(char16_t c) { return c <= 32; }
+
+// A line's text without the blanks around it; empty for a comment line.
+std::u16string_view TrimmedLine(std::u16string_view line) {
+    while (!line.empty() && IsBlankUnit(line.front())) line.remove_prefix(1);
+    while (!line.empty() && IsBlankUnit(line.back())) line.remove_suffix(1);
+    if (!line.empty() && line.front() == u';') return {};
+    return line;
+}
+
 // How many quotes of the line are not escaped.
 int CountQuotes(std::u16string_view line) {
     int quotes = 0;
@@ -212,7 +222,11 @@ SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
     // while the tries have read no more than a few times the file's bytes.
     size_t tries_left = 4 * n + 4096;
     size_t line_number = 0;
+    // The lines of a quoted value that runs on from a row (up to the line
+    // that closes its quote) are read in the row's form, whatever they hold.
+    size_t value_runs_to = 0;
     for (size_t at = 0; at < n;) {
+        const bool in_value = at < value_runs_to;
         // A byte-order mark at the file's start, or at a line's start where
         // another form begins, tells the form of what follows (one of the
         // form read is a unit of its text).
@@ -224,7 +238,7 @@ SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
             marked_form = TextForm::kUtf8;
             mark_size = 3;
         }
-        if (marked_form && (at == 0 || *marked_form != form)) {
+        if (marked_form && !in_value && (at == 0 || *marked_form != form)) {
             form = *marked_form;
             if (form != TextForm::kUtf8) wide = form;
             forms |= 1u << int(form);
@@ -234,7 +248,7 @@ SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
         }
         const bool after_little = wide == TextForm::kLittleEndian;
         FORM_LINE line = ReadLineIn(form, data, n, at, after_little);
-        if (tries_left > 0 && !IsSettingsLine(line)) {
+        if (tries_left > 0 && !in_value && !IsSettingsLine(line)) {
             // Another form that reads it as a settings line; else, for a
             // damaged line, one whose key at least begins as a key does, and
             // not so in this form (a UTF-8 row with a byte of another code
@@ -258,6 +272,23 @@ SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
         }
         if (form != TextForm::kUtf8) wide = form;
         forms |= 1u << int(form);
+        if (!in_value && !TrimmedLine(line.text).empty() && CountQuotes(line.text) % 2 != 0) {
+            // a row whose quoted value runs on: up to the next line with an
+            // odd number of quotes, where there is one
+            const bool little = wide == TextForm::kLittleEndian;
+            size_t looked = 0;
+            for (size_t from = line.next; from < n && looked < tries_left;) {
+                const FORM_LINE next = ReadLineIn(form, data, n, from, little);
+                looked += next.next - from;
+                from = next.next;
+                if (CountQuotes(next.text) % 2 != 0) {
+                    value_runs_to = from;
+                    looked = 0;
+                    break;
+                }
+            }
+            tries_left = looked < tries_left ? tries_left - looked : 0;
+        }
         out.odd = out.odd || line.odd_tail;
         // A CR that ended the line before and an LF that alone makes this
         // one (a change of form between them) are one line break.
@@ -276,16 +307,6 @@ SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
     out.in_form = marked && !marks_inside && forms == 1u << int(TextForm::kLittleEndian);
     out.big_endian = forms == 1u << int(TextForm::kBigEndian);
     return out;
-}
-
-bool IsBlankUnit(char16_t c) { return c <= 32; }
-
-// A line's text without the blanks around it; empty for a comment line.
-std::u16string_view TrimmedLine(std::u16string_view line) {
-    while (!line.empty() && IsBlankUnit(line.front())) line.remove_prefix(1);
-    while (!line.empty() && IsBlankUnit(line.back())) line.remove_suffix(1);
-    if (!line.empty() && line.front() == u';') return {};
-    return line;
 }
 
 // The lines of a text: each ends at a CR, an LF or both (as an editor of
