@@ -7,6 +7,14 @@
 // is read survives the next write: written and read again, it reads whole
 // to the same rows.
 //
+// A row whose key is not ASCII text is damaged: the text reads whole only
+// where every key is ASCII text.
+//
+// A file whose lines the reader took in more than one form (UTF-8 rows
+// among UTF-16 ones, or bytes lost or added inside UTF-16 text that the
+// reader followed) has no one text to expect rows from; its rows are not
+// checked, only that what was read survives the write.
+//
 // Where the text leaves a row's meaning open, the row is not checked: lines
 // between a line with an odd number of quotes and the next such line (a
 // value over several lines may run through them), everything after such a
@@ -124,11 +132,16 @@ LINE Classify(std::u16string_view raw) {
 // bytes that are no UTF-8 (those lines are damaged rows, and not checked).
 bool Decode(const uint8_t* data, size_t size, std::u16string& text) {
     const bool bom = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
-    const bool big_endian = size >= 2 && data[0] == 0xFE && data[1] == 0xFF;
-    const size_t from = bom || big_endian ? 2 : 0;
     std::string_view raw(reinterpret_cast<const char*>(data), size);
-    const bool utf16 =
-        bom || big_endian || (!raw.starts_with("\xEF\xBB\xBF") && gSettingsBytesLookLikeUtf16(data, size));
+    const bool little = bom || (!raw.starts_with("\xEF\xBB\xBF") && gSettingsBytesLookLikeUtf16(data, size));
+    // UTF-16 the other way round: FE FF first, or the first units' zero byte first
+    size_t zero_first = 0;
+    const size_t looked = std::min<size_t>(size / 2, 64);
+    for (size_t i = 0; i < looked; ++i) zero_first += data[2 * i] == 0 && data[2 * i + 1] != 0;
+    const bool big_endian = (size >= 2 && data[0] == 0xFE && data[1] == 0xFF) ||
+                            (!little && !raw.starts_with("\xEF\xBB\xBF") && looked > 0 && zero_first * 2 >= looked);
+    const size_t from = bom || (size >= 2 && data[0] == 0xFE && data[1] == 0xFF) ? 2 : 0;
+    const bool utf16 = little || big_endian;
     if (utf16) {
         text.resize((size - from) / 2);
         for (size_t i = 0; i < text.size(); ++i) {
@@ -255,7 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("a file of odd length taken as intact", u"", u"");
 
     std::u16string text;
-    if (Decode(data, size, text)) {
+    if (!reading.mixed_forms && Decode(data, size, text)) {
         CUniqueTextPropertyTable whole;
         const std::map<std::u16string, std::u16string> read = RowsOf(table);
         // a 0 unit inside a row makes its line damaged, however the text reads
@@ -265,7 +278,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!line.empty() && line.front() != u';' && line.find(u'\0') != std::u16string_view::npos)
                 zero_in_a_row = true;
         }
-        if (!zero_in_a_row && CTextPropertyTable::ParseText(&whole, text.data(), text.data() + text.size())) {
+        // so does a key that is not ASCII text (the keys of settings are)
+        const auto ascii_keys = [](const CTextPropertyTable& rows) {
+            for (int64_t i = 0; i < rows.GetCount(); ++i)
+                for (const char16_t* k = rows.GetKeyAt(i); *k; ++k)
+                    if (*k <= 0x20 || *k > 0x7E) return false;
+            return true;
+        };
+        if (!zero_in_a_row && CTextPropertyTable::ParseText(&whole, text.data(), text.data() + text.size()) &&
+            ascii_keys(whole)) {
             if (RowsOf(whole) != read) Fail("a text that reads whole read otherwise", u"", u"");
         } else {
             std::map<std::u16string, std::u16string> expected;

@@ -468,7 +468,6 @@ bool CBuildCommands::BuildProject(CQProject* project, bool rebuild, bool quiet, 
         } else {
             text = gFormatIdeMessage(kMsgSaveBeforeBuildFailed, name.c_str());
             if (!why.empty()) text += u": " + why;
-            else if (reason) text += u": " + gSystemErrorText(reason);
         }
         host_.GetBuildOutput().OutputMessage(nullptr, u"", OUTPUT_PAGE_GENERAL,
                                              gGetIdeMessageKind(kMsgSaveBeforeBuildFailed), text.c_str(), -1, 0);

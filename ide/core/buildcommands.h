@@ -184,9 +184,9 @@ public:
     virtual void ShowOutputPage(int page) = 0;
     // Lets the project's open documents finish their pending edits, then
     // saves the solution and every modified document as the save-all
-    // command does; false ends the build. A failure leaves the system's
-    // reason in errno (ECANCELED: the user cancelled a question of the
-    // save), or puts the IDE's own reason (a read-only file) in `why`.
+    // command does; false ends the build. A failure puts the save's own
+    // reason in `why` (empty when it had none to tell), and errno ECANCELED
+    // where the user cancelled a question of the save.
     // A window with no changes that shows an older version of a file the
     // build reads (another program changed it) reads the file again.
     virtual bool SaveAllBeforeBuild(CQProject* project, std::u16string& why) = 0;

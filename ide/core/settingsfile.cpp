@@ -36,16 +36,19 @@ constexpr size_t kFormUnitsLooked = 64;
 
 // A settings file's text. The file form is FF FE and UTF-16 text (or no
 // byte at all); a file in another form gives what it holds as text where
-// that can be told (UTF-16 with FE FF before it, UTF-8, as another editor
-// saves it, or UTF-16 without its two first bytes). UTF-8 is decoded line
-// by line: a line whose bytes are no UTF-8 (a byte of another code page)
-// gives what can be told of it and is marked, the other lines are read. A
-// UTF-16 file of odd length gives the text of its whole units: the byte
-// after them belongs to no unit.
+// that can be told (UTF-16 with FE FF before it or without its first two
+// bytes, either way round; UTF-8, as another editor saves it). Where forms
+// change inside a file (rows another editor added in its own form), each
+// line is read in the form it is written in. A UTF-8 line whose bytes are
+// no UTF-8 (a byte of another code page) gives what can be told of it and
+// is marked, the other lines are read. UTF-16 at the file's end of odd
+// length gives the text of its whole units: the byte after them belongs to
+// no unit.
 struct SETTINGS_TEXT {
     bool in_form = false;     // in the file form (its length aside)
     bool odd = false;         // UTF-16 of odd length: the last byte left out
-    bool big_endian = false;  // UTF-16 with FE FF before it
+    bool big_endian = false;  // UTF-16 the other way round (FE FF first), all of it
+    bool mixed = false;       // lines of more than one form
     std::u16string text;
     // The lines (as SplitSettingsLines counts them) whose bytes are no UTF-8.
     std::vector<size_t> undecodable;
@@ -72,46 +75,69 @@ namespace {
 
 bool IsLineBreakByte(unsigned char b) { return b == '\r' || b == '\n'; }
 
-SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
-    SETTINGS_TEXT out;
-    const auto utf16 = [&](size_t from, bool big_endian) {
-        out.odd = (n - from) % 2 != 0;
-        out.big_endian = big_endian;
-        out.text.resize((n - from) / 2);
-        for (size_t i = 0; i < out.text.size(); ++i) {
-            const unsigned char first = data[from + 2 * i], second = data[from + 2 * i + 1];
-            out.text[i] = big_endian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+// UTF-16 the other way round, without FE FF: the mirror of the test above.
+bool LooksLikeBigEndianUtf16(const unsigned char* data, size_t n) {
+    const size_t units = std::min<size_t>(n / 2, kFormUnitsLooked);
+    size_t ascii_like = 0;
+    for (size_t i = 0; i < units; ++i)
+        if (data[2 * i] == 0 && data[2 * i + 1] != 0) ++ascii_like;
+    return units > 0 && ascii_like * 2 >= units;
+}
+
+enum class TextForm { kLittleEndian, kBigEndian, kUtf8 };
+
+// One line of the bytes read in one form: its text (without its break),
+// the break's units, and where the next line begins.
+struct FORM_LINE {
+    std::u16string text;
+    std::u16string line_break;
+    size_t next = 0;  // where the next line begins
+    bool bad = false;       // bytes that are no text of the form
+    bool odd_tail = false;  // UTF-16 whose last byte at the file's end is no unit
+};
+
+// Reads the line that begins at `at` in a form; a line break is a CR, an
+// LF or both, as units of that form. A UTF-8 line after UTF-16LE lines
+// (`after_little`) also ends at such units of UTF-16LE, so that the line
+// after it begins where a unit does.
+FORM_LINE ReadLineIn(TextForm form, const unsigned char* data, size_t n, size_t at, bool after_little) {
+    FORM_LINE line;
+    if (form == TextForm::kUtf8) {
+        size_t stop = at;
+        while (stop < n && !IsLineBreakByte(data[stop])) ++stop;
+        const std::string_view bytes(reinterpret_cast<const char*>(data) + at, stop - at);
+        line.text = gUtf8ToUtf16(bytes);
+        line.bad = gUtf16ToUtf8(line.text) != bytes;
+        line.next = stop;
+        if (stop < n) {
+            const size_t step = after_little && stop + 1 < n && data[stop + 1] == 0 ? 2 : 1;
+            const bool crlf = data[stop] == '\r' && stop + step < n && data[stop + step] == '\n' &&
+                              (step == 1 || (stop + 3 < n && data[stop + 3] == 0));
+            line.line_break = crlf ? u"\r\n" : std::u16string(1, char16_t(data[stop]));
+            line.next = stop + (crlf ? 2 * step : step);
         }
-    };
-    const std::string_view raw(reinterpret_cast<const char*>(data), n);
-    if (n == 0) {
-        out.in_form = true;
-    } else if (n >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        out.in_form = true;
-        utf16(2, false);
-    } else if (n >= 2 && data[0] == 0xFE && data[1] == 0xFF) {
-        utf16(2, true);
-    } else if (!raw.starts_with("\xEF\xBB\xBF") && gSettingsBytesLookLikeUtf16(data, n)) {
-        utf16(0, false);  // UTF-16 that lost its first two bytes
-    } else {
-        // UTF-8, line by line (a CR, an LF or both end a line, as in the text)
-        const std::string_view body = raw.substr(raw.starts_with("\xEF\xBB\xBF") ? 3 : 0);
-        size_t line = 0;
-        for (size_t at = 0;;) {
-            size_t stop = at;
-            while (stop < body.size() && !IsLineBreakByte(static_cast<unsigned char>(body[stop]))) ++stop;
-            const std::string_view bytes = body.substr(at, stop - at);
-            const std::u16string text = gUtf8ToUtf16(bytes);
-            if (gUtf16ToUtf8(text) != bytes) out.undecodable.push_back(line);
-            out.text += text;
-            if (stop == body.size()) break;
-            const size_t breaks = body[stop] == '\r' && stop + 1 < body.size() && body[stop + 1] == '\n' ? 2 : 1;
-            for (size_t k = stop; k < stop + breaks; ++k) out.text += char16_t(body[k]);
-            at = stop + breaks;
-            ++line;
-        }
+        return line;
     }
-    return out;
+    const bool big = form == TextForm::kBigEndian;
+    const auto unit = [&](size_t i) {
+        return big ? char16_t(data[i] << 8 | data[i + 1]) : char16_t(data[i + 1] << 8 | data[i]);
+    };
+    size_t i = at;
+    for (; i + 1 < n; i += 2) {
+        const char16_t c = unit(i);
+        if (c == u'\r' || c == u'\n') break;
+        line.text += c;
+    }
+    line.next = i;
+    if (i + 1 >= n) {
+        line.odd_tail = i < n;  // one byte after the last whole unit
+        line.next = n;
+        return line;
+    }
+    const bool crlf = unit(i) == u'\r' && i + 3 < n && unit(i + 2) == u'\n';
+    line.line_break = crlf ? u"\r\n" : std::u16string(1, unit(i));
+    line.next = i + (crlf ? 4 : 2);
+    return line;
 }
 
 bool IsBlankUnit(char16_t c) { return c <= 32; }
@@ -132,6 +158,155 @@ int CountQuotes(std::u16string_view line) {
         else if (line[i] == u'"') ++quotes;
     }
     return quotes;
+}
+
+// Whether a line read in a form is a line of a settings file: blank, a
+// comment, a brace, or a row with a key of ASCII text that reads as a row
+// (or whose quoted value runs on to a later line). Bytes read in another
+// form than their own give no such line: UTF-8 read as UTF-16 gives units
+// outside ASCII, UTF-16 read as UTF-8 gives 0 units.
+bool IsSettingsLine(const FORM_LINE& line) {
+    if (line.bad || line.text.find(u'\0') != std::u16string::npos) return false;
+    std::u16string_view row = line.text;
+    while (!row.empty() && row.front() <= 32) row.remove_prefix(1);
+    while (!row.empty() && row.back() <= 32) row.remove_suffix(1);
+    if (row.empty() || row.front() == u';' || row == u"{" || row == u"}") return true;
+    for (char16_t c : row) {
+        if (c == u'=' || c == u'{') break;
+        if (c > 0x7E) return false;
+    }
+    if (CountQuotes(row) % 2 != 0) return true;
+    CNotSortedTextPropertyTable table;
+    return CTextPropertyTable::ParseText(&table, row.data(), row.data() + row.size()) != 0;
+}
+
+// Whether the line that begins at `at` could be a settings line in a form,
+// from its first units alone: something other than blanks before its end,
+// no 0 unit, and no unit outside ASCII before its key ends. Spares reading
+// a whole line in a form it is plainly not in; a blank line tells no form.
+bool BeginsAsSettingsLine(TextForm form, const unsigned char* data, size_t n, size_t at) {
+    const bool utf8 = form == TextForm::kUtf8;
+    const size_t step = utf8 ? 1 : 2;
+    bool blank = true;
+    for (size_t looked = 0; looked < kFormUnitsLooked && at + step <= n; ++looked, at += step) {
+        const char16_t c = utf8 ? char16_t(data[at])
+                                : form == TextForm::kBigEndian ? char16_t(data[at] << 8 | data[at + 1])
+                                                               : char16_t(data[at + 1] << 8 | data[at]);
+        if (c == 0 || c > 0x7E) return false;
+        if (c == u'\r' || c == u'\n') return !blank;
+        if (c == u'=' || c == u'{' || c == u';') return true;
+        blank = blank && (c == u' ' || c == u'\t');
+    }
+    return !blank;
+}
+
+SETTINGS_TEXT DecodeSettingsBytes(const unsigned char* data, size_t n) {
+    SETTINGS_TEXT out;
+    if (n == 0) {
+        out.in_form = true;
+        return out;
+    }
+    const std::string_view raw(reinterpret_cast<const char*>(data), n);
+    // The form the file begins in: its mark, else what its first units look like.
+    TextForm form = TextForm::kUtf8;
+    if (gSettingsBytesLookLikeUtf16(data, n) && !raw.starts_with("\xFE\xFF") && !raw.starts_with("\xEF\xBB\xBF"))
+        form = TextForm::kLittleEndian;
+    else if (raw.starts_with("\xFE\xFF") || (!raw.starts_with("\xEF\xBB\xBF") && LooksLikeBigEndianUtf16(data, n)))
+        form = TextForm::kBigEndian;
+    // The form of the last UTF-16 line (or mark) read.
+    std::optional<TextForm> wide;
+    const bool marked = raw.starts_with("\xFF\xFE");
+    bool marks_inside = false;
+    unsigned forms = 0;  // a bit per form read
+    // Lines read in another form than the one before them are tried only
+    // while the tries have read no more than a few times the file's bytes.
+    size_t tries_left = 4 * n + 4096;
+    size_t line_number = 0;
+    // The lines of a quoted value that runs on from a row (up to the line
+    // that closes its quote) are read in the row's form, whatever they hold.
+    size_t value_runs_to = 0;
+    for (size_t at = 0; at < n;) {
+        const bool in_value = at < value_runs_to;
+        // A byte-order mark at the file's start, or at a line's start where
+        // another form begins, tells the form of what follows (one of the
+        // form read is a unit of its text).
+        std::optional<TextForm> marked_form;
+        size_t mark_size = 2;
+        if (n - at >= 2 && raw.substr(at, 2) == "\xFF\xFE") marked_form = TextForm::kLittleEndian;
+        if (n - at >= 2 && raw.substr(at, 2) == "\xFE\xFF") marked_form = TextForm::kBigEndian;
+        if (raw.substr(at).starts_with("\xEF\xBB\xBF")) {
+            marked_form = TextForm::kUtf8;
+            mark_size = 3;
+        }
+        if (marked_form && !in_value && (at == 0 || *marked_form != form)) {
+            form = *marked_form;
+            if (form != TextForm::kUtf8) wide = form;
+            forms |= 1u << int(form);
+            marks_inside = marks_inside || at > 0;
+            at += mark_size;
+            continue;
+        }
+        const bool after_little = wide == TextForm::kLittleEndian;
+        FORM_LINE line = ReadLineIn(form, data, n, at, after_little);
+        if (tries_left > 0 && !in_value && !IsSettingsLine(line)) {
+            // Another form that reads it as a settings line; else, for a
+            // damaged line, one whose key at least begins as a key does, and
+            // not so in this form (a UTF-8 row with a byte of another code
+            // page in its value, among UTF-16 rows).
+            const TextForm before = form;
+            bool begins_as_line = BeginsAsSettingsLine(before, data, n, at);
+            for (TextForm other : {TextForm::kLittleEndian, TextForm::kBigEndian, TextForm::kUtf8}) {
+                if (other == before || !BeginsAsSettingsLine(other, data, n, at)) continue;
+                FORM_LINE there = ReadLineIn(other, data, n, at, after_little);
+                const size_t read = there.next - at;
+                tries_left = read < tries_left ? tries_left - read : 0;
+                const bool settings_line = IsSettingsLine(there);
+                if (settings_line || !begins_as_line) {
+                    forms |= 1u << int(form);  // bytes that looked like the form before
+                    form = other;
+                    line = std::move(there);
+                    begins_as_line = true;
+                }
+                if (settings_line || tries_left == 0) break;
+            }
+        }
+        if (form != TextForm::kUtf8) wide = form;
+        forms |= 1u << int(form);
+        if (!in_value && !TrimmedLine(line.text).empty() && CountQuotes(line.text) % 2 != 0) {
+            // a row whose quoted value runs on: up to the next line with an
+            // odd number of quotes, where there is one
+            const bool little = wide == TextForm::kLittleEndian;
+            size_t looked = 0;
+            for (size_t from = line.next; from < n && looked < tries_left;) {
+                const FORM_LINE next = ReadLineIn(form, data, n, from, little);
+                looked += next.next - from;
+                from = next.next;
+                if (CountQuotes(next.text) % 2 != 0) {
+                    value_runs_to = from;
+                    looked = 0;
+                    break;
+                }
+            }
+            tries_left = looked < tries_left ? tries_left - looked : 0;
+        }
+        out.odd = out.odd || line.odd_tail;
+        // A CR that ended the line before and an LF that alone makes this
+        // one (a change of form between them) are one line break.
+        if (line.text.empty() && line.line_break == u"\n" && !out.text.empty() && out.text.back() == u'\r') {
+            out.text += u'\n';
+            at = line.next;
+            continue;
+        }
+        if (line.bad) out.undecodable.push_back(line_number);
+        out.text += line.text;
+        out.text += line.line_break;
+        if (!line.line_break.empty()) ++line_number;
+        at = line.next;
+    }
+    out.mixed = (forms & (forms - 1)) != 0;
+    out.in_form = marked && !marks_inside && forms == 1u << int(TextForm::kLittleEndian);
+    out.big_endian = forms == 1u << int(TextForm::kBigEndian);
+    return out;
 }
 
 // The lines of a text: each ends at a CR, an LF or both (as an editor of
@@ -162,6 +337,16 @@ std::vector<bool> UnreadableLines(const SETTINGS_TEXT& file, const std::vector<s
         unreadable[i] = !row.empty() && (unreadable[i] || row.find(u'\0') != std::u16string_view::npos);
     }
     return unreadable;
+}
+
+// Whether every key of the rows read is ASCII text, as the keys of
+// settings are: a key with other units is bytes read in another form than
+// they were written in, or damaged.
+bool HasOnlyAsciiKeys(const CTextPropertyTable& rows) {
+    for (int64_t r = 0; r < rows.GetCount(); ++r)
+        for (const char16_t* k = rows.GetKeyAt(r); k && *k; ++k)
+            if (*k <= 0x20 || *k > 0x7E) return false;
+    return true;
 }
 
 // Reads the rows of a text that does not read whole, row by row: a row
@@ -231,7 +416,7 @@ int64_t ReadRowByRow(const std::vector<std::u16string_view>& lines, const std::v
             }
             if (last == i) break;
         }
-        if (!read) {
+        if (!read || !HasOnlyAsciiKeys(row)) {
             damaged(i);
             continue;
         }
@@ -328,11 +513,13 @@ SETTINGS_READING gReadSettingsBytes(const void* data, size_t n, CUniqueTextPrope
     reading.in_form = file.in_form;
     reading.odd_length = file.odd;
     reading.big_endian = file.big_endian;
+    reading.mixed_forms = file.mixed;
     const std::vector<std::u16string_view> lines = SplitSettingsLines(file.text);
     const std::vector<bool> unreadable = UnreadableLines(file, lines);
     const char16_t* begin = file.text.data();
     reading.whole = std::find(unreadable.begin(), unreadable.end(), true) == unreadable.end() &&
-                    CTextPropertyTable::ParseText(&table, begin, begin + file.text.size()) != 0;
+                    CTextPropertyTable::ParseText(&table, begin, begin + file.text.size()) != 0 &&
+                    HasOnlyAsciiKeys(table);
     if (!reading.whole) reading.first_damaged_line = ReadRowByRow(lines, unreadable, table);
     return reading;
 }
@@ -365,7 +552,9 @@ bool gLoadSettingsFile(const char16_t* path, const SETTING_GROUP_ENTRY* groups, 
             what = first + (what.empty() ? std::u16string() : u" " + what);
         };
         if (reading.odd_length) before(u"文件" + quoted + u"的长度不是偶数(末尾多出一个字节),文件可能已损坏.");
-        if (reading.big_endian)
+        if (reading.mixed_forms)
+            before(u"文件" + quoted + u"中各行的编码格式不一致(混有UTF-8与UTF-16的行),不是设置文件的格式.");
+        else if (reading.big_endian)
             before(u"文件" + quoted + u"是高位字节在前的UTF-16文本,不是设置文件的格式(低位字节在前).");
         else if (!reading.in_form)
             before(u"文件" + quoted + u"不是UTF-16格式的设置文件,文件可能已损坏.");

@@ -19,7 +19,8 @@ class CUniqueTextPropertyTable;
 struct SETTINGS_READING {
     bool in_form = false;     // FF FE and UTF-16 text, or no byte at all
     bool odd_length = false;  // UTF-16 with a byte after its last whole unit
-    bool big_endian = false;  // UTF-16 with FE FF before it (not in the form)
+    bool big_endian = false;  // UTF-16 the other way round, with or without FE FF (not in the form)
+    bool mixed_forms = false;  // lines (or byte-order marks) of more than one form: UTF-8, UTF-16 either way round
     bool whole = false;       // the text read whole
     // Read row by row: the first line that did not read (from 1), else 0.
     int64_t first_damaged_line = 0;
@@ -35,8 +36,13 @@ struct SETTINGS_READING {
 // length is read as the units before its last byte; a file in UTF-8 is
 // read as such (gSettingsBytesLookLikeUtf16 tells the two apart), line by
 // line, so that a line of bytes that are no UTF-8 (another code page) is a
-// damaged row; UTF-16 with FE FF before it is read big-endian. A row with
-// a 0 unit inside it is damaged too.
+// damaged row; UTF-16 with FE FF before it, or whose first units have
+// their zero byte first, is read big-endian. Where a line does not read as
+// a line of a settings file in the form of the line before it but does in
+// another (UTF-8 rows among UTF-16 ones, or the other way), it is read in
+// that form, and so are the lines after it. A row with a 0 unit inside it
+// is damaged too, and so is a row whose key is not ASCII text (the keys of
+// settings are; other units are bytes read in another form than theirs).
 SETTINGS_READING gReadSettingsBytes(const void* data, size_t n, CUniqueTextPropertyTable& table);
 // Whether a settings file's bytes are read as UTF-16: FF FE first, or the
 // units of UTF-16 text of ASCII keys at its start (at least half of its

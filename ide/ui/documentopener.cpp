@@ -514,27 +514,38 @@ bool CDocumentOpener::SaveAll(bool changed_only, std::u16string* why) {
     // errno tells the reason of the first save that failed
     bool all = true;
     int reason = 0;
-    auto failed = [&](const std::u16string& path) {
+    // `said`: the failed save's own reason, as its message gave it
+    auto failed = [&](const std::u16string& said) {
         if (all) {
             reason = errno;
-            if (!reason && why && gIsReadOnlyFile(path)) *why = gFormatIdeMessage(167, path.c_str());
+            if (why) *why = said;
         }
         all = false;
     };
     errno = 0;
     CQSolution& solution = frame_->Solution();
-    if (solution.IsOpen() && (!changed_only || solution.IsModified()) && !SaveWorkspaceState(false))
-        failed(solution.GetPath());
+    if (solution.IsOpen() && (!changed_only || solution.IsModified()) && !SaveWorkspaceState(false)) {
+        const int saved_reason = errno;
+        std::u16string said;
+        if (saved_reason && saved_reason != ECANCELED) said = gSystemErrorText(saved_reason);
+        else if (!saved_reason && gIsReadOnlyFile(solution.GetPath()))
+            said = gFormatIdeMessage(167, solution.GetPath().c_str());
+        errno = saved_reason;
+        failed(said);
+    }
     // A document whose file was kept as another program wrote it opens
     // again in a new window: the list is copied first.
     const std::vector<CTessorDoc*> docs = frame_->Documents().GetDocuments();
     for (CTessorDoc* doc : docs) {
         if (!doc->IsModified()) continue;
         errno = 0;
-        const std::u16string path = doc->GetPath();
         const DocSaveResult saved = doc->SaveOwnFile(true);
-        if (saved == DocSaveResult::kCancelled) errno = ECANCELED;  // the user's answer
-        if (saved == DocSaveResult::kCancelled || saved == DocSaveResult::kFailed) failed(path);
+        if (saved == DocSaveResult::kCancelled) {
+            errno = ECANCELED;  // the user's answer
+            failed(std::u16string());
+        } else if (saved == DocSaveResult::kFailed) {
+            failed(doc->GetSaveFailure());
+        }
     }
     errno = reason;
     return all;

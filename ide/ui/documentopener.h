@@ -108,9 +108,10 @@ public:
     void ReadAgainWhatABuildReads(CQProject* project);
     // The save-all command: the solution, then every modified document.
     // `changed_only` (a build's save) leaves an unchanged solution's file
-    // alone, though the open windows it also records may differ. A failure
-    // leaves the first reason in errno (ECANCELED: the user cancelled a
-    // question), or, for a read-only file, its message in `why`.
+    // alone, though the open windows it also records may differ. The first
+    // failure leaves its reason in `why`, as that save's message gave it
+    // (empty when it had none), and in errno where the system gave one
+    // (ECANCELED: the user cancelled a question, with `why` empty).
     bool SaveAll(bool changed_only = false, std::u16string* why = nullptr);
 
     // The commands of the file dialogs.

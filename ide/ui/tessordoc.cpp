@@ -1,6 +1,5 @@
 #include "ide/ui/tessordoc.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,13 +89,16 @@ void CTessorDoc::UpdateTitle() {
 
 bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
     // a failure leaves the system's reason in errno, 0 when it has none
+    save_failure_.clear();
     if (path.empty()) {
         if (!quiet) gShowErrorMessage(151);
+        save_failure_ = gGetIdeMessage(151);
         errno = 0;
         return false;
     }
     if (gIsReadOnlyFile(path)) {
         if (!quiet) gShowErrorMessage(167, path.c_str());
+        save_failure_ = gFormatIdeMessage(167, path.c_str());
         errno = 0;
         return false;
     }
@@ -105,11 +107,7 @@ bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
     if (!document || !document->SaveDocument(path.c_str())) {
         // the plug-in's save leaves the system's reason in errno
         const int reason = document ? errno : 0;
-        if (!quiet) {
-            std::u16string text = gFormatIdeMessage(152, path.c_str());
-            if (reason) text += u": " + gSystemErrorText(reason);
-            gShowErrorText(text.c_str());
-        }
+        ReportSaveFailure(path, reason ? gSystemErrorText(reason) : std::u16string(), quiet);
         errno = reason;
         return false;
     }
@@ -118,8 +116,20 @@ bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
     return true;
 }
 
+void CTessorDoc::ReportSaveFailure(const std::u16string& path, const std::u16string& reason, bool quiet) {
+    const int kept = errno;
+    save_failure_ = reason;
+    if (!quiet) {
+        std::u16string text = gFormatIdeMessage(152, path.c_str());
+        if (!reason.empty()) text += u": " + reason;
+        gShowErrorText(text.c_str());
+    }
+    errno = kept;
+}
+
 DocSaveResult CTessorDoc::SaveOwnFile(bool show_kept) {
     const std::u16string path = GetPath();
+    save_failure_.clear();
     if (doc_ && !path.empty() && doc_->FileGoneSinceRead()) return SaveWhereTheFileWasGone();
     if (doc_ && !path.empty() && doc_->FileChangedSinceRead()) {
         const int answer = gAskYesNoCancelDefaultCancel(kMsgFileChangedOnDisk, path.c_str());
@@ -140,17 +150,20 @@ DocSaveResult CTessorDoc::SaveWhereTheFileWasGone() {
     if (answer == MESSAGE_BOX_CANCEL) return DocSaveResult::kCancelled;
     if (answer == MESSAGE_BOX_YES) {
         // A path that now leads through another folder (one on the way
-        // replaced by a link) reaches what this IDE never read: nothing
-        // there is written over or replaced.
-        struct stat there;
-        if (doc_ && doc_->LeadsThroughAnotherFolder() && lstat(gNativePath(path).c_str(), &there) == 0) {
-            gShowErrorText((gFormatIdeMessage(152, path.c_str()) + u": " + gSystemErrorText(EEXIST)).c_str());
+        // replaced by a link, or by another folder) reaches a place this
+        // IDE never read from: nothing is written there, whether or not
+        // something stands at the name.
+        if (doc_ && doc_->LeadsThroughAnotherFolder()) {
+            ReportSaveFailure(path, kFolderNotAsReadReason, false);
+            errno = 0;
             return DocSaveResult::kFailed;
         }
         // A link that now stands where the file was is replaced, never
         // written through: the file lands at the path itself.
         if (doc_ && doc_->HoldsLinkNotRead() && unlink(gNativePath(path).c_str()) != 0 && errno != ENOENT) {
-            gShowErrorText((gFormatIdeMessage(152, path.c_str()) + u": " + gSystemErrorText(errno)).c_str());
+            const int reason = errno;
+            ReportSaveFailure(path, gSystemErrorText(reason), false);
+            errno = reason;
             return DocSaveResult::kFailed;
         }
         if (!SaveToFile(path, false)) return DocSaveResult::kFailed;

@@ -64,6 +64,11 @@ public:
 
     // Writes the document data to a file; reports failures unless quiet.
     bool SaveToFile(const std::u16string& path, bool quiet);
+    // The reason the last save that failed gave for it (what its message
+    // follows the path with, or the whole message where it names no path);
+    // empty after a save that worked or was cancelled, and where the failure
+    // had no reason to tell.
+    const std::u16string& GetSaveFailure() const { return save_failure_; }
     // Saves the document to its own file. When the file changed since it
     // was read or saved here (another program or another IDE wrote it),
     // asks first: overwrite it, keep the disk's version (the edits are
@@ -116,6 +121,9 @@ private:
     bool SaveAs();
     // SaveOwnFile for a file that is gone since it was read.
     DocSaveResult SaveWhereTheFileWasGone();
+    // Reports a failed save of `path` (message 152 and the reason) and
+    // keeps the reason for GetSaveFailure.
+    void ReportSaveFailure(const std::u16string& path, const std::u16string& reason, bool quiet);
     void Detach();
     // Gives the edits up and shows the file's content, read again into this
     // document in its window. When the file cannot be read, says so and
@@ -131,4 +139,5 @@ private:
     CQProject* project_ = nullptr;
     CComObject* plugin_ = nullptr;
     bool closing_ = false;
+    std::u16string save_failure_;
 };

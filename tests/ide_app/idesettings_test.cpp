@@ -322,15 +322,20 @@ void WriteBytesTo(const std::string& path, const std::string& bytes) {
 // nothing readable at all; another editor's forms: GBK with a row of
 // Chinese text, UTF-8 with a Latin-1 byte in its last row, UTF-16 with
 // its bytes the other way round (FE FF first); a 0 unit inside a row
-// (which would otherwise read as another row). Every row that reads
-// whole is read, the line says what is wrong and whether anything was
-// read, and the save that follows keeps the bytes beside the file and
-// writes what was read.
+// (which would otherwise read as another row); forms that change inside
+// the file (rows another editor added in its own form: UTF-8 before or
+// after UTF-16 rows, with and without a byte-order mark, of odd length,
+// with a damaged row among them; UTF-16 with its bytes the other way round
+// and no FE FF). Every row that reads whole is read, the line says what is
+// wrong, at which line where a row is damaged (and names no line where
+// none is), and whether anything was read, and the save that follows
+// keeps the bytes beside the file and writes what was read.
 TEST(SettingsFile, DamagedFormsKeepEveryRowThatReadsWhole) {
     using namespace std::string_literals;
     const std::u16string blocks = u"history\r\n{\r\n    app_look = 207\r\n    find.case_match = false\r\n}\r\n";
     const std::u16string rows = u"history.app_look = 207\r\nhistory.x = #nothing\r\nhistory.find.case_match = false\r\n";
     const std::string marked = Utf16Bytes(u"\uFEFF" + blocks);
+    const std::u16string mixed = u"中各行的编码格式不一致(混有UTF-8与UTF-16的行),不是设置文件的格式.";
     struct Case {
         const char* name;
         std::string bytes;
@@ -365,6 +370,34 @@ TEST(SettingsFile, DamagedFormsKeepEveryRowThatReadsWhole) {
         {"ZeroUnitInARow", Utf16Bytes(u"\uFEFFhistory.app_look = 207\r\nhistory.app"s + u'\0' +
                                       u"_look = 209\r\nhistory.find.case_match = false\r\n"),
          true, {u"第2行格式错误"}},
+        {"Utf8RowBeforeUtf16Rows",
+         "history.app_look = 207\r\n" + Utf16Bytes(u"history.find.case_match = false\r\nhistory.lines = 3\r\n"),
+         true, {mixed}},
+        {"Utf8RowBeforeMarkedUtf16Rows",
+         "history.app_look = 207\r\n" + Utf16Bytes(u"\uFEFFhistory.find.case_match = false\r\n"), true, {mixed}},
+        {"Utf8RowOfOddLengthBeforeUtf16Rows",
+         "history.app_look = 207\n" + Utf16Bytes(u"history.find.case_match = false\r\nhistory.lines = 3\r\n"), true,
+         {mixed}},
+        {"Utf16RowsBeforeUtf8Rows",
+         Utf16Bytes(u"\uFEFFhistory.app_look = 207\r\nhistory.lines = 3\r\n") + "history.find.case_match = false\r\n",
+         true, {mixed}},
+        {"Utf16RowsBeforeAUtf8CommentAndRows",
+         Utf16Bytes(u"\uFEFFhistory.app_look = 207\r\n") + "; added\r\n\r\nhistory.find.case_match = false\r\n", true,
+         {mixed}},
+        {"Utf16RowsBeforeAnOddUtf8Row",
+         Utf16Bytes(u"\uFEFFhistory.app_look = 207\r\n") + "history.find.case_match = false\n", true, {mixed}},
+        {"BigEndianRowsBeforeUtf8Rows",
+         BigEndianBytes(u"history.app_look = 207\r\n") + "history.find.case_match = false\r\n", true, {mixed}},
+        {"MixedWithADamagedRow",
+         "history.app_look = 207\r\n" + Utf16Bytes(u"history.x = #nothing\r\nhistory.find.case_match = false\r\n"),
+         true, {mixed, u"第2行格式错误"}},
+        {"MixedWithADamagedUtf8Row",
+         Utf16Bytes(u"\uFEFFhistory.app_look = 207\r\n") + "history.x = \"caf\xE9\"\r\nhistory.find.case_match = false\r\n",
+         true, {mixed, u"第2行格式错误"}},
+        {"Utf16BigEndianWithoutItsMark", BigEndianBytes(blocks), true,
+         {u"是高位字节在前的UTF-16文本,不是设置文件的格式(低位字节在前)."}},
+        {"Utf16BigEndianRowsWithoutItsMark", BigEndianBytes(rows), true,
+         {u"是高位字节在前的UTF-16文本", u"第2行格式错误"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,8 +411,14 @@ TEST(SettingsFile, DamagedFormsKeepEveryRowThatReadsWhole) {
         ASSERT_TRUE(gLoadSettingsFile(path.c_str(), groups, &damage));
         EXPECT_EQ(history.app_look, c.rows_read ? 207 : 215);
         EXPECT_EQ(history.find_case_match, !c.rows_read);
-        for (const std::u16string& named : c.named)
+        bool line_named = false;
+        for (const std::u16string& named : c.named) {
             EXPECT_NE(damage.find(u"文件\"" + path + u"\"" + named), std::u16string::npos) << gUtf16ToUtf8(damage);
+            line_named = line_named || named.ends_with(u"行格式错误");
+        }
+        if (!line_named) {
+            EXPECT_EQ(damage.find(u"行格式错误"), std::u16string::npos) << gUtf16ToUtf8(damage);
+        }
         const std::u16string kept = u"; 保存设置之前原文件将另存为\"" + path + u".damaged\".";
         EXPECT_TRUE(damage.ends_with((c.rows_read ? u" 能读出的设置已经读入" : u" 文件中没有能读出的设置") + kept))
             << gUtf16ToUtf8(damage);

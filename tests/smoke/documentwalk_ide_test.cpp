@@ -128,14 +128,17 @@ protected:
     }
     // Ctrl+S in the focused viewer; its release goes where the focus then
     // is (a save that shows the disk's version replaces the window).
-    void CtrlS() {
+    void CtrlS() { KeyInViewer(Qt::Key_S, Qt::ControlModifier); }
+    // A key pressed in the focused viewer; its release goes where the focus
+    // then is (the key may close the window or replace it).
+    void KeyInViewer(int key, Qt::KeyboardModifiers mods) {
         QPointer<QWidget> to = FocusedViewer();
         ASSERT_FALSE(to.isNull());
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+        QKeyEvent press(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(to, &press);
         gSettleViewerEvents();
         QWidget* focus = to ? to.data() : QApplication::focusWidget();
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_S, Qt::ControlModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
         if (focus) QApplication::sendEvent(focus, &release);
         gSettleViewerEvents();
     }
@@ -364,6 +367,133 @@ INSTANTIATE_TEST_SUITE_P(
                     PathReplacedCase{"AnotherFileOfTheSameSizeAndTime", PathReplacedCase::kAnotherFile, true, true},
                     PathReplacedCase{"FolderLinkedElsewhere", PathReplacedCase::kFolderLinkedElsewhere, false, false}),
     [](const testing::TestParamInfo<PathReplacedCase>& info) { return info.param.name; });
+
+// --- a folder on the way replaced since the file was read ---
+
+struct FolderElsewhereCase {
+    const char* name;
+    enum Route { kCtrlS, kSaveAll, kF7, kClose, kExit } route;
+    bool whole_solution;  // the solution's folder linked to a copy (with the file there), else the
+                          // project's folder linked to an empty folder outside
+};
+
+class FolderElsewhereTest : public DocumentWalkIdeTest, public testing::WithParamInterface<FolderElsewhereCase> {};
+
+// While the document has an unsaved edit, another program moves a folder on
+// its path aside and puts a link to another folder in its place: an empty
+// folder outside the solution (nothing stands at the document's name
+// there), or a copy of the whole solution (the document's copy stands
+// there). Every route of a save asks 214; 是 writes nothing anywhere and
+// fails, saying that the folder is not the one read from; F7's line gives
+// that reason too; a close or an exit then asks whether to keep the edit,
+// and 是 keeps the document open and modified.
+TEST_P(FolderElsewhereTest, YesNeverWritesThroughAnotherFolder) {
+    const FolderElsewhereCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file_}));
+    CTessorDoc* doc = OpenDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EditInViewer(doc));
+    const std::string read = FileBytes(document_);
+    const std::string name = fs::path(document_).filename().string();
+    const std::string project_folder = fs::path(document_).parent_path().string();
+    const std::string solution_folder = root_ + "/示例";
+    std::string reached, kept;  // the file reached through the link now; the one read, moved aside
+    if (c.whole_solution) {
+        fs::copy(solution_folder, solution_folder + ".copy", fs::copy_options::recursive);
+        fs::rename(solution_folder, solution_folder + ".real");
+        fs::create_directory_symlink("示例.copy", solution_folder);
+        reached = solution_folder + ".copy/" + U8(kSampleDocumentFile);
+        kept = solution_folder + ".real/" + U8(kSampleDocumentFile);
+        ASSERT_EQ(FileBytes(reached), read);
+    } else {
+        fs::create_directory(root_ + "/other");
+        fs::rename(project_folder, project_folder + ".real");
+        fs::create_directory_symlink("../other", project_folder);
+        reached = root_ + "/other/" + name;
+        kept = project_folder + ".real/" + name;
+    }
+    const std::u16string question = u"文档文件\"" + U16(document_) +
+                                    u"\"在读入后已经被其它程序删除或改名,请问是否仍保存到该文件?\r\n"
+                                    u"是: 按原来的文件名保存;  否: 另存为其它文件;  取消: 不保存.";
+    const std::u16string reason = u"路径所经的文件夹已不是读入该文件时的文件夹";
+    const std::u16string failure = u"保存文档文件\"" + U16(document_) + u"\"失败: " + reason;
+    const std::u16string keep = u"当前文档文件\"" + U16(document_) + u"\"保存失败,请问是否保留所作的修改(不关闭该文档文件)?";
+
+    std::vector<std::u16string> boxes;
+    switch (c.route) {
+        case FolderElsewhereCase::kCtrlS:
+            ui_.answers = {MESSAGE_BOX_YES};
+            CtrlS();
+            boxes = {question, failure};
+            break;
+        case FolderElsewhereCase::kSaveAll: {
+            ui_.answers = {MESSAGE_BOX_YES};
+            KeyInViewer(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+            boxes = {question, failure};
+            break;
+        }
+        case FolderElsewhereCase::kF7:
+            ui_.answers = {MESSAGE_BOX_YES};
+            KeyInViewer(Qt::Key_F7, Qt::NoModifier);
+            boxes = {question, failure};
+            break;
+        case FolderElsewhereCase::kClose:
+            ui_.answers = {MESSAGE_BOX_YES, MESSAGE_BOX_YES, MESSAGE_BOX_OK, MESSAGE_BOX_YES};
+            KeyInViewer(Qt::Key_F4, Qt::ControlModifier);
+            boxes = {u"当前文档文件\"" + U16(document_) + u"\"已经被修改,请问是否保存?", question, failure, keep};
+            break;
+        case FolderElsewhereCase::kExit: {
+            ui_.answers = {MESSAGE_BOX_YES, MESSAGE_BOX_YES, MESSAGE_BOX_OK, MESSAGE_BOX_YES};
+            QAction* exit = MenuAction(*frame_, u"退出");
+            ASSERT_NE(exit, nullptr);
+            exit->trigger();
+            gSettleViewerEvents();
+            boxes = {u"当前解决方案或所打开文档内容已经被修改,请问是否保存?", question, failure, keep};
+            break;
+        }
+    }
+    std::vector<std::u16string> shown;
+    for (const auto& box : ui_.boxes) shown.push_back(box.text);
+    EXPECT_EQ(shown, boxes) << [&] {
+        std::string all;
+        for (const auto& text : shown) all += U8(text) + "\n";
+        return all;
+    }();
+    if (c.route == FolderElsewhereCase::kF7) {
+        const OutputLines out = GeneralOutputLines(*frame_);
+        bool named = false;
+        for (const auto& line : out.lines) {
+            if (line.find(u"的编译已停止") == std::u16string::npos) continue;
+            named = true;
+            EXPECT_EQ(line, u"错误: 保存文件失败,项目\"你好安卓\"的编译已停止: " + reason);
+        }
+        EXPECT_TRUE(named) << Joined(out.lines);
+    }
+    // Nothing was written: the file read keeps what it held, and the place
+    // the link leads to holds what it held.
+    EXPECT_EQ(FileBytes(kept), read);
+    if (c.whole_solution) {
+        EXPECT_EQ(FileBytes(reached), read);
+    } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(reached)));
+        EXPECT_TRUE(fs::is_empty(root_ + "/other"));
+    }
+    CTessorDoc* still = frame_->Opener().FindOpenDocument(U16(document_));
+    ASSERT_EQ(still, doc);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, FolderElsewhereTest,
+    testing::Values(FolderElsewhereCase{"CtrlS", FolderElsewhereCase::kCtrlS, false},
+                    FolderElsewhereCase{"SaveAll", FolderElsewhereCase::kSaveAll, false},
+                    FolderElsewhereCase{"F7", FolderElsewhereCase::kF7, false},
+                    FolderElsewhereCase{"Close", FolderElsewhereCase::kClose, false},
+                    FolderElsewhereCase{"Exit", FolderElsewhereCase::kExit, false},
+                    FolderElsewhereCase{"CtrlSSolutionCopy", FolderElsewhereCase::kCtrlS, true},
+                    FolderElsewhereCase{"F7SolutionCopy", FolderElsewhereCase::kF7, true},
+                    FolderElsewhereCase{"ExitSolutionCopy", FolderElsewhereCase::kExit, true}),
+    [](const testing::TestParamInfo<FolderElsewhereCase>& info) { return info.param.name; });
 
 // No to the question reads the file again where the document is shown: with
 // two documents open, its tab stays first (the next click on the first tab

@@ -132,9 +132,14 @@ public:
         events.push_back("clear " + std::to_string(page));
     }
     void ShowOutputPage(int page) override { events.push_back("show " + std::to_string(page)); }
-    bool SaveAllBeforeBuild(CQProject*, std::u16string&) override {
+    bool SaveAllBeforeBuild(CQProject*, std::u16string& why) override {
         ++saves;
-        if (!save_ok) errno = save_error;  // as the IDE's save leaves it
+        if (!save_ok) {
+            // as the IDE's save gives it; `save_errno_left` stands for an
+            // errno that some other call left behind
+            if (save_error && save_error != ECANCELED) why = gSystemErrorText(save_error);
+            errno = save_errno_left ? save_errno_left : save_error;
+        }
         return save_ok;
     }
     bool GetNameConfuse() override { return true; }
@@ -149,6 +154,7 @@ public:
     int saves = 0;
     bool save_ok = true;
     int save_error = 0;
+    int save_errno_left = 0;
 };
 
 // sln/S.qsln with projects A, B and C (build orders 1..3; B depends on C
@@ -315,6 +321,13 @@ TEST(BuildCommands, PreparationFailuresAreReported) {
                                                       (reason ? ": 磁盘空间不足" : "")});
         EXPECT_EQ(w.host.output.GetErrorCount(), 1);
     }
+    // An errno that the failed save did not set is no reason of its own.
+    w.host.save_error = 0;
+    w.host.save_errno_left = ENOENT;
+    w.host.sink.lines.clear();
+    EXPECT_FALSE(w.commands.BuildProject(a, false, false, nullptr, nullptr));
+    EXPECT_EQ(w.Page(0), std::vector<std::string>{"错误: 保存文件失败,项目\"A\"的编译已停止"});
+    w.host.save_errno_left = 0;
     w.host.save_ok = true;
 
     // A working folder that cannot be removed: the system's reason, not

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -84,7 +85,6 @@ std::string SolutionText(const std::string& name, const std::string& version, co
     if (!active.empty()) text += "property.settings.active_project_name = " + active + "\n";
     text += "root_filter.child_filter.num_child_filters = 1\n"
             "root_filter.child_filter.filter1.project_file_name = \"P\\\\P.qprj\"\n"
-            "root_filter.child_filter.filter1.name = Plain\n"
             "root_filter.child_filter.filter1.type = " + child_type + "\n"
             "root_filter.name = root\n";
     return text;
@@ -194,7 +194,6 @@ TEST(SolutionFile, ProjectEntriesNamingFilesBeingReadOrDevicesAreRefused) {
     auto entry = [](const std::string& file) {
         return "root_filter.child_filter.num_child_filters = 1\n"
                "root_filter.child_filter.filter1.project_file_name = \"" + file + "\"\n"
-               "root_filter.child_filter.filter1.name = Plain\n"
                "root_filter.child_filter.filter1.type = project\n";
     };
     const std::string head = "doc_format_version = 1\nproject_identifier = \"test.project.fake.1\"\n";
@@ -217,7 +216,7 @@ TEST(SolutionFile, ProjectEntriesNamingFilesBeingReadOrDevicesAreRefused) {
           {"P/P.qprj", head + entry("P/P.qprj") + "root_filter.name = P\nroot_filter.type = project\n"}},
          "P/P.qprj"},
         {"a device",
-         {{"Demo.qsln", head + "name = Demo\n" + entry("/dev/zero") + "root_filter.name = root\n"}},
+         {{"Demo.qsln", "doc_format_version = 1\nname = Demo\n" + entry("/dev/zero") + "root_filter.name = root\n"}},
          "/dev/zero"},
     };
     for (const Case& c : cases) {
@@ -274,14 +273,14 @@ TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
         {"truncated inside a quoted text", StoredForm(good.substr(0, good.find("P\\"))), "第4行格式错误"},
         {"random bytes", random, "\""},
         {"a bad name", StoredForm(SolutionText("1Demo", "1", "")), "第2行的内容无效,文件可能已损坏.\r\n无效的名称\"1Demo\""},
-        {"cut at 100 bytes", cut, "读到第3行结束,缺少\"root_filter.name\""},
+        {"cut at 100 bytes", cut, "第3行的内容无效,文件可能已损坏.\r\n\"property.setti\"不是此类文件中应有的项."},
         {"garbage at byte 60", garbage, "第2行的内容无效"},
         {"garbage over the name", garbage2, "第2行的内容无效"},
         {"a key with a byte flipped", StoredForm(flipped), "第12行的内容无效,文件可能已损坏."},
         {"the brace of line 6 removed", without_brace(6), "第6行格式错误"},
         {"the brace of line 10 removed", without_brace(10), "第10行格式错误"},
         {"a bad document count", StoredForm(SolutionText("Demo", "1", "") + "root_filter.files.num_files = -3\n"),
-         "第8行的内容无效"},
+         "第7行的内容无效"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,6 +305,95 @@ TEST(SolutionFile, DamagedSolutionFilesNameTheCause) {
     EXPECT_FALSE(solution.ReadSolutionFile(dir.UPath("Demo.qsln"), nullptr, error));
     std::string text = N(error.GetText());
     EXPECT_NE(text.find("无法读取文件\"" + dir.Path("P/P.qprj") + "\""), std::string::npos) << text;
+}
+
+// A key the file's form does not hold (a byte changed in a key, a number
+// cut off, a row a count leaves out, a row of a plain filter in a project's
+// entry) is damage: the file is refused with the key named at its own
+// line, and stays as it is on disk. Where another program wrote such a
+// row into a project file while the solution is open, a save that keeps
+// the disk's version ("No") fails the same way and leaves the file whole.
+TEST(SolutionFile, AKeyTheFormDoesNotHoldIsNamedAtItsLine) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string from, to;
+        int occurrence;       // of `from` in the file, from 0
+        std::string key;      // named in the message
+        std::string line_of;  // the text on the named line (`to` when empty)
+    };
+    const std::string entry = "root_filter.child_filter.filter1.";
+    const std::string lib_entry = "root_filter.child_filter.filter2.child_filter.filter1.";
+    const Case cases[] = {
+        {"an entry's build order", "sln/Demo.qsln", "build_order = 1", "build_ordek = 1", 0, entry + "build_ordek", ""},
+        {"an entry's type", "sln/Demo.qsln", "type = project", "typk = project", 0, entry + "typk", ""},
+        {"a nested entry's type", "sln/Demo.qsln", "type = project", "kype = project", 1, lib_entry + "kype", ""},
+        {"a child count", "sln/Demo.qsln", "num_child_filters", "nuk_child_filters", 0,
+         "root_filter.child_filter.filter2.child_filter.nuk_child_filters", ""},
+        {"a child's number cut off", "sln/Demo.qsln", "filter1\n", "filter\n", 0, "root_filter.child_filter.filter",
+         "filter\n"},
+        {"a name in an entry", "sln/Demo.qsln", "build_order = 1\n", "build_order = 1\n            name = App\n", 0,
+         entry + "name", "name = App"},
+        {"a solution setting", "sln/Demo.qsln", "active_project_name", "active_project_namf", 0,
+         "property.settings.active_project_namf", ""},
+        {"the project identifier", "sln/Lib/Lib.qprj", "project_identifier", "project_identifikr", 0,
+         "project_identifikr", ""},
+        {"a document setting", "sln/App/App.qprj", "need_compile", "need_compilr", 0,
+         "root_filter.files.file3.settings.need_compilr", ""},
+        {"a document the count leaves out", "sln/App/App.qprj", "num_files = 4", "num_files = 3", 0,
+         "root_filter.files.file4.file_name", "file4.file_name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GoldenSolution g;
+        ASSERT_NO_FATAL_FAILURE(g.Build());
+        const std::string path = g.dir.Path(c.file);
+        std::string text = StoredText(path);
+        std::erase(text, '\r');
+        size_t at = 0;
+        for (int i = 0; i <= c.occurrence; ++i) {
+            at = text.find(c.from, i == 0 ? 0 : at + 1);
+            ASSERT_NE(at, std::string::npos);
+        }
+        text.replace(at, c.from.size(), c.to);
+        const std::string& on_line = c.line_of.empty() ? c.to : c.line_of;
+        size_t named = text.find(on_line, at);
+        if (named == std::string::npos) named = text.find(on_line);  // a row sorted before the change
+        ASSERT_NE(named, std::string::npos);
+        const int line = 1 + int(std::count(text.begin(), text.begin() + ptrdiff_t(named), '\n'));
+        WriteTableFile(path, text);
+        const std::string bytes = ReadBytes(path);
+
+        CQSolution solution(&g.host);
+        CMemBuffer error;
+        EXPECT_FALSE(solution.ReadSolutionFile(g.dir.UPath("sln/Demo.qsln"), nullptr, error));
+        const std::string said = N(error.GetText());
+        EXPECT_NE(said.find("文件\"" + path + "\"第" + std::to_string(line) + "行的内容无效,文件可能已损坏.\r\n\"" +
+                            c.key + "\"不是此类文件中应有的项."),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(ReadBytes(path), bytes);
+    }
+
+    // Written by another program while the solution is open; this IDE's
+    // change to the project, then a save that keeps the disk's version.
+    GoldenSolution g;
+    ASSERT_NO_FATAL_FAILURE(g.Build());
+    const std::string path = g.dir.Path("sln/App/App.qprj");
+    std::string text = StoredText(path);
+    std::erase(text, '\r');
+    text.replace(text.find("need_compile"), 12, "need_compilr");
+    WriteTableFile(path, text);
+    const std::string bytes = ReadBytes(path);
+    CMemBuffer error;
+    ASSERT_NE(g.app->AddDocFileByName(g.dir.UPath("sln/App/src/More.qpg"), error), nullptr) << N(error.GetText());
+    CFakeUiServices ui;
+    ui.answers = {MESSAGE_BOX_NO};
+    EXPECT_FALSE(g.solution.Save(nullptr, error));
+    EXPECT_NE(N(error.GetText()).find("\"root_filter.files.file3.settings.need_compilr\"不是此类文件中应有的项."),
+              std::string::npos)
+        << N(error.GetText());
+    EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 // A project file that is gone: the rest of the solution opens, the message

@@ -98,7 +98,7 @@ std::u16string gStoredRowMessage(const CTextPropertyTable& table, const std::u16
 }
 
 bool gLoadVersionedTableFile(const std::u16string& path, int32_t version, CTextPropertyTable& table,
-                             CMemBuffer& error) {
+                             CMemBuffer& error, StoredFileForm form) {
     table.KeepRowLines(true);
     if (!table.LoadFromFile(path.c_str())) {
         gAppendErrorLine(error, gTableFileErrorMessage(table, path));
@@ -110,6 +110,13 @@ bool gLoadVersionedTableFile(const std::u16string& path, int32_t version, CTextP
         gAppendErrorLine(error, table.GetRowLine(u"doc_format_version") > 0
                                     ? gStoredRowMessage(table, u"doc_format_version", message)
                                     : message);
+        return false;
+    }
+    // A key the reader would not take: its value would be lost at the next
+    // save, so the file is not taken.
+    const std::u16string unknown = gFindUnknownStoredKey(table, form);
+    if (!unknown.empty()) {
+        gAppendErrorLine(error, gUnknownStoredKeyMessage(table, unknown));
         return false;
     }
     return true;

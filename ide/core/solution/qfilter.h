@@ -17,6 +17,7 @@
 
 #include "foundation/membuffer.h"
 #include "ide/core/plugincontract.h"
+#include "ide/core/solution/storedkeys.h"
 
 class CQDocFile;
 class CQFilter;
@@ -51,10 +52,10 @@ std::u16string gFormatVersionMessage(const std::u16string& path, int64_t version
 std::u16string gStoredRowMessage(const CTextPropertyTable& table, const std::u16string& key,
                                  const std::u16string& message);
 // Reads a solution or project file into the table (with its rows' lines)
-// and checks its "doc_format_version"; false with the reason appended to
-// `error`.
+// and checks its "doc_format_version" and that the file's form holds every
+// key (storedkeys.h); false with the reason appended to `error`.
 bool gLoadVersionedTableFile(const std::u16string& path, int32_t version, CTextPropertyTable& table,
-                             CMemBuffer& error);
+                             CMemBuffer& error, StoredFileForm form);
 
 // The documents of one project by path and by file name, and each filter's
 // documents by path, for adding many documents at once (a document group):

@@ -24,6 +24,10 @@
 // for any other path.
 std::u16string gNotRegularFileMessage(const std::u16string& path);
 
+// Why a document is not saved to a path that now leads through another
+// folder than the one its file was read from or saved in.
+inline constexpr char16_t kFolderNotAsReadReason[] = u"路径所经的文件夹已不是读入该文件时的文件夹";
+
 class CQinComDoc : public CCommonRefBase {
 public:
     // A path with a '\' or '/' separator; the text is kept as given.

@@ -130,7 +130,8 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
     // project of its own outside the solution's tree.
     CSortedTextPropertyTable disk_table, base_table;
     if (!record || !record->model_known || !gReadTableBytes(record->model, base_table)) return false;
-    if (!gLoadVersionedTableFile(project_file_, kDocFormatVersion, disk_table, error)) return false;
+    if (!gLoadVersionedTableFile(project_file_, kDocFormatVersion, disk_table, error, StoredFileForm::kProject))
+        return false;
     CQProject disk(nullptr, solution), base(nullptr, solution);
     for (CQProject* scratch : {&disk, &base}) scratch->SetProjectFile(project_file_);
     CMemBuffer ignored;
@@ -345,7 +346,7 @@ bool CQProject::ReadProjectFile(const std::u16string& path, const std::u16string
     CReadingProjectFile reading(full);
     if (reading.IsRefused()) return false;
     CSortedTextPropertyTable table;
-    if (!gLoadVersionedTableFile(full, kDocFormatVersion, table, error)) return false;
+    if (!gLoadVersionedTableFile(full, kDocFormatVersion, table, error, StoredFileForm::kProject)) return false;
     std::u16string id = table.GetText(u"project_identifier");
     CQSolution* solution = GetSolution();
     const PROJECT_TYPE* type =

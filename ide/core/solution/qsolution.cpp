@@ -160,7 +160,7 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
     if (full.empty()) return false;
     CSortedTextPropertyTable table;
-    if (!gLoadVersionedTableFile(full, kDocFormatVersion, table, error)) return false;
+    if (!gLoadVersionedTableFile(full, kDocFormatVersion, table, error, StoredFileForm::kSolution)) return false;
     std::u16string name = table.GetText(u"name");
     if (!gIsValidName(name.c_str())) {
         gAppendErrorLine(error, gStoredRowMessage(table, u"name", gInvalidNameMessage(name)));

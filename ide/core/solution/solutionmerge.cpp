@@ -446,7 +446,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     // The disk's version and the one this IDE last read or wrote, each as a
     // tree of entries outside the model.
     CSortedTextPropertyTable disk_table, base_table;
-    if (!gLoadVersionedTableFile(path_, kDocFormatVersion, disk_table, error)) return false;
+    if (!gLoadVersionedTableFile(path_, kDocFormatVersion, disk_table, error, StoredFileForm::kSolution)) return false;
     const std::u16string unreadable = gFormatWideText(u"文件\"%s\"的内容无法读入,文件可能已损坏.", path_.c_str());
     if (!record || !record->model_known || !gReadTableBytes(record->model, base_table)) {
         gAppendErrorLine(error, unreadable);
