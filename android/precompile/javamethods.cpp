@@ -14,7 +14,7 @@ namespace {
 
 // Base-class chains of a sound program are short; the bound keeps a cycle
 // in a damaged one from running away.
-constexpr int kMaxBaseClassDepth = 4096;
+constexpr int kMaxInheritanceDepth = 4096;
 
 bool IsJavaNameUnit(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
@@ -263,7 +263,7 @@ void gInheritedJavaMethods(const CPrgElement* cls, std::vector<JAVA_METHOD_SIGNA
     gAndroidApiMethods(u"java.lang.Object", out);
     bool control = false;
     std::vector<const CPrgElement*> chain;
-    for (const CPrgElement* c = cls; c && chain.size() < size_t(kMaxBaseClassDepth);) {
+    for (const CPrgElement* c = cls; c && chain.size() < size_t(kMaxInheritanceDepth);) {
         chain.push_back(c);
         const CPrgElement* base = DataOf(c) ? DataOf(c)->base_class : nullptr;
         c = base == cls ? nullptr : base;
