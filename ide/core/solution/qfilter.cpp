@@ -650,3 +650,31 @@ bool CQFilter::SwapContents(CQFilter& other) {
     MarkModified();
     return true;
 }
+
+void CQFilter::TakeEntriesOf(CQFilter& other) {
+    docs_.swap(other.docs_);
+    children_.swap(other.children_);
+    for (CQFilter* f : {this, &other}) {
+        for (CQDocFile* doc : f->docs_) doc->SetParent(f);
+        for (CQFilter* child : f->children_) child->parent_ = f;
+    }
+    MarkModified();
+}
+
+bool CQFilter::ReplaceDocFile(CQDocFile* was, CQDocFile* now) {
+    auto it = std::find(docs_.begin(), docs_.end(), was);
+    if (it == docs_.end() || !now) return false;
+    *it = now;
+    now->SetParent(this);
+    was->SetParent(nullptr);
+    return true;
+}
+
+bool CQFilter::ReplaceChild(CQFilter* was, CQFilter* now) {
+    auto it = std::find(children_.begin(), children_.end(), was);
+    if (it == children_.end() || !now) return false;
+    *it = now;
+    now->parent_ = this;
+    was->parent_ = nullptr;
+    return true;
+}
