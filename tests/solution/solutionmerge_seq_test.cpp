@@ -1008,8 +1008,10 @@ private:
         // file they were opened on (a file the other side renamed that no
         // merge here took is not followed: it asks at its save).
         std::map<std::u16string, std::u16string> moved;
-        for (const auto& [was, now] : models_[side]->TakeMergedDocPaths())
+        for (const auto& [was, now] : models_[side]->TakeMergedDocPaths()) {
+            if (verbose_) std::printf("  %s's entry %s is %s now\n", who.c_str(), Short(was).c_str(), Short(now).c_str());
             if (!now.empty()) moved[was] = now;
+        }
         std::vector<const WINDOW*> followed;
         for (WINDOW& window : windows_[side]) {
             const auto at = moved.find(window.path);
@@ -1023,10 +1025,24 @@ private:
             if (merged) followed.push_back(&window);
         }
         RebaseAll(side, solution_written, before);
+        // (a window whose file the side lists nowhere now keeps its path
+        // and asks at its save, as for a file removed)
+        std::vector<CQDocFile*> listed;
+        models_[side]->GetRoot().CollectDocFiles(listed);
         if (!ui_.yes)
-            for (const WINDOW* window : followed)
-                if (FILE_ID id; gFileIdOf(window->path, id) && !(id == Latest(window->id)))
+            for (const WINDOW* window : followed) {
+                const bool held = std::any_of(listed.begin(), listed.end(), [&](const CQDocFile* doc) {
+                    FILE_ID id;
+                    return gFileIdOf(doc->GetPath(), id) && id == Latest(window->id);
+                });
+                if (FILE_ID id; !window->lost && held && gFileIdOf(window->path, id) && !(id == Latest(window->id)))
                     return Fail(who + "'s window on " + Short(window->path) + " names another file now");
+            }
+        // (after a 是 that wrote this side's names over the other side's
+        // renames, a window may name another file than its own: its save
+        // asks; it is followed no more)
+        for (WINDOW& window : windows_[side])
+            if (FILE_ID id; ui_.yes && gFileIdOf(window.path, id) && !(id == Latest(window.id))) window.lost = true;
         return true;
     }
 
@@ -1152,14 +1168,21 @@ private:
         model.GetRoot().CollectDocFiles(all);
         if (std::count_if(all.begin(), all.end(), [&](const CQDocFile* other) { return other->GetPath() == old_path; }) > 1)
             return false;
+        FILE_ID renamed;
+        const bool known = gFileIdOf(old_path, renamed);
         std::filesystem::rename(N(old_path), N(new_path));
         doc->SetFileName(new_path);
         touched_[side_].insert(old_path);
         touched_[side_].insert(new_path);
         Step(Who() + "rename document " + Short(old_path) + " -> " + Short(new_path));
-        // (the side's windows on it follow: the solution pane renames them)
+        // (the side's windows on that file follow: the solution pane renames
+        // them; one on another file that had the name stays)
+        std::vector<WINDOW*> moved;
         for (WINDOW& window : windows_[side_])
-            if (window.path == old_path) window.path = new_path;
+            if (known && window.path == old_path && Latest(window.id) == renamed) {
+                window.path = new_path;
+                moved.push_back(&window);
+            }
         CQProject* project = doc->GetParent()->GetProject();
         if (!project) return true;
         NoteSeen(side_);
@@ -1172,8 +1195,7 @@ private:
             // (the merge may have rebuilt the tree: the entry is found again)
             if (CQDocFile* again = project->FindDocFileInTree(new_path)) again->SetFileName(old_path);
             std::filesystem::rename(N(new_path), N(old_path));
-            for (WINDOW& window : windows_[side_])
-                if (window.path == new_path) window.path = old_path;
+            for (WINDOW* window : moved) window->path = old_path;
             if (!model.TakeWriteCancelled()) Fail("rename write: " + N(error.GetText()));
             Step("  undone: " + N(error.GetText()));
         }
@@ -1526,6 +1548,7 @@ private:
     struct WINDOW {
         std::u16string path;
         FILE_ID id;  // the file it was opened on, or last saved to
+        bool lost = false;
     };
 
     uint32_t seed_;
