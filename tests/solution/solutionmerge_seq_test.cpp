@@ -255,7 +255,7 @@ public:
             models_[side] = std::make_unique<CQSolution>(&host_);
             CMemBuffer error;
             if (!models_[side]->ReadSolutionFile(Path(), nullptr, error)) return Fail("read: " + N(error.GetText()));
-            RebaseAll(side, true, {});
+            RebaseAll(side, true, {}, u"", {}, true);
         }
         for (round_ = 1; round_ <= rounds; ++round_)
             if (!Round()) return false;
@@ -348,7 +348,9 @@ private:
                 if (known == name) return file;
         return u"?" + name;
     }
-    SNAP Snapshot(int side, const std::u16string& file) {
+    // (`read`: the file was read or taken from disk, so each listed path's
+    // file is the entry's; otherwise a path known already keeps its file)
+    SNAP Snapshot(int side, const std::u16string& file, bool read = true) {
         SNAP snap;
         CQSolution& model = *models_[side];
         CQFilter* top = TopOf(model, file);
@@ -362,7 +364,8 @@ private:
         for (const auto& [filter, chain] : tree.filters) snap.filters[filter->GetSerial()] = chain;
         for (const auto& [doc, chain] : tree.docs) {
             snap.docs[Token(side, doc)] = {doc->GetPath(), serial_of(doc->GetParent()), chain, doc->GetSettings().GetNeedCompile()};
-            if (FILE_ID id; gFileIdOf(doc->GetPath(), id)) snap.ids[doc->GetPath()] = latest_ids_[side][doc->GetPath()] = id;
+            if (FILE_ID id; (read || !snap.ids.count(doc->GetPath())) && gFileIdOf(doc->GetPath(), id))
+                snap.ids[doc->GetPath()] = latest_ids_[side][doc->GetPath()] = id;
         }
         snap.names = NamesOf(model);
         for (const auto& [project, chain] : tree.projects) {
@@ -399,21 +402,25 @@ private:
     // each project file that holds the model's version is its base now
     // (one written with changes counts as changed since the solution
     // file's base); the solution file too where it was written.
-    void RebaseAll(int side, bool solution, const std::map<std::u16string, std::string>& before) {
+    void RebaseAll(int side, bool solution, const std::map<std::u16string, std::string>& before,
+                   const std::u16string& only = u"", const std::set<std::u16string>& merged = {}, bool read = false) {
         std::vector<CQProject*> projects;
         models_[side]->CollectProjects(projects);
         for (const CQProject* project : projects) {
             const std::u16string& file = project->GetProjectFile();
+            if (!only.empty() && file != only) continue;
             const std::string model = ModelBytes(side, file);
             std::string disk;
             if (model.empty() || !gReadWholeFile(file, disk) || disk != model) continue;
             const auto was = before.find(file);
-            if (was != before.end() && was->second != disk && base_bytes_[side][file] != model) wrote_[side].insert(file);
-            base_[side][file] = Snapshot(side, file);
+            const bool written = was != before.end() && was->second != disk;
+            if (written && base_bytes_[side][file] != model) wrote_[side].insert(file);
+            const bool taken = !written && base_bytes_[side][file] != model;
+            base_[side][file] = Snapshot(side, file, read || taken || merged.count(file));
             base_bytes_[side][file] = model;
         }
         if (!solution) return;
-        base_[side][Path()] = Snapshot(side, Path());
+        base_[side][Path()] = Snapshot(side, Path(), read || merged.count(Path()));
         wrote_[side].clear();
         gReadWholeFile(Path(), seen_bytes_[side]);
         seen_names_[side] = NamesOf(*models_[side]);
@@ -617,18 +624,19 @@ private:
         for (const auto& [token, doc] : b.docs) base_docs.emplace_back(doc.path, token);
         std::sort(base_docs.begin(), base_docs.end());
         std::map<uint64_t, int> entry;  // token -> the disk's entry
-        for (const auto& [path, token] : base_docs) {
-            const auto id = b.ids.find(path);
-            if (id == b.ids.end()) continue;
-            for (size_t i = 0; i < d.docs.size(); ++i)
-                if (has_id[i] && ids[i] == id->second) {
-                    if (!claimed[i]) {
-                        claimed[i] = true;
-                        entry[token] = int(i);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& [path, token] : base_docs) {
+                const auto id = b.ids.find(path);
+                if (id == b.ids.end() || entry.count(token)) continue;
+                for (size_t i = 0; i < d.docs.size(); ++i)
+                    if (has_id[i] && ids[i] == id->second) {
+                        if (!claimed[i] && (pass == 1 || d.docs[i].path == path)) {
+                            claimed[i] = true;
+                            entry[token] = int(i);
+                        }
+                        break;
                     }
-                    break;
-                }
-        }
+            }
         for (const auto& [path, token] : base_docs) {
             if (entry.count(token)) continue;
             for (size_t i = 0; i < d.docs.size(); ++i)
@@ -640,6 +648,13 @@ private:
         }
         std::map<uint64_t, CQDocFile*> model_docs;
         for (const auto& [doc, chain] : tree.docs) model_docs.emplace(Token(side, doc), doc);
+        if (verbose_)
+            for (const auto& [path, token] : base_docs) {
+                const auto id = b.ids.find(path);
+                std::printf("  oracle: %s (inode %llu) is %s there\n", Short(path).c_str(),
+                            id == b.ids.end() ? 0ULL : (unsigned long long)id->second.inode,
+                            entry.count(token) ? Short(d.docs[size_t(entry[token])].path).c_str() : "-");
+            }
         auto moved = [&](const CQFilter* parent, const std::u16string& was_in) {
             if (parent == top) return !was_in.empty();
             const auto at = b.filters.find(parent->GetSerial());
@@ -862,6 +877,21 @@ private:
                 line(Fmt(u"文件\"%s\"中项目\"%s\"的生成顺序在本处和别处都有修改,保留了本处的修改.", file, project->GetName()));
             d.projects[size_t(i)].order = project->GetBuildOrder();
         }
+        // (a file listed twice is listed once, where it comes first in the
+        // tree)
+        {
+            std::vector<std::pair<std::u16string, int>> order;  // chain-ordered walk of the docs
+            std::function<void(int)> walk = [&](int f) {
+                for (size_t k = 0; k < d.docs.size(); ++k)
+                    if (!d.docs[k].gone && d.docs[k].filter == f) order.emplace_back(d.docs[k].path, int(k));
+                for (size_t k = 1; k < d.filters.size(); ++k)
+                    if (!d.filters[k].gone && d.filters[k].parent == f) walk(int(k));
+            };
+            walk(0);
+            std::set<std::u16string> listed;
+            for (const auto& [path, k] : order)
+                if (!listed.insert(path).second) d.docs[size_t(k)].gone = true;
+        }
         auto field = [&](const auto& base, const auto& disk, const auto& own, const std::u16string& what) {
             if (own == base) return disk != base;
             if (disk != base && disk != own)
@@ -956,7 +986,7 @@ private:
     // pane's lines about them), the windows following their files, and
     // what the side knows of each file from now on.
     bool AfterWrite(int side, bool solution_written, const std::map<std::u16string, std::string>& before,
-                    size_t notes_before) {
+                    size_t notes_before, const std::u16string& only = u"") {
         const std::string who = side ? "乙" : "甲";
         std::vector<EXPECTED> pending = std::move(pending_);
         pending_.clear();
@@ -1024,7 +1054,9 @@ private:
             }
             if (merged) followed.push_back(&window);
         }
-        RebaseAll(side, solution_written, before);
+        std::set<std::u16string> merged;
+        for (const EXPECTED& expected : pending) merged.insert(expected.file);
+        RebaseAll(side, solution_written, before, only, merged);
         // (a window whose file the side lists nowhere now keeps its path
         // and asks at its save, as for a file removed)
         std::vector<CQDocFile*> listed;
@@ -1172,6 +1204,11 @@ private:
         const bool known = gFileIdOf(old_path, renamed);
         std::filesystem::rename(N(old_path), N(new_path));
         doc->SetFileName(new_path);
+        // (the file went with the name: the new name is that file's)
+        if (CQProject* holder = doc->GetParent()->GetProject(); known && holder) {
+            base_[side_][holder->GetProjectFile()].ids[new_path] = renamed;
+            latest_ids_[side_][new_path] = renamed;
+        }
         touched_[side_].insert(old_path);
         touched_[side_].insert(new_path);
         Step(Who() + "rename document " + Short(old_path) + " -> " + Short(new_path));
@@ -1199,7 +1236,7 @@ private:
             if (!model.TakeWriteCancelled()) Fail("rename write: " + N(error.GetText()));
             Step("  undone: " + N(error.GetText()));
         }
-        AfterWrite(side_, false, before, notes);
+        AfterWrite(side_, false, before, notes, project->GetProjectFile());
         return written;
     }
 

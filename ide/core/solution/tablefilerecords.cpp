@@ -55,6 +55,7 @@ void CTableFileRecords::NoteRead(const std::u16string& path) {
     RECORD& record = records_[path];
     record.disk_known = gReadWholeFile(path, record.disk);
     record.renames.clear();
+    record.files_read = true;
 }
 
 void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes) {
@@ -68,6 +69,7 @@ void CTableFileRecords::NoteWritten(const std::u16string& path, const std::strin
 
 void CTableFileRecords::NoteModel(const std::u16string& path, const std::string& bytes) {
     RECORD& record = records_[path];
+    record.files_read = record.files_read || !record.model_known || record.model != bytes;
     record.model_known = true;
     record.model_stale = false;
     record.model = bytes;
@@ -85,6 +87,8 @@ void CTableFileRecords::NoteDocRenamed(const std::u16string& file, const std::u1
         }
     if (!chained) renames[old_path] = new_path;
     std::erase_if(renames, [](const auto& entry) { return entry.first == entry.second; });
+    // (the file went with the name: the new name is that file's)
+    if (FILE_ID id; gFileIdOf(new_path, id)) records_[file].doc_files[new_path] = latest_ids_[new_path] = id;
 }
 
 void CTableFileRecords::NoteDocFileReplaced(const std::u16string& path) {
@@ -114,7 +118,9 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
     std::map<std::u16string, const CQDocFile*> docs;
     CollectDocsBelow(top, docs);
     for (const auto& [doc_path, doc] : docs)
-        if (FILE_ID id; gFileIdOf(doc_path, id)) record.doc_files[doc_path] = latest_ids_[doc_path] = id;
+        if (FILE_ID id; (record.files_read || !record.doc_files.count(doc_path)) && gFileIdOf(doc_path, id))
+            record.doc_files[doc_path] = latest_ids_[doc_path] = id;
+    record.files_read = false;
 }
 
 const FILE_ID* CTableFileRecords::FindDocFile(const std::u16string& path) const {

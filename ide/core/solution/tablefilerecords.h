@@ -52,6 +52,11 @@ public:
         // document here, which gives it a new file, refreshes it).
         std::map<uint64_t, std::u16string> filter_chains;
         std::map<std::u16string, FILE_ID> doc_files;
+        // The file was read (or taken from disk) since: its entries are the
+        // files their paths lead to now. Otherwise a path known already
+        // keeps the file it was known as (another program may have given
+        // the name to another file since).
+        bool files_read = false;
         // This IDE's renames of the file's documents since that version:
         // the path there -> the path now (cut at each read or write).
         std::map<std::u16string, std::u16string> renames;

@@ -148,10 +148,15 @@ void CReplayMerge::Collect(const std::set<std::u16string>& in_use) {
         disk_by_name.emplace(doc->GetPath(), doc);
     }
     std::map<std::u16string, CQDocFile*>& disk_of_base = disk_of_base_;
-    for (const auto& [path, doc] : base_docs)
-        if (const auto id = record_.doc_files.find(path); id != record_.doc_files.end())
-            if (const auto at = disk_by_file.find(Key(id->second)); at != disk_by_file.end() && claimed_.insert(at->second).second)
-                disk_of_base[path] = at->second;
+    // (one listed under the same name and the same file first: another entry
+    // of that version may know that file by an older name)
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [path, doc] : base_docs)
+            if (const auto id = record_.doc_files.find(path); id != record_.doc_files.end() && !disk_of_base.count(path))
+                if (const auto at = disk_by_file.find(Key(id->second));
+                    at != disk_by_file.end() && (pass == 1 || at->second->GetPath() == path) &&
+                    claimed_.insert(at->second).second)
+                    disk_of_base[path] = at->second;
     for (const auto& [path, doc] : base_docs) {
         if (disk_of_base.count(path)) continue;
         const auto [from, to] = disk_by_name.equal_range(path);
@@ -430,6 +435,17 @@ void CReplayMerge::Replay(const std::set<std::u16string>& in_use) {
         return a.kind != b.kind ? a.kind < b.kind : a.depth < b.depth;
     });
     for (const CHANGE& change : changes_) Apply(change);
+    // A file listed twice (an own change that found its entry by the file,
+    // another by the name) is listed once, where it is listed first.
+    std::vector<CQDocFile*> docs;
+    CollectDocsInOrder(disk_, docs);
+    std::set<std::u16string> listed;
+    for (CQDocFile* doc : docs) {
+        if (listed.insert(doc->GetPath()).second) continue;
+        for (auto& [own, entry] : doc_disk_)
+            if (entry == doc) entry = nullptr;
+        if (doc->GetParent()->DetachDocFile(doc)) doc->Destroy();
+    }
 }
 
 // ---------------------------------------------------------------------------
