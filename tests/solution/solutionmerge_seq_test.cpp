@@ -414,8 +414,8 @@ private:
             if (model.empty() || !gReadWholeFile(file, disk) || disk != model) continue;
             const auto was = before.find(file);
             const bool written = was != before.end() && was->second != disk;
-            if (written && base_bytes_[side][file] != model) wrote_[side].insert(file);
-            const bool taken = !written && base_bytes_[side][file] != model;
+            if (changed_before_.count(file)) wrote_[side].insert(file);
+            const bool taken = !changed_before_.count(file) && base_bytes_[side][file] != model;
             base_[side][file] = Snapshot(side, file, read || taken || merged.count(file));
             base_bytes_[side][file] = model;
         }
@@ -424,6 +424,17 @@ private:
         wrote_[side].clear();
         gReadWholeFile(Path(), seen_bytes_[side]);
         seen_names_[side] = NamesOf(*models_[side]);
+    }
+    // The project files whose model this side changed since their base, as
+    // a write begins.
+    void NoteChangedBefore(int side) {
+        changed_before_.clear();
+        std::vector<CQProject*> projects;
+        models_[side]->CollectProjects(projects);
+        for (const CQProject* project : projects)
+            if (const std::string own = ModelBytes(side, project->GetProjectFile());
+                !own.empty() && base_bytes_[side][project->GetProjectFile()] != own)
+                changed_before_.insert(project->GetProjectFile());
     }
     // The names the project files carry as this side first finds a new
     // version of the solution file (before it writes a file).
@@ -814,13 +825,12 @@ private:
             fell(gone, place, what);
         }
         std::set<std::u16string> in_use = wrote_[side];
-        // (and those this save wrote with changes before it came to this file)
-        for (const auto& [project_file, was] : action_before_) {
+        // (and those this save wrote with changes of this side's before it
+        // came to this file)
+        for (const std::u16string& project_file : changed_before_) {
             std::string disk;
             const std::string own = ModelBytes(side, project_file);
-            if (!own.empty() && gReadWholeFile(project_file, disk) && disk != was && disk == own &&
-                base_bytes_[side][project_file] != own)
-                in_use.insert(project_file);
+            if (!own.empty() && gReadWholeFile(project_file, disk) && disk == own) in_use.insert(project_file);
         }
         const auto own_names = NamesOf(model);
         auto deps_files = [&](const std::vector<std::u16string>& names, const NAME_LISTS& lists, const std::u16string& self) {
@@ -1094,6 +1104,7 @@ private:
             ui_.yes = false;
             NoteSeen(side);
             const auto before = action_before_ = DiskBytes();
+            NoteChangedBefore(side);
             const size_t notes = host_.notes.size();
             const bool saved = models_[side]->Save(&history, error);
             const bool cancelled = !saved && models_[side]->TakeWriteCancelled();
@@ -1224,6 +1235,7 @@ private:
         if (!project) return true;
         NoteSeen(side_);
         const auto before = action_before_ = DiskBytes();
+        NoteChangedBefore(side_);
         const size_t notes = host_.notes.size();
         ui_.yes = false;
         ui_.allow_cancel = true;
@@ -1610,6 +1622,7 @@ private:
     std::multimap<std::u16string, std::u16string> seen_names_[2];
     std::vector<EXPECTED> pending_;
     std::map<std::u16string, std::string> action_before_;  // the project files as the write began
+    std::set<std::u16string> changed_before_;               // those this side had changed then
     // what each side did this round, for changes of the other side's
     std::set<std::u16string> touched_[2];
     std::set<std::pair<std::u16string, std::u16string>> filter_renames_[2];
