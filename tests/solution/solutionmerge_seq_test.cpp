@@ -1570,6 +1570,7 @@ private:
                 return;
             for (const WINDOW& window : windows_[side_])
                 if (window.path == doc->GetPath()) return;
+            replaced_.erase({id.device, id.inode});  // (a new file may have an inode a file that went had)
             windows_[side_].push_back({doc->GetPath(), id});
             Step(who + "open " + Short(doc->GetPath()));
             return;
