@@ -415,7 +415,9 @@ private:
             const auto was = before.find(file);
             const bool written = was != before.end() && was->second != disk;
             if (changed_before_.count(file)) wrote_[side].insert(file);
-            const bool taken = !changed_before_.count(file) && base_bytes_[side][file] != model;
+            // (a file another program changed that this side did not is
+            // taken from disk: read again)
+            const bool taken = !changed_before_.count(file) && was != before.end() && was->second != base_bytes_[side][file];
             base_[side][file] = Snapshot(side, file, read || taken || merged.count(file));
             base_bytes_[side][file] = model;
         }
@@ -1223,11 +1225,11 @@ private:
         touched_[side_].insert(old_path);
         touched_[side_].insert(new_path);
         Step(Who() + "rename document " + Short(old_path) + " -> " + Short(new_path));
-        // (the side's windows on that file follow: the solution pane renames
-        // them; one on another file that had the name stays)
+        // (the side's windows on that file follow it; one on another file
+        // that had the name stays)
         std::vector<WINDOW*> moved;
         for (WINDOW& window : windows_[side_])
-            if (known && window.path == old_path && Latest(window.id) == renamed) {
+            if (known && !window.lost && Latest(window.id) == renamed) {
                 window.path = new_path;
                 moved.push_back(&window);
             }

@@ -641,13 +641,7 @@ bool CQFilter::SwapContents(CQFilter& other) {
         return false;
     std::swap(collapsed_, other.collapsed_);
     name_.swap(other.name_);
-    docs_.swap(other.docs_);
-    children_.swap(other.children_);
-    for (CQFilter* f : {this, &other}) {
-        for (CQDocFile* doc : f->docs_) doc->SetParent(f);
-        for (CQFilter* child : f->children_) child->parent_ = f;
-    }
-    MarkModified();
+    TakeEntriesOf(other);
     return true;
 }
 
