@@ -2,10 +2,12 @@
 // plug-ins: the first changes the project and saves it with 全部保存; the
 // second, which has not read the files again, makes a change of its own,
 // saves with 全部保存 and answers 否 to the question about the project file
-// changed on disk. Its merge knows an empty filter the first renamed (a
-// document moved into it ends in the renamed filter), keeps its own name
-// for an empty filter both renamed and says so, and moves the file it
-// moved where the first swapped the names of two documents.
+// changed on disk. Its merge is the first's file with its own changes done
+// again on it, a filter known by the name it knew: a document moved into a
+// filter the first renamed goes into the nearest filter above, a rename of
+// a filter the first renamed too is dropped (the output pane says so for
+// both); and a save that asks nothing follows no rename of the first's,
+// also where the first swapped the names of two documents.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -176,6 +179,7 @@ struct MergeIdeCase {
     std::map<std::string, std::pair<std::string, std::string>> docs_after;  // name: chain, the file's name before
     const char16_t* noted_filter;  // null: no note
     bool asked;                     // whether the second was asked about the project file
+    const char16_t* line_part = nullptr;  // a text that a line of the output pane holds
 };
 
 class TwoIdeMergeTest : public SampleIdeTest, public testing::WithParamInterface<MergeIdeCase> {};
@@ -257,6 +261,12 @@ TEST_P(TwoIdeMergeTest, TheSecondIdesNoKeepsBothSidesChanges) {
         noted = true;
     }
     EXPECT_EQ(noted, c.noted_filter != nullptr) << FileBytes(second_out);
+    if (c.line_part) {
+        const auto shown = MergeValues(lines, "line");
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [&](const std::string& line) { return line.find(U8(c.line_part)) != std::string::npos; }))
+            << FileBytes(second_out);
+    }
 
     // The project file says the same to an IDE that reads it now.
     {
@@ -290,36 +300,41 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TwoIdeMergeTest,
     testing::Values(
         // The first renames the empty filter 筛子甲 to 筛空; the second drags 甲.q
-        // from 筛子丁 onto 筛子甲: 甲.q in 筛空, no 筛子甲, nothing to note.
+        // from 筛子丁 onto 筛子甲: the first's file has no 筛子甲, so 甲.q goes
+        // into the nearest filter above (the project), with a line.
         MergeIdeCase{"AMoveIntoAnEmptyFilterTheOtherRenamed",
                      {{u"筛子甲", {}}, {u"筛子丁", {u"甲.q"}}},
                      "rename-filter|筛子甲|筛空;save-all",
                      "move-doc|甲.q|筛子甲;save-all",
                      WithSampleFilters({"筛空", "筛子丁"}),
-                     {{"甲.q", {"筛空", ""}}},
+                     {{"甲.q", {"", ""}}},
                      nullptr,
-                     true},
+                     true,
+                     u"中的筛选器\"筛子甲\"已在别处移除,本处放入其中的文档"},
         // Both rename the empty filter 筛甲, the first to 筛子甲, the second to
-        // 筛子乙: the second keeps 筛子乙 and names the filter in the output.
+        // 筛子乙: the first's file has no 筛甲, so the second's rename is
+        // dropped (the filter is 筛子甲), with a line.
         MergeIdeCase{"AnEmptyFilterBothRenamed",
                      {{u"筛甲", {}}, {u"筛子丁", {u"甲.q"}}},
                      "rename-filter|筛甲|筛子甲;save-all",
                      "rename-filter|筛甲|筛子乙;save-all",
-                     WithSampleFilters({"筛子乙", "筛子丁"}),
+                     WithSampleFilters({"筛子甲", "筛子丁"}),
                      {{"甲.q", {"筛子丁", ""}}},
-                     u"筛甲",
-                     true},
+                     nullptr,
+                     true,
+                     u"中的筛选器\"筛甲\"已在别处移除,本处将其重命名为\"筛子乙\"未能进行."},
         // 系统 holds bing.q and ding.q, daima nothing; the first swaps the two
-        // names through tmp.q; the second cuts ding.q and pastes it on daima:
-        // daima holds the file the second moved (now bing.q), 系统 the other.
-        // (The first's project file comes out as it was: nothing is asked,
-        // and the second's save follows the files before it writes.)
+        // names through tmp.q; the second cuts ding.q and pastes it on daima.
+        // The first's project file comes out as it was: nothing is asked,
+        // and the second's save writes its version, following no rename of
+        // the first's: daima holds the name ding.q (the first's bing.q file
+        // before the swap), 系统 bing.q.
         MergeIdeCase{"AMoveWhereTheOtherSwappedTwoNames",
                      {{u"系统", {u"bing.q", u"ding.q"}}, {u"daima", {}}},
                      "rename-doc|bing.q|tmp.q;rename-doc|ding.q|bing.q;rename-doc|tmp.q|ding.q;save-all",
                      "move-doc|ding.q|daima;save-all",
                      WithSampleFilters({"daima"}),
-                     {{"bing.q", {"daima", "ding.q"}}, {"ding.q", {"系统", "bing.q"}}},
+                     {{"bing.q", {"系统", "ding.q"}}, {"ding.q", {"daima", "bing.q"}}},
                      nullptr,
                      false}),
     [](const testing::TestParamInfo<MergeIdeCase>& info) { return info.param.name; });

@@ -1179,10 +1179,10 @@ TEST_F(RenamedOnOneSideMoved, NoTakesTheOtherSidesRenameOfTheFilterOfADocumentRe
 }
 
 // A renames the empty filter 代码 to 空码 and saves; B moves 窗口二 into 代码
-// and answers 否: an empty filter has nothing by which to find it, but it
-// is the one filter of the project that went and 空码 the one that came, so
-// 窗口二 ends in 空码 and no 代码 comes back; nothing to note.
-TEST_F(RenamedOnOneSideMoved, NoPutsADocumentMovedHereIntoTheEmptyFilterTheOtherSideRenamed) {
+// and answers 否: a filter is known by the name B knew, and the disk's
+// version has no 代码, so 窗口二 goes into the nearest filter above (the
+// project's root), no 代码 comes back, and the output pane says so.
+TEST_F(RenamedOnOneSideMoved, NoPutsADocumentMovedIntoAFilterTheOtherSideRenamedIntoTheNearestAbove) {
     CMemBuffer error;
     Filter(a, u"代码")->SetName(u"空码");
     a.SetModified();
@@ -1191,14 +1191,16 @@ TEST_F(RenamedOnOneSideMoved, NoPutsADocumentMovedHereIntoTheEmptyFilterTheOther
     ui.answers = {MESSAGE_BOX_NO};
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.boxes.size(), 1u);
-    ASSERT_NO_FATAL_FAILURE(Expect("源代码 空码 系统", {{"窗口二", "空码"}, {"主窗口", "源代码"}, {"系统", "系统"}}));
-    EXPECT_TRUE(host.notes.empty()) << N(host.notes.front());
+    ASSERT_NO_FATAL_FAILURE(Expect("源代码 空码 系统", {{"窗口二", ""}, {"主窗口", "源代码"}, {"系统", "系统"}}));
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_EQ(N(host.notes[0]), N(u"文件\"" + dir.UPath("sln/项目二/项目二.qprj") + u"\"中的筛选器\"代码\"已在别处移除,本处放入其中的文档\"" +
+                                  Doc("窗口二") + u"\"放入了\"(顶层)\"."));
 }
 
 // Both rename the empty filter 代码, A to 代码甲 and B to 代码乙; B answers
-// 否: B's name stays, the filter is not doubled, and the output names it,
-// as for a filter that holds documents.
-TEST_F(RenamedOnOneSideMoved, NoKeepsThisSidesRenameOfAnEmptyFilterBothRenamedAndSaysSo) {
+// 否: the disk's version has no filter of the name B knew, so B's rename is
+// dropped, and the output names it; the filter is not doubled.
+TEST_F(RenamedOnOneSideMoved, NoDropsThisSidesRenameOfAFilterTheOtherSideRenamedAndSaysSo) {
     CMemBuffer error;
     Filter(a, u"代码")->SetName(u"代码甲");
     a.SetModified();
@@ -1208,9 +1210,10 @@ TEST_F(RenamedOnOneSideMoved, NoKeepsThisSidesRenameOfAnEmptyFilterBothRenamedAn
     ui.answers = {MESSAGE_BOX_NO};
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.boxes.size(), 1u);
-    ASSERT_NO_FATAL_FAILURE(Expect("代码乙 源代码 系统", {{"窗口二", ""}, {"主窗口", "源代码"}, {"系统", "系统"}}));
+    ASSERT_NO_FATAL_FAILURE(Expect("代码甲 源代码 系统", {{"窗口二", ""}, {"主窗口", "源代码"}, {"系统", "系统"}}));
     ASSERT_EQ(host.notes.size(), 1u);
-    EXPECT_EQ(host.notes[0], gMergeConflictNote(dir.UPath("sln/项目二/项目二.qprj"), u"筛选器\"代码\"的名称"));
+    EXPECT_EQ(N(host.notes[0]), N(u"文件\"" + dir.UPath("sln/项目二/项目二.qprj") +
+                                  u"\"中的筛选器\"代码\"已在别处移除,本处将其重命名为\"代码乙\"未能进行."));
 }
 
 // A takes out the empty filter 代码, makes 组乙 and moves 主窗口 into it;
@@ -1237,9 +1240,9 @@ TEST_F(RenamedOnOneSideMoved, NoTakesNoRenameOfAnEmptyFilterIntoANameThisSideMad
 
 // Both know an empty filter 组 of the solution. A takes it out and makes
 // 组甲 with a new project 项目三 in it; B moves 项目二 into 组 and answers 否:
-// the one filter that went and the one that came are not a rename where the
-// new one holds a project that version did not list. Both stay.
-TEST_F(RenamedOnOneSideMoved, NoTakesNoRenameOfAnEmptySolutionFilterIntoOneWithANewProject) {
+// the disk's version has no 组, so 项目二 goes into the nearest filter above
+// (the solution's root), with a line; 项目三 stays in 组甲.
+TEST_F(RenamedOnOneSideMoved, NoPutsAProjectMovedIntoASolutionFilterTheOtherSideTookOutIntoTheRoot) {
     CMemBuffer error;
     ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
     a.SetModified();
@@ -1272,9 +1275,12 @@ TEST_F(RenamedOnOneSideMoved, NoTakesNoRenameOfAnEmptySolutionFilterIntoOneWithA
         gCollectTreePlaces(side->GetRoot(), places);
         std::map<std::string, std::string> projects;
         for (const auto& [file, chain] : places.projects) projects[N(gBaseNameOfPath(file))] = N(chain);
-        EXPECT_EQ(projects, (std::map<std::string, std::string>{{"项目二", "组"}, {"项目三", "组甲"}}));
+        EXPECT_EQ(projects, (std::map<std::string, std::string>{{"项目二", ""}, {"项目三", "组甲"}}));
     }
-    EXPECT_TRUE(host.notes.empty()) << N(host.notes.front());
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_NE(N(host.notes[0]).find(N(u"中的筛选器\"组\"已在别处移除,本处放入其中的项目\"项目二\"放入了\"(顶层)\".")),
+              std::string::npos)
+        << N(host.notes[0]);
 }
 
 // A moves 主窗口 to the project's root and 窗口二 into 源代码, then swaps
@@ -1307,9 +1313,10 @@ TEST_F(RenamedOnOneSideMoved, TheOtherSidesSwapOfTwoMovedFilesIsTakenWithTheirPl
 }
 
 // A takes the filter 源代码 out with 主窗口 in it; B makes a filter 新组
-// inside 源代码 and answers 否: 主窗口 goes, and 源代码 stays around the
-// filter B made.
-TEST_F(RenamedOnOneSideMoved, NoKeepsAFilterThisSideMadeInsideOneTheOtherSideTookOut) {
+// inside 源代码 and answers 否: 主窗口 goes, and 新组 goes into the nearest
+// filter above that the disk's version has (the project's root), with a
+// line.
+TEST_F(RenamedOnOneSideMoved, NoPutsAFilterThisSideMadeInsideOneTheOtherSideTookOutIntoTheNearestAbove) {
     CMemBuffer error;
     CQFilter* gone = Filter(a, u"源代码");
     ASSERT_TRUE(gone->GetParent()->DetachChildFilter(gone));
@@ -1320,7 +1327,11 @@ TEST_F(RenamedOnOneSideMoved, NoKeepsAFilterThisSideMadeInsideOneTheOtherSideToo
     b.SetModified();
     ui.answers = {MESSAGE_BOX_NO};
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect("代码 源代码 源代码/新组 系统", {{"窗口二", ""}, {"系统", "系统"}}));
+    ASSERT_NO_FATAL_FAILURE(Expect("代码 新组 系统", {{"窗口二", ""}, {"系统", "系统"}}));
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_NE(N(host.notes[0]).find(N(u"中的筛选器\"源代码\"已在别处移除,本处放入其中的筛选器\"新组\"放入了\"(顶层)\".")),
+              std::string::npos)
+        << N(host.notes[0]);
 }
 
 // A swaps the names of 窗口二 (at the project's root) and 主窗口 (in 源代码)
@@ -1361,8 +1372,10 @@ TEST_F(RenamedOnOneSideMoved, NoKeepsEachSidesChangeOfAnotherProjectOption) {
 // Two IDEs on one solution of two projects: 项目一 holds 窗口.qpg and
 // 其他.qpg, 项目二 holds 说明.qpg. One side moves 窗口 into 项目二, the other
 // renames it (the file first, then its project file at once, as the
-// solution pane does): the document ends in 项目二 under the new name, in
-// no other project, and no project lists the old name.
+// solution pane does). A save that asks no question follows no rename of
+// the other program's: the mover's 项目二 lists the name it knew; the
+// other program's rename comes in only through the merge of a file it
+// changed.
 class RenamedOnOneSideMovedToAnotherProject : public TwoIdesOnOneSolution {
 protected:
     void SetUp() override {
@@ -1433,10 +1446,10 @@ protected:
 
 // A moves 窗口 into 项目二 and renames 其他 to 其他甲 (项目一 written at once,
 // without 窗口); B renames 窗口 to 窗口乙 and answers 否 for 项目一, which
-// keeps 窗口乙 there (as far as B can tell, the other program took it out).
-// A's save takes the rename into 项目二 and writes 项目一 without 窗口乙
-// although the merge left 项目一 as A wrote it last.
-TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverWritesTheOldProjectWithoutTheRenamedDocument) {
+// keeps 窗口乙 there (the other program took it out, this IDE renamed it).
+// A's save takes B's 项目一 whole (A changed nothing of it since) and
+// writes its 项目二 as it holds it, with the name A knew.
+TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverKeepsItsMoveAndTheRenamedDocumentStaysWhereItWasRenamed) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(MoveToSecond(a));
     ASSERT_NO_FATAL_FAILURE(Rename(a, "其他", "其他甲"));
@@ -1444,15 +1457,15 @@ TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverWritesTheOldProjectWithout
     ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口", "窗口乙"));
     EXPECT_EQ(ui.boxes.size(), 1u);
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect(a, {{"项目一", {"其他甲"}}, {"项目二", {"窗口乙", "说明"}}}));
+    ASSERT_NO_FATAL_FAILURE(Expect(a, {{"项目一", {"其他甲", "窗口乙"}}, {"项目二", {"窗口", "说明"}}}));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect(b, {{"项目一", {"其他甲"}}, {"项目二", {"窗口乙", "说明"}}}));
+    ASSERT_NO_FATAL_FAILURE(Expect(b, {{"项目一", {"其他甲", "窗口乙"}}, {"项目二", {"窗口", "说明"}}}));
 }
 
 // As above, and then B renames 窗口乙 again to 窗口丙 (项目一 written at once,
-// 否 keeping the renamed document there once more): A's save follows the
-// second rename too, into 项目二.
-TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverFollowsASecondRenameInTheOldProject) {
+// 否 keeping the renamed document there once more): A's save takes 项目一
+// as B wrote it and follows neither rename in 项目二.
+TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverFollowsNoSecondRenameInTheOldProject) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(MoveToSecond(a));
     ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口", "窗口乙"));
@@ -1460,27 +1473,29 @@ TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverFollowsASecondRenameInTheO
     ASSERT_NO_FATAL_FAILURE(Rename(a, "其他", "其他甲"));
     ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口乙", "窗口丙"));
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect(a, {{"项目一", {"其他甲"}}, {"项目二", {"窗口丙", "说明"}}}));
+    ASSERT_NO_FATAL_FAILURE(Expect(a, {{"项目一", {"其他甲", "窗口丙"}}, {"项目二", {"窗口", "说明"}}}));
 }
 
 // A moves 窗口 into 项目二 and removes 项目一 from the solution; B renames
-// 窗口 to 窗口乙 (only 项目一 written, which A no longer lists). A's save
-// lists 窗口乙 in 项目二, not the old name whose file is gone.
-TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverTakesARenameInAProjectItRemoved) {
+// 窗口 to 窗口乙 (only 项目一 written, which A no longer lists). A's save,
+// which asks nothing about 项目二, lists the name A knew: no rename is
+// guessed from the folder.
+TEST_F(RenamedOnOneSideMovedToAnotherProject, TheMoverTakesNoRenameInAProjectItRemoved) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(MoveToSecondAndRemoveFirst(a));
     ASSERT_NO_FATAL_FAILURE(Rename(b, "窗口", "窗口乙"));
     ui.answers = {MESSAGE_BOX_NO, MESSAGE_BOX_NO, MESSAGE_BOX_NO};
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect(a, {{"项目二", {"窗口乙", "说明"}}}));
+    ASSERT_NO_FATAL_FAILURE(Expect(a, {{"项目二", {"窗口", "说明"}}}));
 }
 
 // A moves 窗口 into 项目二, removes 项目一 from the solution and saves (项目一's
 // file still lists 窗口), then renames 窗口 to 窗口甲 (项目二 written at once).
 // B, which still holds 项目一, renames 其他 there (项目一 written at once)
 // and the project to 项目乙, and saves with 否: 项目二 lists 窗口甲, and
-// 项目乙 no longer lists 窗口.
-TEST_F(RenamedOnOneSideMovedToAnotherProject, TheOtherSideDropsTheOldNameOfADocumentMovedAwayAndRenamed) {
+// 项目乙, which B changed and so keeps, lists 窗口 as its file (never
+// written by A after the move) does.
+TEST_F(RenamedOnOneSideMovedToAnotherProject, TheOtherSideKeepsTheOldNameOfADocumentMovedAwayInAProjectItKept) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(MoveToSecondAndRemoveFirst(a));
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
@@ -1489,7 +1504,7 @@ TEST_F(RenamedOnOneSideMovedToAnotherProject, TheOtherSideDropsTheOldNameOfADocu
     b.RenameProject(Project(b, u"项目一"), u"项目乙");
     ui.answers = {MESSAGE_BOX_NO, MESSAGE_BOX_NO, MESSAGE_BOX_NO};
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect(b, {{"项目乙", {"其他乙"}}, {"项目二", {"窗口甲", "说明"}}}));
+    ASSERT_NO_FATAL_FAILURE(Expect(b, {{"项目乙", {"其他乙", "窗口"}}, {"项目二", {"窗口甲", "说明"}}}));
 }
 
 // The same at the level of the solution file: A moves a document of the

@@ -1,24 +1,17 @@
 // 否 to a project file changed on disk, where the other IDE renamed the file
-// of a document that this IDE moved to another project: the merge finds
-// the document by its file, not by another document that came into the
-// same folder; a version of the file it left that lists it again after
-// this IDE's move was saved is the other IDE's change, taken as any other;
-// one the other IDE renamed and took out follows its file; a file
-// whose merge keeps this IDE's version is written so; and a document the
-// other IDE lists under a name this IDE gave it before, or that the merge
-// of another file renamed in the model first, keeps the other IDE's move
-// of it. A document the other IDE moved to another project and renamed
-// there, before it wrote the project it left, is listed there only; so is
-// one whose rename here a merge kept over the other IDE's removal, once
-// the other IDE lists it in another project; a document the other IDE
-// added to a project and then moved on, before it took the project out of
-// its solution, does not come back with the project here. One this IDE
-// moved to another project, which the other IDE then renamed where it
-// was, stays where this IDE moved it, also where the merge of that project
-// followed the rename before the merge of the one it left. And
-// an active project unavailable here is written as its file names it, and
-// a dependency on a project of one name that the other IDE removed does
-// not pass to its own project of that name.
+// of a document that this IDE moved to another project. The merge is the
+// disk's version with this IDE's own changes done again on it, each entry
+// found by the file it is (else by the name this IDE knew): a document this
+// IDE moved into a project is listed under the name its file has now, also
+// where the other IDE lists it there already (one entry, in this IDE's
+// place). A save that asks no question writes this IDE's version and
+// follows no rename of the other IDE's: a listing under a name whose file
+// the other IDE renamed stays until a merge of a file that the other IDE
+// changed; a rename this IDE made of a document the other IDE took out
+// stays listed where this IDE has it. And an active project unavailable
+// here is written as its file names it, and a dependency on a project of
+// one name that the other IDE removed does not pass to its own project of
+// that name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -182,9 +175,9 @@ TEST_F(MovedToAnotherProjectRenamed, NoFindsTheDocumentMovedHereByItsFileNotByAn
 // A swaps the names of 甲 and 乙 (through a third name), which leaves its
 // 项目一 as it was; B, which has not read it again, puts 甲 into a new
 // filter 界面 and saves (nothing to ask: the project file is as B last read
-// it). B moved a file, not a name: 界面 lists the file A named 乙, and the
-// project's root its own file, now 甲.
-TEST_F(MovedToAnotherProjectRenamed, ADocumentMovedHereFollowsItsFileWhereTheOtherSideSwappedNames) {
+// it). A save that asks nothing follows no rename of the other side's: 界面
+// lists the name 甲, as B wrote it.
+TEST_F(MovedToAnotherProjectRenamed, APlainSaveFollowsNoSwapOfNamesTheOtherSideMade) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "临时"));
     ASSERT_NO_FATAL_FAILURE(Rename(a, "乙", "甲"));
@@ -195,15 +188,15 @@ TEST_F(MovedToAnotherProjectRenamed, ADocumentMovedHereFollowsItsFileWhereTheOth
     ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *view));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丙 乙 甲", ""));
-    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(b, "乙", "界面"));
-    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(b, "甲", "项目一"));
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(b, "甲", "界面"));
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(b, "乙", "项目一"));
 }
 
 // B renames 甲 to 甲改. A moves 甲 into 项目二 and saves, writing its 项目一
 // over B's (是). B adds 丁 to 项目一 and saves, writing its 项目一 over A's
 // (是): it lists 甲改 again. A, which changed nothing since, saves: its
-// 项目一 is the one on disk, with 甲改, and 项目二 lists 甲改 too (A's move,
-// under B's name for the file).
+// 项目一 is the one on disk, with 甲改, and 项目二 lists 甲 as A wrote it (no
+// question, no rename followed).
 TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesListingOfADocumentMovedAwayInAnEarlierSave) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Rename(b, "甲", "甲改"));
@@ -216,15 +209,16 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesListingOfADocumentMoved
     EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;");
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;");
-    ASSERT_NO_FATAL_FAILURE(Expect(a, "丁 丙 乙 甲改", "甲改"));
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丁 丙 乙 甲改", "甲(no file)"));
 }
 
 // A moves 甲 into 项目二 (into its filter 界面 where `into_filter`) and
 // renames it 甲改 there, and saves. B adds 丁 to 项目一 and saves, writing
 // its 项目一 (which lists 甲) over A's (是) and taking A's 项目二 (甲改). A
-// adds 戊 to 项目二 and saves. B moves 甲 into 项目二 itself and saves, 是 for
-// 项目一 and 否 for 项目二: 甲 is 甲改, which 项目二 lists already; one entry
-// stays, under the file's name, in the place B gave it.
+// adds 戊 to 项目二 and saves (项目一 taken as B wrote it). B moves 甲 into
+// 项目二 itself and saves (项目一 as it wrote it last, 否 for 项目二): 甲 is
+// 甲改, which 项目二 lists already; one entry stays, under the file's name,
+// in the place B gave it.
 class MovedHereListedUnderItsNewName : public MovedToAnotherProjectRenamed {
 protected:
     void Run(bool into_filter) {
@@ -244,7 +238,7 @@ protected:
         EXPECT_EQ(ui.asked, "项目一.qprj 是;") << "A asked";
         ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
         ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-        EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 是;项目二.qprj 否;");
+        EXPECT_EQ(ui.asked, "项目一.qprj 是;项目二.qprj 否;");
         ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "戊 甲改"));
         // (Expect shows each name once: the entries are counted too)
         CFakeSolutionHost fresh_host(dir.UPath("program/"));
@@ -272,9 +266,10 @@ TEST_F(MovedHereListedUnderItsNewName, NoKeepsOneEntryForADocumentMovedHereThatA
 
 // B moves 乙 into 项目二 and renames 丙 to 丙乙 (项目一 written at once). A
 // renames 乙 to 乙甲, writing its 项目一 over B's (是), and saves. B, which
-// changed nothing of 项目一 since, saves: its move and its rename stay, 乙甲
-// goes with the move, and 项目一 is written so (not left as A wrote it).
-TEST_F(MovedToAnotherProjectRenamed, ASaveThatKeepsThisSidesVersionOfAProjectFileWritesIt) {
+// changed nothing of 项目一 since, saves: 项目一 is A's, whose 是 wrote over
+// B's rename (a change written is not replayed), and 项目二 lists 乙 as B
+// moved it.
+TEST_F(MovedToAnotherProjectRenamed, ASaveTakesTheOtherSidesYesOverAChangeWrittenBefore) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b)));
     ASSERT_NO_FATAL_FAILURE(Rename(b, "丙", "丙乙"));
@@ -283,14 +278,14 @@ TEST_F(MovedToAnotherProjectRenamed, ASaveThatKeepsThisSidesVersionOfAProjectFil
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 是;");
-    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙乙 甲", "乙甲"));
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙(no file) 乙甲 甲", "乙(no file)"));
 }
 
 // A renames 甲 to 甲改, takes it out of 项目一 and adds 丁, and saves. B
 // moves 甲 into 项目二 and answers 否 for 项目一: 项目一 lists it no more
-// (A's), and 项目二 lists it under the name A gave its file (not as 甲,
-// whose file is gone).
-TEST_F(MovedToAnotherProjectRenamed, NoFollowsTheFileOfADocumentMovedAwayThatTheOtherSideRenamedAndTookOut) {
+// (removed on both sides), and 项目二, written without a question, lists it
+// as B knew it.
+TEST_F(MovedToAnotherProjectRenamed, NoTakesTheRemovalOfADocumentMovedAwayThatTheOtherSideRenamedAndTookOut) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改"));
     CQDocFile* renamed = One(a)->FindDocFileInTree(Doc("甲改"));
@@ -302,15 +297,16 @@ TEST_F(MovedToAnotherProjectRenamed, NoFollowsTheFileOfADocumentMovedAwayThatThe
     ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 否;");
-    ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "甲改"));
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丁 丙 乙", "甲(no file)"));
 }
 
 // A renames 甲 to 甲二 and saves. B, which knows 甲 by its old name, puts
 // it into a new filter 界面 of 项目一 and saves, writing its 项目一 over A's
 // (是): it lists 甲, whose file is 甲二 now, in 界面. A renames 甲二 to 甲三
-// and answers 否: B's entry is A's document, so B's move stays with A's
-// new name (not A's place from before B's move).
-TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentItListsUnderAnEarlierName) {
+// and answers 否: B's entry leads to no file and is found by its name only,
+// which is not the one A knew; A's renamed document, which B's version
+// does not list, stays where A has it (said in the output pane).
+TEST_F(MovedToAnotherProjectRenamed, NoKeepsThisSidesRenameOfADocumentTheOtherSideListsUnderAnEarlierName) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲二"));
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
@@ -323,8 +319,9 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsTheOtherSidesMoveOfADocumentItListsU
     ASSERT_NO_FATAL_FAILURE(Rename(a, "甲二", "甲三"));
     EXPECT_EQ(ui.asked, "项目一.qprj 是;项目一.qprj 否;");
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲三", ""));
-    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(a, "甲三", "界面"));
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲(no file) 甲三", ""));
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(a, "甲三", "项目一"));
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(a, "甲", "界面"));
 }
 
 // B moves 甲 into 项目二 and saves; A takes that. A puts 甲 into a new
@@ -392,17 +389,19 @@ TEST_F(MovedToAnotherProjectRenamed, AnActiveProjectUnavailableHereIsNamedAsItsF
 
 // B moves 乙 into 项目二 and renames it 乙改 there: 项目二 is written at once,
 // 项目一 not yet. A, which changed nothing of either, saves: it takes B's
-// 项目二, and 项目一 lists 乙 no more (not as 乙改: one file in two
-// projects). B saves: the same.
-TEST_F(MovedToAnotherProjectRenamed, ASaveTakesTheOtherSidesMoveOfADocumentItRenamedBeforeItsOldProjectWasWritten) {
+// 项目二, and 项目一 lists 乙 as before (its file unchanged). B saves,
+// writing 项目一 without 乙: A's next save takes that.
+TEST_F(MovedToAnotherProjectRenamed, ASaveTakesTheOtherSidesMoveOfADocumentOnceItsOldProjectIsWritten) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b)));
     ASSERT_NO_FATAL_FAILURE(Rename(b, "乙", "乙改", true));
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 甲", "乙改"));
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙(no file) 甲", "乙改"));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "");
     ASSERT_NO_FATAL_FAILURE(Expect(b, "丙 甲", "乙改"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 甲", "乙改"));
 }
 
 // A and B each make a project 新 and save, B after A (否), then A again
@@ -445,9 +444,9 @@ TEST_F(MovedToAnotherProjectRenamed, ADependencyOnAProjectOfOneNameTheOtherSideR
 // without 乙). A renames 乙 to 乙改 and answers 否: B's version no longer
 // lists 乙, and A's rename stays in 项目一. B adds 丁 to 项目二 and renames it
 // 丁改 (项目二 written at once: it lists 乙). A, which changed nothing of
-// 项目二, saves: it takes B's 项目二, with B's 乙 as A's 乙改, and 项目一 lists
-// it no more: B had moved it, not taken it out. B saves: the same.
-TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalGivesWayToItsMoveFoundLater) {
+// 项目二, saves: it takes B's 项目二 as it is (乙, whose file is 乙改 now),
+// and 项目一 keeps 乙改 as the merge kept it. B saves: the same.
+TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalStaysWhenItsMoveIsFoundLater) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b)));
     ASSERT_NO_FATAL_FAILURE(Rename(b, "丙", "丙改"));
@@ -458,9 +457,9 @@ TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalGivesWay
     ASSERT_NE(Two(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
     ASSERT_NO_FATAL_FAILURE(Rename(b, "丁", "丁改", true));
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 甲", "丁改 乙改"));
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 乙改 甲", "丁改 乙(no file)"));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙改 甲", "丁改 乙改"));
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙改 乙改 甲", "丁改 乙(no file)"));
 }
 
 // B moves 乙 into 项目二; A renames it 乙改 (项目一 written at once) and
@@ -468,7 +467,7 @@ TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalGivesWay
 // (项目一 written at once, 否): the rename stays over B's removal. B renames
 // 甲 to 甲改 (项目一 written at once, 否): it takes A's 乙二 into 项目一 and
 // lists it in both projects; B saves. A saves: 项目一 keeps 乙二, as the
-// files B wrote list it, and so does 项目二.
+// files B wrote list it, and 项目二 lists 乙 as B moved it.
 TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalStaysWhereTheOtherSideTookItsListing) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Two(b)));
@@ -483,7 +482,7 @@ TEST_F(MovedToAnotherProjectRenamed, ARenameKeptOverTheOtherSidesRemovalStaysWhe
     ASSERT_NE(One(b)->FindDocFileInTree(Doc("乙二")), nullptr);
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙二 甲改", "乙二"));
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙二 甲改", "乙(no file)"));
 }
 
 // A moves 乙 into 项目二 and saves; B reads the solution again, renames 乙
@@ -537,7 +536,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesRemovalOfAnEntryWhoseFi
 // B renames 乙 to 乙改 and moves it into 项目二; A puts 乙 into a new
 // filter 界面 of 项目一. B saves; A saves, writing its 项目一 over B's (是):
 // A's place for the document. A adds a filter and saves again: 项目一 keeps
-// A's entry, under the file's new name, in 界面 (B's 项目二 lists it too).
+// A's entry as A wrote it, in 界面 (B's 项目二 lists it as 乙改).
 TEST_F(MovedToAnotherProjectRenamed, AListingThisSideWroteByYesAfterTheOtherSidesRenameAndMoveStays) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Rename(b, "乙", "乙改"));
@@ -551,16 +550,17 @@ TEST_F(MovedToAnotherProjectRenamed, AListingThisSideWroteByYesAfterTheOtherSide
     EXPECT_EQ(ui.asked, "项目一.qprj 是;");
     ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
-    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(a, "乙改", "界面"));
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(a, "乙", "界面"));
+    ASSERT_NO_FATAL_FAILURE(ExpectInFilter(a, "乙改", "项目二", true));
 }
 
 // B adds 丁 to 项目一 and saves. A adds a filter to 项目一 and one to the
 // solution. B moves 丁 into
 // 项目二 and renames it 丁改 there (项目二 written at once), takes 项目一 out
 // of its solution and saves: its 项目一 still lists 丁, whose file is gone.
-// A saves, 否 for both files: the project stays here, without 丁 (its
-// file is 丁改, in 项目二, where A's save takes B's move).
-TEST_F(MovedToAnotherProjectRenamed, NoTakesNoDocumentWhoseFileIsGoneFromAProjectTheOtherSideTookOut) {
+// A saves, 否 for both files: the project, which A changed, stays here, as
+// its disk's file lists it (丁 too) with A's changes; 项目二 has B's move.
+TEST_F(MovedToAnotherProjectRenamed, NoKeepsAProjectTheOtherSideTookOutAsItsFileListsIt) {
     CMemBuffer error;
     Touch(N(Doc("丁")));
     ASSERT_NE(One(b)->AddDocFileByName(Doc("丁"), error), nullptr) << N(error.GetText());
@@ -574,7 +574,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesNoDocumentWhoseFileIsGoneFromAProjec
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目一.qprj 否;解决.qsln 否;");
-    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲", "丁改"));
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丁(no file) 丙 乙 甲", "丁改"));
 }
 
 
@@ -582,9 +582,10 @@ TEST_F(MovedToAnotherProjectRenamed, NoTakesNoDocumentWhoseFileIsGoneFromAProjec
 // 丙 back into 项目一, renames 丁 to 丁改 (项目二 written at once, without
 // 丙) and adds 戊 to 项目二. B, which does not see A's move, renames 丙 to 丙改 in 项目二 (the
 // merge keeps its rename over A's removal) and 甲 to 甲改 in 项目一. A
-// saves, 否 for both: the merge of 项目一 (first) follows the file to 丙改,
-// and 项目二, where B lists it anew under that name, does not list it too.
-TEST_F(MovedToAnotherProjectRenamed, NoLeavesOutTheOtherSidesRenameOfADocumentMovedAwayThatTheMoveFollowedFirst) {
+// saves, 否 for both: the merge of 项目一 lists A's move back under the name
+// the file has now (丙改), and 项目二, where B's merge kept its rename over
+// A's removal written before, lists it too.
+TEST_F(MovedToAnotherProjectRenamed, NoListsADocumentMovedBackUnderTheNameItsFileHasNow) {
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Move(b, "丙", *Two(b)));
     Touch(N(Doc("丁")));
@@ -601,7 +602,7 @@ TEST_F(MovedToAnotherProjectRenamed, NoLeavesOutTheOtherSidesRenameOfADocumentMo
     ASSERT_NO_FATAL_FAILURE(Rename(b, "甲", "甲改"));
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目二.qprj 否;项目一.qprj 否;项目二.qprj 否;");
-    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 乙 甲改", "丁改 戊"));
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 乙 甲改", "丁改 丙改 戊"));
 }
 
 }  // namespace

@@ -23,8 +23,11 @@ bool CQDocFile::IsProjectFileType() const {
 void CQDocFile::SetFileName(const std::u16string& path) {
     if (path != path_) ReleaseOpenDocument();
     CQSolution* solution = parent_ ? parent_->GetSolution() : nullptr;
-    // (a merge tells this IDE's renames from the other program's by them)
-    if (solution && !path_.empty() && path != path_) solution->NoteDocRenamed(path_, path);
+    // (a merge replays this IDE's renames of the file that lists it)
+    if (solution && !path_.empty() && path != path_) {
+        const CQProject* project = parent_->GetProject();
+        solution->GetFileRecords().NoteDocRenamed(project ? project->GetProjectFile() : solution->GetPath(), path_, path);
+    }
     path_ = path;
     CQinComDoc* doc = nullptr;
     CQinComDocTable* table = solution && solution->GetHost() ? solution->GetHost()->GetOpenDocTable() : nullptr;

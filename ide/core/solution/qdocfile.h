@@ -31,6 +31,10 @@ public:
     // accepts the file's extension, the document is opened through the
     // solution's open-document table and held; otherwise none is held.
     void SetFileName(const std::u16string& path);
+    // The merge's: the entry is listed under the path the disk's version
+    // gives its file; the open document it holds stays (no rename of its
+    // own; see CQSolution::TakeMergedDocPaths).
+    void RebindPath(const std::u16string& path) { path_ = path; }
     // Whether the owning project's type accepts the file's extension.
     bool IsProjectFileType() const;
 

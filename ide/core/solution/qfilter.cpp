@@ -648,6 +648,11 @@ bool CQFilter::SwapContents(CQFilter& other) {
         return false;
     std::swap(collapsed_, other.collapsed_);
     name_.swap(other.name_);
+    TakeEntriesOf(other);
+    return true;
+}
+
+void CQFilter::TakeEntriesOf(CQFilter& other) {
     docs_.swap(other.docs_);
     children_.swap(other.children_);
     for (CQFilter* f : {this, &other}) {
@@ -655,5 +660,22 @@ bool CQFilter::SwapContents(CQFilter& other) {
         for (CQFilter* child : f->children_) child->parent_ = f;
     }
     MarkModified();
+}
+
+bool CQFilter::ReplaceDocFile(CQDocFile* was, CQDocFile* now) {
+    auto it = std::find(docs_.begin(), docs_.end(), was);
+    if (it == docs_.end() || !now) return false;
+    *it = now;
+    now->SetParent(this);
+    was->SetParent(nullptr);
+    return true;
+}
+
+bool CQFilter::ReplaceChild(CQFilter* was, CQFilter* now) {
+    auto it = std::find(children_.begin(), children_.end(), was);
+    if (it == children_.end() || !now) return false;
+    *it = now;
+    now->parent_ = this;
+    was->parent_ = nullptr;
     return true;
 }

@@ -182,6 +182,12 @@ public:
     // Between two plain filters of one parent: swaps the collapsed flag, the
     // name and both lists.
     bool SwapContents(CQFilter& other);
+    // The merge's: this filter takes the documents and child filters of
+    // `other`, which takes this one's (any two filters).
+    void TakeEntriesOf(CQFilter& other);
+    // `now` (detached) takes the place of `was`, which is detached.
+    bool ReplaceDocFile(CQDocFile* was, CQDocFile* now);
+    bool ReplaceChild(CQFilter* was, CQFilter* now);
     // Releases every document and child filter.
     void RemoveAll();
 

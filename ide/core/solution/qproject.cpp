@@ -106,6 +106,8 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     // IDE's changes (the tree is the model's to change).
     auto* self = const_cast<CQProject*>(this);
     if (!self->TakeDiskVersion(error)) return false;
+    // (the merged version is written, unless the file holds it already)
+    records->NoteModelStale(project_file_);
     records->NoteTreeReloaded();
     return WriteProjectFile(error);
 }
@@ -122,8 +124,7 @@ void CQProject::NoteOtherProgramsName() const {
     solution->NoteDiskProjectName(project_file_, table.GetText(u"root_filter.name"));
 }
 
-bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
-    if (left_out) *left_out = false;
+bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* kept_own) {
     CQSolution* solution = GetSolution();
     CTableFileRecords::RECORD* record = solution ? solution->GetFileRecords().Find(project_file_) : nullptr;
     // The disk's version and the one this IDE last read or wrote, each in a
@@ -138,135 +139,51 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* left_out) {
     if (!disk.LoadFilter(u"root_filter", disk_table, solution, GetProjectFolder(), error) ||
         !base.LoadFilter(u"root_filter", base_table, solution, GetProjectFolder(), ignored))
         return false;
+    // (what this IDE knew of that version; the read cuts its records)
+    const CTableFileRecords::RECORD known = *record;
     solution->GetFileRecords().NoteRead(project_file_);
     solution->NoteDiskProjectName(project_file_, disk.GetName());
 
-    // Each entry and each of its fields against the version last read or
-    // written: what only the other program changed is taken, what only this
-    // IDE changed stays, and where both changed it this IDE's change stays
-    // with a note that names the entry.
     std::vector<std::u16string> both_changed;
     const bool name_kept = !TakeDiskName(base.GetName(), disk.GetName(), both_changed);
-
-    // Renames are found first, so that each entry's fields are compared by
-    // the entry whatever name each side gave it.
-    CTreeMerge merge(*this, base, disk, *record, project_file_);
-    merge.Prepare(both_changed);
-    const auto& disk_docs = merge.disk.docs;
-    const auto& base_docs = merge.base.docs;
-    const auto& own_docs = merge.own.docs;
-    // What the other program removed goes (also when this IDE moved it),
-    // what it added comes; the documents this IDE added or renamed (not in
-    // the version it last knew) stay where they are, and those it removed
-    // stay away.
-    for (const auto& [path, chain] : own_docs)
-        if (base_docs.count(path) && !disk_docs.count(path))
-            if (CQDocFile* doc = FindDocFileInTree(path); doc && doc->GetParent() && doc->GetParent()->DetachDocFile(doc))
-                doc->Destroy();
-    for (const auto& [path, chain] : disk_docs)
-        if (solution) solution->NoteOtherProgramListsDoc(path, project_file_);
-    for (const std::u16string& chain : merge.disk.filters)
-        if (!merge.base.filters.count(chain)) FindOrAddFilterPath(chain);
-    for (const auto& [path, chain] : disk_docs) {
-        CQDocFile* from = merge.DiskDoc(path);
-        if (!base_docs.count(path)) {
-            if (own_docs.count(path)) continue;
-            // (not one whose file is gone, where the other program's solution
-            // file no longer lists this project: it took the document on from
-            // this version, to another project or out of the folder, and then
-            // the project out of its solution, so that nothing of it writes
-            // this file again)
-            if (FILE_ID ignored; solution && solution->LeftOutOfDiskSolution(project_file_) && !gFileIdOf(path, ignored))
-                continue;
-            CQFilter* place = FindOrAddFilterPath(chain);
-            CQDocFile* added = place ? place->AddDocFile(path) : nullptr;
-            if (added && from) added->GetSettings().CopyFrom(from->GetSettings());
-            if (added && solution) solution->TakeMoveOfRenamedDoc(path, *this);
-            continue;
-        }
-        const auto own_at = own_docs.find(path);
-        CQDocFile* own = FindDocFileInTree(path);
-        if (own_at == own_docs.end() || !own) continue;  // removed here
-        const std::u16string& was = base_docs.at(path);
-        if (chain != was) {
-            if (own_at->second == was) {
-                if (CQFilter* place = FindOrAddFilterPath(chain); place && place != own->GetParent())
-                    place->AdoptDocFile(own);
-            } else if (own_at->second != chain) {
-                both_changed.push_back(gFormatWideText(u"文档\"%s\"所在的筛选器", path.c_str()));
-            }
-        }
-        CQDocFile* known = merge.BaseDoc(path);
-        if (from && known) {
-            const std::string theirs = gSettingRows(from->GetSettings()), before = gSettingRows(known->GetSettings());
-            if (theirs != before) {
-                const std::string mine = gSettingRows(own->GetSettings());
-                if (mine == before) own->GetSettings().CopyFrom(from->GetSettings());
-                else if (mine != theirs)
-                    both_changed.push_back(gFormatWideText(u"文档\"%s\"的设置", path.c_str()));
-            }
-        }
-    }
-    // Filters the other program removed go when nothing is left in them;
-    // those this IDE made stay.
-    gPruneEmptyFilters(*this, merge.KeptFilters());
+    CReplayMerge merge(*this, base, disk, known, project_file_, solution);
+    merge.Replay();
+    merge.TakeResult();
+    solution->NoteMergedDocPaths(merge.moved_paths);
     // The project type's options, option by option.
+    // (a group's own row, empty, is no option)
+    auto rows_of = [](const CTextPropertyTable& table) {
+        std::map<std::u16string, std::optional<std::u16string>> rows;
+        for (int64_t i = 0; i < table.GetCount(); ++i) rows[table.GetKeyAt(i)] = std::u16string(table.GetValueAt(i));
+        for (auto at = rows.begin(); at != rows.end();) {
+            const auto next = std::next(at);
+            const bool group = at->second->empty() && next != rows.end() && next->first.starts_with(at->first + u".");
+            at = group ? rows.erase(at) : next;
+        }
+        return rows;
+    };
     CUniqueTextPropertyTable disk_settings, base_settings;
     disk_settings.GetStore()->AddGroup(u"settings", *disk_table.GetStore());
     base_settings.GetStore()->AddGroup(u"settings", *base_table.GetStore());
-    if (gTableRows(disk_settings) != gTableRows(base_settings)) {
-        auto rows_of = [](const CTextPropertyTable& table) {
-            std::map<std::u16string, std::u16string> rows;
-            for (int64_t i = 0; i < table.GetCount(); ++i) rows[table.GetKeyAt(i)] = table.GetValueAt(i);
-            return rows;
-        };
-        const auto theirs = rows_of(disk_settings), before = rows_of(base_settings), mine = rows_of(settings_);
-        std::set<std::u16string> keys;
-        for (const auto* rows : {&theirs, &before, &mine})
-            for (const auto& [key, value] : *rows) keys.insert(key);
-        auto value_in = [](const std::map<std::u16string, std::u16string>& rows, const std::u16string& key) {
-            const auto at = rows.find(key);
-            return at == rows.end() ? std::optional<std::u16string>() : std::optional<std::u16string>(at->second);
-        };
-        for (const std::u16string& key : keys) {
-            const auto their_value = value_in(theirs, key), value_before = value_in(before, key);
-            const auto my_value = value_in(mine, key);
-            if (their_value == value_before || my_value == their_value) continue;
-            if (my_value != value_before) {
-                both_changed.push_back(gFormatWideText(u"项目\"%s\"的设置\"%s\"", GetName().c_str(), key.c_str()));
-            } else if (their_value) {
-                settings_.SetValue(key.c_str(), their_value->c_str());
-            } else {
-                settings_.RemoveKey(key.c_str());
-            }
-        }
+    auto theirs = rows_of(disk_settings), before = rows_of(base_settings), mine = rows_of(settings_);
+    std::set<std::u16string> keys;
+    for (const auto* rows : {&theirs, &before, &mine})
+        for (const auto& [key, value] : *rows) keys.insert(key);
+    for (const std::u16string& key : keys) {
+        const auto& their_value = theirs[key];
+        if (!gTakeDiskField(before[key], their_value, mine[key],
+                            gFormatWideText(u"项目\"%s\"的设置\"%s\"", GetName().c_str(), key.c_str()), both_changed))
+            continue;
+        if (their_value) settings_.SetValue(key.c_str(), their_value->c_str());
+        else settings_.RemoveKey(key.c_str());
     }
+    for (const std::u16string& line : merge.lines) solution->ReportMergeNote(line);
     for (const std::u16string& what : both_changed) solution->ReportMergeNote(gMergeConflictNote(project_file_, what));
-    // What the merge kept of this IDE over the disk's is written even where
-    // the model's bytes are those it last knew (a name another project here
-    // carries).
-    if (name_kept || !both_changed.empty()) solution->GetFileRecords().NoteModelStale(project_file_);
-    // (a document the disk's version lists that the merged one does not: one
-    // this IDE renamed, removed or moved to another project; rows that the
-    // model does not read count for nothing)
-    if (left_out) {
-        std::vector<CQDocFile*> listed;
-        disk.CollectDocFiles(listed);
-        for (const CQDocFile* doc : listed) *left_out = *left_out || !FindDocFileInTree(doc->GetPath());
-    }
-    return true;
-}
-
-bool CQProject::CollectKnownPlaces(TREE_PLACES& places) const {
-    CQSolution* solution = GetSolution();
-    const CTableFileRecords::RECORD* record = solution ? solution->GetFileRecords().Find(project_file_) : nullptr;
-    CSortedTextPropertyTable table;
-    if (!record || !record->model_known || !gReadTableBytes(record->model, table)) return false;
-    CQProject known(nullptr, solution);
-    known.SetProjectFile(project_file_);
-    CMemBuffer ignored;
-    if (!known.LoadFilter(u"root_filter", table, solution, GetProjectFolder(), ignored)) return false;
-    gCollectTreePlaces(known, places);
+    // (what the merge kept of this IDE's is written, also where the model's
+    // bytes are those it last knew: a name another project here carries)
+    const bool kept = name_kept || !both_changed.empty() || !merge.lines.empty();
+    if (kept) solution->GetFileRecords().NoteModelStale(project_file_);
+    if (kept_own) *kept_own = kept;
     return true;
 }
 

@@ -17,7 +17,6 @@
 #include "foundation/textproptable.h"
 #include "ide/core/solution/qfilter.h"
 
-struct TREE_PLACES;
 
 class CProjectInstanceInfo;
 
@@ -68,19 +67,12 @@ public:
     bool WriteProjectFile(CMemBuffer& error) const;
     // The bytes WriteProjectFile would write for the project as it is.
     bool BuildProjectFileBytes(std::string& bytes, CMemBuffer& error) const;
-    // The disk's version of the project file with this IDE's changes
-    // applied (see WriteProjectFile), entry by entry and field by field (the
-    // name, each document's place and settings, the filters, the options)
-    // against the version last read or written; where both changed a field,
-    // this IDE's change stays and a note names the entry. False when the
-    // disk's file cannot be read. `left_out`, where given, is set when the
-    // merged version leaves out a document that the disk's file lists (one
-    // this IDE renamed, removed or moved to another project), so that it is
-    // written even where it is the one this IDE wrote last.
-    bool TakeDiskVersion(CMemBuffer& error, bool* left_out = nullptr);
-    // The places of the documents and filters in the version of the project
-    // file that this IDE last read or wrote; false where it knows none.
-    bool CollectKnownPlaces(TREE_PLACES& places) const;
+    // The disk's version of the project file with this IDE's changes since
+    // the version last read or written done again on it (treemerge.h): its
+    // documents and filters, its name and each option. False when the
+    // disk's file cannot be read. `kept_own`, where given, tells whether
+    // the result kept anything of this IDE's over the disk's.
+    bool TakeDiskVersion(CMemBuffer& error, bool* kept_own = nullptr);
     // Reads a project file into this project; `base_folder` empty means the
     // solution's folder. Nothing of the project changes when it fails.
     bool ReadProjectFile(const std::u16string& path, const std::u16string& base_folder, CMemBuffer& error);

@@ -48,11 +48,9 @@ void CQSolution::Clear() {
     disk_solution_seen_ = false;
     disk_solution_bytes_.clear();
     names_of_disk_solution_.clear();
-    renamed_docs_.clear();
     active_unavailable_file_.clear();
     active_unavailable_name_.clear();
-    followed_renames_.clear();
-    renamed_over_removal_.clear();
+    merged_doc_paths_.clear();
     path_.clear();
     name_.clear();
     settings_->Destroy();
@@ -87,7 +85,6 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
         // them: those another program's solution file there means.
         NoteNamesOfDiskSolution();
         TakeUnchangedProjectFiles();
-        FollowDocsRenamedElsewhere();
     }
     const int64_t reloads = file_records_.GetReloadCount();
     CUniqueTextPropertyTable table;
@@ -106,7 +103,10 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
     const bool written = gWriteTableFileIfChanged(table, full, error, &file_records_);
     if (written) file_records_.NoteEntries(full, gTableRows(table), root_);
     if (!file_records_.TakeDiskKept(full) || full != path_) {
-        if (written && own_file) NoteKnownProjectNames();
+        if (written && own_file) {
+            NoteKnownProjectNames();
+            file_records_.TakeChangedFiles();
+        }
         return written;
     }
     // "No": the disk's file is what the solution goes on from, with this
@@ -143,8 +143,6 @@ bool CQSolution::BuildSolutionTable(CTextPropertyTable& table, const std::u16str
 bool CQSolution::Save(const CTextPropertyTable* history, CMemBuffer& error) {
     if (path_.empty()) return false;
     if (!WriteSolutionFile(path_, history, error)) return false;
-    file_records_.NoteSolutionSettled();
-    renamed_over_removal_.clear();
     modified_ = false;
     return true;
 }
@@ -197,7 +195,7 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
     CMemBuffer ignored;
     WriteSolutionFile(full, &read_history, ignored);
     file_records_.recording_model = false;
-    file_records_.NoteSolutionSettled();
+    file_records_.TakeChangedFiles();
     modified_ = false;
     NoteKnownProjectNames();
     RemoveStaleTempFiles();

@@ -117,55 +117,15 @@ public:
     // last (the writer holds the other as unavailable).
     std::vector<std::u16string> MeantCarriers(const std::u16string& name, const std::vector<std::u16string>& carriers);
 
-    // A document of the model renamed (its file renamed with it).
-    void NoteDocRenamed(const std::u16string& old_path, const std::u16string& new_path);
-    // The path that this IDE's renames gave the document of `path`, where
-    // its file went with it (nothing stands at `path`, the file stands at
-    // the new path); else `path`.
-    std::u16string RenamedPathOf(const std::u16string& path) const;
-    // A merge gave a document the name the other program's rename gave its
-    // file: a rename this IDE followed, not one it made (an entry the other
-    // program took out under the old name goes as any other).
-    void NoteRenameFollowed(const std::u16string& old_path, const std::u16string& new_path) {
-        followed_renames_.emplace(old_path, new_path);
+    // After a merge of a solution or project file (treemerge.h): each
+    // document entry whose path the merge changed, as (path before, path
+    // now), the entry being the same file; the path now is empty where the
+    // merge dropped the entry. For the windows of open documents to follow
+    // their files: taken by the caller, the list empties.
+    std::vector<std::pair<std::u16string, std::u16string>> TakeMergedDocPaths() {
+        return std::exchange(merged_doc_paths_, {});
     }
-    bool IsRenameFollowed(const std::u16string& old_path, const std::u16string& new_path) const {
-        return followed_renames_.count({old_path, new_path}) != 0;
-    }
-    // Whether the file on disk of a project here other than that of
-    // `project_file` lists the document `path` (with `known_as`, only one
-    // whose version this IDE last knew listed that path).
-    bool ListedInAnotherProjectFile(const std::u16string& path, const std::u16string& project_file,
-                                    const std::u16string* known_as = nullptr) const;
-    // The merge of `project_file` kept a document this IDE renamed to
-    // `path` that the other program's version no longer listed (taken out,
-    // or moved to a project this IDE did not hold then). Where a merge
-    // before the end of the next whole save finds the other program listing
-    // it in another project, it was a move: the entry here goes.
-    void NoteRenameKeptOverRemoval(const std::u16string& path, const std::u16string& project_file) {
-        renamed_over_removal_[path] = project_file;
-    }
-    // The other program's version of `project_file` lists `path`: where a
-    // merge kept this IDE's rename of it there over the other program's
-    // removal, the other program has taken that listing since, and a move
-    // found later no longer takes the entry away.
-    void NoteOtherProgramListsDoc(const std::u16string& path, const std::u16string& project_file) {
-        if (const auto at = renamed_over_removal_.find(path); at != renamed_over_removal_.end() && at->second == project_file)
-            renamed_over_removal_.erase(at);
-    }
-    // Whether the solution file on disk, as this IDE first found that
-    // version of it, leaves out the project of `project_file` (another
-    // program's version that took it out of the solution, or one this IDE
-    // wrote before it held the project).
-    bool LeftOutOfDiskSolution(const std::u16string& project_file) const {
-        return disk_solution_seen_ && !names_of_disk_solution_.count(project_file);
-    }
-    // The other program lists `path` in `project`, which took it: the entry
-    // that a merge of another project kept over its removal there goes.
-    void TakeMoveOfRenamedDoc(const std::u16string& path, const CQProject& project);
-    // Whether a project other than `here` that lists `now` listed the file
-    // `id` under another path in a version of its file this IDE knew.
-    bool KnewFileElsewhereUnderAnotherName(const std::u16string& now, const FILE_ID& id, const CQProject& here);
+    void NoteMergedDocPaths(const std::vector<std::pair<std::u16string, std::u16string>>& paths);
 
     // --- projects ---
     void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
@@ -199,22 +159,6 @@ private:
     // Before a write of the solution file: the project files that another
     // program changed and this IDE did not are taken as they are now.
     void TakeUnchangedProjectFiles();
-    // Before a write of the solution file: a document listed in a project
-    // whose file is gone, while a file of its folder is that file (known
-    // from a project file read or written before), was renamed by another
-    // program in a project file that no merge here takes (a project this
-    // IDE removed, or moved the document out of): the entry takes the new
-    // name. Where the project is one the other program removed from its
-    // solution after it moved the document to a project listed here, the
-    // entry goes.
-    void FollowDocsRenamedElsewhere();
-    // Before a write of the solution file: in a project file that no other
-    // program changed since it was last read or written, a listed name
-    // that leads to another file now, while the file it led to is in its
-    // folder under another name the project lists (the other program
-    // swapped the two names, and its project file came out as it was):
-    // the entries follow their files.
-    void FollowNamesSwappedElsewhere();
     // The projects' names as the solution file was last read or written.
     void NoteKnownProjectNames();
     // Marks the solution file's record stale when the model did not change
@@ -222,23 +166,18 @@ private:
     // have by that name.
     void NoteStaleProjectNames(const CTextPropertyTable& table, const std::u16string& full);
 
-    // The disk's version of the solution file taken into the model with this
-    // IDE's changes kept: what the other program added (projects, loaded as
-    // opening the solution does; solution-level filters and documents)
-    // comes, the solution-level documents and empty filters it removed go,
-    // and its changes of each entry's fields (a document's place and
-    // settings, a project's place, build order and dependencies, the active
-    // project, the name) are taken where this IDE left them as it last read
-    // or wrote them; where both changed a field, this IDE's change stays and
-    // the output pane names the entry. Names are compared by the project
-    // each stands for. A project it removed stays (its windows may be open
-    // here) and is written back. False when the disk's file cannot be read.
+    // The disk's version of the solution file with this IDE's changes since
+    // it last read or wrote it done again on it (treemerge.h): projects,
+    // filters and documents outside the projects by entry; the build
+    // orders, dependencies, active project and name as fields. A project
+    // the other program added is loaded as opening the solution does. False
+    // when the disk's file cannot be read.
     bool TakeDiskVersion(CMemBuffer& error);
-    // Loads a project that another program added to the solution file, as
-    // opening the solution does; one that cannot be read or whose name is
-    // taken keeps its entry as an unavailable project, with the reason in
-    // `notes`.
-    void AddProjectOfDisk(const CQProject& entry, const std::u16string& chain, CMemBuffer& notes);
+    // Reads the project file of a project entry that a merge took from the
+    // disk's solution file; one that cannot be read or whose name is taken
+    // stays an unavailable project, with the reason in `notes`.
+    void LoadProjectOfDisk(CQProject& project, CMemBuffer& notes);
+    std::multimap<std::u16string, std::u16string> OwnProjectNames() const;
     // Of projects read with one name, those after the first are kept as
     // unavailable projects, with the reason in `notes`.
     void MarkProjectsOfTakenNames(CQFilter& top, CMemBuffer& notes);
@@ -271,10 +210,6 @@ private:
     // The project file and the name that a merge took the active project
     // from where the project is unavailable here (see FindActiveUnavailable).
     std::u16string active_unavailable_file_, active_unavailable_name_;
-    // Old path -> new path of every document this model renamed.
-    std::map<std::u16string, std::u16string> renamed_docs_;
-    // (see NoteRenameFollowed)
-    std::set<std::pair<std::u16string, std::u16string>> followed_renames_;
-    // (see NoteRenameKeptOverRemoval)
-    std::map<std::u16string, std::u16string> renamed_over_removal_;
+    // (see TakeMergedDocPaths)
+    std::vector<std::pair<std::u16string, std::u16string>> merged_doc_paths_;
 };

@@ -53,30 +53,50 @@ void CTableFileRecords::NoteTreeReloaded() {
 
 void CTableFileRecords::NoteRead(const std::u16string& path) {
     RECORD& record = records_[path];
-    record.just_written = false;
-    const std::string before = std::move(record.disk);
-    const bool known_before = record.disk_known;
     record.disk_known = gReadWholeFile(path, record.disk);
-    if (!known_before || !record.disk_known || record.disk != before) record.written_without_file.clear();
+    record.renames.clear();
+    record.files_read = true;
 }
 
-void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes, bool wrote) {
+void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes) {
     RECORD& record = records_[path];
-    record.just_written = wrote;
-    // (a file found holding what this IDE wrote there last keeps what is
-    // known of that write)
-    if (!wrote && !(record.disk_known && record.disk == bytes)) record.written_without_file.clear();
+    if (!record.model_known || record.model != bytes) changed_.insert(path);
     record.disk_known = record.model_known = true;
     record.model_stale = false;
     record.disk = record.model = bytes;
+    record.renames.clear();
 }
 
 void CTableFileRecords::NoteModel(const std::u16string& path, const std::string& bytes) {
     RECORD& record = records_[path];
-    record.just_written = false;
+    record.files_read = record.files_read || !record.model_known || record.model != bytes;
     record.model_known = true;
     record.model_stale = false;
     record.model = bytes;
+    record.renames.clear();
+}
+
+void CTableFileRecords::NoteDocRenamed(const std::u16string& file, const std::u16string& old_path,
+                                       const std::u16string& new_path) {
+    std::map<std::u16string, std::u16string>& renames = records_[file].renames;
+    bool chained = false;
+    for (auto& [from, to] : renames)
+        if (to == old_path) {
+            to = new_path;
+            chained = true;
+        }
+    if (!chained) renames[old_path] = new_path;
+    std::erase_if(renames, [](const auto& entry) { return entry.first == entry.second; });
+    // (the file went with the name: the new name is that file's)
+    if (FILE_ID id; gFileIdOf(new_path, id)) records_[file].doc_files[new_path] = latest_ids_[new_path] = id;
+}
+
+void CTableFileRecords::NoteDocFileReplaced(const std::u16string& path) {
+    FILE_ID id;
+    if (!gFileIdOf(path, id)) return;
+    for (auto& [file, record] : records_)
+        if (const auto at = record.doc_files.find(path); at != record.doc_files.end()) at->second = id;
+    latest_ids_[path] = id;
 }
 
 bool gFileIdOf(const std::u16string& path, FILE_ID& id) {
@@ -97,58 +117,15 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
     for (const auto& [chain, filter] : filters) record.filter_chains[filter->GetSerial()] = chain;
     std::map<std::u16string, const CQDocFile*> docs;
     CollectDocsBelow(top, docs);
-    std::map<std::u16string, int64_t> since;
-    for (const auto& [doc_path, doc] : docs) {
-        FILE_ID id;
-        const bool found = gFileIdOf(doc_path, id);
-        if (found) record.doc_files[doc_path] = id;
-        const auto listed = record.listed_since.find(doc_path);
-        since[doc_path] = listed == record.listed_since.end() ? settled_ : listed->second;
-        if (listed != record.listed_since.end() || !found) continue;
-        // (a file the version before listed under a name it no longer has:
-        // the listing is as old as that one, renamed)
-        for (const auto& [old_path, old_since] : record.listed_since) {
-            const FILE_ID* old_id = KnownFileOf(record, old_path);
-            if (old_id && *old_id == id && !docs.count(old_path) && PathIsGone(old_path)) {
-                since[doc_path] = old_since;
-                break;
-            }
-        }
-    }
-    record.listed_since = std::move(since);
-    if (std::exchange(record.just_written, false)) {
-        record.written_without_file.clear();
-        for (const auto& [doc_path, doc] : docs)
-            if (PathIsGone(doc_path)) record.written_without_file.insert(doc_path);
-    }
-}
-
-bool CTableFileRecords::ListsSettled(const std::u16string& file, const std::u16string& doc) const {
-    const auto at = records_.find(file);
-    if (at == records_.end()) return false;
-    const RECORD& record = at->second;
-    if (const auto listed = record.listed_since.find(doc); listed != record.listed_since.end())
-        return listed->second < settled_;
-    // (or under a name its file had there, which the model's entry has
-    // followed since that version was noted)
-    FILE_ID id;
-    if (!gFileIdOf(doc, id)) return false;
-    for (const auto& [path, since] : record.listed_since)
-        if (const FILE_ID* known = KnownFileOf(record, path); known && *known == id && since < settled_) return true;
-    return false;
-}
-
-const FILE_ID* CTableFileRecords::KnownFileOf(const RECORD& record, const std::u16string& path) const {
-    // (known by that version, else by any other that listed it: a version
-    // written after the file went knows it by no id)
-    const auto at = record.doc_files.find(path);
-    return at != record.doc_files.end() ? &at->second : FindDocFile(path);
+    for (const auto& [doc_path, doc] : docs)
+        if (FILE_ID id; (record.files_read || !record.doc_files.count(doc_path)) && gFileIdOf(doc_path, id))
+            record.doc_files[doc_path] = latest_ids_[doc_path] = id;
+    record.files_read = false;
 }
 
 const FILE_ID* CTableFileRecords::FindDocFile(const std::u16string& path) const {
-    for (const auto& [file, record] : records_)
-        if (const auto at = record.doc_files.find(path); at != record.doc_files.end()) return &at->second;
-    return nullptr;
+    const auto at = latest_ids_.find(path);
+    return at == latest_ids_.end() ? nullptr : &at->second;
 }
 
 CTableFileRecords::RECORD* CTableFileRecords::Find(const std::u16string& path) {
@@ -202,7 +179,7 @@ bool gWriteTableFileIfChanged(const CTextPropertyTable& table, const std::u16str
         gAppendSaveErrorReason(error, path);
         return false;
     }
-    if (records) records->NoteWritten(path, wanted, true);
+    if (records) records->NoteWritten(path, wanted);
     return true;
 }
 

@@ -1,12 +1,11 @@
 // The merge's records: what this IDE last read from or wrote to each
-// solution and project file, and who the entries of that version were
-// (each plain filter by its serial, each document by the file its path led
-// to). They decide whether a save writes a file at all (not when the model
-// is what was last written, so that another program's later change stays),
-// when it asks before writing over a file another program changed, how old
-// a file's listing of a document is (a move saved whole before is not one
-// this save writes), and they give the tree merge (treemerge.h) this IDE's
-// own renames to tell from the other program's.
+// solution and project file, who the entries of that version were (each
+// plain filter by its serial, each document by the file its path led to),
+// and this IDE's renames of documents since. They decide whether a save
+// writes a file at all (not when the model is what was last written, so
+// that another program's later change stays), when it asks before writing
+// over a file another program changed, and they give the merge after "No"
+// (treemerge.h) this IDE's own changes to replay.
 #pragma once
 
 #include <cstdint>
@@ -46,56 +45,55 @@ public:
         // bytes did not change (it names projects by names they no longer
         // carry): the next save writes it.
         bool model_stale = false;
-        // Who the entries of the model's version were, for telling a rename
-        // from a removal and an addition in a merge: each plain filter's
-        // chain by the filter's serial, and each document's file by its path
-        // (a path whose file could not be found keeps what it had).
+        // Who the entries of the model's version were, for replaying this
+        // IDE's changes on another version: each plain filter's chain by the
+        // filter's serial, and each document's file by its path (a path
+        // whose file could not be found keeps what it had; a save of the
+        // document here, which gives it a new file, refreshes it).
         std::map<uint64_t, std::u16string> filter_chains;
         std::map<std::u16string, FILE_ID> doc_files;
-        // The documents of that version, each with the count of whole saves
-        // (and reads) of the solution before the one in which the file
-        // began to list it, under this name or one its file had before
-        // (see NoteSolutionSettled).
-        std::map<std::u16string, int64_t> listed_since;
-        // The documents that version listed while nothing stood at their
-        // path, where this IDE wrote it over another version (by "Yes",
-        // after the other program had renamed them) and the file still
-        // holds that write: this IDE's listing, not one the other program
-        // left behind.
-        std::set<std::u16string> written_without_file;
-        bool just_written = false;  // (until NoteEntries)
+        // The file was read (or taken from disk) since: its entries are the
+        // files their paths lead to now. Otherwise a path known already
+        // keeps the file it was known as (another program may have given
+        // the name to another file since).
+        bool files_read = false;
+        // This IDE's renames of the file's documents since that version:
+        // the path there -> the path now (cut at each read or write).
+        std::map<std::u16string, std::u16string> renames;
     };
     // The file was just read: its bytes are taken (a missing file: none).
     void NoteRead(const std::u16string& path);
     // The file holds these bytes, which are also the model's.
-    void NoteWritten(const std::u16string& path, const std::string& bytes, bool wrote = false);
+    void NoteWritten(const std::u16string& path, const std::string& bytes);
     void NoteModel(const std::u16string& path, const std::string& bytes);
     RECORD* Find(const std::u16string& path);
     const RECORD* Find(const std::u16string& path) const {
         return const_cast<CTableFileRecords*>(this)->Find(path);
     }
-    // The file a document of `path` was when a version of any file that
-    // listed it was last read or written; null when none knew it.
+    // The file a document of `path` was when a version of a file that
+    // listed it was last read or written (the latest); null when none knew
+    // it.
     const FILE_ID* FindDocFile(const std::u16string& path) const;
+    // This IDE renamed a document that `file` lists (its file went with it).
+    void NoteDocRenamed(const std::u16string& file, const std::u16string& old_path, const std::u16string& new_path);
+    // This IDE saved a document (its file replaced, a new inode): the
+    // records know the new file by its path.
+    void NoteDocFileReplaced(const std::u16string& path);
     // After a read or write of the file whose model's bytes are `bytes`:
     // the entries of the tree below `top` are who that version's were.
     void NoteEntries(const std::u16string& path, const std::string& bytes, const CQFilter& top);
     // The next write of the file writes the model even where its bytes are
     // those last known (see RECORD::model_stale).
     void NoteModelStale(const std::u16string& path) { records_[path].model_stale = true; }
-    // A save of the whole solution ended with every file written, or the
-    // solution was read: what the files list now was there for any other
-    // program to read.
-    void NoteSolutionSettled() { ++settled_; }
-    // Whether the version of `file` last read or written lists the
-    // document, and did so before the save going on now (a document moved
-    // there by a change this IDE has not yet saved whole does not count),
-    // under this name or one its file had there before.
-    bool ListsSettled(const std::u16string& file, const std::u16string& doc) const;
     void Clear() {
         records_.clear();
+        latest_ids_.clear();
         kept_.clear();
+        changed_.clear();
     }
+    // The files whose model this IDE changed and wrote since the last take
+    // (the solution's merge keeps a project it uses); the list empties.
+    std::set<std::u16string> TakeChangedFiles() { return std::exchange(changed_, {}); }
 
     // While set, a write only takes the model's bytes (the baseline after a
     // read) and writes nothing.
@@ -121,16 +119,13 @@ public:
     int64_t GetReloadCount() const { return reloads_; }
 
 private:
-    // The file a document of `path` was, as `record`'s version knew it,
-    // else as any version that listed it knew it; null when none did.
-    const FILE_ID* KnownFileOf(const RECORD& record, const std::u16string& path) const;
-
     std::unordered_map<std::u16string, RECORD> records_;
     bool cancelled_ = false;
     std::vector<std::u16string> kept_;
     bool tree_reloaded_ = false;
     int64_t reloads_ = 0;
-    int64_t settled_ = 0;
+    std::set<std::u16string> changed_;
+    std::map<std::u16string, FILE_ID> latest_ids_;  // each path's file as last noted
 };
 
 // Writes a table file unless it already holds the table; false, with the

@@ -1,8 +1,8 @@
 // The names of a stored tree's entries, shared by the merge records
-// (tablefilerecords.cpp) and the tree merge (treemerge.cpp): a plain
-// filter's chain ("a/b", the names of the filters down to it, empty for the
-// top), the plain filters and the documents below a filter, and the file a
-// document's path leads to now.
+// (tablefilerecords.cpp) and the merge (treemerge.cpp): a plain filter's
+// chain ("a/b", the names of the filters down to it, empty for the top),
+// the plain filters and the documents below a filter, and the name a file
+// has now in a folder.
 #pragma once
 
 #include <dirent.h>
@@ -51,11 +51,6 @@ inline void CollectDocsBelow(const CQFilter& filter, std::map<std::u16string, co
     for (int64_t i = 0; i < filter.GetDocFileCount(); ++i) docs.emplace(filter.GetDocFile(i)->GetPath(), filter.GetDocFile(i));
     for (int64_t i = 0; i < filter.GetChildCount(); ++i)
         if (filter.GetChild(i)->GetType() == CQFilter::TYPE_FILTER) CollectDocsBelow(*filter.GetChild(i), docs);
-}
-
-inline bool PathIsGone(const std::u16string& path) {
-    FILE_ID ignored;
-    return !gFileIdOf(path, ignored);
 }
 
 // The path under which the folder holds the file `id` now; empty when none

@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
-#include "foundation/textutil.h"
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "ide/core/solution/treechains.h"
-#include "platform/fileio.h"
 #include "platform/wformat.h"
-#include "platform/wtext.h"
 
 using namespace treechains;
 
@@ -25,614 +21,471 @@ void CollectPlacesBelow(const CQFilter& filter, const std::u16string& chain, TRE
             places.projects[static_cast<const CQProject*>(child)->GetProjectFile()] = chain;
             continue;
         }
-        const std::u16string below = chain.empty() ? child->GetName() : chain + u"/" + child->GetName();
+        const std::u16string below = JoinChain(chain, child->GetName());
         places.filters.insert(below);
         CollectPlacesBelow(*child, below, places);
     }
 }
 
-// Answers whether `filter` holds anything once its empty filters are gone.
-bool PruneFiltersBelow(CQFilter& filter, const std::u16string& chain, const std::set<std::u16string>& kept) {
-    bool holds = filter.GetDocFileCount() > 0;
-    for (int64_t i = filter.GetChildCount() - 1; i >= 0; --i) {
-        CQFilter* child = filter.GetChild(i);
-        if (child->GetType() != CQFilter::TYPE_FILTER) {
-            holds = true;
-            continue;
-        }
-        const std::u16string below = chain.empty() ? child->GetName() : chain + u"/" + child->GetName();
-        // (a filter kept keeps the filters around it too)
-        const bool child_holds = PruneFiltersBelow(*child, below, kept) || kept.count(below);
-        if (!child_holds && filter.DetachChildFilter(child)) child->Destroy();
-        holds = holds || child_holds;
-    }
-    return holds;
+std::pair<uint64_t, uint64_t> Key(const FILE_ID& id) { return {id.device, id.inode}; }
+
+// The documents of a tree in order (a project is not entered).
+void CollectDocsInOrder(const CQFilter& filter, std::vector<CQDocFile*>& docs) {
+    for (int64_t i = 0; i < filter.GetDocFileCount(); ++i) docs.push_back(filter.GetDocFile(i));
+    for (int64_t i = 0; i < filter.GetChildCount(); ++i)
+        if (filter.GetChild(i)->GetType() == CQFilter::TYPE_FILTER) CollectDocsInOrder(*filter.GetChild(i), docs);
 }
+
+int64_t Depth(const std::u16string& chain) {
+    return chain.empty() ? 0 : 1 + int64_t(std::count(chain.begin(), chain.end(), u'/'));
+}
+
+// What `from` holds goes into `to`; a filter whose name `to` has already
+// is poured into that one (`poured` gets each filter that went so).
+void PourInto(CQFilter& from, CQFilter& to, std::map<CQFilter*, CQFilter*>& poured) {
+    while (from.GetDocFileCount() > 0) {
+        CQDocFile* doc = from.GetDocFile(0);
+        if (!to.AdoptDocFile(doc) && from.DetachDocFile(doc)) doc->Destroy();
+    }
+    while (from.GetChildCount() > 0) {
+        CQFilter* child = from.GetChild(0);
+        CQFilter* same = nullptr;
+        for (int64_t i = 0; child->GetType() == CQFilter::TYPE_FILTER && i < to.GetChildCount(); ++i)
+            if (to.GetChild(i)->GetType() == CQFilter::TYPE_FILTER && to.GetChild(i)->GetName() == child->GetName())
+                same = to.GetChild(i);
+        if (same) {
+            PourInto(*child, *same, poured);
+            poured[child] = same;
+        }
+        if ((same || !to.AdoptChildFilter(child)) && from.DetachChildFilter(child)) child->Destroy();
+    }
+}
+
+std::u16string ShownChain(const std::u16string& chain) { return chain.empty() ? u"(顶层)" : chain; }
 }  // namespace
 
 void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places) { CollectPlacesBelow(top, u"", places); }
-
-void gPruneEmptyFilters(CQFilter& top, const std::set<std::u16string>& kept) { PruneFiltersBelow(top, u"", kept); }
 
 std::u16string gMergeConflictNote(const std::u16string& path, const std::u16string& what) {
     return u"文件\"" + path + u"\"中" + what + u"在本处和别处都有修改,保留了本处的修改.";
 }
 
+CReplayMerge::CReplayMerge(CQFilter& model, const CQFilter& base, CQFilter& disk,
+                           const CTableFileRecords::RECORD& record, const std::u16string& file, CQSolution* solution)
+    : model_(model), base_(base), disk_(disk), record_(record), file_(file), solution_(solution) {}
+
+CReplayMerge::~CReplayMerge() = default;
+
+std::u16string CReplayMerge::Named(const CQDocFile* doc) const {
+    return gFormatWideText(u"文档\"%s\"", doc->GetPath().c_str());
+}
+
+std::u16string CReplayMerge::Named(const CQProject* project) const {
+    return gFormatWideText(u"项目\"%s\"", project->GetName().c_str());
+}
+
 // ---------------------------------------------------------------------------
-// Merges by entry
+// This IDE's changes
 
-namespace {
-// A chain in another version's names: the longest chain of whole names
-// that `names` holds at its start is replaced.
-std::u16string TranslateChain(const std::map<std::u16string, std::u16string>& names, const std::u16string& chain) {
-    for (std::u16string head = chain;; head = ParentChain(head)) {
-        if (const auto at = names.find(head); at != names.end()) {
-            if (head.size() == chain.size()) return at->second;
-            return JoinChain(at->second, chain.substr(head.empty() ? 0 : head.size() + 1));
-        }
-        if (head.empty()) return chain;
+void CReplayMerge::Collect(const std::set<std::u16string>& in_use) {
+    gCollectTreePlaces(base_, base_places_);
+    std::map<std::u16string, CQFilter*> model_filters, disk_filters;
+    CollectFilterChains(model_, u"", model_filters);
+    CollectFilterChains(disk_, u"", disk_filters);
+    disk_filters_ = disk_filters;
+    disk_filters_[u""] = &disk_;
+    // Filters: by serial as that version was noted (by chain where nothing
+    // was noted), each found on disk by the chain it had then.
+    std::set<std::u16string> known_chains;
+    for (const auto& [chain, filter] : model_filters) {
+        const auto at = record_.filter_chains.find(filter->GetSerial());
+        const std::u16string* was = at != record_.filter_chains.end() ? &at->second
+                                    : record_.filter_chains.empty()     ? &chain
+                                                                        : nullptr;
+        if (!was || !base_places_.filters.count(*was) || !known_chains.insert(*was).second) continue;
+        known_[filter] = *was;
+        const auto on_disk = disk_filters.find(*was);
+        placed_[filter] = on_disk == disk_filters.end() ? nullptr : on_disk->second;
     }
-}
-
-// The extension of a path, ASCII letters folded (a rename keeps it).
-std::u16string FoldedExtension(const std::u16string& path) {
-    const std::u16string name = gFileNameOfPath(path);
-    const size_t dot = name.rfind(u'.');
-    std::u16string ext = dot == std::u16string::npos ? std::u16string() : name.substr(dot);
-    for (char16_t& c : ext)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    return ext;
-}
-
-// The places of a scratch version in the model's names.
-void TranslatePlaces(const TREE_PLACES& found, const std::map<std::u16string, std::u16string>& paths,
-                     const std::map<std::u16string, std::u16string>& chains, TREE_PLACES& places) {
-    for (const auto& [path, chain] : found.docs) {
-        const auto renamed = paths.find(path);
-        places.docs[renamed == paths.end() ? path : renamed->second] = TranslateChain(chains, chain);
-    }
-    for (const auto& [file, chain] : found.projects) places.projects[file] = TranslateChain(chains, chain);
-    for (const std::u16string& chain : found.filters) places.filters.insert(TranslateChain(chains, chain));
-}
-}  // namespace
-
-void gFollowDocRenames(const std::vector<std::pair<CQDocFile*, std::u16string>>& renames) {
-    // (the tree a document's name must be new in: its project's, or the
-    // filters of the solution outside the projects)
-    auto owner_of = [](const CQDocFile* doc) -> const CQFilter* {
-        const CQFilter* top = doc->GetParent();
-        if (const CQProject* project = top ? top->GetProject() : nullptr) return project;
-        while (top && top->GetParent()) top = top->GetParent();
-        return top;
+    placed_[&model_] = &disk_;
+    known_[&model_] = u"";
+    for (const std::u16string& chain : base_places_.filters)
+        if (!known_chains.count(chain)) changes_.push_back({kRemoveFilter, nullptr, nullptr, nullptr, chain, -Depth(chain)});
+    auto place_changed = [&](const CQFilter* parent, const std::u16string& was_in) {
+        const auto at = known_.find(parent);
+        return at == known_.end() || at->second != was_in;
     };
-    std::map<const CQFilter*, std::vector<CQDocFile*>> listed;
-    std::vector<std::pair<CQDocFile*, std::u16string>> taken;
-    for (const auto& [doc, to] : renames) {
-        const CQFilter* owner = doc->GetParent() ? owner_of(doc) : nullptr;
-        if (!owner) continue;
-        if (!listed.count(owner)) owner->CollectDocFiles(listed[owner]);
-        taken.emplace_back(doc, to);
+    for (const auto& [chain, filter] : model_filters) {
+        const auto at = known_.find(filter);
+        if (at != known_.end() && LastName(at->second) != filter->GetName())
+            changes_.push_back({kRenameFilter, filter, nullptr, nullptr, at->second});
+        if (at == known_.end() || place_changed(filter->GetParent(), ParentChain(at->second)))
+            changes_.push_back({kPlaceFilter, filter, nullptr, nullptr, at == known_.end() ? u"" : at->second, Depth(chain)});
     }
-    // An entry keeps its name where another entry of its tree that keeps
-    // its own has the new name, or a second entry takes that name too; as
-    // one kept name may stop another rename, until none does.
-    for (bool dropped = true; dropped;) {
-        dropped = false;
-        std::set<const CQDocFile*> moving;
-        for (const auto& [doc, to] : taken) moving.insert(doc);
-        std::set<std::pair<const CQFilter*, std::u16string>> targets;
-        std::erase_if(taken, [&](const auto& rename) {
-            const CQFilter* owner = owner_of(rename.first);
-            bool blocked = !targets.emplace(owner, rename.second).second;
-            for (const CQDocFile* other : listed[owner])
-                blocked = blocked || (other != rename.first && other->GetPath() == rename.second && !moving.count(other));
-            dropped = dropped || blocked;
-            return blocked;
-        });
-    }
-    for (const auto& [doc, to] : taken) {
-        const std::u16string from = doc->GetPath();
-        CQSolution* solution = doc->GetParent() ? doc->GetParent()->GetSolution() : nullptr;
-        doc->SetFileName(to);
-        if (solution) solution->NoteRenameFollowed(from, to);
-    }
-}
-
-CTreeMerge::CTreeMerge(CQFilter& top, const CQFilter& base, const CQFilter& disk, CTableFileRecords::RECORD& record,
-                       const std::u16string& file)
-    : top_(top), base_top_(base), disk_top_(disk), record_(record), file_(file) {}
-
-CQDocFile* CTreeMerge::BaseDoc(const std::u16string& path) const {
-    const auto at = base_docs_.find(path);
-    return at == base_docs_.end() ? nullptr : at->second;
-}
-
-CQDocFile* CTreeMerge::DiskDoc(const std::u16string& path) const {
-    const auto at = disk_docs_.find(path);
-    return at == disk_docs_.end() ? nullptr : at->second;
-}
-
-std::set<std::u16string> CTreeMerge::KeptFilters() const {
-    std::set<std::u16string> kept = disk.filters;
-    for (const std::u16string& chain : own.filters)
-        if (!base.filters.count(chain)) kept.insert(chain);
-    return kept;
-}
-
-void CTreeMerge::Prepare(std::vector<std::u16string>& both_changed) {
-    gCollectTreePlaces(base_top_, base_places_found_);
-    gCollectTreePlaces(disk_top_, disk_places_found_);
-    MatchDocs();
-    MatchFilters(both_changed);
-}
-
-bool CTreeMerge::ListedSettledWhereHeld(const CQDocFile& doc) const {
-    CQSolution* solution = top_.GetSolution();
-    if (!solution) return false;
-    const CQProject* holder = doc.GetParent() ? doc.GetParent()->GetProject() : nullptr;
-    const std::u16string holder_file = holder ? holder->GetProjectFile() : solution->GetPath();
-    return solution->GetFileRecords().ListsSettled(holder_file, doc.GetPath());
-}
-
-bool CTreeMerge::ListedHereBeforeUnderAnotherName(const std::u16string& path,
-                                                  const std::map<std::u16string, const CQDocFile*>& own) const {
-    FILE_ID id;
-    if (!gFileIdOf(path, id)) return false;
-    bool before = false;
-    for (const auto& [known, known_id] : record_.doc_files) {
-        if (known == path || known_id != id || !PathIsGone(known)) continue;
-        if (own.count(known)) return false;  // (still listed here under that name)
-        before = true;
-    }
-    return before;
-}
-
-void CTreeMerge::MatchDocs() {
-    CQSolution* solution = top_.GetSolution();
-    std::map<std::u16string, const CQDocFile*> base_found, disk_found, own_found;
-    CollectDocsBelow(base_top_, base_found);
-    CollectDocsBelow(disk_top_, disk_found);
-    CollectDocsBelow(top_, own_found);
-    std::vector<CQDocFile*> everywhere;
-    if (solution) solution->GetRoot().CollectDocFiles(everywhere);
-    else top_.CollectDocFiles(everywhere);
-    // The path each version's document has in the model's names.
-    std::map<std::u16string, std::u16string> base_paths, disk_paths;
-
-    // (the names this IDE gave the documents the other program lists under
-    // a name they had before: one of them is still there for it)
-    std::set<std::u16string> disk_renamed_to;
-    for (const auto& [path, doc] : disk_found)
-        if (const std::u16string now = solution ? solution->RenamedPathOf(path) : path; now != path)
-            disk_renamed_to.insert(now);
-    // This IDE's renames, as it made them (the file went with the name).
-    for (const auto& [path, doc] : base_found) {
-        const std::u16string now = solution ? solution->RenamedPathOf(path) : path;
-        if (now == path || base_found.count(now)) continue;
-        // (not where this file's entry still carries the name: the rename
-        // was of another project's entry, and this one is the entry it was)
-        if (own_found.count(path) && !own_found.count(now)) continue;
-        if (disk_found.count(path)) {
-            disk_paths[path] = now;
-        } else if (own_found.count(now) && !disk_renamed_to.count(now) &&
-                   !(solution && solution->ListedInAnotherProjectFile(path, file_)) &&
-                   !(solution && solution->IsRenameFollowed(path, now))) {
-            // the other program took it out: the renamed document stays
-            if (solution) solution->NoteRenameKeptOverRemoval(now, file_);
-            continue;
-        }
-        base_paths[path] = now;
-    }
-    // (a document the other program put here, which this IDE renamed where
-    // it held it)
-    for (const auto& [path, doc] : disk_found)
-        if (!base_found.count(path) && !disk_paths.count(path))
-            if (const std::u16string now = solution ? solution->RenamedPathOf(path) : path;
-                now != path && !disk_found.count(now))
-                disk_paths[path] = now;
-    // The other program's: a document whose file is gone, and a new one that
-    // is the same file (else the one new document of the same kind in its
-    // folder).
-    std::vector<std::u16string> gone, came;
-    for (const auto& [path, doc] : base_found)
-        if (!disk_found.count(path) && !base_paths.count(path) && PathIsGone(path)) gone.push_back(path);
-    // (also a document this IDE put here or moved from here to another
-    // project since the version it last knew, whose file is gone: where the
-    // other program renamed it, the new name follows it, and one moved away
-    // does not come here; unless the file it went to listed it before this
-    // save began: the move was on disk for the other program to see, and a
-    // version of this file that lists it again is the other program's
-    // change, taken as any other)
-    std::set<std::u16string> moved_away;
-    std::map<std::u16string, FILE_ID> known_files;
-    CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
-    for (const CQDocFile* doc : everywhere) {
-        const std::u16string& path = doc->GetPath();
-        if (disk_found.count(path) && !base_found.count(path) && !own_found.count(path) &&
-            ListedHereBeforeUnderAnotherName(path, own_found) && !ListedSettledWhereHeld(*doc)) {
-            // (one this IDE moved from here to another project in the change
-            // this save writes, which the other program, that could not see
-            // the move, renamed and so listed here anew under its new name:
-            // the model's entry followed the file there already, and the
-            // place is this IDE's)
-            left_out_.insert(path);
-            continue;
-        }
-        if (base_found.count(path) || disk_found.count(path) || known_files.count(path) || !PathIsGone(path)) continue;
-        // (one held elsewhere counts only where this file listed it before:
-        // a document the other program moved here after it renamed it is
-        // taken here)
-        const auto own_known = record_.doc_files.find(path);
-        const bool here = own_found.count(path) != 0;
-        const FILE_ID* known = own_known != record_.doc_files.end() ? &own_known->second
-                               : records && here                    ? records->FindDocFile(path)
-                                                                    : nullptr;
-        if (!known) continue;
-        known_files[path] = *known;
-        if (!here && !ListedSettledWhereHeld(*doc)) moved_away.insert(path);
-        gone.push_back(path);
-    }
-    for (const auto& [path, doc] : disk_found)
-        if (!base_found.count(path) && !disk_paths.count(path) && !own_found.count(path) && !left_out_.count(path) &&
-            !PathIsGone(path))
-            came.push_back(path);
-    std::map<std::u16string, std::u16string> theirs;
-    std::set<std::u16string> taken;
-    auto known_file_of = [&](const std::u16string& path) -> const FILE_ID* {
-        if (const auto at = record_.doc_files.find(path); at != record_.doc_files.end()) return &at->second;
-        if (const auto found = known_files.find(path); found != known_files.end()) return &found->second;
-        return nullptr;
-    };
-    for (const std::u16string& path : gone) {
-        const FILE_ID* known = known_file_of(path);
-        if (!known) continue;
-        for (const std::u16string& to : came)
-            if (FILE_ID id; !taken.count(to) && gFileIdOf(to, id) && id == *known) {
-                theirs[path] = to;
-                taken.insert(to);
+    // Documents: by this IDE's renames, else by path; each found on disk by
+    // the file it was, else by the name it had.
+    std::map<std::u16string, CQDocFile*> base_docs;
+    std::vector<CQDocFile*> model_docs, disk_docs, listed;
+    CollectDocsInOrder(base_, listed);
+    for (CQDocFile* doc : listed) base_docs.emplace(doc->GetPath(), doc);
+    CollectDocsInOrder(model_, model_docs);
+    CollectDocsInOrder(disk_, disk_docs);
+    std::map<std::u16string, std::u16string> renamed_back;
+    for (const auto& [from, to] : record_.renames) renamed_back[to] = from;
+    std::map<std::u16string, const CQDocFile*> model_of_base;
+    for (CQDocFile* doc : model_docs) {
+        const auto back = renamed_back.find(doc->GetPath());
+        for (const std::u16string& was : {back == renamed_back.end() ? std::u16string() : back->second, doc->GetPath()})
+            if (!was.empty() && base_docs.count(was) && model_of_base.emplace(was, doc).second) {
+                doc_base_[doc] = was;
                 break;
             }
     }
-    std::set<std::u16string> renamed_away;
-    // (a name that leads to another file now, where the file this version
-    // knew by it is in its folder under a name the disk's version lists: the
-    // other program renamed it, also where it swapped two names, so that
-    // both names are still there)
-    for (const auto& [path, doc] : base_found) {
-        const auto known = record_.doc_files.find(path);
-        if (known == record_.doc_files.end() || theirs.count(path) || base_paths.count(path)) continue;
-        if (FILE_ID id; !gFileIdOf(path, id) || id == known->second) continue;
-        const std::u16string now = FindFileInFolder(gFolderOfPath(path), known->second);
-        if (!now.empty() && now != path && disk_found.count(now)) {
-            theirs[path] = now;
-            renamed_away.insert(path);
-        }
+    std::map<std::pair<uint64_t, uint64_t>, CQDocFile*> disk_by_file;
+    std::multimap<std::u16string, CQDocFile*> disk_by_name;
+    for (CQDocFile* doc : disk_docs) {
+        if (FILE_ID id; gFileIdOf(doc->GetPath(), id)) disk_by_file.emplace(Key(id), doc);
+        disk_by_name.emplace(doc->GetPath(), doc);
     }
-    // (not onto a name of that version whose own file did not go on under
-    // another: two of its documents would be one)
-    for (bool dropped = true; dropped;) {
-        dropped = false;
-        for (auto at = renamed_away.begin(); at != renamed_away.end();) {
-            const std::u16string& to = theirs.at(*at);
-            if (base_found.count(to) && !renamed_away.count(to)) {
-                theirs.erase(*at);
-                at = renamed_away.erase(at);
-                dropped = true;
-            } else {
-                ++at;
+    std::map<std::u16string, CQDocFile*>& disk_of_base = disk_of_base_;
+    // (one listed under the same name and the same file first: another entry
+    // of that version may know that file by an older name)
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [path, doc] : base_docs)
+            if (const auto id = record_.doc_files.find(path); id != record_.doc_files.end() && !disk_of_base.count(path))
+                if (const auto at = disk_by_file.find(Key(id->second));
+                    at != disk_by_file.end() && (pass == 1 || at->second->GetPath() == path) &&
+                    claimed_.insert(at->second).second)
+                    disk_of_base[path] = at->second;
+    for (const auto& [path, doc] : base_docs) {
+        if (disk_of_base.count(path)) continue;
+        const auto [from, to] = disk_by_name.equal_range(path);
+        for (auto at = from; at != to; ++at)
+            if (claimed_.insert(at->second).second) {
+                disk_of_base[path] = at->second;
+                break;
             }
-        }
     }
-    // Else the one new document of the same kind in its folder; but not
-    // where the folder holds its file under another name (it went there:
-    // one this IDE put here follows it, and where this file lists it under
-    // that name already, the two are one entry, in the place this IDE gave
-    // the one it put here), nor one whose file a version of some file
-    // listed under that very path (a document moved here, not a file
-    // renamed).
-    std::set<std::u16string> found_elsewhere;
-    for (const std::u16string& path : gone) {
-        const FILE_ID* known = theirs.count(path) ? nullptr : known_file_of(path);
-        const std::u16string now = known ? FindFileInFolder(gFolderOfPath(path), *known) : std::u16string();
-        if (now.empty() || now == path) continue;
-        found_elsewhere.insert(path);
-        // (a name whose file went on under another name: it is free)
-        if (renamed_away.count(now)) {
-            theirs[path] = now;
+    for (const auto& [path, doc] : base_docs) {
+        const auto at = model_of_base.find(path);
+        const auto disk_at = disk_of_base.find(path);
+        if (at == model_of_base.end()) {
+            if (disk_at != disk_of_base.end()) changes_.push_back({kRemove, nullptr, nullptr, nullptr, path});
             continue;
         }
-        const bool put_here = own_found.count(path) && !base_found.count(path);
-        if (!put_here) {
-            // (one the other program took out of this file: where this IDE
-            // lists it, it follows its file)
-            if (!own_found.count(now) && !base_found.count(now) && !disk_found.count(now)) theirs[path] = now;
-            // (one the model lists under its new name already, which the
-            // merge of another file that listed it gave it, where the other
-            // program lists it so too: the same document, whose changes
-            // there, its place among the filters, are the other program's)
-            else if (own_found.count(now) && !base_found.count(now) && disk_found.count(now))
-                base_paths[path] = now;
+        auto* own = const_cast<CQDocFile*>(at->second);
+        if (disk_at != disk_of_base.end()) doc_disk_[own] = disk_at->second;
+        const bool renamed = own->GetPath() != path;
+        const bool moved = place_changed(own->GetParent(), base_places_.docs[path]);
+        const bool set = gSettingRows(own->GetSettings()) != gSettingRows(doc->GetSettings());
+        if (renamed) changes_.push_back({kRenameDoc, nullptr, own, nullptr, path});
+        if (moved || ((renamed || set) && disk_at == disk_of_base.end()))
+            changes_.push_back({kPlace, nullptr, own, nullptr, path});
+        if (set) changes_.push_back({kSet, nullptr, own, nullptr, path});
+    }
+    for (CQDocFile* doc : model_docs)
+        if (!doc_base_.count(doc)) {
+            changes_.push_back({kPlace, nullptr, doc, nullptr, u""});
+            changes_.push_back({kSet, nullptr, doc, nullptr, u""});
+        }
+    // Projects (the solution's tree): by project file.
+    std::vector<CQProject*> model_projects, base_projects;
+    model_.CollectProjects(model_projects);
+    base_.CollectProjects(base_projects);
+    for (const CQProject* was : base_projects) {
+        const std::u16string& file = was->GetProjectFile();
+        CQProject* own = model_.FindProjectByFile(file);
+        CQProject* on_disk = disk_.FindProjectByFile(file);
+        if (on_disk) claimed_.insert(on_disk);
+        if (!own) {
+            if (on_disk) changes_.push_back({kRemove, nullptr, nullptr, nullptr, file});
             continue;
         }
-        if (const auto listed_at = own_found.find(now); listed_at != own_found.end()) {
-            auto* put = const_cast<CQDocFile*>(own_found.at(path));
-            auto* listed = const_cast<CQDocFile*>(listed_at->second);
-            CQFilter* place = put->GetParent();
-            if (!place || !place->DetachDocFile(put)) continue;
-            std::erase(everywhere, put);
-            put->Destroy();
-            if (place != listed->GetParent()) place->AdoptDocFile(listed);
-            own_found.erase(path);
-            continue;
+        if (on_disk) project_disk_[own] = on_disk;
+        const bool moved = place_changed(own->GetParent(), base_places_.projects[file]);
+        const bool set = own->GetBuildOrder() != was->GetBuildOrder();
+        if (moved || (!on_disk && (set || in_use.count(file)))) changes_.push_back({kPlace, nullptr, nullptr, own, file});
+        if (set) changes_.push_back({kSet, nullptr, nullptr, own, file});
+    }
+    for (CQProject* project : model_projects)
+        if (!base_.FindProjectByFile(project->GetProjectFile())) {
+            changes_.push_back({kPlace, nullptr, nullptr, project, u""});
+            changes_.push_back({kSet, nullptr, nullptr, project, u""});
         }
-        theirs[path] = now;
-    }
-    auto known_as_is = [&](const std::u16string& path) {
-        const FILE_ID* known = records ? records->FindDocFile(path) : nullptr;
-        FILE_ID id;
-        return known && gFileIdOf(path, id) && id == *known;
-    };
-    std::map<std::u16string, std::pair<std::vector<std::u16string>, std::vector<std::u16string>>> by_folder;
-    for (const std::u16string& path : gone)
-        if (!theirs.count(path) && !found_elsewhere.count(path))
-            by_folder[gFolderOfPath(path) + u"|" + FoldedExtension(path)].first.push_back(path);
-    for (const std::u16string& path : came)
-        if (!taken.count(path) && !known_as_is(path))
-            by_folder[gFolderOfPath(path) + u"|" + FoldedExtension(path)].second.push_back(path);
-    for (const auto& [folder, pair] : by_folder)
-        if (pair.first.size() == 1 && pair.second.size() == 1 && !moved_away.count(pair.first.front()))
-            theirs[pair.first.front()] = pair.second.front();
-    // The model follows the renames wherever it lists the files (all at
-    // once: a name one takes may be one another gives up).
-    std::vector<std::pair<CQDocFile*, std::u16string>> follow;
-    std::set<std::u16string> held_before;
-    // (also an entry that carries a name this IDE followed from that name
-    // before, whose file went on under another: the other program renamed
-    // it twice, and this IDE had taken only the first)
-    std::set<std::u16string> held_here_followed;
-    for (const auto& [path, to] : theirs)
-        for (CQDocFile* doc : everywhere) {
-            const std::u16string& held_as = doc->GetPath();
-            const bool followed = held_as != path && held_as != to && solution &&
-                                  solution->IsRenameFollowed(path, held_as) && PathIsGone(held_as) &&
-                                  !base_found.count(held_as) && !disk_found.count(held_as);
-            if (held_as != path && !followed) continue;
-            follow.emplace_back(doc, to);
-            held_before.insert(path);
-            if (followed && own_found.count(held_as)) held_here_followed.insert(path);
-        }
-    gFollowDocRenames(follow);
-    for (const auto& [path, to] : theirs) {
-        const bool held_here = own_found.count(path) != 0 || held_here_followed.count(path) != 0,
-                   held = held_before.count(path) != 0;
-        // (a document removed here entirely comes back under its new name,
-        // as the file changed with it; one moved to another project here
-        // stays there)
-        if (held_here || held) base_paths[path] = to;
-        if (moved_away.count(path)) left_out_.insert(to);
-        // (one held in another project here is known by its new name too:
-        // the other program may rename it again in this file)
-        if (held && !held_here)
-            if (FILE_ID id; gFileIdOf(to, id)) record_.doc_files[to] = id;
-    }
-
-    for (const auto& [path, doc] : base_found) {
-        const auto renamed = base_paths.find(path);
-        base_docs_[renamed == base_paths.end() ? path : renamed->second] = const_cast<CQDocFile*>(doc);
-    }
-    for (const auto& [path, doc] : disk_found) {
-        if (left_out_.count(path)) continue;
-        const auto renamed = disk_paths.find(path);
-        disk_docs_[renamed == disk_paths.end() ? path : renamed->second] = const_cast<CQDocFile*>(doc);
-    }
-    base_paths_ = std::move(base_paths);
-    disk_paths_ = std::move(disk_paths);
 }
 
-void CTreeMerge::MatchFilters(std::vector<std::u16string>& both_changed) {
-    std::map<std::u16string, const CQFilter*> base_found, disk_found;
-    std::map<std::u16string, CQFilter*> own_found;
-    CollectFilterChains(base_top_, u"", base_found);
-    CollectFilterChains(disk_top_, u"", disk_found);
-    CollectFilterChains(top_, u"", own_found);
+// ---------------------------------------------------------------------------
+// Each change done again on the disk's version
 
-    // This IDE's: the filter that carried each chain of the version last
-    // read or written, found by its serial (by its chain where the record
-    // knows none).
-    std::map<uint64_t, CQFilter*> own_by_serial;
-    for (const auto& [chain, filter] : own_found) own_by_serial[filter->GetSerial()] = filter;
-    std::map<std::u16string, CQFilter*> mine;
-    std::set<std::u16string> known_chains;
-    for (const auto& [serial, chain] : record_.filter_chains) {
-        if (!base_found.count(chain)) continue;
-        known_chains.insert(chain);
-        if (const auto at = own_by_serial.find(serial); at != own_by_serial.end()) mine[chain] = at->second;
+CQFilter* CReplayMerge::DiskPlace(const CQFilter* filter, const CQFilter** gone) {
+    if (gone) *gone = nullptr;
+    for (; filter; filter = filter->GetParent()) {
+        if (const auto at = placed_.find(filter); at != placed_.end() && at->second) return at->second;
+        if (gone && !*gone) *gone = filter;
     }
-    std::set<const CQFilter*> claimed;
-    for (const auto& [chain, filter] : mine) claimed.insert(filter);
-    for (const auto& [chain, filter] : base_found)
-        if (!known_chains.count(chain))
-            if (const auto at = own_found.find(chain); at != own_found.end() && !claimed.count(at->second)) {
-                mine[chain] = at->second;
-                claimed.insert(at->second);
-            }
+    return &disk_;
+}
 
-    // The other program's: each chain of the version last read or written
-    // by the same name below the same filter, else a filter new there
-    // beside it that holds most of what it held (parents first).
-    std::map<std::u16string, std::u16string> theirs;
-    std::set<std::u16string> disk_claimed;
-    auto moved_into = [&](const std::u16string& from, const std::u16string& to) {
-        int64_t count = 0;
-        for (const auto& [path, chain] : base_places_found_.docs) {
-            if (chain != from && !chain.starts_with(from + u"/")) continue;
-            const auto renamed = base_paths_.find(path);
-            const std::u16string& now = renamed == base_paths_.end() ? path : renamed->second;
-            for (const auto& [disk_path, disk_chain] : disk_places_found_.docs) {
-                const auto disk_renamed = disk_paths_.find(disk_path);
-                if ((disk_renamed == disk_paths_.end() ? disk_path : disk_renamed->second) == now &&
-                    disk_chain == to + chain.substr(from.size()))
-                    ++count;
-            }
-        }
-        return count;
-    };
-    // (a chain's parent in the disk's names; false where the parent is gone
-    // there)
-    auto disk_parent_of = [&](const std::u16string& chain, std::u16string& disk_parent) {
-        const std::u16string parent = ParentChain(chain);
-        disk_parent.clear();
-        if (parent.empty()) return true;
-        const auto at = theirs.find(parent);
-        if (at == theirs.end()) return false;  // gone there with its parent
-        disk_parent = at->second;
+void CReplayMerge::NoteFellUp(const CQFilter* gone, const CQFilter* place, const std::u16string& what) {
+    if (gone)
+        Line(gFormatWideText(u"文件\"%s\"中的筛选器\"%s\"已在别处移除,本处放入其中的%s放入了\"%s\".", file_.c_str(),
+                             gone->GetName().c_str(), what.c_str(), place == &disk_ ? u"(顶层)" : place->GetName().c_str()));
+}
+
+bool CReplayMerge::RenameFilter(const CHANGE& change) {
+    CQFilter* on_disk = placed_[change.filter];
+    const std::u16string& name = change.filter->GetName();
+    if (!on_disk) {
+        Line(gFormatWideText(u"文件\"%s\"中的筛选器\"%s\"已在别处移除,本处将其重命名为\"%s\"未能进行.", file_.c_str(),
+                             change.key.c_str(), name.c_str()));
+        return false;
+    }
+    if (on_disk->GetParent() && on_disk->GetParent()->IsNameTaken(name)) {
+        Line(gFormatWideText(u"文件\"%s\"中的筛选器\"%s\"未能重命名为\"%s\":别处已有同名的筛选器.", file_.c_str(),
+                             change.key.c_str(), name.c_str()));
+        return false;
+    }
+    on_disk->SetName(name);
+    return true;
+}
+
+bool CReplayMerge::RenameDoc(const CHANGE& change) {
+    const auto at = doc_disk_.find(change.doc);
+    if (at == doc_disk_.end()) return false;  // (stays listed: see Place)
+    at->second->RebindPath(change.doc->GetPath());
+    return true;
+}
+
+bool CReplayMerge::Remove(const CHANGE& change) {
+    if (CQProject* project = disk_.FindProjectByFile(change.key)) {
+        if (project->GetParent() && project->GetParent()->DetachChildFilter(project)) project->Destroy();
         return true;
-    };
-    auto match_by_name_or_content = [&] {
-        for (const auto& [chain, filter] : base_found) {
-            if (theirs.count(chain)) continue;
-            const std::u16string parent = ParentChain(chain);
-            std::u16string disk_parent;
-            if (!disk_parent_of(chain, disk_parent)) continue;
-            const std::u16string same = JoinChain(disk_parent, LastName(chain));
-            if (disk_found.count(same) && !disk_claimed.count(same)) {
-                theirs[chain] = same;
-                disk_claimed.insert(same);
-                continue;
-            }
-            std::u16string best;
-            int64_t best_count = 0;
-            bool tie = false;
-            for (const auto& [disk_chain, disk_filter] : disk_found) {
-                if (disk_claimed.count(disk_chain) || ParentChain(disk_chain) != disk_parent) continue;
-                if (base_found.count(JoinChain(parent, LastName(disk_chain)))) continue;  // a filter both knew
-                const int64_t count = moved_into(chain, disk_chain);
-                if (count > best_count) {
-                    best = disk_chain;
-                    best_count = count;
-                    tie = false;
-                } else if (count == best_count && count > 0) {
-                    tie = true;
-                }
-            }
-            if (best_count > 0 && !tie) {
-                theirs[chain] = best;
-                disk_claimed.insert(best);
-            }
-        }
-    };
-    match_by_name_or_content();
-    // A filter that held no document has nothing to be found by: where it
-    // is the one filter of its parent that went there and one new filter
-    // came beside it, holding only documents that version knew, that one is
-    // it (then the filters below it are looked for again).
-    // (the new filter holds nothing that the version last read or written
-    // did not list: one that holds documents or projects new to it may be
-    // another filter, as the other program's 是 wrote it or made it)
-    std::set<std::u16string> base_known;
-    for (const auto& [path, chain] : base_places_found_.docs) {
-        const auto renamed = base_paths_.find(path);
-        base_known.insert(renamed == base_paths_.end() ? path : renamed->second);
     }
-    auto holds_unknown = [&](const std::u16string& disk_chain) {
-        auto inside = [&](const std::u16string& chain) {
-            return chain == disk_chain || chain.starts_with(disk_chain + u"/");
-        };
-        for (const auto& [path, chain] : disk_places_found_.docs) {
-            if (!inside(chain)) continue;
-            const auto renamed = disk_paths_.find(path);
-            if (!base_known.count(renamed == disk_paths_.end() ? path : renamed->second)) return true;
-        }
-        // (a project of the solution's too)
-        for (const auto& [file, chain] : disk_places_found_.projects)
-            if (inside(chain) && !base_places_found_.projects.count(file)) return true;
-        return false;
-    };
-    // (and, where this IDE renamed the gone filter too, nothing at all: a
-    // filter the other program made and filled beside an empty one it took
-    // out is not this IDE's renamed filter)
-    auto holds_anything = [&](const std::u16string& disk_chain) {
-        for (const auto* places : {&disk_places_found_.docs, &disk_places_found_.projects})
-            for (const auto& [path, chain] : *places)
-                if (chain == disk_chain || chain.starts_with(disk_chain + u"/")) return true;
-        for (const std::u16string& chain : disk_places_found_.filters)
-            if (chain.starts_with(disk_chain + u"/")) return true;
-        return false;
-    };
-    for (bool found = true; found;) {
-        found = false;
-        std::map<std::u16string, std::vector<std::u16string>> went;
-        for (const auto& [chain, filter] : base_found)
-            if (std::u16string disk_parent; !theirs.count(chain) && disk_parent_of(chain, disk_parent))
-                went[ParentChain(chain)].push_back(chain);
-        for (const auto& [parent, chains] : went) {
-            if (chains.size() != 1) continue;
-            const std::u16string& chain = chains.front();
-            bool held = false;
-            for (const auto& [path, doc_chain] : base_places_found_.docs)
-                held = held || doc_chain == chain || doc_chain.starts_with(chain + u"/");
-            // (and which this IDE still has: where it removed the filter,
-            // the new one is left to be the other program's own)
-            std::u16string disk_parent;
-            if (held || !mine.count(chain) || !disk_parent_of(chain, disk_parent)) continue;
-            // (nor one whose name another filter of that parent has here:
-            // this IDE made a filter of that name there too, and the two
-            // are one)
-            const CQFilter* own = mine.at(chain);
-            auto named_here = [&](const std::u16string& name) {
-                const CQFilter* own_parent = own->GetParent();
-                for (int64_t i = 0; own_parent && i < own_parent->GetChildCount(); ++i)
-                    if (own_parent->GetChild(i) != own && own_parent->GetChild(i)->GetName() == name) return true;
-                return false;
-            };
-            std::vector<std::u16string> came;
-            for (const auto& [disk_chain, disk_filter] : disk_found)
-                if (!disk_claimed.count(disk_chain) && ParentChain(disk_chain) == disk_parent &&
-                    !base_found.count(JoinChain(parent, LastName(disk_chain))) && !named_here(LastName(disk_chain)))
-                    came.push_back(disk_chain);
-            if (came.size() != 1 || holds_unknown(came.front()) ||
-                (own->GetName() != LastName(chain) && holds_anything(came.front())))
-                continue;
-            theirs[chain] = came.front();
-            disk_claimed.insert(came.front());
-            found = true;
-        }
-        if (found) match_by_name_or_content();
-    }
+    CQDocFile* doc = disk_of_base_[change.key];
+    if (doc && doc->GetParent() && doc->GetParent()->DetachDocFile(doc)) doc->Destroy();
+    disk_of_base_.erase(change.key);
+    return true;
+}
 
-    // A filter the other program renamed takes its name here where this IDE
-    // left the name as it was.
-    CQSolution* solution = top_.GetSolution();
-    for (const auto& [chain, filter] : mine) {
-        const auto at = theirs.find(chain);
-        if (at == theirs.end()) continue;
-        const std::u16string was = LastName(chain), their_name = LastName(at->second);
-        if (their_name == was || filter->GetName() == their_name) continue;
-        if (filter->GetName() != was) {
-            both_changed.push_back(gFormatWideText(u"筛选器\"%s\"的名称", chain.c_str()));
+bool CReplayMerge::RemoveFilter(const CHANGE& change) {
+    CQFilter* on_disk = disk_filters_[change.key];
+    if (!on_disk) return true;  // (gone there too)
+    // What it holds that this IDE did not know there goes a level up.
+    std::vector<CQDocFile*> docs;
+    std::vector<CQProject*> projects;
+    std::vector<CQFilter*> filters;
+    on_disk->CollectDocFiles(docs);
+    on_disk->CollectProjects(projects);
+    on_disk->CollectFilters(filters);
+    std::set<const CQFilter*> known;
+    for (const std::u16string& chain : base_places_.filters) known.insert(disk_filters_[chain]);
+    bool unknown = false;
+    for (const CQDocFile* doc : docs) unknown = unknown || !claimed_.count(doc);
+    for (const CQProject* project : projects) unknown = unknown || !base_.FindProjectByFile(project->GetProjectFile());
+    for (const CQFilter* filter : filters)
+        unknown = unknown || (filter->GetType() == CQFilter::TYPE_FILTER && !known.count(filter));
+    CQFilter* parent = on_disk->GetParent();
+    if (!parent || !parent->DetachChildFilter(on_disk)) return false;
+    if (unknown)
+        Line(gFormatWideText(u"文件\"%s\"中本处移除的筛选器\"%s\"在别处加入了内容,这些内容已移到上一层\"%s\".",
+                             file_.c_str(), change.key.c_str(), ShownChain(ParentChain(change.key)).c_str()));
+    std::map<CQFilter*, CQFilter*> poured{{on_disk, nullptr}};
+    PourInto(*on_disk, *parent, poured);
+    on_disk->Destroy();
+    auto follow = [&](CQFilter*& filter) {
+        if (const auto at = poured.find(filter); at != poured.end()) filter = at->second;
+    };
+    for (auto& [model, filter] : placed_) follow(filter);
+    for (auto& [chain, filter] : disk_filters_) follow(filter);
+    return true;
+}
+
+bool CReplayMerge::PlaceFilter(const CHANGE& change) {
+    const CQFilter* gone = nullptr;
+    CQFilter* place = DiskPlace(change.filter->GetParent(), &gone);
+    CQFilter*& on_disk = placed_[change.filter];
+    const std::u16string& name = change.filter->GetName();
+    if (change.key.empty() || !on_disk) {
+        // (made here, or moved from a filter the other program took out: one
+        // of that name there is the one)
+        CQFilter* same = nullptr;
+        for (int64_t i = 0; i < place->GetChildCount() && !same; ++i)
+            if (place->GetChild(i)->GetType() == CQFilter::TYPE_FILTER && place->GetChild(i)->GetName() == name)
+                same = place->GetChild(i);
+        on_disk = same ? same : place->AddChildFilter(name);
+    } else if (on_disk->GetParent() != place && !place->IsNameTaken(name)) {
+        place->AdoptChildFilter(on_disk);
+    }
+    if (on_disk) NoteFellUp(gone, place, gFormatWideText(u"筛选器\"%s\"", name.c_str()));
+    return on_disk != nullptr;
+}
+
+CQDocFile* CReplayMerge::FindDiskDocOfAdd(const std::u16string& path, std::u16string& listed_as) {
+    // The file the path leads to now, else the one a version of a file
+    // here knew by it: the disk's entry that is that file, else one of that
+    // name; else the name that file has now in its folder.
+    listed_as = path;
+    FILE_ID id;
+    const bool there = gFileIdOf(path, id);
+    const FILE_ID* recorded = solution_ ? solution_->GetFileRecords().FindDocFile(path) : nullptr;
+    if (!there && recorded) id = *recorded;
+    const bool known = there || recorded;
+    std::vector<CQDocFile*> docs;
+    CollectDocsInOrder(disk_, docs);
+    CQDocFile* by_name = nullptr;
+    for (CQDocFile* doc : docs) {
+        if (FILE_ID other; known && gFileIdOf(doc->GetPath(), other) && other == id) {
+            // (one the model holds under another entry too, which came from
+            // that version: the two are one, where this IDE put it)
+            for (auto& [own, entry] : doc_disk_)
+                if (entry == doc) entry = nullptr;
+            return doc;
+        }
+        if (!by_name && !claimed_.count(doc) && doc->GetPath() == path) by_name = doc;
+    }
+    if (by_name) return by_name;
+    if (known && !there)
+        if (std::u16string now = FindFileInFolder(gFolderOfPath(path), id); !now.empty()) listed_as = now;
+    return nullptr;
+}
+
+bool CReplayMerge::Place(const CHANGE& change) {
+    const CQFilter* gone = nullptr;
+    CQFilter* place = DiskPlace(change.doc ? change.doc->GetParent() : change.project->GetParent(), &gone);
+    const std::u16string what = change.doc ? Named(change.doc) : Named(change.project);
+    const auto kept = [&] {
+        Line(gFormatWideText(u"文件\"%s\"中的%s已在别处移除,本处有修改,保留在本处.", file_.c_str(), what.c_str()));
+    };
+    if (change.project) {
+        CQProject*& entry = project_disk_[change.project];
+        if (!entry && change.key.empty())
+            if ((entry = disk_.FindProjectByFile(change.project->GetProjectFile()))) claimed_.insert(entry);
+        if (!entry) {
+            if (!change.key.empty()) kept();
+            entry = new CQProject(nullptr, solution_);
+            entry->SetProjectFile(change.project->GetProjectFile());
+            entry->SetBuildOrder(change.project->GetBuildOrder());
+            claimed_.insert(entry);
+        } else if (entry->GetParent() != place && !change.key.empty() &&
+                   entry->GetParent() != disk_filters_[base_places_.projects[change.key]]) {
+            Line(gMergeConflictNote(file_, gFormatWideText(u"项目\"%s\"所在的筛选器", change.project->GetName().c_str())));
+        }
+        if (entry->GetParent() != place && !place->AdoptChildFilter(entry)) return false;
+    } else {
+        CQDocFile*& entry = doc_disk_[change.doc];
+        std::u16string listed_as = change.doc->GetPath();
+        if (!entry && change.key.empty())
+            if ((entry = FindDiskDocOfAdd(change.doc->GetPath(), listed_as))) claimed_.insert(entry);
+        if (!entry) {
+            if (!change.key.empty()) kept();
+            if (!(entry = place->AddDocFile(listed_as))) return false;
+            entry->GetSettings().CopyFrom(change.doc->GetSettings());
+            claimed_.insert(entry);
+        } else if (entry->GetParent() != place) {
+            // (where the other program moved it too, elsewhere: this IDE's
+            // place stays, with a line)
+            if (!change.key.empty() && entry->GetParent() != disk_filters_[base_places_.docs[change.key]])
+                Line(gMergeConflictNote(file_, gFormatWideText(u"文档\"%s\"所在的筛选器", entry->GetPath().c_str())));
+            if (!place->AdoptDocFile(entry)) return false;
+        }
+    }
+    NoteFellUp(gone, place, what);
+    return true;
+}
+
+bool CReplayMerge::SetFields(const CHANGE& change) {
+    std::vector<std::u16string> both;
+    if (change.doc) {
+        CQDocFile* entry = doc_disk_[change.doc];
+        const CQDocFile* was = change.key.empty() ? nullptr : base_.FindDocFileInTree(change.key);
+        if (!entry) return false;
+        const std::string own = gSettingRows(change.doc->GetSettings()), disk = gSettingRows(entry->GetSettings());
+        gTakeDiskField(was ? gSettingRows(const_cast<CQDocFile*>(was)->GetSettings()) : disk, disk, own,
+                       gFormatWideText(u"文档\"%s\"的设置", entry->GetPath().c_str()), both);
+        entry->GetSettings().CopyFrom(change.doc->GetSettings());
+    } else {
+        CQProject* entry = project_disk_[change.project];
+        const CQProject* was = change.key.empty() ? nullptr : base_.FindProjectByFile(change.key);
+        if (!entry) return false;
+        gTakeDiskField(was ? was->GetBuildOrder() : entry->GetBuildOrder(), entry->GetBuildOrder(),
+                       change.project->GetBuildOrder(),
+                       gFormatWideText(u"项目\"%s\"的生成顺序", change.project->GetName().c_str()), both);
+        entry->SetBuildOrder(change.project->GetBuildOrder());
+    }
+    for (const std::u16string& what : both) Line(gMergeConflictNote(file_, what));
+    return true;
+}
+
+bool CReplayMerge::Apply(const CHANGE& change) {
+    switch (change.kind) {
+    case kRenameFilter: return RenameFilter(change);
+    case kRenameDoc: return RenameDoc(change);
+    case kRemove: return Remove(change);
+    case kRemoveFilter: return RemoveFilter(change);
+    case kPlaceFilter: return PlaceFilter(change);
+    case kPlace: return Place(change);
+    case kSet: return SetFields(change);
+    }
+    return false;
+}
+
+void CReplayMerge::Replay(const std::set<std::u16string>& in_use) {
+    Collect(in_use);
+    std::stable_sort(changes_.begin(), changes_.end(), [](const CHANGE& a, const CHANGE& b) {
+        return a.kind != b.kind ? a.kind < b.kind : a.depth < b.depth;
+    });
+    for (const CHANGE& change : changes_) Apply(change);
+    // A file listed twice (an own change that found its entry by the file,
+    // another by the name) is listed once, where it is listed first.
+    std::vector<CQDocFile*> docs;
+    CollectDocsInOrder(disk_, docs);
+    std::set<std::u16string> listed;
+    for (CQDocFile* doc : docs) {
+        if (listed.insert(doc->GetPath()).second) continue;
+        for (auto& [own, entry] : doc_disk_)
+            if (entry == doc) entry = nullptr;
+        if (doc->GetParent()->DetachDocFile(doc)) doc->Destroy();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The result into the model
+
+void CReplayMerge::TakeResult() {
+    std::vector<CQDocFile*> model_docs;
+    CollectDocsInOrder(model_, model_docs);
+    for (CQDocFile* own : model_docs) {
+        const auto at = doc_disk_.find(own);
+        CQDocFile* entry = at == doc_disk_.end() ? nullptr : at->second;
+        CQFilter* place = entry ? entry->GetParent() : nullptr;
+        if (!place) {
+            moved_paths.emplace_back(own->GetPath(), u"");
             continue;
         }
-        CQFilter* parent = filter->GetParent();
-        if (parent && parent->IsNameTaken(their_name)) continue;
-        filter->SetName(their_name);
-        if (solution) solution->SetModified(true);
+        if (own->GetPath() != entry->GetPath()) moved_paths.emplace_back(own->GetPath(), entry->GetPath());
+        own->GetParent()->DetachDocFile(own);
+        place->ReplaceDocFile(entry, own);
+        own->RebindPath(entry->GetPath());
+        own->GetSettings().CopyFrom(entry->GetSettings());
+        entry->Destroy();
     }
-
-    // The chains of the three versions in the model's names.
-    std::map<std::u16string, std::u16string> base_chains, disk_chains;
-    auto chain_of = [&](const CQFilter* filter) {
-        std::u16string chain;
-        for (const CQFilter* f = filter; f && f != &top_; f = f->GetParent())
-            chain = chain.empty() ? f->GetName() : f->GetName() + u"/" + chain;
-        return chain;
-    };
-    for (const auto& [chain, filter] : mine) {
-        const std::u16string now = chain_of(filter);
-        base_chains[chain] = now;
-        if (const auto at = theirs.find(chain); at != theirs.end()) disk_chains[at->second] = now;
+    std::vector<CQProject*> held;
+    model_.CollectProjects(held);
+    for (CQProject* own : held) {
+        const auto at = project_disk_.find(own);
+        CQProject* entry = at == project_disk_.end() ? nullptr : at->second;
+        CQFilter* place = entry ? entry->GetParent() : nullptr;
+        if (!place) continue;
+        own->GetParent()->DetachChildFilter(own);
+        place->ReplaceChild(entry, own);
+        own->SetBuildOrder(entry->GetBuildOrder());
+        entry->Destroy();
     }
-    gCollectTreePlaces(top_, own);
-    TranslatePlaces(base_places_found_, base_paths_, base_chains, base);
-    TranslatePlaces(disk_places_found_, disk_paths_, disk_chains, disk);
-    for (const std::u16string& path : left_out_) disk.docs.erase(path);
+    model_.TakeEntriesOf(disk_);
+    // (the projects of the other program's that the model did not hold:
+    // entries only as yet)
+    std::vector<CQProject*> now;
+    model_.CollectProjects(now);
+    for (CQProject* project : now)
+        if (std::find(held.begin(), held.end(), project) == held.end()) came.push_back(project);
 }

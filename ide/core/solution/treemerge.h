@@ -1,18 +1,37 @@
-// The tree merge after "No" to the question about a solution or project
-// file that another program changed: it decides who each entry of the
-// three versions (the one last read or written, the disk's, the model's)
-// is, so that a document's name and its place, and a filter's name and what
-// it holds, are separate fields to merge. It finds each side's renames of
-// documents and filters (this IDE's from its records, the other program's
-// from the files: the same file under a new name, also where two names
-// were swapped, a new document alone of its kind in its folder, a new
-// filter beside a gone one holding what it held, or the one new filter
-// beside the one gone where that held nothing), takes the other program's
-// into the model where this IDE left the
-// name as it was, notes an entry both renamed (this IDE's name stays), and
-// gives the places of the three versions in the model's names. The merge
-// of fields itself is the project's (qproject.cpp) and the solution's
-// (solutionmerge.cpp).
+// The merge after "No" to the question about a solution or project file
+// that another program changed: the result is the disk's version as it
+// stands, with this IDE's own changes since it last read or wrote the file
+// done again on it. The other program's changes need no guess: they are
+// the disk's file. This IDE's are known: its renames from its records, its
+// adds, removes, moves and field changes from the version last read or
+// written against its model.
+//
+// Each own change is done on its entry of the disk's version, found by
+// identity: a project by its project file's path; a document by the file
+// (device and inode) this IDE recorded for it, where a file the disk's
+// version lists is that file, else by the name this IDE knew; a filter by
+// the name this IDE knew. Renames come first (filters, then documents),
+// then removes, then adds and moves, then fields. Where a change finds no
+// entry, one rule each, with a line in the output pane:
+//  - an entry the other program took out that this IDE renamed, moved or
+//    changed stays listed where this IDE has it;
+//  - an entry added or moved into a filter the disk's version no longer has
+//    goes into the nearest filter above that it still has;
+//  - a filter this IDE removed goes with the entries it knew in it; those
+//    the other program put there since go into the nearest filter above;
+//  - a rename of a filter the disk's version no longer has is dropped.
+// A field (see gTakeOwnField) is this IDE's value where it changed it,
+// else the disk's.
+//
+// The result is built from the disk's version, then the model's own
+// entries are put in place of theirs (a document entry, with the open
+// document it holds, and a project), so that whoever holds them goes on
+// holding the same file. For the windows that show documents: after a
+// merge, CQSolution::TakeMergedDocPaths lists each document entry whose
+// path the merge changed, with its path before and the path it has now
+// (the file it is by identity; in a swap of two names each entry takes the
+// other's name); an entry the merge dropped from the file (the other
+// program took it out, this IDE did not change it) has an empty path now.
 #pragma once
 
 #include <map>
@@ -25,89 +44,103 @@
 #include "ide/core/solution/tablefilerecords.h"
 
 class CQDocFile;
+class CQProject;
+class CQSolution;
 
-// Where the nodes of a tree lie, for comparing two versions of one stored
-// file: each document's path and each project's project file with the names
-// of the filters down to it ("a/b"; empty directly in the top), and the
-// chain of every plain filter. A project is not entered.
+// Where the nodes of a tree lie: each document's path and each project's
+// project file with the names of the filters down to it ("a/b"; empty
+// directly in the top), and the chain of every plain filter. A project is
+// not entered.
 struct TREE_PLACES {
     std::map<std::u16string, std::u16string> docs;
     std::map<std::u16string, std::u16string> projects;
     std::set<std::u16string> filters;
 };
 void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places);
-// The parts of a merge after "No" that know each entry by who it is, not
-// by its name: before the fields are compared, the renames of documents and
-// filters that each side made since the version last read or written are
-// found (this IDE's from its own record, the other program's from the
-// files: a document whose file is gone and a new one that is the same file,
-// or alone in its folder; a name that leads to another file now, whose file
-// the disk's version lists under another name, as in a swap; a filter gone
-// and a new one beside it holding what it held, or, for one that held no
-// document and that this IDE still has, the one new filter of its parent
-// where it was the one to go and the new one holds nothing that version did
-// not list, nothing at all where this IDE renamed it too, and not one whose
-// name another filter of that parent has here), the other
-// program's are taken into the model where this IDE
-// left the name as it was (a document's everywhere in the solution), and
-// the places of the three versions are given in the model's names. A
-// document's name and place, and a filter's name and content, are then
-// separate fields. `top` is the model's tree of the stored file (a project,
-// or the solution's root), `base` and `disk` scratch trees of the version
-// last read or written and of the disk's; `record` is the file's.
-class CTreeMerge {
+
+// After "No": the note that both this IDE and the other program changed
+// `what` in the file, and that this IDE's change was kept.
+std::u16string gMergeConflictNote(const std::u16string& path, const std::u16string& what);
+
+// The rule of every field (a document's settings, a project's build order,
+// each project option, a project's name and dependencies, the active
+// project, the solution's name): true where the disk's value is the
+// result (this IDE left the field as it was), false where this IDE's stays;
+// where both changed it differently, `notes` gets `what`.
+template <class VALUE>
+bool gTakeDiskField(const VALUE& base, const VALUE& disk, const VALUE& own, const std::u16string& what,
+                    std::vector<std::u16string>& notes) {
+    if (own == base) return disk != base;
+    if (disk != base && disk != own) notes.push_back(what);
+    return false;
+}
+
+// The replay of one stored tree: `model` is the model's tree of the file
+// (a project, or the solution's root), `base` and `disk` scratch trees of
+// the version last read or written and of the disk's. Projects (in the
+// solution's tree) are entries only: their fields beside the place and the
+// build order are the solution's to merge.
+class CReplayMerge {
 public:
-    CTreeMerge(CQFilter& top, const CQFilter& base, const CQFilter& disk, CTableFileRecords::RECORD& record,
-               const std::u16string& file);
-    // Finds and takes the renames; where both sides renamed a filter,
-    // `both_changed` gets the entry.
-    void Prepare(std::vector<std::u16string>& both_changed);
-    // The places of the three versions, in the model's names.
-    TREE_PLACES base, disk, own;
-    // A document of the version last read or written or of the disk's, by
-    // its path in the model's names; null when that version has none.
-    CQDocFile* BaseDoc(const std::u16string& path) const;
-    CQDocFile* DiskDoc(const std::u16string& path) const;
-    // The plain filters that stay when empty: the disk's, and those this
-    // IDE made.
-    std::set<std::u16string> KeptFilters() const;
+    CReplayMerge(CQFilter& model, const CQFilter& base, CQFilter& disk, const CTableFileRecords::RECORD& record,
+                 const std::u16string& file, CQSolution* solution);
+    ~CReplayMerge();
+    // Does this IDE's changes again on `disk`; `in_use` names the project
+    // files this IDE changed (kept where the other program took them out).
+    void Replay(const std::set<std::u16string>& in_use = {});
+    // Puts the result into the model (see above); the projects of the
+    // result that the model did not hold stay entries only, in `came`.
+    void TakeResult();
+    std::vector<CQProject*> came;
+    std::vector<std::u16string> lines;  // for the output pane
+    std::vector<std::pair<std::u16string, std::u16string>> moved_paths;
 
 private:
-    void MatchFilters(std::vector<std::u16string>& both_changed);
-    void MatchDocs();
-    // Whether the project (or solution) file that holds `doc` in the model
-    // listed it as last read or written before the save going on now.
-    bool ListedSettledWhereHeld(const CQDocFile& doc) const;
-    // Whether the file at `path` is one that a version of this file listed
-    // under another name, at which nothing stands now, and which the
-    // model's tree of this file (`own`) no longer lists.
-    bool ListedHereBeforeUnderAnotherName(const std::u16string& path,
-                                          const std::map<std::u16string, const CQDocFile*>& own) const;
+    enum KIND { kRenameFilter, kRenameDoc, kRemove, kRemoveFilter, kPlaceFilter, kPlace, kSet };
+    struct CHANGE {
+        KIND kind;
+        const CQFilter* filter = nullptr;  // the model's (kRenameFilter, kPlaceFilter)
+        CQDocFile* doc = nullptr;          // the model's (kRenameDoc, kPlace, kSet)
+        CQProject* project = nullptr;      // the model's (kPlace, kSet)
+        std::u16string key;                // the name in the version last read or written
+        int64_t depth = 0;
+    };
+    void Collect(const std::set<std::u16string>& in_use);
+    bool Apply(const CHANGE& change);
+    bool RenameFilter(const CHANGE& change);
+    bool RenameDoc(const CHANGE& change);
+    bool Remove(const CHANGE& change);
+    bool RemoveFilter(const CHANGE& change);
+    bool PlaceFilter(const CHANGE& change);
+    bool Place(const CHANGE& change);
+    bool SetFields(const CHANGE& change);
+    // The disk's filter an entry of the model's `filter` goes into: the
+    // nearest it still has; `gone` gets the model's filter it lacks.
+    CQFilter* DiskPlace(const CQFilter* filter, const CQFilter** gone);
+    void NoteFellUp(const CQFilter* gone, const CQFilter* place, const std::u16string& what);
+    CQDocFile* FindDiskDocOfAdd(const std::u16string& path, std::u16string& listed_as);
+    std::u16string Named(const CQDocFile* doc) const;
+    std::u16string Named(const CQProject* project) const;
+    void Line(const std::u16string& text) { lines.push_back(text); }
 
-    CQFilter& top_;
-    const CQFilter& base_top_;
-    const CQFilter& disk_top_;
-    CTableFileRecords::RECORD& record_;
+    CQFilter& model_;
+    const CQFilter& base_;
+    CQFilter& disk_;
+    const CTableFileRecords::RECORD& record_;
     std::u16string file_;
-    // each scratch version's places as found, and its paths that differ in
-    // the model's names
-    TREE_PLACES base_places_found_, disk_places_found_;
-    std::map<std::u16string, std::u16string> base_paths_, disk_paths_;
-    std::map<std::u16string, CQDocFile*> base_docs_, disk_docs_;
-    // the other program's names for documents this IDE moved to another
-    // project: they stay there
-    std::set<std::u16string> left_out_;
+    CQSolution* solution_;
+    std::vector<CHANGE> changes_;
+    TREE_PLACES base_places_;
+    // model filter -> its chain in the version last read or written
+    std::map<const CQFilter*, std::u16string> known_;
+    // model filter -> the disk's filter it is (null: the disk's has none)
+    std::map<const CQFilter*, CQFilter*> placed_;
+    // the disk's filters by chain as read
+    std::map<std::u16string, CQFilter*> disk_filters_;
+    // model document / project -> its base name, and -> the disk's entry
+    std::map<const CQDocFile*, std::u16string> doc_base_;
+    std::map<const CQDocFile*, CQDocFile*> doc_disk_;
+    std::map<std::u16string, CQDocFile*> disk_of_base_;
+    std::map<const CQProject*, CQProject*> project_disk_;
+    std::set<const void*> claimed_;  // the disk's entries found
 };
-// Renames each document entry to its new path, all at once (a name one
-// takes may be one another gives up, as in a swap of two names); an entry
-// whose new name another entry of its project (or of the solution's own
-// filters) keeps, or that a second entry there takes too, keeps its name.
-void gFollowDocRenames(const std::vector<std::pair<CQDocFile*, std::u16string>>& renames);
-// Removes the plain filters below `top` whose chain is not among `kept` and
-// that hold nothing in their whole subtree (a project counts as something).
-void gPruneEmptyFilters(CQFilter& top, const std::set<std::u16string>& kept);
-
-// After "No" to the question about a file changed on disk: the note that
-// both this IDE and the other program changed `what` in the file, and that
-// this IDE's change was kept.
-std::u16string gMergeConflictNote(const std::u16string& path, const std::u16string& what);
