@@ -112,6 +112,9 @@ bool CTessorDoc::SaveToFile(const std::u16string& path, bool quiet) {
         return false;
     }
     if (doc_ && path == GetPath()) doc_->NoteSaved();
+    // the save replaced the file (a new inode): the solution's merge keeps
+    // knowing the document by the file it is now
+    if (frame_ && frame_->Solution().IsOpen()) frame_->Solution().GetFileRecords().NoteDocFileReplaced(path);
     UpdateTitle();
     return true;
 }
