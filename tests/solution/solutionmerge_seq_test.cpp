@@ -476,7 +476,8 @@ private:
     bool ReadVersion(const std::u16string& file, VERSION& v) {
         CSortedTextPropertyTable table;
         CMemBuffer error;
-        if (!gLoadVersionedTableFile(file, CQSolution::kDocFormatVersion, table, error)) return false;
+        const StoredFileForm form = file == Path() ? StoredFileForm::kSolution : StoredFileForm::kProject;
+        if (!gLoadVersionedTableFile(file, CQSolution::kDocFormatVersion, table, error, form)) return false;
         CFakeSolutionHost host(dir_.UPath("program/"));
         CQSolution scratch(&host);
         if (file == Path()) {
