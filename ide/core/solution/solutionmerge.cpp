@@ -122,10 +122,15 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
 void CQSolution::NoteKnownProjectNames() {
     known_names_ = ProjectNamesOf(root_);
     known_unavailable_.clear();
+    known_carried_names_.clear();
     std::vector<CQProject*> projects;
     root_.CollectProjects(projects);
     for (const CQProject* project : projects)
-        if (project->IsUnavailable()) known_unavailable_.insert(project->GetProjectFile());
+        if (project->IsUnavailable()) {
+            known_unavailable_.insert(project->GetProjectFile());
+            known_carried_names_.emplace(project->GetProjectFile(),
+                                         CQProject::ReadProjectNameFromFile(project->GetProjectFile()));
+        }
     // The file there now is this IDE's: it means this IDE's names.
     disk_solution_seen_ = !path_.empty() && gReadWholeFile(path_, disk_solution_bytes_);
     if (disk_solution_seen_) names_of_disk_solution_ = known_names_;
@@ -255,7 +260,9 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     }
     const PROJECT_NAMES own_names = OwnProjectNames();
     const NAME_LISTS disk_lists{&names_of_disk_solution_, &read_names, &own_names, &known_names_};
-    const NAME_LISTS known_lists{&known_names_, &own_names};
+    // (an unavailable project's name in the version last read or written
+    // is the one its file carried then, not the one given here)
+    const NAME_LISTS known_lists{&known_names_, &known_carried_names_, &own_names};
     using FILES = std::set<std::u16string>;
     std::map<std::u16string, FILES> theirs, then, mine;
     auto deps_of = [](const CQFilter& top, const NAME_LISTS& lists, std::map<std::u16string, FILES>& deps) {
