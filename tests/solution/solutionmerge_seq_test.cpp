@@ -1742,10 +1742,12 @@ TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRul
 // document saved by the other side, whose old inode went to a new file
 // the other side added; (970002852) a window opened on a file that the
 // other side had swapped into the name of an entry known by the other
-// file.
+// file; (980002680) an active project held as unavailable, which the
+// solution file written names by the name its file carried, taken for
+// this side's change of the active project.
 TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {960001979u, 920000249u, 940000198u, 970002046u, 960002276u, 960002342u, 960002505u,
-                                970001970u, 970002852u}) {
+                                970001970u, 970002852u, 980002680u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
