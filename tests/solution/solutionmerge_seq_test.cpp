@@ -1744,10 +1744,12 @@ TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRul
 // other side had swapped into the name of an entry known by the other
 // file; (980002680) an active project held as unavailable, which the
 // solution file written names by the name its file carried, taken for
-// this side's change of the active project.
+// this side's change of the active project; (985001832, 986000062,
+// 986002906) dependencies on a project both sides made under one name,
+// which that name read so for the dependencies too took for another.
 TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {960001979u, 920000249u, 940000198u, 970002046u, 960002276u, 960002342u, 960002505u,
-                                970001970u, 970002852u, 980002680u}) {
+                                970001970u, 970002852u, 980002680u, 985001832u, 986000062u, 986002906u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -260,9 +260,11 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     }
     const PROJECT_NAMES own_names = OwnProjectNames();
     const NAME_LISTS disk_lists{&names_of_disk_solution_, &read_names, &own_names, &known_names_};
-    // (an unavailable project's name in the version last read or written
-    // is the one its file carried then, not the one given here)
-    const NAME_LISTS known_lists{&known_names_, &known_carried_names_, &own_names};
+    const NAME_LISTS known_lists{&known_names_, &own_names};
+    // (an active project held as unavailable is named in the version last
+    // read or written by the name its file carried then, not the one given
+    // here)
+    const NAME_LISTS known_active_lists{&known_names_, &known_carried_names_, &own_names};
     using FILES = std::set<std::u16string>;
     std::map<std::u16string, FILES> theirs, then, mine;
     auto deps_of = [](const CQFilter& top, const NAME_LISTS& lists, std::map<std::u16string, FILES>& deps) {
@@ -281,7 +283,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     known_settings.LoadFromTable(u"property", base_table);
     disk_settings.LoadFromTable(u"property", disk_table);
     const std::u16string active_theirs = ProjectFileOfName(disk_lists, disk_settings.GetActiveProjectName());
-    const std::u16string active_then = ProjectFileOfName(known_lists, known_settings.GetActiveProjectName());
+    const std::u16string active_then = ProjectFileOfName(known_active_lists, known_settings.GetActiveProjectName());
     const std::u16string active_mine = ProjectFileOfName({&own_names}, settings_->GetActiveProjectName());
     // (a project whose file this IDE wrote, or whose dependencies it
     // changed, since: one this IDE uses)
