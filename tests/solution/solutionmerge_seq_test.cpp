@@ -418,7 +418,10 @@ private:
             // (a file another program changed that this side did not is
             // taken from disk: read again)
             const bool taken = !changed_before_.count(file) && was != before.end() && was->second != base_bytes_[side][file];
-            base_[side][file] = Snapshot(side, file, read || taken || merged.count(file));
+            // (a project that came to this side in the write, by a merge of
+            // the solution file, was read from its file)
+            const bool came = !before.empty() && !held_before_.count(file);
+            base_[side][file] = Snapshot(side, file, read || taken || came || merged.count(file));
             base_bytes_[side][file] = model;
         }
         if (!solution) return;
@@ -428,15 +431,30 @@ private:
         seen_names_[side] = NamesOf(*models_[side]);
     }
     // The project files whose model this side changed since their base, as
-    // a write begins.
+    // a write begins (and those it holds then).
     void NoteChangedBefore(int side) {
         changed_before_.clear();
+        held_before_.clear();
+        on_file_before_.clear();
+        for (const WINDOW& window : windows_[side]) {
+            // (the file the entry at its path is known by, in the file that
+            // lists it)
+            const CQDocFile* entry = models_[side]->GetRoot().FindDocFileInTree(window.path);
+            const CQProject* holder = entry ? entry->GetParent()->GetProject() : nullptr;
+            const SNAP& listing = base_[side][holder ? holder->GetProjectFile() : Path()];
+            const auto known = listing.ids.find(window.path);
+            if (FILE_ID id; entry && !window.lost && gFileIdOf(window.path, id) && id == Latest(window.id) &&
+                            known != listing.ids.end() && Latest(known->second) == id)
+                on_file_before_.insert(&window);
+        }
         std::vector<CQProject*> projects;
         models_[side]->CollectProjects(projects);
-        for (const CQProject* project : projects)
+        for (const CQProject* project : projects) {
+            held_before_.insert(project->GetProjectFile());
             if (const std::string own = ModelBytes(side, project->GetProjectFile());
                 !own.empty() && base_bytes_[side][project->GetProjectFile()] != own)
                 changed_before_.insert(project->GetProjectFile());
+        }
     }
     // The names the project files carry as this side first finds a new
     // version of the solution file (before it writes a file).
@@ -1056,9 +1074,13 @@ private:
             if (!now.empty()) moved[was] = now;
         }
         std::vector<const WINDOW*> followed;
+        std::set<const WINDOW*> entry_moved;
         for (WINDOW& window : windows_[side]) {
             const auto at = moved.find(window.path);
-            if (at != moved.end()) window.path = at->second;
+            if (at != moved.end()) {
+                window.path = at->second;
+                entry_moved.insert(&window);
+            }
             bool merged = at != moved.end();
             for (const EXPECTED& expected : pending) {
                 CQFilter* top = TopOf(*models_[side], expected.file);
@@ -1074,6 +1096,25 @@ private:
         // and asks at its save, as for a file removed)
         std::vector<CQDocFile*> listed;
         models_[side]->GetRoot().CollectDocFiles(listed);
+        // (the merges move the windows on their entries; a window that
+        // was not on its file as the write began (or on an entry this side
+        // knows by another file), or that no merge moved,
+        // follows its file by who it is, as the document windows do after
+        // each write: one whose file is no more at its path takes the path
+        // an entry lists that file at now, such as an entry of a project
+        // that came back in a merge, or another project's entry)
+        if (!ui_.yes)
+            for (WINDOW& window : windows_[side]) {
+                FILE_ID id;
+                if (window.lost || (entry_moved.count(&window) && on_file_before_.count(&window)) ||
+                    (gFileIdOf(window.path, id) && id == Latest(window.id)))
+                    continue;
+                for (const CQDocFile* doc : listed)
+                    if (gFileIdOf(doc->GetPath(), id) && id == Latest(window.id)) {
+                        window.path = doc->GetPath();
+                        break;
+                    }
+            }
         if (!ui_.yes)
             for (const WINDOW* window : followed) {
                 const bool held = std::any_of(listed.begin(), listed.end(), [&](const CQDocFile* doc) {
@@ -1228,11 +1269,11 @@ private:
         Step(Who() + "rename document " + Short(old_path) + " -> " + Short(new_path));
         // (the side's windows on that file follow it; one on another file
         // that had the name stays)
-        std::vector<WINDOW*> moved;
+        std::vector<std::pair<WINDOW*, std::u16string>> moved;  // (and the path each had)
         for (WINDOW& window : windows_[side_])
             if (known && !window.lost && Latest(window.id) == renamed) {
+                moved.emplace_back(&window, window.path);
                 window.path = new_path;
-                moved.push_back(&window);
             }
         CQProject* project = doc->GetParent()->GetProject();
         if (!project) return true;
@@ -1247,7 +1288,9 @@ private:
             // (the merge may have rebuilt the tree: the entry is found again)
             if (CQDocFile* again = project->FindDocFileInTree(new_path)) again->SetFileName(old_path);
             std::filesystem::rename(N(new_path), N(old_path));
-            for (WINDOW* window : moved) window->path = old_path;
+            // (each window goes back to the path it had: one on a file the
+            // other side renamed into that name had another)
+            for (const auto& [window, was] : moved) window->path = was;
             if (!model.TakeWriteCancelled()) Fail("rename write: " + N(error.GetText()));
             Step("  undone: " + N(error.GetText()));
         }
@@ -1379,6 +1422,9 @@ private:
             const std::string folder = "sln/" + N(own_name);
             std::filesystem::create_directories(dir_.Path(folder));
             CQFilter* place = RandomPlace(model.GetRoot());
+            // (writing its file, the side first finds the solution file
+            // there, as a write of any project file does)
+            NoteSeen(side_);
             if (place->CreateProject(&model, FakeProjectType(), name, dir_.UPath(folder + "/" + N(name) + ".qprj"), error))
                 Step(who + "new project " + N(name));
             return;
@@ -1627,6 +1673,10 @@ private:
     std::vector<EXPECTED> pending_;
     std::map<std::u16string, std::string> action_before_;  // the project files as the write began
     std::set<std::u16string> changed_before_;               // those this side had changed then
+    std::set<std::u16string> held_before_;                  // and those it held then
+    // the windows on their files then, whose entries the files that list
+    // them know by those files
+    std::set<const WINDOW*> on_file_before_;
     // what each side did this round, for changes of the other side's
     std::set<std::u16string> touched_[2];
     std::set<std::pair<std::u16string, std::u16string>> filter_renames_[2];
@@ -1675,6 +1725,32 @@ TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRul
                                 134006513u, 130002724u, 166005994u, 160005114u, 166002344u, 160003221u,
                                 172000906u, 170000593u, 192000094u, 244002282u, 300001858u, 300004866u}) {
         CMergeSequence sequence(seed, false, kSeedChanges);
+        EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
+    }
+}
+
+// With every kind of change (documents' contents saved, windows open on
+// documents): (960001979) a solution file whose dependency names a
+// project the other side renamed twice, the second time after this side
+// first found that file as it wrote a new project's file; (920000249) a
+// project that came back in a merge of the solution file, whose entries
+// are known by the files they had then; (940000198, 970002046) a window
+// back on its path after a rename undone, whose file the other side had
+// renamed into another entry's name; (960002276, 960002342, 960002505) a
+// window whose file another entry lists now (one of a project that came
+// back, or after the entries it was on were rebuilt); (970001970) a
+// document saved by the other side, whose old inode went to a new file
+// the other side added; (970002852) a window opened on a file that the
+// other side had swapped into the name of an entry known by the other
+// file; (980002680) an active project held as unavailable, which the
+// solution file written names by the name its file carried, taken for
+// this side's change of the active project; (985001832, 986000062,
+// 986002906) dependencies on a project both sides made under one name,
+// which that name read so for the dependencies too took for another.
+TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) {
+    for (const uint32_t seed : {960001979u, 920000249u, 940000198u, 970002046u, 960002276u, 960002342u, 960002505u,
+                                970001970u, 970002852u, 980002680u, 985001832u, 986000062u, 986002906u}) {
+        CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
 }

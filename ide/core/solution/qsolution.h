@@ -197,6 +197,9 @@ private:
     std::multimap<std::u16string, std::u16string> known_names_;
     // The project files held as unavailable then.
     std::set<std::u16string> known_unavailable_;
+    // and the names their files carried then (which that file wrote for
+    // them)
+    std::multimap<std::u16string, std::u16string> known_carried_names_;
     // (project file, name) for every name a project file carried on disk
     // (as read, as found before this IDE wrote over it, as written), the
     // latest last.

@@ -122,10 +122,15 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
 void CQSolution::NoteKnownProjectNames() {
     known_names_ = ProjectNamesOf(root_);
     known_unavailable_.clear();
+    known_carried_names_.clear();
     std::vector<CQProject*> projects;
     root_.CollectProjects(projects);
     for (const CQProject* project : projects)
-        if (project->IsUnavailable()) known_unavailable_.insert(project->GetProjectFile());
+        if (project->IsUnavailable()) {
+            known_unavailable_.insert(project->GetProjectFile());
+            known_carried_names_.emplace(project->GetProjectFile(),
+                                         CQProject::ReadProjectNameFromFile(project->GetProjectFile()));
+        }
     // The file there now is this IDE's: it means this IDE's names.
     disk_solution_seen_ = !path_.empty() && gReadWholeFile(path_, disk_solution_bytes_);
     if (disk_solution_seen_) names_of_disk_solution_ = known_names_;
@@ -256,6 +261,10 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     const PROJECT_NAMES own_names = OwnProjectNames();
     const NAME_LISTS disk_lists{&names_of_disk_solution_, &read_names, &own_names, &known_names_};
     const NAME_LISTS known_lists{&known_names_, &own_names};
+    // (an active project held as unavailable is named in the version last
+    // read or written by the name its file carried then, not the one given
+    // here)
+    const NAME_LISTS known_active_lists{&known_names_, &known_carried_names_, &own_names};
     using FILES = std::set<std::u16string>;
     std::map<std::u16string, FILES> theirs, then, mine;
     auto deps_of = [](const CQFilter& top, const NAME_LISTS& lists, std::map<std::u16string, FILES>& deps) {
@@ -274,7 +283,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     known_settings.LoadFromTable(u"property", base_table);
     disk_settings.LoadFromTable(u"property", disk_table);
     const std::u16string active_theirs = ProjectFileOfName(disk_lists, disk_settings.GetActiveProjectName());
-    const std::u16string active_then = ProjectFileOfName(known_lists, known_settings.GetActiveProjectName());
+    const std::u16string active_then = ProjectFileOfName(known_active_lists, known_settings.GetActiveProjectName());
     const std::u16string active_mine = ProjectFileOfName({&own_names}, settings_->GetActiveProjectName());
     // (a project whose file this IDE wrote, or whose dependencies it
     // changed, since: one this IDE uses)

@@ -1,5 +1,6 @@
 #include "ide/core/solution/tablefilerecords.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -104,6 +105,11 @@ bool gFileIdOf(const std::u16string& path, FILE_ID& id) {
     if (path.empty() || lstat(gNativePath(path).c_str(), &st) != 0) return false;
     id.device = uint64_t(st.st_dev);
     id.inode = uint64_t(st.st_ino);
+    id.birth = 0;
+    struct statx sx;
+    if (statx(AT_FDCWD, gNativePath(path).c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 &&
+        (sx.stx_mask & STATX_BTIME) && sx.stx_ino == st.st_ino)
+        id.birth = uint64_t(sx.stx_btime.tv_sec) * 1000000000u + sx.stx_btime.tv_nsec;
     return true;
 }
 

@@ -23,9 +23,14 @@ class CTextPropertyTable;
 class CEditingPropTable;
 
 // Which file a path leads to (its device and inode): a file renamed keeps it.
+// A file by who it is: its device and inode, and when it was made (in
+// nanoseconds; 0 where the file system does not keep it), so that a new
+// file that was given the inode of one that went (a document saved by
+// another program replaces its file) is another file.
 struct FILE_ID {
     uint64_t device = 0;
     uint64_t inode = 0;
+    uint64_t birth = 0;
     bool operator==(const FILE_ID&) const = default;
 };
 // False when nothing can be found at the path.

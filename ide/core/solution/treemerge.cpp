@@ -1,6 +1,7 @@
 #include "ide/core/solution/treemerge.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "ide/core/solution/qdocfile.h"
@@ -27,7 +28,7 @@ void CollectPlacesBelow(const CQFilter& filter, const std::u16string& chain, TRE
     }
 }
 
-std::pair<uint64_t, uint64_t> Key(const FILE_ID& id) { return {id.device, id.inode}; }
+std::tuple<uint64_t, uint64_t, uint64_t> Key(const FILE_ID& id) { return {id.device, id.inode, id.birth}; }
 
 // The documents of a tree in order (a project is not entered).
 void CollectDocsInOrder(const CQFilter& filter, std::vector<CQDocFile*>& docs) {
@@ -141,7 +142,7 @@ void CReplayMerge::Collect(const std::set<std::u16string>& in_use) {
                 break;
             }
     }
-    std::map<std::pair<uint64_t, uint64_t>, CQDocFile*> disk_by_file;
+    std::map<std::tuple<uint64_t, uint64_t, uint64_t>, CQDocFile*> disk_by_file;
     std::multimap<std::u16string, CQDocFile*> disk_by_name;
     for (CQDocFile* doc : disk_docs) {
         if (FILE_ID id; gFileIdOf(doc->GetPath(), id)) disk_by_file.emplace(Key(id), doc);
