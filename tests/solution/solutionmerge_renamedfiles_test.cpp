@@ -11,9 +11,11 @@
 // stays listed where this IDE has it. And an active project unavailable
 // here is written as its file names it, and a dependency on a project of
 // one name that the other IDE removed does not pass to its own project of
-// that name.
+// that name. A document both IDEs moved out of a project into different
+// ones stays listed in both, and the output pane says so once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -603,6 +605,110 @@ TEST_F(MovedToAnotherProjectRenamed, NoListsADocumentMovedBackUnderTheNameItsFil
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     EXPECT_EQ(ui.asked, "项目二.qprj 否;项目一.qprj 否;项目二.qprj 否;");
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丙改 乙 甲改", "丁改 丙改 戊"));
+}
+
+// B takes 甲 out of 项目一 and saves. A moves 甲 into 项目二, renames it to
+// 甲改 there (项目二 written at once) and moves it back into 项目一, and
+// saves, 否 for 项目一: 甲改 is the entry 甲 of the version A knew (its
+// file), renamed and moved here, which the other side took out: it stays
+// listed, with the line that says so.
+TEST_F(MovedToAnotherProjectRenamed, NoKeepsADocumentRenamedWhileAnotherProjectListedItWithItsLine) {
+    CMemBuffer error;
+    CQDocFile* gone = One(b)->FindDocFileInTree(Doc("甲"));
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(gone->GetParent()->DetachDocFile(gone));
+    gone->Destroy();
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改", true));
+    CQDocFile* back = Two(a)->FindDocFileInTree(Doc("甲改"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(One(a)->AdoptDocFile(back));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 否;");
+    const std::u16string line = u"文件\"" + dir.UPath("sln/项目一/项目一.qprj") + u"\"中的文档\"" + Doc("甲改") +
+                                u"\"已在别处移除,本处有修改,保留在本处.";
+    EXPECT_EQ(std::count(host.notes.begin(), host.notes.end(), line), 1);
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲改", ""));
+}
+
+// The fixture's solution with a third project, 项目三, which both sides
+// read.
+class MovedApart : public MovedToAnotherProjectRenamed,
+                   public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MovedToAnotherProjectRenamed::SetUp());
+        CMemBuffer error;
+        std::filesystem::create_directories(dir.Path("sln/项目三"));
+        ASSERT_NE(a.GetRoot().CreateProject(&a, FakeProjectType(), u"项目三", dir.UPath("sln/项目三/项目三.qprj"), error),
+                  nullptr)
+            << N(error.GetText());
+        ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+        for (CQSolution* side : {&a, &b})
+            ASSERT_TRUE(side->ReadSolutionFile(dir.UPath("sln/解决.qsln"), nullptr, error)) << N(error.GetText());
+    }
+    static CQProject* Three(CQSolution& side) { return side.FindProjectByName(u"项目三"); }
+    // The file names `project` lists in `side` and in a model that reads
+    // the files again.
+    void ExpectListed(CQSolution& side, const char16_t* project, const std::string& wanted) {
+        ForSideAndReadAgain(side, [&](CQSolution& model) {
+            ASSERT_NE(model.FindProjectByName(project), nullptr);
+            std::vector<CQDocFile*> docs;
+            model.FindProjectByName(project)->CollectDocFiles(docs);
+            std::string found;
+            for (const CQDocFile* doc : docs) found += (found.empty() ? "" : " ") + N(gBaseNameOfPath(doc->GetPath()));
+            EXPECT_EQ(found, wanted) << N(project);
+        });
+    }
+    size_t NotesWith(const std::u16string& text) const {
+        return size_t(std::count_if(host.notes.begin(), host.notes.end(),
+                                    [&](const std::u16string& note) { return note.find(text) != std::u16string::npos; }));
+    }
+};
+
+// A moves 甲 out of 项目一 into 项目二 and adds a filter 组 to the project
+// (or projects) of the row, and saves; B moves 甲 into 项目三 and saves, 否
+// to each file asked. Whichever merge meets B's move (of the file it left,
+// of the file it went to, or both), 甲 stays listed in 项目二 and in 项目三
+// and one line names both; 项目一 lists it no more.
+TEST_P(MovedApart, NoKeepsBothListingsOfADocumentMovedIntoDifferentProjectsWithOneLine) {
+    const auto [changed, asked] = GetParam();
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
+    for (const std::string name : {"项目一", "项目三"})
+        if (std::string(changed).find(name) != std::string::npos) ASSERT_NE(a.FindProjectByName(U(name))->AddChildFilter(u"组"), nullptr);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Three(b)));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, asked);
+    EXPECT_EQ(NotesWith(u"文档\"" + Doc("甲") + u"\"在本处移到了项目\"项目三\",在别处移到了项目\"项目二\",两个项目中都保留了它."), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectListed(b, u"项目一", "丙 乙"));
+    ASSERT_NO_FATAL_FAILURE(ExpectListed(b, u"项目二", "甲"));
+    ASSERT_NO_FATAL_FAILURE(ExpectListed(b, u"项目三", "甲"));
+}
+INSTANTIATE_TEST_SUITE_P(WhereTheOtherSideChangedMore, MovedApart,
+                         ::testing::Values(std::pair{"项目一", "项目一.qprj 否;"}, std::pair{"项目三", "项目三.qprj 否;"},
+                                           std::pair{"项目一 项目三", "项目一.qprj 否;项目三.qprj 否;"}));
+
+// Where both moved it into one project, or only this side moved it (the
+// other took it out), no line names a move apart.
+TEST_F(MovedApart, NoNamesNoMoveApartWhereTheMovesMeetOrOnlyOneSideMoved) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
+    ASSERT_NE(Two(a)->AddChildFilter(u"组"), nullptr);
+    CQDocFile* gone = One(a)->FindDocFileInTree(Doc("乙"));
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(gone->GetParent()->DetachDocFile(gone));
+    gone->Destroy();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
+    ASSERT_NO_FATAL_FAILURE(Move(b, "乙", *Three(b)));
+    ASSERT_NE(One(b)->AddChildFilter(u"组"), nullptr);
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(NotesWith(u"在本处移到了项目"), 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectListed(b, u"项目二", "甲"));
+    ASSERT_NO_FATAL_FAILURE(ExpectListed(b, u"项目三", "乙"));
 }
 
 }  // namespace

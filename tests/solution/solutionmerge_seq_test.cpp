@@ -13,7 +13,8 @@
 // it), and at each 否 the result expected is the disk's version as it
 // stands with those changes done again on it and the rules for a change
 // that finds no entry; the file written and the output pane's lines about
-// it are compared with it exactly. After each save the files read, no
+// it are compared with it exactly, and so are the lines about documents
+// both sides moved into different projects. After each save the files read, no
 // document is listed twice in one file, every project name is one
 // project's, and every open window of the side that saved names the file
 // it was opened on (or none), so that a save from it writes that file.
@@ -23,12 +24,13 @@
 // s seconds, TESSOR_MERGE_SEQUENCE_SEED=s starts at seed s (alone with
 // TESSOR_MERGE_SEQUENCES=1, printing each step; with TESSOR_MERGE_DUMP=1
 // too, the rows of a file written otherwise than expected);
-// TESSOR_MERGE_SEQUENCE_KINDS=22 or 25 plays the kinds of change of the
+// TESSOR_MERGE_SEQUENCE_KINDS=22, 25 or 27 plays the kinds of change of the
 // seeds found before the later ones were added. A failure names its seed
 // and round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,13 +65,15 @@ constexpr int64_t kMergeDefaultSequences = 20;
 constexpr int64_t kMergeDefaultSequences = 150;
 #endif
 constexpr int kMergeRounds = 4;
-// The kinds of random change: the first 22 and the first 25 (to which the
-// seeds found before the later kinds were added replay as they were
-// played then), and all of them (with saves of documents' contents and
-// windows opened on documents).
+// The kinds of random change: the first 22, the first 25 and the first 27
+// (to which the seeds found before the later kinds were added replay as
+// they were played then), and all of them (with saves of documents'
+// contents and windows opened on documents, and documents that the other
+// side changed moved into another project).
 constexpr uint32_t kFirstChanges = 22;
 constexpr uint32_t kSeedChanges = 25;
-constexpr uint32_t kAllChanges = 27;
+constexpr uint32_t kWindowChanges = 27;
+constexpr uint32_t kAllChanges = 29;
 
 // A project's options: its settings rows less the groups' own rows.
 std::map<std::u16string, std::u16string> OptionsOf(const CTextPropertyTable& settings) {
@@ -263,6 +267,7 @@ public:
     }
     const std::string& Failure() const { return failure_; }
     int64_t Operations() const { return operations_; }
+    int64_t MovesApart() const { return moves_apart_; }
     int64_t Questions() const { return ui_.asked; }
 
 private:
@@ -449,6 +454,18 @@ private:
         }
         std::vector<CQProject*> projects;
         models_[side]->CollectProjects(projects);
+        // (the projects' versions as the write found them, for the
+        // documents both sides moved into different projects)
+        at_start_.clear();
+        for (const CQProject* project : projects) {
+            VERSION disk;
+            if (project->IsUnavailable() || !ReadVersion(project->GetProjectFile(), disk)) continue;
+            LISTED& listed = at_start_[project->GetProjectFile()];
+            // (a project made here since: the version its file was made with, empty)
+            if (const auto known = base_[side].find(project->GetProjectFile()); known != base_[side].end())
+                for (const auto& [token, doc] : known->second.docs) listed.base.insert(WhoIs(doc.path, &known->second.ids));
+            for (const V_DOC& doc : disk.docs) listed.theirs.insert(WhoIs(doc.path));
+        }
         for (const CQProject* project : projects) {
             held_before_.insert(project->GetProjectFile());
             if (const std::string own = ModelBytes(side, project->GetProjectFile());
@@ -567,6 +584,11 @@ private:
         std::string canon;
         std::vector<std::u16string> lines;
         bool skip_active = false;
+        // documents both sides moved into different projects: (the path
+        // here, the name of the project this side moved it into, of the
+        // one the other side did; empty for the project merged, whose name
+        // is its name after the merge)
+        std::vector<std::array<std::u16string, 3>> apart;
     };
 
     static std::u16string Fmt(const char16_t* format, const std::u16string& a, const std::u16string& b = u"",
@@ -581,6 +603,89 @@ private:
                 return path;
         }
         return u"";
+    }
+
+    // Who a listed document is: its file (as `ids` knew the path, else as
+    // found now), else its path.
+    static std::u16string WhoIs(const std::u16string& path, const std::map<std::u16string, FILE_ID>* ids = nullptr) {
+        FILE_ID id;
+        if (ids) {
+            const auto at = ids->find(path);
+            if (at == ids->end()) return u"/" + path;
+            id = at->second;
+        } else if (!gFileIdOf(path, id)) {
+            return u"/" + path;
+        }
+        return U(std::to_string(id.device) + ":" + std::to_string(id.inode) + ":" + std::to_string(id.birth));
+    }
+    // The documents this side moved into or out of the project `file`
+    // that the other side moved out of the project they left into another
+    // (a document listed in the version of a project this side last knew,
+    // listed neither there nor on disk now; one this side lists in a
+    // project, where neither that version nor the disk's lists it; and one
+    // that the disk's version of a third lists, where that version did not).
+    void MovesApart(int side, const std::u16string& file, const SNAP& b, const VERSION& d, const TREE& tree, EXPECTED& out) {
+        std::set<std::u16string> base_here, model_here, moved;
+        std::map<std::u16string, std::u16string> path_of;
+        for (const auto& [token, doc] : b.docs) base_here.insert(WhoIs(doc.path, &b.ids));
+        for (const auto& [doc, chain] : tree.docs) {
+            model_here.insert(WhoIs(doc->GetPath()));
+            path_of.emplace(WhoIs(doc->GetPath()), doc->GetPath());
+        }
+        for (const std::u16string& who : base_here)
+            if (!model_here.count(who)) moved.insert(who);
+        for (const std::u16string& who : model_here)
+            if (!base_here.count(who)) moved.insert(who);
+        if (moved.empty()) return;
+        struct THREE {
+            const CQProject* project;
+            std::set<std::u16string> base, mine, theirs;
+        };
+        std::vector<THREE> all;
+        std::vector<CQProject*> projects;
+        models_[side]->CollectProjects(projects);
+        for (const CQProject* project : projects) {
+            if (project->IsUnavailable()) continue;
+            THREE three{project, {}, {}, {}};
+            if (project->GetProjectFile() == file) {
+                three.base = base_here;
+                three.mine = model_here;
+                for (const V_DOC& doc : d.docs) three.theirs.insert(WhoIs(doc.path));
+            } else {
+                const auto at = at_start_.find(project->GetProjectFile());
+                if (at == at_start_.end()) continue;
+                three.base = at->second.base;
+                three.theirs = at->second.theirs;
+                std::vector<CQDocFile*> docs;
+                project->CollectDocFiles(docs);
+                for (const CQDocFile* doc : docs) {
+                    three.mine.insert(WhoIs(doc->GetPath()));
+                    path_of.emplace(WhoIs(doc->GetPath()), doc->GetPath());
+                }
+            }
+            all.push_back(std::move(three));
+        }
+        for (const std::u16string& who : moved) {
+            const THREE *from = nullptr, *here = nullptr, *there = nullptr;
+            for (const THREE& three : all) {
+                const bool base = three.base.count(who), mine = three.mine.count(who), theirs = three.theirs.count(who);
+                if (base && !mine && !theirs && !from) from = &three;
+                if (!base && mine && !theirs && !here) here = &three;
+                if (!base && theirs && !there) there = &three;
+            }
+            if (from && here && there) {
+                // (the path this side lists it under in the project it moved it into)
+                std::u16string path = path_of[who];
+                std::vector<CQDocFile*> docs;
+                here->project->CollectDocFiles(docs);
+                for (const CQDocFile* doc : docs)
+                    if (WhoIs(doc->GetPath()) == who) path = doc->GetPath();
+                auto name_of = [&](const THREE* three) {
+                    return three->project->GetProjectFile() == file ? std::u16string() : three->project->GetName();
+                };
+                out.apart.push_back({path, name_of(here), name_of(there)});
+            }
+        }
     }
 
     EXPECTED Replay(int side, const std::u16string& file) {
@@ -604,6 +709,7 @@ private:
         TREE tree;
         WalkTree(*top, u"", tree);
         auto serial_of = [&](const CQFilter* f) { return f == top ? uint64_t(0) : f->GetSerial(); };
+        if (!solution) MovesApart(side, file, b, d, tree, out);
 
         // Filters: each by the chain this side knew.
         std::map<std::u16string, int> base_d{{u"", 0}};
@@ -969,6 +1075,9 @@ private:
                 else result.options[key] = theirs;
             }
             out.version = result;
+            for (auto& [path, here, there] : out.apart)
+                for (std::u16string* named : {&here, &there})
+                    if (named->empty()) *named = name;
             return out;
         }
         // The solution: dependencies and the active project as project
@@ -1058,6 +1167,30 @@ private:
             std::sort(expected_lines.begin(), expected_lines.end());
             if (lines != expected_lines) {
                 std::string text = who + " 否 " + Short(expected.file) + ": output lines, expected:";
+                for (const std::u16string& line : expected_lines) text += "\n      " + N(line);
+                text += "\n    shown:";
+                for (const std::u16string& line : lines) text += "\n      " + N(line);
+                return Fail(text);
+            }
+        }
+        // (the lines about documents both sides moved into different
+        // projects: once in the write)
+        {
+            std::vector<std::u16string> expected_lines, lines;
+            for (const EXPECTED& expected : pending)
+                for (const auto& [path, here, there] : expected.apart) {
+                    const std::u16string line = Fmt(u"文档\"%s\"在本处移到了项目\"%s\",在别处移到了项目\"%s\",两个项目中都保留了它.",
+                                                    path, here, there);
+                    if (std::find(expected_lines.begin(), expected_lines.end(), line) == expected_lines.end())
+                        expected_lines.push_back(line);
+                }
+            for (size_t i = notes_before; i < host_.notes.size(); ++i)
+                if (host_.notes[i].find(u"在本处移到了项目") != std::u16string::npos) lines.push_back(host_.notes[i]);
+            std::sort(lines.begin(), lines.end());
+            std::sort(expected_lines.begin(), expected_lines.end());
+            moves_apart_ += int64_t(expected_lines.size());
+            if (lines != expected_lines) {
+                std::string text = who + ": lines about documents moved apart, expected:";
                 for (const std::u16string& line : expected_lines) text += "\n      " + N(line);
                 text += "\n    shown:";
                 for (const std::u16string& line : lines) text += "\n      " + N(line);
@@ -1624,6 +1757,18 @@ private:
             Step(who + "open " + Short(doc->GetPath()));
             return;
         }
+        case 27:
+        case 28: {  // a document that the other side changed this round moved into another project
+            CQDocFile* doc = DocOfInterest(model);
+            CQProject* target = RandomProject(model);
+            if (!doc || !target || target == doc->GetParent()->GetProject()) return;
+            CQFilter* place = RandomPlace(*target);
+            if (!place->CheckDocFileName(doc->GetPath(), error)) return;
+            touched_[side_].insert(doc->GetPath());
+            if (place->AdoptDocFile(doc))
+                Step(who + "move " + Short(doc->GetPath()) + " to " + N(place->GetName()) + " of " + N(target->GetName()));
+            return;
+        }
         default: {  // documents opened and closed (the workspace rows)
             std::vector<std::u16string>& open = open_[side_];
             CQDocFile* doc = RandomDoc(model.GetRoot());
@@ -1677,6 +1822,10 @@ private:
     // the windows on their files then, whose entries the files that list
     // them know by those files
     std::set<const WINDOW*> on_file_before_;
+    struct LISTED {
+        std::set<std::u16string> base, theirs;
+    };
+    std::map<std::u16string, LISTED> at_start_;  // by project file, as the write began
     // what each side did this round, for changes of the other side's
     std::set<std::u16string> touched_[2];
     std::set<std::pair<std::u16string, std::u16string>> filter_renames_[2];
@@ -1685,6 +1834,7 @@ private:
     int round_ = 0;
     uint32_t counter_ = 0;
     int64_t operations_ = 0;
+    int64_t moves_apart_ = 0;
 };
 
 }  // namespace
@@ -1729,7 +1879,7 @@ TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRul
     }
 }
 
-// With every kind of change (documents' contents saved, windows open on
+// With the kinds of change up to windows (documents' contents saved, windows open on
 // documents): (960001979) a solution file whose dependency names a
 // project the other side renamed twice, the second time after this side
 // first found that file as it wrote a new project's file; (920000249) a
@@ -1750,6 +1900,17 @@ TEST(SolutionMergeSequence, SequencesWithTheLaterChangesThatOnceFailedKeepTheRul
 TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {960001979u, 920000249u, 940000198u, 970002046u, 960002276u, 960002342u, 960002505u,
                                 970001970u, 970002852u, 980002680u, 985001832u, 986000062u, 986002906u}) {
+        CMergeSequence sequence(seed, false, kWindowChanges);
+        EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
+    }
+}
+
+// With every kind of change (documents that the other side changed moved
+// into another project): (6000937) a document this side renamed while
+// another project listed it and moved back, which the other side took out,
+// known by its file.
+TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
+    for (const uint32_t seed : {6000937u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
@@ -1763,7 +1924,7 @@ TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
     const uint32_t kinds = uint32_t(tessor_test::EnvNumber("TESSOR_MERGE_SEQUENCE_KINDS", kAllChanges));
     const bool verbose = count == 1;
     const auto start = std::chrono::steady_clock::now();
-    int64_t runs = 0, operations = 0, questions = 0, failures = 0;
+    int64_t runs = 0, operations = 0, questions = 0, failures = 0, apart = 0;
     std::string failed_lines;
     for (uint32_t seed = first_seed;; ++seed) {
         if (seconds > 0 ? std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds) : runs >= count)
@@ -1772,6 +1933,7 @@ TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
         const bool passed = sequence.Run(kMergeRounds);
         ++runs;
         operations += sequence.Operations();
+        apart += sequence.MovesApart();
         questions += sequence.Questions();
         if (!passed) {
             ++failures;
@@ -1782,7 +1944,8 @@ TEST(SolutionMergeSequence, TwoModelsOnOneSolutionKeepTheRules) {
             if (failures > 20) break;
         }
     }
-    std::printf("merge sequences: %lld run, %lld operations, %lld questions, %lld failed (seeds from %u)%s\n",
-                (long long)runs, (long long)operations, (long long)questions, (long long)failures, first_seed,
-                failed_lines.c_str());
+    std::printf("merge sequences: %lld run, %lld operations, %lld questions, %lld documents moved apart, %lld failed "
+                "(seeds from %u)%s\n",
+                (long long)runs, (long long)operations, (long long)questions, (long long)apart, (long long)failures,
+                first_seed, failed_lines.c_str());
 }

@@ -187,6 +187,14 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* kept_own) {
     return true;
 }
 
+bool CQProject::LoadVersion(const std::u16string& file, const std::string& bytes) {
+    SetProjectFile(file);
+    CSortedTextPropertyTable table;
+    CMemBuffer ignored;
+    return gReadTableBytes(bytes, table) &&
+           LoadFilter(u"root_filter", table, GetSolution(), GetProjectFolder(), ignored);
+}
+
 bool CQProject::TakeDiskNameAhead() {
     CQSolution* solution = GetSolution();
     if (!solution || unavailable_) return false;

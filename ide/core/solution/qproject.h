@@ -73,6 +73,10 @@ public:
     // disk's file cannot be read. `kept_own`, where given, tells whether
     // the result kept anything of this IDE's over the disk's.
     bool TakeDiskVersion(CMemBuffer& error, bool* kept_own = nullptr);
+    // A version of the project file `file` (its bytes) read into this
+    // project, a scratch one outside the solution's tree: its documents
+    // and filters. False where the bytes are no project file.
+    bool LoadVersion(const std::u16string& file, const std::string& bytes);
     // Reads a project file into this project; `base_folder` empty means the
     // solution's folder. Nothing of the project changes when it fails.
     bool ReadProjectFile(const std::u16string& path, const std::u16string& base_folder, CMemBuffer& error);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -126,6 +127,21 @@ public:
         return std::exchange(merged_doc_paths_, {});
     }
     void NoteMergedDocPaths(const std::vector<std::pair<std::u16string, std::u16string>>& paths);
+    // While a save of the solution lasts: each project file's version last
+    // read or written (with the files its documents were then) and the
+    // disk's, as the save found them (before it wrote or took any), for a
+    // merge within it that compares projects; null outside a save.
+    struct PROJECT_VERSIONS {
+        std::string base, disk;
+        std::map<std::u16string, FILE_ID> base_files;
+    };
+    const std::map<std::u16string, PROJECT_VERSIONS>* GetVersionsAtSaveStart() const {
+        return save_ ? &save_->versions : nullptr;
+    }
+    // The line about a document that both sides moved into different
+    // projects goes to the output pane once in a save: the merges of each
+    // file the move touched find it.
+    bool FirstNoteOfMoveApart(const std::u16string& line) { return !save_ || save_->noted.insert(line).second; }
 
     // --- projects ---
     void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
@@ -215,4 +231,9 @@ private:
     std::u16string active_unavailable_file_, active_unavailable_name_;
     // (see TakeMergedDocPaths)
     std::vector<std::pair<std::u16string, std::u16string>> merged_doc_paths_;
+    struct SAVE {
+        std::map<std::u16string, PROJECT_VERSIONS> versions;
+        std::set<std::u16string> noted;
+    };
+    std::optional<SAVE> save_;
 };

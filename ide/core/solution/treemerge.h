@@ -19,7 +19,11 @@
 //    goes into the nearest filter above that it still has;
 //  - a filter this IDE removed goes with the entries it knew in it; those
 //    the other program put there since go into the nearest filter above;
-//  - a rename of a filter the disk's version no longer has is dropped.
+//  - a rename of a filter the disk's version no longer has is dropped;
+//  - a document this IDE moved out of a project into another, which the
+//    other program moved out of it into a third, stays listed in both; the
+//    line names both (in the merge of either project file this IDE's move
+//    touched, once).
 // A field (see gTakeOwnField) is this IDE's value where it changed it,
 // else the disk's.
 //
@@ -106,6 +110,7 @@ private:
         int64_t depth = 0;
     };
     void Collect(const std::set<std::u16string>& in_use);
+    void NoteMovesApart();
     bool Apply(const CHANGE& change);
     bool RenameFilter(const CHANGE& change);
     bool RenameDoc(const CHANGE& change);
