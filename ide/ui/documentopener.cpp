@@ -439,6 +439,9 @@ bool CDocumentOpener::SaveWorkspaceState(bool add_to_recent) {
 
 void CDocumentOpener::FollowRenamedFiles() {
     CQSolution& solution = frame_->Solution();
+    // (the windows follow their files by who the files are, which also
+    // covers every entry a merge gave another path: its own list goes)
+    solution.TakeMergedDocPaths();
     if (!solution.IsOpen()) return;
     std::vector<CQProject*> projects;
     solution.CollectProjects(projects);
