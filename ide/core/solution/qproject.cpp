@@ -95,12 +95,9 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     CQSolution* solution = GetSolution();
     CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
     if (solution) solution->NoteNamesOfDiskSolution();
-    NoteOtherProgramsName();
     if (!gWriteTableFileIfChanged(table, project_file_, error, records)) return false;
     // (who its entries are, for telling renames in a later merge)
     if (records) records->NoteEntries(project_file_, gTableRows(table), *this);
-    // (another program may read this name and write it into the solution file)
-    if (records && !records->recording_model) solution->NoteDiskProjectName(project_file_, GetName());
     if (!records || !records->TakeDiskKept(project_file_)) return true;
     // "No": the disk's file is what the project goes on from, with this
     // IDE's changes (the tree is the model's to change).
@@ -110,18 +107,6 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     records->NoteModelStale(project_file_);
     records->NoteTreeReloaded();
     return WriteProjectFile(error);
-}
-
-void CQProject::NoteOtherProgramsName() const {
-    CQSolution* solution = GetSolution();
-    CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
-    CTableFileRecords::RECORD* record = records && !records->recording_model ? records->Find(project_file_) : nullptr;
-    std::string held;
-    CSortedTextPropertyTable table;
-    if (!record || !record->disk_known || !gReadWholeFile(project_file_, held) || held == record->disk ||
-        !gReadTableBytes(held, table))
-        return;
-    solution->NoteDiskProjectName(project_file_, table.GetText(u"root_filter.name"));
 }
 
 bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* kept_own) {
@@ -142,7 +127,6 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* kept_own) {
     // (what this IDE knew of that version; the read cuts its records)
     const CTableFileRecords::RECORD known = *record;
     solution->GetFileRecords().NoteRead(project_file_);
-    solution->NoteDiskProjectName(project_file_, disk.GetName());
 
     std::vector<std::u16string> both_changed;
     const bool name_kept = !TakeDiskName(base.GetName(), disk.GetName(), both_changed);
@@ -278,10 +262,7 @@ bool CQProject::ReadProjectFile(const std::u16string& path, const std::u16string
     settings_.GetStore()->AddGroup(u"settings", *table.GetStore());
     std::u16string base = base_folder.empty() && solution ? solution->GetFolder() : base_folder;
     if (!LoadFilter(u"root_filter", table, solution, base, error)) return false;
-    if (solution) {
-        solution->GetFileRecords().NoteRead(full);
-        solution->NoteDiskProjectName(full, GetName());
-    }
+    if (solution) solution->GetFileRecords().NoteRead(full);
     return true;
 }
 

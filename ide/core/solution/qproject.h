@@ -135,9 +135,6 @@ protected:
     bool TakeDiskName(const std::u16string& base_name, const std::u16string& disk_name,
                       std::vector<std::u16string>& both_changed);
     bool BuildProjectTable(CTextPropertyTable& table, CMemBuffer& error) const;
-    // Before a write: the name that another program's version of the
-    // project file on disk carries, for the solution's merges.
-    void NoteOtherProgramsName() const;
     // The four rows of the solution entry.
     void SaveEntry(const std::u16string& prefix, CTextPropertyTable& table) const;
 

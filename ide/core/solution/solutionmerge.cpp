@@ -170,13 +170,12 @@ void CQSolution::NoteNamesOfDiskSolution() {
     std::map<std::u16string, std::vector<std::u16string>> carriers;
     for (const std::u16string& file : files) carriers[CQProject::ReadProjectNameFromFile(file)].push_back(file);
     for (auto& [name, list] : carriers) {
-        if (list.size() > 1 && !name.empty()) list = MeantCarriers(name, list);
+        if (list.size() > 1 && !name.empty()) list = MeantCarriers(list);
         for (const std::u16string& file : list) names_of_disk_solution_.emplace(file, name);
     }
 }
 
-std::vector<std::u16string> CQSolution::MeantCarriers(const std::u16string& name,
-                                                      const std::vector<std::u16string>& carriers) {
+std::vector<std::u16string> CQSolution::MeantCarriers(const std::vector<std::u16string>& carriers) {
     // Of two projects that each side made under one name, each holds the
     // other's as unavailable: the writer's name means the one this IDE
     // holds so (or held so when it last read or wrote its solution file,
@@ -194,19 +193,7 @@ std::vector<std::u16string> CQSolution::MeantCarriers(const std::u16string& name
         // (a file this IDE never read was written since, too)
         if (gReadWholeFile(file, held) && (!record || (record->disk_known && held != record->disk))) written.push_back(file);
     }
-    const std::vector<std::u16string>& candidates = written.empty() ? carriers : written;
-    if (candidates.size() > 1)
-        for (auto seen = disk_names_.rbegin(); seen != disk_names_.rend(); ++seen)
-            if (seen->second == name && std::find(candidates.begin(), candidates.end(), seen->first) != candidates.end())
-                return {seen->first};
-    return candidates;
-}
-
-void CQSolution::NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name) {
-    if (name.empty()) return;
-    // The latest file to carry a name last.
-    std::erase(disk_names_, std::make_pair(project_file, name));
-    disk_names_.emplace_back(project_file, name);
+    return written.empty() ? carriers : written;
 }
 
 
