@@ -43,7 +43,7 @@ void CQSolution::Clear() {
     modified_ = false;
     file_records_.Clear();
     known_names_.clear();
-    known_unavailable_.clear();
+    known_carried_names_.clear();
     disk_solution_seen_ = false;
     disk_solution_bytes_.clear();
     names_of_disk_solution_.clear();

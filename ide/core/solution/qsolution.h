@@ -191,10 +191,8 @@ private:
     CTableFileRecords file_records_;
     // Project file -> name, as the solution file was last read or written.
     std::multimap<std::u16string, std::u16string> known_names_;
-    // The project files held as unavailable then.
-    std::set<std::u16string> known_unavailable_;
-    // and the names their files carried then (which that file wrote for
-    // them)
+    // The project files held as unavailable then, and the names their
+    // files carried then (which that file wrote for them).
     std::multimap<std::u16string, std::u16string> known_carried_names_;
     // The solution file's bytes on disk as last seen, and project file ->
     // the name it carried on disk when those bytes were first seen (the

@@ -121,16 +121,13 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
 
 void CQSolution::NoteKnownProjectNames() {
     known_names_ = ProjectNamesOf(root_);
-    known_unavailable_.clear();
     known_carried_names_.clear();
     std::vector<CQProject*> projects;
     root_.CollectProjects(projects);
     for (const CQProject* project : projects)
-        if (project->IsUnavailable()) {
-            known_unavailable_.insert(project->GetProjectFile());
+        if (project->IsUnavailable())
             known_carried_names_.emplace(project->GetProjectFile(),
                                          CQProject::ReadProjectNameFromFile(project->GetProjectFile()));
-        }
     // The file there now is this IDE's: it means this IDE's names.
     disk_solution_seen_ = !path_.empty() && gReadWholeFile(path_, disk_solution_bytes_);
     if (disk_solution_seen_) names_of_disk_solution_ = known_names_;
@@ -183,7 +180,7 @@ std::vector<std::u16string> CQSolution::MeantCarriers(const std::vector<std::u16
     std::vector<std::u16string> held_unavailable;
     for (const std::u16string& file : carriers) {
         const CQProject* project = root_.FindProjectByFile(file);
-        if (project ? project->IsUnavailable() : known_unavailable_.count(file) != 0) held_unavailable.push_back(file);
+        if (project ? project->IsUnavailable() : known_carried_names_.count(file) != 0) held_unavailable.push_back(file);
     }
     if (held_unavailable.size() == 1 && carriers.size() == 2) return held_unavailable;
     std::vector<std::u16string> written;
