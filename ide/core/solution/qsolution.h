@@ -173,7 +173,6 @@ private:
     // disk's solution file; one that cannot be read or whose name is taken
     // stays an unavailable project, with the reason in `notes`.
     void LoadProjectOfDisk(CQProject& project, CMemBuffer& notes);
-    std::multimap<std::u16string, std::u16string> OwnProjectNames() const;
     // Of projects read with one name, those after the first are kept as
     // unavailable projects, with the reason in `notes`.
     void MarkProjectsOfTakenNames(CQFilter& top, CMemBuffer& notes);

@@ -97,22 +97,16 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
     if (!gReadWholeFile(full, held) || (record->disk_known && held == record->disk)) return;
     CSortedTextPropertyTable disk;
     if (!gReadTableBytes(held, disk)) return;
-    const PROJECT_NAMES names = ProjectNamesOf(root_);
-    auto names_a_project = [&](const std::u16string& name) {
-        for (const auto& [file, known] : names)
-            if (known == name) return true;
-        return false;
-    };
+    std::set<std::u16string> names;
+    for (const auto& [file, name] : ProjectNamesOf(root_)) names.insert(name);
     for (int64_t i = 0; i < disk.GetCount(); ++i) {
         const std::u16string_view key = disk.GetKeyAt(i);
         const bool active = key == u"property.settings.active_project_name";
         if (!active && !key.ends_with(u".projects_dependent")) continue;
         std::vector<std::u16string> listed = active ? std::vector<std::u16string>{disk.GetValueAt(i)}
                                                     : CQProject::SplitNameList(disk.GetValueAt(i));
-        // (or names another project here than the one its writer meant)
         for (const std::u16string& name : listed)
-            if (!name.empty() && (!names_a_project(name) || ProjectFileOfName({&names}, name) !=
-                                                                ProjectFileOfName({&names_of_disk_solution_, &names}, name))) {
+            if (!name.empty() && !names.count(name)) {
                 file_records_.NoteModelStale(full);
                 return;
             }
@@ -242,7 +236,7 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         for (const CQProject* project : listed)
             read_names.emplace(project->GetProjectFile(), CQProject::ReadProjectNameFromFile(project->GetProjectFile()));
     }
-    const PROJECT_NAMES own_names = OwnProjectNames();
+    const PROJECT_NAMES own_names = ProjectNamesOf(root_);
     const NAME_LISTS disk_lists{&names_of_disk_solution_, &read_names, &own_names, &known_names_};
     const NAME_LISTS known_lists{&known_names_, &own_names};
     // (an active project held as unavailable is named in the version last
@@ -334,8 +328,6 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     if (!notes.IsTextEmpty()) gShowWarningText(notes.GetText());
     return true;
 }
-
-std::multimap<std::u16string, std::u16string> CQSolution::OwnProjectNames() const { return ProjectNamesOf(root_); }
 
 void CQSolution::MarkProjectsOfTakenNames(CQFilter& top, CMemBuffer& notes) {
     std::vector<CQProject*> projects;
