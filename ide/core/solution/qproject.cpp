@@ -198,18 +198,15 @@ bool CQProject::TakeDiskName(const std::u16string& base_name, const std::u16stri
     // A name that another project of this solution carries now stays this
     // IDE's, with a note; unless that project takes another name from its
     // own file in this save (the other program renamed both).
-    CQFilter* carrier = solution ? solution->GetRoot().FindFilterByName(disk_name, CQFilter::TYPE_PROJECT, this) : nullptr;
+    CQFilter* carrier = solution->GetRoot().FindFilterByName(disk_name, CQFilter::TYPE_PROJECT, this);
     if (carrier && static_cast<CQProject*>(carrier)->TakeDiskNameAhead()) carrier = nullptr;
     if (!gIsValidName(disk_name.c_str()) || carrier) {
-        if (solution)
-            solution->ReportMergeNote(gFormatWideText(
-                u"项目文件\"%s\"中的项目名称\"%s\"无效或者已被另一个项目使用,项目保留名称\"%s\".",
-                project_file_.c_str(), disk_name.c_str(), GetName().c_str()));
+        solution->ReportMergeNote(gFormatWideText(u"项目文件\"%s\"中的项目名称\"%s\"无效或者已被另一个项目使用,项目保留名称\"%s\".",
+                                                  project_file_.c_str(), disk_name.c_str(), GetName().c_str()));
         return false;
     }
     // The active project and the other projects' dependencies follow.
-    if (solution) solution->RenameProject(this, disk_name);
-    else SetName(disk_name);
+    solution->RenameProject(this, disk_name);
     return true;
 }
 

@@ -48,6 +48,14 @@ std::set<std::u16string> ProjectFilesOfNames(const NAME_LISTS& lists, const std:
     return files;
 }
 
+// The entries of a version of the solution file into `top`, reading no
+// project file (the projects' records stay as they are).
+bool LoadSolutionEntries(CQSolution& solution, const CTextPropertyTable& table, CQFilter& top, CMemBuffer& error) {
+    CQProject::CEntriesOnly entries_only;
+    top.SetSolution(&solution);
+    return top.Load(u"root_filter", table, &solution, solution.GetFolder(), error);
+}
+
 PROJECT_NAMES ProjectNamesOf(const CQFilter& top) {
     PROJECT_NAMES names;
     std::vector<CQProject*> projects;
@@ -140,21 +148,16 @@ void CQSolution::NoteNamesOfDiskSolution() {
     names_of_disk_solution_.clear();
     // The projects that file lists (a project file it no longer lists may
     // carry a name that one it lists carries too), else those here.
+    CSortedTextPropertyTable table;
+    CQFilter listed(nullptr, u"未知");
+    CMemBuffer ignored;
+    std::vector<CQProject*> projects;
+    if (gReadTableBytes(disk_solution_bytes_, table) && LoadSolutionEntries(*this, table, listed, ignored))
+        listed.CollectProjects(projects);
+    else
+        root_.CollectProjects(projects);
     std::set<std::u16string> files;
-    {
-        CSortedTextPropertyTable table;
-        CQFilter listed(nullptr, u"未知");
-        CQProject::CEntriesOnly entries_only;
-        CMemBuffer ignored;
-        listed.SetSolution(this);
-        std::vector<CQProject*> projects;
-        if (gReadTableBytes(disk_solution_bytes_, table) &&
-            listed.Load(u"root_filter", table, this, GetFolder(), ignored))
-            listed.CollectProjects(projects);
-        else
-            root_.CollectProjects(projects);
-        for (const CQProject* project : projects) files.insert(project->GetProjectFile());
-    }
+    for (const CQProject* project : projects) files.insert(project->GetProjectFile());
     // Where two of them carry one name, the writer holds one as unavailable
     // (a project of this IDE that came to it after it gave that name to its
     // own): only the one it means is recorded.
@@ -207,18 +210,11 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         gAppendErrorLine(error, unreadable);
         return false;
     }
-    const std::u16string folder = GetFolder();
     CQFilter disk(nullptr, u"未知"), base(nullptr, u"未知");
-    {
-        CQProject::CEntriesOnly entries_only;
-        CMemBuffer ignored;
-        disk.SetSolution(this);
-        base.SetSolution(this);
-        if (!disk.Load(u"root_filter", disk_table, this, folder, error) ||
-            !base.Load(u"root_filter", base_table, this, folder, ignored)) {
-            gAppendErrorLine(error, unreadable);
-            return false;
-        }
+    CMemBuffer ignored;
+    if (!LoadSolutionEntries(*this, disk_table, disk, error) || !LoadSolutionEntries(*this, base_table, base, ignored)) {
+        gAppendErrorLine(error, unreadable);
+        return false;
     }
     const CTableFileRecords::RECORD known = *record;
     file_records_.NoteRead(path_);
