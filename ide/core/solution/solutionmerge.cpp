@@ -223,17 +223,10 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     // Names stand for projects: the dependencies and the active project are
     // compared as project files, each name resolved with the names the
     // project files carried in that version (the disk's: as its writer
-    // wrote them, else as they are now), and written with the names they
-    // carry after the merge.
-    PROJECT_NAMES read_names;
-    {
-        std::vector<CQProject*> listed;
-        disk.CollectProjects(listed);
-        for (const CQProject* project : listed)
-            read_names.emplace(project->GetProjectFile(), CQProject::ReadProjectNameFromFile(project->GetProjectFile()));
-    }
+    // wrote them, else as this IDE names them now or did then), and written
+    // with the names they carry after the merge.
     const PROJECT_NAMES own_names = ProjectNamesOf(root_);
-    const NAME_LISTS disk_lists{&names_of_disk_solution_, &read_names, &own_names, &known_names_};
+    const NAME_LISTS disk_lists{&names_of_disk_solution_, &own_names, &known_names_};
     const NAME_LISTS known_lists{&known_names_, &own_names};
     // (an active project held as unavailable is named in the version last
     // read or written by the name its file carried then, not the one given
