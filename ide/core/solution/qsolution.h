@@ -107,11 +107,6 @@ public:
     // project files carry now are those its writer meant (it wrote its
     // project files before it), kept until the solution file changes again.
     void NoteNamesOfDiskSolution();
-    // Of the project files that solution file lists and that all carry one
-    // name, those its writer means by the name: of two, the one this IDE
-    // holds as unavailable (the writer holds the other so); else those
-    // written since this IDE last read or wrote them; else all.
-    std::vector<std::u16string> MeantCarriers(const std::vector<std::u16string>& carriers);
 
     // After a merge of a solution or project file (treemerge.h): each
     // document entry whose path the merge changed, as (path before, path

@@ -158,38 +158,36 @@ void CQSolution::NoteNamesOfDiskSolution() {
         root_.CollectProjects(projects);
     std::set<std::u16string> files;
     for (const CQProject* project : projects) files.insert(project->GetProjectFile());
-    // Where two of them carry one name, the writer holds one as unavailable
-    // (a project of this IDE that came to it after it gave that name to its
-    // own): only the one it means is recorded.
+    // Where several of them carry one name, only those its writer means by
+    // it are recorded: of two that each side made under one name, each
+    // holds the other's as unavailable, so the writer means the one this
+    // IDE holds so (or held so when it last read or wrote its solution
+    // file, and has removed since); else those written since this IDE last
+    // read or wrote them; else all.
+    auto meant = [&](const std::vector<std::u16string>& carriers) {
+        std::vector<std::u16string> held_unavailable, written;
+        for (const std::u16string& file : carriers) {
+            const CQProject* project = root_.FindProjectByFile(file);
+            if (project ? project->IsUnavailable() : known_carried_names_.count(file) != 0)
+                held_unavailable.push_back(file);
+        }
+        if (held_unavailable.size() == 1 && carriers.size() == 2) return held_unavailable;
+        for (const std::u16string& file : carriers) {
+            const CTableFileRecords::RECORD* record = file_records_.Find(file);
+            std::string held;
+            // (a file this IDE never read was written since, too)
+            if (gReadWholeFile(file, held) && (!record || (record->disk_known && held != record->disk)))
+                written.push_back(file);
+        }
+        return written.empty() ? carriers : written;
+    };
     std::map<std::u16string, std::vector<std::u16string>> carriers;
     for (const std::u16string& file : files) carriers[CQProject::ReadProjectNameFromFile(file)].push_back(file);
     for (auto& [name, list] : carriers) {
-        if (list.size() > 1 && !name.empty()) list = MeantCarriers(list);
+        if (list.size() > 1 && !name.empty()) list = meant(list);
         for (const std::u16string& file : list) names_of_disk_solution_.emplace(file, name);
     }
 }
-
-std::vector<std::u16string> CQSolution::MeantCarriers(const std::vector<std::u16string>& carriers) {
-    // Of two projects that each side made under one name, each holds the
-    // other's as unavailable: the writer's name means the one this IDE
-    // holds so (or held so when it last read or wrote its solution file,
-    // and has removed since).
-    std::vector<std::u16string> held_unavailable;
-    for (const std::u16string& file : carriers) {
-        const CQProject* project = root_.FindProjectByFile(file);
-        if (project ? project->IsUnavailable() : known_carried_names_.count(file) != 0) held_unavailable.push_back(file);
-    }
-    if (held_unavailable.size() == 1 && carriers.size() == 2) return held_unavailable;
-    std::vector<std::u16string> written;
-    for (const std::u16string& file : carriers) {
-        const CTableFileRecords::RECORD* record = file_records_.Find(file);
-        std::string held;
-        // (a file this IDE never read was written since, too)
-        if (gReadWholeFile(file, held) && (!record || (record->disk_known && held != record->disk))) written.push_back(file);
-    }
-    return written.empty() ? carriers : written;
-}
-
 
 void CQSolution::ReportMergeNote(const std::u16string& note) {
     if (host_ && !note.empty()) host_->ReportMergeNote(note.c_str());
