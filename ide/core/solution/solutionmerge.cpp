@@ -42,12 +42,6 @@ std::u16string ProjectFileOfName(const NAME_LISTS& lists, const std::u16string& 
     return u"?" + name;
 }
 
-std::set<std::u16string> ProjectFilesOfNames(const NAME_LISTS& lists, const std::vector<std::u16string>& list) {
-    std::set<std::u16string> files;
-    for (const std::u16string& name : list) files.insert(ProjectFileOfName(lists, name));
-    return files;
-}
-
 // The entries of a version of the solution file into `top`, reading no
 // project file (the projects' records stay as they are).
 bool LoadSolutionEntries(CQSolution& solution, const CTextPropertyTable& table, CQFilter& top, CMemBuffer& error) {
@@ -236,7 +230,8 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         std::vector<CQProject*> projects;
         top.CollectProjects(projects);
         for (const CQProject* project : projects) {
-            FILES files = ProjectFilesOfNames(lists, project->GetDependencies());
+            FILES files;
+            for (const std::u16string& name : project->GetDependencies()) files.insert(ProjectFileOfName(lists, name));
             files.erase(project->GetProjectFile());  // (a name that passed to it since)
             deps[project->GetProjectFile()] = files;
         }
