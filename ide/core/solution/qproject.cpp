@@ -163,11 +163,7 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* kept_own) {
     }
     for (const std::u16string& line : merge.lines) solution->ReportMergeNote(line);
     for (const std::u16string& what : both_changed) solution->ReportMergeNote(gMergeConflictNote(project_file_, what));
-    // (what the merge kept of this IDE's is written, also where the model's
-    // bytes are those it last knew: a name another project here carries)
-    const bool kept = name_kept || !both_changed.empty() || !merge.lines.empty();
-    if (kept) solution->GetFileRecords().NoteModelStale(project_file_);
-    if (kept_own) *kept_own = kept;
+    if (kept_own) *kept_own = name_kept || !both_changed.empty() || !merge.lines.empty();
     return true;
 }
 

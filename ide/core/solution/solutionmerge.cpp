@@ -81,11 +81,13 @@ void CQSolution::TakeUnchangedProjectFiles() {
         // What the other program wrote is taken whole (nothing of this IDE
         // differs from the version it knew); a file that cannot be read is
         // left to the next save. It is written only where the model kept
-        // something of its own (a name that another project here carries);
-        // else the file stays as the other program wrote it.
+        // something of its own (a name that another project here carries),
+        // also where the model's bytes are those it last knew; else the file
+        // stays as the other program wrote it.
         bool kept_own = false;
         if (!project->TakeDiskVersion(ignored, &kept_own)) continue;
-        if (!kept_own) file_records_.recording_model = true;
+        if (kept_own) file_records_.NoteModelStale(file);
+        else file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
         file_records_.recording_model = false;
         file_records_.NoteTreeReloaded();
