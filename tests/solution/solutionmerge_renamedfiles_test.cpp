@@ -9,10 +9,12 @@
 // the other IDE renamed stays until a merge of a file that the other IDE
 // changed; a rename this IDE made of a document the other IDE took out
 // stays listed where this IDE has it. And an active project unavailable
-// here is written as its file names it, and a dependency on a project of
-// one name that the other IDE removed does not pass to its own project of
-// that name. A document both IDEs moved out of a project into different
-// ones stays listed in both, and the output pane says so once.
+// here is written as its file names it, a dependency on a project of one
+// name that the other IDE removed does not pass to its own project of that
+// name, and a save takes the other IDE's renames of two projects where one
+// took the name the other gave up. A document both IDEs moved out of a
+// project into different ones stays listed in both, and the output pane
+// says so once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -712,3 +714,24 @@ TEST_F(MovedApart, NoNamesNoMoveApartWhereTheMovesMeetOrOnlyOneSideMoved) {
 }
 
 }  // namespace
+
+// A renames 项目二 to 项目三, then 项目一 to 项目二, and saves. B, which
+// changed neither project, saves: it takes both project files as A wrote
+// them (项目一's new name is free here once 项目二 takes its own from its
+// file in the same save), and writes neither back with its old name.
+TEST_F(MovedToAnotherProjectRenamed, ASaveTakesTheOtherSidesRenameIntoANameItsOtherRenameFreed) {
+    CMemBuffer error;
+    CQProject* two = Two(a);
+    a.RenameProject(two, u"项目三");
+    a.RenameProject(One(a), u"项目二");
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ForSideAndReadAgain(b, [&](CQSolution& model) {
+        for (const auto& [folder, name] : {std::pair{"项目一/项目一.qprj", u"项目二"}, std::pair{"项目二/项目二.qprj", u"项目三"}}) {
+            const CQProject* project = model.GetRoot().FindProjectByFile(dir.UPath("sln/" + std::string(folder)));
+            ASSERT_NE(project, nullptr) << folder;
+            EXPECT_EQ(N(project->GetName()), N(name)) << folder;
+            EXPECT_EQ(N(CQProject::ReadProjectNameFromFile(project->GetProjectFile())), N(name)) << folder;
+        }
+    });
+}

@@ -95,12 +95,9 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     CQSolution* solution = GetSolution();
     CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
     if (solution) solution->NoteNamesOfDiskSolution();
-    NoteOtherProgramsName();
     if (!gWriteTableFileIfChanged(table, project_file_, error, records)) return false;
     // (who its entries are, for telling renames in a later merge)
     if (records) records->NoteEntries(project_file_, gTableRows(table), *this);
-    // (another program may read this name and write it into the solution file)
-    if (records && !records->recording_model) solution->NoteDiskProjectName(project_file_, GetName());
     if (!records || !records->TakeDiskKept(project_file_)) return true;
     // "No": the disk's file is what the project goes on from, with this
     // IDE's changes (the tree is the model's to change).
@@ -110,18 +107,6 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     records->NoteModelStale(project_file_);
     records->NoteTreeReloaded();
     return WriteProjectFile(error);
-}
-
-void CQProject::NoteOtherProgramsName() const {
-    CQSolution* solution = GetSolution();
-    CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
-    CTableFileRecords::RECORD* record = records && !records->recording_model ? records->Find(project_file_) : nullptr;
-    std::string held;
-    CSortedTextPropertyTable table;
-    if (!record || !record->disk_known || !gReadWholeFile(project_file_, held) || held == record->disk ||
-        !gReadTableBytes(held, table))
-        return;
-    solution->NoteDiskProjectName(project_file_, table.GetText(u"root_filter.name"));
 }
 
 bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* kept_own) {
@@ -142,7 +127,6 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* kept_own) {
     // (what this IDE knew of that version; the read cuts its records)
     const CTableFileRecords::RECORD known = *record;
     solution->GetFileRecords().NoteRead(project_file_);
-    solution->NoteDiskProjectName(project_file_, disk.GetName());
 
     std::vector<std::u16string> both_changed;
     const bool name_kept = !TakeDiskName(base.GetName(), disk.GetName(), both_changed);
@@ -179,11 +163,7 @@ bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* kept_own) {
     }
     for (const std::u16string& line : merge.lines) solution->ReportMergeNote(line);
     for (const std::u16string& what : both_changed) solution->ReportMergeNote(gMergeConflictNote(project_file_, what));
-    // (what the merge kept of this IDE's is written, also where the model's
-    // bytes are those it last knew: a name another project here carries)
-    const bool kept = name_kept || !both_changed.empty() || !merge.lines.empty();
-    if (kept) solution->GetFileRecords().NoteModelStale(project_file_);
-    if (kept_own) *kept_own = kept;
+    if (kept_own) *kept_own = name_kept || !both_changed.empty() || !merge.lines.empty();
     return true;
 }
 
@@ -222,18 +202,15 @@ bool CQProject::TakeDiskName(const std::u16string& base_name, const std::u16stri
     // A name that another project of this solution carries now stays this
     // IDE's, with a note; unless that project takes another name from its
     // own file in this save (the other program renamed both).
-    CQFilter* carrier = solution ? solution->GetRoot().FindFilterByName(disk_name, CQFilter::TYPE_PROJECT, this) : nullptr;
+    CQFilter* carrier = solution->GetRoot().FindFilterByName(disk_name, CQFilter::TYPE_PROJECT, this);
     if (carrier && static_cast<CQProject*>(carrier)->TakeDiskNameAhead()) carrier = nullptr;
     if (!gIsValidName(disk_name.c_str()) || carrier) {
-        if (solution)
-            solution->ReportMergeNote(gFormatWideText(
-                u"项目文件\"%s\"中的项目名称\"%s\"无效或者已被另一个项目使用,项目保留名称\"%s\".",
-                project_file_.c_str(), disk_name.c_str(), GetName().c_str()));
+        solution->ReportMergeNote(gFormatWideText(u"项目文件\"%s\"中的项目名称\"%s\"无效或者已被另一个项目使用,项目保留名称\"%s\".",
+                                                  project_file_.c_str(), disk_name.c_str(), GetName().c_str()));
         return false;
     }
     // The active project and the other projects' dependencies follow.
-    if (solution) solution->RenameProject(this, disk_name);
-    else SetName(disk_name);
+    solution->RenameProject(this, disk_name);
     return true;
 }
 
@@ -286,10 +263,7 @@ bool CQProject::ReadProjectFile(const std::u16string& path, const std::u16string
     settings_.GetStore()->AddGroup(u"settings", *table.GetStore());
     std::u16string base = base_folder.empty() && solution ? solution->GetFolder() : base_folder;
     if (!LoadFilter(u"root_filter", table, solution, base, error)) return false;
-    if (solution) {
-        solution->GetFileRecords().NoteRead(full);
-        solution->NoteDiskProjectName(full, GetName());
-    }
+    if (solution) solution->GetFileRecords().NoteRead(full);
     return true;
 }
 

@@ -135,13 +135,11 @@ protected:
     // The project's name after "No": the disk's when only the other program
     // changed it (the active project and the dependencies follow), this
     // IDE's otherwise; `both_changed` gets the entry when both changed it.
-    // False when the disk's name differs and this IDE's stays.
+    // False when the disk's name differs and this IDE's stays. Only for a
+    // project of a solution (the merge's).
     bool TakeDiskName(const std::u16string& base_name, const std::u16string& disk_name,
                       std::vector<std::u16string>& both_changed);
     bool BuildProjectTable(CTextPropertyTable& table, CMemBuffer& error) const;
-    // Before a write: the name that another program's version of the
-    // project file on disk carries, for the solution's merges.
-    void NoteOtherProgramsName() const;
     // The four rows of the solution entry.
     void SaveEntry(const std::u16string& prefix, CTextPropertyTable& table) const;
 

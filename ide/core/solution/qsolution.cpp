@@ -43,8 +43,7 @@ void CQSolution::Clear() {
     modified_ = false;
     file_records_.Clear();
     known_names_.clear();
-    known_unavailable_.clear();
-    disk_names_.clear();
+    known_carried_names_.clear();
     disk_solution_seen_ = false;
     disk_solution_bytes_.clear();
     names_of_disk_solution_.clear();
@@ -192,11 +191,8 @@ bool CQSolution::ReadSolutionFile(const std::u16string& path, CTextPropertyTable
 
     CTableFileRecords records;
     std::swap(records, file_records_);  // the project files just read
-    std::vector<std::pair<std::u16string, std::u16string>> disk_names;
-    std::swap(disk_names, disk_names_);
     Clear();
     std::swap(records, file_records_);
-    std::swap(disk_names, disk_names_);
     path_ = full;
     root_.SwapContents(loaded);
     name_ = name;

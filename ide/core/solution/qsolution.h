@@ -103,20 +103,11 @@ public:
 
     // A note for the output pane through the host.
     void ReportMergeNote(const std::u16string& note);
-    // A name a project file had on disk (read, written by another program
-    // or by this IDE): a name another program's version of the solution
-    // file may mean it by.
-    void NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name);
     // Before this IDE writes over a project file or the solution file: when
     // the solution file on disk is not the one last seen, the names the
     // project files carry now are those its writer meant (it wrote its
     // project files before it), kept until the solution file changes again.
     void NoteNamesOfDiskSolution();
-    // Of the project files that solution file lists and that all carry one
-    // name, those its writer means by the name: the one it wrote since this
-    // IDE last read or wrote it, else the one this IDE saw take the name
-    // last (the writer holds the other as unavailable).
-    std::vector<std::u16string> MeantCarriers(const std::u16string& name, const std::vector<std::u16string>& carriers);
 
     // After a merge of a solution or project file (treemerge.h): each
     // document entry whose path the merge changed, as (path before, path
@@ -193,7 +184,6 @@ private:
     // disk's solution file; one that cannot be read or whose name is taken
     // stays an unavailable project, with the reason in `notes`.
     void LoadProjectOfDisk(CQProject& project, CMemBuffer& notes);
-    std::multimap<std::u16string, std::u16string> OwnProjectNames() const;
     // Of projects read with one name, those after the first are kept as
     // unavailable projects, with the reason in `notes`.
     void MarkProjectsOfTakenNames(CQFilter& top, CMemBuffer& notes);
@@ -211,15 +201,9 @@ private:
     CTableFileRecords file_records_;
     // Project file -> name, as the solution file was last read or written.
     std::multimap<std::u16string, std::u16string> known_names_;
-    // The project files held as unavailable then.
-    std::set<std::u16string> known_unavailable_;
-    // and the names their files carried then (which that file wrote for
-    // them)
+    // The project files held as unavailable then, and the names their
+    // files carried then (which that file wrote for them).
     std::multimap<std::u16string, std::u16string> known_carried_names_;
-    // (project file, name) for every name a project file carried on disk
-    // (as read, as found before this IDE wrote over it, as written), the
-    // latest last.
-    std::vector<std::pair<std::u16string, std::u16string>> disk_names_;
     // The solution file's bytes on disk as last seen, and project file ->
     // the name it carried on disk when those bytes were first seen (the
     // names that version of the solution file means).

@@ -42,10 +42,12 @@ std::u16string ProjectFileOfName(const NAME_LISTS& lists, const std::u16string& 
     return u"?" + name;
 }
 
-std::set<std::u16string> ProjectFilesOfNames(const NAME_LISTS& lists, const std::vector<std::u16string>& list) {
-    std::set<std::u16string> files;
-    for (const std::u16string& name : list) files.insert(ProjectFileOfName(lists, name));
-    return files;
+// The entries of a version of the solution file into `top`, reading no
+// project file (the projects' records stay as they are).
+bool LoadSolutionEntries(CQSolution& solution, const CTextPropertyTable& table, CQFilter& top, CMemBuffer& error) {
+    CQProject::CEntriesOnly entries_only;
+    top.SetSolution(&solution);
+    return top.Load(u"root_filter", table, &solution, solution.GetFolder(), error);
 }
 
 PROJECT_NAMES ProjectNamesOf(const CQFilter& top) {
@@ -79,11 +81,13 @@ void CQSolution::TakeUnchangedProjectFiles() {
         // What the other program wrote is taken whole (nothing of this IDE
         // differs from the version it knew); a file that cannot be read is
         // left to the next save. It is written only where the model kept
-        // something of its own (a name that another project here carries);
-        // else the file stays as the other program wrote it.
+        // something of its own (a name that another project here carries),
+        // also where the model's bytes are those it last knew; else the file
+        // stays as the other program wrote it.
         bool kept_own = false;
         if (!project->TakeDiskVersion(ignored, &kept_own)) continue;
-        if (!kept_own) file_records_.recording_model = true;
+        if (kept_own) file_records_.NoteModelStale(file);
+        else file_records_.recording_model = true;
         project->WriteProjectFile(ignored);
         file_records_.recording_model = false;
         file_records_.NoteTreeReloaded();
@@ -97,22 +101,16 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
     if (!gReadWholeFile(full, held) || (record->disk_known && held == record->disk)) return;
     CSortedTextPropertyTable disk;
     if (!gReadTableBytes(held, disk)) return;
-    const PROJECT_NAMES names = ProjectNamesOf(root_);
-    auto names_a_project = [&](const std::u16string& name) {
-        for (const auto& [file, known] : names)
-            if (known == name) return true;
-        return false;
-    };
+    std::set<std::u16string> names;
+    for (const auto& [file, name] : ProjectNamesOf(root_)) names.insert(name);
     for (int64_t i = 0; i < disk.GetCount(); ++i) {
         const std::u16string_view key = disk.GetKeyAt(i);
         const bool active = key == u"property.settings.active_project_name";
         if (!active && !key.ends_with(u".projects_dependent")) continue;
         std::vector<std::u16string> listed = active ? std::vector<std::u16string>{disk.GetValueAt(i)}
                                                     : CQProject::SplitNameList(disk.GetValueAt(i));
-        // (or names another project here than the one its writer meant)
         for (const std::u16string& name : listed)
-            if (!name.empty() && (!names_a_project(name) || ProjectFileOfName({&names}, name) !=
-                                                                ProjectFileOfName({&names_of_disk_solution_, &names}, name))) {
+            if (!name.empty() && !names.count(name)) {
                 file_records_.NoteModelStale(full);
                 return;
             }
@@ -121,16 +119,13 @@ void CQSolution::NoteStaleProjectNames(const CTextPropertyTable& table, const st
 
 void CQSolution::NoteKnownProjectNames() {
     known_names_ = ProjectNamesOf(root_);
-    known_unavailable_.clear();
     known_carried_names_.clear();
     std::vector<CQProject*> projects;
     root_.CollectProjects(projects);
     for (const CQProject* project : projects)
-        if (project->IsUnavailable()) {
-            known_unavailable_.insert(project->GetProjectFile());
+        if (project->IsUnavailable())
             known_carried_names_.emplace(project->GetProjectFile(),
                                          CQProject::ReadProjectNameFromFile(project->GetProjectFile()));
-        }
     // The file there now is this IDE's: it means this IDE's names.
     disk_solution_seen_ = !path_.empty() && gReadWholeFile(path_, disk_solution_bytes_);
     if (disk_solution_seen_) names_of_disk_solution_ = known_names_;
@@ -149,66 +144,46 @@ void CQSolution::NoteNamesOfDiskSolution() {
     names_of_disk_solution_.clear();
     // The projects that file lists (a project file it no longer lists may
     // carry a name that one it lists carries too), else those here.
+    CSortedTextPropertyTable table;
+    CQFilter listed(nullptr, u"未知");
+    CMemBuffer ignored;
+    std::vector<CQProject*> projects;
+    if (gReadTableBytes(disk_solution_bytes_, table) && LoadSolutionEntries(*this, table, listed, ignored))
+        listed.CollectProjects(projects);
+    else
+        root_.CollectProjects(projects);
     std::set<std::u16string> files;
-    {
-        CSortedTextPropertyTable table;
-        CQFilter listed(nullptr, u"未知");
-        CQProject::CEntriesOnly entries_only;
-        CMemBuffer ignored;
-        listed.SetSolution(this);
-        std::vector<CQProject*> projects;
-        if (gReadTableBytes(disk_solution_bytes_, table) &&
-            listed.Load(u"root_filter", table, this, GetFolder(), ignored))
-            listed.CollectProjects(projects);
-        else
-            root_.CollectProjects(projects);
-        for (const CQProject* project : projects) files.insert(project->GetProjectFile());
-    }
-    // Where two of them carry one name, the writer holds one as unavailable
-    // (a project of this IDE that came to it after it gave that name to its
-    // own): only the one it means is recorded.
+    for (const CQProject* project : projects) files.insert(project->GetProjectFile());
+    // Where several of them carry one name, only those its writer means by
+    // it are recorded: of two that each side made under one name, each
+    // holds the other's as unavailable, so the writer means the one this
+    // IDE holds so (or held so when it last read or wrote its solution
+    // file, and has removed since); else those written since this IDE last
+    // read or wrote them; else all.
+    auto meant = [&](const std::vector<std::u16string>& carriers) {
+        std::vector<std::u16string> held_unavailable, written;
+        for (const std::u16string& file : carriers) {
+            const CQProject* project = root_.FindProjectByFile(file);
+            if (project ? project->IsUnavailable() : known_carried_names_.count(file) != 0)
+                held_unavailable.push_back(file);
+        }
+        if (held_unavailable.size() == 1 && carriers.size() == 2) return held_unavailable;
+        for (const std::u16string& file : carriers) {
+            const CTableFileRecords::RECORD* record = file_records_.Find(file);
+            std::string held;
+            // (a file this IDE never read was written since, too)
+            if (gReadWholeFile(file, held) && (!record || (record->disk_known && held != record->disk)))
+                written.push_back(file);
+        }
+        return written.empty() ? carriers : written;
+    };
     std::map<std::u16string, std::vector<std::u16string>> carriers;
     for (const std::u16string& file : files) carriers[CQProject::ReadProjectNameFromFile(file)].push_back(file);
     for (auto& [name, list] : carriers) {
-        if (list.size() > 1 && !name.empty()) list = MeantCarriers(name, list);
+        if (list.size() > 1 && !name.empty()) list = meant(list);
         for (const std::u16string& file : list) names_of_disk_solution_.emplace(file, name);
     }
 }
-
-std::vector<std::u16string> CQSolution::MeantCarriers(const std::u16string& name,
-                                                      const std::vector<std::u16string>& carriers) {
-    // Of two projects that each side made under one name, each holds the
-    // other's as unavailable: the writer's name means the one this IDE
-    // holds so (or held so when it last read or wrote its solution file,
-    // and has removed since).
-    std::vector<std::u16string> held_unavailable;
-    for (const std::u16string& file : carriers) {
-        const CQProject* project = root_.FindProjectByFile(file);
-        if (project ? project->IsUnavailable() : known_unavailable_.count(file) != 0) held_unavailable.push_back(file);
-    }
-    if (held_unavailable.size() == 1 && carriers.size() == 2) return held_unavailable;
-    std::vector<std::u16string> written;
-    for (const std::u16string& file : carriers) {
-        const CTableFileRecords::RECORD* record = file_records_.Find(file);
-        std::string held;
-        // (a file this IDE never read was written since, too)
-        if (gReadWholeFile(file, held) && (!record || (record->disk_known && held != record->disk))) written.push_back(file);
-    }
-    const std::vector<std::u16string>& candidates = written.empty() ? carriers : written;
-    if (candidates.size() > 1)
-        for (auto seen = disk_names_.rbegin(); seen != disk_names_.rend(); ++seen)
-            if (seen->second == name && std::find(candidates.begin(), candidates.end(), seen->first) != candidates.end())
-                return {seen->first};
-    return candidates;
-}
-
-void CQSolution::NoteDiskProjectName(const std::u16string& project_file, const std::u16string& name) {
-    if (name.empty()) return;
-    // The latest file to carry a name last.
-    std::erase(disk_names_, std::make_pair(project_file, name));
-    disk_names_.emplace_back(project_file, name);
-}
-
 
 void CQSolution::ReportMergeNote(const std::u16string& note) {
     if (host_ && !note.empty()) host_->ReportMergeNote(note.c_str());
@@ -229,18 +204,11 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         gAppendErrorLine(error, unreadable);
         return false;
     }
-    const std::u16string folder = GetFolder();
     CQFilter disk(nullptr, u"未知"), base(nullptr, u"未知");
-    {
-        CQProject::CEntriesOnly entries_only;
-        CMemBuffer ignored;
-        disk.SetSolution(this);
-        base.SetSolution(this);
-        if (!disk.Load(u"root_filter", disk_table, this, folder, error) ||
-            !base.Load(u"root_filter", base_table, this, folder, ignored)) {
-            gAppendErrorLine(error, unreadable);
-            return false;
-        }
+    CMemBuffer ignored;
+    if (!LoadSolutionEntries(*this, disk_table, disk, error) || !LoadSolutionEntries(*this, base_table, base, ignored)) {
+        gAppendErrorLine(error, unreadable);
+        return false;
     }
     const CTableFileRecords::RECORD known = *record;
     file_records_.NoteRead(path_);
@@ -249,17 +217,10 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     // Names stand for projects: the dependencies and the active project are
     // compared as project files, each name resolved with the names the
     // project files carried in that version (the disk's: as its writer
-    // wrote them, else as they are now), and written with the names they
-    // carry after the merge.
-    PROJECT_NAMES read_names;
-    {
-        std::vector<CQProject*> listed;
-        disk.CollectProjects(listed);
-        for (const CQProject* project : listed)
-            read_names.emplace(project->GetProjectFile(), CQProject::ReadProjectNameFromFile(project->GetProjectFile()));
-    }
-    const PROJECT_NAMES own_names = OwnProjectNames();
-    const NAME_LISTS disk_lists{&names_of_disk_solution_, &read_names, &own_names, &known_names_};
+    // wrote them, else as this IDE names them now or did then), and written
+    // with the names they carry after the merge.
+    const PROJECT_NAMES own_names = ProjectNamesOf(root_);
+    const NAME_LISTS disk_lists{&names_of_disk_solution_, &own_names, &known_names_};
     const NAME_LISTS known_lists{&known_names_, &own_names};
     // (an active project held as unavailable is named in the version last
     // read or written by the name its file carried then, not the one given
@@ -271,7 +232,8 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
         std::vector<CQProject*> projects;
         top.CollectProjects(projects);
         for (const CQProject* project : projects) {
-            FILES files = ProjectFilesOfNames(lists, project->GetDependencies());
+            FILES files;
+            for (const std::u16string& name : project->GetDependencies()) files.insert(ProjectFileOfName(lists, name));
             files.erase(project->GetProjectFile());  // (a name that passed to it since)
             deps[project->GetProjectFile()] = files;
         }
@@ -350,8 +312,6 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     if (!notes.IsTextEmpty()) gShowWarningText(notes.GetText());
     return true;
 }
-
-std::multimap<std::u16string, std::u16string> CQSolution::OwnProjectNames() const { return ProjectNamesOf(root_); }
 
 void CQSolution::MarkProjectsOfTakenNames(CQFilter& top, CMemBuffer& notes) {
     std::vector<CQProject*> projects;

@@ -22,11 +22,11 @@ class CQFilter;
 class CTextPropertyTable;
 class CEditingPropTable;
 
-// Which file a path leads to (its device and inode): a file renamed keeps it.
-// A file by who it is: its device and inode, and when it was made (in
-// nanoseconds; 0 where the file system does not keep it), so that a new
-// file that was given the inode of one that went (a document saved by
-// another program replaces its file) is another file.
+// Which file a path leads to (a file renamed keeps it): its device and
+// inode, and when it was made (in nanoseconds; 0 where the file system does
+// not keep it), so that a new file that was given the inode of one that
+// went (a document saved by another program replaces its file) is another
+// file.
 struct FILE_ID {
     uint64_t device = 0;
     uint64_t inode = 0;
@@ -72,9 +72,6 @@ public:
     void NoteWritten(const std::u16string& path, const std::string& bytes);
     void NoteModel(const std::u16string& path, const std::string& bytes);
     RECORD* Find(const std::u16string& path);
-    const RECORD* Find(const std::u16string& path) const {
-        return const_cast<CTableFileRecords*>(this)->Find(path);
-    }
     // The file a document of `path` was when a version of a file that
     // listed it was last read or written (the latest); null when none knew
     // it.
@@ -105,11 +102,7 @@ public:
     bool recording_model = false;
     // The user cancelled a write over a file changed on disk; taken by the
     // caller, which then shows no failure.
-    bool TakeCancelled() {
-        const bool was = cancelled_;
-        cancelled_ = false;
-        return was;
-    }
+    bool TakeCancelled() { return std::exchange(cancelled_, false); }
     void SetCancelled() { cancelled_ = true; }
     // The user answered "No" for this file: its disk's version was kept;
     // taken by the writer, which reads it again.
