@@ -460,11 +460,20 @@ private:
         for (const CQProject* project : projects) {
             VERSION disk;
             if (project->IsUnavailable() || !ReadVersion(project->GetProjectFile(), disk)) continue;
+            // (the version last read or written as the side's records hold
+            // it: a save cut short by 取消 leaves those of the files it did
+            // not come to as they were, also where the disk's file is the
+            // model's now)
+            const CTableFileRecords::RECORD* record = models_[side]->GetFileRecords().Find(project->GetProjectFile());
+            if (!record || !record->model_known) continue;
+            CQProject known(nullptr, models_[side].get());
+            if (!known.LoadVersion(project->GetProjectFile(), record->model)) continue;
             LISTED& listed = at_start_[project->GetProjectFile()];
-            // (a project made here since: the version its file was made with, empty)
-            if (const auto known = base_[side].find(project->GetProjectFile()); known != base_[side].end())
-                for (const auto& [token, doc] : known->second.docs) listed.base.insert(WhoIs(doc.path, &known->second.ids));
-            for (const V_DOC& doc : disk.docs) listed.theirs.insert(WhoIs(doc.path));
+            std::vector<CQDocFile*> docs;
+            known.CollectDocFiles(docs);
+            for (const CQDocFile* doc : docs) listed.base.insert(doc->GetPath());
+            listed.ids = record->doc_files;
+            for (const V_DOC& doc : disk.docs) listed.theirs.insert(doc.path);
         }
         for (const CQProject* project : projects) {
             held_before_.insert(project->GetProjectFile());
@@ -605,86 +614,64 @@ private:
         return u"";
     }
 
-    // Who a listed document is: its file (as `ids` knew the path, else as
-    // found now), else its path.
-    static std::u16string WhoIs(const std::u16string& path, const std::map<std::u16string, FILE_ID>* ids = nullptr) {
-        FILE_ID id;
-        if (ids) {
-            const auto at = ids->find(path);
-            if (at == ids->end()) return u"/" + path;
-            id = at->second;
-        } else if (!gFileIdOf(path, id)) {
-            return u"/" + path;
-        }
-        return U(std::to_string(id.device) + ":" + std::to_string(id.inode) + ":" + std::to_string(id.birth));
-    }
     // The documents this side moved into or out of the project `file`
     // that the other side moved out of the project they left into another
-    // (a document listed in the version of a project this side last knew,
-    // listed neither there nor on disk now; one this side lists in a
-    // project, where neither that version nor the disk's lists it; and one
-    // that the disk's version of a third lists, where that version did not).
+    // (a path listed in the version of a project this side last knew, with
+    // the file it knew it as there, listed neither there nor on disk now;
+    // listed here in a project where neither that version nor the disk's
+    // lists it; and listed in the disk's version of a third, where that
+    // version did not).
     void MovesApart(int side, const std::u16string& file, const SNAP& b, const VERSION& d, const TREE& tree, EXPECTED& out) {
         std::set<std::u16string> base_here, model_here, moved;
-        std::map<std::u16string, std::u16string> path_of;
-        for (const auto& [token, doc] : b.docs) base_here.insert(WhoIs(doc.path, &b.ids));
-        for (const auto& [doc, chain] : tree.docs) {
-            model_here.insert(WhoIs(doc->GetPath()));
-            path_of.emplace(WhoIs(doc->GetPath()), doc->GetPath());
-        }
-        for (const std::u16string& who : base_here)
-            if (!model_here.count(who)) moved.insert(who);
-        for (const std::u16string& who : model_here)
-            if (!base_here.count(who)) moved.insert(who);
+        for (const auto& [token, doc] : b.docs) base_here.insert(doc.path);
+        for (const auto& [doc, chain] : tree.docs) model_here.insert(doc->GetPath());
+        for (const std::u16string& path : base_here)
+            if (!model_here.count(path)) moved.insert(path);
+        for (const std::u16string& path : model_here)
+            if (!base_here.count(path)) moved.insert(path);
         if (moved.empty()) return;
         struct THREE {
             const CQProject* project;
             std::set<std::u16string> base, mine, theirs;
+            const std::map<std::u16string, FILE_ID>* ids;
         };
         std::vector<THREE> all;
         std::vector<CQProject*> projects;
         models_[side]->CollectProjects(projects);
         for (const CQProject* project : projects) {
             if (project->IsUnavailable()) continue;
-            THREE three{project, {}, {}, {}};
+            THREE three{project, {}, {}, {}, &b.ids};
             if (project->GetProjectFile() == file) {
                 three.base = base_here;
                 three.mine = model_here;
-                for (const V_DOC& doc : d.docs) three.theirs.insert(WhoIs(doc.path));
+                for (const V_DOC& doc : d.docs) three.theirs.insert(doc.path);
             } else {
                 const auto at = at_start_.find(project->GetProjectFile());
                 if (at == at_start_.end()) continue;
                 three.base = at->second.base;
                 three.theirs = at->second.theirs;
+                three.ids = &at->second.ids;
                 std::vector<CQDocFile*> docs;
                 project->CollectDocFiles(docs);
-                for (const CQDocFile* doc : docs) {
-                    three.mine.insert(WhoIs(doc->GetPath()));
-                    path_of.emplace(WhoIs(doc->GetPath()), doc->GetPath());
-                }
+                for (const CQDocFile* doc : docs) three.mine.insert(doc->GetPath());
             }
             all.push_back(std::move(three));
         }
-        for (const std::u16string& who : moved) {
+        for (const std::u16string& path : moved) {
             const THREE *from = nullptr, *here = nullptr, *there = nullptr;
             for (const THREE& three : all) {
-                const bool base = three.base.count(who), mine = three.mine.count(who), theirs = three.theirs.count(who);
+                const bool base = three.base.count(path), mine = three.mine.count(path), theirs = three.theirs.count(path);
                 if (base && !mine && !theirs && !from) from = &three;
                 if (!base && mine && !theirs && !here) here = &three;
                 if (!base && theirs && !there) there = &three;
             }
-            if (from && here && there) {
-                // (the path this side lists it under in the project it moved it into)
-                std::u16string path = path_of[who];
-                std::vector<CQDocFile*> docs;
-                here->project->CollectDocFiles(docs);
-                for (const CQDocFile* doc : docs)
-                    if (WhoIs(doc->GetPath()) == who) path = doc->GetPath();
-                auto name_of = [&](const THREE* three) {
-                    return three->project->GetProjectFile() == file ? std::u16string() : three->project->GetName();
-                };
-                out.apart.push_back({path, name_of(here), name_of(there)});
-            }
+            FILE_ID id;
+            if (!from || !here || !there || !gFileIdOf(path, id)) continue;
+            if (const auto known = from->ids->find(path); known == from->ids->end() || !(known->second == id)) continue;
+            auto name_of = [&](const THREE* three) {
+                return three->project->GetProjectFile() == file ? std::u16string() : three->project->GetName();
+            };
+            out.apart.push_back({path, name_of(here), name_of(there)});
         }
     }
 
@@ -1824,6 +1811,7 @@ private:
     std::set<const WINDOW*> on_file_before_;
     struct LISTED {
         std::set<std::u16string> base, theirs;
+        std::map<std::u16string, FILE_ID> ids;  // (of the version last read or written)
     };
     std::map<std::u16string, LISTED> at_start_;  // by project file, as the write began
     // what each side did this round, for changes of the other side's

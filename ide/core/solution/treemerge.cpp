@@ -1,6 +1,7 @@
 #include "ide/core/solution/treemerge.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -64,36 +65,20 @@ void PourInto(CQFilter& from, CQFilter& to, std::map<CQFilter*, CQFilter*>& pour
 
 std::u16string ShownChain(const std::u16string& chain) { return chain.empty() ? u"(顶层)" : chain; }
 
-// Who a document listed under `path` is: its file (found now, else as
-// `files` knew the path), else the path itself.
-std::u16string WhoIsListed(const std::u16string& path, const std::map<std::u16string, FILE_ID>* files) {
-    FILE_ID id;
-    if (files) {
-        const auto at = files->find(path);
-        if (at == files->end()) return u"/" + path;
-        id = at->second;
-    } else if (!gFileIdOf(path, id)) {
-        return u"/" + path;
-    }
-    return gFormatWideText(u"%llu:%llu:%llu", (unsigned long long)id.device, (unsigned long long)id.inode,
-                           (unsigned long long)id.birth);
-}
-
-// Who the documents of a tree are (see WhoIsListed), with their paths.
-void CollectWhoIsListed(const CQFilter& top, const std::map<std::u16string, FILE_ID>* files,
-                        std::map<std::u16string, std::u16string>& who) {
+// The paths of the documents of a tree.
+void CollectListedPaths(const CQFilter& top, std::set<std::u16string>& paths) {
     std::vector<CQDocFile*> docs;
     CollectDocsInOrder(top, docs);
-    for (const CQDocFile* doc : docs) who.emplace(WhoIsListed(doc->GetPath(), files), doc->GetPath());
+    for (const CQDocFile* doc : docs) paths.insert(doc->GetPath());
 }
 
-// Who the documents of a version of a project file are; false where the
-// bytes are no project file.
-bool CollectWhoIsListedIn(const std::string& bytes, const CQProject& project, CQSolution* solution,
-                          const std::map<std::u16string, FILE_ID>* files, std::map<std::u16string, std::u16string>& who) {
+// The paths of the documents of a version of a project file; false where
+// the bytes are no project file.
+bool CollectListedPathsIn(const std::string& bytes, const CQProject& project, CQSolution* solution,
+                          std::set<std::u16string>& paths) {
     CQProject version(nullptr, solution);
     if (!version.LoadVersion(project.GetProjectFile(), bytes)) return false;
-    CollectWhoIsListed(version, files, who);
+    CollectListedPaths(version, paths);
     return true;
 }
 }  // namespace
@@ -262,72 +247,78 @@ void CReplayMerge::Collect(const std::set<std::u16string>& in_use) {
 
 // A document this IDE moved out of a project into another that the other
 // program moved out of it into a third: both listings stay (an add and a
-// remove each, as made), and the line names both projects.
+// remove each, as made), and the line names both projects. A document is
+// its path here, where its file is the one this IDE knew by it in the
+// project it left (neither side renamed it).
 void CReplayMerge::NoteMovesApart() {
     if (!solution_ || model_.GetType() != CQFilter::TYPE_PROJECT) return;
-    std::map<std::u16string, std::u16string> base_here, model_here;
-    CollectWhoIsListed(base_, &record_.doc_files, base_here);
-    CollectWhoIsListed(model_, nullptr, model_here);
-    std::set<std::u16string> moved;  // into or out of this project here
-    for (const auto& [who, path] : base_here)
-        if (!model_here.count(who)) moved.insert(who);
-    for (const auto& [who, path] : model_here)
-        if (!base_here.count(who)) moved.insert(who);
+    std::set<std::u16string> base_here, model_here, moved;  // (moved into or out of this project here)
+    CollectListedPaths(base_, base_here);
+    CollectListedPaths(model_, model_here);
+    std::set_symmetric_difference(base_here.begin(), base_here.end(), model_here.begin(), model_here.end(),
+                                  std::inserter(moved, moved.end()));
     if (moved.empty()) return;
-    // Each project's three versions: the one last read or written, the
-    // model's, the disk's.
+    // Each project's three versions: the one last read or written (with
+    // the files it knew), the model's, the disk's.
     struct VERSIONS {
         const CQProject* project;
-        std::map<std::u16string, std::u16string> base, mine, theirs;
+        std::set<std::u16string> base, mine, theirs;
+        const std::map<std::u16string, FILE_ID>* files;
     };
     std::vector<VERSIONS> versions;
     std::vector<CQProject*> projects;
     solution_->CollectProjects(projects);
     const auto* at_start = solution_->GetVersionsAtSaveStart();
+    std::vector<CQSolution::PROJECT_VERSIONS> read_now;
+    read_now.reserve(projects.size());
     for (const CQProject* project : projects) {
         if (project->IsUnavailable()) continue;
-        VERSIONS& v = versions.emplace_back(VERSIONS{project, {}, {}, {}});
+        VERSIONS& v = versions.emplace_back(VERSIONS{project, {}, {}, {}, nullptr});
         if (project == &model_) {
             v.base = base_here;
             v.mine = model_here;
-            CollectWhoIsListed(disk_, nullptr, v.theirs);
+            v.files = &record_.doc_files;
+            CollectListedPaths(disk_, v.theirs);
             continue;
         }
         // (within a save, the versions it found: the files it wrote since
         // are this IDE's)
         const std::u16string& file = project->GetProjectFile();
-        CQSolution::PROJECT_VERSIONS now;
         const CQSolution::PROJECT_VERSIONS* found = nullptr;
         if (at_start) {
             const auto at = at_start->find(file);
             found = at == at_start->end() ? nullptr : &at->second;
         } else if (const CTableFileRecords::RECORD* record = solution_->GetFileRecords().Find(file);
-                   record && record->model_known && gReadWholeFile(file, now.disk)) {
+                   record && record->model_known) {
+            CQSolution::PROJECT_VERSIONS& now = read_now.emplace_back();
             now.base = record->model;
             now.base_files = record->doc_files;
-            found = &now;
+            if (gReadWholeFile(file, now.disk)) found = &now;
         }
-        if (!found || !CollectWhoIsListedIn(found->base, *project, solution_, &found->base_files, v.base) ||
-            !CollectWhoIsListedIn(found->disk, *project, solution_, nullptr, v.theirs)) {
+        if (!found || !CollectListedPathsIn(found->base, *project, solution_, v.base) ||
+            !CollectListedPathsIn(found->disk, *project, solution_, v.theirs)) {
             versions.pop_back();
             continue;
         }
-        CollectWhoIsListed(*project, nullptr, v.mine);
+        v.files = &found->base_files;
+        CollectListedPaths(*project, v.mine);
     }
-    for (const std::u16string& who : moved) {
+    for (const std::u16string& path : moved) {
         const VERSIONS *from = nullptr, *here = nullptr, *there = nullptr;
         for (const VERSIONS& v : versions) {
-            const bool base = v.base.count(who), mine = v.mine.count(who), theirs = v.theirs.count(who);
+            const bool base = v.base.count(path), mine = v.mine.count(path), theirs = v.theirs.count(path);
             if (base && !mine && !theirs && !from) from = &v;
             if (!base && mine && !theirs && !here) here = &v;
             // (this IDE may hold the other program's listing already: a
             // project file it took whole)
             if (!base && theirs && !there) there = &v;
         }
-        if (!from || !here || !there) continue;
-        const std::u16string line = gFormatWideText(
-            u"文档\"%s\"在本处移到了项目\"%s\",在别处移到了项目\"%s\",两个项目中都保留了它.", here->mine.at(who).c_str(),
-            here->project->GetName().c_str(), there->project->GetName().c_str());
+        FILE_ID id;
+        if (!from || !here || !there || !gFileIdOf(path, id)) continue;
+        if (const auto known = from->files->find(path); known == from->files->end() || !(known->second == id)) continue;
+        const std::u16string line =
+            gFormatWideText(u"文档\"%s\"在本处移到了项目\"%s\",在别处移到了项目\"%s\",两个项目中都保留了它.", path.c_str(),
+                            here->project->GetName().c_str(), there->project->GetName().c_str());
         if (solution_->FirstNoteOfMoveApart(line)) Line(line);
     }
 }

@@ -23,7 +23,8 @@
 //  - a document this IDE moved out of a project into another, which the
 //    other program moved out of it into a third, stays listed in both; the
 //    line names both (in the merge of either project file this IDE's move
-//    touched, once).
+//    touched, once in a save; a document by its path, where neither side
+//    renamed it).
 // A field (see gTakeOwnField) is this IDE's value where it changed it,
 // else the disk's.
 //
