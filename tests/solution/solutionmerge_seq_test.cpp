@@ -941,7 +941,16 @@ private:
                 if (i >= 0) claimed[size_t(i)] = true;
             }
             if (i < 0) {
-                if (known) line(Fmt(u"文件\"%s\"中的%s已在别处移除,本处有修改,保留在本处.", file, what));
+                if (known) {
+                    line(Fmt(u"文件\"%s\"中的%s已在别处移除,本处有修改,保留在本处.", file, what));
+                    // (under the name its file has now, where another file
+                    // took the name)
+                    FILE_ID now;
+                    if (const auto was = b.ids.find(b.docs.at(token).path);
+                        was != b.ids.end() && gFileIdOf(listed_as, now) && !(now == was->second))
+                        if (const std::u16string moved = InFolder(gFolderOfPath(listed_as), was->second); !moved.empty())
+                            listed_as = moved;
+                }
                 d.docs.push_back({listed_as, place, own->GetSettings().GetNeedCompile()});
                 claimed.push_back(true);
                 i = int(d.docs.size() - 1);
@@ -1606,15 +1615,19 @@ private:
         }
         case 14: {  // a build order, a document's setting, the active project
             if (!project) return;
+            std::string what;
             if (Pick(3) == 0) {
                 project->SetBuildOrder(int32_t(Pick(9)));
+                what = ": build order";
             } else if (CQDocFile* doc = RandomDoc(*project); doc && Pick(2)) {
                 touched_[side_].insert(doc->GetPath());
                 doc->GetSettings().SetNeedCompile(!doc->GetSettings().GetNeedCompile());
+                what = ": compile " + Short(doc->GetPath());
             } else {
                 model.SetActiveProject(project);
+                what = ": active";
             }
-            Step(who + "fields of " + N(project->GetName()));
+            Step(who + "fields of " + N(project->GetName()) + what);
             return;
         }
         case 15: {  // a document of the solution itself added, removed or moved
@@ -1914,9 +1927,11 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // another project listed it and moved back, which the other side took out,
 // known by its file; (11004554, 8000483) a document this side took out
 // whose file came back through another project's entry, known by its file
-// too.
+// too; (17001969) a document this side changed that the other side moved
+// away after it gave its name to another file, kept under the name its
+// file has now.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {6000937u, 11004554u, 8000483u}) {
+    for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
