@@ -634,6 +634,32 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsADocumentRenamedWhileAnotherProjectL
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲改", ""));
 }
 
+// A swaps the names of 甲 and 乙 and moves its 乙 (甲's file) into 项目二,
+// and saves. B sets its 甲 not to be compiled and saves, 否 for 项目一: the
+// other side took B's 甲 (its file) out of 项目一, so B's change keeps it
+// listed, under the name its file has now (乙), not under 甲, which names
+// the other file now; 项目一 lists both files.
+TEST_F(MovedToAnotherProjectRenamed, NoKeepsADocumentTheOtherSideMovedAwayUnderTheNameItsFileHasNow) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "临时"));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "乙", "甲"));
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "临时", "乙"));
+    ASSERT_NO_FATAL_FAILURE(Move(a, "乙", *Two(a)));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    CQDocFile* changed = One(b)->FindDocFileInTree(Doc("甲"));
+    ASSERT_NE(changed, nullptr);
+    changed->GetSettings().SetNeedCompile(false);
+    b.SetModified();
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙 乙 甲", "乙"));
+    ForSideAndReadAgain(b, [&](CQSolution& model) {
+        const CQDocFile* kept = One(model)->FindDocFileInTree(Doc("乙"));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_FALSE(const_cast<CQDocFile*>(kept)->GetSettings().GetNeedCompile());
+    });
+}
+
 // The fixture's solution with a third project, 项目三, which both sides
 // read.
 class MovedApart : public MovedToAnotherProjectRenamed,

@@ -773,6 +773,22 @@ private:
         }
         std::map<uint64_t, CQDocFile*> model_docs;
         for (const auto& [doc, chain] : tree.docs) model_docs.emplace(Token(side, doc), doc);
+        // (an entry new to that version whose file is the one it knew a
+        // path by that the model holds no more is that path's entry: the
+        // file came back here through another project, renamed there or
+        // here)
+        std::map<const CQDocFile*, uint64_t> known_by_file;
+        for (const auto& [doc, chain] : tree.docs) {
+            FILE_ID id;
+            if (b.docs.count(Token(side, doc)) || !gFileIdOf(doc->GetPath(), id)) continue;
+            for (const auto& [path, token] : base_docs)
+                if (const auto was = b.ids.find(path); !model_docs.count(token) && was != b.ids.end() && was->second == id) {
+                    model_docs.erase(Token(side, doc));
+                    model_docs[token] = doc;
+                    known_by_file[doc] = token;
+                    break;
+                }
+        }
         if (verbose_)
             for (const auto& [path, token] : base_docs) {
                 const auto id = b.ids.find(path);
@@ -888,7 +904,7 @@ private:
             if (set) setting.push_back(token);
         }
         for (const auto& [doc, chain] : tree.docs)
-            if (const uint64_t token = Token(side, doc); !b.docs.count(token)) {
+            if (const uint64_t token = Token(side, doc); !b.docs.count(token) && !known_by_file.count(doc)) {
                 placing.emplace_back(token, false);
                 setting.push_back(token);
             }
@@ -925,7 +941,16 @@ private:
                 if (i >= 0) claimed[size_t(i)] = true;
             }
             if (i < 0) {
-                if (known) line(Fmt(u"文件\"%s\"中的%s已在别处移除,本处有修改,保留在本处.", file, what));
+                if (known) {
+                    line(Fmt(u"文件\"%s\"中的%s已在别处移除,本处有修改,保留在本处.", file, what));
+                    // (under the name its file has now, where another file
+                    // took the name)
+                    FILE_ID now;
+                    if (const auto was = b.ids.find(b.docs.at(token).path);
+                        was != b.ids.end() && gFileIdOf(listed_as, now) && !(now == was->second))
+                        if (const std::u16string moved = InFolder(gFolderOfPath(listed_as), was->second); !moved.empty())
+                            listed_as = moved;
+                }
                 d.docs.push_back({listed_as, place, own->GetSettings().GetNeedCompile()});
                 claimed.push_back(true);
                 i = int(d.docs.size() - 1);
@@ -1590,15 +1615,19 @@ private:
         }
         case 14: {  // a build order, a document's setting, the active project
             if (!project) return;
+            std::string what;
             if (Pick(3) == 0) {
                 project->SetBuildOrder(int32_t(Pick(9)));
+                what = ": build order";
             } else if (CQDocFile* doc = RandomDoc(*project); doc && Pick(2)) {
                 touched_[side_].insert(doc->GetPath());
                 doc->GetSettings().SetNeedCompile(!doc->GetSettings().GetNeedCompile());
+                what = ": compile " + Short(doc->GetPath());
             } else {
                 model.SetActiveProject(project);
+                what = ": active";
             }
-            Step(who + "fields of " + N(project->GetName()));
+            Step(who + "fields of " + N(project->GetName()) + what);
             return;
         }
         case 15: {  // a document of the solution itself added, removed or moved
@@ -1896,9 +1925,13 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // With every kind of change (documents that the other side changed moved
 // into another project): (6000937) a document this side renamed while
 // another project listed it and moved back, which the other side took out,
-// known by its file.
+// known by its file; (11004554, 8000483) a document this side took out
+// whose file came back through another project's entry, known by its file
+// too; (17001969) a document this side changed that the other side moved
+// away after it gave its name to another file, kept under the name its
+// file has now.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {6000937u}) {
+    for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -66,8 +66,13 @@ inline std::u16string FindFileInFolder(const std::u16string& folder, const FILE_
             fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || uint64_t(st.st_dev) != id.device ||
             uint64_t(st.st_ino) != id.inode || !S_ISREG(st.st_mode))
             continue;
-        found = folder + gUtf8ToUtf16(entry->d_name);
-        break;
+        // (and made when that file was: a new file may have the inode of
+        // one that went)
+        FILE_ID other;
+        if (const std::u16string path = folder + gUtf8ToUtf16(entry->d_name); gFileIdOf(path, other) && other == id) {
+            found = path;
+            break;
+        }
     }
     closedir(dir);
     return found;

@@ -486,7 +486,16 @@ bool CReplayMerge::Place(const CHANGE& change) {
         if (!entry && change.key.empty())
             if ((entry = FindDiskDocOfAdd(change.doc->GetPath(), listed_as))) claimed_.insert(entry);
         if (!entry) {
-            if (!change.key.empty()) kept();
+            if (!change.key.empty()) {
+                kept();
+                // (under the name its file has now, where another file took
+                // the name it had)
+                FILE_ID now;
+                if (const auto known = record_.doc_files.find(change.key);
+                    known != record_.doc_files.end() && gFileIdOf(listed_as, now) && !(now == known->second))
+                    if (std::u16string moved = FindFileInFolder(gFolderOfPath(listed_as), known->second); !moved.empty())
+                        listed_as = moved;
+            }
             if (!(entry = place->AddDocFile(listed_as))) return false;
             entry->GetSettings().CopyFrom(change.doc->GetSettings());
             claimed_.insert(entry);
