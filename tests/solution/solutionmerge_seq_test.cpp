@@ -1896,9 +1896,13 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // With every kind of change (documents that the other side changed moved
 // into another project): (6000937) a document this side renamed while
 // another project listed it and moved back, which the other side took out,
-// known by its file.
+// known by its file; (8004411) a project the other side took out, which
+// this side changed, whose merge after 否 came out as the version last
+// known, byte for byte; (10003434) a project the other side renamed and
+// took out, whose name this side kept as it took the file (its own rename
+// of another project had the name): no change of this side's to it.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {6000937u}) {
+    for (const uint32_t seed : {6000937u, 8004411u, 10003434u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
