@@ -581,6 +581,59 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsAProjectTheOtherSideTookOutAsItsFile
     ASSERT_NO_FATAL_FAILURE(Expect(a, "丁(no file) 丙 乙 甲", "丁改"));
 }
 
+// B renames 乙 to 丁 (项目一 written at once), adds a new file 乙 to 项目一
+// and saves, then takes 项目一 out of its solution and saves. A takes its
+// 乙 (the file that is 丁 now) out of 项目一 and adds a filter to the
+// solution, and saves, 否 for both: the merge of 项目一 comes out as the
+// version A last knew, byte for byte (甲, the new 乙, 丙), but A changed
+// the project: it stays in the solution.
+TEST_F(MovedToAnotherProjectRenamed, NoKeepsAProjectTheOtherSideTookOutWhoseMergeComesOutAsTheVersionKnown) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Rename(b, "乙", "丁"));
+    Touch(N(Doc("乙")));
+    ASSERT_NE(One(b)->AddDocFileByName(Doc("乙"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(RemoveProject(b, One(b)));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    CQDocFile* gone = One(a)->FindDocFileInTree(Doc("乙"));
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(gone->GetParent()->DetachDocFile(gone));
+    gone->Destroy();
+    ASSERT_NE(a.GetRoot().AddChildFilter(u"组"), nullptr);
+    a.SetModified();
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目一.qprj 否;解决.qsln 否;");
+    ASSERT_NO_FATAL_FAILURE(Expect(a, "丙 乙 甲", ""));
+}
+
+// A renames 项目二 to 月 and adds 戊 to it (its file written at once), takes
+// it out of its solution, and saves. B makes 项目一 depend on 项目二, renames 项目一 to 月
+// and saves, 否 for the solution: B takes A's 项目二 (it changed nothing
+// of it), keeping its name 项目二 there, as 月 is its 项目一's now; that is
+// no change of B's to 项目二, which goes as A took it out, and the
+// dependency on it with it.
+TEST_F(MovedToAnotherProjectRenamed, NoTakesTheOtherSidesRemovalOfAProjectWhoseNameThisSidesRenameKept) {
+    CMemBuffer error;
+    CQProject* two = Two(a);
+    a.RenameProject(two, u"月");
+    Touch(dir.Path("sln/项目二/戊.qpg"));
+    ASSERT_NE(two->AddDocFileByName(dir.UPath("sln/项目二/戊.qpg"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(two->WriteProjectFile(error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(RemoveProject(a, two));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    One(b)->SetDependencies({u"项目二"});
+    b.RenameProject(One(b), u"月");
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "解决.qsln 否;");
+    ForSideAndReadAgain(b, [&](CQSolution& model) {
+        EXPECT_EQ(model.GetRoot().FindProjectByFile(dir.UPath("sln/项目二/项目二.qprj")), nullptr);
+        const CQProject* one = model.GetRoot().FindProjectByFile(dir.UPath("sln/项目一/项目一.qprj"));
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(N(one->GetName()), "月");
+        EXPECT_TRUE(one->GetDependencies().empty());
+    });
+}
+
 
 // B moves 丙 into 项目二, adds 丁 there, and saves; A takes that. A moves
 // 丙 back into 项目一, renames 丁 to 丁改 (项目二 written at once, without

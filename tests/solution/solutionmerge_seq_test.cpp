@@ -1929,9 +1929,13 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // whose file came back through another project's entry, known by its file
 // too; (17001969) a document this side changed that the other side moved
 // away after it gave its name to another file, kept under the name its
-// file has now.
+// file has now; (8004411) a project the other side took out, which this
+// side changed, whose merge after 否 came out as the version last known,
+// byte for byte; (10003434) a project the other side renamed and took
+// out, whose name this side kept as it took the file (its own rename of
+// another project had the name): no change of this side's to it.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u}) {
+    for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u, 8004411u, 10003434u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

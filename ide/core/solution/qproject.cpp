@@ -101,12 +101,18 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     if (!records || !records->TakeDiskKept(project_file_)) return true;
     // "No": the disk's file is what the project goes on from, with this
     // IDE's changes (the tree is the model's to change).
+    // (the version written holds them also where it comes out as the one
+    // last known, byte for byte: the project is one this IDE changed)
+    const CTableFileRecords::RECORD* known = records->Find(project_file_);
+    const bool changed = !known || !known->model_known || known->model != gTableRows(table);
     auto* self = const_cast<CQProject*>(this);
     if (!self->TakeDiskVersion(error)) return false;
     // (the merged version is written, unless the file holds it already)
     records->NoteModelStale(project_file_);
     records->NoteTreeReloaded();
-    return WriteProjectFile(error);
+    if (!WriteProjectFile(error)) return false;
+    if (changed) records->NoteChanged(project_file_);
+    return true;
 }
 
 bool CQProject::TakeDiskVersion(CMemBuffer& error, bool* kept_own) {

@@ -83,13 +83,16 @@ void CQSolution::TakeUnchangedProjectFiles() {
         // left to the next save. It is written only where the model kept
         // something of its own (a name that another project here carries),
         // also where the model's bytes are those it last knew; else the file
-        // stays as the other program wrote it.
+        // stays as the other program wrote it. The name kept is no change of
+        // this IDE's to the project (one the other program took out of its
+        // solution is not kept in the merge for it).
         bool kept_own = false;
         if (!project->TakeDiskVersion(ignored, &kept_own)) continue;
         if (kept_own) file_records_.NoteModelStale(file);
         else file_records_.recording_model = true;
+        file_records_.writing_taken = true;
         project->WriteProjectFile(ignored);
-        file_records_.recording_model = false;
+        file_records_.recording_model = file_records_.writing_taken = false;
         file_records_.NoteTreeReloaded();
     }
 }

@@ -61,7 +61,7 @@ void CTableFileRecords::NoteRead(const std::u16string& path) {
 
 void CTableFileRecords::NoteWritten(const std::u16string& path, const std::string& bytes) {
     RECORD& record = records_[path];
-    if (!record.model_known || record.model != bytes) changed_.insert(path);
+    if (!writing_taken && (!record.model_known || record.model != bytes)) changed_.insert(path);
     record.disk_known = record.model_known = true;
     record.model_stale = false;
     record.disk = record.model = bytes;

@@ -96,10 +96,16 @@ public:
     // The files whose model this IDE changed and wrote since the last take
     // (the solution's merge keeps a project it uses); the list empties.
     std::set<std::u16string> TakeChangedFiles() { return std::exchange(changed_, {}); }
+    // This IDE's changes to the file were written, also where the bytes are
+    // those last known (a merge after "No" can come out so).
+    void NoteChanged(const std::u16string& path) { changed_.insert(path); }
 
     // While set, a write only takes the model's bytes (the baseline after a
     // read) and writes nothing.
     bool recording_model = false;
+    // While set, a write is of a version taken from disk (with a name kept
+    // here): no change of this IDE's.
+    bool writing_taken = false;
     // The user cancelled a write over a file changed on disk; taken by the
     // caller, which then shows no failure.
     bool TakeCancelled() { return std::exchange(cancelled_, false); }
