@@ -1907,9 +1907,12 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // another project listed it and moved back, which the other side took out,
 // known by its file; (9003819) a window on a path two projects list, one
 // of them knowing it by another file since a 是 over the other side's swap,
-// whose merge moved that entry to its file and left the window on its own.
+// whose merge moved that entry to its file and left the window on its own;
+// (15000632, where the file system gives a freed inode again) a document
+// this side moved into another project, which the other side renamed and
+// then replaced by a save, whose old inode a project file written anew took.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {6000937u, 9003819u}) {
+    for (const uint32_t seed : {6000937u, 9003819u, 15000632u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
