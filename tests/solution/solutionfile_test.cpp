@@ -19,6 +19,7 @@
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
+#include "ide/core/solution/treechains.h"
 #include "ide/core/solution/treemerge.h"
 #include "ide/core/solution/solutionpaths.h"
 #include "platform/fakeuiservices.h"
@@ -1545,6 +1546,24 @@ TEST(SolutionFile, NoToAChangedSolutionFileMergesEachEntrysFields) {
         EXPECT_EQ(solution->FindProjectByName(u"App")->GetParent(), solution->GetRoot().FindFilterByName(u"Group"));
     }
     EXPECT_TRUE(g.host.notes.empty());
+}
+
+// The merge finds a document this IDE added, which the other program
+// renamed, by its file in its folder: a file that has that inode now but
+// another birth time (a new file, such as a project file written anew,
+// that took the inode of a document replaced by a save) is not it.
+TEST(SolutionFile, AFileFoundInItsFolderIsTheFileByItsBirthTimeToo) {
+    CTempDir dir;
+    std::filesystem::create_directories(dir.Path("项目"));
+    WriteTableFile(dir.Path("项目/文档.qpg"), "");
+    FILE_ID id;
+    ASSERT_TRUE(gFileIdOf(dir.UPath("项目/文档.qpg"), id));
+    std::filesystem::rename(dir.Path("项目/文档.qpg"), dir.Path("项目/改名.qpg"));
+    EXPECT_EQ(N(treechains::FindFileInFolder(dir.UPath("项目/"), id)), dir.Path("项目/改名.qpg"));
+    if (id.birth == 0) GTEST_SKIP() << "the file system keeps no birth time";
+    FILE_ID other = id;
+    other.birth += 1;  // (the inode as a later file has it)
+    EXPECT_EQ(N(treechains::FindFileInFolder(dir.UPath("项目/"), other)), "");
 }
 
 TEST(SolutionFile, StoredPathsAcceptBothSeparators) {

@@ -441,16 +441,25 @@ private:
         changed_before_.clear();
         held_before_.clear();
         on_file_before_.clear();
+        std::vector<CQDocFile*> entries;
+        models_[side]->GetRoot().CollectDocFiles(entries);
         for (const WINDOW& window : windows_[side]) {
-            // (the file the entry at its path is known by, in the file that
-            // lists it)
-            const CQDocFile* entry = models_[side]->GetRoot().FindDocFileInTree(window.path);
-            const CQProject* holder = entry ? entry->GetParent()->GetProject() : nullptr;
-            const SNAP& listing = base_[side][holder ? holder->GetProjectFile() : Path()];
-            const auto known = listing.ids.find(window.path);
-            if (FILE_ID id; entry && !window.lost && gFileIdOf(window.path, id) && id == Latest(window.id) &&
-                            known != listing.ids.end() && Latest(known->second) == id)
-                on_file_before_.insert(&window);
+            // (the file each entry at its path is known by, in the file that
+            // lists it: where two projects list the path, one may know it by
+            // another file, and a merge moves that entry to that file while
+            // the window stays on its own file, as it follows by identity)
+            FILE_ID id;
+            bool on_file = !window.lost && gFileIdOf(window.path, id) && id == Latest(window.id), any = false;
+            for (const CQDocFile* entry : entries) {
+                if (!on_file) break;
+                if (entry->GetPath() != window.path) continue;
+                any = true;
+                const CQProject* holder = entry->GetParent()->GetProject();
+                const SNAP& listing = base_[side][holder ? holder->GetProjectFile() : Path()];
+                const auto known = listing.ids.find(window.path);
+                on_file = known != listing.ids.end() && Latest(known->second) == id;
+            }
+            if (on_file && any) on_file_before_.insert(&window);
         }
         std::vector<CQProject*> projects;
         models_[side]->CollectProjects(projects);
@@ -1933,9 +1942,15 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // side changed, whose merge after 否 came out as the version last known,
 // byte for byte; (10003434) a project the other side renamed and took
 // out, whose name this side kept as it took the file (its own rename of
-// another project had the name): no change of this side's to it.
+// another project had the name): no change of this side's to it;
+// (9003819) a window on a path two projects list, one of them knowing it
+// by another file since a 是 over the other side's swap, whose merge moved
+// that entry to its file and left the window on its own; (15000632, where
+// the file system gives a freed inode again) a document this side moved
+// into another project, which the other side renamed and then replaced by
+// a save, whose old inode a project file written anew took.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u, 8004411u, 10003434u}) {
+    for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u, 8004411u, 10003434u, 9003819u, 15000632u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

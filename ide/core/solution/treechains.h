@@ -54,7 +54,8 @@ inline void CollectDocsBelow(const CQFilter& filter, std::map<std::u16string, co
 }
 
 // The path under which the folder holds the file `id` now; empty when none
-// of its entries is that file.
+// of its entries is that file (by its birth time too: a new file that took
+// a replaced one's inode, such as a project file written anew, is another).
 inline std::u16string FindFileInFolder(const std::u16string& folder, const FILE_ID& id) {
     const std::string native = gNativePath(folder);
     DIR* dir = native.empty() ? nullptr : opendir(native.c_str());
