@@ -1503,6 +1503,17 @@ private:
         if (doc->GetParent()->DetachDocFile(doc)) doc->Destroy();
     }
 
+    // A document cut and pasted into a filter of another project, as the
+    // solution pane does (where that project has no document of its name).
+    void MoveIntoProject(CQDocFile* doc, CQProject& target) {
+        CQFilter* place = RandomPlace(target);
+        CMemBuffer error;
+        if (!place->CheckDocFileName(doc->GetPath(), error)) return;
+        touched_[side_].insert(doc->GetPath());
+        if (place->AdoptDocFile(doc))
+            Step(Who() + "move " + Short(doc->GetPath()) + " to " + N(place->GetName()) + " of " + N(target.GetName()));
+    }
+
     void RandomChange(CQSolution& model) {
         ++operations_;
         CMemBuffer error;
@@ -1675,12 +1686,7 @@ private:
         case 18: {  // a document moved into another project
             CQDocFile* doc = project ? RandomDoc(*project) : nullptr;
             CQProject* target = RandomProject(model);
-            if (!doc || !target || target == project) return;
-            CQFilter* place = RandomPlace(*target);
-            if (!place->CheckDocFileName(doc->GetPath(), error)) return;
-            touched_[side_].insert(doc->GetPath());
-            if (place->AdoptDocFile(doc))
-                Step(who + "move " + Short(doc->GetPath()) + " to " + N(place->GetName()) + " of " + N(target->GetName()));
+            if (doc && target && target != project) MoveIntoProject(doc, *target);
             return;
         }
         case 19:
@@ -1786,12 +1792,7 @@ private:
         case 28: {  // a document that the other side changed this round moved into another project
             CQDocFile* doc = DocOfInterest(model);
             CQProject* target = RandomProject(model);
-            if (!doc || !target || target == doc->GetParent()->GetProject()) return;
-            CQFilter* place = RandomPlace(*target);
-            if (!place->CheckDocFileName(doc->GetPath(), error)) return;
-            touched_[side_].insert(doc->GetPath());
-            if (place->AdoptDocFile(doc))
-                Step(who + "move " + Short(doc->GetPath()) + " to " + N(place->GetName()) + " of " + N(target->GetName()));
+            if (doc && target && target != doc->GetParent()->GetProject()) MoveIntoProject(doc, *target);
             return;
         }
         default: {  // documents opened and closed (the workspace rows)
