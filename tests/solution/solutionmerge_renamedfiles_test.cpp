@@ -664,9 +664,9 @@ TEST_F(MovedToAnotherProjectRenamed, NoListsADocumentMovedBackUnderTheNameItsFil
 
 // B takes 甲 out of 项目一 and saves. A moves 甲 into 项目二, renames it to
 // 甲改 there (项目二 written at once) and moves it back into 项目一, and
-// saves, 否 for 项目一: 甲改 is the entry 甲 of the version A knew (its
-// file), renamed and moved here, which the other side took out: it stays
-// listed, with the line that says so.
+// saves, 否 for 项目一: 甲改 is the entry 甲 of the version A knew,
+// renamed and moved here, which the other side took out: it stays listed,
+// with the line that says so.
 TEST_F(MovedToAnotherProjectRenamed, NoKeepsADocumentRenamedWhileAnotherProjectListedItWithItsLine) {
     CMemBuffer error;
     CQDocFile* gone = One(b)->FindDocFileInTree(Doc("甲"));
@@ -711,6 +711,33 @@ TEST_F(MovedToAnotherProjectRenamed, NoKeepsADocumentTheOtherSideMovedAwayUnderT
         ASSERT_NE(kept, nullptr);
         EXPECT_FALSE(const_cast<CQDocFile*>(kept)->GetSettings().GetNeedCompile());
     });
+}
+
+// Both list 甲 in 项目二 too. A takes it out of 项目二 and renames it to
+// 甲改 in 项目一; B takes its 项目二 entry out, moves its 项目一 entry
+// into 项目二 and adds a filter there, and saves, 否 to each file. B's entry in 项目二 is another
+// entry than the one that version listed, under the same name: its move is
+// done again (under the name its file has now), and 甲改 stays in the
+// solution.
+TEST_F(MovedToAnotherProjectRenamed, NoDoesAMoveIntoAProjectWhoseEntryOfThatNameThisSideTookOut) {
+    CMemBuffer error;
+    ASSERT_NE(Two(a)->AddDocFileByName(Doc("甲"), error), nullptr) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NE(Two(b)->FindDocFileInTree(Doc("甲")), nullptr);
+    for (CQSolution* side : {&a, &b}) {
+        CQDocFile* gone = Two(*side)->FindDocFileInTree(Doc("甲"));
+        ASSERT_NE(gone, nullptr);
+        ASSERT_TRUE(gone->GetParent()->DetachDocFile(gone));
+        gone->Destroy();
+    }
+    ASSERT_NO_FATAL_FAILURE(Rename(a, "甲", "甲改"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Two(b)));
+    ASSERT_NE(Two(b)->AddChildFilter(u"组"), nullptr);
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_NE(ui.asked.find("项目二.qprj 否;"), std::string::npos) << ui.asked;
+    ASSERT_NO_FATAL_FAILURE(Expect(b, "丙 乙", "甲改"));
 }
 
 // The fixture's solution with a third project, 项目三, which both sides

@@ -782,22 +782,6 @@ private:
         }
         std::map<uint64_t, CQDocFile*> model_docs;
         for (const auto& [doc, chain] : tree.docs) model_docs.emplace(Token(side, doc), doc);
-        // (an entry new to that version whose file is the one it knew a
-        // path by that the model holds no more is that path's entry: the
-        // file came back here through another project, renamed there or
-        // here)
-        std::map<const CQDocFile*, uint64_t> known_by_file;
-        for (const auto& [doc, chain] : tree.docs) {
-            FILE_ID id;
-            if (b.docs.count(Token(side, doc)) || !gFileIdOf(doc->GetPath(), id)) continue;
-            for (const auto& [path, token] : base_docs)
-                if (const auto was = b.ids.find(path); !model_docs.count(token) && was != b.ids.end() && was->second == id) {
-                    model_docs.erase(Token(side, doc));
-                    model_docs[token] = doc;
-                    known_by_file[doc] = token;
-                    break;
-                }
-        }
         if (verbose_)
             for (const auto& [path, token] : base_docs) {
                 const auto id = b.ids.find(path);
@@ -913,7 +897,7 @@ private:
             if (set) setting.push_back(token);
         }
         for (const auto& [doc, chain] : tree.docs)
-            if (const uint64_t token = Token(side, doc); !b.docs.count(token) && !known_by_file.count(doc)) {
+            if (const uint64_t token = Token(side, doc); !b.docs.count(token)) {
                 placing.emplace_back(token, false);
                 setting.push_back(token);
             }
@@ -1936,8 +1920,7 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // into another project): (6000937) a document this side renamed while
 // another project listed it and moved back, which the other side took out,
 // known by its file; (11004554, 8000483) a document this side took out
-// whose file came back through another project's entry, known by its file
-// too; (17001969) a document this side changed that the other side moved
+// whose file came back through another project's entry, a new entry; (17001969) a document this side changed that the other side moved
 // away after it gave its name to another file, kept under the name its
 // file has now; (8004411) a project the other side took out, which this
 // side changed, whose merge after 否 came out as the version last known,
@@ -1949,9 +1932,13 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // that entry to its file and left the window on its own; (15000632, where
 // the file system gives a freed inode again) a document this side moved
 // into another project, which the other side renamed and then replaced by
-// a save, whose old inode a project file written anew took.
+// a save, whose old inode a project file written anew took; (30001108,
+// 30004242) an entry moved away and back, renamed meanwhile, and an entry
+// moved in under the name of one this side took out, each known by the
+// entry it is (the first not by its path, the second not as that one).
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
-    for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u, 8004411u, 10003434u, 9003819u, 15000632u}) {
+    for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u, 8004411u, 10003434u, 9003819u, 15000632u,
+                                30001108u, 30004242u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -1,11 +1,20 @@
 #include "ide/core/solution/qdocfile.h"
 
+#include <atomic>
+
 #include "foundation/textproptable.h"
 #include "ide/core/solution/qfilter.h"
 #include "ide/core/solution/qincomdoc.h"
 #include "ide/core/solution/qproject.h"
 #include "ide/core/solution/qsolution.h"
 #include "ide/core/solution/solutionpaths.h"
+
+namespace {
+std::atomic<uint64_t> gNextDocFileSerial{1};
+}  // namespace
+
+CQDocFile::CQDocFile(CQFilter* parent)
+    : parent_(parent), serial_(gNextDocFileSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 CQDocFile::~CQDocFile() { ReleaseOpenDocument(); }
 

@@ -3,6 +3,7 @@
 // with the file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/membuffer.h"
@@ -15,13 +16,16 @@ class CTextPropertyTable;
 
 class CQDocFile : public CCommonBaseWithDestroyer {
 public:
-    explicit CQDocFile(CQFilter* parent) : parent_(parent) {}
+    explicit CQDocFile(CQFilter* parent);
     ~CQDocFile() override;
     CQDocFile(const CQDocFile&) = delete;
     CQDocFile& operator=(const CQDocFile&) = delete;
 
     CQFilter* GetParent() const { return parent_; }
     void SetParent(CQFilter* parent) { parent_ = parent; }
+    // Which entry this is, for the lifetime of the process (an entry moved
+    // or renamed stays itself; one made anew is another).
+    uint64_t GetSerial() const { return serial_; }
     const std::u16string& GetPath() const { return path_; }
     CQDocFileSetting& GetSettings() { return settings_; }
     const CQDocFileSetting& GetSettings() const { return settings_; }
@@ -70,6 +74,7 @@ private:
     void ReleaseOpenDocument();
 
     CQFilter* parent_;
+    uint64_t serial_;
     std::u16string path_;
     CQDocFileSetting settings_;
     CQinComDoc* open_doc_ = nullptr;

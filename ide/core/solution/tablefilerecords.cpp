@@ -123,6 +123,8 @@ void CTableFileRecords::NoteEntries(const std::u16string& path, const std::strin
     for (const auto& [chain, filter] : filters) record.filter_chains[filter->GetSerial()] = chain;
     std::map<std::u16string, const CQDocFile*> docs;
     CollectDocsBelow(top, docs);
+    record.doc_entries.clear();
+    for (const auto& [doc_path, doc] : docs) record.doc_entries[doc->GetSerial()] = doc_path;
     for (const auto& [doc_path, doc] : docs)
         if (FILE_ID id; (record.files_read || !record.doc_files.count(doc_path)) && gFileIdOf(doc_path, id))
             record.doc_files[doc_path] = latest_ids_[doc_path] = id;

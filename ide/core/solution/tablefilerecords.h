@@ -57,6 +57,10 @@ public:
         // document here, which gives it a new file, refreshes it).
         std::map<uint64_t, std::u16string> filter_chains;
         std::map<std::u16string, FILE_ID> doc_files;
+        // And each document entry's path by the entry's serial: a document
+        // moved here from another project, or made anew, is new to that
+        // version even under a path it listed.
+        std::map<uint64_t, std::u16string> doc_entries;
         // The file was read (or taken from disk) since: its entries are the
         // files their paths lead to now. Otherwise a path known already
         // keeps the file it was known as (another program may have given

@@ -152,25 +152,25 @@ void CReplayMerge::Collect(const std::set<std::u16string>& in_use) {
     std::map<std::u16string, std::u16string> renamed_back;
     for (const auto& [from, to] : record_.renames) renamed_back[to] = from;
     std::map<std::u16string, const CQDocFile*> model_of_base;
-    for (CQDocFile* doc : model_docs) {
-        const auto back = renamed_back.find(doc->GetPath());
-        for (const std::u16string& was : {back == renamed_back.end() ? std::u16string() : back->second, doc->GetPath()})
-            if (!was.empty() && base_docs.count(was) && model_of_base.emplace(was, doc).second) {
-                doc_base_[doc] = was;
-                break;
-            }
-    }
-    // (else by its file: one this IDE renamed while another project listed
-    // it, and moved back here)
-    for (CQDocFile* doc : model_docs) {
-        FILE_ID id;
-        if (doc_base_.count(doc) || !gFileIdOf(doc->GetPath(), id)) continue;
-        for (const auto& [was, listed] : base_docs)
-            if (const auto known = record_.doc_files.find(was); known != record_.doc_files.end() &&
-                                                                 known->second == id && model_of_base.emplace(was, doc).second) {
-                doc_base_[doc] = was;
-                break;
-            }
+    if (!record_.doc_entries.empty()) {
+        // (by the entry each was in that version: one moved here from
+        // another project, or made anew, is new to it even under a path it
+        // listed; one moved away and back, renamed meanwhile, is itself)
+        for (CQDocFile* doc : model_docs)
+            if (const auto at = record_.doc_entries.find(doc->GetSerial());
+                at != record_.doc_entries.end() && base_docs.count(at->second) &&
+                model_of_base.emplace(at->second, doc).second)
+                doc_base_[doc] = at->second;
+    } else {
+        for (CQDocFile* doc : model_docs) {
+            const auto back = renamed_back.find(doc->GetPath());
+            for (const std::u16string& was :
+                 {back == renamed_back.end() ? std::u16string() : back->second, doc->GetPath()})
+                if (!was.empty() && base_docs.count(was) && model_of_base.emplace(was, doc).second) {
+                    doc_base_[doc] = was;
+                    break;
+                }
+        }
     }
     std::map<std::tuple<uint64_t, uint64_t, uint64_t>, CQDocFile*> disk_by_file;
     std::multimap<std::u16string, CQDocFile*> disk_by_name;

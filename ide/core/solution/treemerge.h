@@ -2,9 +2,11 @@
 // that another program changed: the result is the disk's version as it
 // stands, with this IDE's own changes since it last read or wrote the file
 // done again on it. The other program's changes need no guess: they are
-// the disk's file. This IDE's are known: its renames from its records, its
-// adds, removes, moves and field changes from the version last read or
-// written against its model.
+// the disk's file. This IDE's are known: its adds, removes, renames, moves
+// and field changes from the version last read or written against its
+// model, each entry of the model by the entry it was in that version (a
+// document moved in from another project is an add, also under a name that
+// version listed).
 //
 // Each own change is done on its entry of the disk's version, found by
 // identity: a project by its project file's path; a document by the file
