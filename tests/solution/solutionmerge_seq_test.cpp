@@ -417,6 +417,12 @@ private:
             const std::string model = ModelBytes(side, file);
             std::string disk;
             if (model.empty() || !gReadWholeFile(file, disk) || disk != model) continue;
+            // (a save cut short by 取消 leaves the files it did not come to
+            // as the side last read or wrote them, also where the disk's
+            // file is the model's now)
+            if (const CTableFileRecords::RECORD* record = models_[side]->GetFileRecords().Find(file);
+                !record || !record->disk_known || record->disk != disk)
+                continue;
             const auto was = before.find(file);
             const bool written = was != before.end() && was->second != disk;
             if (changed_before_.count(file)) wrote_[side].insert(file);
@@ -1935,10 +1941,12 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // a save, whose old inode a project file written anew took; (30001108,
 // 30004242) an entry moved away and back, renamed meanwhile, and an entry
 // moved in under the name of one this side took out, each known by the
-// entry it is (the first not by its path, the second not as that one).
+// entry it is (the first not by its path, the second not as that one);
+// (53000792) a project file a save cut short by 取消 did not come to,
+// which this side knows as it last read it.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u, 8004411u, 10003434u, 9003819u, 15000632u,
-                                30001108u, 30004242u}) {
+                                30001108u, 30004242u, 53000792u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
