@@ -1012,6 +1012,11 @@ TEST_F(F7KeptApkTest, ABuildThatDiesRestoringTheApkLeavesNoPartOfOne) {
     for (const bool emptied : {false, true}) {
         SCOPED_TRACE(emptied ? "emptied" : "left");
         empty_folders_ = emptied;
+        // (the documents of the build before are released on a thread of
+        // the plug-in's: the death test forks this process, and a child
+        // forked while that thread frees memory would wait for its
+        // allocator's lock for ever)
+        plugin_.GetDocumentReleaser().Wait();
         EXPECT_EXIT(
             {
                 gSetKeptFileCopyHook(CutTheCopyAndDie);
