@@ -41,6 +41,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/textproptable.h"
@@ -1753,8 +1754,8 @@ private:
             std::filesystem::rename(temp, N(window.path));
             if (!gFileIdOf(window.path, window.id)) return;
             // (a new file may take an inode a file that went had)
-            replaced_.erase({window.id.device, window.id.inode});
-            replaced_[{id.device, id.inode}] = window.id;
+            replaced_.erase({window.id.device, window.id.inode, window.id.birth});
+            replaced_[{id.device, id.inode, id.birth}] = window.id;
             model.GetFileRecords().NoteDocFileReplaced(window.path);
             latest_ids_[side_][window.path] = window.id;
             for (auto& [file, snap] : base_[side_])
@@ -1773,7 +1774,9 @@ private:
                 return;
             for (const WINDOW& window : windows_[side_])
                 if (window.path == doc->GetPath()) return;
-            replaced_.erase({id.device, id.inode});  // (a new file may have an inode a file that went had)
+            // (where the file system keeps no birth time, a new file may
+            // have the inode of one that went)
+            replaced_.erase({id.device, id.inode, id.birth});
             windows_[side_].push_back({doc->GetPath(), id});
             Step(who + "open " + Short(doc->GetPath()));
             return;
@@ -1796,15 +1799,16 @@ private:
     }
 
     // A document's file through the saves of its content on either side
-    // (each a new file of the same document).
+    // (each a new file of the same document; a file is known by its birth
+    // time too, since a new file may take the inode of one that went).
     FILE_ID Latest(FILE_ID id) const {
         size_t steps = 0;
-        for (auto at = replaced_.find({id.device, id.inode}); at != replaced_.end() && steps++ < replaced_.size();
-             at = replaced_.find({id.device, id.inode}))
+        for (auto at = replaced_.find({id.device, id.inode, id.birth});
+             at != replaced_.end() && steps++ < replaced_.size(); at = replaced_.find({id.device, id.inode, id.birth}))
             id = at->second;
         return id;
     }
-    std::map<std::pair<uint64_t, uint64_t>, FILE_ID> replaced_;
+    std::map<std::tuple<uint64_t, uint64_t, uint64_t>, FILE_ID> replaced_;
     struct WINDOW {
         std::u16string path;
         FILE_ID id;  // the file it was opened on, or last saved to
@@ -1943,10 +1947,12 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // moved in under the name of one this side took out, each known by the
 // entry it is (the first not by its path, the second not as that one);
 // (53000792) a project file a save cut short by 取消 did not come to,
-// which this side knows as it last read it.
+// which this side knows as it last read it; (63005730, where the file
+// system gives a freed inode again) a window's file told from a new file
+// that took the inode its content save freed.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u, 8004411u, 10003434u, 9003819u, 15000632u,
-                                30001108u, 30004242u, 53000792u}) {
+                                30001108u, 30004242u, 53000792u, 63005730u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }
