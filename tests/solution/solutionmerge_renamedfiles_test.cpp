@@ -784,8 +784,11 @@ TEST_P(MovedApart, NoKeepsBothListingsOfADocumentMovedIntoDifferentProjectsWithO
     const auto [changed, asked] = GetParam();
     CMemBuffer error;
     ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
-    for (const std::string name : {"项目一", "项目三"})
-        if (std::string(changed).find(name) != std::string::npos) ASSERT_NE(a.FindProjectByName(U(name))->AddChildFilter(u"组"), nullptr);
+    for (const std::string name : {"项目一", "项目三"}) {
+        if (std::string(changed).find(name) != std::string::npos) {
+            ASSERT_NE(a.FindProjectByName(U(name))->AddChildFilter(u"组"), nullptr);
+        }
+    }
     ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
     ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Three(b)));
     ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
@@ -819,7 +822,6 @@ TEST_F(MovedApart, NoNamesNoMoveApartWhereTheMovesMeetOrOnlyOneSideMoved) {
     ASSERT_NO_FATAL_FAILURE(ExpectListed(b, u"项目三", "乙"));
 }
 
-}  // namespace
 
 // A renames 项目二 to 项目三, then 项目一 to 项目二, and saves. B, which
 // changed neither project, saves: it takes both project files as A wrote
@@ -841,3 +843,5 @@ TEST_F(MovedToAnotherProjectRenamed, ASaveTakesTheOtherSidesRenameIntoANameItsOt
         }
     });
 }
+
+}  // namespace

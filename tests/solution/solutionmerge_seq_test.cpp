@@ -425,7 +425,6 @@ private:
                 !record || !record->disk_known || record->disk != disk)
                 continue;
             const auto was = before.find(file);
-            const bool written = was != before.end() && was->second != disk;
             if (changed_before_.count(file)) wrote_[side].insert(file);
             // (a file another program changed that this side did not is
             // taken from disk: read again)

@@ -32,10 +32,10 @@ bool CQDocFile::IsProjectFileType() const {
 void CQDocFile::SetFileName(const std::u16string& path) {
     if (path != path_) ReleaseOpenDocument();
     CQSolution* solution = parent_ ? parent_->GetSolution() : nullptr;
-    // (a merge replays this IDE's renames of the file that lists it)
+    // (the file that lists it knows the file by its new name)
     if (solution && !path_.empty() && path != path_) {
         const CQProject* project = parent_->GetProject();
-        solution->GetFileRecords().NoteDocRenamed(project ? project->GetProjectFile() : solution->GetPath(), path_, path);
+        solution->GetFileRecords().NoteDocRenamed(project ? project->GetProjectFile() : solution->GetPath(), path);
     }
     path_ = path;
     CQinComDoc* doc = nullptr;

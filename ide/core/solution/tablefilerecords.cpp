@@ -55,7 +55,6 @@ void CTableFileRecords::NoteTreeReloaded() {
 void CTableFileRecords::NoteRead(const std::u16string& path) {
     RECORD& record = records_[path];
     record.disk_known = gReadWholeFile(path, record.disk);
-    record.renames.clear();
     record.files_read = true;
 }
 
@@ -65,7 +64,6 @@ void CTableFileRecords::NoteWritten(const std::u16string& path, const std::strin
     record.disk_known = record.model_known = true;
     record.model_stale = false;
     record.disk = record.model = bytes;
-    record.renames.clear();
 }
 
 void CTableFileRecords::NoteModel(const std::u16string& path, const std::string& bytes) {
@@ -74,20 +72,9 @@ void CTableFileRecords::NoteModel(const std::u16string& path, const std::string&
     record.model_known = true;
     record.model_stale = false;
     record.model = bytes;
-    record.renames.clear();
 }
 
-void CTableFileRecords::NoteDocRenamed(const std::u16string& file, const std::u16string& old_path,
-                                       const std::u16string& new_path) {
-    std::map<std::u16string, std::u16string>& renames = records_[file].renames;
-    bool chained = false;
-    for (auto& [from, to] : renames)
-        if (to == old_path) {
-            to = new_path;
-            chained = true;
-        }
-    if (!chained) renames[old_path] = new_path;
-    std::erase_if(renames, [](const auto& entry) { return entry.first == entry.second; });
+void CTableFileRecords::NoteDocRenamed(const std::u16string& file, const std::u16string& new_path) {
     // (the file went with the name: the new name is that file's)
     if (FILE_ID id; gFileIdOf(new_path, id)) records_[file].doc_files[new_path] = latest_ids_[new_path] = id;
 }

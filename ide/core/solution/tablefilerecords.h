@@ -1,7 +1,7 @@
 // The merge's records: what this IDE last read from or wrote to each
 // solution and project file, who the entries of that version were (each
-// plain filter by its serial, each document by the file its path led to),
-// and this IDE's renames of documents since. They decide whether a save
+// plain filter by its serial, each document entry by its serial and by the
+// file its path led to). They decide whether a save
 // writes a file at all (not when the model is what was last written, so
 // that another program's later change stays), when it asks before writing
 // over a file another program changed, and they give the merge after "No"
@@ -66,9 +66,6 @@ public:
         // keeps the file it was known as (another program may have given
         // the name to another file since).
         bool files_read = false;
-        // This IDE's renames of the file's documents since that version:
-        // the path there -> the path now (cut at each read or write).
-        std::map<std::u16string, std::u16string> renames;
     };
     // The file was just read: its bytes are taken (a missing file: none).
     void NoteRead(const std::u16string& path);
@@ -81,7 +78,7 @@ public:
     // it.
     const FILE_ID* FindDocFile(const std::u16string& path) const;
     // This IDE renamed a document that `file` lists (its file went with it).
-    void NoteDocRenamed(const std::u16string& file, const std::u16string& old_path, const std::u16string& new_path);
+    void NoteDocRenamed(const std::u16string& file, const std::u16string& new_path);
     // This IDE saved a document (its file replaced, a new inode): the
     // records know the new file by its path.
     void NoteDocFileReplaced(const std::u16string& path);

@@ -141,36 +141,24 @@ void CReplayMerge::Collect(const std::set<std::u16string>& in_use) {
         if (at == known_.end() || place_changed(filter->GetParent(), ParentChain(at->second)))
             changes_.push_back({kPlaceFilter, filter, nullptr, nullptr, at == known_.end() ? u"" : at->second, Depth(chain)});
     }
-    // Documents: by this IDE's renames, else by path; each found on disk by
-    // the file it was, else by the name it had.
+    // Documents: each by the entry it was in that version (one moved here
+    // from another project, or made anew, is new to it even under a path it
+    // listed; one moved away and back, renamed meanwhile, is itself), by
+    // its path where that version's entries were not noted; each found on
+    // disk by the file it was, else by the name it had.
     std::map<std::u16string, CQDocFile*> base_docs;
     std::vector<CQDocFile*> model_docs, disk_docs, listed;
     CollectDocsInOrder(base_, listed);
     for (CQDocFile* doc : listed) base_docs.emplace(doc->GetPath(), doc);
     CollectDocsInOrder(model_, model_docs);
     CollectDocsInOrder(disk_, disk_docs);
-    std::map<std::u16string, std::u16string> renamed_back;
-    for (const auto& [from, to] : record_.renames) renamed_back[to] = from;
     std::map<std::u16string, const CQDocFile*> model_of_base;
-    if (!record_.doc_entries.empty()) {
-        // (by the entry each was in that version: one moved here from
-        // another project, or made anew, is new to it even under a path it
-        // listed; one moved away and back, renamed meanwhile, is itself)
-        for (CQDocFile* doc : model_docs)
-            if (const auto at = record_.doc_entries.find(doc->GetSerial());
-                at != record_.doc_entries.end() && base_docs.count(at->second) &&
-                model_of_base.emplace(at->second, doc).second)
-                doc_base_[doc] = at->second;
-    } else {
-        for (CQDocFile* doc : model_docs) {
-            const auto back = renamed_back.find(doc->GetPath());
-            for (const std::u16string& was :
-                 {back == renamed_back.end() ? std::u16string() : back->second, doc->GetPath()})
-                if (!was.empty() && base_docs.count(was) && model_of_base.emplace(was, doc).second) {
-                    doc_base_[doc] = was;
-                    break;
-                }
-        }
+    for (CQDocFile* doc : model_docs) {
+        const auto at = record_.doc_entries.find(doc->GetSerial());
+        const std::u16string& was = record_.doc_entries.empty() ? doc->GetPath()
+                                    : at != record_.doc_entries.end() ? at->second
+                                                                      : std::u16string();
+        if (!was.empty() && base_docs.count(was) && model_of_base.emplace(was, doc).second) doc_base_[doc] = was;
     }
     std::map<std::tuple<uint64_t, uint64_t, uint64_t>, CQDocFile*> disk_by_file;
     std::multimap<std::u16string, CQDocFile*> disk_by_name;
