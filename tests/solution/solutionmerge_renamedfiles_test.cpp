@@ -444,6 +444,37 @@ TEST_F(MovedToAnotherProjectRenamed, ADependencyOnAProjectOfOneNameTheOtherSideR
     });
 }
 
+// A and B each make a project 新; B saves, A saves (否): A holds B's 新 as
+// unavailable. B saves again (是), its file without A's 新. A makes its 新
+// active and saves (否): A's 新 goes, as B took it out, and the active name
+// 新 stands for B's 新, which A holds as unavailable. B makes 项目二 active
+// and saves; A adds a filter and saves (否): A did not change the active
+// project since it last wrote, so B's choice is taken.
+TEST_F(MovedToAnotherProjectRenamed, AnActiveProjectHeldAsUnavailableThatThisSideDidNotChangeGivesWayToTheOthers) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(NewOnBothSides());
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NE(b.GetRoot().AddChildFilter(u"乙组"), nullptr);
+    ui.yes = {"解决.qsln"};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ui.yes.clear();
+    a.SetActiveProject(a.FindProjectByName(u"新"));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "解决.qsln 否;解决.qsln 是;解决.qsln 否;");
+    ASSERT_EQ(a.FindProjectByName(u"新"), nullptr);
+    EXPECT_EQ(N(a.GetSettings().GetActiveProjectName()), "新");
+
+    b.SetActiveProject(Two(b));
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NE(a.GetRoot().AddChildFilter(u"甲组"), nullptr);
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ForSideAndReadAgain(a, [&](CQSolution& model) {
+        ASSERT_NE(model.GetActiveProject(), nullptr);
+        EXPECT_EQ(N(model.GetActiveProject()->GetName()), "项目二");
+    });
+}
+
 // B moves 乙 into 项目二 and renames 丙 to 丙改 (项目一 written at once,
 // without 乙). A renames 乙 to 乙改 and answers 否: B's version no longer
 // lists 乙, and A's rename stays in 项目一. B adds 丁 to 项目二 and renames it

@@ -1948,10 +1948,12 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // (53000792) a project file a save cut short by 取消 did not come to,
 // which this side knows as it last read it; (63005730, where the file
 // system gives a freed inode again) a window's file told from a new file
-// that took the inode its content save freed.
+// that took the inode its content save freed; (63003128) an active project
+// held as unavailable, which this side had not changed since it last
+// wrote, giving way to the other side's choice.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u, 8004411u, 10003434u, 9003819u, 15000632u,
-                                30001108u, 30004242u, 53000792u, 63005730u}) {
+                                30001108u, 30004242u, 53000792u, 63005730u, 63003128u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

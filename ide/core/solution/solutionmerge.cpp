@@ -249,7 +249,12 @@ bool CQSolution::TakeDiskVersion(CMemBuffer& error) {
     disk_settings.LoadFromTable(u"property", disk_table);
     const std::u16string active_theirs = ProjectFileOfName(disk_lists, disk_settings.GetActiveProjectName());
     const std::u16string active_then = ProjectFileOfName(known_active_lists, known_settings.GetActiveProjectName());
-    const std::u16string active_mine = ProjectFileOfName({&own_names}, settings_->GetActiveProjectName());
+    // (this IDE's own is the project it holds active, an unavailable one
+    // among them, whose name is the one its file carries)
+    const CQProject* active_here = GetActiveProject();
+    if (!active_here) active_here = FindActiveUnavailable();
+    const std::u16string active_mine = active_here ? active_here->GetProjectFile()
+                                                   : ProjectFileOfName({&own_names}, settings_->GetActiveProjectName());
     // (a project whose file this IDE wrote, or whose dependencies it
     // changed, since: one this IDE uses)
     std::set<std::u16string> in_use = file_records_.TakeChangedFiles();
