@@ -93,6 +93,12 @@ void PlayMergeStep(CMainFrame& frame, const std::string& step) {
         CQFilter* filter = project->FindFilterByName(parts[2], CQFilter::TYPE_FILTER);
         ASSERT_TRUE(doc && filter) << step;
         ASSERT_NO_FATAL_FAILURE(gMoveDocInPane(*pane, doc, filter)) << step;
+    } else if (verb == u"move-doc-to-project") {
+        ASSERT_EQ(parts.size(), 3u) << step;
+        CQDocFile* doc = MergeDocNamed(*project, parts[1]);
+        CQProject* to = frame.Solution().FindProjectByName(parts[2]);
+        ASSERT_TRUE(doc && to) << step;
+        ASSERT_NO_FATAL_FAILURE(gMoveDocInPane(*pane, doc, to)) << step;
     } else {
         FAIL() << "unknown step " << step;
     }
@@ -286,6 +292,78 @@ TEST_P(TwoIdeMergeTest, TheSecondIdesNoKeepsBothSidesChanges) {
             EXPECT_EQ(U8(MergeChainOf(doc->GetParent())), place.first) << name;
         }
     }
+}
+
+// The sample's solution with two more projects, 项目乙 and 项目丙, and a
+// document 甲.q in 你好安卓; the first IDE drags 甲.q into 项目乙 and saves,
+// the second drags it into 项目丙 and saves, 否: both projects list it, and
+// the second's output pane names both moves in one line.
+TEST_F(TwoIdeMergeTest, ADocumentBothMovedIntoDifferentProjectsStaysInBothWithOneLine) {
+    const std::string solution_file = CopySample();
+    const std::string sample = root_ + "/示例/";
+    const std::string folder = sample + "你好安卓/";
+    {
+        CFakeUiServices ui;
+        ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+        CQProject* project = MergeProjectOf(*frame_);
+        ASSERT_NE(project, nullptr);
+        CMemBuffer error;
+        for (const char* name : {"项目乙", "项目丙"}) {
+            std::filesystem::create_directories(sample + name);
+            ASSERT_NE(frame_->Solution().GetRoot().CreateProject(&frame_->Solution(), project->GetProjectType(), U16(name),
+                                                                 U16(sample + name + "/" + name + ".qprj"), error),
+                      nullptr)
+                << U8(error.GetText());
+        }
+        std::filesystem::copy_file(folder + "主窗口.q", folder + "甲.q");
+        ASSERT_NE(project->AddDocFileByName(U16(folder + "甲.q"), error), nullptr) << U8(error.GetText());
+        frame_->Solution().SetModified();
+        ASSERT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
+        Settle();
+        for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+        StopIde();
+    }
+
+    const std::string first_out = root_ + "/first.txt", second_out = root_ + "/second.txt";
+    const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
+    const std::string child = "TwoIdeMergeChild.DISABLED_PlaysItsStepsWhenTold";
+    const CTwoIdes ides(root_,
+                        {"first", child,
+                         {"TESSOR_MERGE_IDE_SOLUTION=" + solution_file,
+                          "TESSOR_MERGE_IDE_STEPS=move-doc-to-project|甲.q|项目乙;save-all",
+                          "TESSOR_MERGE_IDE_GO=" + first_go, "TESSOR_MERGE_IDE_OUT=" + first_out}},
+                        {"second", child,
+                         {"TESSOR_MERGE_IDE_SOLUTION=" + solution_file,
+                          "TESSOR_MERGE_IDE_STEPS=move-doc-to-project|甲.q|项目丙;save-all",
+                          "TESSOR_MERGE_IDE_GO=" + second_go, "TESSOR_MERGE_IDE_OUT=" + second_out}});
+    const pid_t first = ides.First(), second = ides.Second();
+    const auto logs = [&] { return ides.Logs(); };
+    ASSERT_TRUE(ides.Up(first_out, second_out)) << logs();
+    std::ofstream(first_go) << "go";
+    ASSERT_TRUE(WaitForChildFile(first_out, first, 180)) << logs();
+    std::ofstream(second_go) << "go";
+    ASSERT_TRUE(WaitForChildFile(second_out, second, 180)) << logs();
+
+    const auto lines = MergeChildLines(FileBytes(second_out));
+    const std::string wanted = "文档\"" + folder + "甲.q\"在本处移到了项目\"项目丙\",在别处移到了项目\"项目乙\",两个项目中都保留了它.";
+    int shown = 0;
+    for (auto [at, end] = lines.equal_range("line"); at != end; ++at) {
+        shown += at->second.find("在本处移到了项目") != std::string::npos ? 1 : 0;
+        if (at->second.find("在本处移到了项目") != std::string::npos) EXPECT_NE(at->second.find(wanted), std::string::npos) << at->second;
+    }
+    EXPECT_EQ(shown, 1) << FileBytes(second_out);
+    for (const std::string& doc : MergeValues(lines, "doc")) EXPECT_NE(doc.rfind("甲.q@", 0), 0u) << doc;
+
+    // The files say the same to an IDE that reads them now.
+    CFakeUiServices ui;
+    ASSERT_NO_FATAL_FAILURE(StartIde({solution_file}));
+    for (const char16_t* name : {u"项目乙", u"项目丙"}) {
+        CQProject* project = frame_->Solution().FindProjectByName(name);
+        ASSERT_NE(project, nullptr) << U8(name);
+        EXPECT_NE(project->FindDocFileInTree(U16(folder + "甲.q")), nullptr) << U8(name);
+    }
+    ASSERT_NE(MergeProjectOf(*frame_), nullptr);
+    EXPECT_EQ(MergeDocNamed(*MergeProjectOf(*frame_), u"甲.q"), nullptr);
 }
 
 // the sample's own filters

@@ -629,13 +629,39 @@ private:
         return u"";
     }
 
-    // The documents this side moved into or out of the project `file`
-    // that the other side moved out of the project they left into another
-    // (a path listed in the version of a project this side last knew, with
-    // the file it knew it as there, listed neither there nor on disk now;
-    // listed here in a project where neither that version nor the disk's
-    // lists it; and listed in the disk's version of a third, where that
-    // version did not).
+    // The documents this side moved out of a project that the other side
+    // moved out of it into another (a path listed in the version of a
+    // project this side last knew, with the file it knew it as there,
+    // listed neither there nor on disk now; listed here in a project where
+    // neither that version nor the disk's lists it; and listed in the
+    // disk's version of a third, where that version did not), among
+    // `moved`: (the path, the project this side moved it into, the one the
+    // other side did).
+    struct THREE {
+        const CQProject* project;
+        std::set<std::u16string> base, mine, theirs;
+        const std::map<std::u16string, FILE_ID>* ids;
+    };
+    static std::vector<std::tuple<std::u16string, const THREE*, const THREE*>> Apart(const std::vector<THREE>& all,
+                                                                                    const std::set<std::u16string>& moved) {
+        std::vector<std::tuple<std::u16string, const THREE*, const THREE*>> found;
+        for (const std::u16string& path : moved) {
+            const THREE *from = nullptr, *here = nullptr, *there = nullptr;
+            for (const THREE& three : all) {
+                const bool base = three.base.count(path), mine = three.mine.count(path), theirs = three.theirs.count(path);
+                if (base && !mine && !theirs && !from) from = &three;
+                if (!base && mine && !theirs && !here) here = &three;
+                if (!base && theirs && !there) there = &three;
+            }
+            FILE_ID id;
+            if (!from || !here || !there || !gFileIdOf(path, id)) continue;
+            if (const auto known = from->ids->find(path); known == from->ids->end() || !(known->second == id)) continue;
+            found.emplace_back(path, here, there);
+        }
+        return found;
+    }
+    // A project file written at once: those this side moved into or out of
+    // it, found in its merge.
     void MovesApart(int side, const std::u16string& file, const SNAP& b, const VERSION& d, const TREE& tree, EXPECTED& out) {
         std::set<std::u16string> base_here, model_here, moved;
         for (const auto& [token, doc] : b.docs) base_here.insert(doc.path);
@@ -645,11 +671,6 @@ private:
         for (const std::u16string& path : model_here)
             if (!base_here.count(path)) moved.insert(path);
         if (moved.empty()) return;
-        struct THREE {
-            const CQProject* project;
-            std::set<std::u16string> base, mine, theirs;
-            const std::map<std::u16string, FILE_ID>* ids;
-        };
         std::vector<THREE> all;
         std::vector<CQProject*> projects;
         models_[side]->CollectProjects(projects);
@@ -672,22 +693,37 @@ private:
             }
             all.push_back(std::move(three));
         }
-        for (const std::u16string& path : moved) {
-            const THREE *from = nullptr, *here = nullptr, *there = nullptr;
-            for (const THREE& three : all) {
-                const bool base = three.base.count(path), mine = three.mine.count(path), theirs = three.theirs.count(path);
-                if (base && !mine && !theirs && !from) from = &three;
-                if (!base && mine && !theirs && !here) here = &three;
-                if (!base && theirs && !there) there = &three;
-            }
-            FILE_ID id;
-            if (!from || !here || !there || !gFileIdOf(path, id)) continue;
-            if (const auto known = from->ids->find(path); known == from->ids->end() || !(known->second == id)) continue;
+        for (const auto& [path, here, there] : Apart(all, moved)) {
             auto name_of = [&](const THREE* three) {
                 return three->project->GetProjectFile() == file ? std::u16string() : three->project->GetName();
             };
             out.apart.push_back({path, name_of(here), name_of(there)});
         }
+    }
+    // A save: all that this side moved, as the save began (the path, the
+    // project file it went into here, the one it went into there); each is
+    // named after the save where this side lists it in both.
+    std::vector<std::array<std::u16string, 3>> MovesApartOfSave(int side) {
+        std::vector<THREE> all;
+        std::set<std::u16string> moved;
+        std::vector<CQProject*> projects;
+        models_[side]->CollectProjects(projects);
+        for (const CQProject* project : projects) {
+            const auto at = at_start_.find(project->GetProjectFile());
+            if (project->IsUnavailable() || at == at_start_.end()) continue;
+            THREE& three = all.emplace_back(THREE{project, at->second.base, {}, at->second.theirs, &at->second.ids});
+            std::vector<CQDocFile*> docs;
+            project->CollectDocFiles(docs);
+            for (const CQDocFile* doc : docs) three.mine.insert(doc->GetPath());
+            for (const std::u16string& path : three.base)
+                if (!three.mine.count(path)) moved.insert(path);
+            for (const std::u16string& path : three.mine)
+                if (!three.base.count(path)) moved.insert(path);
+        }
+        std::vector<std::array<std::u16string, 3>> found;
+        for (const auto& [path, here, there] : Apart(all, moved))
+            found.push_back({path, here->project->GetProjectFile(), there->project->GetProjectFile()});
+        return found;
     }
 
     EXPECTED Replay(int side, const std::u16string& file) {
@@ -711,7 +747,7 @@ private:
         TREE tree;
         WalkTree(*top, u"", tree);
         auto serial_of = [&](const CQFilter* f) { return f == top ? uint64_t(0) : f->GetSerial(); };
-        if (!solution) MovesApart(side, file, b, d, tree, out);
+        if (!solution && !saving_) MovesApart(side, file, b, d, tree, out);
 
         // Filters: each by the chain this side knew.
         std::map<std::u16string, int> base_d{{u"", 0}};
@@ -1195,6 +1231,13 @@ private:
                     if (std::find(expected_lines.begin(), expected_lines.end(), line) == expected_lines.end())
                         expected_lines.push_back(line);
                 }
+            for (const auto& [path, here, there] : std::exchange(apart_of_save_, {})) {
+                const CQProject* into = models_[side]->GetRoot().FindProjectByFile(here);
+                const CQProject* other = models_[side]->GetRoot().FindProjectByFile(there);
+                if (into && other && into->FindDocFileInTree(path) && other->FindDocFileInTree(path))
+                    expected_lines.push_back(Fmt(u"文档\"%s\"在本处移到了项目\"%s\",在别处移到了项目\"%s\",两个项目中都保留了它.",
+                                                 path, into->GetName(), other->GetName()));
+            }
             for (size_t i = notes_before; i < host_.notes.size(); ++i)
                 if (host_.notes[i].find(u"在本处移到了项目") != std::u16string::npos) lines.push_back(host_.notes[i]);
             std::sort(lines.begin(), lines.end());
@@ -1294,7 +1337,10 @@ private:
             const auto before = action_before_ = DiskBytes();
             NoteChangedBefore(side);
             const size_t notes = host_.notes.size();
+            apart_of_save_ = MovesApartOfSave(side);
+            saving_ = true;
             const bool saved = models_[side]->Save(&history, error);
+            saving_ = false;
             const bool cancelled = !saved && models_[side]->TakeWriteCancelled();
             if (!saved && !cancelled) return Fail(who + " save: " + N(error.GetText())) ? 0 : -1;
             if (!AfterWrite(side, saved, before, notes)) return -1;
@@ -1846,6 +1892,9 @@ private:
         std::map<std::u16string, FILE_ID> ids;  // (of the version last read or written)
     };
     std::map<std::u16string, LISTED> at_start_;  // by project file, as the write began
+    // (while a save lasts, and what it found as it began)
+    bool saving_ = false;
+    std::vector<std::array<std::u16string, 3>> apart_of_save_;
     // what each side did this round, for changes of the other side's
     std::set<std::u16string> touched_[2];
     std::set<std::pair<std::u16string, std::u16string>> filter_renames_[2];

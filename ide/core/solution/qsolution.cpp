@@ -74,27 +74,16 @@ bool CQSolution::CreateNew(const std::u16string& name, const std::u16string& pat
 bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextPropertyTable* history, CMemBuffer& error) {
     std::u16string full = gMakeAbsoluteSolutionPath(path.c_str());
     if (full.empty()) return false;
+    if (full != path_ || file_records_.recording_model || save_) return WriteSolutionFileNow(full, history, error);
+    BeginSave();
+    const bool written = WriteSolutionFileNow(full, history, error);
+    EndSave();
+    return written;
+}
+
+bool CQSolution::WriteSolutionFileNow(const std::u16string& full, const CTextPropertyTable* history,
+                                      CMemBuffer& error) {
     const bool own_file = full == path_ && !file_records_.recording_model;
-    // (the project files' versions as the save finds them, for the merges
-    // within it; a write after "No" below is within it)
-    struct SAVE_SCOPE {
-        std::optional<SAVE>* save;
-        ~SAVE_SCOPE() {
-            if (save) save->reset();
-        }
-    } save_scope{own_file && !save_ ? &save_ : nullptr};
-    if (save_scope.save) {
-        auto& versions = save_.emplace().versions;
-        std::vector<CQProject*> projects;
-        root_.CollectProjects(projects);
-        for (const CQProject* project : projects) {
-            const CTableFileRecords::RECORD* record = file_records_.Find(project->GetProjectFile());
-            std::string disk;
-            if (!project->IsUnavailable() && record && record->model_known &&
-                gReadWholeFile(project->GetProjectFile(), disk))
-                versions[project->GetProjectFile()] = {record->model, std::move(disk), record->doc_files};
-        }
-    }
     // Project files that another program changed while this IDE changed
     // nothing of them are taken as they are first, so that the names this
     // file writes (the active project, the dependencies) are those the
@@ -133,7 +122,7 @@ bool CQSolution::WriteSolutionFile(const std::u16string& path, const CTextProper
     // disk already).
     if (!TakeDiskVersion(error)) return false;
     file_records_.NoteTreeReloaded();
-    return WriteSolutionFile(full, history, error);
+    return WriteSolutionFileNow(full, history, error);
 }
 
 bool CQSolution::BuildSolutionTable(CTextPropertyTable& table, const std::u16string& full,

@@ -8,6 +8,7 @@
 // root filter under "root_filter".
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -118,21 +119,9 @@ public:
         return std::exchange(merged_doc_paths_, {});
     }
     void NoteMergedDocPaths(const std::vector<std::pair<std::u16string, std::u16string>>& paths);
-    // While a save of the solution lasts: each project file's version last
-    // read or written (with the files its documents were then) and the
-    // disk's, as the save found them (before it wrote or took any), for a
-    // merge within it that compares projects; null outside a save.
-    struct PROJECT_VERSIONS {
-        std::string base, disk;
-        std::map<std::u16string, FILE_ID> base_files;
-    };
-    const std::map<std::u16string, PROJECT_VERSIONS>* GetVersionsAtSaveStart() const {
-        return save_ ? &save_->versions : nullptr;
-    }
-    // The line about a document that both sides moved into different
-    // projects goes to the output pane once in a save: the merges of each
-    // file the move touched find it.
-    bool FirstNoteOfMoveApart(const std::u16string& line) { return !save_ || save_->noted.insert(line).second; }
+    // Whether a save of the solution is under way (its merges leave the
+    // documents both sides moved into different projects to it).
+    bool IsSaving() const { return save_.has_value(); }
 
     // --- projects ---
     void CollectProjects(std::vector<CQProject*>& projects) const { root_.CollectProjects(projects); }
@@ -215,9 +204,14 @@ private:
     std::u16string active_unavailable_file_, active_unavailable_name_;
     // (see TakeMergedDocPaths)
     std::vector<std::pair<std::u16string, std::u16string>> merged_doc_paths_;
+    // While a save lasts: the documents both sides moved into different
+    // projects as it found them (the path, the project file this IDE moved
+    // it into, the one the other program did), named once it ends.
     struct SAVE {
-        std::map<std::u16string, PROJECT_VERSIONS> versions;
-        std::set<std::u16string> noted;
+        std::vector<std::array<std::u16string, 3>> apart;
     };
     std::optional<SAVE> save_;
+    bool WriteSolutionFileNow(const std::u16string& full, const CTextPropertyTable* history, CMemBuffer& error);
+    void BeginSave();
+    void EndSave();
 };

@@ -188,6 +188,47 @@ void CQSolution::NoteNamesOfDiskSolution() {
     }
 }
 
+void CQSolution::BeginSave() {
+    auto& apart = save_.emplace().apart;
+    // This IDE's moves of documents between projects first: only where it
+    // made one are the disk's files read.
+    std::vector<CQProject*> projects;
+    root_.CollectProjects(projects);
+    std::vector<PROJECT_LISTINGS> versions;
+    std::set<std::u16string> moved;
+    for (const CQProject* project : projects) {
+        const CTableFileRecords::RECORD* record = file_records_.Find(project->GetProjectFile());
+        if (project->IsUnavailable() || !record || !record->model_known) continue;
+        PROJECT_LISTINGS& v = versions.emplace_back(PROJECT_LISTINGS{project, {}, {}, {}, &record->doc_files});
+        if (!gCollectVersionPaths(record->model, *project, this, v.base)) {
+            versions.pop_back();
+            continue;
+        }
+        gCollectListedPaths(*project, v.mine);
+        std::set_symmetric_difference(v.base.begin(), v.base.end(), v.mine.begin(), v.mine.end(),
+                                      std::inserter(moved, moved.end()));
+    }
+    if (moved.empty()) return;
+    std::erase_if(versions, [&](PROJECT_LISTINGS& v) {
+        std::string disk;
+        return !gReadWholeFile(v.project->GetProjectFile(), disk) || !gCollectVersionPaths(disk, *v.project, this, v.theirs);
+    });
+    for (const MOVE_APART& found : gFindMovesApart(versions, moved))
+        apart.push_back({found.path, found.here->GetProjectFile(), found.there->GetProjectFile()});
+}
+
+void CQSolution::EndSave() {
+    // (where the model lists it in both after the save: a 是 over the other
+    // program's listing, or a project gone, leaves one)
+    for (const auto& [path, here, there] : save_->apart) {
+        const CQProject* into = root_.FindProjectByFile(here);
+        const CQProject* other = root_.FindProjectByFile(there);
+        if (into && other && into->FindDocFileInTree(path) && other->FindDocFileInTree(path))
+            ReportMergeNote(gMoveApartLine(path, into->GetName(), other->GetName()));
+    }
+    save_.reset();
+}
+
 void CQSolution::ReportMergeNote(const std::u16string& note) {
     if (host_ && !note.empty()) host_->ReportMergeNote(note.c_str());
 }

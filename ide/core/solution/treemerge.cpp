@@ -65,23 +65,21 @@ void PourInto(CQFilter& from, CQFilter& to, std::map<CQFilter*, CQFilter*>& pour
 
 std::u16string ShownChain(const std::u16string& chain) { return chain.empty() ? u"(顶层)" : chain; }
 
-// The paths of the documents of a tree.
-void CollectListedPaths(const CQFilter& top, std::set<std::u16string>& paths) {
+}  // namespace
+
+void gCollectListedPaths(const CQFilter& top, std::set<std::u16string>& paths) {
     std::vector<CQDocFile*> docs;
     CollectDocsInOrder(top, docs);
     for (const CQDocFile* doc : docs) paths.insert(doc->GetPath());
 }
 
-// The paths of the documents of a version of a project file; false where
-// the bytes are no project file.
-bool CollectListedPathsIn(const std::string& bytes, const CQProject& project, CQSolution* solution,
+bool gCollectVersionPaths(const std::string& bytes, const CQProject& project, CQSolution* solution,
                           std::set<std::u16string>& paths) {
     CQProject version(nullptr, solution);
     if (!version.LoadVersion(project.GetProjectFile(), bytes)) return false;
-    CollectListedPaths(version, paths);
+    gCollectListedPaths(version, paths);
     return true;
 }
-}  // namespace
 
 void gCollectTreePlaces(const CQFilter& top, TREE_PLACES& places) { CollectPlacesBelow(top, u"", places); }
 
@@ -233,67 +231,17 @@ void CReplayMerge::Collect(const std::set<std::u16string>& in_use) {
         }
 }
 
-// A document this IDE moved out of a project into another that the other
-// program moved out of it into a third: both listings stay (an add and a
-// remove each, as made), and the line names both projects. A document is
-// its path here, where its file is the one this IDE knew by it in the
-// project it left (neither side renamed it).
-void CReplayMerge::NoteMovesApart() {
-    if (!solution_ || model_.GetType() != CQFilter::TYPE_PROJECT) return;
-    std::set<std::u16string> base_here, model_here, moved;  // (moved into or out of this project here)
-    CollectListedPaths(base_, base_here);
-    CollectListedPaths(model_, model_here);
-    std::set_symmetric_difference(base_here.begin(), base_here.end(), model_here.begin(), model_here.end(),
-                                  std::inserter(moved, moved.end()));
-    if (moved.empty()) return;
-    // Each project's three versions: the one last read or written (with
-    // the files it knew), the model's, the disk's.
-    struct VERSIONS {
-        const CQProject* project;
-        std::set<std::u16string> base, mine, theirs;
-        const std::map<std::u16string, FILE_ID>* files;
-    };
-    std::vector<VERSIONS> versions;
-    std::vector<CQProject*> projects;
-    solution_->CollectProjects(projects);
-    const auto* at_start = solution_->GetVersionsAtSaveStart();
-    std::vector<CQSolution::PROJECT_VERSIONS> read_now;
-    read_now.reserve(projects.size());
-    for (const CQProject* project : projects) {
-        if (project->IsUnavailable()) continue;
-        VERSIONS& v = versions.emplace_back(VERSIONS{project, {}, {}, {}, nullptr});
-        if (project == &model_) {
-            v.base = base_here;
-            v.mine = model_here;
-            v.files = &record_.doc_files;
-            CollectListedPaths(disk_, v.theirs);
-            continue;
-        }
-        // (within a save, the versions it found: the files it wrote since
-        // are this IDE's)
-        const std::u16string& file = project->GetProjectFile();
-        const CQSolution::PROJECT_VERSIONS* found = nullptr;
-        if (at_start) {
-            const auto at = at_start->find(file);
-            found = at == at_start->end() ? nullptr : &at->second;
-        } else if (const CTableFileRecords::RECORD* record = solution_->GetFileRecords().Find(file);
-                   record && record->model_known) {
-            CQSolution::PROJECT_VERSIONS& now = read_now.emplace_back();
-            now.base = record->model;
-            now.base_files = record->doc_files;
-            if (gReadWholeFile(file, now.disk)) found = &now;
-        }
-        if (!found || !CollectListedPathsIn(found->base, *project, solution_, v.base) ||
-            !CollectListedPathsIn(found->disk, *project, solution_, v.theirs)) {
-            versions.pop_back();
-            continue;
-        }
-        v.files = &found->base_files;
-        CollectListedPaths(*project, v.mine);
-    }
-    for (const std::u16string& path : moved) {
-        const VERSIONS *from = nullptr, *here = nullptr, *there = nullptr;
-        for (const VERSIONS& v : versions) {
+std::u16string gMoveApartLine(const std::u16string& path, const std::u16string& here, const std::u16string& there) {
+    return gFormatWideText(u"文档\"%s\"在本处移到了项目\"%s\",在别处移到了项目\"%s\",两个项目中都保留了它.", path.c_str(),
+                           here.c_str(), there.c_str());
+}
+
+std::vector<MOVE_APART> gFindMovesApart(const std::vector<PROJECT_LISTINGS>& projects,
+                                        const std::set<std::u16string>& paths) {
+    std::vector<MOVE_APART> found;
+    for (const std::u16string& path : paths) {
+        const PROJECT_LISTINGS *from = nullptr, *here = nullptr, *there = nullptr;
+        for (const PROJECT_LISTINGS& v : projects) {
             const bool base = v.base.count(path), mine = v.mine.count(path), theirs = v.theirs.count(path);
             if (base && !mine && !theirs && !from) from = &v;
             if (!base && mine && !theirs && !here) here = &v;
@@ -304,11 +252,47 @@ void CReplayMerge::NoteMovesApart() {
         FILE_ID id;
         if (!from || !here || !there || !gFileIdOf(path, id)) continue;
         if (const auto known = from->files->find(path); known == from->files->end() || !(known->second == id)) continue;
-        const std::u16string line =
-            gFormatWideText(u"文档\"%s\"在本处移到了项目\"%s\",在别处移到了项目\"%s\",两个项目中都保留了它.", path.c_str(),
-                            here->project->GetName().c_str(), there->project->GetName().c_str());
-        if (solution_->FirstNoteOfMoveApart(line)) Line(line);
+        found.push_back({path, here->project, there->project});
     }
+    return found;
+}
+
+// Outside a save (a project file written at once), the merge of the file
+// finds the documents this IDE moved into or out of it; a save finds them
+// for all its files (CQSolution).
+void CReplayMerge::NoteMovesApart() {
+    if (!solution_ || solution_->IsSaving() || model_.GetType() != CQFilter::TYPE_PROJECT) return;
+    std::set<std::u16string> base_here, model_here, moved;
+    gCollectListedPaths(base_, base_here);
+    gCollectListedPaths(model_, model_here);
+    std::set_symmetric_difference(base_here.begin(), base_here.end(), model_here.begin(), model_here.end(),
+                                  std::inserter(moved, moved.end()));
+    if (moved.empty()) return;
+    std::vector<PROJECT_LISTINGS> versions;
+    std::vector<CQProject*> projects;
+    solution_->CollectProjects(projects);
+    for (const CQProject* project : projects) {
+        if (project->IsUnavailable()) continue;
+        PROJECT_LISTINGS& v = versions.emplace_back(PROJECT_LISTINGS{project, {}, {}, {}, &record_.doc_files});
+        if (project == &model_) {
+            v.base = base_here;
+            v.mine = model_here;
+            gCollectListedPaths(disk_, v.theirs);
+            continue;
+        }
+        const CTableFileRecords::RECORD* record = solution_->GetFileRecords().Find(project->GetProjectFile());
+        std::string disk;
+        if (!record || !record->model_known || !gReadWholeFile(project->GetProjectFile(), disk) ||
+            !gCollectVersionPaths(record->model, *project, solution_, v.base) ||
+            !gCollectVersionPaths(disk, *project, solution_, v.theirs)) {
+            versions.pop_back();
+            continue;
+        }
+        v.files = &record->doc_files;
+        gCollectListedPaths(*project, v.mine);
+    }
+    for (const MOVE_APART& apart : gFindMovesApart(versions, moved))
+        Line(gMoveApartLine(apart.path, apart.here->GetName(), apart.there->GetName()));
 }
 
 // ---------------------------------------------------------------------------

@@ -24,9 +24,7 @@
 //  - a rename of a filter the disk's version no longer has is dropped;
 //  - a document this IDE moved out of a project into another, which the
 //    other program moved out of it into a third, stays listed in both; the
-//    line names both (in the merge of either project file this IDE's move
-//    touched, once in a save; a document by its path, where neither side
-//    renamed it).
+//    line names both (see gFindMovesApart).
 // A field (see gTakeOwnField) is this IDE's value where it changed it,
 // else the disk's.
 //
@@ -81,6 +79,35 @@ bool gTakeDiskField(const VALUE& base, const VALUE& disk, const VALUE& own, cons
     if (disk != base && disk != own) notes.push_back(what);
     return false;
 }
+
+// A document this IDE moved out of a project into another that the other
+// program moved out of it into a third: both listings stay (an add and a
+// remove each, as made), and a line names both projects. Given each
+// project's listings (the paths in the version last read or written, with
+// the files it knew them as; in the model; in the disk's version), those
+// of `paths` so moved: a document is its path here, where its file is the
+// one this IDE knew by it in the project it left (neither side renamed
+// it). A save finds them for all its files as it begins, and names them
+// once it ends where the model lists both; a project file written at
+// once, in its merge.
+struct PROJECT_LISTINGS {
+    const CQProject* project;
+    std::set<std::u16string> base, mine, theirs;
+    const std::map<std::u16string, FILE_ID>* files;
+};
+struct MOVE_APART {
+    std::u16string path;
+    const CQProject* here;   // the project this IDE moved it into
+    const CQProject* there;  // the one the other program did
+};
+std::vector<MOVE_APART> gFindMovesApart(const std::vector<PROJECT_LISTINGS>& projects,
+                                        const std::set<std::u16string>& paths);
+std::u16string gMoveApartLine(const std::u16string& path, const std::u16string& here, const std::u16string& there);
+// The paths of the documents of a tree, and of a version of a project file
+// (false where the bytes are no project file).
+void gCollectListedPaths(const CQFilter& top, std::set<std::u16string>& paths);
+bool gCollectVersionPaths(const std::string& bytes, const CQProject& project, CQSolution* solution,
+                          std::set<std::u16string>& paths);
 
 // The replay of one stored tree: `model` is the model's tree of the file
 // (a project, or the solution's root), `base` and `disk` scratch trees of
