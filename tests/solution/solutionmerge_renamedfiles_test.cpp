@@ -809,8 +809,9 @@ protected:
 // A moves 甲 out of 项目一 into 项目二 and adds a filter 组 to the project
 // (or projects) of the row, and saves; B moves 甲 into 项目三 and saves, 否
 // to each file asked. Whichever merge meets B's move (of the file it left,
-// of the file it went to, or both), 甲 stays listed in 项目二 and in 项目三
-// and one line names both; 项目一 lists it no more.
+// of the file it went to, both, or none: 项目一 came out the same on both
+// sides and nothing is asked), 甲 stays listed in 项目二 and in 项目三 and
+// one line names both; 项目一 lists it no more.
 TEST_P(MovedApart, NoKeepsBothListingsOfADocumentMovedIntoDifferentProjectsWithOneLine) {
     const auto [changed, asked] = GetParam();
     CMemBuffer error;
@@ -831,7 +832,24 @@ TEST_P(MovedApart, NoKeepsBothListingsOfADocumentMovedIntoDifferentProjectsWithO
 }
 INSTANTIATE_TEST_SUITE_P(WhereTheOtherSideChangedMore, MovedApart,
                          ::testing::Values(std::pair{"项目一", "项目一.qprj 否;"}, std::pair{"项目三", "项目三.qprj 否;"},
-                                           std::pair{"项目一 项目三", "项目一.qprj 否;项目三.qprj 否;"}));
+                                           std::pair{"项目一 项目三", "项目一.qprj 否;项目三.qprj 否;"},
+                                           std::pair{"", ""}));
+
+// As above, but B changed 项目二 too and writes its own version of it over
+// A's (是): 项目二 no longer lists 甲, and no line says it does.
+TEST_F(MovedApart, NoNamesNoMoveApartWhereAYesWroteOverTheOtherSidesListing) {
+    CMemBuffer error;
+    ASSERT_NO_FATAL_FAILURE(Move(a, "甲", *Two(a)));
+    ASSERT_TRUE(a.Save(nullptr, error)) << N(error.GetText());
+    ASSERT_NO_FATAL_FAILURE(Move(b, "甲", *Three(b)));
+    ASSERT_NE(Two(b)->AddChildFilter(u"组"), nullptr);
+    ui.yes = {"项目二.qprj"};
+    ASSERT_TRUE(b.Save(nullptr, error)) << N(error.GetText());
+    EXPECT_EQ(ui.asked, "项目二.qprj 是;");
+    EXPECT_EQ(NotesWith(u"在本处移到了项目"), 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectListed(b, u"项目二", ""));
+    ASSERT_NO_FATAL_FAILURE(ExpectListed(b, u"项目三", "甲"));
+}
 
 // Where both moved it into one project, or only this side moved it (the
 // other took it out), no line names a move apart.
