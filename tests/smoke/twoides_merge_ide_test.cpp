@@ -188,7 +188,40 @@ struct MergeIdeCase {
     const char16_t* line_part = nullptr;  // a text that a line of the output pane holds
 };
 
-class TwoIdeMergeTest : public SampleIdeTest, public testing::WithParamInterface<MergeIdeCase> {};
+class TwoIdeMergeTest : public SampleIdeTest, public testing::WithParamInterface<MergeIdeCase> {
+protected:
+    // The set-up's IDE saves all, asking nothing, and ends.
+    void SaveAllAndStop(const CFakeUiServices& ui) {
+        frame_->Solution().SetModified();
+        ASSERT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
+        Settle();
+        for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
+        StopIde();
+    }
+    // Two child IDEs on `solution_file`; once both have read the files, the
+    // first plays its steps, then the second, which writes what it holds
+    // to `second_out`. Call through ASSERT_NO_FATAL_FAILURE.
+    void PlayBoth(const std::string& solution_file, const std::string& first_steps, const std::string& second_steps,
+                  const std::string& second_out) {
+        const std::string first_out = root_ + "/first.txt";
+        const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
+        const std::string child = "TwoIdeMergeChild.DISABLED_PlaysItsStepsWhenTold";
+        const CTwoIdes ides(root_,
+                            {"first", child,
+                             {"TESSOR_MERGE_IDE_SOLUTION=" + solution_file, "TESSOR_MERGE_IDE_STEPS=" + first_steps,
+                              "TESSOR_MERGE_IDE_GO=" + first_go, "TESSOR_MERGE_IDE_OUT=" + first_out}},
+                            {"second", child,
+                             {"TESSOR_MERGE_IDE_SOLUTION=" + solution_file, "TESSOR_MERGE_IDE_STEPS=" + second_steps,
+                              "TESSOR_MERGE_IDE_GO=" + second_go, "TESSOR_MERGE_IDE_OUT=" + second_out}});
+        const pid_t first = ides.First(), second = ides.Second();
+        const auto logs = [&] { return ides.Logs(); };
+        ASSERT_TRUE(ides.Up(first_out, second_out)) << logs();
+        std::ofstream(first_go) << "go";
+        ASSERT_TRUE(WaitForChildFile(first_out, first, 180)) << logs();
+        std::ofstream(second_go) << "go";
+        ASSERT_TRUE(WaitForChildFile(second_out, second, 180)) << logs();
+    }
+};
 
 TEST_P(TwoIdeMergeTest, TheSecondIdesNoKeepsBothSidesChanges) {
     const MergeIdeCase& c = GetParam();
@@ -214,32 +247,11 @@ TEST_P(TwoIdeMergeTest, TheSecondIdesNoKeepsBothSidesChanges) {
                 ASSERT_NE(filter->AddDocFileByName(U16(folder) + doc, error), nullptr) << U8(error.GetText());
             }
         }
-        frame_->Solution().SetModified();
-        ASSERT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
-        Settle();
-        for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
-        StopIde();
+        ASSERT_NO_FATAL_FAILURE(SaveAllAndStop(ui));
     }
 
-    const std::string first_out = root_ + "/first.txt", second_out = root_ + "/second.txt";
-    const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
-    const std::string child = "TwoIdeMergeChild.DISABLED_PlaysItsStepsWhenTold";
-    const CTwoIdes ides(root_,
-                        {"first", child,
-                         {"TESSOR_MERGE_IDE_SOLUTION=" + solution_file, "TESSOR_MERGE_IDE_STEPS=" + c.first_steps,
-                          "TESSOR_MERGE_IDE_GO=" + first_go, "TESSOR_MERGE_IDE_OUT=" + first_out}},
-                        {"second", child,
-                         {"TESSOR_MERGE_IDE_SOLUTION=" + solution_file, "TESSOR_MERGE_IDE_STEPS=" + c.second_steps,
-                          "TESSOR_MERGE_IDE_GO=" + second_go, "TESSOR_MERGE_IDE_OUT=" + second_out}});
-    const pid_t first = ides.First(), second = ides.Second();
-    const auto logs = [&] { return ides.Logs(); };
-    // both have read the files before either changes them
-    ASSERT_TRUE(ides.Up(first_out, second_out)) << logs();
-    std::ofstream(first_go) << "go";
-    ASSERT_TRUE(WaitForChildFile(first_out, first, 180)) << logs();
-    std::ofstream(second_go) << "go";
-    ASSERT_TRUE(WaitForChildFile(second_out, second, 180)) << logs();
-
+    const std::string second_out = root_ + "/second.txt";
+    ASSERT_NO_FATAL_FAILURE(PlayBoth(solution_file, c.first_steps, c.second_steps, second_out));
     const auto lines = MergeChildLines(FileBytes(second_out));
     bool asked = false;
     for (const std::string& box : MergeValues(lines, "box"))
@@ -317,39 +329,19 @@ TEST_F(TwoIdeMergeTest, ADocumentBothMovedIntoDifferentProjectsStaysInBothWithOn
         }
         std::filesystem::copy_file(folder + "主窗口.q", folder + "甲.q");
         ASSERT_NE(project->AddDocFileByName(U16(folder + "甲.q"), error), nullptr) << U8(error.GetText());
-        frame_->Solution().SetModified();
-        ASSERT_TRUE(frame_->ExecuteCommand(ID_SAVE_ALL));
-        Settle();
-        for (const auto& box : ui.boxes) ADD_FAILURE() << "message box: " << U8(box.text);
-        StopIde();
+        ASSERT_NO_FATAL_FAILURE(SaveAllAndStop(ui));
     }
 
-    const std::string first_out = root_ + "/first.txt", second_out = root_ + "/second.txt";
-    const std::string first_go = root_ + "/first.go", second_go = root_ + "/second.go";
-    const std::string child = "TwoIdeMergeChild.DISABLED_PlaysItsStepsWhenTold";
-    const CTwoIdes ides(root_,
-                        {"first", child,
-                         {"TESSOR_MERGE_IDE_SOLUTION=" + solution_file,
-                          "TESSOR_MERGE_IDE_STEPS=move-doc-to-project|甲.q|项目乙;save-all",
-                          "TESSOR_MERGE_IDE_GO=" + first_go, "TESSOR_MERGE_IDE_OUT=" + first_out}},
-                        {"second", child,
-                         {"TESSOR_MERGE_IDE_SOLUTION=" + solution_file,
-                          "TESSOR_MERGE_IDE_STEPS=move-doc-to-project|甲.q|项目丙;save-all",
-                          "TESSOR_MERGE_IDE_GO=" + second_go, "TESSOR_MERGE_IDE_OUT=" + second_out}});
-    const pid_t first = ides.First(), second = ides.Second();
-    const auto logs = [&] { return ides.Logs(); };
-    ASSERT_TRUE(ides.Up(first_out, second_out)) << logs();
-    std::ofstream(first_go) << "go";
-    ASSERT_TRUE(WaitForChildFile(first_out, first, 180)) << logs();
-    std::ofstream(second_go) << "go";
-    ASSERT_TRUE(WaitForChildFile(second_out, second, 180)) << logs();
-
+    const std::string second_out = root_ + "/second.txt";
+    ASSERT_NO_FATAL_FAILURE(PlayBoth(solution_file, "move-doc-to-project|甲.q|项目乙;save-all",
+                                     "move-doc-to-project|甲.q|项目丙;save-all", second_out));
     const auto lines = MergeChildLines(FileBytes(second_out));
     const std::string wanted = "文档\"" + folder + "甲.q\"在本处移到了项目\"项目丙\",在别处移到了项目\"项目乙\",两个项目中都保留了它.";
     int shown = 0;
     for (auto [at, end] = lines.equal_range("line"); at != end; ++at) {
-        shown += at->second.find("在本处移到了项目") != std::string::npos ? 1 : 0;
-        if (at->second.find("在本处移到了项目") != std::string::npos) EXPECT_NE(at->second.find(wanted), std::string::npos) << at->second;
+        if (at->second.find("在本处移到了项目") == std::string::npos) continue;
+        ++shown;
+        EXPECT_NE(at->second.find(wanted), std::string::npos) << at->second;
     }
     EXPECT_EQ(shown, 1) << FileBytes(second_out);
     for (const std::string& doc : MergeValues(lines, "doc")) EXPECT_NE(doc.rfind("甲.q@", 0), 0u) << doc;
