@@ -1999,10 +1999,15 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // system gives a freed inode again) a window's file told from a new file
 // that took the inode its content save freed; (63003128) an active project
 // held as unavailable, which this side had not changed since it last
-// wrote, giving way to the other side's choice.
+// wrote, giving way to the other side's choice; (131001614) a filter this
+// side removed and made anew under its name, whose solution file came out
+// as the version last written, byte for byte, and was asked about all the
+// same: the entries stay those of that version, so what the other side
+// put into the old filter goes a level up.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u, 8004411u, 10003434u, 9003819u, 15000632u,
-                                30001108u, 30004242u, 53000792u, 63005730u, 63003128u}) {
+                                30001108u, 30004242u, 53000792u, 63005730u, 63003128u,
+                                131001614u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

@@ -96,9 +96,11 @@ bool CQProject::WriteProjectFile(CMemBuffer& error) const {
     CTableFileRecords* records = solution ? &solution->GetFileRecords() : nullptr;
     if (solution) solution->NoteNamesOfDiskSolution();
     if (!gWriteTableFileIfChanged(table, project_file_, error, records)) return false;
-    // (who its entries are, for telling renames in a later merge)
-    if (records) records->NoteEntries(project_file_, gTableRows(table), *this);
-    if (!records || !records->TakeDiskKept(project_file_)) return true;
+    // (who its entries are, for telling renames in a later merge; after
+    // "No", those of the version the merge replays from)
+    const bool kept = records && records->TakeDiskKept(project_file_);
+    if (records && !kept) records->NoteEntries(project_file_, gTableRows(table), *this);
+    if (!kept) return true;
     // "No": the disk's file is what the project goes on from, with this
     // IDE's changes (the tree is the model's to change).
     // (the version written holds them also where it comes out as the one

@@ -109,8 +109,12 @@ bool CQSolution::WriteSolutionFileNow(const std::u16string& full, const CTextPro
     // wrote a project file with its own name over the other's).
     if (own_file) NoteStaleProjectNames(table, full);
     const bool written = gWriteTableFileIfChanged(table, full, error, &file_records_);
-    if (written) file_records_.NoteEntries(full, gTableRows(table), root_);
-    if (!file_records_.TakeDiskKept(full) || full != path_) {
+    // (after "No" the entries stay those of the version last read or
+    // written, which the merge replays this IDE's changes from, also where
+    // the model's bytes are that version's)
+    const bool kept = file_records_.TakeDiskKept(full);
+    if (written && !kept) file_records_.NoteEntries(full, gTableRows(table), root_);
+    if (!kept || full != path_) {
         if (written && own_file) {
             NoteKnownProjectNames();
             file_records_.TakeChangedFiles();
