@@ -2003,11 +2003,14 @@ TEST(SolutionMergeSequence, SequencesWithEveryChangeThatOnceFailedKeepTheRules) 
 // side removed and made anew under its name, whose solution file came out
 // as the version last written, byte for byte, and was asked about all the
 // same: the entries stay those of that version, so what the other side
-// put into the old filter goes a level up.
+// put into the old filter goes a level up; (162002191) a project this side
+// changed nothing of, which took the other side's name for it ahead of
+// another project taking its old one, and which the other side then took
+// out: the name taken is no change of this side's, so it goes.
 TEST(SolutionMergeSequence, SequencesWithDocumentsMovedBetweenProjectsThatOnceFailedKeepTheRules) {
     for (const uint32_t seed : {6000937u, 11004554u, 8000483u, 17001969u, 8004411u, 10003434u, 9003819u, 15000632u,
                                 30001108u, 30004242u, 53000792u, 63005730u, 63003128u,
-                                131001614u}) {
+                                131001614u, 162002191u}) {
         CMergeSequence sequence(seed, false, kAllChanges);
         EXPECT_TRUE(sequence.Run(kMergeRounds)) << sequence.Failure();
     }

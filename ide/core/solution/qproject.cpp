@@ -195,7 +195,15 @@ bool CQProject::TakeDiskNameAhead() {
     if (theirs.empty() || theirs == GetName() || !gIsValidName(theirs.c_str()) ||
         solution->GetRoot().FindFilterByName(theirs, CQFilter::TYPE_PROJECT, this))
         return false;
+    // (where this IDE changed nothing of the project since, the other
+    // program's rename taken is no change of this IDE's: the version it
+    // knows carries the name too)
+    std::string before, after;
+    CMemBuffer ignored;
+    const bool unchanged = BuildProjectFileBytes(before, ignored) && before == record->model;
     solution->RenameProject(this, theirs);
+    if (unchanged && BuildProjectFileBytes(after, ignored))
+        if (CTableFileRecords::RECORD* known_now = solution->GetFileRecords().Find(project_file_)) known_now->model = after;
     return true;
 }
 
