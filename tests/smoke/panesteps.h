@@ -1,7 +1,7 @@
 // What the children of the two-IDE tests share when they play a script of
 // steps: a step ("verb|a|b") split into its parts, and a document moved in
-// the solution pane as a user's Ctrl+X on its item and Ctrl+V on a filter's
-// item move it.
+// the solution pane by a user's Ctrl+X on its item and Ctrl+V on a filter's
+// item, sent as key presses.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "ide/core/solution/qdocfile.h"
 #include "ide/core/solution/qfilter.h"
 #include "ide/ui/solutionview.h"
+#include "tests/editor/keyevents.h"
 #include "sampletest.h"
 
 inline std::vector<std::u16string> gStepParts(const std::string& step) {
@@ -37,7 +38,11 @@ inline void gMoveDocInPane(CSolutionView& pane, CQDocFile* doc, CQFilter* filter
     QTreeWidgetItem* item = pane.FindItemOfDoc(doc);
     ASSERT_NE(item, nullptr);
     gSelectPaneItem(pane, item);
-    pane.FillPasteBuffer(CSolutionView::PASTE_CUT);
+    pane.GetTree()->setFocus();
+    gSendKey(pane.GetTree(), Qt::Key_X, Qt::ControlModifier);
     ASSERT_EQ(pane.GetPasteCount(), 1);
-    pane.PasteOnto(pane.FindItemOfFilter(filter));
+    QTreeWidgetItem* target = pane.FindItemOfFilter(filter);
+    ASSERT_NE(target, nullptr);
+    gSelectPaneItem(pane, target);
+    gSendKey(pane.GetTree(), Qt::Key_V, Qt::ControlModifier);
 }
